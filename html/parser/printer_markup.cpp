@@ -78,9 +78,14 @@ bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) {
 
 // Whether a reader takes the text in after a block, after a break or at the
 // start of an element's content, where it skips white space before text.
-bool ReadWhereBlanksAreSkipped(const html_node* text) {
+// A text before it (a stray tag between the two was dropped) reads on
+// into it: the blank stays unless it follows a blank.
+bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   const html_node* before = text->previous;
-  while (before && before->type != StartTag && before->type != SelfClosingTag) before = before->previous;
+  while (before && before->type != StartTag && before->type != SelfClosingTag) {
+    if (before->type == TextNode && before->end > before->start) return lexer->text[before->end - 1] == ' ';
+    before = before->previous;
+  }
   const html_node* element = before ? before : text->parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
@@ -92,7 +97,7 @@ bool ReadWhereBlanksAreSkipped(const html_node* text) {
 // where it stood.
 bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
   if (!text || text->type != TextNode || text->end != text->start + 1 || !BeginsWithBlank(lexer, text)) return false;
-  if (!text->parent || !text->parent->tag || text->parent->tag != g_tags.body || !ReadWhereBlanksAreSkipped(text))
+  if (!text->parent || !text->parent->tag || text->parent->tag != g_tags.body || !ReadWhereBlanksAreSkipped(lexer, text))
     return false;
   const html_node* next = text->next;
   return next && next->type == StartTag && next->first_child && HoistsLeadingBlank(next);
@@ -338,7 +343,7 @@ namespace {
 void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
   uint32_t start = node->start;
-  if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(node)) {
+  if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(lexer, node)) {
     AddLineText("&#32;");
     ++start;
   }

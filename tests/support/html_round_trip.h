@@ -1,5 +1,6 @@
 // A page parsed, cleaned up as a memory text import does and printed as
-// XHTML; the printed text parsed and printed again, twice. Header only, so
+// XHTML; the printed text parsed and printed again, twice: a stored body
+// that is saved again is the same text. Header only, so
 // that the fuzz entry points can use it.
 #pragma once
 #include <cstdio>
@@ -55,7 +56,7 @@ struct RoundTripResult {
   bool text_kept = true;
   bool stable = true;
   std::string first_text, second_text;
-  std::string second_print, third_print;
+  std::string first_print, second_print, third_print;
 };
 
 inline RoundTripResult RoundTrip(std::string_view input) {
@@ -66,8 +67,8 @@ inline RoundTripResult RoundTrip(std::string_view input) {
     result.skipped = true;
     return result;
   }
-  const std::string first = PrintXml(*parsed);
-  const auto again = ParseHtmlText(first, settings);
+  result.first_print = PrintXml(*parsed);
+  const auto again = ParseHtmlText(result.first_print, settings);
   if (again->status != 0) {
     result.stable = false;
     return result;
@@ -78,7 +79,7 @@ inline RoundTripResult RoundTrip(std::string_view input) {
   result.second_print = PrintXml(*again);
   const auto third = ParseHtmlText(result.second_print, settings);
   result.third_print = third->status == 0 ? PrintXml(*third) : std::string();
-  result.stable = result.second_print == result.third_print;
+  result.stable = result.first_print == result.second_print && result.second_print == result.third_print;
   return result;
 }
 

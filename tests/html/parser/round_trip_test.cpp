@@ -1,6 +1,6 @@
-// Print, parse the printed text, print again: the second and third prints
-// are the same text, and the parse of the printed text holds the same text
-// as the parse of the input, blank for blank.
+// Print, parse the printed text, print again: every print is the same text
+// as the first, and the parse of the printed text holds the same text as
+// the parse of the input, blank for blank.
 #include <string>
 #include <vector>
 
@@ -19,6 +19,12 @@ std::string AroundDifference(const std::string& a, const std::string& b) {
   return "[" + a.substr(from, 400) + "]\n[" + b.substr(from, 400) + "]\n";
 }
 
+// The first two prints that differ, from a little before where they do.
+std::string PrintsThatDiffer(const testsupport::RoundTripResult& result) {
+  if (result.first_print != result.second_print) return AroundDifference(result.first_print, result.second_print);
+  return AroundDifference(result.second_print, result.third_print);
+}
+
 class RoundTripTest : public TreeTest {
  protected:
   // Checks one input; returns false when it failed (the failure is reported).
@@ -30,7 +36,7 @@ class RoundTripTest : public TreeTest {
       ADD_FAILURE() << "input:\n"
                     << label.substr(0, 2000) << "\n"
                     << (result.text_kept ? "" : "text changed:\n" + AroundDifference(result.first_text, result.second_text))
-                    << (result.stable ? "" : "prints differ:\n" + AroundDifference(result.second_print, result.third_print));
+                    << (result.stable ? "" : "prints differ:\n" + PrintsThatDiffer(result));
     }
     return false;
   }
@@ -63,6 +69,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"breaks that end a list item stay", "<ul><li>a<br><br><br></ul>"},
     {"wrapped breaks that end the body stay", "<p>x</p><div><span><br></span></div><div><span><br></span></div>"},
     {"a stray end tag that implies a break at the body's end", "<p><hr></p>"},
+    {"a blank after a text that a dropped end tag split off", "<div><p>a</x> b"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
