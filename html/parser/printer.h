@@ -88,6 +88,10 @@ void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node
 void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintAspBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+// An instruction or a CDATA section alone, as inside inline content: no
+// wrap point before it, no line end around it.
+void PrintProcInsText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintCDataText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintJsteBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintPhpBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 // Text, the kinds above and the document node's children are what both

@@ -125,7 +125,9 @@ void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* 
     after_blank = c == ' ';
     if (c == '\n' && !NeedsWhiteSpaceReference(c, mode)) {
       EndOutputLine(out, indent);
-      if (mode & kPrintPreformatted) g_printer.unindented = true;
+      // Indentation there would be content: of preformatted text, or of
+      // a comment, CDATA section or marked section.
+      if (mode & (kPrintPreformatted | kPrintComment)) g_printer.unindented = true;
     } else {
       PrintChar(lexer, c, mode);
     }

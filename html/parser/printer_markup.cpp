@@ -294,10 +294,7 @@ void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node
 
 void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   SetWrapPointIfFits(indent);
-  AddLineText("<?");
-  PrintTextRange(out, kPrintUnescaped, indent, lexer, node->start, node->end);
-  if (!EndsWithQuestionMark(lexer, node)) AddLineChar('?');
-  AddLineChar('>');
+  PrintProcInsText(out, indent, lexer, node);
   EndOutputLineIfAny(out, indent);
 }
 
@@ -306,16 +303,33 @@ void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_no
   WithoutWrapping(true, [&] {
     AddLineText("<![CDATA[");
     PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
-    AddLineText("]]>");
-  });
+  PrintCDataText(out, indent, lexer, node);
   EndOutputLineIfAny(out, indent);
 }
 
+// The instruction's text is read back as it stands: it is neither broken
+// at its blanks nor indented after its own line ends.
+void PrintProcInsText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  AddLineText("<?");
+  PrintTextRange(out, kPrintUnescaped | kPrintPreformatted, indent, lexer, node->start, node->end);
+  if (!EndsWithQuestionMark(lexer, node)) AddLineChar('?');
+  AddLineChar('>');
+}
+
+void PrintCDataText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+    AddLineText("]]>");
+  });
+}
+
 void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
-  const bool wrap = g_parser_options.wrap_sections != 0;
+  const bool unescaped = g_parser_options.wrap_sections != 0;
   AddLineText("<![");
-  WithoutWrapping(!wrap, [&] {
-    PrintTextRange(out, wrap ? kPrintUnescaped : kPrintComment, indent, lexer, node->start, node->end);
+// The section's text is read back as it stands: a line broken at one of
+// its blanks would change it at every print, so wrap-sections decides
+// only whether it is escaped.
+  WithoutWrapping(true, [&] {
+    PrintTextRange(out, unescaped ? kPrintUnescaped | kPrintPreformatted : kPrintComment, indent, lexer, node->start,
+                   node->end);
   });
   AddLineText("]>");
 }
@@ -356,8 +370,17 @@ bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer*
   switch (node->type) {
     case TextNode: PrintTextNode(out, mode, indent, lexer, node); return true;
     case DoctypeNode: PrintDoctype(out, indent, lexer, node); return true;
-    case PiNode: PrintProcIns(out, indent, lexer, node); return true;
-    case CDataNode: PrintCDataNode(out, indent, lexer, node); return true;
+  // Inside inline content a line end would be a blank and a line broken
+  // where the text has none would gain one.
+  const bool inline_content = mode & (kPrintInline | kPrintPreformatted);
+    case PiNode:
+      if (inline_content) PrintProcInsText(out, indent, lexer, node);
+      else PrintProcIns(out, indent, lexer, node);
+      return true;
+    case CDataNode:
+      if (inline_content) PrintCDataText(out, indent, lexer, node);
+      else PrintCDataNode(out, indent, lexer, node);
+      return true;
     case MarkedSection: PrintMarkedSection(out, indent, lexer, node); return true;
     case AspBlock: PrintAspBlock(out, indent, lexer, node); return true;
     case JsteBlock: PrintJsteBlock(out, indent, lexer, node); return true;

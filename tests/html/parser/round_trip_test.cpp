@@ -69,6 +69,12 @@ const RoundTripCase kRoundTripCases[] = {
     {"breaks that end a list item stay", "<ul><li>a<br><br><br></ul>"},
     {"wrapped breaks that end the body stay", "<p>x</p><div><span><br></span></div><div><span><br></span></div>"},
     {"a stray end tag that implies a break at the body's end", "<p><hr></p>"},
+    {"line ends inside a comment in a paragraph take no indent",
+     "<div><p>x <!--[if gte \nmso 9]>\n<xml>\n</xml><![endif]--> y</p></div>"},
+    {"a CDATA section in a paragraph ends no line", "<p>a <![CDATA[x\ny]]> b</p>"},
+    {"line ends inside a marked section in a paragraph take no indent",
+     "<div><p>a <![ %x; [\ny\n]]> b</p></div>"},
+    {"a processing instruction in a paragraph ends no line", "<p>a <?xml:namespace prefix=\"o\" ?> b</p>"},
     {"a blank after a text that a dropped end tag split off", "<div><p>a</x> b"},
 };
 
