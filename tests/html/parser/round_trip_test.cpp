@@ -75,6 +75,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"line ends inside a marked section in a paragraph take no indent",
      "<div><p>a <![ %x; [\ny\n]]> b</p></div>"},
     {"a processing instruction in a paragraph ends no line", "<p>a <?xml:namespace prefix=\"o\" ?> b</p>"},
+    {"an element open around an ins is not opened again inside it", "<p><s><ins>2</ins></s></p>"},
+    {"an emphasis open around a del is not opened again inside it", "<u><em><del>2"},
     {"a blank after a text that a dropped end tag split off", "<div><p>a</x> b"},
 };
 
