@@ -72,9 +72,7 @@ void MarkRepeatedNames(html_attribute** records, uint32_t count, bool* repeated)
 
 bool PrintedAsRead(int32_t mode) { return mode & (kPrintPreformatted | kPrintUnescaped | kPrintComment); }
 
-bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) {
-  return lexer && lexer->text && text->start < text->end && lexer->text[text->start] == ' ';
-}
+bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) { return TextBeginsWith(lexer, text, ' '); }
 
 // Whether a reader takes the text in after a block, after a break or at the
 // start of an element's content, where it skips white space before text.
@@ -104,6 +102,11 @@ bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
 }
 
 }  // namespace
+
+bool TextBeginsWith(const html_lexer* lexer, const html_node* node, char c) {
+  return node && node->type == TextNode && lexer && lexer->text && node->start < node->end &&
+         lexer->text[node->start] == c;
+}
 
 int FollowsSpace(html_lexer* lexer, const html_node* node) {
   for (;;) {
@@ -300,9 +303,6 @@ void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node
 
 void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   EndOutputLineIfAny(out, indent);
-  WithoutWrapping(true, [&] {
-    AddLineText("<![CDATA[");
-    PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
   PrintCDataText(out, indent, lexer, node);
   EndOutputLineIfAny(out, indent);
 }
@@ -317,16 +317,19 @@ void PrintProcInsText(html_output* out, int32_t indent, html_lexer* lexer, html_
 }
 
 void PrintCDataText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  WithoutWrapping(true, [&] {
+    AddLineText("<![CDATA[");
+    PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
     AddLineText("]]>");
   });
 }
 
-void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
-  const bool unescaped = g_parser_options.wrap_sections != 0;
-  AddLineText("<![");
 // The section's text is read back as it stands: a line broken at one of
 // its blanks would change it at every print, so wrap-sections decides
 // only whether it is escaped.
+void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  const bool unescaped = g_parser_options.wrap_sections != 0;
+  AddLineText("<![");
   WithoutWrapping(true, [&] {
     PrintTextRange(out, unescaped ? kPrintUnescaped | kPrintPreformatted : kPrintComment, indent, lexer, node->start,
                    node->end);
@@ -367,12 +370,12 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
 }  // namespace
 
 bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
-  switch (node->type) {
-    case TextNode: PrintTextNode(out, mode, indent, lexer, node); return true;
-    case DoctypeNode: PrintDoctype(out, indent, lexer, node); return true;
   // Inside inline content a line end would be a blank and a line broken
   // where the text has none would gain one.
   const bool inline_content = mode & (kPrintInline | kPrintPreformatted);
+  switch (node->type) {
+    case TextNode: PrintTextNode(out, mode, indent, lexer, node); return true;
+    case DoctypeNode: PrintDoctype(out, indent, lexer, node); return true;
     case PiNode:
       if (inline_content) PrintProcInsText(out, indent, lexer, node);
       else PrintProcIns(out, indent, lexer, node);

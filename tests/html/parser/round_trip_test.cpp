@@ -77,6 +77,12 @@ const RoundTripCase kRoundTripCases[] = {
     {"a processing instruction in a paragraph ends no line", "<p>a <?xml:namespace prefix=\"o\" ?> b</p>"},
     {"an element open around an ins is not opened again inside it", "<p><s><ins>2</ins></s></p>"},
     {"an emphasis open around a del is not opened again inside it", "<u><em><del>2"},
+    {"a blank ending a textarea's text stays", "<textarea>abc  </textarea>"},
+    {"a blank beginning a textarea's text stays", "<textarea>  abc</textarea>"},
+    {"a style whose first line begins with a blank and runs past the margin",
+     "<p>x <style> p.first { color: red; margin: 0; padding: 0; border: 0; font-weight: bold; }</style> y</p>"},
+    {"a line end beginning the text of an inline element in a pre", "<pre><code>\n\nfoo</code></pre>"},
+    {"a line end after a break in a pre", "<pre>a<br>\n\nb</pre>"},
     {"a blank after a text that a dropped end tag split off", "<div><p>a</x> b"},
 };
 
