@@ -79,6 +79,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"an emphasis open around a del is not opened again inside it", "<u><em><del>2"},
     {"a blank ending a textarea's text stays", "<textarea>abc  </textarea>"},
     {"a blank beginning a textarea's text stays", "<textarea>  abc</textarea>"},
+    {"end tags in script text are escaped once", "<script></</></script>"},
+    {"an end tag after a broken one in script text", "<script>a = '</x'; b = c</d>e;</script>"},
     {"a style whose first line begins with a blank and runs past the margin",
      "<p>x <style> p.first { color: red; margin: 0; padding: 0; border: 0; font-weight: bold; }</style> y</p>"},
     {"a line end beginning the text of an inline element in a pre", "<pre><code>\n\nfoo</code></pre>"},
