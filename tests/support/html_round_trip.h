@@ -59,10 +59,13 @@ struct RoundTripResult {
   std::string first_print, second_print, third_print;
 };
 
-inline RoundTripResult RoundTrip(std::string_view input) {
+// The page from any source, read in `encoding`; the prints are UTF-8.
+inline RoundTripResult RoundTrip(const HtmlSource& source, int32_t encoding = kEncodingUtf8) {
   RoundTripResult result;
   const HtmlParseSettings settings = RoundTripSettings();
-  const auto parsed = ParseHtmlText(input, settings);
+  HtmlParseSettings first_settings = settings;
+  first_settings.encoding = encoding;
+  const auto parsed = ParseHtml(source, first_settings);
   if (parsed->status != 0) {
     result.skipped = true;
     return result;
@@ -81,6 +84,12 @@ inline RoundTripResult RoundTrip(std::string_view input) {
   result.third_print = third->status == 0 ? PrintXml(*third) : std::string();
   result.stable = result.first_print == result.second_print && result.second_print == result.third_print;
   return result;
+}
+
+inline RoundTripResult RoundTrip(std::string_view input) {
+  HtmlSource source;
+  source.text = input;
+  return RoundTrip(source);
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // Print, parse the printed text, print again: every print is the same text
 // as the first, and the parse of the printed text holds the same text as
 // the parse of the input, blank for blank.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ std::string PrintsThatDiffer(const testsupport::RoundTripResult& result) {
 class RoundTripTest : public TreeTest {
  protected:
   // Checks one input; returns false when it failed (the failure is reported).
-  bool Check(const std::string& label, const std::string& input) {
-    const testsupport::RoundTripResult result = testsupport::RoundTrip(input);
+  bool Check(const std::string& label, const std::string& input) { return Report(label, testsupport::RoundTrip(input)); }
+  bool Report(const std::string& label, const testsupport::RoundTripResult& result) {
     if (result.skipped) return true;
     if (result.text_kept && result.stable) return true;
     if (++failures_ <= 5) {
@@ -112,6 +113,41 @@ TEST_F(RoundTripTest, PythonDocPages) {
   int failed = 0, checked = 0;
   for (size_t i = 0; i < pages.size(); i += 7, ++checked) failed += Check(pages[i].string(), ReadWhole(pages[i])) ? 0 : 1;
   EXPECT_EQ(failed, 0) << "of " << checked;
+}
+
+bool IsFileData(const std::string& item_name) {
+  for (const char* prefix : {"$FileData", "$ConfigData", "$ClassData"})
+    if (item_name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The rich text of every fixture note, read as the import reads a rich
+// text item (its bytes as they are), prints the same text again. Its text
+// is not compared: the first reading keeps the stored bytes, the second
+// reads the printed UTF-8. Stored bytes beyond ASCII (LMBCS letters) are
+// printed as if they were UTF-8, so that a reading that holds any does not
+// print what it holds: such items are left out (at the time of writing 6
+// bodies with German letters). So are the file data of design resources,
+// which are no rich text.
+TEST_F(RoundTripTest, FixtureNotesRichText) {
+  TARNO_REQUIRE_FIXTURES();
+  int checked = 0;
+  std::string failed;
+  for (const auto& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    RecordList records(composite.records);
+    testsupport::RoundTripResult result = testsupport::RoundTrip(records.Source(), kEncodingRaw);
+    result.text_kept = true;
+    if (!IsAscii(result.first_text) || IsFileData(composite.item_name)) continue;
+    const std::string label = composite.note->folder + " " + composite.item_name;
+    if (!Report(label, result)) failed += label + "\n";
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(failed, "") << "of " << checked;
 }
 
 }  // namespace
