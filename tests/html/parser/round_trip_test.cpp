@@ -87,6 +87,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"a line end beginning the text of an inline element in a pre", "<pre><code>\n\nfoo</code></pre>"},
     {"a line end after a break in a pre", "<pre>a<br>\n\nb</pre>"},
     {"a blank after a text that a dropped end tag split off", "<div><p>a</x> b"},
+    {"a no-break space in a textarea", "<textarea>a\xC2\xA0" "b</textarea>"},
+    {"a no-break space in a pre", "<pre>a\xC2\xA0" "b</pre>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
