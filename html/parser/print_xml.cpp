@@ -152,6 +152,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         if (!PrintsAsEmpty(node)) {
           XmlFrame frame{node, indent, indent, mode, true, true, -1};
           if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) EnterKeptWhiteSpace(out, lexer, frame, node);
+          else if (HoldsRawText(node)) frame.mode |= kPrintUnescaped;  // a script inside a pre: read as it stands
           frames.Push(frame);
           entered = true;
         }

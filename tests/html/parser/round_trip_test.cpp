@@ -89,6 +89,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank after a text that a dropped end tag split off", "<div><p>a</x> b"},
     {"a no-break space in a textarea", "<textarea>a\xC2\xA0" "b</textarea>"},
     {"a no-break space in a pre", "<pre>a\xC2\xA0" "b</pre>"},
+    {"a script inside a pre", "<pre>a<script>if (a < b && c > d) e();</script></pre>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
