@@ -357,11 +357,23 @@ namespace {
 // A text's leading blank that a reader would skip goes out as a reference,
 // which a reader keeps; a lone blank the body would drop goes into the
 // element after it (see MovesBlankIntoNext).
+// How many blanks a reader takes from the start of a block's content,
+// though written as references: one, and one more in a block built as
+// inline content (p, the headings); an inline element moves one out in
+// front of itself instead, and takes none.
+int BlanksTakenFromStart(const html_node* text) {
+  const html_node* parent = text->parent;
+  if (text->previous || !parent || !parent->tag) return 0;
+  const html_tag* tag = parent->tag;
+  if ((tag->model & kModelInline) && !(tag->model & kModelField)) return 0;
+  return tag->build == BuildInlineContent ? 2 : 1;
+}
+
 void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
   uint32_t start = node->start;
   if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(lexer, node)) {
-    AddLineText("&#32;");
+    for (int blank = BlanksTakenFromStart(node); blank >= 0; --blank) AddLineText("&#32;");
     ++start;
   }
   PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);

@@ -90,6 +90,11 @@ const RoundTripCase kRoundTripCases[] = {
     {"a no-break space in a textarea", "<textarea>a\xC2\xA0" "b</textarea>"},
     {"a no-break space in a pre", "<pre>a\xC2\xA0" "b</pre>"},
     {"a script inside a pre", "<pre>a<script>if (a < b && c > d) e();</script></pre>"},
+    {"a referenced blank that begins a block's text stays", "<div>&#32;&#32;x</div>"},
+    {"a referenced blank that begins the text of a list item and a cell stays",
+     "<ul><li>&#32;&#32;x</li></ul><table><tr><td>&#32;&#32;y</td></tr></table>"},
+    {"a referenced blank that begins the body's text stays", "&#32;&#32;x"},
+    {"a blank that begins a paragraph's text stays", "'<p><labcl> <span></span> </label> x</p>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
