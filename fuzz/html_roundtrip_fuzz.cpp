@@ -1,7 +1,7 @@
 // Fuzz entry point of the printed round trip: a page is parsed, cleaned up
 // as a memory text import and printed as XHTML; the printed text parsed and
-// printed again must give the same text twice, and its parse must hold the
-// same text as the page's, blank for blank.
+// printed again must give the first print's text, twice, and its parse must
+// hold the same text as the page's, blank for blank.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

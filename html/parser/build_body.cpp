@@ -98,7 +98,7 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
         AppendChildNode(body, p);
         return BuildChild(frame, request, p, frame.mode, kLoop);
       }
-      lexer->versions &= ~(kVersionHtml20 | kVersionHtml40Strict);
+      lexer->versions &= ~kVersionHtml20;  // Strict: by the finished body (doctype.cpp)
       if (frame.flags & kCheckStack) {
         frame.flags &= ~kCheckStack;
         if (ScheduleInlineReplay(lexer, node) > 0) continue;
@@ -149,8 +149,7 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
       continue;
     }
     if (HasModel(node, kModelInline) && !HasModel(node, kModelMixed)) {
-      lexer->versions &= ~kVersionHtml40Strict;
-      if (node->tag != g_tags.img) lexer->versions &= ~kVersionHtml20;
+      if (node->tag != g_tags.img) lexer->versions &= ~kVersionHtml20;  // Strict: by the finished body
       if ((frame.flags & kCheckStack) && !node->implied) {
         frame.flags &= ~kCheckStack;
         if (ScheduleInlineReplay(lexer, node) > 0) continue;

@@ -108,7 +108,12 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       RemoveAndFreeNode(element);
       return Step::kFinished;
     }
-    if (HasModel(element, kModelBlock) || element->tag == g_tags.dt) ScheduleInlineReplay(lexer, nullptr);
+    // An element that may hold blocks or inline content (ins, del) stands
+    // inside the inline elements open around it, as it does in a block's
+    // content: copies of them inside it would nest them once more at every
+    // reading.
+    const bool block_like = HasModel(element, kModelBlock) && !HasModel(element, kModelMixed);
+    if (block_like || element->tag == g_tags.dt) ScheduleInlineReplay(lexer, nullptr);
     else if (element->tag != g_tags.a && element->tag != g_tags.span) PushInlineStack(lexer, element);
     if (element->tag == g_tags.nobr) lexer->advice_bits |= kAdviceNobr;
     if (element->tag == g_tags.font) lexer->advice_bits |= kAdviceFont;

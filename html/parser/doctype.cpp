@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <cstring>
+#include <string_view>
 
 #include "html/parser/attributes.h"
 #include "html/parser/lexer.h"
@@ -12,6 +13,7 @@
 #include "html/parser/messages.h"
 #include "html/parser/node.h"
 #include "html/parser/options.h"
+#include "html/parser/passes.h"
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
 #include "session/session.h"
@@ -181,7 +183,43 @@ const char* HtmlVersionLabel(html_lexer* lexer) {
   return lexer->declares_xhtml ? row->xhtml_name : row->html_name;
 }
 
+namespace {
+
+// Text or an inline element as a child of the body, which HTML 4 Strict
+// does not allow. Taken from the finished tree, not while reading: recovery
+// puts some there (text moved out of a table, breaks for stray end tags)
+// and the clean-up takes some away (a break the body ends with), so that
+// the printed page reads back to the same answer.
+bool BodyHoldsInlineContent(const html_node* root) {
+  const html_node* body = GetBodyElement(root);
+  for (const html_node* child = body ? body->first_child : nullptr; child; child = child->next) {
+    if (child->type == TextNode) return true;
+    const bool element = child->type == StartTag || child->type == SelfClosingTag;
+    if (element && child->tag && (child->tag->model & kModelInline) && !(child->tag->model & kModelMixed)) return true;
+  }
+  return false;
+}
+
+constexpr char kXhtmlTransitional[] = "-//W3C//DTD XHTML 1.0 Transitional//EN";
+
+// The doctype names XHTML 1.0 Transitional, as the last print of the
+// document wrote it: the content may allow Strict once recovery has
+// dropped what ruled it out, and the doctype stays as it was printed.
+bool DeclaresXhtmlTransitional(const html_lexer* lexer, const html_node* root) {
+  const html_node* doctype = GetDoctypeNode(root);
+  if (!doctype || !lexer->text || doctype->end <= doctype->start) return false;
+  const std::string_view text(lexer->text + doctype->start, doctype->end - doctype->start);
+  return text.find(kXhtmlTransitional) != std::string_view::npos;
+}
+
+void RuleOutStrictForBodyContent(html_lexer* lexer, const html_node* root) {
+  if (BodyHoldsInlineContent(root)) lexer->versions &= ~kVersionHtml40Strict;
+}
+
+}  // namespace
+
 int AdjustHtmlDoctype(html_lexer* lexer, html_node* root) {
+  RuleOutStrictForBodyContent(lexer, root);
   if (lexer->bad_doctype) ReportElementProblem(lexer, nullptr, nullptr, kMalformedDoctype);
   if (g_parser_options.output_xml) return 1;
   html_node* doctype = GetDoctypeNode(root);
@@ -235,9 +273,11 @@ int AdjustXhtmlDoctype(html_lexer* lexer, html_node* root) {
     RemoveDoctype(root);
     return 1;
   }
-  const char* public_identifier = "-//W3C//DTD XHTML 1.0 Transitional//EN";
+  const char* public_identifier = kXhtmlTransitional;
   const char* system_identifier = kTransitionalDtd;
-  if (mode == kDoctypeStrict || (mode == kDoctypeAuto && (lexer->versions & kVersionHtml40Strict))) {
+  RuleOutStrictForBodyContent(lexer, root);
+  const bool strict_content = (lexer->versions & kVersionHtml40Strict) && !DeclaresXhtmlTransitional(lexer, root);
+  if (mode == kDoctypeStrict || (mode == kDoctypeAuto && strict_content)) {
     public_identifier = "-//W3C//DTD XHTML 1.0 Strict//EN";
     system_identifier = kStrictDtd;
   } else if (mode == kDoctypeUser) {

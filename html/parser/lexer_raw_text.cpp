@@ -95,6 +95,10 @@ html_node* ReadRawElementText(html_lexer* lexer, html_node* element) {
       if (end_tag_seen) ReportElementProblem(lexer, nullptr, nullptr, kBadCDataContent);
       end_tag_seen = true;
       name_start = lexer->buffer_length;
+    } else if (c == '<') {
+      // No end tag holds a "<": the "</" before it began none, and a
+      // ">" after it ends no end tag of it.
+      name_start = -1;
     } else if (c == '-' && BufferEndsWith(lexer, "<!--")) {
       in_comment = true;
       name_start = -1;

@@ -60,16 +60,42 @@ bool DropsLeadingLineEnd(const html_node* node) {
   return node->tag && (node->tag->build == BuildPreformattedContent || node->tag == g_tags.textarea);
 }
 
+void WriteLineEndToSkip(html_output* out) {
+  EndOutputLine(out, 0);
+  g_printer.unindented = true;
+}
+
+// A reader skips one line end right after the start tag of a container
+// or a break. Inside content that keeps its white space, a text that
+// begins with a line end there gets one more line end, which the reader
+// skips, so that the text's own stays.
+void KeepLineEndAfterStartTag(html_output* out, html_lexer* lexer, const html_node* node) {
+  const bool empty = PrintsAsEmpty(node);
+  if (empty && !(g_tags.br && node->tag == g_tags.br)) return;
+  if (TextBeginsWith(lexer, empty ? node->next : node->first_child, '\n')) WriteLineEndToSkip(out);
+}
+
+// A reader takes one blank from each end of a textarea's text: a text
+// that begins or ends with one gets one more there.
+bool LosesEdgeBlanksOnRead(const html_node* node) { return g_tags.textarea && node->tag == g_tags.textarea; }
+
+bool EndsWithBlankOnRead(const html_lexer* lexer, const html_node* text) {
+  if (!text || text->type != TextNode || !lexer || !lexer->text || text->end <= text->start) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(lexer->text);
+  if (bytes[text->end - 1] == ' ') return true;
+  return text->end - text->start >= 2 && bytes[text->end - 2] == 0xC2 && bytes[text->end - 1] == 0xA0;
+}
+
 // After the start tag of an element that keeps its white space: its text
 // goes out as it stands, unwrapped, until FinishElement restores the wrap
-// option.
-void EnterKeptWhiteSpace(html_output* out, XmlFrame& frame, const html_node* node) {
+// option. A wrap point right after the start tag would break the line
+// where the text begins, taking a blank it begins with.
+void EnterKeptWhiteSpace(html_output* out, html_lexer* lexer, XmlFrame& frame, const html_node* node) {
   frame.mode |= kPrintPreformatted | (HoldsRawText(node) ? kPrintUnescaped : 0);
   frame.saved_wrap = g_parser_options.wrap;
-  if (DropsLeadingLineEnd(node)) {
-    EndOutputLine(out, 0);
-    g_printer.unindented = true;
-  }
+  if (g_printer.wrap_point >= g_printer.length) g_printer.wrap_point = 0;
+  if (DropsLeadingLineEnd(node)) WriteLineEndToSkip(out);
+  if (LosesEdgeBlanksOnRead(node) && TextBeginsWith(lexer, node->first_child, ' ')) AddLineChar(' ');
   g_parser_options.wrap = kWrapNever;
 }
 
@@ -86,9 +112,10 @@ void PrintBreakTakenOnRead(html_output* out, const XmlFrame& frame) {
 
 // After an element's content: its end tag, the wrap option put back, and
 // the line end before the next sibling.
-void FinishElement(html_output* out, const XmlFrame& frame) {
+void FinishElement(html_output* out, html_lexer* lexer, const XmlFrame& frame) {
   if (!frame.element) return;
   if (LosesTrailingBreakOnRead(frame.element)) PrintBreakTakenOnRead(out, frame);
+  if (LosesEdgeBlanksOnRead(frame.element) && EndsWithBlankOnRead(lexer, frame.element->last_child)) AddLineChar(' ');
   if (!frame.mixed && !frame.verbatim) EndOutputLineIfAny(out, frame.content_indent);
   PrintEndTag(out, frame.mode, frame.indent, frame.element);
   if (frame.saved_wrap >= 0) g_parser_options.wrap = frame.saved_wrap;
@@ -121,9 +148,11 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       // nothing but what the text holds ends a line.
       if (node->type == StartTag || node->type == SelfClosingTag) {
         PrintStartTag(out, mode, indent, lexer, node);
+        if (mode & kPrintPreformatted) KeepLineEndAfterStartTag(out, lexer, node);
         if (!PrintsAsEmpty(node)) {
           XmlFrame frame{node, indent, indent, mode, true, true, -1};
-          if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) EnterKeptWhiteSpace(out, frame, node);
+          if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) EnterKeptWhiteSpace(out, lexer, frame, node);
+          else if (HoldsRawText(node)) frame.mode |= kPrintUnescaped;  // a script inside a pre: read as it stands
           frames.Push(frame);
           entered = true;
         }
@@ -158,7 +187,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         }
         PrintStartTag(out, mode, frame.indent, lexer, node);
         if (keeps_white_space) {
-          EnterKeptWhiteSpace(out, frame, node);
+          EnterKeptWhiteSpace(out, lexer, frame, node);
         } else if (!frame.mixed) {
           EndOutputLine(out, frame.indent);
         }
@@ -179,7 +208,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       mode = frames.Top().mode;
       continue;
     }
-    if (entered) FinishElement(out, frames.Pop());
+    if (entered) FinishElement(out, lexer, frames.Pop());
     // The next node: a sibling, or the end of an element's content.
     for (;;) {
       if (node == root) return;
@@ -190,7 +219,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         break;
       }
       node = node->parent;
-      FinishElement(out, frames.Pop());
+      FinishElement(out, lexer, frames.Pop());
     }
   }
 }

@@ -75,6 +75,8 @@ void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_no
 void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, const char* value, int32_t quote,
                          bool wrappable);
 int FollowsSpace(html_lexer* lexer, const html_node* node);
+// Whether the node is a text whose first byte is `c`.
+bool TextBeginsWith(const html_lexer* lexer, const html_node* node, char c);
 // Script and style: their text is read as it stands, up to the end tag, so
 // it is printed unescaped.
 bool HoldsRawText(const html_node* node);
@@ -86,6 +88,10 @@ void PrintInlineComment(html_output* out, int32_t indent, html_lexer* lexer, htm
 void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+// An instruction or a CDATA section alone, as inside inline content: no
+// wrap point before it, no line end around it.
+void PrintProcInsText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintCDataText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintAspBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintJsteBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);

@@ -51,6 +51,10 @@ bool FoldsIntoBlankBefore(uint32_t c, bool after_blank, int32_t mode) {
   return (mode & kPrintText) && !(mode & (kPrintPreformatted | kPrintUnescaped | kPrintComment));
 }
 
+bool KeepsNoBreakSpace(int32_t mode, int32_t encoding) {
+  return (mode & kPrintText) && (mode & kPrintPreformatted) && encoding == kEncodingUtf8;
+}
+
 int32_t InputEncoding(const html_lexer* lexer) {
   return lexer && lexer->input ? lexer->input->encoding : g_parser_options.char_encoding;
 }
@@ -81,6 +85,9 @@ void PrintChar(html_lexer* lexer, uint32_t c, int32_t mode) {
     if (c == '"' && o.quote_marks) return AddLineText("&quot;");
     if (c == '\'' && o.quote_marks) return AddLineText("&#39;");
     if (c == 160 && encoding != kEncodingRaw) {
+      // A reader takes a no-break space referenced in preformatted text as
+      // a blank: one that the output can carry goes out as it is.
+      if (KeepsNoBreakSpace(mode, encoding)) return AddLineChar(c);
       if (o.numeric_entities) return AddLineText("&#160;");
       if (o.quote_nbsp) return AddLineText("&nbsp;");
       return AddLineChar(c);
@@ -125,7 +132,9 @@ void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* 
     after_blank = c == ' ';
     if (c == '\n' && !NeedsWhiteSpaceReference(c, mode)) {
       EndOutputLine(out, indent);
-      if (mode & kPrintPreformatted) g_printer.unindented = true;
+      // Indentation there would be content: of preformatted text, or of
+      // a comment, CDATA section or marked section.
+      if (mode & (kPrintPreformatted | kPrintComment)) g_printer.unindented = true;
     } else {
       PrintChar(lexer, c, mode);
     }

@@ -72,15 +72,18 @@ void MarkRepeatedNames(html_attribute** records, uint32_t count, bool* repeated)
 
 bool PrintedAsRead(int32_t mode) { return mode & (kPrintPreformatted | kPrintUnescaped | kPrintComment); }
 
-bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) {
-  return lexer && lexer->text && text->start < text->end && lexer->text[text->start] == ' ';
-}
+bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) { return TextBeginsWith(lexer, text, ' '); }
 
 // Whether a reader takes the text in after a block, after a break or at the
 // start of an element's content, where it skips white space before text.
-bool ReadWhereBlanksAreSkipped(const html_node* text) {
+// A text before it (a stray tag between the two was dropped) reads on
+// into it: the blank stays unless it follows a blank.
+bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   const html_node* before = text->previous;
-  while (before && before->type != StartTag && before->type != SelfClosingTag) before = before->previous;
+  while (before && before->type != StartTag && before->type != SelfClosingTag) {
+    if (before->type == TextNode && before->end > before->start) return lexer->text[before->end - 1] == ' ';
+    before = before->previous;
+  }
   const html_node* element = before ? before : text->parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
@@ -92,13 +95,18 @@ bool ReadWhereBlanksAreSkipped(const html_node* text) {
 // where it stood.
 bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
   if (!text || text->type != TextNode || text->end != text->start + 1 || !BeginsWithBlank(lexer, text)) return false;
-  if (!text->parent || !text->parent->tag || text->parent->tag != g_tags.body || !ReadWhereBlanksAreSkipped(text))
+  if (!text->parent || !text->parent->tag || text->parent->tag != g_tags.body || !ReadWhereBlanksAreSkipped(lexer, text))
     return false;
   const html_node* next = text->next;
   return next && next->type == StartTag && next->first_child && HoistsLeadingBlank(next);
 }
 
 }  // namespace
+
+bool TextBeginsWith(const html_lexer* lexer, const html_node* node, char c) {
+  return node && node->type == TextNode && lexer && lexer->text && node->start < node->end &&
+         lexer->text[node->start] == c;
+}
 
 int FollowsSpace(html_lexer* lexer, const html_node* node) {
   for (;;) {
@@ -289,28 +297,42 @@ void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node
 
 void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   SetWrapPointIfFits(indent);
-  AddLineText("<?");
-  PrintTextRange(out, kPrintUnescaped, indent, lexer, node->start, node->end);
-  if (!EndsWithQuestionMark(lexer, node)) AddLineChar('?');
-  AddLineChar('>');
+  PrintProcInsText(out, indent, lexer, node);
   EndOutputLineIfAny(out, indent);
 }
 
 void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   EndOutputLineIfAny(out, indent);
+  PrintCDataText(out, indent, lexer, node);
+  EndOutputLineIfAny(out, indent);
+}
+
+// The instruction's text is read back as it stands: it is neither broken
+// at its blanks nor indented after its own line ends.
+void PrintProcInsText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  AddLineText("<?");
+  PrintTextRange(out, kPrintUnescaped | kPrintPreformatted, indent, lexer, node->start, node->end);
+  if (!EndsWithQuestionMark(lexer, node)) AddLineChar('?');
+  AddLineChar('>');
+}
+
+void PrintCDataText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   WithoutWrapping(true, [&] {
     AddLineText("<![CDATA[");
     PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
     AddLineText("]]>");
   });
-  EndOutputLineIfAny(out, indent);
 }
 
+// The section's text is read back as it stands: a line broken at one of
+// its blanks would change it at every print, so wrap-sections decides
+// only whether it is escaped.
 void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
-  const bool wrap = g_parser_options.wrap_sections != 0;
+  const bool unescaped = g_parser_options.wrap_sections != 0;
   AddLineText("<![");
-  WithoutWrapping(!wrap, [&] {
-    PrintTextRange(out, wrap ? kPrintUnescaped : kPrintComment, indent, lexer, node->start, node->end);
+  WithoutWrapping(true, [&] {
+    PrintTextRange(out, unescaped ? kPrintUnescaped | kPrintPreformatted : kPrintComment, indent, lexer, node->start,
+                   node->end);
   });
   AddLineText("]>");
 }
@@ -335,11 +357,23 @@ namespace {
 // A text's leading blank that a reader would skip goes out as a reference,
 // which a reader keeps; a lone blank the body would drop goes into the
 // element after it (see MovesBlankIntoNext).
+// How many blanks a reader takes from the start of a block's content,
+// though written as references: one, and one more in a block built as
+// inline content (p, the headings); an inline element moves one out in
+// front of itself instead, and takes none.
+int BlanksTakenFromStart(const html_node* text) {
+  const html_node* parent = text->parent;
+  if (text->previous || !parent || !parent->tag) return 0;
+  const html_tag* tag = parent->tag;
+  if ((tag->model & kModelInline) && !(tag->model & kModelField)) return 0;
+  return tag->build == BuildInlineContent ? 2 : 1;
+}
+
 void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
   uint32_t start = node->start;
-  if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(node)) {
-    AddLineText("&#32;");
+  if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(lexer, node)) {
+    for (int blank = BlanksTakenFromStart(node); blank >= 0; --blank) AddLineText("&#32;");
     ++start;
   }
   PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);
@@ -348,11 +382,20 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
 }  // namespace
 
 bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
+  // Inside inline content a line end would be a blank and a line broken
+  // where the text has none would gain one.
+  const bool inline_content = mode & (kPrintInline | kPrintPreformatted);
   switch (node->type) {
     case TextNode: PrintTextNode(out, mode, indent, lexer, node); return true;
     case DoctypeNode: PrintDoctype(out, indent, lexer, node); return true;
-    case PiNode: PrintProcIns(out, indent, lexer, node); return true;
-    case CDataNode: PrintCDataNode(out, indent, lexer, node); return true;
+    case PiNode:
+      if (inline_content) PrintProcInsText(out, indent, lexer, node);
+      else PrintProcIns(out, indent, lexer, node);
+      return true;
+    case CDataNode:
+      if (inline_content) PrintCDataText(out, indent, lexer, node);
+      else PrintCDataNode(out, indent, lexer, node);
+      return true;
     case MarkedSection: PrintMarkedSection(out, indent, lexer, node); return true;
     case AspBlock: PrintAspBlock(out, indent, lexer, node); return true;
     case JsteBlock: PrintJsteBlock(out, indent, lexer, node); return true;

@@ -1,5 +1,6 @@
 // A page parsed, cleaned up as a memory text import does and printed as
-// XHTML; the printed text parsed and printed again, twice. Header only, so
+// XHTML; the printed text parsed and printed again, twice: a stored body
+// that is saved again is the same text. Header only, so
 // that the fuzz entry points can use it.
 #pragma once
 #include <cstdio>
@@ -55,19 +56,22 @@ struct RoundTripResult {
   bool text_kept = true;
   bool stable = true;
   std::string first_text, second_text;
-  std::string second_print, third_print;
+  std::string first_print, second_print, third_print;
 };
 
-inline RoundTripResult RoundTrip(std::string_view input) {
+// The page from any source, read in `encoding`; the prints are UTF-8.
+inline RoundTripResult RoundTrip(const HtmlSource& source, int32_t encoding = kEncodingUtf8) {
   RoundTripResult result;
   const HtmlParseSettings settings = RoundTripSettings();
-  const auto parsed = ParseHtmlText(input, settings);
+  HtmlParseSettings first_settings = settings;
+  first_settings.encoding = encoding;
+  const auto parsed = ParseHtml(source, first_settings);
   if (parsed->status != 0) {
     result.skipped = true;
     return result;
   }
-  const std::string first = PrintXml(*parsed);
-  const auto again = ParseHtmlText(first, settings);
+  result.first_print = PrintXml(*parsed);
+  const auto again = ParseHtmlText(result.first_print, settings);
   if (again->status != 0) {
     result.stable = false;
     return result;
@@ -78,8 +82,14 @@ inline RoundTripResult RoundTrip(std::string_view input) {
   result.second_print = PrintXml(*again);
   const auto third = ParseHtmlText(result.second_print, settings);
   result.third_print = third->status == 0 ? PrintXml(*third) : std::string();
-  result.stable = result.second_print == result.third_print;
+  result.stable = result.first_print == result.second_print && result.second_print == result.third_print;
   return result;
+}
+
+inline RoundTripResult RoundTrip(std::string_view input) {
+  HtmlSource source;
+  source.text = input;
+  return RoundTrip(source);
 }
 
 }  // namespace testsupport

@@ -119,7 +119,7 @@ TEST(HtmlParserFuzz, PassesAndPrinters) {
 
 // Few random rounds yet: blanks next to an inline element that recovery
 // left empty or dropped (two in a row, or one at the start of a paragraph)
-// do not yet read back the same (the first such input is round 66).
+// do not yet read back the same (the first such input is round 91).
 TEST(HtmlParserFuzz, PrintedRoundTrip) {
   const std::vector<std::string> corpus = Corpus("html_roundtrip");
   ASSERT_FALSE(corpus.empty());

@@ -94,7 +94,7 @@ const PrintCase kPrintCases[] = {
     {"e acute in latin1", "caf\xC3\xA9\xE2\x82\xAC", "<body>caf\xE9&euro;</body>\n", kXml, nullptr, kEncodingLatin1},
     {"a comment keeps its hyphens", "x<!-- note -->y", "<body>x<!-- note -->y</body>\n"},
     {"a comment left open is closed", "x<!-- open", "<body>x<!-- open--></body>\n"},
-    {"a processing instruction gets one question mark", "x<?pi a?>y<?pi b>", "<body>x<?pi a?>\ny<?pi b?>\n</body>\n"},
+    {"a processing instruction gets one question mark", "x<?pi a?>y<?pi b>", "<body>x<?pi a?>y<?pi b?></body>\n"},
     // Faults of the printer: XML readers refuse a repeated attribute and
     // references to code points XML cannot carry.
     {"a repeated attribute prints once in xml", "<p title=a title=b>x</p>",

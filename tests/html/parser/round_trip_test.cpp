@@ -1,6 +1,7 @@
-// Print, parse the printed text, print again: the second and third prints
-// are the same text, and the parse of the printed text holds the same text
-// as the parse of the input, blank for blank.
+// Print, parse the printed text, print again: every print is the same text
+// as the first, and the parse of the printed text holds the same text as
+// the parse of the input, blank for blank.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,24 @@ std::string AroundDifference(const std::string& a, const std::string& b) {
   return "[" + a.substr(from, 400) + "]\n[" + b.substr(from, 400) + "]\n";
 }
 
+// The first two prints that differ, from a little before where they do.
+std::string PrintsThatDiffer(const testsupport::RoundTripResult& result) {
+  if (result.first_print != result.second_print) return AroundDifference(result.first_print, result.second_print);
+  return AroundDifference(result.second_print, result.third_print);
+}
+
 class RoundTripTest : public TreeTest {
  protected:
   // Checks one input; returns false when it failed (the failure is reported).
-  bool Check(const std::string& label, const std::string& input) {
-    const testsupport::RoundTripResult result = testsupport::RoundTrip(input);
+  bool Check(const std::string& label, const std::string& input) { return Report(label, testsupport::RoundTrip(input)); }
+  bool Report(const std::string& label, const testsupport::RoundTripResult& result) {
     if (result.skipped) return true;
     if (result.text_kept && result.stable) return true;
     if (++failures_ <= 5) {
       ADD_FAILURE() << "input:\n"
                     << label.substr(0, 2000) << "\n"
                     << (result.text_kept ? "" : "text changed:\n" + AroundDifference(result.first_text, result.second_text))
-                    << (result.stable ? "" : "prints differ:\n" + AroundDifference(result.second_print, result.third_print));
+                    << (result.stable ? "" : "prints differ:\n" + PrintsThatDiffer(result));
     }
     return false;
   }
@@ -63,6 +70,31 @@ const RoundTripCase kRoundTripCases[] = {
     {"breaks that end a list item stay", "<ul><li>a<br><br><br></ul>"},
     {"wrapped breaks that end the body stay", "<p>x</p><div><span><br></span></div><div><span><br></span></div>"},
     {"a stray end tag that implies a break at the body's end", "<p><hr></p>"},
+    {"line ends inside a comment in a paragraph take no indent",
+     "<div><p>x <!--[if gte \nmso 9]>\n<xml>\n</xml><![endif]--> y</p></div>"},
+    {"a CDATA section in a paragraph ends no line", "<p>a <![CDATA[x\ny]]> b</p>"},
+    {"line ends inside a marked section in a paragraph take no indent",
+     "<div><p>a <![ %x; [\ny\n]]> b</p></div>"},
+    {"a processing instruction in a paragraph ends no line", "<p>a <?xml:namespace prefix=\"o\" ?> b</p>"},
+    {"an element open around an ins is not opened again inside it", "<p><s><ins>2</ins></s></p>"},
+    {"an emphasis open around a del is not opened again inside it", "<u><em><del>2"},
+    {"a blank ending a textarea's text stays", "<textarea>abc  </textarea>"},
+    {"a blank beginning a textarea's text stays", "<textarea>  abc</textarea>"},
+    {"end tags in script text are escaped once", "<script></</></script>"},
+    {"an end tag after a broken one in script text", "<script>a = '</x'; b = c</d>e;</script>"},
+    {"a style whose first line begins with a blank and runs past the margin",
+     "<p>x <style> p.first { color: red; margin: 0; padding: 0; border: 0; font-weight: bold; }</style> y</p>"},
+    {"a line end beginning the text of an inline element in a pre", "<pre><code>\n\nfoo</code></pre>"},
+    {"a line end after a break in a pre", "<pre>a<br>\n\nb</pre>"},
+    {"a blank after a text that a dropped end tag split off", "<div><p>a</x> b"},
+    {"a no-break space in a textarea", "<textarea>a\xC2\xA0" "b</textarea>"},
+    {"a no-break space in a pre", "<pre>a\xC2\xA0" "b</pre>"},
+    {"a script inside a pre", "<pre>a<script>if (a < b && c > d) e();</script></pre>"},
+    {"a referenced blank that begins a block's text stays", "<div>&#32;&#32;x</div>"},
+    {"a referenced blank that begins the text of a list item and a cell stays",
+     "<ul><li>&#32;&#32;x</li></ul><table><tr><td>&#32;&#32;y</td></tr></table>"},
+    {"a referenced blank that begins the body's text stays", "&#32;&#32;x"},
+    {"a blank that begins a paragraph's text stays", "'<p><labcl> <span></span> </label> x</p>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -89,6 +121,41 @@ TEST_F(RoundTripTest, PythonDocPages) {
   int failed = 0, checked = 0;
   for (size_t i = 0; i < pages.size(); i += 7, ++checked) failed += Check(pages[i].string(), ReadWhole(pages[i])) ? 0 : 1;
   EXPECT_EQ(failed, 0) << "of " << checked;
+}
+
+bool IsFileData(const std::string& item_name) {
+  for (const char* prefix : {"$FileData", "$ConfigData", "$ClassData"})
+    if (item_name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The rich text of every fixture note, read as the import reads a rich
+// text item (its bytes as they are), prints the same text again. Its text
+// is not compared: the first reading keeps the stored bytes, the second
+// reads the printed UTF-8. Stored bytes beyond ASCII (LMBCS letters) are
+// printed as if they were UTF-8, so that a reading that holds any does not
+// print what it holds: such items are left out (at the time of writing 6
+// bodies with German letters). So are the file data of design resources,
+// which are no rich text.
+TEST_F(RoundTripTest, FixtureNotesRichText) {
+  TARNO_REQUIRE_FIXTURES();
+  int checked = 0;
+  std::string failed;
+  for (const auto& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    RecordList records(composite.records);
+    testsupport::RoundTripResult result = testsupport::RoundTrip(records.Source(), kEncodingRaw);
+    result.text_kept = true;
+    if (!IsAscii(result.first_text) || IsFileData(composite.item_name)) continue;
+    const std::string label = composite.note->folder + " " + composite.item_name;
+    if (!Report(label, result)) failed += label + "\n";
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(failed, "") << "of " << checked;
 }
 
 }  // namespace
