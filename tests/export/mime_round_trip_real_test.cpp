@@ -6,6 +6,8 @@
 // any set of real notes, but for the gaps listed below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,8 @@ constexpr KnownGap kKnownGaps[] = {
     {"OpenNTF+myWebGate-Scrum/0005", "Planned", "the texts of a select's options run together"},
     {"OpenNTF+myWebGate-Scrum/0007", "Idea", "the texts of a select's options run together"},
     {"HCL-TECH-SOFTWARE+domino-jnx/0038", "\xE2\x8C\x82To",
-     "the line wrapper ends a line between a closing tag and the text after it"},
+     "a flush of the renderer's block ends a line where the block ends, here between a closing tag and the "
+     "text after it"},
 };
 
 const KnownGap* KnownGapOf(const std::string& folder, const std::string& word) {
@@ -80,7 +83,10 @@ TEST_F(MimeRoundTripReal, EveryWordOfTheHtmlPartComesBackInOrder) {
       ASSERT_EQ(item.Status, 0) << "error " << item.Error;
     }
     testsupport::OpenNote note(db.handle(), id);
-    const std::vector<std::string> words = testsupport::VisibleWords(testsupport::HtmlPartText(note.handle(), "Body"));
+    const std::string part = testsupport::HtmlPartText(note.handle(), "Body");
+    EXPECT_TRUE(std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << "the part is labelled us-ascii";
+    const std::vector<std::string> words = testsupport::VisibleWords(part);
     if (words.empty()) continue;  // nothing a reader sees
     KavelRTItem item(&session);
     ASSERT_EQ(item.ConnectBackend(note.handle(), "Body", 0), 0);
