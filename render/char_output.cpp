@@ -28,6 +28,24 @@ bool TranslateCharacter(const char* bytes, uint32_t count, plat::NlsInfo* info, 
   return true;
 }
 
+// LMBCS carries a character beyond 16 bits as its two UTF-16 halves, each
+// in the Unicode group: lead byte 0x14, then the half, high byte first; a
+// half whose low byte is zero is written 0xF6 and its high byte.
+constexpr uint8_t kUnicodeGroup = 0x14;
+constexpr uint8_t kZeroLowByte = 0xF6;
+constexpr uint32_t kUnicodeGroupBytes = 3;
+
+bool IsUnicodeHalf(const char* p, uint32_t avail, uint8_t first, uint8_t last) {
+  if (avail < kUnicodeGroupBytes || static_cast<uint8_t>(p[0]) != kUnicodeGroup) return false;
+  const auto high = static_cast<uint8_t>(static_cast<uint8_t>(p[1]) == kZeroLowByte ? p[2] : p[1]);
+  return high >= first && high <= last;
+}
+
+bool IsSurrogatePair(const char* p, uint32_t avail) {
+  return IsUnicodeHalf(p, avail, 0xD8, 0xDB) &&
+         IsUnicodeHalf(p + kUnicodeGroupBytes, avail - kUnicodeGroupBytes, 0xDC, 0xDF);
+}
+
 uint32_t Copy(char* out, const char* text) {
   const size_t n = std::strlen(text);
   std::memcpy(out, text, n);
@@ -39,6 +57,7 @@ uint32_t Copy(char* out, const char* text) {
 uint32_t TextCharBytes(const char* p, uint32_t avail) {
   const auto byte = static_cast<unsigned char>(*p);
   if (byte >= 32 && byte <= 125) return 1;
+  if (IsSurrogatePair(p, avail)) return 2 * kUnicodeGroupBytes;
   uint32_t n = plat::NlsCharBytes(plat::NlsProcessInfo(), p, avail);
   if (n == 0 || n > 5) n = 1;
   return n > avail ? avail : n;

@@ -1,6 +1,8 @@
 // The line wrapper: where a line may end (after a line feed, at a blank, a
-// ";", before "<" or after ">" of a tag, never inside "<br"), and how it
-// ends (a line end, or a quoted-printable soft break).
+// ";", before "<" or after ">" of a tag, never inside "<br", and never
+// between two characters of the text a reader sees, where the line end would
+// read as a blank), and how it ends (a line end, or a quoted-printable soft
+// break).
 #include "render/line_wrapper.h"
 
 #include <cstring>
@@ -41,6 +43,22 @@ struct line_scan {
   bool stopped_at_lf = false;
 };
 
+// A byte of the page's text (or of an entity in it) rather than markup or
+// white space.
+bool IsTextByte(char byte) {
+  return byte != '<' && byte != '>' && byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n' && byte != '\0';
+}
+
+// A line end at p (between the bytes p - 1 and p) would read as a blank
+// between two pieces of the text: two text bytes, or a tag and the text
+// beside it (two tags side by side may part).
+bool PartsText(const char* text, uint32_t len, uint32_t p) {
+  if (p == 0 || p >= len) return false;
+  const char before = text[p - 1], after = text[p];
+  if (before == '>' && after == '<') return false;
+  return (IsTextByte(before) || before == '>') && (IsTextByte(after) || after == '<');
+}
+
 line_scan ScanLine(const wrap_settings& w, const char* text, uint32_t len, uint32_t s,
                    tag_state& tags) {
   const uint32_t L = w.line_length;
@@ -53,6 +71,9 @@ line_scan ScanLine(const wrap_settings& w, const char* text, uint32_t len, uint3
     const size_t n = std::strlen(what);
     return at + n <= len && std::memcmp(text + at, what, n) == 0;
   };
+  // A line may end before `at` without parting the text (a soft break of
+  // quoted-printable parts nothing).
+  auto safe = [&](uint32_t at) { return w.quoted_printable || !PartsText(text, len, at); };
   while (j - s < 2 * L && (r.brk < s || r.brk == 0 || r.brk - s + 1 < L) &&
          j - s < L + kLookAhead && j < len) {
     const char byte = text[j];
@@ -77,21 +98,22 @@ line_scan ScanLine(const wrap_settings& w, const char* text, uint32_t len, uint3
         if (j > s && text[j - 1] == '<') tags.closing_tag = true;
         break;
       case ';':
-        if (in_reach(r.brk)) r.brk = j;
+        if (in_reach(r.brk) && (tags.inside_tag || safe(j + 1))) r.brk = j;
         break;
       case '<':
         tags.inside_tag = true;
-        if (j > s && in_reach(r.brk)) r.brk = j - 1;
+        if (j > s && in_reach(r.brk) && safe(j)) r.brk = j - 1;
         break;
       case '>': {
         tags.inside_tag = false;
         const bool three_follow = j + 3 < len;
         const bool br_follows = follows(j + 1, "<br");
-        if (in_reach(r.tag) &&
+        const bool parts_text = !safe(j + 1);
+        if (in_reach(r.tag) && !parts_text &&
             (tags.closing_tag || (three_follow && text[j + 1] == '<' && text[j + 2] != '/' &&
                                   !br_follows)))
           r.tag = j;
-        if (in_reach(r.brk) &&
+        if (in_reach(r.brk) && !parts_text &&
             ((r.brk == 0 && j - s + 1 > L + 100) || !three_follow || !br_follows))
           r.brk = j;
         tags.closing_tag = false;
@@ -117,6 +139,15 @@ uint32_t KeepEncodedWhole(const char* line, uint32_t n, uint32_t left) {
   return n;
 }
 
+// The cut moved back to the last place in the line that parts no text;
+// the cut as it was when the line has none, or ends in a soft break.
+uint32_t KeepTextWhole(const wrap_settings& w, const char* text, uint32_t len, uint32_t s, uint32_t n) {
+  if (w.quoted_printable) return n;
+  for (uint32_t m = n; m > 1; --m)
+    if (!PartsText(text, len, s + m)) return m;
+  return n;
+}
+
 // The bytes of the next line; *plain_cut: no place to break was found and
 // the text is cut at the line length.
 uint32_t ChooseCut(const wrap_settings& w, const char* text, uint32_t len, uint32_t s,
@@ -126,7 +157,7 @@ uint32_t ChooseCut(const wrap_settings& w, const char* text, uint32_t len, uint3
   const int64_t half = L / 2;
   uint32_t n;
   *plain_cut = r.brk == 0 && (r.last_blank < 0 || left <= L);
-  if (*plain_cut) return left < L ? left : L;
+  if (*plain_cut) return KeepTextWhole(w, text, len, s, left < L ? left : L);
   const int64_t b = r.brk, t = r.tag, ss = s;
   if (r.stopped_at_lf && r.brk && b - ss + 1 <= L) {
     n = static_cast<uint32_t>(b - ss + 1);
@@ -153,7 +184,7 @@ uint32_t ChooseCut(const wrap_settings& w, const char* text, uint32_t len, uint3
   }
   while (n >= half && n > 0 && s + n <= len && text[s + n - 1] == ' ') --n;
   if (n == 0) n = L - 1;
-  return n;
+  return KeepTextWhole(w, text, len, s, n);
 }
 
 // Builds the lines into the area, handing it on when full.

@@ -47,5 +47,6 @@ char* WriteNumericCharRef(const char* bytes, uint32_t count, char* dest);
 uint32_t DecodeUTF8Char(const char* bytes, uint32_t count);
 
 // Bytes of the LMBCS character at p (avail bytes readable), as the text
-// converters count them: 1 for the bytes 32 to 125 and for lengths above 5.
+// converters count them: 1 for the bytes 32 to 125 and for lengths above 5;
+// a character beyond 16 bits, stored as two Unicode halves, is one of 6.
 uint32_t TextCharBytes(const char* p, uint32_t avail);

@@ -98,7 +98,7 @@ struct HotspotTexts {
   std::string stored, label, shown;
 };
 
-uint16_t DocumentCharset(const html_import_context* import) { return import->charset ? import->charset : kUtf8; }
+uint16_t DocumentCharset(const html_import_context* import) { return ParsedTextCharset(import); }
 
 // A text of the page in the Notes character set, and back into UTF-8 (at
 // most 255 bytes each).

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "html/import/import_context.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "session/session.h"
 
 namespace {
@@ -129,6 +131,11 @@ int GetMetaCharset(const html_node* root, char* buffer) {
     buffer[0] = '\0';
   }
   return 0;
+}
+
+uint16_t ParsedTextCharset(const html_import_context* import) {
+  if (g_parser_options.char_encoding == kEncodingRaw && import && import->charset) return import->charset;
+  return plat::CS_UTF8;
 }
 
 const char* ScanCssIdentifier(const char* position, const char* text, uint16_t length, char* buffer,

@@ -43,6 +43,12 @@ inline constexpr uint32_t kMetaCharsetMax = 32;
 // and an empty buffer.
 int GetMetaCharset(const html_node* root, char* buffer);
 
+struct html_import_context;
+// The character set of the parsed text (text nodes and attribute values):
+// UTF-8, into which the parser decodes every input encoding; only raw input
+// keeps the page's own bytes, in the set the caller or the page declares.
+uint16_t ParsedTextCharset(const html_import_context* import);
+
 // Copies a name that begins with a letter and goes on with letters and
 // digits from `position` (bounded by the text's length and the buffer);
 // the position after it. An empty buffer and the same position when no

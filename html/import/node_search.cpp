@@ -218,7 +218,7 @@ uint16_t GetTextNodeText(const html_import_context* import, const html_node* nod
     buffer[n] = '\0';
     return uint16_t(n);
   }
-  const uint16_t charset = import->charset ? import->charset : uint16_t(plat::CS_UTF8);
+  const uint16_t charset = ParsedTextCharset(import);
   // The translation takes at most 65,534 bytes in; more could not fit the buffer.
   const uint16_t in = uint16_t(std::min<uint32_t>(range.length, kWholeText - 1));
   uint16_t n = TranslateToLMBCS(nullptr, range.start, in, buffer, size, charset);

@@ -156,7 +156,7 @@ int GetTabRowTitle(const html_import_context* import, html_node* node, char* tit
   const char* value = GetAttributeValue(row, "title");
   if (!id || !FindNoCase(id, "ttbl") || !FindNoCase(id, "row") || !value || !*value) return 0;
   if (title) {
-    const uint16_t charset = import && import->charset ? import->charset : uint16_t(plat::CS_UTF8);
+    const uint16_t charset = ParsedTextCharset(import);
     const size_t length = std::strlen(value);
     const uint16_t in = uint16_t(length < kTabLabelSize - 1 ? length : kTabLabelSize - 1);
     uint16_t n = TranslateToLMBCS(nullptr, value, in, title, kTabLabelSize, charset);

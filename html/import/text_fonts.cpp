@@ -380,17 +380,10 @@ uint32_t PieceLength(std::string_view text) {
   return end ? uint32_t(end) : kTranslatePiece;
 }
 
-// The text as the runs carry it: line breaks as zero bytes in pre, else
-// converted from UTF-8 (raw bytes where the conversion fails).
-std::string RunText(const html_import_context* import, std::string_view text) {
+// UTF-8 text in the Notes character set (raw bytes where the conversion
+// fails).
+std::string FromUtf8(std::string_view text) {
   std::string out;
-  if (import->in_pre) {
-    out.assign(text);
-    std::replace(out.begin(), out.end(), '\n', '\0');
-    std::replace(out.begin(), out.end(), '\r', '\0');
-    return out;
-  }
-  if (import->charset && import->charset != kUtf8) return std::string(text);
   std::vector<char> buffer(kTranslateOut);
   while (!text.empty()) {
     const uint32_t piece = PieceLength(text);
@@ -398,6 +391,17 @@ std::string RunText(const html_import_context* import, std::string_view text) {
     if (n) out.append(buffer.data(), n);
     else out.append(text.data(), piece);
     text.remove_prefix(piece);
+  }
+  return out;
+}
+
+// The text as the runs carry it: converted from UTF-8 (raw input of another
+// set as it stands), line breaks as zero bytes in pre.
+std::string RunText(const html_import_context* import, std::string_view text) {
+  std::string out = ParsedTextCharset(import) == kUtf8 ? FromUtf8(text) : std::string(text);
+  if (import->in_pre) {
+    std::replace(out.begin(), out.end(), '\n', '\0');
+    std::replace(out.begin(), out.end(), '\r', '\0');
   }
   return out;
 }

@@ -45,6 +45,7 @@
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/mime_part_items.h"
 #include "tests/support/mime_parts.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/stored_records.h"
@@ -812,30 +813,10 @@ TEST_F(MimeExport, StubsOfTheMimeInterface) {
 
 // The part items of the note, in order, as (part type, flags, boundary,
 // headers, body).
-struct PartItem {
-  uint8_t type;
-  uint32_t flags;
-  std::string boundary, headers, body;
-};
+using PartItem = testsupport::MimePart;
 
 std::vector<PartItem> PartItems(plat::NOTEHANDLE note, const std::string& name) {
-  std::vector<PartItem> parts;
-  for (const testsupport::Bytes& value : testsupport::StoredValues(note, name)) {
-    const uint8_t* v = value.data() + 2;  // after the type word
-    auto word = [&](uint32_t at) { return uint32_t(v[at] | v[at + 1] << 8); };
-    PartItem p;
-    p.type = v[mimepart::kPartType];
-    p.flags = word(mimepart::kFlags) | word(mimepart::kFlags + 2) << 16;
-    const uint32_t boundary = word(mimepart::kBoundaryLength), headers = word(mimepart::kHeadersLength);
-    const uint32_t total = word(mimepart::kByteCount);
-    const char* text = reinterpret_cast<const char*>(v + mimepart::kFixed);
-    p.boundary.assign(text, boundary);
-    p.headers.assign(text + boundary, headers);
-    p.body.assign(text + boundary + headers, total - boundary - headers);
-    EXPECT_EQ(value.size(), 2 + mimepart::kFixed + total);
-    parts.push_back(p);
-  }
-  return parts;
+  return testsupport::ReadMimePartItems(note, name);
 }
 
 TEST_F(MimeExport, NoteTargetStoresThePartItemsAndTheMarkers) {
@@ -941,19 +922,7 @@ TEST_F(MimeExport, OverwritingItsOwnItemKeepsTheRenderedText) {
     EXPECT_EQ(item_->Status, 0);
     item_.reset();
     testsupport::OpenNote note(db_.handle(), note_id_);
-    std::string html;
-    for (const PartItem& p : PartItems(note.handle(), "Body"))
-      if (p.headers.find("text/html") != std::string::npos) {
-        if (!(p.flags & mimepart::kBodyInFile)) {
-          html += p.body;
-          continue;
-        }
-        char* bytes = nullptr;
-        uint32_t size = 0;
-        EXPECT_EQ(ReadAttachmentToMemory(note.handle(), p.body.c_str(), &bytes, &size, 0), 0) << p.body;
-        if (bytes) html.append(bytes, size);
-        std::free(bytes);
-      }
+    const std::string html = testsupport::HtmlPartText(note.handle(), "Body");
     EXPECT_NE(html.find(" words"), std::string::npos) << plain << "\n" << html.substr(0, 300);
   }
 }

@@ -23,6 +23,7 @@
 #include "richtext/model/rtbackend.h"
 #include "tests/render/output_streams.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/visible_words.h"
 #include "zip/zip.h"
 #include "richtext/model/action_context.h"
 
@@ -306,6 +307,29 @@ TEST(LineWrapper, HTMLWithoutBlanksBreaksAtTagsNeverInsideBr) {
     at += line.size();
   }
   EXPECT_EQ(joined, html);
+}
+
+// A line end between a tag and the text beside it, or inside an entity's
+// word, is white space a reader sees: lines end only where the words stay
+// as they were.
+TEST(LineWrapper, LinesNeverEndInsideTheWordsAReaderSees) {
+  const char* tokens[] = {"caf&eacute;s<br>", "<b>wo</b>rd<br>", "<span style=\"a:b;c:d\">x</span><br>",
+                          "<font color=\"#000000\" size=\"4\">&#x2302;</font>To<br>", "<p>z&nbsp;w</p>",
+                          "Fran&ccedil;ais<br>", "a b<br>", "<td width=\'50%\' align=\'center\'>x</td>"};
+  for (const bool mime : {true, false})
+    for (const uint32_t length : {72u, 100u, 512u}) {
+      SCOPED_TRACE(std::to_string(length) + (mime ? " MIME" : ""));
+      wrap_settings w{length, false, mime, false, false, false, false};
+      std::string html;
+      std::mt19937 random(length);
+      while (html.size() < 20000) html += tokens[random() % 8];
+      const std::string wrapped = Wrap(w, html);
+      const std::vector<std::string> words = testsupport::VisibleWords(html);
+      const std::vector<std::string> read = testsupport::VisibleWords(wrapped);
+      const size_t missing = testsupport::FirstWordMissingInOrder(words, read);
+      EXPECT_EQ(missing, std::string::npos) << testsupport::WordsAround(words, missing);
+      EXPECT_EQ(read.size(), words.size());
+    }
 }
 
 TEST(LineWrapper, ALineFeedEarlyInALongLineDoesNotEndIt) {

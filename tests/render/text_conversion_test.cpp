@@ -59,6 +59,10 @@ TEST_F(TextConversionTest, CharacterTable) {
       {"CharsetNum=32 UseXMLEntities=Yes", e_acute, 0, "&#233;"},
       {"CharsetNum=171 UseXMLEntities=Yes", Lmbcs("\xE4\xB8\xAD"), 0, "\xE4\xB8\xAD"},
       {"CharsetNum=32", Lmbcs("\xE4\xB8\xAD"), 0, "&#20013;"},
+      // Beyond 16 bits: one character, not two halves.
+      {"CharsetNum=32", Lmbcs("\xF0\x9D\x95\x82 \xF0\x9F\x98\x80"), 0, "&#120130; &#128512;"},
+      {"", Lmbcs("x\xF0\x9F\x98\x80\xF0\x90\x80\x80"), 0, "x&#128512;&#65536;"},
+      {"CharsetNum=171 UseXMLEntities=Yes", Lmbcs("\xF0\x9F\x98\x80"), 0, "\xF0\x9F\x98\x80"},
       {"", "a<b>&\"c'", 0, "a&lt;b&gt;&amp;&quot;c'"},
       {"", "one\r\ntwo", 1, "one<br />two"},
       {"", "one\n\ntwo", 1, "one<br />two"},

@@ -10,6 +10,7 @@
 #include "copy/copy.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/mime_parts.h"
 #include "tests/support/stored_records.h"
@@ -115,6 +116,29 @@ TEST_F(MimeConvert, AFailedConversionLeavesTheMimeItemAndTheAttachments) {
     EXPECT_EQ(StoredValues(note, "Body"), before);
     EXPECT_TRUE(HasAttachment(note, "unreferenced.txt"));
     EXPECT_EQ(MessageShown("Tarno: Unable to convert from named MIME field"), c.status != kStatusTablesTooDeep);
+  }
+}
+
+// The label of the HTML part names the characters of its bytes; the text
+// the parser makes of them keeps every character whatever that label is.
+TEST_F(MimeConvert, TheHtmlPartKeepsItsCharactersWhateverItsLabel) {
+  const struct {
+    const char* header;
+    std::string body;
+  } cases[] = {
+      {"Content-Type: text/html; charset=\"us-ascii\"\r\n", "<p>a&nbsp;caf&eacute; &#120130;</p>"},
+      {"Content-Type: text/html; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+       "<p>a=A0caf=E9 &#120130;</p>"},
+      {"Content-Type: text/html; charset=utf-8\r\n", "<p>a\xC2\xA0" "caf\xC3\xA9 \xF0\x9D\x95\x82</p>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    const plat::NOTEHANDLE note = Message({MimeBodyPart(c.header, c.body)});
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+    std::string joined;
+    for (const std::string& t : Texts(note)) joined += plat::LmbcsToUtf8(t);
+    EXPECT_EQ(joined, "a\xC2\xA0" "caf\xC3\xA9 \xF0\x9D\x95\x82");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "RAZAviZiredod.h"
 #include "format/statuses.h"
 #include "html/import/import.h"
+#include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -91,6 +92,37 @@ TEST_F(ImportEntry, InlineTextIsStoredAndReadBack) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "before");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "imported words"), texts.end());
+}
+
+// The parser hands the walk its text in UTF-8 whatever the page or the
+// caller says its characters are: the stored text keeps every character,
+// entities and letters beyond ASCII, in pre too and beyond the 16-bit range.
+TEST_F(ImportEntry, TextKeepsItsCharactersWhateverTheDeclaredCharset) {
+  const std::string meta_1252 =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head><body>";
+  const struct {
+    const char* label;
+    std::string html;
+    const char* options;
+    std::string text;  // the imported texts joined, in UTF-8
+  } cases[] = {
+      {"no-break space, us-ascii", "<p>a&nbsp;b</p>", "charset=us-ascii", "a\xC2\xA0" "b"},
+      {"letter, iso-8859-1", "<p>caf\xC3\xA9</p>", "charset=iso-8859-1", "caf\xC3\xA9"},
+      {"entity, MIME label", "<p>caf&eacute; 5&euro;</p>", "Charset='us-ascii'", "caf\xC3\xA9 5\xE2\x82\xAC"},
+      {"meta windows-1252", meta_1252 + "<p>na&iuml;ve</p></body></html>", "", "na\xC3\xAFve"},
+      {"pre, UTF-8", "<pre>Fran\xC3\xA7" "ais</pre>", "", "Fran\xC3\xA7" "ais"},
+      {"pre, us-ascii", "<pre>caf&eacute;\nx</pre>", "charset=us-ascii", std::string("caf\xC3\xA9\0x", 7)},
+      {"beyond 16 bits", "<p>&Kopf; \xF0\x9F\x98\x80</p>", "charset=us-ascii", "\xF0\x9D\x95\x82 \xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Connect();
+    ASSERT_EQ(Append("INLINE", c.html, c.options), 0);
+    std::string joined;
+    for (const std::string& text : StoredTexts())
+      if (text != "before") joined += plat::LmbcsToUtf8(text);
+    EXPECT_EQ(joined, c.text);
+  }
 }
 
 // Appended after text, HTML that opens with a block starts a paragraph of

@@ -7,6 +7,7 @@
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
 #include "richtext/model/rtbackend.h"
+#include "session/session.h"
 #include "tests/html/import/css_test_rules.h"
 
 namespace {
@@ -132,8 +133,12 @@ TEST(NodeSearch, TextOfATextNode) {
   EXPECT_LE(cut, 3);
   EXPECT_GT(cut, 0);
   EXPECT_EQ(std::string("abcdef").substr(0, cut), buffer);
-  GetTextNodeText(&import, csstest::FirstText(FindElement(parsed->root, "u")), buffer, 64, "", 0, 0);
-  EXPECT_EQ(std::string(buffer), plat::Utf8ToLmbcs("\xC3\xA9t\xC3\xA9"));
+  // The parser's text is UTF-8 whatever set the page declares.
+  for (const uint16_t declared : {uint16_t(0), CharsetNameToID("iso-8859-1", 0), CharsetNameToID("us-ascii", 0)}) {
+    import.charset = declared;
+    GetTextNodeText(&import, csstest::FirstText(FindElement(parsed->root, "u")), buffer, 64, "", 0, 0);
+    EXPECT_EQ(std::string(buffer), plat::Utf8ToLmbcs("\xC3\xA9t\xC3\xA9")) << declared;
+  }
 }
 
 TEST(NodeSearch, NamedEntriesInUse) {
