@@ -4,21 +4,24 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
 namespace bench {
 namespace {
 
+// In a folder of its own, removed at the end of the run.
 struct TargetNotes {
-  testsupport::TestDatabase db{"append_html_bench.nsf"};
+  testsupport::TempDataDir dir{"tarno_append_html_bench"};
+  testsupport::TestDatabase db{dir.File("targets.nsf")};
   plat::NOTEID Fresh() {
     return db.AddDocument({testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
   }
 };
 
 TargetNotes& Targets() {
-  static TargetNotes* targets = new TargetNotes;
-  return *targets;
+  static TargetNotes targets;
+  return targets;
 }
 
 }  // namespace
