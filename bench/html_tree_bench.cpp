@@ -64,6 +64,10 @@ const std::string& Input(int which) {
   return inputs[which];
 }
 
+// Seconds each page is run for: a single round of the 10 MB join mostly
+// measures the first touch of its memory.
+constexpr double kPageMinTime = 2.0;
+
 void Label(benchmark::State& state, const std::string& input, const char* what) {
   state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
   bench::Label(state, bench::kInMemory, std::string(what) + ", " + std::to_string(input.size() / 1024) + " KB");
@@ -91,7 +95,7 @@ void BM_ParseHtmlTree(benchmark::State& state) {
   Label(state, input, "tree of a python3-doc page");
   ShutdownHtmlParser();
 }
-BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
 
 // The whole import of the same pages (parse, conversion, records written
 // into the item), beside the parse alone above.
@@ -111,7 +115,7 @@ void BM_ImportHtmlPage(benchmark::State& state) {
                "AppendHTML of a python3-doc page (status " + std::to_string(status) + "), " +
                    std::to_string(input.size() / 1024) + " KB");
 }
-BENCHMARK(BM_ImportHtmlPage)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportHtmlPage)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
 
 void AsXhtmlNumeric() { g_parser_options.numeric_entities = 1; }
 
@@ -165,7 +169,7 @@ void BM_Libxml2HtmlReadMemory(benchmark::State& state) {
   }
   Label(state, input, "baseline: libxml2 htmlReadMemory");
 }
-BENCHMARK(BM_Libxml2HtmlReadMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libxml2HtmlReadMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
 #endif
 
 #ifdef TARNO_HAVE_GUMBO
@@ -182,7 +186,7 @@ void BM_GumboParse(benchmark::State& state) {
   }
   Label(state, input, "baseline: gumbo");
 }
-BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
 #endif
 
 // One element with many attributes, each name once but the last, which
