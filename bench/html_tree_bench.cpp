@@ -4,7 +4,9 @@
 // bytes in the same run; and pages of 1,000 and 10,000 unclosed inline
 // elements, of one element with 4,000 and 40,000 attributes and of lists
 // nested 1,000 and 10,000 deep, whose time should grow about linearly; and
-// the same pages parsed, cleaned up and printed as XHTML.
+// the same pages parsed, cleaned up and printed as XHTML; and the same
+// pages imported whole by AppendHTML into the body of a fresh note, whose
+// time should stay within twice the parse's.
 // Counters: peak parser heap per input byte and nodes made.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/html_import_target.h"
 #include "bench/require.h"
 #include "html/parser/parser.h"
 #include "tests/support/html_round_trip.h"
@@ -61,6 +64,10 @@ const std::string& Input(int which) {
   return inputs[which];
 }
 
+// Seconds each page is run for: a single round of the 10 MB join mostly
+// measures the first touch of its memory.
+constexpr double kPageMinTime = 2.0;
+
 void Label(benchmark::State& state, const std::string& input, const char* what) {
   state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
   bench::Label(state, bench::kInMemory, std::string(what) + ", " + std::to_string(input.size() / 1024) + " KB");
@@ -88,7 +95,27 @@ void BM_ParseHtmlTree(benchmark::State& state) {
   Label(state, input, "tree of a python3-doc page");
   ShutdownHtmlParser();
 }
-BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
+
+// The whole import of the same pages (parse, conversion, records written
+// into the item), beside the parse alone above.
+void BM_ImportHtmlPage(benchmark::State& state) {
+  const std::string& input = Input(int(state.range(0)));
+  if (input.empty()) {
+    state.SkipWithError("python3-doc is not installed");
+    return;
+  }
+  uint16_t status = 0;
+  for (auto _ : state) {
+    status = bench::AppendHtmlToFreshNote(state, input);
+    benchmark::DoNotOptimize(status);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
+  bench::Label(state, bench::kReadsStore,
+               "AppendHTML of a python3-doc page (status " + std::to_string(status) + "), " +
+                   std::to_string(input.size() / 1024) + " KB");
+}
+BENCHMARK(BM_ImportHtmlPage)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
 
 void AsXhtmlNumeric() { g_parser_options.numeric_entities = 1; }
 
@@ -142,7 +169,7 @@ void BM_Libxml2HtmlReadMemory(benchmark::State& state) {
   }
   Label(state, input, "baseline: libxml2 htmlReadMemory");
 }
-BENCHMARK(BM_Libxml2HtmlReadMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libxml2HtmlReadMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
 #endif
 
 #ifdef TARNO_HAVE_GUMBO
@@ -159,7 +186,7 @@ void BM_GumboParse(benchmark::State& state) {
   }
   Label(state, input, "baseline: gumbo");
 }
-BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(kPageMinTime);
 #endif
 
 // One element with many attributes, each name once but the last, which

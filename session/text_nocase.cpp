@@ -38,10 +38,32 @@ bool EndsWithNoCase(const char* text, size_t length, const char* ending) {
   return n <= length && EqualNoCase(text + length - n, ending, n);
 }
 
+namespace {
+
+// The next place at or after `from` (below `end`) that holds byte c, or end.
+const char* NextByte(const char* from, const char* end, char c) {
+  const void* at = std::memchr(from, c, size_t(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+}  // namespace
+
 const char* FindNoCaseIn(const char* text, size_t n, const char* value, size_t m) {
   if (m > n) return nullptr;
-  for (size_t i = 0; i + m <= n; ++i)
-    if (EqualNoCase(text + i, value, m)) return text + i;
+  if (m == 0) return text;
+  // Only places that begin with the first byte, in either case, are compared
+  // whole; each case's next place is kept, so no byte is searched twice.
+  const char lower = AsciiLower(value[0]);
+  const char upper = AsciiUpper(value[0]);
+  const char* const end = text + (n - m) + 1;
+  const char* next_lower = NextByte(text, end, lower);
+  const char* next_upper = upper == lower ? end : NextByte(text, end, upper);
+  while (next_lower != end || next_upper != end) {
+    const char* at = next_lower < next_upper ? next_lower : next_upper;
+    if (EqualNoCase(at + 1, value + 1, m - 1)) return at;
+    if (at == next_lower) next_lower = NextByte(at + 1, end, lower);
+    else next_upper = NextByte(at + 1, end, upper);
+  }
   return nullptr;
 }
 

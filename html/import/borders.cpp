@@ -272,7 +272,7 @@ void CalcBorderSetFromHTML(html_import_context* import, html_node* node, char* o
   if (!output || !size) return;
   output[0] = '\0';
   if (!import || !node) return;
-  const bool trace = GetDebugLevel(import->session) > 2;
+  const bool trace = import->debug_level > 2;  // read once per walk
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 1");
   std::string out;
   const bool image = NodeNamed(node, "img");

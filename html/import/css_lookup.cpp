@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "html/import/css_lookup.h"
 #include "html/import/css_rules.h"
@@ -25,7 +26,8 @@ const char* ExactAttributeValue(const html_node* node, const char* name) {
 }
 
 bool IsSectionContent(const html_node* node) {
-  if (!node->element || CompareAsciiNoCase(node->element, "div") != 0) return false;
+  if (!node->element || AsciiLower(node->element[0]) != 'd' || CompareAsciiNoCase(node->element, "div") != 0)
+    return false;
   const char* cls = ExactAttributeValue(node, "class");
   return cls && std::strncmp(cls, "sctnc", 5) == 0;
 }
@@ -70,13 +72,13 @@ char* SearchIdRules(css_rule* rule, html_node* element, const char* id, const ch
 
 // The class word of the attribute that sorts last: no rule whose class
 // name sorts after it can apply, so the ordered walk stops there.
-std::string LastClassWord(const char* classes) {
-  std::string last;
+std::string_view LastClassWord(const char* classes) {
+  std::string_view last;
   for (const char* p = classes; *p;) {
     while (IsCssBlank(*p)) ++p;
     const char* start = p;
     while (*p && !IsCssBlank(*p)) ++p;
-    std::string word(start, size_t(p - start));
+    const std::string_view word(start, size_t(p - start));
     if (!word.empty() && word > last) last = word;
   }
   return last;
@@ -84,12 +86,12 @@ std::string LastClassWord(const char* classes) {
 
 char* SearchClassRules(css_rule* rule, html_node* element, const char* classes, const char* name,
                        int32_t* owned) {
-  const std::string last = LastClassWord(classes);
+  const std::string_view last = LastClassWord(classes);
   if (last.empty()) return nullptr;
   for (; rule; rule = rule->next) {
     const char* key = CssSelectorClassKey(rule->selector);
     if (!key) continue;
-    if (std::strcmp(key, last.c_str()) > 0) return nullptr;
+    if (std::string_view(key) > last) return nullptr;
     if (!std::strstr(classes, key)) continue;
     if (char* value = RuleValue(rule, element, name, owned, 1, 0)) return value;
   }
@@ -120,16 +122,31 @@ char* SearchElementRules(css_rule* rule, html_node* element, const char* name, i
   return nullptr;
 }
 
-char* SearchSheet(css_stylesheet* sheet, html_node* element, const char* name, int32_t* owned) {
-  if (!sheet) return nullptr;
-  const char* id = GetAttributeValue(element, "id");
-  if (id && *id) {
-    if (char* value = SearchIdRules(sheet->id_rules, element, id, name, owned)) return value;
+// The element's id and class attributes, read once for both sheets and only
+// when a sheet has rules of that kind.
+struct ElementKeys {
+  const char* id = nullptr;
+  const char* classes = nullptr;
+};
+
+ElementKeys KeysOf(html_node* element, const css_stylesheet* sheet, const css_stylesheet* second) {
+  ElementKeys keys;
+  if ((sheet && sheet->id_rules) || (second && second->id_rules)) keys.id = GetAttributeValue(element, "id");
+  if ((sheet && sheet->class_rules) || (second && second->class_rules)) {
+    keys.classes = GetAttributeValue(element, "class");
+    while (keys.classes && IsCssBlank(*keys.classes)) ++keys.classes;
   }
-  const char* classes = GetAttributeValue(element, "class");
-  if (classes && *classes) {
-    while (IsCssBlank(*classes)) ++classes;
-    if (char* value = SearchClassRules(sheet->class_rules, element, classes, name, owned)) return value;
+  return keys;
+}
+
+char* SearchSheet(css_stylesheet* sheet, html_node* element, const ElementKeys& keys, const char* name,
+                  int32_t* owned) {
+  if (!sheet) return nullptr;
+  if (keys.id && *keys.id && sheet->id_rules) {
+    if (char* value = SearchIdRules(sheet->id_rules, element, keys.id, name, owned)) return value;
+  }
+  if (keys.classes && *keys.classes && sheet->class_rules) {
+    if (char* value = SearchClassRules(sheet->class_rules, element, keys.classes, name, owned)) return value;
   }
   return SearchElementRules(sheet->element_rules, element, name, owned);
 }
@@ -142,6 +159,13 @@ char* GetStyleValue(html_node* node, const char* name, int32_t* owned, css_style
   if (IsSectionContent(node)) return nullptr;
   if (char* value = LookupStyleProperty(InlineStyle(node), name, owned)) return value;
   if (!sheet && !second) return nullptr;
+  return GetStyleSheetValue(node, name, owned, sheet, second);
+}
+
+char* GetStyleValueFromSheets(html_node* node, const char* name, int32_t* owned, css_stylesheet* sheet,
+                              css_stylesheet* second) {
+  if (!node || !name || !*name || (!sheet && !second)) return nullptr;
+  if (IsSectionContent(node)) return nullptr;
   return GetStyleSheetValue(node, name, owned, sheet, second);
 }
 
@@ -168,8 +192,9 @@ char* GetStyleSheetValue(html_node* node, const char* name, int32_t* owned, css_
   // Without a flag only exact declarations are answered, never copies.
   int32_t found_owned = 0;
   int32_t* flag = owned ? &found_owned : nullptr;
-  char* value = SearchSheet(sheet, element, name, flag);
-  if (!value) value = SearchSheet(second, element, name, flag);
+  const ElementKeys keys = KeysOf(element, sheet, second);
+  char* value = SearchSheet(sheet, element, keys, name, flag);
+  if (!value) value = SearchSheet(second, element, keys, name, flag);
   if (value && owned) *owned = found_owned;
   return value;
 }

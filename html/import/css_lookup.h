@@ -24,6 +24,10 @@ char* LookupStyleProperty(style_property* list, const char* name, int32_t* owned
 // sheets that apply to it (or to its nearest element when it is not one).
 char* GetStyleValue(html_node* node, const char* name, int32_t* owned, css_stylesheet* sheet,
                     css_stylesheet* second);
+// GetStyleValue without the node's own style attribute, for a caller that
+// read that attribute already.
+char* GetStyleValueFromSheets(html_node* node, const char* name, int32_t* owned, css_stylesheet* sheet,
+                              css_stylesheet* second);
 // The value read as a decimal integer (0 without digits), or `fallback`
 // when there is none; 0 for a null node or an empty name. Unlike
 // GetStyleValue it reads a rendered section's content div too.

@@ -59,13 +59,15 @@ html_node* NeighbourCell(const html_node* node, bool before) {
 }  // namespace
 
 bool NodeNamed(const html_node* node, const char* name) {
-  return node && node->element && name && CompareAsciiNoCase(node->element, name) == 0;
+  // The first letters settle most of the walks' tests without a call.
+  return node && node->element && name && AsciiLower(node->element[0]) == AsciiLower(name[0]) &&
+         CompareAsciiNoCase(node->element, name) == 0;
 }
 
 html_attribute* FindAttributeRecord(const html_node* node, const char* name) {
   if (!node || !name) return nullptr;
   for (html_attribute* a = node->attributes; a; a = a->next) {
-    if (a->name && CompareAsciiNoCase(a->name, name) == 0) return a;
+    if (a->name && AsciiLower(a->name[0]) == AsciiLower(name[0]) && CompareAsciiNoCase(a->name, name) == 0) return a;
   }
   return nullptr;
 }

@@ -28,14 +28,22 @@ bool IsTableKind(const html_node* n) {
   return NodeNamed(n, "td") || NodeNamed(n, "th") || NodeNamed(n, "tr") || NodeNamed(n, "table");
 }
 
-// The next level up, or null where the walk stops.
-html_node* LevelUp(const html_node* start, const html_node* node) {
-  html_node* up = node->parent;
-  if (!up) return nullptr;
-  if (IsBlockKind(start) && !IsBlockKind(up)) return nullptr;
-  if (IsTableKind(start) && !IsTableKind(up)) return nullptr;
-  return up;
-}
+// Where an upward walk stops: a walk from a block stays among blocks, one
+// from a table part among table parts. The start is looked at once.
+struct UpwardWalk {
+  bool from_block;
+  bool from_table;
+  explicit UpwardWalk(const html_node* start) : from_block(IsBlockKind(start)), from_table(IsTableKind(start)) {}
+
+  // The next level up, or null where the walk stops.
+  html_node* LevelUp(const html_node* node) const {
+    html_node* up = node->parent;
+    if (!up) return nullptr;
+    if (from_block && !IsBlockKind(up)) return nullptr;
+    if (from_table && !IsTableKind(up)) return nullptr;
+    return up;
+  }
+};
 
 Value Own(html_import_context* import, html_node* node, const char* property, int ancestors) {
   return StyleOf(import, node, property, nullptr, ancestors);
@@ -169,7 +177,8 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
   if (!node) return nullptr;
   const bool css = property && *property;
   int32_t flag = 0;
-  for (html_node* n = node; css && n; n = ancestors ? LevelUp(node, n) : nullptr) {
+  const UpwardWalk walk(node);
+  for (html_node* n = node; css && n; n = ancestors ? walk.LevelUp(n) : nullptr) {
     if (char* value = GetStyleValue(n, property, &flag, nullptr, nullptr)) {
       if (source) *source = kStyleFromCss;
       if (owned) *owned = flag;
@@ -177,9 +186,14 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
     }
   }
   const char* const names[] = {element1, element2, element3, element4};
-  for (html_node* n = node; n; n = ancestors ? LevelUp(node, n) : nullptr) {
+  // Each name's first letter, lower-cased (none for an absent or empty name):
+  // only an element that begins with it is compared whole.
+  char leads[4];
+  for (uint16_t i = 0; i < 4; ++i) leads[i] = names[i] ? AsciiLower(names[i][0]) : '\0';
+  for (html_node* n = node; n; n = ancestors ? walk.LevelUp(n) : nullptr) {
     if (css && (sheet || second)) {
-      if (char* value = GetStyleValue(n, property, &flag, sheet, second)) {
+      // The walk above found no style attribute to answer.
+      if (char* value = GetStyleValueFromSheets(n, property, &flag, sheet, second)) {
         if (source) *source = kStyleFromCss;
         if (owned) *owned = flag;
         return value;
@@ -192,8 +206,9 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
         return const_cast<char*>(value);
       }
     }
+    const char lead = n->element ? AsciiLower(n->element[0]) : '\0';
     for (uint16_t i = 0; i < 4; ++i) {
-      if (names[i] && *names[i] && NodeNamed(n, names[i])) {
+      if (leads[i] && leads[i] == lead && NodeNamed(n, names[i])) {
         if (source) *source = uint16_t(kStyleFromElementName + i);
         if (owned) *owned = 1;
         return HtmlStrDup(names[i]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -384,11 +385,13 @@ uint32_t PieceLength(std::string_view text) {
 // fails).
 std::string FromUtf8(std::string_view text) {
   std::string out;
-  std::vector<char> buffer(kTranslateOut);
+  // Left unfilled: the translation writes what it counts, and a text node
+  // is often a few bytes.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kTranslateOut);
   while (!text.empty()) {
     const uint32_t piece = PieceLength(text);
-    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), buffer.data(), kTranslateOut, kUtf8);
-    if (n) out.append(buffer.data(), n);
+    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), buffer.get(), kTranslateOut, kUtf8);
+    if (n) out.append(buffer.get(), n);
     else out.append(text.data(), piece);
     text.remove_prefix(piece);
   }

@@ -245,6 +245,46 @@ TEST(TextSearch, BoundedComparisonsFoldOnlyAsciiLetters) {
   EXPECT_FALSE(IsAsciiHexDigit('g'));
 }
 
+// The search looks at n bytes whatever they hold and answers the earliest
+// place, whichever case its first letter is in there.
+TEST(TextSearch, FindNoCaseInAnswersTheEarliestPlaceOfEitherCase) {
+  struct Case {
+    std::string text;
+    std::string value;
+    int offset;  // -1: not found
+  } cases[] = {
+      {"xxAbxab", "ab", 2},            {"xxabxAB", "AB", 2},
+      {"aAaAb", "ab", 3},              {"AaAaB", "aB", 3},
+      {"a-b-c-", "-c", 3},             {"zzzab", "ab", 3},
+      {"zzzza", "ab", -1},             {"aaaaa", "aaaaa", 0},
+      {std::string("a\0b\0AB", 6), "ab", 4},  {std::string("x\0y", 3), std::string("\0y", 2), 1},
+      {"caf\xC3\xA9", "F\xC3\xA9", 2},  {"CAF\xC3\x89", "f\xC3\xA9", -1},
+      {"abc", "", 0},
+  };
+  for (const auto& c : cases) {
+    const char* found = FindNoCaseIn(c.text.data(), c.text.size(), c.value.data(), c.value.size());
+    EXPECT_EQ(found ? static_cast<int>(found - c.text.data()) : -1, c.offset) << c.text << " / " << c.value;
+  }
+  // Every text of up to six bytes over a small alphabet, against each place
+  // compared in turn.
+  const char alphabet[] = {'a', 'A', 'b', 'B', '\0'};
+  for (const std::string& value : {std::string("ab"), std::string("Ba"), std::string("a"), std::string("\xC4"), std::string("b\0", 2)}) {
+    for (int length = 0; length <= 6; ++length) {
+      int count = 1;
+      for (int i = 0; i < length; ++i) count *= 5;
+      for (int code = 0; code < count; ++code) {
+        std::string text;
+        for (int i = 0, rest = code; i < length; ++i, rest /= 5) text += alphabet[rest % 5];
+        int expected = -1;
+        for (size_t at = 0; expected < 0 && at + value.size() <= text.size(); ++at)
+          if (EqualNoCase(text.data() + at, value.data(), value.size())) expected = int(at);
+        const char* found = FindNoCaseIn(text.data(), text.size(), value.data(), value.size());
+        ASSERT_EQ(found ? static_cast<int>(found - text.data()) : -1, expected) << code << " " << value;
+      }
+    }
+  }
+}
+
 // The bounded compare stops at `length` bytes or at a terminator, whichever
 // comes first: names shorter than the bound compare as whole names.
 TEST(TextSearch, CompareUpToStopsAtTheBoundOrTheTerminator) {
