@@ -146,7 +146,7 @@ void OpenFrame(choice_call& k) {
             "text-indent:0;top:auto;left:auto;width:auto;padding:2px;%s\">",
             frame == 0 ? "background:#f0f0f0" : "background:transparent",
             frame == cdkeyword::kFrameNone ? "border:none" : "border:1px solid #a0a0a0");
-  if (k.radio_table) Out(k.c, "<table border=\"0\"><tr>");
+  if (k.radio_table) Out(k.c, BorderlessTableStart(k.c));
 }
 
 // The choices are the options of a select list (as WriteChoice decides).

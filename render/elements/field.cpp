@@ -189,7 +189,7 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
   OutText(c, t.name);
   OutFormat(c, "\" style=\"display:inline-block;\" disabled=\"disabled\"%s%s>", class_text,
             (style & cdextfield::kListInterface) ? " multiple=\"multiple\"" : "");
-  if (table) Out(c, "<table border=\"0\"><tr>");
+  if (table) Out(c, BorderlessTableStart(c));
   const std::vector<std::string> stored = StoredValues(c, name);
   uint32_t text_at = 2u + 2u * count;
   for (uint16_t i = 0; i < count; ++i) {

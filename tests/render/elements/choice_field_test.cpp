@@ -236,7 +236,9 @@ std::string RenderField(const CdStream& records, const std::string& options, con
                         const std::string& flavour = "HTML") {
   RenderHarness h;
   h.SetRecords(records);
-  h.Prepare({flavour, options});
+  // "EPUB": the XHTML of a book's page.
+  render_info* c = h.Prepare({flavour == "EPUB" ? "XHTML" : flavour, options});
+  if (flavour == "EPUB") c->OptionFlagsE |= genopt::EPubOutput;
   plat::NOTEHANDLE note = h.item().Handle;
   if (!stored.empty()) {
     EXPECT_EQ(plat::ItemCreateTextList(note, "Colour", stored[0].data(), uint16_t(stored[0].size())), 0);
@@ -292,10 +294,14 @@ TEST(Field, ThreeColumnsOfSevenEntriesStartRowsAfterTheThirdAndSixth) {
   FieldSpec f;
   f.flags = cdfield::kKeywords | cdfield::kCheckBox;
   for (int i = 1; i <= 7; ++i) f.keywords.push_back("e" + std::to_string(i));
-  for (const char* flavour : {"HTML", "XHTML"}) {
+  for (const char* flavour : {"HTML", "XHTML", "EPUB"}) {
     SCOPED_TRACE(flavour);
     const std::string out =
         RenderField(CdStream{FieldRecordOf(f), ExtensionRecord(2u << cdextfield::kColumnShift)}, "", {}, flavour);
+    // A book's HTML takes a table border of "1" only.
+    EXPECT_NE(out.find(std::string(flavour) == "EPUB" ? "<table style=\"border:none;\"><tr>" : "<table border=\"0\"><tr>"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(Count(out, "<tr>"), 3u) << out;
     EXPECT_EQ(Count(out, "</tr>"), 3u) << out;
     EXPECT_EQ(Count(out, "<br"), 0u) << out;
