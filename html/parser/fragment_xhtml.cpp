@@ -96,18 +96,32 @@ void WrapRawText(std::string& xhtml, const char* element, const char* open, cons
   }
 }
 
+// A word after the fragment: the builder trims blanks at the end of a body,
+// and the fragment's end is no body's end. It is text wherever the fragment
+// ends (in an element, a comment, a script or a tag left open) and is taken
+// out after printing.
+constexpr char kEndMark[] = "zqFragmentEndqz";
+
+void CutEndMark(std::string& xhtml) {
+  const size_t at = xhtml.rfind(kEndMark);
+  if (at != std::string::npos) xhtml.erase(at, sizeof kEndMark - 1);
+}
+
 }  // namespace
 
-bool HtmlFragmentAsXhtml(std::string_view html, std::string& xhtml) {
+bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml) {
   xhtml.clear();
-  if (html.empty()) return true;
+  if (fragment.empty()) return true;
   if (HtmlParserOperationRunning()) return false;
+  const std::string html = std::string(fragment) + kEndMark;
   const FragmentOptions restore;
   std::vector<char> block(html.size() * kGrowth + kSlack);
   html_output out{};
   uint32_t body_at = 0;
   bool added_break = false;
   InitMemoryOutputStream(&out, block.data(), static_cast<uint32_t>(block.size()));
+  // The parser is left as it was found: shut down again when this started it.
+  const bool started = g_parser_runtime.initialised;
   const plat::STATUS status = RunHtmlParserOperation([&] {
     InitHtmlParser();
     ResetHtmlParser();
@@ -125,6 +139,7 @@ bool HtmlFragmentAsXhtml(std::string_view html, std::string& xhtml) {
     body_at = PrintFragment(&out, lexer, root, &added_break);
     DestroyNodeList(root);
     DestroyLexer(lexer);
+    if (!started) ShutdownHtmlParser();
   });
   if (out.file) {  // it did not fit
     std::fclose(out.file);
@@ -134,6 +149,7 @@ bool HtmlFragmentAsXhtml(std::string_view html, std::string& xhtml) {
   if (status) return false;
   xhtml.assign(block.data(), out.used);
   CutBodyTags(xhtml, body_at, added_break);
+  CutEndMark(xhtml);
   WrapRawText(xhtml, "script", "//<![CDATA[\n", "\n//]]>");
   WrapRawText(xhtml, "style", "/*<![CDATA[*/", "/*]]>*/");
   return true;
