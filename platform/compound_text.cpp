@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "format/record_signatures.h"
 #include "platform/charset.h"
@@ -12,6 +13,7 @@
 #include "platform/form_fields.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/note_internal.h"
 #include "platform/small_handles.h"
 #include "platform/status.h"
 
@@ -22,6 +24,8 @@ constexpr uint16_t kPabDefinitionSize = 70;
 constexpr uint32_t kMaxTextBytes = 16000;
 constexpr size_t kMaxItemBytes = 40000;
 constexpr uint16_t kRichText = 0x0001;
+// How deep rich text fields may sit inside each other's rich text.
+constexpr size_t kMaxRichTextDepth = 16;
 
 void PutWord(std::string* out, size_t at, uint16_t v) {
   (*out)[at] = static_cast<char>(v & 0xFF);
@@ -123,20 +127,31 @@ struct Render {
   uint16_t offset;      // added to the IDs of the records being copied
   uint16_t next_free;   // the first ID no copied record uses yet
   uint16_t max_used;
+  std::vector<std::string> inserting;  // the rich text items being inserted, outermost first
 };
 
 [[nodiscard]] STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t length);
 
+bool BeingInserted(const Render& r, const std::string& name) {
+  return std::any_of(r.inserting.begin(), r.inserting.end(),
+                     [&](const std::string& outer) { return store::SameName(outer, name); });
+}
+
 // The records of a rich text field, their IDs moved past all used so far.
+// A field naming an item already being inserted (the item itself or one that
+// holds it), or nested deeper than kMaxRichTextDepth, adds nothing.
 void InsertRichText(Render& r, const std::string& name) {
+  if (r.inserting.size() >= kMaxRichTextDepth || BeingInserted(r, name)) return;
   std::string records;
   if (form::CompositeRecords(r.note, name.c_str(), &records) != NOERROR) return;
   const uint16_t saved = r.offset;
   r.offset = r.next_free;
   r.next_free = static_cast<uint16_t>(r.next_free + HighestPab(records));
+  r.inserting.push_back(name);
   if (CompositeEnumerate(records.data(), static_cast<uint32_t>(records.size()), CopyRecord, &r) != NOERROR) {
     // The records before the damage stay; the rest of the field is dropped.
   }
+  r.inserting.pop_back();
   r.offset = saved;
 }
 
@@ -257,7 +272,7 @@ void InsertValue(Render& r, const form::Field& field) {
   if (opened) NoteClose(opened);
   if (status == ERR_ITEM_NOT_FOUND) return ERR_NOT_RENDERABLE;
   if (status != NOERROR) return status;
-  Render r{note, {}, t->max_pab, 0, t->max_pab};
+  Render r{note, {}, t->max_pab, 0, t->max_pab, {}};
   r.next_free = static_cast<uint16_t>(t->max_pab + HighestPab(body));
   if (CompositeEnumerate(body.data(), static_cast<uint32_t>(body.size()), CopyRecord, &r) != NOERROR)
     return ERR_NOT_RENDERABLE;

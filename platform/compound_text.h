@@ -18,7 +18,11 @@
 // field by a text record of its value as text (list entries joined by the
 // field's display separator) in the field's font. The records a field
 // carries beside it (0xFFB0, 0xFFFE, 0xFFF7) go with it. Paragraph
-// definition IDs of what is added are moved past those already used.
+// definition IDs of what is added are moved past those already used. Rich
+// text inserted for a field may hold fields of its own, which are filled the
+// same way, except a field naming an item already being inserted around it
+// (names compared without regard to case) and any field nested more than 16
+// deep: those add nothing.
 #pragma once
 #include "platform/types.h"
 

@@ -1,7 +1,9 @@
 // Computing a note with a form, and compound text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/composite.h"
@@ -293,6 +295,72 @@ TEST_F(FormTest, AnUnrenderableFormGivesAStatusAndDiscardLeavesTheNote) {
   EXPECT_EQ(Text("Body"), "kept");
   EXPECT_EQ(CompoundTextAddText(text, "x", 1, 0), ERR_INVALID_HANDLE);
   EXPECT_EQ(CompoundTextCreate(note_, "", &text), ERR_BAD_ARGUMENT);
+}
+
+// Rich text that holds a field naming an item already being inserted (itself,
+// or one further out) is not inserted again inside itself.
+TEST_F(FormTest, RichTextThatNamesItselfIsInsertedOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> items;  // name, field it holds
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"an item naming itself", {{"Body", "Body"}}, "Body"},
+      {"the name in another case", {{"Body", "BODY"}}, "Body"},
+      {"two items naming each other", {{"Body", "Other"}, {"Other", "body"}}, "Body|Other"},
+  };
+  FieldSpec body{"Body"};
+  body.data_type = 0x0001;
+  form_test::AddForm(db_, "Loop", form_test::PabDefinition(1) + form_test::FieldRecord(body));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NOTEHANDLE doc = 0;
+    ASSERT_EQ(NoteCreate(db_, &doc), NOERROR);
+    EXPECT_EQ(ItemSetText(doc, "Form", "Loop", 4), 0);
+    for (const auto& [name, field] : c.items) {
+      FieldSpec inner{field};
+      inner.data_type = 0x0001;
+      const std::string rich = form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::TextRecord(name) +
+                               form_test::FieldRecord(inner);
+      EXPECT_EQ(ItemAppend(doc, 0, name.c_str(), static_cast<uint16_t>(name.size()), TYPE_COMPOSITE, rich.data(),
+                           static_cast<uint32_t>(rich.size())),
+                0);
+    }
+    HCOMPOUNDTEXT text = 0;
+    ASSERT_EQ(CompoundTextCreate(doc, "Rendered", &text), NOERROR);
+    EXPECT_EQ(CompoundTextAddRenderedNote(text, doc, 0, 0), NOERROR);
+    ASSERT_EQ(CompoundTextClose(text), NOERROR);
+    EXPECT_EQ(AllText(Records(doc, "Rendered")), c.expected);
+    NoteClose(doc);
+  }
+}
+
+// A long chain of rich text fields, each naming the next, stops at a bounded
+// depth instead of going on as deep as the chain.
+TEST_F(FormTest, NestedRichTextFieldsStopAtABoundedDepth) {
+  constexpr int kChain = 200;
+  FieldSpec first{"F0"};
+  first.data_type = 0x0001;
+  form_test::AddForm(db_, "Chain", form_test::PabDefinition(1) + form_test::FieldRecord(first));
+  EXPECT_EQ(ItemSetText(note_, "Form", "Chain", 5), 0);
+  for (int i = 0; i < kChain; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    FieldSpec next{"F" + std::to_string(i + 1)};
+    next.data_type = 0x0001;
+    const std::string rich = form_test::Paragraph(1) + form_test::TextRecord("x") + form_test::FieldRecord(next);
+    EXPECT_EQ(ItemAppend(note_, 0, name.c_str(), static_cast<uint16_t>(name.size()), TYPE_COMPOSITE, rich.data(),
+                         static_cast<uint32_t>(rich.size())),
+              0);
+  }
+  HCOMPOUNDTEXT text = 0;
+  ASSERT_EQ(CompoundTextCreate(note_, "Rendered", &text), NOERROR);
+  EXPECT_EQ(CompoundTextAddRenderedNote(text, note_, 0, 0), NOERROR);
+  ASSERT_EQ(CompoundTextClose(text), NOERROR);
+  const std::string all = AllText(Records(note_, "Rendered"));
+  const size_t depth = static_cast<size_t>(std::count(all.begin(), all.end(), 'x'));
+  EXPECT_GE(depth, 4u);
+  EXPECT_LT(depth, 64u);
 }
 
 }  // namespace
