@@ -7,6 +7,7 @@
 #include "platform/charset.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
+#include "render/text_conversion.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ render_info* CloseAutomaticLink(render_info* c) {
     else
       closing += start[i];
   }
-  if (shown < length) closing += "&hellip;";
+  if (shown < length) closing += WritesXmlReferences(c) ? "&#8230;" : "&hellip;";
   closing += "</a>";
   WriteOutputBytes(c, kMainOutput, closing.data(), static_cast<uint32_t>(closing.size()));
   return c;

@@ -112,10 +112,11 @@ uint32_t OutputCharacter(render_info* c, const char* bytes, uint32_t count, char
     }
     return static_cast<uint32_t>(WriteNumericCharRef(translated, length, out) - out);
   }
-  if (count == 3 && std::memcmp(bytes, "\x14\x20\xAC", 3) == 0) return Copy(out, "&euro;");
+  const bool xml = WritesXmlReferences(c);
+  if (count == 3 && std::memcmp(bytes, "\x14\x20\xAC", 3) == 0) return Copy(out, xml ? "&#8364;" : "&euro;");
   if (count == 2 && std::memcmp(bytes, "\x01\x76", 2) == 0 &&
       !(c->OptionFlagsB & genopt::NoExtendedSpecialCharacters))
-    return Copy(out, "&trade;");
+    return Copy(out, xml ? "&#8482;" : "&trade;");
   // Nothing renders the character: the replacement character, never bytes
   // that are not text in the output set.
   return Copy(out, utf8 ? kReplacementUTF8 : "&#65533;");

@@ -62,6 +62,7 @@ void SetFlavourOfKind(render_info* c, const char* kind) {
   } else if (Same(kind, "Plain Text") || Same(kind, "Passthrough")) {
     c->Flavour = FlavourPlain;
   }
+  c->NbspText = NbspTextFor(c);
 }
 
 void SetEventSwitches(render_info* c, const generation_frame& f) {

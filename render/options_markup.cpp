@@ -2,6 +2,7 @@
 // to include, automatic ids and paragraph layout keys.
 #include "render/option_flags.h"
 #include "render/option_run.h"
+#include "render/text_conversion.h"
 
 using namespace genopt;
 
@@ -126,7 +127,7 @@ void ReadLayoutKeys(option_run& r) {
   r.Switch("RenderBegin=", c->OptionFlagsF, RenderBegin);
   r.Switch("UseFileReference=", c->OptionFlagsF, UseFileReference);
   r.Switch("UseImageResourceRef=", c->OptionFlagsF, UseImageResourceRef);
-  if (c->OptionFlagsC & UseXMLEntities) c->NbspText = "&#160;";
+  c->NbspText = NbspTextFor(c);
 
   if (const char* caption = r.Text("UseAttachCaption=")) {
     c->OptionFlagsF &= ~(UseAttachCaption | AttachCaptionFigure);

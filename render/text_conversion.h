@@ -32,8 +32,16 @@ void AppendTextAsHTML(render_info* context, const char* text, uint16_t length,
 // for 16 bytes) and returns the length.
 uint32_t OutputCharacter(render_info* context, const char* bytes, uint32_t count, char* out);
 
+// Whether the output is read as XML (the XHTML flavour, or
+// "UseXMLEntities="): XML knows no entity names without a DTD, so
+// characters go out as themselves or as numeric references.
+bool WritesXmlReferences(const render_info* context);
+// The text of a non-breaking space in the output: "&#160;" when it is read
+// as XML, else "&nbsp;".
+const char* NbspTextFor(const render_info* context);
+
 // The entity the text converters write for one character of n LMBCS bytes
-// ("&name;", or "&#code;" with UseXMLEntities), into out (room for
+// ("&name;", or "&#code;" when the output is read as XML), into out (room for
 // kCharacterEntityRoom bytes); its length, 0 when the character has none.
 inline constexpr uint32_t kCharacterEntityRoom = 48;
 uint32_t CharacterEntity(render_info* context, const char* bytes, uint32_t n, char* out);

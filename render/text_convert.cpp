@@ -164,9 +164,15 @@ void ConvertCharacters(render_info* c, const char* text, uint32_t length,
 
 }  // namespace
 
+bool WritesXmlReferences(const render_info* c) {
+  return (c->OptionFlagsC & UseXMLEntities) || c->Flavour == FlavourXHTML;
+}
+
+const char* NbspTextFor(const render_info* c) { return WritesXmlReferences(c) ? "&#160;" : "&nbsp;"; }
+
 uint32_t CharacterEntity(render_info* c, const char* bytes, uint32_t n, char* out) {
   const auto byte = static_cast<unsigned char>(bytes[0]);
-  const bool xml = c->OptionFlagsC & UseXMLEntities;
+  const bool xml = WritesXmlReferences(c);
   const char* name = nullptr;
   char numeric[16] = "";
   if (c->SymbolFont && n == 1) name = EntityNameFromCodePageChar(byte, c->SymbolFont, !xml);

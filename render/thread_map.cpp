@@ -99,7 +99,7 @@ void WriteTocLink(render_info* c) {
 }
 
 void WriteEntry(render_info* c, const thread_entry& entry, bool current) {
-  const bool xml = c->OptionFlagsC & UseXMLEntities;
+  const bool xml = WritesXmlReferences(c);
   std::string line;
   for (uint16_t i = 0; i < entry.level; ++i) line += xml ? "&#160;&#160;&#160;" : "&nbsp;&nbsp;&nbsp;";
   char unid[40];

@@ -7,6 +7,7 @@
 #include "html/parser/char_classes.h"
 #include "html/parser/doctype.h"
 #include "html/parser/entities.h"
+#include "html/parser/fragment_xhtml.h"
 #include "html/parser/input.h"
 #include "html/parser/lexer.h"
 #include "html/parser/memory.h"

@@ -180,8 +180,10 @@ std::string BorderColour(render_info* c, const cdrecord_info* pretable) {
   return text;
 }
 
+// A book's table has no cellpadding attribute: its cells say no padding.
 std::string Padding(render_info* c, uint16_t level) {
-  if (!c->LevelCellSpacingH[level] && !c->LevelCellSpacingV[level]) return {};
+  if (!c->LevelCellSpacingH[level] && !c->LevelCellSpacingV[level])
+    return (c->OptionFlagsE & genopt::EPubOutput) ? "padding:0;" : "";
   return "padding: " + Fixed(c->LevelCellSpacingV[level] / 1440.0, 4, 6) + "in " +
          Fixed(c->LevelCellSpacingH[level] / 1440.0, 4, 6) + "in; ";
 }
@@ -327,8 +329,9 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
     if (justification >= 1 && justification <= 3) OutFormat(c, " align='%s'", kAlign[justification]);
   }
   if (!HasKey(t.other, "bgcolor=") && !sparse) CellBackground(t, cell, true, nullptr);
+  // The style holds the alignment already; a book's HTML has no valign.
   if (RecordByte(cell, table_cell::kColumn) != 0 && !HasKey(t.other, "valign=") && !sparse &&
-      RowFirstCellFlags(c, cell) != flags)
+      !(c->OptionFlagsE & genopt::EPubOutput) && RowFirstCellFlags(c, cell) != flags)
     OutFormat(c, " valign='%s'", VerticalAlign(flags));
   const uint8_t column_span = RecordByte(cell, table_cell::kColumnSpan);
   const uint8_t row_span = RecordByte(cell, table_cell::kRowSpan);

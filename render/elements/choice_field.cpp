@@ -146,13 +146,18 @@ void OpenFrame(choice_call& k) {
             "text-indent:0;top:auto;left:auto;width:auto;padding:2px;%s\">",
             frame == 0 ? "background:#f0f0f0" : "background:transparent",
             frame == cdkeyword::kFrameNone ? "border:none" : "border:1px solid #a0a0a0");
-  if (k.radio_table) Out(k.c, "<table border=\"0\"><tr>");
+  if (k.radio_table) Out(k.c, BorderlessTableStart(k.c));
+}
+
+// The choices are the options of a select list (as WriteChoice decides).
+bool WritesOptions(const choice_call& k) {
+  return !k.alone && !k.from_loop && (k.control == kListBox || (k.control == kComboBox && k.kind == kSelectedOnly));
 }
 
 // A row holds as many choices as the record has columns: a full row ends
-// before the next choice.
+// before the next choice. Options stand in their select without breaks.
 void RowRule(choice_call& k) {
-  if (k.columns >= k.count || k.row < k.columns) return;
+  if (k.columns >= k.count || k.row < k.columns || WritesOptions(k)) return;
   if (k.radio_table) Out(k.c, "</tr><tr>");
   else WriteLineBreak(k.c, 0, 0);
   k.row = 0;
@@ -195,7 +200,7 @@ void WriteLabelText(choice_call& k, uint16_t index, part shown) {
   Out(c, "</label>");
   if (k.radio_table) Out(c, "</td>");
   if (k.kind == kMultipleSelection && k.count > 1 && index + 1 < k.count) {
-    Out(c, "<br />");
+    Out(c, k.radio_table ? "</tr><tr>" : "<br />");  // a row holds cells only
     k.row = 0;
   }
 }

@@ -169,10 +169,11 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
   const uint16_t flags = RecordWord(f.field, cdfield::kFlags);
   const uint32_t style = RecordDword(f.extension, cdextfield::kFlags1);
   const uint32_t columns = f.extension ? ((style & cdextfield::kColumnMask) >> cdextfield::kColumnShift) + 1 : 1;
-  const bool table = columns >= 2;
+  const bool boxes = (flags & cdfield::kCheckBox) || (flags & cdfield::kRadio);
+  // A select holds options only: its choices take no table and no breaks.
+  const bool table = boxes && columns >= 2;
   const bool open_form = c->OptionFlagsB & OpenFormElement;
   const std::string name(t.name.text, t.name.length);
-  const bool boxes = (flags & cdfield::kCheckBox) || (flags & cdfield::kRadio);
   const char* element = boxes ? "fieldset" : "select";
   const char* type = (flags & cdfield::kCheckBox) ? "checkbox" : "radio";
   const char* class_text = open_form ? " class=\"domino-field\"" : "";
@@ -188,7 +189,7 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
   OutText(c, t.name);
   OutFormat(c, "\" style=\"display:inline-block;\" disabled=\"disabled\"%s%s>", class_text,
             (style & cdextfield::kListInterface) ? " multiple=\"multiple\"" : "");
-  if (table) Out(c, "<table border=\"0\"><tr>");
+  if (table) Out(c, BorderlessTableStart(c));
   const std::vector<std::string> stored = StoredValues(c, name);
   uint32_t text_at = 2u + 2u * count;
   for (uint16_t i = 0; i < count; ++i) {
@@ -221,9 +222,12 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
       OutText(c, shown);
       OutFormat(c, "</label>%s", table ? "</td>" : "");
     }
-    if (columns < 2 || (i + 1) % columns == 0) {
+    if (!boxes) continue;
+    if (!table) {
       WriteLineBreak(c, 0, 0);
       CatchUpMainCursor(c);
+    } else if ((i + 1) % columns == 0 && i + 1 < count) {
+      Out(c, "</tr><tr>");  // a full row: the next entries start a row of their own
     }
   }
   if (table) Out(c, "</tr></table>");

@@ -4,6 +4,8 @@
 
 #include "render/elements/elements.h"
 #include "RAZAviZiredod.h"
+#include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "render/elements/table_internal.h"
 #include "session/session.h"
 
@@ -16,7 +18,14 @@ struct passthru_copy {
   render_info* c;
   bool crlf;             // line breaks as CR LF, else as LF
   std::string pending;  // copied text not yet at the cursor
+  bool whole = false;   // the text is kept until its end, to be made well-formed
 };
+
+// Output that XML readers read (XHTML, a book's pages) takes the marked
+// text well-formed.
+bool MadeWellFormed(const render_info* c) {
+  return c->Flavour == genopt::FlavourXHTML || (c->OptionFlagsE & genopt::EPubOutput);
+}
 
 void WritePending(passthru_copy& p) {
   if (p.pending.empty()) return;
@@ -28,6 +37,7 @@ void WritePending(passthru_copy& p) {
 // The block flush of the record loop, when the main buffer holds more than
 // three quarters of a block.
 void FlushWhenFull(passthru_copy& p) {
+  if (p.whole) return;
   WritePending(p);
   render_info* c = p.c;
   if (c->BlockSize == 0 || MainTextLength(c) <= (c->BlockSize + 4) / 4 * 3) return;
@@ -92,18 +102,37 @@ void CopyRecord(passthru_copy& p, const cdrecord_info* r) {
   }
 }
 
+// The kept text through the HTML parser, printed back as XHTML (in ASCII,
+// so it is LMBCS as it stands); text the parser cannot serve goes out as
+// text, escaped.
+void WriteWellFormed(passthru_copy& p) {
+  std::string xhtml;
+  if (HtmlFragmentAsXhtml(plat::LmbcsToUtf8(p.pending), xhtml)) {
+    p.whole = false;
+    for (size_t at = 0; at < xhtml.size(); at += kFlushStride) {
+      p.pending.assign(xhtml, at, kFlushStride);
+      FlushWhenFull(p);
+    }
+    return;
+  }
+  CatchUpMainCursor(p.c);
+  OutEscaped(p.c, p.pending.data(), p.pending.size());
+  p.pending.clear();
+}
+
 }  // namespace
 
 uint16_t ProcessXMLPassthru(render_info* context, uint16_t /*nested_kind*/) {
   if (!context) return 0;
   CatchUpMainCursor(context);
-  passthru_copy p{context, (context->OptionFlagsA & genopt::NewlineCRLF) != 0, {}};
+  passthru_copy p{context, (context->OptionFlagsA & genopt::NewlineCRLF) != 0, {}, MadeWellFormed(context)};
   cdrecord_info* r = context->CurrentRecord;
   while (r && r->record_type != kSigPassthruEnd && InRenderRange(context, r)) {
     CopyRecord(p, r);
     // The last record of the list is copied too; the walk then ends on no record.
     r = r->next;
   }
+  if (p.whole) WriteWellFormed(p);
   WritePending(p);
   context->CurrentRecord = r;
   CatchUpMainCursor(context);

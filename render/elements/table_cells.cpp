@@ -192,10 +192,11 @@ uint16_t OpenEncapsulatingTable(table_call& t, cdrecord_info* cell) {
     }
   } else {
     cdrecord_info* next = NextCellRecord(c, cell);
-    if (IsCell(next))
-      OutFormat(c, " border='%d'", CellBorders(next).top);
-    else if (!sparse)
-      Out(c, " border='1'");
+    if (IsCell(next) || !sparse) {
+      StyleClear(c);
+      WriteTableBorder(c, IsCell(next) ? CellBorders(next).top : 1);
+      if (*StyleText(c)) OutFormat(c, " style='%s'", StyleText(c));
+    }
   }
   Out(c, ">");
   StyleClear(c);

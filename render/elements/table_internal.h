@@ -143,6 +143,12 @@ table_step TableEnds(table_call& t);
 std::string BorderCSSText(render_info* c, const cdrecord_info* border);
 // The cellspacing and cellpadding attributes of the CSS-border branch.
 void WriteSpacingAttributes(table_call& t);
+// The table's border attribute of that width; in a book, the width other
+// than 1 as the style's border.
+void WriteTableBorder(render_info* c, int width);
+// The start of a borderless table and its first row, laying out form
+// controls; a book's HTML says "no border" in CSS.
+const char* BorderlessTableStart(const render_info* c);
 // vspace and hspace from the border record (outside EPUB mode).
 void WriteOuterSpace(render_info* c, const cdrecord_info* border);
 // The width mode of the level from the table begin and pre-table records.

@@ -237,10 +237,7 @@ void WriteBordersAndSpacing(table_call& t, uint16_t level, cdrecord_info* begin)
     return;
   }
   cdrecord_info* next = begin->next;
-  if (IsCell(next))
-    OutFormat(c, " border='%d'", CellBorders(next).top);
-  else
-    Out(c, " border='1'");
+  WriteTableBorder(c, IsCell(next) ? CellBorders(next).top : 1);
 }
 
 }  // namespace
@@ -252,13 +249,29 @@ std::string BorderCSSText(render_info* c, const cdrecord_info* border) {
   return css;
 }
 
+// A book's HTML has neither attribute: the spacing is the style's and the
+// cells' padding their own (see the cells' padding).
 void WriteSpacingAttributes(table_call& t) {
   render_info* c = t.c;
+  const bool epub = c->OptionFlagsE & genopt::EPubOutput;
   if (!HasKey(t.other, "cellspacing=")) {
-    Out(c, " cellspacing='0'");
+    if (!epub) Out(c, " cellspacing='0'");
     StyleAdd(c, "border-spacing:0;");
   }
-  if (!HasKey(t.other, "cellpadding=")) Out(c, " cellpadding='0'");
+  if (!HasKey(t.other, "cellpadding=") && !epub) Out(c, " cellpadding='0'");
+}
+
+const char* BorderlessTableStart(const render_info* c) {
+  return (c->OptionFlagsE & genopt::EPubOutput) ? "<table style=\"border:none;\"><tr>" : "<table border=\"0\"><tr>";
+}
+
+void WriteTableBorder(render_info* c, int width) {
+  if (!(c->OptionFlagsE & genopt::EPubOutput) || width == 1)
+    OutFormat(c, " border='%d'", width);
+  else if (width == 0)
+    StyleAdd(c, "border:none;");
+  else
+    StyleAddFormat(c, "border:%dpx outset;", width);  // a book takes a border attribute of 1 only
 }
 
 void WriteOuterSpace(render_info* c, const cdrecord_info* border) {

@@ -11,6 +11,7 @@
 #include "KavelRTItem.h"
 #include "collection/export/epub_book.h"
 #include "tests/collection/collection_fixture.h"
+#include "tests/render/elements/table_driver.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
@@ -48,13 +49,24 @@ bool HaveEpubCheck() {
 }
 
 // Empty when every book passes, else epubcheck's messages. The checker
-// costs seconds a book: the books are checked side by side.
-std::string EpubCheckFailures(const std::vector<std::string>& books) {
+// costs seconds a book: the books are checked side by side. With
+// `missing_resources`, an error for a resource that is not there (RSC-007:
+// a picture a real note names but its database does not hold) is the
+// data's and passes.
+std::string EpubCheckFailures(const std::vector<std::string>& books, bool missing_resources = false) {
   std::string command;
   for (const std::string& book : books)
     command += "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " + std::string(kEpubCheckJar) + " -q '" + book + "' & ";
   const std::string out = Shell(command + "wait");
-  return out.find("ERROR") == std::string::npos && out.find("FATAL") == std::string::npos ? "" : out;
+  std::string failures;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("ERROR") == std::string::npos && line.find("FATAL") == std::string::npos) continue;
+    if (missing_resources && line.find("RSC-007") != std::string::npos && line.find("FATAL") == std::string::npos)
+      continue;
+    failures += line + "\n";
+  }
+  return failures.empty() ? "" : out;
 }
 
 size_t At(const std::string& text, const std::string& word) { return text.find(word); }
@@ -432,7 +444,8 @@ TEST_F(EpubBook, RealNotesMakeValidBooks) {
   std::vector<std::string> books;
   for (const char* with_form : {"Yes", "No"}) {
     Messages().clear();
-    const std::string options = std::string("RenderWithForm=") + with_form + (with_form[0] == 'N' ? " IncludeTOC=No" : "");
+    // Default options render through the forms.
+    const std::string options = with_form[0] == 'N' ? "RenderWithForm=No" : "";
     const std::string book = Book(std::string("real-") + with_form + ".epub", options);
     books.push_back(book);
     EXPECT_EQ(C()->Status, 0) << with_form;
@@ -458,7 +471,42 @@ TEST_F(EpubBook, RealNotesMakeValidBooks) {
     EXPECT_NE(Shell("unzip -t '" + book + "'").find("No errors detected"), std::string::npos);
   }
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
-  EXPECT_EQ(EpubCheckFailures(books), "");
+  EXPECT_EQ(EpubCheckFailures(books, true), "");
+}
+
+// A page of the markup the renderer writes itself (a table whose cells
+// differ in alignment and borders, spacing between cells, blanks kept) and
+// of pass-through HTML as documents hold it (upper-case names, unquoted
+// values, entity names, stray end tags, bare "<" and "&"): the book passes
+// epubcheck, and the page keeps the text.
+TEST_F(EpubBook, OwnMarkupAndPassThroughHtmlMakeAValidBook) {
+  using testsupport::PassthruBeginRecord;
+  using testsupport::PassthruEndRecord;
+  using testsupport::TextRecord;
+  CdStream body = CdStream::TextParagraphs({"Before   the table"});
+  tabletest::Table table = tabletest::Grid(2, 2);
+  table.cells[1].record.flags = 2 | 0x80;       // at the bottom, unlike its row's first cell
+  table.cells[2].record.border_widths = 0;      // no borders
+  table.begin.horizontal_spacing = 0;
+  for (size_t i = 0; i < table.cells.size(); ++i)
+    table.cells[i].content = {testsupport::PabReferenceRecord(1), TextRecord("cell " + std::to_string(i))};
+  body.Add(testsupport::ParagraphRecord());
+  tabletest::AddTable(body, table);
+  body.Add(testsupport::ParagraphRecord());
+  body.Add(PassthruBeginRecord());
+  body.Add(TextRecord("<P CLASS=note><B>Pass&nbsp;through &copy; 2024</B></TD></TR><BR>"));
+  body.Add(TextRecord("<SPAN TITLE=a&lt;b>x < y && z</SPAN><IMG SRC=logo.gif ALT=logo WIDTH=10>"));
+  body.Add(PassthruEndRecord());
+  Fill({{TextItem("Subject", "Markup"), CompositeItem("Body", body)}});
+  const std::string book = Book("markup.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string page = Entry(book, Page(0));
+  for (const char* text : {"cell 0", "cell 3", "Pass&#160;through &#169; 2024", "x &lt; y &amp;&amp; z"})
+    EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+  for (const char* attribute : {" cellspacing", " cellpadding", " valign", "&nbsp;", "<B>", "</TD>"})
+    EXPECT_EQ(page.find(attribute), std::string::npos) << attribute << "\n" << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}, true), "");
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ std::string Lmbcs(const std::string& utf8) { return plat::Utf8ToLmbcs(utf8); }
 class TextConversionTest : public ::testing::Test {
  protected:
   void SetUp() override { InitEntityTable(); }
-  render_info* Context(const std::string& options) {
-    render_info* c = h_.Prepare({"HTML", options});
+  render_info* Context(const std::string& options, const std::string& flavour = "HTML") {
+    render_info* c = h_.Prepare({flavour, options});
     LoadOutputCharsets(c);
     return c;
   }
@@ -76,6 +76,31 @@ TEST_F(TextConversionTest, CharacterTable) {
     SCOPED_TRACE(std::string(row.options) + " " + row.text);
     render_info* c = Context(row.options);
     EXPECT_EQ(Convert(c, row.text, row.line_break), row.html);
+  }
+}
+
+// XHTML is read by XML readers, which know no entity names without a DTD:
+// every character goes out as itself or as a numeric reference.
+TEST_F(TextConversionTest, XhtmlWritesNoEntityNames) {
+  const std::string e_acute = "\x82";
+  struct Row {
+    const char* options;
+    std::string text;
+    int symbol_font;
+    std::string xhtml;
+  } rows[] = {
+      {"CharsetNum=171", e_acute, 0, "\xC3\xA9"},
+      {"CharsetNum=32", e_acute, 0, "&#233;"},
+      {"PreserveTabs=3", "a\tb", 0, "a&#160;&#160;&#160;b"},
+      {"PreserveSpaces=Yes", "a  b ", 0, "a&#160;&#160;b&#160;"},
+      {"", "A", kSymbolGreekFont, "&#913;"},
+      {"", " ", kSymbolGreekFont, " "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.options) + " " + row.text);
+    render_info* c = Context(row.options, "XHTML");
+    c->SymbolFont = row.symbol_font;
+    EXPECT_EQ(Convert(c, row.text), row.xhtml);
   }
 }
 

@@ -621,9 +621,9 @@ TEST_F(GenerateHtml, NamedFixtureBodiesRenderTheSameBytes) {
       {"HCL-TECH-SOFTWARE+domino-jnx/0026", "$V5ACTIONS", "HTML", "", 176, 10560085872281471048ull},
       {"OpenNTF+myWebGate-Scrum/0012", "$Body", "HTML", "", 2217, 4768525897214977738ull},
       {"OpenNTF+myWebGate-Scrum/0012", "$Body", "XHTML", "UseXMLEntities=Yes", 2326, 12591401412555060791ull},
-      {"OpenNTF+TroubleTickets/0070", "$Body", "HTML", "", 6820, 13385541263169872090ull},
-      {"OpenNTF+TroubleTickets/0007", "$Body", "HTML", "", 6767, 4046655532761239755ull},
-      {"OpenNTF+XPagesToolkit/0008", "$Body", "HTML", "", 13915, 1882005958474708564ull},
+      {"OpenNTF+TroubleTickets/0070", "$Body", "HTML", "", 6816, 14011155185205167832ull},
+      {"OpenNTF+TroubleTickets/0007", "$Body", "HTML", "", 6763, 7573256037592730649ull},
+      {"OpenNTF+XPagesToolkit/0008", "$Body", "HTML", "", 13895, 7035294322869909678ull},
       {"OpenNTF+DebugToolbar/0002", "$Body", "HTML", "", 5063, 7688321642929561493ull},
       {"OpenNTF+org.openntf.nsfodp/0005", "$Body", "HTML", "", 324, 17024782681028574436ull},
   };

@@ -113,6 +113,44 @@ TEST(ChoiceField, RowsHoldAsManyChoicesAsTheRecordHasColumns) {
   EXPECT_EQ(Count(run.output, "<td>"), Count(run.output, "</td>")) << run.output;
 }
 
+// A table row holds cells only: a radio table of a layout field, which puts
+// every choice on a line of its own, starts a row for each choice.
+TEST(ChoiceField, ARadioTableOfALayoutFieldStartsARowPerChoice) {
+  std::vector<Choice> five;
+  for (int i = 1; i <= 5; ++i) five.push_back({"c" + std::to_string(i)});
+  const uint16_t three_columns = 1 | (2 << 1);
+  const ChoiceRun run = RunChoice(CdStream{KeywordRecord(three_columns, five)}, true, 0, 2);
+  ASSERT_NE(run.output.find("<table border=\"0\"><tr>"), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "<br"), 0u) << run.output;
+  EXPECT_EQ(Count(run.output, "</td></tr><tr><td>"), 4u) << run.output;
+  EXPECT_NE(run.output.find("</td></tr></table></div>"), std::string::npos) << run.output;
+}
+
+// Options stand side by side in their select: no line break between them.
+TEST(ChoiceField, OptionsOfASelectHaveNoLineBreaks) {
+  const std::vector<Choice> choices = {{"Red|R", true}, {"Green|G", true}, {"Blue|B", true}};
+  const struct {
+    const char* name;
+    bool sized;
+    uint16_t control, kind;
+  } cases[] = {
+      {"combo box", false, 1, 0},
+      {"list box, single selection", true, 2, 1},
+      {"list box, multiple selection", true, 2, 2},
+      {"list box of the selected choices", false, 2, 0},
+  };
+  for (const auto& k : cases) {
+    for (const char* flavour : {"HTML", "XHTML"}) {
+      SCOPED_TRACE(std::string(k.name) + " " + flavour);
+      CdStream records{testsupport::HotspotBeginRecord(28), KeywordRecord(0, choices)};
+      if (k.sized) records.Add(SizeRecord(2880, 1020));
+      const ChoiceRun run = RunChoice(records, true, k.control, k.kind, "", flavour);
+      EXPECT_EQ(Count(run.output, "<option"), 3u) << run.output;
+      EXPECT_EQ(Count(run.output, "<br"), 0u) << run.output;
+    }
+  }
+}
+
 TEST(ChoiceField, DisplayAndValueParts) {
   struct Case {
     const char* choice;
@@ -194,10 +232,13 @@ Bytes ExtensionRecord(uint32_t flags1) {
   return testsupport::Record(kSigFieldFFB0, w.Take());
 }
 
-std::string RenderField(const CdStream& records, const std::string& options, const std::vector<std::string>& stored) {
+std::string RenderField(const CdStream& records, const std::string& options, const std::vector<std::string>& stored,
+                        const std::string& flavour = "HTML") {
   RenderHarness h;
   h.SetRecords(records);
-  h.Prepare({"HTML", options});
+  // "EPUB": the XHTML of a book's page.
+  render_info* c = h.Prepare({flavour == "EPUB" ? "XHTML" : flavour, options});
+  if (flavour == "EPUB") c->OptionFlagsE |= genopt::EPubOutput;
   plat::NOTEHANDLE note = h.item().Handle;
   if (!stored.empty()) {
     EXPECT_EQ(plat::ItemCreateTextList(note, "Colour", stored[0].data(), uint16_t(stored[0].size())), 0);
@@ -247,18 +288,53 @@ TEST(Field, KeywordEntriesChosenByTheirValueInAnyCase) {
   }
 }
 
-TEST(Field, ThreeColumnsOfSevenEntriesBreakAfterTheThirdAndSixth) {
+// Rows of the table hold as many entries as the field has columns: a full
+// row is closed and the next opened, never a line break between cells.
+TEST(Field, ThreeColumnsOfSevenEntriesStartRowsAfterTheThirdAndSixth) {
   FieldSpec f;
   f.flags = cdfield::kKeywords | cdfield::kCheckBox;
   for (int i = 1; i <= 7; ++i) f.keywords.push_back("e" + std::to_string(i));
-  const std::string out = RenderField(CdStream{FieldRecordOf(f), ExtensionRecord(2u << cdextfield::kColumnShift)}, "", {});
-  EXPECT_EQ(Count(out, "<tr>"), 1u) << out;
-  EXPECT_EQ(Count(out, "<br"), 2u) << out;
-  const size_t first = out.find("<br"), second = out.find("<br", first + 1);
-  EXPECT_LT(out.find("value=\"e3\""), first);
-  EXPECT_GT(out.find("value=\"e4\""), first);
-  EXPECT_LT(out.find("value=\"e6\""), second);
-  EXPECT_GT(out.find("value=\"e7\""), second);
+  for (const char* flavour : {"HTML", "XHTML", "EPUB"}) {
+    SCOPED_TRACE(flavour);
+    const std::string out =
+        RenderField(CdStream{FieldRecordOf(f), ExtensionRecord(2u << cdextfield::kColumnShift)}, "", {}, flavour);
+    // A book's HTML takes a table border of "1" only.
+    EXPECT_NE(out.find(std::string(flavour) == "EPUB" ? "<table style=\"border:none;\"><tr>" : "<table border=\"0\"><tr>"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Count(out, "<tr>"), 3u) << out;
+    EXPECT_EQ(Count(out, "</tr>"), 3u) << out;
+    EXPECT_EQ(Count(out, "<br"), 0u) << out;
+    const size_t first = out.find("</tr><tr>"), second = out.find("</tr><tr>", first + 1);
+    EXPECT_LT(out.find("value=\"e3\""), first);
+    EXPECT_GT(out.find("value=\"e4\""), first);
+    EXPECT_LT(out.find("value=\"e6\""), second);
+    EXPECT_GT(out.find("value=\"e7\""), second);
+    EXPECT_NE(out.find("</td></tr></table></fieldset>"), std::string::npos) << out;
+  }
+}
+
+// A select list holds options only: no line break between them, and no
+// table for the columns, whatever the field's columns.
+TEST(Field, ASelectListHoldsOnlyItsOptions) {
+  FieldSpec f;
+  f.flags = cdfield::kKeywords;
+  f.keywords = {"Red|R", "Green|G", "Blue|B"};
+  for (uint32_t columns : {0u, 2u}) {
+    for (const char* flavour : {"HTML", "XHTML"}) {
+      SCOPED_TRACE(std::string(flavour) + " columns " + std::to_string(columns + 1));
+      const std::string out = RenderField(
+          CdStream{FieldRecordOf(f), ExtensionRecord(columns << cdextfield::kColumnShift)}, "", {"g"}, flavour);
+      const size_t open = out.find("<select"), close = out.find("</select>");
+      ASSERT_NE(open, std::string::npos) << out;
+      ASSERT_NE(close, std::string::npos) << out;
+      const std::string inside = out.substr(out.find('>', open) + 1, close - out.find('>', open) - 1);
+      EXPECT_EQ(inside,
+                "<option value=\"R\">Red</option><option value=\"G\" selected=\"selected\">Green</option>"
+                "<option value=\"B\">Blue</option>")
+          << out;
+    }
+  }
 }
 
 TEST(Field, TextFieldsShowTheirValue) {

@@ -1,9 +1,15 @@
 // Pass-through HTML: marked text copied as it stands.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "KavelRTChunk.h"
 #include "render/elements/table_internal.h"
 #include "tests/render/elements/table_driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -17,9 +23,9 @@ struct Copied {
 };
 
 Copied Copy(RenderHarness& h, const CdStream& records, const std::string& options = "",
-            size_t last = std::string::npos) {
+            size_t last = std::string::npos, const std::string& flavour = "HTML") {
   h.SetRecords(records);
-  render_info* c = h.Prepare({"HTML", options});
+  render_info* c = h.Prepare({flavour, options});
   Copied result;
   result.records = h.Records();
   if (last != std::string::npos) h.SetRange(0, last);
@@ -140,6 +146,41 @@ TEST(Passthru, LongMarkedTextIsFlushedInBlocks) {
   EXPECT_LT(kept.size(), c->BlockSize);
   EXPECT_FALSE(kept.empty());
   EXPECT_EQ(text.compare(text.size() - kept.size(), std::string::npos, kept), 0);
+}
+
+// XHTML is read by XML readers: marked text goes out through the HTML
+// parser, well-formed, its text kept.
+TEST(Passthru, InXhtmlMarkedTextIsMadeWellFormed) {
+  struct Case {
+    std::string marked;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"<B>bold</B> &amp; <I>it", {"<b>bold</b> &amp; <i>it</i>"}},
+      {"<IMG SRC=a.gif ALT=x><BR>", {"<img src=\"a.gif\" alt=\"x\" />", "<br />"}},
+      {"a&nbsp;b &copy;", {"a&#160;b &#169;"}},
+      {"one</td></tr>two</FONT>", {"onetwo"}},
+      {"<p>one<p>two", {"<p>one</p>", "<p>two</p>"}},
+      {"caf\x82 <a href=x?a=1&b=2>l</a>", {"caf&#233;", "<a href=\"x?a=1&amp;b=2\">l</a>"}},
+      {"<style>p{color:red}</style><div>x</div>", {"p{color:red}", "<div>x</div>"}},
+      {"<SCRIPT>if (a<b && c) f();</SCRIPT>", {"if (a<b && c) f();"}},
+  };
+  testsupport::TempDataDir dir("passthru-xhtml");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.marked);
+    RenderHarness h;
+    const Copied r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text(k.marked), testsupport::PassthruEndRecord()},
+                          "", std::string::npos, "XHTML");
+    for (const std::string& e : k.expected) EXPECT_NE(r.output.find(e), std::string::npos) << e << "\n" << r.output;
+    EXPECT_EQ(r.stopped_at, r.records[2]);
+    const std::string file = dir.File("fragment.xml");
+    std::ofstream(file) << "<div>" << r.output << "</div>";
+    EXPECT_EQ(std::system(("xmllint --noout '" + file + "' 2>/dev/null").c_str()), 0) << r.output;
+  }
+  // Web pages take it as it stands.
+  RenderHarness h;
+  const Copied page =
+      Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text("<B>x</td>"), testsupport::PassthruEndRecord()});
+  EXPECT_EQ(page.output, "<B>x</td>");
 }
 
 TEST(Passthru, InACellUnlessSkipPassthruIsYes) {

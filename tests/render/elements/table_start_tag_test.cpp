@@ -141,3 +141,44 @@ TEST(TableStartTag, AutomaticIdsCountTables) {
 
 }  // namespace
 
+
+namespace {
+
+// EPUB readers take HTML5, which has no cellspacing, cellpadding or valign
+// attribute and a border attribute of "1" or "" only: in a book the table
+// says the same in CSS.
+TEST(TableStartTag, EpubTablesSaySpacingBordersAndAlignmentInCss) {
+  Table ruled = Grid(2, 2);
+  Table bare = Grid(2, 2);
+  for (Cell& cell : bare.cells) cell.record.border_widths = 0;
+  Table aligned = Grid(1, 2);
+  aligned.cells[1].record.flags = 2 | 0x80;  // the second cell at the bottom, the first at the top
+  const struct {
+    const char* name;
+    const Table& table;
+    const char* css;
+  } cases[] = {
+      {"borders of one pixel", ruled, "border-spacing:0;"},
+      {"no borders", bare, "border-spacing:0;"},
+      {"a cell aligned unlike its row's first", aligned, "vertical-align:bottom;"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    RenderHarness h;
+    h.SetRecords(Stream(k.table));
+    render_info* c = h.Prepare({"XHTML", "CSSBorders=Yes"});
+    c->OptionFlagsE |= genopt::EPubOutput;
+    const TableRun book = RunTables(c);
+    for (const char* attribute : {" cellspacing", " cellpadding", " valign", " border="})
+      EXPECT_EQ(book.output.find(attribute), std::string::npos) << attribute << "\n" << book.output;
+    EXPECT_NE(book.output.find(k.css), std::string::npos) << book.output;
+    EXPECT_NE(book.output.find("padding:0;"), std::string::npos) << book.output;
+  }
+  // Web pages keep the attributes.
+  RenderHarness h;
+  const TableRun page = RenderTables(h, Stream(aligned), {"HTML", "CSSBorders=Yes"});
+  EXPECT_NE(page.output.find(" cellspacing='0'"), std::string::npos) << page.output;
+  EXPECT_NE(page.output.find(" valign='bottom'"), std::string::npos) << page.output;
+}
+
+}  // namespace

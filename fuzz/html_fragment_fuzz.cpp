@@ -1,0 +1,67 @@
+// Fuzz entry point of HTML fragments made well-formed: pass-through HTML of
+// a document printed back as XHTML. What comes back is ASCII, and as XML
+// it balances: every start tag outside quotes has its end tag.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/parser/parser.h"
+
+namespace {
+
+// Start and end tags of the printed text balance, names in order; comments,
+// CDATA sections and attribute values are passed over.
+bool Balanced(const std::string& xhtml) {
+  std::vector<std::string> open;
+  for (size_t at = xhtml.find('<'); at != std::string::npos; at = xhtml.find('<', at + 1)) {
+    if (xhtml.compare(at, 4, "<!--") == 0) {
+      at = xhtml.find("-->", at);
+      if (at == std::string::npos) return false;
+      continue;
+    }
+    if (xhtml.compare(at, 9, "<![CDATA[") == 0) {
+      at = xhtml.find("]]>", at);
+      if (at == std::string::npos) return false;
+      continue;
+    }
+    if (at + 1 >= xhtml.size() || xhtml[at + 1] == '!' || xhtml[at + 1] == '?') continue;
+    const bool closing = xhtml[at + 1] == '/';
+    size_t end = at + 1;
+    char quote = 0;
+    for (; end < xhtml.size(); ++end) {
+      const char c = xhtml[end];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (end >= xhtml.size()) return false;
+    const size_t name_start = at + (closing ? 2 : 1);
+    const std::string name = xhtml.substr(name_start, xhtml.find_first_of(" \t\r\n/>", name_start) - name_start);
+    if (closing) {
+      if (open.empty() || open.back() != name) return false;
+      open.pop_back();
+    } else if (xhtml[end - 1] != '/') {
+      open.push_back(name);
+    }
+    at = end;
+  }
+  return open.empty();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view html(reinterpret_cast<const char*>(data), size);
+  std::string xhtml;
+  if (!HtmlFragmentAsXhtml(html, xhtml)) return 0;  // refused: the caller writes the text escaped
+  for (const char c : xhtml)
+    if (static_cast<unsigned char>(c) > 0x7F) __builtin_trap();
+  if (!Balanced(xhtml)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,156 @@
+// HTML fragments printed back as XHTML.
+#include "html/parser/fragment_xhtml.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "html/parser/parser.h"
+
+namespace {
+
+// Room for the printed fragment: every character may become a reference
+// of up to ten bytes; what still does not fit spills and is refused.
+constexpr uint32_t kGrowth = 12;
+constexpr uint32_t kSlack = 4096;
+
+// The parser's options as one fragment needs them; the caller's come back
+// when the fragment is done.
+class FragmentOptions {
+ public:
+  FragmentOptions() : saved_(g_parser_options) {}
+  ~FragmentOptions() { g_parser_options = saved_; }
+  FragmentOptions(const FragmentOptions&) = delete;
+  FragmentOptions& operator=(const FragmentOptions&) = delete;
+
+ private:
+  parser_options saved_;
+};
+
+void SetFragmentOptions() {
+  parser_options& o = g_parser_options;
+  o.char_encoding = kEncodingUtf8;
+  o.output_xhtml = 1;
+  o.numeric_entities = 1;
+  o.wrap = kNoWrap;
+  o.indent = 0;
+  o.clean = 0;
+  o.word_2000 = 0;
+  o.drop_font_tags = 0;
+  o.logical_emphasis = 0;
+  ReconcileParserOptions();
+}
+
+// What the fragment's document holds of it: the head's children that the
+// text gave (a style or script the builder moved there; not the title the
+// builder adds), then the body's content, printed within the body so that
+// inline content stays on its line. Answers where the body's print begins.
+uint32_t PrintFragment(html_output* out, html_lexer* lexer, html_node* root, bool* added_break) {
+  if (html_node* head = LocateHeadElement(root))
+    for (html_node* node = head->first_child; node; node = node->next)
+      if (!node->implied) PrintNodeAsXml(out, 0, 0, lexer, node);
+  EndOutputLineIfAny(out, 0);
+  const uint32_t body_at = out->used;
+  html_node* body = GetBodyElement(root);
+  *added_break = body && LosesTrailingBreakOnRead(body);
+  if (!body) {
+    for (html_node* node = root->first_child; node; node = node->next) PrintNodeAsXml(out, 0, 0, lexer, node);
+  } else if (body->first_child) {
+    PrintNodeAsXml(out, 0, 0, lexer, body);
+  }
+  EndOutputLineIfAny(out, 0);
+  return body ? body_at : out->used;
+}
+
+// The printed body without its start and end tags (from `at` on), and
+// without the break the printer adds after a body ending in a break (the
+// fragment's end is no body's end).
+void CutBodyTags(std::string& xhtml, size_t at, bool added_break) {
+  const size_t start = xhtml.find("<body", at);
+  const size_t start_end = start == std::string::npos ? start : xhtml.find('>', start);
+  size_t end = xhtml.rfind("</body>");
+  if (start_end == std::string::npos || end == std::string::npos || end < start_end) return;
+  xhtml.erase(end, 7);
+  const size_t added = added_break ? xhtml.rfind("<br />", end) : std::string::npos;
+  if (added != std::string::npos && added > start_end) xhtml.erase(added, 6);
+  xhtml.erase(start, start_end + 1 - start);
+}
+
+// Script and style text goes out as it stands; where it holds "<" or "&"
+// an XML reader needs it in a CDATA section, opened and closed inside a
+// comment of the language so that an HTML reader passes over the marks.
+void WrapRawText(std::string& xhtml, const char* element, const char* open, const char* close) {
+  const std::string start_tag = std::string("<") + element, end_tag = std::string("</") + element + ">";
+  for (size_t at = xhtml.find(start_tag); at != std::string::npos; at = xhtml.find(start_tag, at + 1)) {
+    const size_t content = xhtml.find('>', at);
+    if (content == std::string::npos || xhtml[content - 1] == '/') continue;
+    const size_t end = xhtml.find(end_tag, content);
+    if (end == std::string::npos) return;
+    const std::string text = xhtml.substr(content + 1, end - content - 1);
+    if (text.find_first_of("<&") == std::string::npos || text.find("]]>") != std::string::npos) {
+      at = end;
+      continue;
+    }
+    const std::string wrapped = std::string(open) + text + close;
+    xhtml.replace(content + 1, text.size(), wrapped);
+    at = content + wrapped.size();
+  }
+}
+
+// A word after the fragment: the builder trims blanks at the end of a body,
+// and the fragment's end is no body's end. It is text wherever the fragment
+// ends (in an element, a comment, a script or a tag left open) and is taken
+// out after printing.
+constexpr char kEndMark[] = "zqFragmentEndqz";
+
+void CutEndMark(std::string& xhtml) {
+  const size_t at = xhtml.rfind(kEndMark);
+  if (at != std::string::npos) xhtml.erase(at, sizeof kEndMark - 1);
+}
+
+}  // namespace
+
+bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml) {
+  xhtml.clear();
+  if (fragment.empty()) return true;
+  if (HtmlParserOperationRunning()) return false;
+  const std::string html = std::string(fragment) + kEndMark;
+  const FragmentOptions restore;
+  std::vector<char> block(html.size() * kGrowth + kSlack);
+  html_output out{};
+  uint32_t body_at = 0;
+  bool added_break = false;
+  InitMemoryOutputStream(&out, block.data(), static_cast<uint32_t>(block.size()));
+  // The parser is left as it was found: shut down again when this started it.
+  const bool started = g_parser_runtime.initialised;
+  const plat::STATUS status = RunHtmlParserOperation([&] {
+    InitHtmlParser();
+    ResetHtmlParser();
+    SetFragmentOptions();
+    html_input* input = CreateMemoryInputStream(html.data(), static_cast<uint32_t>(html.size()));
+    html_lexer* lexer = CreateLexer(input);
+    input->lexer = lexer;
+    lexer->error_output = nullptr;
+    html_node* root = BuildDocumentTree(lexer);
+    HtmlFree(input);
+    lexer->input = nullptr;
+    // Printed in ASCII: every other character as a numeric reference.
+    g_parser_options.char_encoding = kEncodingAscii;
+    out.encoding = kEncodingAscii;
+    body_at = PrintFragment(&out, lexer, root, &added_break);
+    DestroyNodeList(root);
+    DestroyLexer(lexer);
+    if (!started) ShutdownHtmlParser();
+  });
+  if (out.file) {  // it did not fit
+    std::fclose(out.file);
+    std::remove(out.part_path);
+    return false;
+  }
+  if (status) return false;
+  xhtml.assign(block.data(), out.used);
+  CutBodyTags(xhtml, body_at, added_break);
+  CutEndMark(xhtml);
+  WrapRawText(xhtml, "script", "//<![CDATA[\n", "\n//]]>");
+  WrapRawText(xhtml, "style", "/*<![CDATA[*/", "/*]]>*/");
+  return true;
+}
