@@ -1,0 +1,65 @@
+// The words of an imported page as a reader of the stored body sees them:
+// the texts of elements the import has no converter for stay apart where a
+// browser shows them apart, and each text comes once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/records/records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/folded_text.h"
+#include "tests/support/stored_records.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+class ImportWords : public testsupport::DataDirTest {
+ protected:
+  ImportWords() : db_("import_words.nsf") {}
+
+  // The text the page adds to a body of one paragraph "before" (whose text
+  // it goes on): paragraphs and line breaks read as blanks, white space
+  // folded.
+  std::string TextAfterImport(const std::string& body) {
+    const plat::NOTEID id =
+        db_.AddDocument({testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+    RAZAviZiredod session;
+    std::string text;
+    {
+      KavelRTItem item(&session);
+      EXPECT_EQ(item.Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+      KavelRTChunk* chunk = item.DefineChunk("Everything");
+      if (!chunk) return "(no chunk)";
+      const std::string page = "<!DOCTYPE html><html><body>" + body + "</body></html>";
+      EXPECT_EQ(chunk->AppendHTML("INLINE", page.c_str(), ""), 0) << body;
+      EXPECT_EQ(item.Save(), 0);
+    }
+    testsupport::OpenNote note(db_.handle(), id);
+    for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"))) {
+      if (r.signature == kSigParagraph) text += ' ';
+      for (char c : r.Text()) text += c == '\0' ? ' ' : c;
+    }
+    EXPECT_EQ(text.rfind("before", 0), 0u) << text;
+    return testsupport::FoldedText(text.substr(6));
+  }
+
+  testsupport::TestDatabase db_;
+};
+
+TEST_F(ImportWords, ATextAreasTextComesOnce) {
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"<textarea>one two</textarea>", "one two"},
+      {"<p>a</p><textarea>one\ntwo</textarea><p>b</p>", "a one two b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextAfterImport(c.body), c.text) << c.body;
+}
+
+}  // namespace
