@@ -51,6 +51,23 @@ class ImportWords : public testsupport::DataDirTest {
   testsupport::TestDatabase db_;
 };
 
+TEST_F(ImportWords, TextsOfFormAndDefinitionElementsStayApart) {
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"<select><option>one</option><option>two</option></select>", "one two"},
+      {"<select><optgroup label=g><option>one<option>two</optgroup></select>", "one two"},
+      {"<button>one</button><button>two</button>", "one two"},
+      {"a<button>one</button><button>two</button>", "a one two"},
+      {"<fieldset><legend>one</legend>two</fieldset><fieldset>three</fieldset>", "one two three"},
+      {"<dl><dt>one</dt><dd>two</dd><dt>three<dd>four</dl>", "one two three four"},
+      // Blanks already there are not doubled.
+      {"<button>one </button> <button> two</button>", "one two"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextAfterImport(c.body), c.text) << c.body;
+}
+
 TEST_F(ImportWords, ATextAreasTextComesOnce) {
   struct Case {
     const char* body;
