@@ -79,4 +79,17 @@ TEST_F(ImportWords, ATextAreasTextComesOnce) {
   for (const Case& c : cases) EXPECT_EQ(TextAfterImport(c.body), c.text) << c.body;
 }
 
+// A link the import writes with its text (one to a place of the same
+// page) takes the text of every element inside it.
+TEST_F(ImportWords, ALinksTextKeepsTheWordsOfItsInlineElements) {
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"<p><a href='#x'><code>Sem</code> Example</a> after</p><p id=x>t</p>", "Sem Example after t"},
+      {"<p><a href='#x'>Sem <i>Ex</i>ample</a> after</p><p id=x>t</p>", "Sem Example after t"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextAfterImport(c.body), c.text) << c.body;
+}
+
 }  // namespace
