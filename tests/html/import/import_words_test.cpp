@@ -79,6 +79,22 @@ TEST_F(ImportWords, ATextAreasTextComesOnce) {
   for (const Case& c : cases) EXPECT_EQ(TextAfterImport(c.body), c.text) << c.body;
 }
 
+// A block whose only child is a block leaves the paragraph to that child:
+// the child starts it even as the first child of its parent, so the text
+// before them keeps its own paragraph.
+TEST_F(ImportWords, ABlockInsideAClassedWrapperStartsItsParagraph) {
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"<p>b</p><div class='x'><p>New</p></div>", "b New"},
+      {"<dl><dt>a</dt><dd><p>b</p><div class='v'><p><span class='m'>New in 3.7.</span></p></div></dd></dl>",
+       "a b New in 3.7."},
+      {"<div class='x'><p>first</p></div><p>next</p>", "first next"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextAfterImport(c.body), c.text) << c.body;
+}
+
 // A link the import writes with its text (one to a place of the same
 // page) takes the text of every element inside it.
 TEST_F(ImportWords, ALinksTextKeepsTheWordsOfItsInlineElements) {
