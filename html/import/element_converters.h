@@ -28,6 +28,9 @@ using ElementPhase = plat::STATUS (*)(rtaction_info* context, html_import_contex
 [[nodiscard]] plat::STATUS StartBlankGap(rtaction_info* context, html_import_context* import, html_node* node);
 [[nodiscard]] plat::STATUS CloseBlankGap(rtaction_info* context, html_import_context* import, html_node* node);
 [[nodiscard]] plat::STATUS LineGap(rtaction_info* context, html_import_context* import, html_node* node);
+// After a block the walk has no paragraph for: a line break before text
+// that follows it in the same paragraph.
+[[nodiscard]] plat::STATUS CloseBlockGap(rtaction_info* context, html_import_context* import, html_node* node);
 // Paragraphs, blocks and headings.
 [[nodiscard]] plat::STATUS StartBlockElement(rtaction_info* context, html_import_context* import, html_node* node);
 [[nodiscard]] plat::STATUS CloseBlockElement(rtaction_info* context, html_import_context* import, html_node* node);

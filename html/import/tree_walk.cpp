@@ -100,6 +100,9 @@ ElementPhases PhasesOf(const html_tag* tag) {
   };
   for (const ElementPhases& entry : table)
     if (entry.tag == tag) return entry;
+  // Other blocks that start a paragraph (section, article, nav, ...): their
+  // texts stand on lines of their own.
+  if (tag->model & kModelStartsParagraph) return {tag, LineGap, CloseBlockGap};
   return {};
 }
 

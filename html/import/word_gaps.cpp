@@ -1,7 +1,8 @@
 // Elements that the import has no record of their own for, whose texts a
 // browser still shows apart: the options of a list box and the caption of a
-// button stand beside their neighbours, a group box, its legend and the
-// terms and descriptions of a definition list start lines of their own.
+// button stand beside their neighbours, a group box, its legend, the terms
+// and descriptions of a definition list and the blocks that the walk has
+// no paragraph for (section, article, nav, ...) start lines of their own.
 // Without a gap their words would run together ("onetwo").
 #include "format/record_signatures.h"
 #include "html/import/element_converters.h"
@@ -59,5 +60,12 @@ bool NextTextStartsBlank(const html_import_context* import, const html_node* nod
 }
 
 [[nodiscard]] plat::STATUS LineGap(rtaction_info*, html_import_context* import, html_node*) {
+  return WriteGap(import, "");
+}
+
+[[nodiscard]] plat::STATUS CloseBlockGap(rtaction_info*, html_import_context* import, html_node* node) {
+  // A next block that starts a paragraph parts the texts itself.
+  const html_node* next = node->next;
+  if (!next || (next->tag && (next->tag->model & kModelStartsParagraph))) return 0;
   return WriteGap(import, "");
 }

@@ -62,6 +62,11 @@ TEST_F(ImportWords, TextsOfFormAndDefinitionElementsStayApart) {
       {"a<button>one</button><button>two</button>", "a one two"},
       {"<fieldset><legend>one</legend>two</fieldset><fieldset>three</fieldset>", "one two three"},
       {"<dl><dt>one</dt><dd>two</dd><dt>three<dd>four</dl>", "one two three four"},
+      // Sectioning blocks the import has no paragraph of their own for.
+      {"<p>x</p><section>text</section>", "x text"},
+      {"<div>a</div><nav>b</nav>", "a b"},
+      {"<p>a</p><header><span>h</span> more</header><footer>f</footer>", "a h more f"},
+      {"<article>a</article>tail", "a tail"},
       // Blanks already there are not doubled.
       {"<button>one </button> <button> two</button>", "one two"},
   };
