@@ -97,6 +97,7 @@ ElementPhases PhasesOf(const html_tag* tag) {
       {g_tags.dd, LineGap, nullptr},
       {g_tags.fieldset, LineGap, LineGap},
       {g_tags.legend, nullptr, LineGap},
+      {g_tags.address, LineGap, CloseBlockGap},
   };
   for (const ElementPhases& entry : table)
     if (entry.tag == tag) return entry;

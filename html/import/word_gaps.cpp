@@ -2,7 +2,8 @@
 // browser still shows apart: the options of a list box and the caption of a
 // button stand beside their neighbours, a group box, its legend, the terms
 // and descriptions of a definition list and the blocks that the walk has
-// no paragraph for (section, article, nav, ...) start lines of their own.
+// no paragraph for (address, section, article, nav, ...) start lines of
+// their own.
 // Without a gap their words would run together ("onetwo").
 #include "format/record_signatures.h"
 #include "html/import/element_converters.h"

@@ -67,6 +67,7 @@ TEST_F(ImportWords, TextsOfFormAndDefinitionElementsStayApart) {
       {"<div>a</div><nav>b</nav>", "a b"},
       {"<p>a</p><header><span>h</span> more</header><footer>f</footer>", "a h more f"},
       {"<article>a</article>tail", "a tail"},
+      {"<p>a</p><address>b</address>c", "a b c"},
       // Blanks already there are not doubled.
       {"<button>one </button> <button> two</button>", "one two"},
   };
