@@ -130,6 +130,14 @@ void SetDirection(html_import_context* import, html_node* node) {
   import->right_to_left = direction && CompareAsciiNoCase(direction.get(), "rtl") == 0;
 }
 
+// A div or p whose only child is a block starts no paragraph and leaves
+// it to that child; after a sibling of its own the child must start it, or
+// the text before would run on into the child's.
+bool LeftItsParagraphToChild(const html_node* parent) {
+  return parent && parent->previous && (IsTag(parent, g_tags.div) || IsTag(parent, g_tags.p)) &&
+         OnlyChildIs(parent, {g_tags.div, g_tags.p, g_tags.ol, g_tags.ul});
+}
+
 // The element's text joins the paragraph around it.
 bool JoinsParagraph(const html_import_context* import, const html_node* node) {
   const html_node* parent = node->parent;
@@ -139,7 +147,8 @@ bool JoinsParagraph(const html_import_context* import, const html_node* node) {
   if (!node->first_child && first_of_body) return true;
   if (div_or_p && OnlyChildIs(node, {g_tags.div, g_tags.p, g_tags.ol, g_tags.ul})) return true;
   if (neutral && (!node->first_child || IsTag(node->first_child, g_tags.table))) return true;
-  if (neutral && !node->previous && (IsTag(parent, g_tags.div) || IsTag(parent, g_tags.p) || IsTag(parent, g_tags.center)))
+  if (neutral && !node->previous && (IsTag(parent, g_tags.div) || IsTag(parent, g_tags.p) || IsTag(parent, g_tags.center)) &&
+      !LeftItsParagraphToChild(parent))
     return true;
   if (import->word_html && IsTag(node, g_tags.p) && !node->previous && IsTag(parent, g_tags.div)) return true;
   // The renderer's "line-height:normal;" on the body's first block says nothing.

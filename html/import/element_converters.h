@@ -22,6 +22,15 @@ using ElementPhase = plat::STATUS (*)(rtaction_info* context, html_import_contex
 [[nodiscard]] plat::STATUS CloseDefinitionList(rtaction_info* context, html_import_context* import, html_node* node);
 [[nodiscard]] plat::STATUS StartTextPopup(rtaction_info* context, html_import_context* import, html_node* node);
 [[nodiscard]] plat::STATUS CloseTextPopup(rtaction_info* context, html_import_context* import, html_node* node);
+// Gaps between the texts of elements without records of their own: a
+// blank (options, buttons) or a line break (group boxes, legends, terms and
+// descriptions), each only after text that ends in a word.
+[[nodiscard]] plat::STATUS StartBlankGap(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseBlankGap(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS LineGap(rtaction_info* context, html_import_context* import, html_node* node);
+// After a block the walk has no paragraph for: a line break before text
+// that follows it in the same paragraph.
+[[nodiscard]] plat::STATUS CloseBlockGap(rtaction_info* context, html_import_context* import, html_node* node);
 // Paragraphs, blocks and headings.
 [[nodiscard]] plat::STATUS StartBlockElement(rtaction_info* context, html_import_context* import, html_node* node);
 [[nodiscard]] plat::STATUS CloseBlockElement(rtaction_info* context, html_import_context* import, html_node* node);

@@ -128,6 +128,8 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
   WriteDword(begin + ::kHotspotFlags, kControlHotspotFlags);
   keep(AppendCDRecord(begin, kSigHotspotBegin, kHotspotBeginLength, ActionWriter(context)));
   const std::string text = InitialText(import, node);
+  // A textarea's text is the control's own: it is not walked again.
+  if (IsElementOf(node, g_tags.textarea)) import->skip_children = 1;
   keep(AppendImportedText(text.data(), uint32_t(text.size()), nullptr, import));
   uint8_t frame[kControlFrameLength] = {};
   WriteWord(frame, kSigKeywordLayout);

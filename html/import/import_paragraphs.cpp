@@ -180,10 +180,14 @@ void CurrentFontHeader(const html_import_context* import, uint8_t* header) {
   header[7] = uint8_t(font >> 24);
 }
 
-[[nodiscard]] plat::STATUS WriteEmptyRun(html_import_context* import) {
+[[nodiscard]] plat::STATUS WriteCurrentFontRun(html_import_context* import, const char* text, uint32_t length) {
   uint8_t header[8];
   CurrentFontHeader(import, header);
-  const plat::STATUS status = AppendImportedText("", 0, header, import);
+  return AppendImportedText(text, length, header, import);
+}
+
+[[nodiscard]] plat::STATUS WriteEmptyRun(html_import_context* import) {
+  const plat::STATUS status = WriteCurrentFontRun(import, "", 0);
   import->paragraph_text = 0;
   return status;
 }

@@ -42,6 +42,8 @@ void ForgetDefinition(html_import_context* import, uint16_t id);
 // the import started from.
 uint16_t ParagraphIdInForce(const html_import_context* import);
 [[nodiscard]] plat::STATUS WriteParagraphReference(html_import_context* import);
+// A text run in the current font (a zero byte alone is a line break).
+[[nodiscard]] plat::STATUS WriteCurrentFontRun(html_import_context* import, const char* text, uint32_t length);
 // An empty text run in the current font; the paragraph's text count restarts.
 [[nodiscard]] plat::STATUS WriteEmptyRun(html_import_context* import);
 // A paragraph record, a reference to the ID in force and an empty run.

@@ -41,11 +41,7 @@ bool IsTabElement(const html_node* node) {
   return IsTag(node, g_tags.kbd) && node->attributes && ClassIs(node, kTabClass);
 }
 
-[[nodiscard]] plat::STATUS WriteLineBreak(html_import_context* import) {
-  uint8_t header[8];
-  CurrentFontHeader(import, header);
-  return AppendImportedText("", 1, header, import);
-}
+[[nodiscard]] plat::STATUS WriteLineBreak(html_import_context* import) { return WriteCurrentFontRun(import, "", 1); }
 
 // The break adds nothing: it ends a div (or a span that ends a div), or a
 // block that starts a paragraph follows it.

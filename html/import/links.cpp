@@ -47,10 +47,11 @@ struct LinkText {
 LinkText TextOf(const html_import_context* import, html_node* node) {
   LinkText out;
   if (!import->lexer || !node->first_child) return out;
-  html_node* first = FindTextNodeAfter(node->first_child, nullptr, 0);
+  // Every text below the link, not only that of its first child.
+  html_node* first = FindTextNodeAfter(node, nullptr, 0);
   if (!first || first->end > import->lexer->buffer_length) return out;
   uint32_t end = first->end;
-  for (html_node* t = first; (t = FindTextNodeAfter(node->first_child, t, end));) {
+  for (html_node* t = first; (t = FindTextNodeAfter(node, t, end));) {
     if (t->end > import->lexer->buffer_length || t->end <= end) break;
     end = t->end;
   }

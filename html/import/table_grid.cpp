@@ -84,14 +84,14 @@ bool IsEmptyFillerRow(const html_node* row) {
 }
 
 // Positions of the grid row before `column` (the bound grows with every
-// covered one) that rows above cover.
+// covered one) that areas of rows above reach down into: those whose place
+// in the row above is not the last row of its area. An area that starts in
+// this row covers none of them (its cells take their own columns).
 int CoveredBefore(const table_grid& grid, int row, int column) {
-  if (row < 0 || row >= kGridRows) return 0;
+  if (row <= 0 || row >= kGridRows) return 0;
   int covered = 0;
-  for (int j = 0; j <= column + covered && j < kGridColumns; ++j) {
-    const table_grid_cell& cell = grid.cells[row][j];
-    if (!(cell.flags & kGridAreaStart) && ((cell.flags & kGridUnderRowSpan) || cell.row_span > 1)) ++covered;
-  }
+  for (int j = 0; j <= column + covered && j < kGridColumns; ++j)
+    if (grid.cells[row - 1][j].flags & kGridUnderRowSpan) ++covered;
   return covered;
 }
 

@@ -59,7 +59,7 @@ ElementPhases PhasesOf(const html_tag* tag) {
       {g_tags.font, StartFontElement, CloseFontElement},
       {g_tags.style, StartStyle, CloseStyle},
       {g_tags.a, StartLink, CloseLink},
-      {g_tags.button, nullptr, nullptr},
+      {g_tags.button, StartBlankGap, CloseBlankGap},
       {g_tags.body, StartBodyElement, nullptr},
       {g_tags.script, SkipScript, nullptr},
       {g_tags.div, StartBlockElement, CloseBlockElement},
@@ -91,9 +91,19 @@ ElementPhases PhasesOf(const html_tag* tag) {
       {g_tags.abbr, StartTextPopup, CloseTextPopup},
       {g_tags.acronym, StartTextPopup, CloseTextPopup},
       {g_tags.head, nullptr, CloseHead},
+      {g_tags.option, StartBlankGap, nullptr},
+      {g_tags.select, nullptr, CloseBlankGap},
+      {g_tags.dt, LineGap, nullptr},
+      {g_tags.dd, LineGap, nullptr},
+      {g_tags.fieldset, LineGap, LineGap},
+      {g_tags.legend, nullptr, LineGap},
+      {g_tags.address, LineGap, CloseBlockGap},
   };
   for (const ElementPhases& entry : table)
     if (entry.tag == tag) return entry;
+  // Other blocks that start a paragraph (section, article, nav, ...): their
+  // texts stand on lines of their own.
+  if (tag->model & kModelStartsParagraph) return {tag, LineGap, CloseBlockGap};
   return {};
 }
 

@@ -156,6 +156,16 @@ bool StartsWith(const char* text, uint32_t length, const char* prefix) {
   return length >= n && std::memcmp(text, prefix, n) == 0;
 }
 
+// What follows a closing quote is what follows a value (white space, "/",
+// ">" or the end): the quote closed the value it opened. A quote that was
+// missing makes the value run on to the opening quote of a later value,
+// after which that value's text follows.
+bool EndsLikeAValue(html_lexer* lexer) {
+  const int32_t next = ReadLexChar(lexer);
+  UngetLexChar(lexer, next);
+  return next == kEndOfInput || IsWhite(next) || next == '/' || next == '>';
+}
+
 // The value after "=" (and blanks); `c` is its first character.
 char* ReadAttributeValueText(html_lexer* lexer, html_node* tag, const char* name, int32_t c,
                              bool* self_closing, int32_t* quote) {
@@ -224,7 +234,8 @@ char* ReadAttributeValueText(html_lexer* lexer, html_node* tag, const char* name
     last = c;
   }
   if (markup_count > kMaxMarkupInQuotedValue && seen_greater_than && munge && !IsScriptAttribute(name) &&
-      !(IsUrlAttribute(name) && StartsWith(lexer->text + start, lexer->buffer_length - start, "javascript:")))
+      !(IsUrlAttribute(name) && StartsWith(lexer->text + start, lexer->buffer_length - start, "javascript:")) &&
+      !(c == delimiter && EndsLikeAValue(lexer)))
     ReportError(lexer, nullptr, nullptr, kErrorMissingQuoteMark);
   *quote = delimiter ? delimiter : '"';
   if (lexer->buffer_length == start && !delimiter) return nullptr;

@@ -161,9 +161,10 @@ const cached_tag_slot kCachedTagSlots[] = {
     TAG_SLOT("blockquote", blockquote), TAG_SLOT("applet", applet), TAG_SLOT("object", object),
     TAG_SLOT("div", div), TAG_SLOT("span", span), TAG_SLOT("tbody", tbody),
     TAG_SLOT("thead", thead), TAG_SLOT("tfoot", tfoot), TAG_SLOT("colgroup", colgroup),
-    TAG_SLOT("v:imagedata", v_imagedata), TAG_SLOT("w:wrap", w_wrap),
+    TAG_SLOT("v:imagedata", v_imagedata), TAG_SLOT("w:wrap", w_wrap), TAG_SLOT("select", select),
+    TAG_SLOT("fieldset", fieldset), TAG_SLOT("legend", legend), TAG_SLOT("address", address),
 };
 #undef TAG_SLOT
 const uint32_t kCachedTagSlotCount = sizeof kCachedTagSlots / sizeof kCachedTagSlots[0];
-static_assert(sizeof kCachedTagSlots / sizeof kCachedTagSlots[0] == 79);
-static_assert(sizeof(cached_tags) == 79 * sizeof(const html_tag*));
+static_assert(sizeof kCachedTagSlots / sizeof kCachedTagSlots[0] == 83);
+static_assert(sizeof(cached_tags) == 83 * sizeof(const html_tag*));

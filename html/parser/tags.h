@@ -69,7 +69,7 @@ struct cached_tags {
       *param, *option, *optgroup, *img, *map, *area, *input, *nobr, *wbr, *font, *tt, *samp, *code,
       *kbd, *spacer, *layer, *center, *style, *script, *noscript, *table, *caption, *form, *textarea,
       *blockquote, *applet, *object, *div, *span, *tbody, *thead, *tfoot, *colgroup, *v_imagedata,
-      *w_wrap;
+      *w_wrap, *select, *fieldset, *legend, *address;
 };
 extern cached_tags g_tags;
 // The one entry given to every element of XML input (null until initialised).

@@ -741,6 +741,33 @@ TEST_F(TableAppend, AppendedTableKeepsItsCellTexts) {
   EXPECT_EQ(Stored(), "Tbefore B C Ta C Tb C C Tc E ");
 }
 
+// A merged area that spans rows and columns covers only its own places: the
+// cells beside it and below it keep theirs and their texts.
+TEST_F(TableAppend, CellsBesideAndBelowAnAreaOfRowsAndColumnsKeepTheirPlaces) {
+  struct Case {
+    const char* table;
+    const char* stored;
+  } cases[] = {
+      {"<tr><th colspan=2 rowspan=2>A</th><th>B</th></tr><tr><th>C</th></tr><tr><td>1<td>2<td>3</tr>",
+       "Tbefore B C C C TB C C TA C TC C T1 C T2 C T3 E "},
+      {"<tr><td>x<td colspan=2 rowspan=2>A<td>B</tr><tr><td>y<td>C</tr>",
+       "Tbefore B C Tx C C C TB C Ty C C TA C TC E "},
+      {"<tr><td rowspan=2>L<td colspan=2 rowspan=2>A<td>B</tr><tr><td>C</tr><tr><td>1<td>2<td>3<td>4</tr>",
+       "Tbefore B C C C C TB C TL C C TA C TC C T1 C T2 C T3 C T4 E "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const plat::NOTEID id = db_.AddDocument({testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    note_id_ = id;
+    ASSERT_EQ(item_->Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_EQ(chunk->AppendHTML("INLINE", (std::string("<html><body><table>") + c.table + "</table></body></html>").c_str(), ""), 0);
+    EXPECT_EQ(Stored(), c.stored);
+  }
+}
+
 TEST_F(TableAppend, AfterANestedTableTheCellParagraphLosesThePagesInch) {
   // The body's paragraph carries an inch in both offsets of its extension.
   testsupport::ParagraphDefinition page;

@@ -237,6 +237,21 @@ TEST_F(ImportEntry, TablesNestedTenDeepAreRefused) {
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "deep"), texts.end()) << "nothing is converted";
 }
 
+// Attribute values may hold markup (a tooltip's or a script's template);
+// a page that has them is imported, and only one whose quote runs on into
+// the next attribute's text is refused as a parse error.
+TEST_F(ImportEntry, MarkupInsideAttributeValuesIsNoParseError) {
+  const std::string value = "<ul><li>a</li><li>b</li><li>c</li></ul>";
+  ASSERT_EQ(Append("INLINE", "<!DOCTYPE html><html><body><p data-content=\"" + value + "\" title='" + value +
+                                 "'>kept</p></body></html>"),
+            0);
+  const std::vector<std::string> texts = StoredTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "kept"), texts.end());
+  Connect();
+  EXPECT_EQ(Append("INLINE", "<html><body><p title=\"x>a<b>c</b><i>d</i><u>e</u> <a href=\"y\">z</a></body></html>"),
+            kStatusBadInput);
+}
+
 TEST(ParseChecks, NestingCountsTablesAboveEachNode) {
   auto nine = testsupport::ParseHtmlText(Nested(9, "x"));
   auto empty_tenth = testsupport::ParseHtmlText(Nested(9, "<table></table>"));
