@@ -34,11 +34,6 @@ struct KnownGap {
   const char* cause;
 };
 constexpr KnownGap kKnownGaps[] = {
-    {"OpenNTF+XPagesToolkit/0002", "c1", "the texts of a select's options run together"},
-    {"OpenNTF+XPagesToolkit/0008", "1", "the texts of a select's options run together"},
-    {"OpenNTF+myWebGate-Scrum/0001", "New", "the texts of a select's options run together"},
-    {"OpenNTF+myWebGate-Scrum/0005", "Planned", "the texts of a select's options run together"},
-    {"OpenNTF+myWebGate-Scrum/0007", "Idea", "the texts of a select's options run together"},
     {"HCL-TECH-SOFTWARE+domino-jnx/0038", "\xE2\x8C\x82To",
      "a flush of the renderer's block ends a line where the block ends, here between a closing tag and the "
      "text after it"},
