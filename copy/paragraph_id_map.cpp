@@ -1,6 +1,6 @@
 // The paragraph-ID pairs of one copy: which target ID each source paragraph
-// definition was given. Every call runs on the host's thread and copies do
-// not overlap, so one table serves the process.
+// definition was given. The copies of one thread do not overlap, so one
+// table serves each thread (a host may copy on several threads at once).
 #include <unordered_map>
 
 #include "copy/copy_services.h"
@@ -11,7 +11,7 @@ namespace {
 // One entry per source ID, however many the source holds: a definition
 // without an equal always gets a shifted ID.
 std::unordered_map<uint16_t, uint16_t>& Pairs() {
-  static std::unordered_map<uint16_t, uint16_t> pairs;
+  thread_local std::unordered_map<uint16_t, uint16_t> pairs;
   return pairs;
 }
 

@@ -132,7 +132,7 @@ bool FindEqualTargetDefinition(const rtaction_info* c, const uint8_t* record, ui
   return false;
 }
 
-TargetDefinitionsScope* g_target_definitions = nullptr;
+thread_local TargetDefinitionsScope* g_target_definitions = nullptr;
 
 // The target ID of a source definition: an equal definition's, else the
 // source ID shifted by the offset; the pair is recorded either way.
@@ -512,7 +512,7 @@ bool TargetDefinitionsScope::FindEqual(const std::string& key, uint16_t* id) con
   return true;
 }
 
-static FieldBlocksScope* g_field_blocks = nullptr;
+thread_local FieldBlocksScope* g_field_blocks = nullptr;
 
 FieldBlocksScope::FieldBlocksScope(KavelRTChunk* chunk)
     : chunk_(chunk), active_(chunk && !FieldBlockOf(chunk, kFieldBlockField)), outer_(g_field_blocks) {

@@ -25,11 +25,12 @@ std::unique_ptr<icu::Collator> MakeCollator(uint16_t flags) {
   return collator;
 }
 
+// Made once, on first use, for every thread: comparing does not change a
+// collator.
 icu::Collator* CollatorFor(uint16_t flags) {
-  static std::unique_ptr<icu::Collator> collators[4];
-  auto& slot = collators[flags & 3];
-  if (!slot) slot = MakeCollator(flags & 3);
-  return slot.get();
+  static const std::unique_ptr<icu::Collator> collators[4] = {MakeCollator(0), MakeCollator(1), MakeCollator(2),
+                                                              MakeCollator(3)};
+  return collators[flags & 3].get();
 }
 
 }  // namespace

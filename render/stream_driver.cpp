@@ -13,7 +13,7 @@
 
 namespace {
 
-uint16_t g_debug_level = 0;
+thread_local uint16_t g_debug_level = 0;
 
 // The trace level is read once per rendering, when the run enters at the top
 // level; nested streams of the same run keep it.

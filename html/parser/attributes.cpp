@@ -12,12 +12,12 @@
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
 
-cached_attributes g_attrs{};
+thread_local cached_attributes g_attrs{};
 
 namespace {
 
-html_attribute_def* g_buckets[kAttributeBuckets];
-NameIndex<html_attribute_def> g_index;  // the same entries, for look-ups
+thread_local html_attribute_def* g_buckets[kAttributeBuckets];
+thread_local NameIndex<html_attribute_def> g_index;  // the same entries, for look-ups
 
 html_attribute_def* NewAttributeEntry(const char* name, bool copy_name) {
   auto* entry = static_cast<html_attribute_def*>(HtmlAlloc(sizeof(html_attribute_def)));

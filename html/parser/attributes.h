@@ -24,7 +24,7 @@ struct cached_attributes {
   const html_attribute_def *href, *src, *id, *name, *summary, *alt, *longdesc, *usemap, *ismap,
       *language, *type, *title, *xmlns, *datafld, *value, *content, *width, *height;
 };
-extern cached_attributes g_attrs;
+extern thread_local cached_attributes g_attrs;
 
 // Dictionary.
 void InitAttributeTable();

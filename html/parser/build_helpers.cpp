@@ -11,7 +11,7 @@
 #include "html/parser/options.h"
 #include "html/parser/strings.h"
 
-int32_t g_after_body = 0;
+thread_local int32_t g_after_body = 0;
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The class map of the ASCII codes.
 #include "html/parser/char_classes.h"
 
+#include <mutex>
+
 #include <array>
 
 #include "html/parser/options.h"
@@ -38,7 +40,11 @@ constexpr std::array<uint8_t, 128> BuildClasses() {
 constinit std::array<uint8_t, 128> g_char_classes = BuildClasses();
 
 void InitCharClasses() {
-  for (const ClassMark& mark : kMarks) MarkCharClass(mark.characters, mark.bits);
+  // Every parse on every thread starts up; the marks go on once.
+  static std::once_flag marked;
+  std::call_once(marked, [] {
+    for (const ClassMark& mark : kMarks) MarkCharClass(mark.characters, mark.bits);
+  });
 }
 
 void MarkCharClass(const char* characters, uint8_t bits) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-html_entity_node* g_buckets[kEntityBuckets];
+thread_local html_entity_node* g_buckets[kEntityBuckets];
 
 constexpr uint8_t kLatinGroup = 0x01;
 
@@ -37,9 +37,10 @@ uint32_t NumericValue(const char* digits, bool hexadecimal) {
   return value;
 }
 
-uint16_t HostLength(plat::NlsInfo* info, html_entity& row) {
-  if (!row.host_length) row.host_length = plat::NlsCharBytes(info, row.host_text, row.host_size);
-  return row.host_length;
+// The list is shared by every thread and never written: the length is
+// measured for the character set asked about.
+uint16_t HostLength(plat::NlsInfo* info, const html_entity& row) {
+  return plat::NlsCharBytes(info, row.host_text, row.host_size);
 }
 
 const char* Matched(const html_entity& row, char* out) {
@@ -108,7 +109,7 @@ const char* EntityNameFromChar(plat::NlsInfo* info, const char* bytes, uint32_t 
   if (out) out[0] = '\0';
   if (!bytes || length == 0) return nullptr;
   if (!info) info = plat::NlsProcessInfo();
-  for (html_entity* row = g_entity_list; row->name; ++row) {
+  for (const html_entity* row = g_entity_list; row->name; ++row) {
     if (!row->host_text) continue;
     if (HostLength(info, *row) == length && std::memcmp(row->host_text, bytes, length) == 0)
       return Matched(*row, out);

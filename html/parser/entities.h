@@ -15,11 +15,10 @@ struct html_entity {
   uint32_t code;
   const char* host_text;  // the character in LMBCS, or null
   uint16_t host_size;     // bytes of host_text
-  uint16_t host_length;   // its measured length; 0 until first measured
 };
 inline constexpr uint32_t kEntityRowCount = 252;
 // The list, in the order of the HTML entity sets, ended by a row without name.
-extern html_entity g_entity_list[kEntityRowCount + 1];
+extern const html_entity g_entity_list[kEntityRowCount + 1];
 
 // One named reference that HTML defines beyond the list: read, never printed.
 struct html_entity_name {

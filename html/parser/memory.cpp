@@ -21,13 +21,13 @@ struct alignas(16) BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == 32);
 
-BlockHeader g_tracked{&g_tracked, &g_tracked, 0, 0};
-uint64_t g_epoch = 0;  // the running (or last) operation's
-bool g_tracking = false;
-size_t g_live_blocks = 0;
-uint64_t g_live_bytes = 0;
-uint64_t g_peak_bytes = 0;
-int64_t g_failure_countdown = -1;
+thread_local BlockHeader g_tracked{&g_tracked, &g_tracked, 0, 0};
+thread_local uint64_t g_epoch = 0;  // the running (or last) operation's
+thread_local bool g_tracking = false;
+thread_local size_t g_live_blocks = 0;
+thread_local uint64_t g_live_bytes = 0;
+thread_local uint64_t g_peak_bytes = 0;
+thread_local int64_t g_failure_countdown = -1;
 
 BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
 void* BlockOf(BlockHeader* header) { return header + 1; }

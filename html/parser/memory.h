@@ -22,7 +22,7 @@ void HtmlFree(void* block);
 // As HtmlAlloc, for a block that an abandoned operation must not free.
 void* HtmlAllocLasting(uint32_t size);
 
-// Blocks of the parser that are not given back yet, the bytes they hold,
+// Blocks of this thread's parser that are not given back yet, the bytes they hold,
 // and the most they held since the last reset of the peak.
 size_t HtmlLiveBlockCount();
 uint64_t HtmlLiveBytes();

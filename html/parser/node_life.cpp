@@ -7,7 +7,7 @@
 #include "html/parser/strings.h"
 
 namespace {
-uint64_t g_nodes_made = 0;
+thread_local uint64_t g_nodes_made = 0;
 }  // namespace
 
 uint64_t HtmlNodesMade() { return g_nodes_made; }

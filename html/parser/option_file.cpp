@@ -14,8 +14,8 @@
 
 namespace {
 
-std::FILE* g_source = nullptr;
-int32_t g_current = 0;
+thread_local std::FILE* g_source = nullptr;
+thread_local int32_t g_current = 0;
 
 bool IsOptionBlank(int32_t c) { return c == ' ' || c == '\t'; }
 bool IsOptionLineEnd(int32_t c) { return c == '\n' || c == '\r'; }
@@ -71,7 +71,7 @@ bool ReadOptionNumber(int32_t* value) {
 // lines that begin with white space; white space after the first other
 // character becomes one blank each.
 void ReadOptionText(char*& variable) {
-  static char text[kOptionTextLimit + 1];
+  char text[kOptionTextLimit + 1];
   uint32_t length = 0;
   SkipOptionBlanks();
   int32_t delimiter = 0;

@@ -2,7 +2,7 @@
 #include "html/parser/options.h"
 #include "html/parser/tags.h"
 
-parser_options g_parser_options{};
+thread_local parser_options g_parser_options{};
 
 const html_option kOptionRows[] = {
     {"indent-spaces", &g_parser_options.indent_spaces, ParseIntOption, nullptr},

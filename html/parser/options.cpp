@@ -14,8 +14,8 @@ struct OptionEntry {
   const html_option* row;
 };
 
-OptionEntry* g_buckets[kOptionBuckets];
-bool g_built = false;
+thread_local OptionEntry* g_buckets[kOptionBuckets];
+thread_local bool g_built = false;
 
 void FreeOptionText(char*& text) {
   HtmlFree(text);

@@ -70,7 +70,7 @@ struct parser_options {
   int32_t gnu_emacs = 0;
   int32_t smart_indent = 0;
 };
-extern parser_options g_parser_options;
+extern thread_local parser_options g_parser_options;
 
 struct html_option;
 struct html_tag;

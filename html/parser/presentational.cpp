@@ -1,6 +1,5 @@
 // Presentational markup (align, the font element's face, size and color)
 // as declarations of a node's style attribute.
-#include <cstdio>
 #include <cstring>
 
 #include "html/parser/attributes.h"
@@ -34,14 +33,10 @@ void AddDeclaration(html_node* node, const char* property, const char* value, bo
   HtmlFree(declaration);
 }
 
-// The integer part of 100 times factor to the n-th power, as a percentage.
-const char* ScaledPercentage(double factor, int n) {
-  static char text[16];
-  double scale = 1.0;
-  for (int i = 0; i < n; ++i) scale *= factor;
-  std::snprintf(text, sizeof text, "%d%%", int(100.0 * scale));
-  return text;
-}
+// The integer part of 100 times 0.8 (smaller) or 1.2 (larger) to the n-th
+// power, as a percentage, for n of 0 to 6.
+constexpr const char* kSmallerSizes[] = {"100%", "80%", "64%", "51%", "40%", "32%", "26%"};
+constexpr const char* kLargerSizes[] = {"100%", "120%", "144%", "172%", "207%", "248%", "298%"};
 
 bool IsSizeDigit(char c) { return c >= '0' && c <= '6'; }
 
@@ -98,6 +93,6 @@ const char* FontSizeToCss(const char* size) {
   const char first = size ? size[0] : '\0';
   const char second = first ? size[1] : '\0';
   if (IsSizeDigit(first)) return kSizes[first - '0'];
-  if (first == '-') return IsSizeDigit(second) ? ScaledPercentage(0.8, second - '0') : "smaller";
-  return IsSizeDigit(second) ? ScaledPercentage(1.2, second - '0') : "larger";
+  if (first == '-') return IsSizeDigit(second) ? kSmallerSizes[second - '0'] : "smaller";
+  return IsSizeDigit(second) ? kLargerSizes[second - '0'] : "larger";
 }

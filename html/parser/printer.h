@@ -40,7 +40,7 @@ struct printer_state {
   // is written without indentation, which would be content there.
   bool unindented;
 };
-extern printer_state g_printer;
+extern thread_local printer_state g_printer;
 void FreeLineBuffer();
 
 void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);

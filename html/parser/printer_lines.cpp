@@ -7,7 +7,7 @@
 #include "html/parser/output.h"
 #include "html/parser/printer.h"
 
-printer_state g_printer{};
+thread_local printer_state g_printer{};
 
 namespace {
 

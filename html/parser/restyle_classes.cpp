@@ -18,7 +18,7 @@
 namespace {
 
 // Counts up over every parse of the process; never reset.
-uint32_t g_class_counter = 1;
+thread_local uint32_t g_class_counter = 1;
 
 html_attribute* FirstNamed(const html_node* node, const char* name) {
   for (html_attribute* record = node->attributes; record; record = record->next)

@@ -26,7 +26,7 @@ struct rule_outcome {
   html_node* run_on;
   bool end_call;
 };
-rule_outcome g_outcome;
+thread_local rule_outcome g_outcome;
 
 bool HasTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag; }
 

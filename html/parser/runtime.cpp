@@ -13,15 +13,15 @@
 #include "html/parser/tags.h"
 #include "session/session.h"
 
-parser_runtime g_parser_runtime{};
+thread_local parser_runtime g_parser_runtime{};
 
 namespace {
 
 // Thrown by the fatal-error path, caught where the operation started.
 struct OperationAbandoned {};
 
-bool g_operation_running = false;
-const char* g_last_fatal_error = "";
+thread_local bool g_operation_running = false;
+thread_local const char* g_last_fatal_error = "";
 
 }  // namespace
 

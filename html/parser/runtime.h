@@ -1,6 +1,8 @@
-// The parser's process-wide state and its lifecycle. The parser serves one
-// parse at a time: the set-up of an import initialises it, resets it before
-// the parse, and shuts it down after the conversion.
+// The parser's state and its lifecycle. Each thread has a parser of its own
+// (its state, dictionaries and memory bookkeeping), which serves one parse
+// at a time: the set-up of an import initialises it, resets it before the
+// parse, and shuts it down after the conversion. Two threads parse at once
+// without sharing anything either of them writes.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +19,7 @@ struct parser_runtime {
   std::FILE* error_output;     // where the reports write; null: they write nothing
   const char* input_name;      // name of the current input, for message positions
 };
-extern parser_runtime g_parser_runtime;
+extern thread_local parser_runtime g_parser_runtime;
 
 // Builds the character classes and the attribute, tag, entity and option
 // dictionaries, in that order, unless they are built already.
@@ -37,7 +39,7 @@ void ShutdownHtmlParser();
 const char* HtmlLastFatalError();
 
 // Runs one parser operation: a parse with its set-up and clean-up, or a
-// lifecycle step on its own. One runs at a time. A fatal error inside it
+// lifecycle step on its own. One runs at a time on a thread. A fatal error inside it
 // abandons it: every parser block it took and did not give back is freed,
 // and the result is 257; otherwise 0. Pointers to blocks made inside an
 // abandoned operation must not be kept outside it.

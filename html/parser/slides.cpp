@@ -23,7 +23,7 @@ struct slide_state {
   int32_t count;
   html_node* cursor;
 };
-slide_state g_slides{};
+thread_local slide_state g_slides{};
 
 // What every page of the writer holds: a stale page is deleted only when
 // it is one of these.

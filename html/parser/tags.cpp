@@ -13,13 +13,13 @@
 #include "html/parser/strings.h"
 #include "html/parser/tree_builder.h"
 
-cached_tags g_tags{};
-const html_tag* g_xml_tag = nullptr;
+thread_local cached_tags g_tags{};
+thread_local const html_tag* g_xml_tag = nullptr;
 
 namespace {
 
-html_tag* g_buckets[kTagBuckets];
-NameIndex<html_tag> g_index;  // the same entries, for look-ups
+thread_local html_tag* g_buckets[kTagBuckets];
+thread_local NameIndex<html_tag> g_index;  // the same entries, for look-ups
 
 constexpr uint32_t kDeclaredVersions = kVersionProprietary;
 constexpr uint32_t kDeclaredModel = kModelUserDeclared | kModelNoIndent;

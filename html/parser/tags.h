@@ -71,9 +71,9 @@ struct cached_tags {
       *blockquote, *applet, *object, *div, *span, *tbody, *thead, *tfoot, *colgroup, *v_imagedata,
       *w_wrap, *select, *fieldset, *legend, *address;
 };
-extern cached_tags g_tags;
+extern thread_local cached_tags g_tags;
 // The one entry given to every element of XML input (null until initialised).
-extern const html_tag* g_xml_tag;
+extern thread_local const html_tag* g_xml_tag;
 
 void InitTagTable();
 void FreeTagTable();

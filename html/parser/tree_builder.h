@@ -70,4 +70,4 @@ bool KeepsXmlWhiteSpace(const html_node* element);
 
 // 0 at the start of html, 1 after the body's end tag, 2 once content after
 // it was reported (one parse at a time).
-extern int32_t g_after_body;
+extern thread_local int32_t g_after_body;

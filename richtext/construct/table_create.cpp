@@ -21,8 +21,8 @@ namespace {
 
 namespace tb = table_begin;
 
-int32_t g_automatic_width = 0;
-int32_t g_hide_formula = 0;
+thread_local int32_t g_automatic_width = 0;
+thread_local int32_t g_hide_formula = 0;
 
 constexpr uint16_t kMaxColumns = 64;
 constexpr uint16_t kMaxRows = 255;

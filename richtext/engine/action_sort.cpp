@@ -8,7 +8,7 @@
 
 namespace {
 
-uint16_t g_sort_collation = 0;
+thread_local uint16_t g_sort_collation = 0;
 
 const rowsort_info& Row(const void* p) { return *static_cast<const rowsort_info*>(p); }
 

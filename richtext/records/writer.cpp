@@ -18,7 +18,7 @@ using namespace writer_detail;
 
 namespace {
 
-uint16_t g_last_record_type = 0;
+thread_local uint16_t g_last_record_type = 0;
 constexpr uint32_t kRotationReserve = 16384;
 
 bool NamesText(const PendingRecord& r) {
