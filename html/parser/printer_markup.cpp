@@ -369,6 +369,30 @@ int BlanksTakenFromStart(const html_node* text) {
   return tag->build == BuildInlineContent ? 2 : 1;
 }
 
+// Whether the text ends in a blank or a no-break space (as UTF-8).
+bool EndsWithBlank(const html_lexer* lexer, const html_node* text) {
+  if (text->end <= text->start) return false;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(lexer->text);
+  if (bytes[text->end - 1] == ' ') return true;
+  return text->end - text->start >= 2 && bytes[text->end - 2] == 0xC2 && bytes[text->end - 1] == 0xA0;
+}
+
+// How many blanks, though written as references, a reader takes from the
+// end of a block's, a cell's, a list item's or the body's content: one
+// where the text follows a break or, outside a block built as inline
+// content (p, the headings), an inline element or another text; two
+// otherwise. None inside an inline element or before anything else.
+int BlanksTakenFromEnd(const html_lexer* lexer, const html_node* text) {
+  const html_node* parent = text->parent;
+  if (text->next || !parent || !parent->tag || !EndsWithBlank(lexer, text)) return 0;
+  const html_tag* tag = parent->tag;
+  if ((tag->model & kModelInline) && !(tag->model & kModelField)) return 0;
+  const html_node* before = text->previous;
+  if (before && g_tags.br && before->tag == g_tags.br) return 1;
+  if (!before || tag->build == BuildInlineContent) return 2;
+  return before->tag && !(before->tag->model & kModelInline) ? 2 : 1;
+}
+
 void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
   uint32_t start = node->start;
@@ -377,6 +401,8 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
     ++start;
   }
   PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);
+  if (PrintedAsRead(mode)) return;
+  for (int blank = BlanksTakenFromEnd(lexer, node); blank > 0; --blank) AddLineText("&#32;");
 }
 
 }  // namespace
