@@ -27,24 +27,28 @@ bool EndsWithQuestionMark(const html_lexer* lexer, const html_node* node) {
   return node->end > node->start && lexer && lexer->text[node->end - 1] == '?';
 }
 
-// Runs `print` with the wrap option set so that nothing breaks.
+// Runs `print` with the wrap option set so that nothing breaks, neither
+// while it prints nor later at a blank it printed.
 template <typename Print>
 void WithoutWrapping(bool never, Print&& print) {
   const int32_t wrap = g_parser_options.wrap;
+  const uint32_t start = g_printer.length;
   if (never) g_parser_options.wrap = kWrapNever;
   print();
   g_parser_options.wrap = wrap;
+  if (never && g_printer.wrap_point > start) g_printer.wrap_point = 0;
 }
 
 // A server block's text: unescaped when its wrap option is set, else as
-// in a comment; never wrapped unless `wrapped`.
+// in a comment. It is read back as it stands: a line broken at one of its
+// blanks would change the code at every print, so it is never wrapped.
 void PrintServerBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, const char* open,
-                      const char* close, bool option, bool wrapped) {
-  AddLineText(open);
-  WithoutWrapping(!wrapped, [&] {
+                      const char* close, bool option) {
+  WithoutWrapping(true, [&] {
+    AddLineText(open);
     PrintTextRange(out, option ? kPrintUnescaped : kPrintComment, indent, lexer, node->start, node->end);
+    AddLineText(close);
   });
-  AddLineText(close);
 }
 
 int CompareNames(const char* a, const char* b) {
@@ -339,17 +343,17 @@ void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, htm
 
 void PrintAspBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   const parser_options& o = g_parser_options;
-  PrintServerBlock(out, indent, lexer, node, "<%", "%>", o.wrap_asp, o.wrap_asp && o.wrap_jste);
+  PrintServerBlock(out, indent, lexer, node, "<%", "%>", o.wrap_asp);
 }
 
 void PrintJsteBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   const parser_options& o = g_parser_options;
-  PrintServerBlock(out, indent, lexer, node, "<#", "#>", o.wrap_jste, o.wrap_jste);
+  PrintServerBlock(out, indent, lexer, node, "<#", "#>", o.wrap_jste);
 }
 
 void PrintPhpBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   const parser_options& o = g_parser_options;
-  PrintServerBlock(out, indent, lexer, node, "<?", "?>", o.wrap_php, o.wrap_php);
+  PrintServerBlock(out, indent, lexer, node, "<?", "?>", o.wrap_php);
 }
 
 namespace {
