@@ -27,24 +27,28 @@ bool EndsWithQuestionMark(const html_lexer* lexer, const html_node* node) {
   return node->end > node->start && lexer && lexer->text[node->end - 1] == '?';
 }
 
-// Runs `print` with the wrap option set so that nothing breaks.
+// Runs `print` with the wrap option set so that nothing breaks, neither
+// while it prints nor later at a blank it printed.
 template <typename Print>
 void WithoutWrapping(bool never, Print&& print) {
   const int32_t wrap = g_parser_options.wrap;
+  const uint32_t start = g_printer.length;
   if (never) g_parser_options.wrap = kWrapNever;
   print();
   g_parser_options.wrap = wrap;
+  if (never && g_printer.wrap_point > start) g_printer.wrap_point = 0;
 }
 
 // A server block's text: unescaped when its wrap option is set, else as
-// in a comment; never wrapped unless `wrapped`.
+// in a comment. It is read back as it stands: a line broken at one of its
+// blanks would change the code at every print, so it is never wrapped.
 void PrintServerBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, const char* open,
-                      const char* close, bool option, bool wrapped) {
-  AddLineText(open);
-  WithoutWrapping(!wrapped, [&] {
+                      const char* close, bool option) {
+  WithoutWrapping(true, [&] {
+    AddLineText(open);
     PrintTextRange(out, option ? kPrintUnescaped : kPrintComment, indent, lexer, node->start, node->end);
+    AddLineText(close);
   });
-  AddLineText(close);
 }
 
 int CompareNames(const char* a, const char* b) {
@@ -339,17 +343,17 @@ void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, htm
 
 void PrintAspBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   const parser_options& o = g_parser_options;
-  PrintServerBlock(out, indent, lexer, node, "<%", "%>", o.wrap_asp, o.wrap_asp && o.wrap_jste);
+  PrintServerBlock(out, indent, lexer, node, "<%", "%>", o.wrap_asp);
 }
 
 void PrintJsteBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   const parser_options& o = g_parser_options;
-  PrintServerBlock(out, indent, lexer, node, "<#", "#>", o.wrap_jste, o.wrap_jste);
+  PrintServerBlock(out, indent, lexer, node, "<#", "#>", o.wrap_jste);
 }
 
 void PrintPhpBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   const parser_options& o = g_parser_options;
-  PrintServerBlock(out, indent, lexer, node, "<?", "?>", o.wrap_php, o.wrap_php);
+  PrintServerBlock(out, indent, lexer, node, "<?", "?>", o.wrap_php);
 }
 
 namespace {
@@ -369,6 +373,30 @@ int BlanksTakenFromStart(const html_node* text) {
   return tag->build == BuildInlineContent ? 2 : 1;
 }
 
+// Whether the text ends in a blank or a no-break space (as UTF-8).
+bool EndsWithBlank(const html_lexer* lexer, const html_node* text) {
+  if (text->end <= text->start) return false;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(lexer->text);
+  if (bytes[text->end - 1] == ' ') return true;
+  return text->end - text->start >= 2 && bytes[text->end - 2] == 0xC2 && bytes[text->end - 1] == 0xA0;
+}
+
+// How many blanks, though written as references, a reader takes from the
+// end of a block's, a cell's, a list item's or the body's content: one
+// where the text follows a break or, outside a block built as inline
+// content (p, the headings), an inline element or another text; two
+// otherwise. None inside an inline element or before anything else.
+int BlanksTakenFromEnd(const html_lexer* lexer, const html_node* text) {
+  const html_node* parent = text->parent;
+  if (text->next || !parent || !parent->tag || !EndsWithBlank(lexer, text)) return 0;
+  const html_tag* tag = parent->tag;
+  if ((tag->model & kModelInline) && !(tag->model & kModelField)) return 0;
+  const html_node* before = text->previous;
+  if (before && g_tags.br && before->tag == g_tags.br) return 1;
+  if (!before || tag->build == BuildInlineContent) return 2;
+  return before->tag && !(before->tag->model & kModelInline) ? 2 : 1;
+}
+
 void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
   uint32_t start = node->start;
@@ -377,6 +405,8 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
     ++start;
   }
   PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);
+  if (PrintedAsRead(mode)) return;
+  for (int blank = BlanksTakenFromEnd(lexer, node); blank > 0; --blank) AddLineText("&#32;");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/fuzz_loops.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,8 +11,13 @@ namespace testsupport {
 std::vector<std::string> Corpus(const std::string& name) {
   std::vector<std::string> inputs;
   const std::filesystem::path folder = std::filesystem::path(TARNO_SOURCE_DIR) / "fuzz" / "corpus" / name;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
+  // Sorted, so that the seeded rounds draw the same inputs on every checkout
+  // whatever order the file system lists the folder in.
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
     inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return inputs;

@@ -117,9 +117,8 @@ TEST(HtmlParserFuzz, PassesAndPrinters) {
     ADD_FAILURE() << "left behind: " << entry.path();  // every spill's part file is removed
 }
 
-// Few random rounds yet: blanks next to an inline element that recovery
-// left empty or dropped (two in a row, or one at the start of a paragraph)
-// do not yet read back the same (the first such input is round 91).
+// Few random rounds yet: a blank that begins a span inside a label does
+// not yet read back where it stood (the first such input is round 89).
 TEST(HtmlParserFuzz, PrintedRoundTrip) {
   const std::vector<std::string> corpus = Corpus("html_roundtrip");
   ASSERT_FALSE(corpus.empty());

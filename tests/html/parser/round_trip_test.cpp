@@ -95,6 +95,16 @@ const RoundTripCase kRoundTripCases[] = {
      "<ul><li>&#32;&#32;x</li></ul><table><tr><td>&#32;&#32;y</td></tr></table>"},
     {"a referenced blank that begins the body's text stays", "&#32;&#32;x"},
     {"a blank that begins a paragraph's text stays", "'<p><labcl> <span></span> </label> x</p>"},
+    {"a blank that ends the body's text after an inline element stays", "<div>a</div><b> b</b> c &#32; "},
+    {"a no-break space that ends the body's text stays", "\t<\xCB" "ebr\xBB/\xA0 \xA0 "},
+    {"a blank that ends a block's text stays", "<div>c&#32;&#32;&#32;</div><p>d&#32;&#32;&#32;</p>"},
+    {"a blank that ends a block's text after a break or an inline element stays",
+     "<div>a<br>c&#32;&#32;</div><div>x<b>b</b>c&#32;&#32;</div>"},
+    {"a blank that ends the text of a cell and a list item stays",
+     "<table><tr><td>c&#32;&#32;&#32;</td></tr></table><ul><li>d&#32;&#32;&#32;</li></ul>"},
+    {"server blocks that run past the margin are not broken",
+     "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
+     "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
