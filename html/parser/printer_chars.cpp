@@ -55,6 +55,14 @@ bool KeepsNoBreakSpace(int32_t mode, int32_t encoding) {
   return (mode & kPrintText) && (mode & kPrintPreformatted) && encoding == kEncodingUtf8;
 }
 
+// Whether the output encoding carries the character as itself: the bytes
+// of a seven- or eight-bit output hold no more, and a character written
+// there would lose its upper bits.
+bool OutputCarries(int32_t encoding, uint32_t c) {
+  if (encoding == kEncodingUtf8 || encoding == kEncodingRaw || encoding == kEncodingIso2022) return true;
+  return c < (encoding == kEncodingLatin1 ? 256u : 128u);
+}
+
 int32_t InputEncoding(const html_lexer* lexer) {
   return lexer && lexer->input ? lexer->input->encoding : g_parser_options.char_encoding;
 }
@@ -75,6 +83,9 @@ void PrintChar(html_lexer* lexer, uint32_t c, int32_t mode) {
     g_printer.wrap_point = g_printer.length;
   }
   if (mode & kPrintComment) {
+    // A comment holds no references, but its text keeps the character
+    // better as a reference's text than as a byte of another encoding.
+    if (!OutputCarries(encoding, c)) return AddReference("&#%u;", c);
     AddLineChar(c);
     return;
   }

@@ -34,6 +34,20 @@ TEST(FragmentXhtml, FragmentsComeBackWellFormed) {
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
 
+// A comment, CDATA section or marked section cannot carry a reference as a
+// character, but its text must still come out in ASCII: a letter beyond it
+// goes out as the reference's text, never as a byte of the wrong encoding.
+TEST(FragmentXhtml, CommentsComeBackInAscii) {
+  const struct {
+    std::string html, xhtml;
+  } cases[] = {
+      {"w<!-- caf\xC3\xA9 \xE2\x82\xAC -->x", "w<!-- caf&#233; &#8364; -->x"},
+      {"a<!-- \xB6", "a<!-- &#182;-->"},  // a stray byte in a comment left open
+      {"w<!--[if x]>\xC3\xA9<![endif]-->y", "w<!--[if x]>&#233;<![endif]-->y"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
+}
+
 TEST(FragmentXhtml, TheCallersOptionsStay) {
   const parser_options before = g_parser_options;
   g_parser_options.wrap = 40;

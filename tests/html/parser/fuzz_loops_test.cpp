@@ -29,6 +29,9 @@
 #define LLVMFuzzerTestOneInput HtmlRoundTripFuzzOne
 #include "fuzz/html_roundtrip_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput HtmlFragmentFuzzOne
+#include "fuzz/html_fragment_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace parser_test {
 namespace {
@@ -125,6 +128,17 @@ TEST(HtmlParserFuzz, PrintedRoundTrip) {
   const size_t before = HtmlLiveBlockCount();
   RunSeeded(HtmlRoundTripFuzzOne, corpus, 4701, 60, "<>/=\"'&;! \n\tabeiloprstuxABP#\x1b\x0d\xA0\xC3", 200);
   ShutdownHtmlParser();
+  EXPECT_EQ(HtmlLiveBlockCount(), before);
+  g_parser_runtime = parser_runtime{};
+}
+
+// Fragments printed back as XHTML come back in ASCII and balanced, whatever
+// bytes their comments, scripts and attributes hold.
+TEST(HtmlParserFuzz, FragmentsAsXhtml) {
+  const std::vector<std::string> corpus = Corpus("html_fragment");
+  ASSERT_FALSE(corpus.empty());
+  const size_t before = HtmlLiveBlockCount();
+  RunSeeded(HtmlFragmentFuzzOne, corpus, 4801, 300, "<>/=\"'&;!- \n\tabcdeilmoprstvxyABT#\xA0\xB6\xC3\xE2", 200);
   EXPECT_EQ(HtmlLiveBlockCount(), before);
   g_parser_runtime = parser_runtime{};
 }
