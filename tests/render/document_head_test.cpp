@@ -14,6 +14,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -276,6 +277,34 @@ Bytes PreTable(uint8_t kind) {
   Bytes body(32, 0);
   body[18 - 4] = kind;
   return testsupport::Record(0xFFFB, body);
+}
+
+// A picture in the note's background item becomes the body's background:
+// inline as a data URI, or, in a MIME body, stored on the note for its part
+// and named by its content ID.
+TEST(DocumentHead, TheBackgroundPictureOfTheNote) {
+  CdStream picture = CdStream::TextParagraphs({"a"});
+  picture.Add(testsupport::GraphicRecord())
+      .Add(testsupport::GifHeader(300))
+      .Add(testsupport::ImageSegmentRecord(testsupport::GifData(300)));
+  for (const bool mime : {false, true}) {
+    RenderHarness h;
+    render_info* c = h.Prepare({"HTML", "", mime});
+    testsupport::TestDatabase db("background.nsf");
+    const plat::NOTEID id = db.AddDocument({testsupport::CompositeItem("$BackgroundBody", picture)});
+    testsupport::OpenNote note(db.handle(), id);
+    ASSERT_EQ(FindBackgroundImage(&h.session(), note.handle(), 0, c), 1) << mime;
+    const std::string url = h.session().ReturnArea;
+    char stored[64] = {};
+    plat::ItemGetText(note.handle(), "$$BackgroundUsed", stored, sizeof stored);
+    if (mime) {
+      EXPECT_EQ(url, "cid:_background_image");
+      EXPECT_EQ(std::string(stored).rfind("data:image/gif;base64,R0lGOD", 0), 0u) << stored;
+    } else {
+      EXPECT_EQ(url.rfind("data:image/gif;base64,R0lGOD", 0), 0u) << url;
+      EXPECT_STREQ(stored, "");
+    }
+  }
 }
 
 TEST(DocumentHead, BaseFontByCounts) {
