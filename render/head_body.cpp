@@ -118,7 +118,10 @@ int PictureURL(RAZAviZiredod* s, KavelRTChunk* graphic, plat::NOTEHANDLE note, b
   }
   if (!IsPictureFormat(format)) return 0;
   const bool mime = c && c->MimeOutput && !form_opened;
-  const char* encoded = graphic->GetEncodedValue(mime ? 64381 : 48000, mime ? 1 : 0, 0);
+  // The chunk's image (not an attachment): base64 in lines for a MIME part,
+  // one unbroken line inline.
+  constexpr uint16_t kImage = 0;
+  const char* encoded = graphic->GetEncodedValue(mime ? 64381 : 48000, kImage, mime ? 1 : 0);
   if (!encoded || !*encoded) return 0;
   std::string url = "data:image/" + Lower(format) + ";base64," + encoded;
   if (mime) {

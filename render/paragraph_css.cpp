@@ -145,7 +145,9 @@ void RightMargin(const pab_input& p, std::string* out) {
     AddInt(out, "margin-right:%d%%; ", p.RP() > 9 ? 100 - p.RP() : p.RP());
     return;
   }
-  if (p.f2(kRightByOffset) || p.f2(kRightByPercent) || p.R() == 0) return;
+  // An offset of 0 or a percentage outside 1 to 99 gives no margin of its
+  // own: the twips field decides.
+  if (p.R() == 0) return;
   const int table_width = p.c->RenderedItem ? p.c->RenderedItem->DefaultTableWidth : 8640;
   if (W != 0 && W >= p.R())
     Add(out, "margin-right: %4.2fin; ", Inches(W - p.R()));
@@ -164,8 +166,8 @@ void FirstLineIndent(const pab_input& p, std::string* out) {
     Add(out, "text-indent: %4.2fin; ", inches);
     return;
   }
-  if (p.f2(kFirstByPercent)) {
-    if (p.FP() != p.LP()) AddInt(out, "text-indent:%d%%; ", p.abs() ? p.FP() : p.FP() - p.LP());
+  if (p.f2(kFirstByPercent) && p.FP() != p.LP()) {
+    AddInt(out, "text-indent:%d%%; ", p.abs() ? p.FP() : p.FP() - p.LP());
     return;
   }
   if (p.F() == p.L()) return;

@@ -14,6 +14,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -87,6 +88,44 @@ TEST(StyleClasses, ClassLinesByKind) {
       EXPECT_FALSE(Holds(h.Output(), "pabid")) << h.Output();
     else
       EXPECT_TRUE(Holds(h.Output(), row.line)) << h.Output();
+  }
+}
+
+// A margin form whose own value is unusable (an offset of 0, a percentage of
+// 0 or 100, a first-line percentage equal to the left one) leaves the
+// margin to the plain twips fields.
+TEST(StyleClasses, UnusableMarginFormsFallBackToTheTwipsFields) {
+  struct Row {
+    uint16_t flags2;
+    uint16_t right;        // twips
+    uint16_t first;        // first-line margin, twips (left margin 1,440)
+    uint16_t left_percent;
+    uint16_t first_percent;
+    uint16_t right_offset;
+    uint16_t right_percent;
+    const char* declarations;
+  };
+  const std::vector<Row> rows = {
+      {0x0140, 4320, 1440, 0, 0, 0, 0, "width: 2.00in; "},
+      {0x0140, 4320, 1440, 0, 0, 2880, 0, "width: 1.00in; "},
+      {0x0180, 4320, 1440, 0, 0, 0, 100, "width: 2.00in; "},
+      {0x0180, 4320, 1440, 0, 0, 0, 0, "width: 2.00in; "},
+      {0x0180, 4320, 1440, 0, 0, 0, 20, "margin-right:80%; "},
+      {0x0020, 0, 2880, 10, 10, 0, 0, "text-indent: 1.00in; "},
+      {0x0020, 0, 2880, 10, 30, 0, 0, "text-indent:20%; "},
+  };
+  for (const Row& row : rows) {
+    ParagraphDefinition d = PlainDefinition(1, 1440, 0, row.flags2);
+    d.length = testsupport::kPabDefinitionFullSize;
+    d.right_margin = row.right;
+    d.first_line_left_margin = row.first;
+    d.extension_words = {0, row.left_percent, 0, row.first_percent, row.right_offset, row.right_percent};
+    RenderHarness h;
+    render_info* c = WalkClasses(h, CdStream{Def(d)});
+    ASSERT_EQ(c->ParagraphCSSCount, 1) << row.flags2;
+    EXPECT_STREQ(c->ParagraphCSSTexts[0], row.declarations)
+        << std::hex << row.flags2 << std::dec << " R " << row.right << " RO " << row.right_offset
+        << " RP " << row.right_percent << " FP " << row.first_percent;
   }
 }
 
@@ -238,6 +277,34 @@ Bytes PreTable(uint8_t kind) {
   Bytes body(32, 0);
   body[18 - 4] = kind;
   return testsupport::Record(0xFFFB, body);
+}
+
+// A picture in the note's background item becomes the body's background:
+// inline as a data URI, or, in a MIME body, stored on the note for its part
+// and named by its content ID.
+TEST(DocumentHead, TheBackgroundPictureOfTheNote) {
+  CdStream picture = CdStream::TextParagraphs({"a"});
+  picture.Add(testsupport::GraphicRecord())
+      .Add(testsupport::GifHeader(300))
+      .Add(testsupport::ImageSegmentRecord(testsupport::GifData(300)));
+  for (const bool mime : {false, true}) {
+    RenderHarness h;
+    render_info* c = h.Prepare({"HTML", "", mime});
+    testsupport::TestDatabase db("background.nsf");
+    const plat::NOTEID id = db.AddDocument({testsupport::CompositeItem("$BackgroundBody", picture)});
+    testsupport::OpenNote note(db.handle(), id);
+    ASSERT_EQ(FindBackgroundImage(&h.session(), note.handle(), 0, c), 1) << mime;
+    const std::string url = h.session().ReturnArea;
+    char stored[64] = {};
+    plat::ItemGetText(note.handle(), "$$BackgroundUsed", stored, sizeof stored);
+    if (mime) {
+      EXPECT_EQ(url, "cid:_background_image");
+      EXPECT_EQ(std::string(stored).rfind("data:image/gif;base64,R0lGOD", 0), 0u) << stored;
+    } else {
+      EXPECT_EQ(url.rfind("data:image/gif;base64,R0lGOD", 0), 0u) << url;
+      EXPECT_STREQ(stored, "");
+    }
+  }
 }
 
 TEST(DocumentHead, BaseFontByCounts) {
