@@ -238,13 +238,14 @@ AttachmentIconStyle ChooseAttachmentIconStyle(const char* options) {
       (!plat::EnvGetString("TarnoIconFont", style.face, kIconFaceSize) || !style.face[0]))
     std::strcpy(style.face, "Arial");
   char size_text[8] = "";
-  int size = kDefaultPointSize;
+  long size = kDefaultPointSize;
   if (GetOptionValueN(options, "IconPtSize=", size_text, sizeof size_text - 1) && size_text[0])
     size = GetOptionShort(options, "IconPtSize=", scratch, 0, kMostPointSize, 0);
-  if (size == 0) size = int(plat::EnvGetLong("TarnoIconPtSize"));
-  if (size <= 0) size = kDefaultPointSize;
+  if (size == 0) size = plat::EnvGetLong("TarnoIconPtSize");
+  // Only no size at all takes the default; any other is held to 8 to 72.
+  if (size == 0) size = kDefaultPointSize;
   if (size > kMostPointSize) size = kMostPointSize;
   if (size < kLeastPointSize) size = kLeastPointSize;
-  style.point_size = size;
+  style.point_size = int(size);
   return style;
 }

@@ -20,7 +20,7 @@ constexpr ColorWord kColorWords[] = {
     {{"WHITE"}, 1, -1},
     {{"DARKBLUE", "NAVY"}, 10, -1},
     {{"DARKCYAN", "TEAL"}, 13, -1},
-    {{"DARKGREEN"}, 9, -1},
+    {{"DARKGREEN", "DARK GREEN"}, 9, -1},
     {{"GREEN"}, 9, 0},
     {{"DARKMAGENTA", "PURPLE"}, 11, -1},
     {{"DARKRED", "MAROON"}, 8, -1},

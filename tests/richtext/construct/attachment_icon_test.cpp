@@ -119,8 +119,17 @@ TEST_F(AttachmentIcon, IconResourceFaceAndPointSize) {
     int size;
   } sizes[] = {{"", 12}, {"IconPtSize=5", 8}, {"IconPtSize=100", 72}, {"IconPtSize=20", 20}, {"IconPtSize=0", 12}};
   for (const auto& k : sizes) EXPECT_EQ(ChooseAttachmentIconStyle(k.options).point_size, k.size) << k.options;
+  // The setting stands in for a size of 0 and is held to 8 to 72 like the
+  // option; only a setting of 0 (or none) gives the default.
+  const struct {
+    const char* setting;
+    int size;
+  } settings[] = {{"30", 30}, {"-5", 8}, {"3", 8}, {"200", 72}, {"0", 12}, {"many", 12}};
+  for (const auto& k : settings) {
+    EXPECT_EQ(plat::EnvSetString("TarnoIconPtSize", k.setting), 0);
+    EXPECT_EQ(ChooseAttachmentIconStyle("IconPtSize=0").point_size, k.size) << k.setting;
+  }
   EXPECT_EQ(plat::EnvSetString("TarnoIconPtSize", "30"), 0);
-  EXPECT_EQ(ChooseAttachmentIconStyle("IconPtSize=0").point_size, 30);
   EXPECT_EQ(ChooseAttachmentIconStyle("").point_size, 12) << "the setting is read only for 0";
   EXPECT_EQ(plat::EnvSetString("TarnoIconPtSize", ""), 0);
 }

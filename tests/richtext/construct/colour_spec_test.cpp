@@ -111,6 +111,11 @@ TEST(ParseColor, EveryFormOfTheGrammar) {
       {"green", kWeb, 0, 0, 9, Rgb(0x008000), kUntouched},
       {"DarkGreen", kNotes, 0, 0, 9, Rgb(0x008000), kUntouched},
       {"darkgreen", kWeb, 0, 0, 9, Rgb(0x008000), kUntouched},
+      // Written as two words, dark green is still dark green, not the bright
+      // green that GREEN alone names under the Notes preference.
+      {"dark green", kNotes, 0, 0, 9, Rgb(0x008000), kUntouched},
+      {"Dark Green", kWeb, 0, 0, 9, Rgb(0x008000), kUntouched},
+      {"Bold Dark Green", kNotes, 0, 0, 9, Rgb(0x008000), kUntouched},
       {"Lime", kNotes, 0, 0, 3, Rgb(0x00FF00), kUntouched},
       {"Lime", kWeb, 0, 0, 3, Rgb(0x00FF00), kUntouched},
       {"Navy", kNotes, 0, 0, 10, Rgb(0x000080), kUntouched},
