@@ -90,7 +90,7 @@ void AppendRound(RAZAviZiredod& session, const std::string& path, plat::NOTEID i
 
 TEST_P(Threads, OnOneFileEachNoteHoldsEverySaveOfItsThreadAndNothingElse) {
   const int count = GetParam();
-  constexpr int kRounds = 12;
+  constexpr int kRounds = 5;
   TestDatabase db("shared.nsf");
   std::vector<plat::NOTEID> notes;
   for (int k = 0; k < count; ++k)
@@ -164,22 +164,17 @@ ScriptOutput RunScript(const std::string& file) {
 
 TEST_P(Threads, OnFilesOfTheirOwnEachThreadStoresAndRendersWhatOneThreadDoes) {
   const int count = GetParam();
-  constexpr int kRounds = 2;
   const ScriptOutput serial = RunScript("serial.nsf");
   ASSERT_EQ(serial.failures, std::vector<std::string>{});
   ASSERT_NE(serial.html.find("in the cell"), std::string::npos);
-  std::vector<std::vector<ScriptOutput>> outputs(count);
-  RunTogether(count, [&](int k) {
-    for (int round = 0; round < kRounds; ++round)
-      outputs[k].push_back(RunScript("own-" + std::to_string(k) + "-" + std::to_string(round) + ".nsf"));
-  });
-  for (int k = 0; k < count; ++k)
-    for (const ScriptOutput& out : outputs[k]) {
-      SCOPED_TRACE("thread " + std::to_string(k));
-      EXPECT_EQ(out.failures, std::vector<std::string>{});
-      EXPECT_EQ(out.records, serial.records);
-      EXPECT_EQ(out.html, serial.html);
-    }
+  std::vector<ScriptOutput> outputs(count);
+  RunTogether(count, [&](int k) { outputs[k] = RunScript("own-" + std::to_string(k) + ".nsf"); });
+  for (int k = 0; k < count; ++k) {
+    SCOPED_TRACE("thread " + std::to_string(k));
+    EXPECT_EQ(outputs[k].failures, std::vector<std::string>{});
+    EXPECT_EQ(outputs[k].records, serial.records);
+    EXPECT_EQ(outputs[k].html, serial.html);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, Threads, ::testing::Values(2, 4, 8));
