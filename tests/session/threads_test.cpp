@@ -57,7 +57,10 @@ std::vector<std::string> BodyTexts(plat::DBHANDLE db, plat::NOTEID id) {
   return texts;
 }
 
-class Threads : public testsupport::DataDirTest, public ::testing::WithParamInterface<int> {};
+// Each test runs with 2, 4 and 8 threads. The two kinds of test are suites
+// of their own, so each can be run or left out by name.
+class ThreadsOnOneFile : public testsupport::DataDirTest, public ::testing::WithParamInterface<int> {};
+class ThreadsOnOwnFiles : public testsupport::DataDirTest, public ::testing::WithParamInterface<int> {};
 
 // One round: connect an item of its own to the note, append a paragraph,
 // save, and let the item go.
@@ -88,7 +91,7 @@ void AppendRound(RAZAviZiredod& session, const std::string& path, plat::NOTEID i
   log.saved.push_back(text);
 }
 
-TEST_P(Threads, OnOneFileEachNoteHoldsEverySaveOfItsThreadAndNothingElse) {
+TEST_P(ThreadsOnOneFile, EachNoteHoldsEverySaveOfItsThreadAndNothingElse) {
   const int count = GetParam();
   constexpr int kRounds = 5;
   TestDatabase db("shared.nsf");
@@ -162,7 +165,7 @@ ScriptOutput RunScript(const std::string& file) {
   return out;
 }
 
-TEST_P(Threads, OnFilesOfTheirOwnEachThreadStoresAndRendersWhatOneThreadDoes) {
+TEST_P(ThreadsOnOwnFiles, EachThreadStoresAndRendersWhatOneThreadDoes) {
   const int count = GetParam();
   const ScriptOutput serial = RunScript("serial.nsf");
   ASSERT_EQ(serial.failures, std::vector<std::string>{});
@@ -177,6 +180,7 @@ TEST_P(Threads, OnFilesOfTheirOwnEachThreadStoresAndRendersWhatOneThreadDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, Threads, ::testing::Values(2, 4, 8));
+INSTANTIATE_TEST_SUITE_P(Counts, ThreadsOnOneFile, ::testing::Values(2, 4, 8));
+INSTANTIATE_TEST_SUITE_P(Counts, ThreadsOnOwnFiles, ::testing::Values(2, 4, 8));
 
 }  // namespace
