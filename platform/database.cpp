@@ -71,10 +71,17 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
   return NOERROR;
 }
 
+// Every connection is used by the thread that opened it (its handles belong
+// to that thread; store_connections.h), one call at a time, so it is opened
+// without a mutex of its own (SQLite's multi-thread mode) and with a private
+// page cache. This needs an SQLite built thread-safe (sqlite3_threadsafe()
+// not 0, as the system's is): its allocator and global state are then safe
+// for connections on several threads.
 [[nodiscard]] STATUS OpenConnection(const DatabasePath& path, int flags, std::unique_ptr<Database>* out) {
   auto db = std::make_unique<Database>();
   db->path = path.relative;
   db->file_path = path.file;
+  flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
   int rc = sqlite3_open_v2(path.file.c_str(), &db->conn, flags, nullptr);
   if (rc != SQLITE_OK) return SqlStatus(rc);
   STATUS status = ConfigureConnection(db->conn);

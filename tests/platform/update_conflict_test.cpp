@@ -1,11 +1,13 @@
 // An update over a note that another handle or process stored since it was
 // read is refused with ERR_NOTE_CHANGED and keeps the other writer's change;
-// reopening and repeating the change goes through.
+// reopening and repeating the change goes through, whether the other writer
+// is another process or another thread.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/item.h"
 #include "platform/note.h"
@@ -45,6 +47,18 @@ class UpdateConflict : public StoreTest {
       if (status != ERR_NOTE_CHANGED) return status;
       ++*conflicts;
     }
+  }
+
+  // One writer's rounds on a handle of its own on the file: the first
+  // status other than the conflict.
+  [[nodiscard]] STATUS AppendRounds(int writer, int rounds) {
+    DBHANDLE db = 0;
+    STATUS status = DbOpen("test.nsf", &db);
+    int conflicts = 0;
+    for (int round = 0; status == NOERROR && round < rounds; ++round)
+      status = AppendOnce(db, std::to_string(writer) + "-" + std::to_string(round), &conflicts);
+    if (db) DbClose(db);
+    return status;
   }
 
   size_t CountLines(DBHANDLE db) {
@@ -95,15 +109,7 @@ TEST_F(UpdateConflict, TwoProcessesAppendingLoseNothing) {
     children[writer] = fork();
     ASSERT_GE(children[writer], 0);
     if (children[writer] != 0) continue;
-    DBHANDLE db = 0;
-    if (DbOpen("test.nsf", &db) != NOERROR) _exit(2);
-    int conflicts = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      const std::string value = std::to_string(writer) + "-" + std::to_string(round);
-      if (AppendOnce(db, value, &conflicts) != NOERROR) _exit(3);
-    }
-    DbClose(db);
-    _exit(0);
+    _exit(AppendRounds(writer, kRounds) == NOERROR ? 0 : 3);
   }
   for (pid_t child : children) {
     int wait_status = 0;
@@ -112,6 +118,21 @@ TEST_F(UpdateConflict, TwoProcessesAppendingLoseNothing) {
     EXPECT_EQ(WEXITSTATUS(wait_status), 0);
   }
   EXPECT_EQ(CountLines(OpenDb()), size_t(2 * kRounds));
+}
+
+// The same with two threads of one process, each with a handle of its own
+// on the file (and the test's handle open all along).
+TEST_F(UpdateConflict, TwoThreadsAppendingLoseNothing) {
+  constexpr int kRounds = 40;
+  DBHANDLE db = OpenDb();
+  STATUS results[2] = {NOERROR, NOERROR};
+  std::thread first([&] { results[0] = AppendRounds(0, kRounds); });
+  std::thread second([&] { results[1] = AppendRounds(1, kRounds); });
+  first.join();
+  second.join();
+  EXPECT_EQ(results[0], NOERROR);
+  EXPECT_EQ(results[1], NOERROR);
+  EXPECT_EQ(CountLines(db), size_t(2 * kRounds));
 }
 
 }  // namespace
