@@ -203,12 +203,13 @@ bool OpenOutputFile(iter_run& run) {
   return true;
 }
 
-void CloseRunFile(iter_run& run, bool keep) {
+void CloseRunFile(iter_run& run, run_file_close how) {
   if (!run.file) return;
   KavelCollection* c = run.collection;
-  const bool whole = keep && !c->Status;
+  const bool whole = !c->Status;
+  const bool keep = whole || how == run_file_close::as_written;
   // What the file did not take at its close fails the run, unless it failed already.
-  if (!plat::ClosePartFile(run.file, run.part_file, run.file_path.c_str(), whole) && whole) c->Status = plat::ERR_IO;
+  if (!plat::ClosePartFile(run.file, run.part_file, run.file_path.c_str(), keep) && whole) c->Status = plat::ERR_IO;
   run.file = nullptr;
   run.part_file.clear();
 }
@@ -250,7 +251,7 @@ bool SplitFile(iter_run& run) {
   if (!run.file || run.max_rows == 0 || !(run.format & kExportCSV) || done == 0 || done % run.max_rows) return true;
   WriteBuffer(run);
   EmptyBuffer(run);
-  CloseRunFile(run, true);
+  CloseRunFile(run, run_file_close::whole);
   const size_t dot = ExtensionAt(run.path);
   if (dot == std::string::npos) {
     FailFile(run, "Problem opeing %s file '%s'", run.path.c_str());

@@ -193,10 +193,12 @@ TEST_F(IterJSONXML, AnExportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
   const std::string path = (folder / "out.json").string();
   std::ofstream(path) << "old";
   auto files = [&] {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
-    return n;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename());  // the export's own folder of files aside
+    return names;
   };
+  const std::vector<std::string> only_the_file{"out.json"};
   {
     KavelCollection collection(S());
     ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
@@ -205,12 +207,12 @@ TEST_F(IterJSONXML, AnExportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
     EXPECT_NE(collection.Status, 0);
   }
   EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_EQ(files(), 1u);
+  EXPECT_EQ(files(), only_the_file);
   KavelCollection collection(S());
   ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
   EXPECT_EQ(collection.ExportToJSON(path.c_str(), "Subject,Count,Tags", "", 0, ""), 1) << collection.Status;
   EXPECT_NE(ReadFile(path).find("Second"), std::string::npos);
-  EXPECT_EQ(files(), 1u);
+  EXPECT_EQ(files(), only_the_file);
   ExpectJSON(path);
 }
 
