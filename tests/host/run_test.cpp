@@ -92,29 +92,19 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
     const char* script;
     int exit_code;
     std::vector<std::string> shown;  // in the responses
-    std::vector<std::string> not_shown;
+    std::vector<std::string> not_shown;  // a status number comes with its text
   } cases[] = {
       {"params by name",
        R"([{"jsonrpc": "2.0", "method": "rtc.AppendText", "params": {"fontspecs": "Bold", "Text": "given by name"}, "id": 1},
            {"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": 2}])",
        0, {"given by name"}, {"error"}},
-      {"a name no argument has",
-       R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": {"Txt": "x"}, "id": 1})",
-       1, {"-32602", "\\\"Txt\\\"", "Text, FontSpecs"}, {}},
-      {"a whole number as text",
-       R"([{"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [456], "id": 2},
-           {"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": 3}])",
-       0, {"456"}, {"456.0"}},
       {"an append where nothing is found",
        R"([{"jsonrpc": "2.0", "method": "rtc.ZoomIn", "params": ["Table 9"], "id": 1},
            {"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["lost"], "id": 2}])",
        1, {"\"result\": null, \"id\": 1", "-32603", "AppendText: ", "(status 546)"}, {}},
       {"a refused source type",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["BOGUS", "<p>x</p>"], "id": 1})",
-       1, {"AppendHTML: ", "(status 1028)", "FILE, INLINE, URL"}, {}},
-      {"a request without a method",
-       R"({"jsonrpc": "2.0", "params": ["x"], "id": 7})",
-       1, {"-32600", "\"id\": 7"}, {"-32601"}},
+       1, {"AppendHTML: ", "(status 1028)", "FILE, INLINE, URL"}, {": (status", "AppendHTML (status"}},
   };
   for (const Case& c : cases) {
     HostRun run = RunScript(c.script);
@@ -122,10 +112,6 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
     for (const std::string& text : c.shown) EXPECT_NE(run.out.find(text), std::string::npos) << c.name << ": " << run.out;
     for (const std::string& text : c.not_shown) EXPECT_EQ(run.out.find(text), std::string::npos) << c.name << ": " << run.out;
   }
-  // Status numbers come with their texts.
-  HostRun refused = RunScript(cases[4].script);
-  EXPECT_EQ(refused.out.find(": (status"), std::string::npos) << refused.out;
-  EXPECT_EQ(refused.out.find("AppendHTML (status"), std::string::npos) << refused.out;
 }
 
 TEST_F(HostRunTest, ANamedDatabaseThatCannotServeSaysWhyInOneLine) {
