@@ -9,6 +9,7 @@
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "RAZAviZiredod.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "session/session.h"
 
@@ -54,12 +55,16 @@ std::string Translated(RAZAviZiredod* session, const std::string& text, uint16_t
   return status == 0 ? 0 : kStatusBadArgument;
 }
 
+// Written under a part name and renamed when whole: an extraction that
+// fails midway leaves no partial file.
 [[nodiscard]] plat::STATUS ExtractInto(plat::NOTEHANDLE note, plat::BLOCKID item, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return kStatusNoNote;
-  plat::STATUS status = LowStatus(plat::AttachmentExtract(note, item, AttachmentLineWriter, file));
-  if (std::fclose(file) != 0 && status == 0) status = kStatusBadInput;
-  return status;
+  return plat::WriteThroughPartFile(path.c_str(), kStatusBadInput, [&](const char* part) -> plat::STATUS {
+    std::FILE* file = std::fopen(part, "wb");
+    if (!file) return kStatusNoNote;
+    plat::STATUS status = LowStatus(plat::AttachmentExtract(note, item, AttachmentLineWriter, file));
+    if (std::fclose(file) != 0 && status == 0) status = kStatusBadInput;
+    return status;
+  });
 }
 
 // A stored name is used in a path only as one plain file name.

@@ -10,6 +10,7 @@
 #include "copy/copy_services.h"
 #include "copy/graphic_group.h"
 #include "copy/image_size.h"
+#include "platform/files.h"
 #include "platform/graphic.h"
 #include "platform/status.h"
 #include "richtext/construct/construct.h"
@@ -88,12 +89,16 @@ bool IsConvertible(const cdrecord_info* node) {
   return c->first ? c->first : added;
 }
 
+// Written under a part name and renamed when whole.
 [[nodiscard]] plat::STATUS WriteGifFile(void* context, const void* data, uint32_t length, void* /*reserved*/) {
-  std::FILE* file = std::fopen(static_cast<const char*>(context), "wb");
-  if (!file) return kStatusBadArgument;
-  const bool written = length == 0 || std::fwrite(data, 1, length, file) == length;
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? 0 : kStatusBadArgument;
+  return plat::WriteThroughPartFile(static_cast<const char*>(context), kStatusBadArgument,
+                                    [&](const char* part) -> plat::STATUS {
+                                      std::FILE* file = std::fopen(part, "wb");
+                                      if (!file) return kStatusBadArgument;
+                                      const bool written = length == 0 || std::fwrite(data, 1, length, file) == length;
+                                      const bool closed = std::fclose(file) == 0;
+                                      return written && closed ? 0 : kStatusBadArgument;
+                                    });
 }
 
 [[nodiscard]] plat::STATUS WriteGifRecords(void* context, const void* data, uint32_t length, void* /*reserved*/) {

@@ -5,6 +5,7 @@
 
 #include "copy/attachments.h"
 #include "KavelRTItem.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -56,14 +57,17 @@ bool WriteValue(std::FILE* file, const plat::ItemRef& ref) {
 
 [[nodiscard]] plat::STATUS WriteItemToCDFile(KavelRTItem* item, const char* path) {
   if (!item || !path || !item->FieldName) return kStatusBadInput;
-  std::FILE* file = std::fopen(path, "w+b");
-  // A file that cannot be made is a failure, not an empty success.
-  if (!file) return kStatusNoNote;
-  const auto note = static_cast<plat::NOTEHANDLE>(item->Handle);
-  const uint8_t type_word[2] = {kCompositeType, 0};
-  plat::STATUS status = std::fwrite(type_word, 1, sizeof type_word, file) == sizeof type_word ? 0 : kStatusBadInput;
-  if (status == 0) status = WriteFonts(file, note);
-  if (status == 0) status = WriteBody(file, item, note);
-  if (std::fclose(file) != 0 && status == 0) status = kStatusBadInput;
-  return status;
+  // Written under a part name and renamed when whole.
+  return plat::WriteThroughPartFile(path, kStatusBadInput, [&](const char* part) -> plat::STATUS {
+    std::FILE* file = std::fopen(part, "w+b");
+    // A file that cannot be made is a failure, not an empty success.
+    if (!file) return kStatusNoNote;
+    const auto note = static_cast<plat::NOTEHANDLE>(item->Handle);
+    const uint8_t type_word[2] = {kCompositeType, 0};
+    plat::STATUS status = std::fwrite(type_word, 1, sizeof type_word, file) == sizeof type_word ? 0 : kStatusBadInput;
+    if (status == 0) status = WriteFonts(file, note);
+    if (status == 0) status = WriteBody(file, item, note);
+    if (std::fclose(file) != 0 && status == 0) status = kStatusBadInput;
+    return status;
+  });
 }

@@ -11,6 +11,7 @@
 #include "copy/file_writes.h"
 #include "copy/image_segments.h"
 #include "platform/design.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -125,15 +126,19 @@ bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHead
   while (header && header->record_type != kSigImageHeader) header = header->next;
   const cdrecord_info* segment = header ? header->next : nullptr;
   if (!segment || segment->record_type != kSigImageSegment) return kStatusBadArgument;
-  std::FILE* file = output_path ? std::fopen(output_path, "wb") : nullptr;
-  if (!file) return kStatusBadArgument;
-  bool written = true;
-  for (; written && segment && segment->record_type == kSigImageSegment; segment = segment->next) {
-    const uint32_t size = ImageSegmentDataSize(segment);
-    written = size == 0 || std::fwrite(segment->data + image_segment::kHead, 1, size, file) == size;
-  }
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? 0 : kStatusBadArgument;
+  if (!output_path || !*output_path) return kStatusBadArgument;
+  // Written under a part name and renamed when whole.
+  return plat::WriteThroughPartFile(output_path, kStatusBadArgument, [&](const char* part) -> plat::STATUS {
+    std::FILE* file = std::fopen(part, "wb");
+    if (!file) return kStatusBadArgument;
+    bool written = true;
+    for (; written && segment && segment->record_type == kSigImageSegment; segment = segment->next) {
+      const uint32_t size = ImageSegmentDataSize(segment);
+      written = size == 0 || std::fwrite(segment->data + image_segment::kHead, 1, size, file) == size;
+    }
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? 0 : kStatusBadArgument;
+  });
 }
 
 [[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,

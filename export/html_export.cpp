@@ -14,8 +14,10 @@
 #include "export/export.h"
 #include "export/mime_export.h"
 #include "format/record_signatures.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
@@ -40,6 +42,7 @@ struct html_export {
   std::FILE* given_file = nullptr;
   std::FILE* file = nullptr;
   bool own_file = false;
+  std::string part_file;  // the part file `path` is written under ("" when in place)
   std::string block;  // the memory block of the note target
   char* area = nullptr;
   ActOnTextHandler act_on_text = nullptr;
@@ -116,7 +119,7 @@ bool OpenFile(html_export& h) {
     h.file = stdout;
     return true;
   }
-  h.file = std::fopen(h.path.c_str(), "w");
+  h.file = plat::OpenPartFile(h.path.c_str(), "w", &h.part_file);
   if (!h.file) {
     char text[kOptionValueMax + 64];
     std::snprintf(text, sizeof text, "TARNO: Export to HTML filename '%.*s' invalid", kOptionValueMax,
@@ -290,7 +293,11 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
   }
   if (h.file) {
     std::fflush(h.file);
-    if (h.own_file) std::fclose(h.file);  // the caller's FILE and standard output stay open
+    // The caller's FILE and standard output stay open; a file of our own is
+    // kept only whole.
+    const bool keep = !item->Status && !item->Error;
+    if (h.own_file && !plat::ClosePartFile(h.file, h.part_file, h.path.c_str(), keep) && keep)
+      Fail(item, plat::ERR_IO);
     h.file = nullptr;
   }
   if (h.new_item) {

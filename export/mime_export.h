@@ -69,6 +69,7 @@ struct mime_export {
   mime_target target = mime_target::note;
   std::FILE* file = nullptr;
   bool own_file = false;  // opened here: closed at the end
+  std::string part_file;  // the part file `path` is written under while it is written ("" when in place)
   // A mailbox file while its message is written through the escaping
   // stream in `file` (OpenMailboxEscape); the stream is closed when the
   // export ends.

@@ -11,6 +11,7 @@
 #include "export/ical.h"
 #include "export/mime_export.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/status.h"
@@ -184,7 +185,7 @@ bool OpenMimeOutput(mime_export& x) {
     return true;
   }
   // Binary: the message's lines end in CR LF as written.
-  x.file = std::fopen(x.path.c_str(), "wb");
+  x.file = plat::OpenPartFile(x.path.c_str(), "wb", &x.part_file);
   if (!x.file) {
     char text[kMimeHeaderLineSize];
     std::snprintf(text, sizeof text, "TARNO: Export to MIME filename '%s' invalid", x.path.c_str());
@@ -200,7 +201,7 @@ bool OpenMimeOutput(mime_export& x) {
   x.mailbox_file = x.file;
   x.file = OpenMailboxEscape(x.mailbox_file);
   if (x.file) return true;
-  std::fclose(x.mailbox_file);
+  (void)plat::ClosePartFile(x.mailbox_file, x.part_file, x.path.c_str(), false);  // nothing of the message is kept
   x.mailbox_file = nullptr;
   x.own_file = false;
   x.item->Status = plat::ERR_IO;

@@ -14,7 +14,9 @@
 #include "export/mime_export.h"
 #include "platform/charset.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "rtitem/rtitem.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -91,11 +93,18 @@ void ChooseTarget(mime_export& x) {
   }
 }
 
-void CloseOutput(mime_export& x) {
+// Closes the output; a file opened here is kept only when the export went
+// through (`keep`) and every write reached it.
+void CloseOutput(mime_export& x, bool keep) {
   FinishMailboxMessage(x);
   if (!x.file) return;
   std::fflush(x.file);
-  if (x.own_file) std::fclose(x.file);
+  if (x.own_file && !plat::ClosePartFile(x.file, x.part_file, x.path.c_str(), keep && !x.status) && keep &&
+      !x.status) {
+    x.status = plat::ERR_IO;
+    x.item->Status = x.status;
+    x.item->Error = kStatusDependencyFailed;
+  }
   x.file = nullptr;
 }
 
@@ -124,7 +133,7 @@ void Finish(mime_export& x) {
     ForgetOwnRecords(x);
     StoreMimeMarkers(x);
   }
-  CloseOutput(x);
+  CloseOutput(x, true);
   MimeFlush(x);
   if (item->Backend) FreeFileImageList(item->Backend);
   if (x.length) *x.length = x.target == mime_target::caller ? x.fill : 0;
@@ -179,7 +188,7 @@ void Run(mime_export& x) {
     return;
   }
   if (!ReadMimeBodySources(x)) {
-    CloseOutput(x);
+    CloseOutput(x, false);
     FreeFileImageList(item->Backend);
     return;
   }

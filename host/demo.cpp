@@ -123,7 +123,9 @@ plat::DBHANDLE OpenDemoDatabase(const char* name, const char* title, bool afresh
 DemoDocument PrepareDemoDocument() {
   EnsureDataDirectory(plat::DataDirectory());
   DatabaseGuard db{OpenDemoDatabase(kDemoDatabase, kDemoTitle, false)};
-  return {kDemoDatabase, StoreDemoDocument(db.db, FindDemoDocument(db.db))};
+  // A document there keeps what earlier runs saved into it.
+  const plat::NOTEID found = FindDemoDocument(db.db);
+  return {kDemoDatabase, found != 0 ? found : StoreDemoDocument(db.db, 0)};
 }
 
 int RunDemo() {

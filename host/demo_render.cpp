@@ -10,6 +10,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "host/host.h"
+#include "platform/files.h"
 
 namespace host {
 namespace {
@@ -25,7 +26,8 @@ uint16_t CountBlock(void*, char*, uint16_t) {
 // the blocks the run wrote. Returns the whole file's text.
 std::string RenderToFile(RAZAviZiredod& session, KavelRTChunk* chunk, const char* kind,
                          const char* options, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb+");
+  std::string part;
+  std::FILE* file = plat::OpenPartFile(path.c_str(), "wb+", &part);
   if (!file) throw HostError{"cannot create " + path};
   char* text = chunk->GenerateHTML(nullptr, kind, options, 0, nullptr, file, nullptr, nullptr, nullptr);
   if (text) {
@@ -37,7 +39,8 @@ std::string RenderToFile(RAZAviZiredod& session, KavelRTChunk* chunk, const char
   char buffer[4096];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) written.append(buffer, n);
-  std::fclose(file);
+  const bool rendered = chunk->Error == 0 && chunk->Status == 0;
+  if (!plat::ClosePartFile(file, part, path.c_str(), rendered)) throw HostError{"cannot write " + path};
   return written;
 }
 

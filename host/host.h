@@ -72,9 +72,24 @@ bool ParseNoteName(const std::string& text, NoteName* out);
 // directory and made absolute.
 std::string DatabasePathArgument(const std::string& text);
 
+// "demo.nsf (/data/demo.nsf)": the database as given and the file it names
+// (`path` as DatabasePathArgument made it).
+std::string DatabaseLabel(const std::string& given, const std::string& path);
+// Opens the database named on the command line; HostError saying why not
+// (a folder is named as one).
+plat::DBHANDLE OpenNamedDatabase(const std::string& given, const std::string& path);
+// The ID of the note named on the command line (`given` as typed), checked
+// by opening it; HostError naming the note and the database (`label`).
+plat::NOTEID FindNamedNote(plat::DBHANDLE db, const NoteName& note, const std::string& given,
+                           const std::string& label);
+
+// Flushes and closes standard output: false when anything written to it
+// was lost (a full disk, a closed pipe).
+[[nodiscard]] bool StandardOutputWritten();
+
 int RunDemo();  // the `demo` verb
-// The demo's database and document, made when missing and with the demo's
-// body stored afresh.
+// The demo's database and document, made (with the demo's body) when
+// missing; a document there is left as it is.
 struct DemoDocument {
   std::string database;
   plat::NOTEID note_id = 0;

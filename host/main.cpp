@@ -1,5 +1,6 @@
 // tarno: a command-line host for the Tarno library, driving it the way a
 // Notes program does. Usage: tarno <verb>; "tarno help" lists the verbs.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -46,10 +47,11 @@ void PrintUsage(std::FILE* out) {
                "A note is named by its note ID in decimal (32) or hexadecimal (0x20), as the\n"
                "demo lists it, or by its universal ID (32 hexadecimal digits).\n"
                "Without --db, run works on the demo's document in demo.nsf (made when missing,\n"
-               "its body stored afresh); --save saves the document after the script.\n"
+               "else kept as it is); --save saves the document after the script.\n"
                "\n"
                "exit status: 0 done; 1 failed (the message says what and why; for run: the script\n"
-               "does not parse or a response is an error); 2 wrong usage;\n"
+               "does not parse, a response is an error or the document was not saved; for every\n"
+               "verb: standard output could not be written); 2 wrong usage;\n"
                "3 rendered in part: the item is damaged and the output holds what could be read.\n");
 }
 
@@ -81,6 +83,15 @@ int RunVerb(const Verb& verb, int argc, char** argv) {
   }
 }
 
+// The verb's exit status, unless what it wrote to standard output was lost.
+int Finish(int status) {
+  errno = 0;
+  if (host::StandardOutputWritten()) return status;
+  std::fprintf(stderr, "tarno: cannot write to standard output%s%s\n", errno ? ": " : "",
+               errno ? std::strerror(errno) : "");
+  return host::kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,10 +99,10 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return host::kExitUsage;
   }
-  if (IsHelp(argv[1])) return RunHelp(0, nullptr);
+  if (IsHelp(argv[1])) return Finish(RunHelp(0, nullptr));
   plat::SetHostMessageHandler(&ShowMessage);
   for (const Verb& verb : kVerbs) {
-    if (std::strcmp(argv[1], verb.name) == 0) return RunVerb(verb, argc - 2, argv + 2);
+    if (std::strcmp(argv[1], verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
   }
   std::fprintf(stderr, "tarno: unknown verb \"%s\"\n\n", argv[1]);
   PrintUsage(stderr);

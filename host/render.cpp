@@ -2,8 +2,6 @@
 // library: connect, define "Everything", generate into the open file. The
 // database, the note and the item are opened through the platform first, so
 // that a failure names which of them failed and why.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "platform/composite.h"
 #include "platform/database.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/status.h"
@@ -56,23 +55,6 @@ RenderRequest ReadRequest(int argc, char** argv) {
   return request;
 }
 
-// "demo.nsf (/data/demo.nsf)": the name given and the file it names.
-std::string DatabaseLabel(const RenderRequest& r) {
-  const std::string file = !r.path.empty() && r.path.front() == '/' ? r.path : plat::DataDirectory() + "/" + r.path;
-  return r.database == file ? file : r.database + " (" + file + ")";
-}
-
-// The note's ID: the one given, or the one of the note with the UNID.
-plat::NOTEID FindNote(const RenderRequest& r, plat::DBHANDLE db) {
-  if (!r.note.is_unid) return r.note.id;
-  plat::NOTEID id = 0;
-  plat::STATUS status = plat::NoteIDFromUNID(db, &r.note.unid, &id);
-  // The platform answers "item not found" for a UNID no note has.
-  if (status == plat::ERR_ITEM_NOT_FOUND) status = plat::ERR_NOTE_NOT_FOUND;
-  Check(status, "cannot find note " + r.document + " in " + DatabaseLabel(r));
-  return id;
-}
-
 [[nodiscard]] plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
   ++*static_cast<uint32_t*>(ctx);
   return 0;
@@ -93,12 +75,11 @@ std::string DamageOf(plat::NOTEHANDLE note, const RenderRequest& r, plat::NOTEID
 // that the item is rich text. Returns the note's ID; `damage` says what is
 // wrong with the item's records ("" when nothing).
 plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
-  DatabaseGuard db;
-  Check(plat::DbOpen(r.path.c_str(), &db.db), "cannot open the database " + DatabaseLabel(r));
-  const plat::NOTEID id = FindNote(r, db.db);
+  DatabaseGuard db{OpenNamedDatabase(r.database, r.path)};
+  const plat::NOTEID id = FindNamedNote(db.db, r.note, r.document, DatabaseLabel(r.database, r.path));
   NoteGuard note;
   Check(plat::NoteOpen(db.db, id, plat::OPEN_DEFAULT, &note.note),
-        "cannot open note " + NoteIdText(id) + " in " + DatabaseLabel(r));
+        "cannot open note " + NoteIdText(id) + " in " + DatabaseLabel(r.database, r.path));
   plat::ItemRef ref{};
   Check(plat::ItemFind(note.note, r.item, static_cast<uint16_t>(std::strlen(r.item)), &ref),
         std::string("note ") + NoteIdText(id) + " has no item \"" + r.item + "\"");
@@ -111,15 +92,12 @@ plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
 
 [[nodiscard]] plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
 
-// Takes away a file the verb could not write whole; a device or other
-// special file named as the output stays.
-void RemoveIfRegularFile(const char* path) {
-  struct stat status {};
-  if (lstat(path, &status) == 0 && S_ISREG(status.st_mode)) std::remove(path);
-}
-
+// Renders into a part file beside the output, renamed over it only when
+// whole: a failed or killed rendering leaves no partial file, and a file
+// that stood there is as it was.
 void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest& r) {
-  std::FILE* file = std::fopen(r.output, "wb");
+  std::string part;
+  std::FILE* file = plat::OpenPartFile(r.output, "wb", &part);
   if (!file) throw HostError{std::string("cannot create ") + r.output + ": " + std::strerror(errno)};
   char* text = chunk->GenerateHTML(nullptr, r.kind, r.options, 0, nullptr, file, nullptr, nullptr, nullptr);
   // What the run kept for the caller (text written after the last block).
@@ -130,12 +108,7 @@ void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest
   // A run that could not write its blocks, or a file that kept a write
   // error, is a failed render even when the close goes through.
   const bool run_written = chunk->Error == 0 && chunk->Status == 0;
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const bool closed = std::fclose(file) == 0;
-  if (!run_written || !flushed || !closed) {
-    RemoveIfRegularFile(r.output);
-    throw HostError{std::string("cannot write ") + r.output};
-  }
+  if (!plat::ClosePartFile(file, part, r.output, run_written)) throw HostError{std::string("cannot write ") + r.output};
 }
 
 }  // namespace

@@ -69,13 +69,27 @@ bool HasErrorResponse(const char* responses) {
   return error;
 }
 
-// The document named for the session: a UNID as it is, a note ID in
-// decimal.
-std::string DocumentArgument(const std::string& text) {
-  NoteName name;
-  if (!ParseNoteName(text, &name)) throw UsageError{"not a note ID or UNID: " + text};
-  if (name.is_unid) return text;
-  return std::to_string(name.id);
+// The database and document the script runs on: the ones named (checked
+// here, so that a failure says which and why), else the demo's.
+struct RunTarget {
+  std::string database;  // as the platform takes it
+  std::string document;  // the note ID in decimal, or "" for none
+};
+
+RunTarget FindRunTarget(const RunArguments& args) {
+  if (args.database.empty()) {
+    const DemoDocument demo = PrepareDemoDocument();
+    return {demo.database, std::to_string(demo.note_id)};
+  }
+  RunTarget target{DatabasePathArgument(args.database), ""};
+  NoteName note;
+  if (!args.document.empty() && !ParseNoteName(args.document, &note))
+    throw UsageError{"not a note ID or UNID: " + args.document};
+  DatabaseGuard db{OpenNamedDatabase(args.database, target.database)};
+  if (!args.document.empty())
+    target.document =
+        std::to_string(FindNamedNote(db.db, note, args.document, DatabaseLabel(args.database, target.database)));
+  return target;
 }
 
 }  // namespace
@@ -83,22 +97,22 @@ std::string DocumentArgument(const std::string& text) {
 int RunScript(int argc, char** argv) {
   const RunArguments args = ReadRunArguments(argc, argv);
   const std::string script = ReadScript(args.script_path);
-  std::string database = args.database.empty() ? std::string() : DatabasePathArgument(args.database);
-  std::string document = args.document.empty() ? std::string() : DocumentArgument(args.document);
-  if (database.empty()) {
-    const DemoDocument demo = PrepareDemoDocument();
-    database = demo.database;
-    document = std::to_string(demo.note_id);
-  }
+  const RunTarget target = FindRunTarget(args);
   RAZAviZiredod session;
-  char* responses = session.JSONScript("", database.c_str(), document.c_str(), script.c_str(), args.save ? 1 : 0, "");
+  char* responses =
+      session.JSONScript("", target.database.c_str(), target.document.c_str(), script.c_str(), args.save ? 1 : 0, "");
+  // Whatever the responses say, a document that was not saved fails the run.
+  const uint16_t status = session.Status;
   if (!responses) {
-    if (session.Status) throw HostError{"cannot run the script on " + database + ": " + StatusMessage(session.Status)};
+    if (status)
+      throw HostError{"cannot run the script on " + target.database + (args.save ? " or save the document" : "") +
+                      ": " + StatusMessage(status)};
     return kExitDone;  // only notifications: nothing to answer
   }
   std::printf("%s\n", responses);
   const bool failed = HasErrorResponse(responses);
   session.KavelDeallocPtr(responses);
+  if (status) throw HostError{"the document was not saved: " + StatusMessage(status)};
   return failed ? kExitFailed : kExitDone;
 }
 

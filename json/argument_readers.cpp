@@ -4,6 +4,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,17 @@ void StringAsText(const char* text, arg_strings strings, char* buffer, uint16_t 
   buffer[n] = '\0';
 }
 
+// A number given where a text is read: a whole number as its digits (123,
+// not 123.000000), any other with six decimals.
+void NumberAsText(double value, char* buffer, uint16_t size) {
+  constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53: every whole double below it is exact
+  const bool whole = std::isfinite(value) && std::fabs(value) < kExactWholeLimit && value == std::trunc(value);
+  if (whole)
+    std::snprintf(buffer, size, "%.0f", value == 0 ? 0.0 : value);
+  else
+    std::snprintf(buffer, size, "%f", value);
+}
+
 // Converts the item into the buffer; false when it is not found.
 bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item, arg_strings strings, char* buffer,
                 uint16_t size) {
@@ -96,7 +108,7 @@ bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item
       if (size >= 5) std::memcpy(buffer, "true", 5);
       return true;
     case cJSON_Number:
-      if (size >= 10) std::snprintf(buffer, size, "%f", item->valuedouble);
+      if (size >= 10) NumberAsText(item->valuedouble, buffer, size);
       return true;
     case cJSON_String:
       StringAsText(item->valuestring ? item->valuestring : "", strings, buffer, size);

@@ -354,6 +354,7 @@ int32_t RunMethod(Handler& h, uint32_t id) {
       const char* source = a.Utf8Text();
       const char* properties = a.Text("");
       c->Status = c->AppendHTML(type, source, InlineSourceOptions(type, properties).c_str());
+      if (c->Status == kStatusBadArgument) h.request->expected = "a source type of FILE, INLINE, URL, BodyContext or NONE";
       return kDispatchDone;
     }
     case 2354: case 2377: {
@@ -463,6 +464,15 @@ int32_t Outcome(KavelRTChunk* chunk, script_request* request) {
   return kDispatchDone;
 }
 
+// An append or insert at a chunk that names a part of the item (not the
+// whole of it) where the item has no such part: the engine would add
+// nothing and answer success.
+bool AddsWhereNothingIsFound(KavelRTChunk* chunk, uint32_t id, bool insert) {
+  if (!insert && !Contains(kAppendIds, id)) return false;
+  if (chunk->LastLevelType == CHUNK_EVERYTHING) return false;
+  return chunk->Exists() == 0;
+}
+
 }  // namespace
 
 uint32_t ReplaceFilterFlags(const char* include_filter) {
@@ -508,6 +518,8 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
   int32_t result = kDispatchDone;
   if ((id == 2355 || id == 2378) && chunk->LastLevelType != CHUNK_ROW && chunk->LastLevelType != CHUNK_TABLE) {
     chunk->Error = kStatusNotATable;
+  } else if (AddsWhereNothingIsFound(chunk, id, insert)) {
+    chunk->Status = kStatusNotFound;
   } else {
     ScriptArguments arguments(chunk, params);
     Handler handler{session, chunk, arguments, request, insert};

@@ -18,6 +18,7 @@ struct script_request {
   int save;                // store typed results in an item named by a text id
   plat::NOTEHANDLE note;   // where such results are stored
   uint16_t failed_status;  // out: the chunk's error or status word of a failed request
+  const char* expected = nullptr;  // out: what a refused argument should have been, or nullptr
 };
 
 // Result codes of the dispatch: 0 done without a value (the runner answers

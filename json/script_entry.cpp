@@ -58,9 +58,14 @@ char* RAZAviZiredod::JSONScript(const char* server, const char* database, const 
     }
     const script_run_options options{save_on_finish};
     char* result = RunJSONScript(this, db, note, nullptr, nullptr, nullptr, script, nullptr, properties, &options);
+    // The responses stand; a save that fails is the session's status, so the
+    // caller learns that the document was not saved.
+    Status = 0;
     if (save_on_finish && note) {
-      if (const plat::STATUS status = plat::NoteUpdate(note, kUpdateFlags))
+      if (const plat::STATUS status = plat::NoteUpdate(note, kUpdateFlags)) {
+        Status = uint16_t(status);
         LogText(status, "JSONScript: the document was not saved");
+      }
     }
     CloseNoteAndDatabase(db, note);
     return result;

@@ -7,6 +7,7 @@
 #include <cjson/cJSON.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "KavelCollection.h"
@@ -14,10 +15,12 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "json/chunk_dispatch.h"
+#include "json/named_params.h"
 #include "json/script_responses.h"
 #include "json/script_tables.h"
 #include "platform/charset.h"
 #include "session/session.h"
+#include "session/status_text.h"
 
 namespace {
 
@@ -148,16 +151,62 @@ void Fail(RunState& run, int32_t code, const cJSON* id, const std::string& detai
   run.last_code = code;
 }
 
+// An object given as params whose first member is "@evaluate" is one
+// argument (a formula), not arguments by name.
+bool IsFormulaArgument(const cJSON* params) {
+  return params->child && params->child->string && CompareAsciiNoCase(params->child->string, "@evaluate") == 0;
+}
+
+using JsonTree = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+// Params given by name laid out by the method's argument names (`*params`
+// then points into `*tree`); false, with the refusal in *refusal, when they
+// cannot be. Params given by position stay as they are.
+bool TakeParamsByName(uint16_t klass, uint32_t id, ScriptMode mode, cJSON** params, JsonTree* tree,
+                      std::string* refusal) {
+  if (!cJSON_IsObject(*params) || IsFormulaArgument(*params)) return true;
+  if (mode != ScriptMode::kMethod) {
+    *refusal = "a property takes its value by position (params as an array)";
+    return false;
+  }
+  named_params laid_out = LayOutNamedParams(klass, id, *params);
+  if (!laid_out.params) {
+    *refusal = laid_out.refusal;
+    return false;
+  }
+  tree->reset(laid_out.holder);
+  *params = laid_out.params;
+  return true;
+}
+
+// Why a request of the class answers "method does not exist" when its name
+// is known: item and chunk requests need a document.
+std::string NotFoundDetail(const std::string& name, uint16_t klass, const RunState& run) {
+  const bool needs_note = klass == kScriptItem || klass == kScriptChunk;
+  ScriptMode mode = ScriptMode::kMethod;
+  if (!needs_note || run.note || name.empty() || !ResolveScriptName(klass, name.c_str(), &mode)) return name;
+  return name + " (no document is open: item and chunk requests need one)";
+}
+
 void RunRequest(RunState& run, cJSON* request) {
   const char* method = nullptr;
   cJSON* params = nullptr;
   cJSON* id = nullptr;
-  if (!GetJSONRPCRequestParts(request, &method, &params, &id)) method = "";
+  const bool has_method = GetJSONRPCRequestParts(request, &method, &params, &id) != 0;
+  if (!has_method) {
+    method = "";
+    id = cJSON_IsObject(request) ? cJSON_GetObjectItem(request, "id") : nullptr;
+  }
   if (run.failed) {
     if (id) {
       JSONRPCError(run.session, kRpcEarlierError, id, method);
       run.last_code = kRpcEarlierError;
     }
+    return;
+  }
+  // JSON-RPC: a request without a method text is not a valid request.
+  if (!has_method) {
+    Fail(run, kRpcInvalidRequest, id, "the request has no \"method\" text");
     return;
   }
   const std::string text(method);
@@ -170,6 +219,12 @@ void RunRequest(RunState& run, cJSON* request) {
   const uint32_t resolved = name.empty() || (needs_note && !run.note) ? 0 : ResolveScriptName(klass, name.c_str(), &mode);
   if (resolved) MakeObjects(run, klass, request);
   int32_t code = resolved ? MissingObject(run, klass) : kRpcMethodNotFound;
+  JsonTree by_name(nullptr, &cJSON_Delete);
+  std::string refusal;
+  if (code == 0 && needs_note && !TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal)) {
+    Fail(run, kRpcInvalidParams, id, name + ": " + refusal);
+    return;
+  }
   if (code == 0) {
     script_request req{id, mode, run.save_results, run.note, 0};
     // Only the chunk has handlers; the other classes' names resolve but are
@@ -187,12 +242,14 @@ void RunRequest(RunState& run, cJSON* request) {
       return;
     }
     std::string detail = name;
-    if (req.failed_status) detail += " (status " + std::to_string(req.failed_status) + ")";
+    if (req.failed_status)
+      detail += ": " + StatusText(req.failed_status) + " (status " + std::to_string(req.failed_status) + ")";
+    if (req.expected) detail += std::string("; expected ") + req.expected;
     Fail(run, code, id, detail);
     return;
   }
   ForgetMadeObjects(run);
-  Fail(run, code, id, name);
+  Fail(run, code, id, code == kRpcMethodNotFound ? NotFoundDetail(name, klass, run) : name);
 }
 
 void JSONScriptMethod(RunState& run, cJSON* first) {

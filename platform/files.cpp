@@ -63,13 +63,48 @@ std::string PartFileName(const std::string& path) {
   return path + suffix;
 }
 
+namespace {
+
+// A path that names a device or another file that is not a regular one is
+// written as it stands: a part file renamed over it would replace it.
+bool WrittenInPlace(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
 STATUS WriteThroughPartFile(const char* path, STATUS rename_failed,
                             const std::function<STATUS(const char* part)>& write) {
+  if (WrittenInPlace(path)) return write(path);
   const std::string part = PartFileName(path);
   STATUS status = write(part.c_str());
   if (status == NOERROR && std::rename(part.c_str(), path) != 0) status = rename_failed;
   if (status != NOERROR) std::remove(part.c_str());
   return status;
+}
+
+std::FILE* OpenPartFile(const char* path, const char* mode, std::string* part) {
+  part->clear();
+  if (!path || !*path) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (WrittenInPlace(path)) return std::fopen(path, mode);
+  *part = PartFileName(path);
+  std::FILE* file = std::fopen(part->c_str(), mode);
+  if (!file) part->clear();
+  return file;
+}
+
+bool ClosePartFile(std::FILE* file, const std::string& part, const char* path, bool keep) {
+  if (!file) return false;
+  const bool written = std::fflush(file) == 0 && !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
+  if (part.empty()) return keep && written && closed;
+  if (keep && written && closed && std::rename(part.c_str(), path) == 0) return true;
+  std::remove(part.c_str());
+  return false;
 }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 // work. Nothing here throws; failures are statuses.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -32,7 +33,23 @@ std::string PartFileName(const std::string& path);
 // failure. On 0 the part file is renamed over `path` (`rename_failed` when
 // that fails); on any failure it is removed, so that no partial file is
 // left and a file that stood at `path` is as it was. The status of `write`.
+// A path that names a device or another file that is not a regular one (a
+// symbolic link included) is handed to `write` as it stands.
 [[nodiscard]] STATUS WriteThroughPartFile(const char* path, STATUS rename_failed,
                                           const std::function<STATUS(const char* part)>& write);
+
+// A file written for a caller whose writes go on after the call that opens
+// it: opened ("wb" or "w") under a part name beside `path` (PartFileName,
+// kept in *part), so that a write that fails, or a process killed midway,
+// never leaves a partial file under the path. A path that names a device or
+// another file that is not a regular one (a symbolic link included) is
+// opened as it stands (*part empty). nullptr, errno set, when it cannot be
+// opened.
+std::FILE* OpenPartFile(const char* path, const char* mode, std::string* part);
+// Closes a file OpenPartFile opened. When `keep` and every write, the flush
+// and the close went through, the part file is renamed over the path: true.
+// Otherwise the part file is removed (a file that stood at the path is as
+// it was): false.
+[[nodiscard]] bool ClosePartFile(std::FILE* file, const std::string& part, const char* path, bool keep);
 
 }  // namespace plat

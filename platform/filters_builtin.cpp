@@ -16,6 +16,7 @@
 
 #include "platform/annotate_internal.h"
 #include "platform/bitmap.h"
+#include "platform/files.h"
 #include "platform/gif_write.h"
 #include "platform/image_header.h"
 #include "platform/status.h"
@@ -40,11 +41,14 @@ bool ReadFile(const char* path, Bytes* out) {
   return static_cast<bool>(in.read(reinterpret_cast<char*>(out->data()), size)) || size == 0;
 }
 
+// Written under a part name and renamed when whole.
 bool WriteFile(const char* path, const Bytes& bytes) {
-  std::FILE* out = std::fopen(path, "wb");
-  if (out == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && ok;
+  return WriteThroughPartFile(path, ERR_IO, [&](const char* part) -> STATUS {
+           std::FILE* out = std::fopen(part, "wb");
+           if (out == nullptr) return ERR_IO;
+           const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+           return std::fclose(out) == 0 && ok ? NOERROR : STATUS(ERR_IO);
+         }) == NOERROR;
 }
 
 // A truecolour picture as palette indexes: exact for up to 256 colours,

@@ -15,6 +15,7 @@
 #include "rtitem/mime_part_value.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -76,11 +77,14 @@ std::string FolderPath(const char* folder, const std::string& name) {
   return path + name;
 }
 
+// Written under a part name and renamed when whole.
 bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  return plat::WriteThroughPartFile(path.c_str(), plat::ERR_IO, [&](const char* part) -> plat::STATUS {
+    std::FILE* file = std::fopen(part, "wb");
+    if (!file) return plat::ERR_IO;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written ? 0 : plat::ERR_IO;
+  }) == 0;
 }
 
 uint16_t SaveMimeAttachmentPart(plat::NOTEHANDLE note, const stored_part& part, mime_import_context& context) {

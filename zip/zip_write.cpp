@@ -6,6 +6,7 @@
 
 #include <minizip/zip.h>
 
+#include "platform/files.h"
 #include "session/session.h"
 #include "zip/zip.h"
 #include "zip/zip_files.h"
@@ -100,11 +101,14 @@ int zipstorage::CloseZipWriter() {
 plat::STATUS zipstorage::WriteZipBufferToFile(const char* path) {
   if (isFile == 1) return 0;
   if (!buffer || !length || !path || !*path) return kStatusBadInput;
-  std::FILE* out = std::fopen(path, "wb");
-  if (!out) return kStatusBadInput;
-  const size_t written = std::fwrite(buffer, 1, length, out);
-  const int closed = std::fclose(out);
-  // A short write is a file that cannot be written whole.
-  return written == length && closed == 0 ? 0 : kStatusBadInput;
+  // Written under a part name and renamed when whole: a short write is a
+  // file that cannot be written whole, and leaves nothing behind.
+  return plat::WriteThroughPartFile(path, kStatusBadInput, [this](const char* part) -> plat::STATUS {
+    std::FILE* out = std::fopen(part, "wb");
+    if (!out) return kStatusBadInput;
+    const size_t written = std::fwrite(buffer, 1, length, out);
+    const int closed = std::fclose(out);
+    return written == length && closed == 0 ? 0 : kStatusBadInput;
+  });
 }
 

@@ -13,7 +13,9 @@
 #include "collection/collection.h"
 #include "collection/export/formula_substitution.h"
 #include "collection/export/iter_run.h"
+#include "platform/files.h"
 #include "platform/item.h"
+#include "platform/status.h"
 #include "render/elements/elements.h"
 #include "render/render.h"
 #include "session/session.h"
@@ -160,10 +162,11 @@ void WriteAnswerUnits(iter_run& run) {
   FlushAtBreak(run);
   FILE* kept = run.file;
   FILE* document = nullptr;
+  std::string part;  // the document file is written under this name until it is whole
   const bool any = !run.body_template.empty() || !run.iteration_template.empty();
   const bool own_file = mode != unit_mode::inline_json && first_record && any;
   if (own_file) {
-    document = std::fopen(DocumentFile(run).c_str(), "wb");
+    document = plat::OpenPartFile(DocumentFile(run).c_str(), "wb", &part);
     if (!document) LogLine(run, "%s: Unable to create %s\n", run.unid_text, DocumentFile(run).c_str());
     run.file = document;
   }
@@ -185,7 +188,9 @@ void WriteAnswerUnits(iter_run& run) {
     // A document file that could not be made leaves its text out of the export's own output.
     if (document) {
       FlushOutput(run);
-      std::fclose(document);
+      KavelCollection* c = run.collection;
+      const bool whole = !c->Status;
+      if (!plat::ClosePartFile(document, part, DocumentFile(run).c_str(), whole) && whole) c->Status = plat::ERR_IO;
     }
     run.used = 0;
     run.buffer[0] = '\0';

@@ -55,10 +55,7 @@ bool IsExcluded(const iter_run& run, const plat::UNIVERSALNOTEID& unid) {
   return false;
 }
 
-void CloseOutputFile(iter_run& run) {
-  if (run.file) std::fclose(run.file);  // nothing was written to it
-  run.file = nullptr;
-}
+void CloseOutputFile(iter_run& run) { CloseRunFile(run, run_file_close::whole); }  // nothing was written to it
 
 // The end of a run that found no database: the message, the file closed
 // and the log's last line.
@@ -364,9 +361,8 @@ void Release(iter_run& run) {
   run.buffer = nullptr;
   if (run.run_db) plat::DbClose(run.run_db);
   run.run_db = 0;
-  // What the file did not take at its close fails the run, unless it failed already.
-  if (run.file && std::fclose(run.file) != 0 && !run.collection->Status) run.collection->Status = plat::ERR_IO;
-  run.file = nullptr;
+  // A file is kept only when the run went through and the file took every write.
+  CloseRunFile(run, run_file_close::whole);
 }
 
 void AbortRun(iter_run& run) {
@@ -374,7 +370,8 @@ void AbortRun(iter_run& run) {
   c->Status = kStatusBadInput;
   if (!c->Error) ShowStatusMessage("TARNO: Interrupted by user!");
   if (run.file && run.used) (void)std::fwrite(run.buffer, 1, run.used, run.file);  // the run has failed already (257)
-  if (run.file) std::fflush(run.file);
+  // The file keeps what the run wrote before it was interrupted.
+  CloseRunFile(run, run_file_close::as_written);
   CloseLogWith(run, "Interrupted by Ctrl-Break.\n");
 }
 

@@ -13,6 +13,7 @@
 #include "collection/export/iter_run.h"
 #include "collection/export/view_restriction.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/status.h"
 #include "platform/timedate.h"
 #include "session/session.h"
@@ -190,13 +191,27 @@ bool OpenOutputFile(iter_run& run) {
   char text[2600];
   snprintf(text, sizeof text, "Exporting %s file to '%s'...", run.format_name, run.path.c_str());
   ShowStatusMessage(text);
-  run.file = std::fopen(run.path.c_str(), run.resume ? "ab" : "wb");
+  // A resumed export appends to the file of the run it resumes.
+  run.file_path = run.path;
+  run.part_file.clear();
+  run.file = run.resume ? std::fopen(run.path.c_str(), "ab") : plat::OpenPartFile(run.path.c_str(), "wb", &run.part_file);
   if (!run.file) {
     FailFile(run, "Failed to open %s file '%s'", run.path.c_str());
     return false;
   }
   if (run.debug) ShowAndLog(0, "Open %s file '%s' successfully", run.format_name, run.path.c_str());
   return true;
+}
+
+void CloseRunFile(iter_run& run, run_file_close how) {
+  if (!run.file) return;
+  KavelCollection* c = run.collection;
+  const bool whole = !c->Status;
+  const bool keep = whole || how == run_file_close::as_written;
+  // What the file did not take at its close fails the run, unless it failed already.
+  if (!plat::ClosePartFile(run.file, run.part_file, run.file_path.c_str(), keep) && whole) c->Status = plat::ERR_IO;
+  run.file = nullptr;
+  run.part_file.clear();
 }
 
 void FlushOutput(iter_run& run) {
@@ -236,15 +251,15 @@ bool SplitFile(iter_run& run) {
   if (!run.file || run.max_rows == 0 || !(run.format & kExportCSV) || done == 0 || done % run.max_rows) return true;
   WriteBuffer(run);
   EmptyBuffer(run);
-  if (std::fclose(run.file) != 0 && !run.collection->Status) run.collection->Status = plat::ERR_IO;
-  run.file = nullptr;
+  CloseRunFile(run, run_file_close::whole);
   const size_t dot = ExtensionAt(run.path);
   if (dot == std::string::npos) {
     FailFile(run, "Problem opeing %s file '%s'", run.path.c_str());
     return false;
   }
   const std::string name = run.path.substr(0, dot) + std::to_string(done / run.max_rows + 1) + run.path.substr(dot);
-  run.file = std::fopen(name.c_str(), "wb");
+  run.file_path = name;
+  run.file = plat::OpenPartFile(name.c_str(), "wb", &run.part_file);
   if (!run.file) {
     FailFile(run, "Failed to open %s file '%s'", name.c_str());
     return false;

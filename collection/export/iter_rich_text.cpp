@@ -19,6 +19,7 @@
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
 #include "platform/types.h"
@@ -284,10 +285,13 @@ uint16_t WriteRichTextFile(iter_run& run, const iter_item& item, const char* mod
   KavelRTChunk* chunk = rt->DefineChunk(kEverything);
   if (!chunk) return kStatusNotFound;
   const std::string html = Rendered(run, chunk, "XHTML");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return kStatusBadInput;
-  const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
-  return (std::fclose(file) == 0 && written) ? 0 : kStatusBadInput;
+  // Written under a part name and renamed when whole.
+  return plat::WriteThroughPartFile(path.c_str(), kStatusBadInput, [&](const char* part) -> plat::STATUS {
+    FILE* file = std::fopen(part, "wb");
+    if (!file) return kStatusBadInput;
+    const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
+    return (std::fclose(file) == 0 && written) ? 0 : kStatusBadInput;
+  });
 }
 
 // The length of the UTF-8 sequence at `at`, 0 when the bytes there are not one.

@@ -128,6 +128,8 @@ struct iter_run {
   char output_folder[kIterFolderSize] = {};
   char attachment_folder[kIterFolderSize] = {};
   FILE* file = nullptr;
+  std::string file_path;  // the name `file` is kept under once written whole
+  std::string part_file;  // the part file it is written under meanwhile ("" when in place)
   std::string head_copy;  // the CSV head, for split files
 
   // The output buffer.
@@ -200,6 +202,12 @@ void OpenLog(iter_run& run);
 void CloseLogWith(iter_run& run, const char* text);
 void LogLine(iter_run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 [[nodiscard]] bool OpenOutputFile(iter_run& run);
+// How the output file is closed: kept only whole (when the run has not
+// failed and the file took every write; a close that loses writes fails the
+// run, and its part file is removed), or kept as far as it was written (an
+// interrupted run leaves what it wrote).
+enum class run_file_close { whole, as_written };
+void CloseRunFile(iter_run& run, run_file_close how);
 void FlushOutput(iter_run& run);
 void FlushAfterValue(iter_run& run);
 // Writes the buffer to the file; without one, with event output, hands the

@@ -13,6 +13,8 @@
 #include "html/import/import_context.h"
 #include "html/import/mime_image_part.h"
 #include "html/parser/parser.h"
+#include "platform/files.h"
+#include "platform/status.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -107,11 +109,16 @@ void WritePartFile(const std::string& path, const mime_image_part* part) {
     std::fclose(existing);
     return;
   }
-  std::FILE* file = std::fopen(local.c_str(), "wb");
-  if (!file) return;  // passed over: the reference is rewritten all the same
-  const size_t written = std::fwrite(part->data, 1, part->length, file);
-  (void)written;  // a short write leaves a short file, as a failed create leaves none
-  std::fclose(file);
+  // Written under a part name and renamed when whole: a file that cannot be
+  // written whole is passed over like one that cannot be made (the
+  // reference is rewritten all the same), and leaves no short file that a
+  // later import would take for the picture.
+  (void)plat::WriteThroughPartFile(local.c_str(), plat::ERR_IO, [&](const char* part_path) -> plat::STATUS {
+    std::FILE* file = std::fopen(part_path, "wb");
+    if (!file) return plat::ERR_IO;
+    const bool written = std::fwrite(part->data, 1, part->length, file) == part->length;
+    return std::fclose(file) == 0 && written ? 0 : plat::ERR_IO;
+  });
 }
 
 // An img: the first "cid:" src. True when one was rewritten.

@@ -13,6 +13,8 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
+#include "platform/files.h"
+#include "platform/status.h"
 #include "render/elements/doclink_internal.h"
 #include "render/elements/elements.h"
 #include "render/elements/link_icons.h"
@@ -266,10 +268,14 @@ void ProvideIcon(render_info* c, link_icon_kind kind, std::string* icon_text) {
   if (RendererDebugLevel() != 0) LogText(0, "DBG: Saving image to '%s'", path.c_str());
   std::vector<unsigned char> gif(base64_length);
   const uint32_t size = DecodeBase64(icon.base64, gif.data(), base64_length);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  const bool written = file && std::fwrite(gif.data(), 1, size, file) == size;
-  if (file && std::fclose(file) != 0) LogText(0, "TARNO: Link icon '%s' could not be written", path.c_str());
-  else if (!written) LogText(0, "TARNO: Link icon '%s' could not be written", path.c_str());
+  // Written under a part name and renamed when whole.
+  const plat::STATUS status = plat::WriteThroughPartFile(path.c_str(), plat::ERR_IO, [&](const char* part) -> plat::STATUS {
+    std::FILE* file = std::fopen(part, "wb");
+    const bool written = file && std::fwrite(gif.data(), 1, size, file) == size;
+    const bool closed = file && std::fclose(file) == 0;
+    return written && closed ? 0 : plat::ERR_IO;
+  });
+  if (status) LogText(0, "TARNO: Link icon '%s' could not be written", path.c_str());
   *IconUsed(c, kind) = 1;
 }
 

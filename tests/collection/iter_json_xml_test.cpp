@@ -20,6 +20,7 @@
 #include "format/statuses.h"
 #include "platform/store_testing.h"
 #include "tests/collection/collection_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"
 #include "tests/support/view_notes.h"
@@ -180,6 +181,39 @@ TEST_F(IterJSONXML, EachFlavourOpensItsRecordsAsItSays) {
     for (const std::string& l : c.lacks) EXPECT_EQ(text.find(l), std::string::npos) << c.options << " " << l << "\n" << text;
     ExpectJSON(path);
   }
+}
+
+// An export that cannot be written whole (the disk fills up midway) fails
+// and leaves nothing of itself: a file that stood under its name is as it
+// was, with no part file beside it. With room it is written whole.
+TEST_F(IterJSONXML, AnExportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  AddTwoDocuments();
+  const std::filesystem::path folder = Folder() / "full";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string path = (folder / "out.json").string();
+  std::ofstream(path) << "old";
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename());  // the export's own folder of files aside
+    return names;
+  };
+  const std::vector<std::string> only_the_file{"out.json"};
+  {
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
+    testsupport::FileSizeLimit limit(64);
+    (void)collection.ExportToJSON(path.c_str(), "Subject,Count,Tags", "", 0, "");
+    EXPECT_NE(collection.Status, 0);
+  }
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(files(), only_the_file);
+  KavelCollection collection(S());
+  ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
+  EXPECT_EQ(collection.ExportToJSON(path.c_str(), "Subject,Count,Tags", "", 0, ""), 1) << collection.Status;
+  EXPECT_NE(ReadFile(path).find("Second"), std::string::npos);
+  EXPECT_EQ(files(), only_the_file);
+  ExpectJSON(path);
 }
 
 // The Domino metadata joins the entries of the authors and readers with ",".

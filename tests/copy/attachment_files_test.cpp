@@ -154,9 +154,12 @@ TEST_F(CdFiles, TypeWordFontsAndItemsInOrder) {
             type_word + Str(fonts) + Str(one) + Str(two) + Str(three));
   EXPECT_EQ(Written({item("Body", one)}, 0), type_word + Str(one));
   EXPECT_EQ(Written({item("$Fonts", fonts)}, 0), type_word + Str(fonts));
-  EXPECT_EQ(Written({item("$Fonts", fonts, plat::TYPE_TEXT), item("Body", one)}, kStatusBadInput), type_word);
+  // A failure midway leaves no partial file: the file at the path is the
+  // last one written whole.
+  EXPECT_EQ(Written({item("$Fonts", fonts, plat::TYPE_TEXT), item("Body", one)}, kStatusBadInput),
+            type_word + Str(fonts));
   EXPECT_EQ(Written({item("Body", one), item("Body", two, plat::TYPE_TEXT)}, kStatusBadInput, 20026),
-            type_word + Str(one));
+            type_word + Str(fonts));
 }
 
 TEST_F(CdFiles, UncreatableFileIsAFailure) {

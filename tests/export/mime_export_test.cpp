@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -44,6 +45,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/mime_part_items.h"
 #include "tests/support/mime_parts.h"
@@ -1610,6 +1612,51 @@ TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
   }
   item_->ExportToHTML(data_dir().File("no/such/folder/x.htm").c_str(), "HTML", "", 0, nullptr);
   EXPECT_EQ(item_->Error, kStatusNotFound);
+}
+
+size_t FilesIn(const std::string& folder) {
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  return files;
+}
+
+// An export that cannot be written whole (the disk fills up midway) fails
+// and leaves nothing of itself: a file that stood under its name is as it
+// was, and no part file is left beside it. With room it is written whole.
+TEST_F(MimeExport, AnExportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  const struct {
+    const char* name;
+    void (*run)(KavelRTItem*, const char*);
+    const char* holds;
+  } exports[] = {
+      {"message.eml",
+       [](KavelRTItem* i, const char* p) { i->ExportToMIME(p, nullptr, nullptr, "HTML", "", 0, "", 0, nullptr); },
+       "MIME-Version: 1.0"},
+      {"box.mbox",
+       [](KavelRTItem* i, const char* p) { i->ExportToMIME(p, nullptr, nullptr, "HTML", "", 0, "", 0, nullptr); },
+       "From MAILER-DAEMON"},
+      {"page.htm", [](KavelRTItem* i, const char* p) { i->ExportToHTML(p, "HTML", "", 0, nullptr); }, "Alpha words"},
+  };
+  for (const auto& e : exports) {
+    SCOPED_TRACE(e.name);
+    const std::string folder = data_dir().File(std::string("full-") + e.name);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/" + e.name;
+    std::ofstream(path) << "old";
+    Connect();
+    {
+      testsupport::FileSizeLimit limit(64);
+      e.run(item_.get(), path.c_str());
+    }
+    EXPECT_NE(item_->Status, 0);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(FilesIn(folder), 1u);
+    Connect();
+    e.run(item_.get(), path.c_str());
+    EXPECT_EQ(item_->Status, 0);
+    EXPECT_NE(ReadFile(path).find(e.holds), std::string::npos) << ReadFile(path);
+    EXPECT_EQ(FilesIn(folder), 1u);
+  }
 }
 
 // MarkDelimitedHTML=Yes: HTML written between "[<" and ">]" inside one run

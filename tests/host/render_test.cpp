@@ -183,6 +183,39 @@ TEST_F(HostRenderTest, FailuresSayWhichPartFailedAndWhy) {
   }
 }
 
+size_t FilesIn(const std::string& folder) {
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  return files;
+}
+
+// A rendering that cannot be written whole (the disk fills up midway: the
+// shell's file size limit, in blocks of 512 bytes, with its signal ignored)
+// fails and leaves the output as it was, with no part file beside it.
+TEST_F(HostRenderTest, ARenderingThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  {
+    ts::TestDatabase db("long.nsf");
+    ASSERT_EQ(db.AddDocument({TextBody(std::string(40000, '&'))}), 4u);
+  }
+  const std::string folder = data_dir().File("out");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string out = folder + "/x.html";
+  std::ofstream(out) << "old";
+  // Room for the database's own files, not for the rendering (five bytes
+  // for each "&").
+  const auto room = std::filesystem::file_size(data_dir().File("long.nsf")) + 65536;
+  HostRun full = RunHost(data_dir(), "render long.nsf 4 Body " + Quoted(out),
+                         "ulimit -f " + std::to_string(room / 512) + "; trap '' XFSZ;");
+  EXPECT_EQ(full.exit_code, 1) << full.err;
+  EXPECT_NE(full.err.find("tarno render: cannot write " + out), std::string::npos) << full.err;
+  EXPECT_EQ(ReadFile(out), "old");
+  EXPECT_EQ(FilesIn(folder), 1u);
+  HostRun roomy = RunHost(data_dir(), "render long.nsf 4 Body " + Quoted(out));
+  EXPECT_EQ(roomy.exit_code, 0) << roomy.err;
+  EXPECT_NE(ReadFile(out).find("&amp;&amp;&amp;"), std::string::npos);
+  EXPECT_EQ(FilesIn(folder), 1u);
+}
+
 // A name without a folder is in the data directory; a path with a folder is
 // taken from the working directory.
 TEST_F(HostRenderTest, DatabasePathsAreRelativeToTheWorkingDirectoryOrTheDataDirectory) {

@@ -371,6 +371,33 @@ TEST_F(JSONScripts, EncodedValueRoomFromAnyNumber) {
   }
 }
 
+// Params given by name are taken by the method's argument names (in any
+// order, without case; one left out reads as missing); a name the method
+// has not, a method whose arguments have no names and a property set are
+// refused with -32602; a formula object given as the params is still one
+// argument; a request without a method text is an invalid request.
+TEST_F(JSONScripts, ParamsGivenByNameAreTakenByTheArgumentNames) {
+  struct Case {
+    const char* script;
+    const char* answer;  // part of the response
+    const char* text;    // the item's text afterwards (the cases add to it in turn)
+  } cases[] = {
+      {R"({"method":"AppendText","params":{"FONTSPECS":"Bold","text":"x"},"id":1})", "\"result\": null", "onetwox"},
+      {R"({"method":"AppendText","params":{"FontSpecs":"Bold"},"id":1})", "\"result\": null", "onetwox"},
+      {R"({"method":"AppendText","params":{"@evaluate":"\"y\""},"id":1})", "\"result\": null", "onetwoxy"},
+      {R"({"method":"AppendText","params":{"Text":"x","Size":3},"id":1})", "-32602", "onetwoxy"},
+      {R"({"method":"AppendText","params":{},"id":1})", "-32602", "onetwoxy"},
+      {R"({"method":"setCaseSensitive","params":{"Value":1},"id":1})", "-32602", "onetwoxy"},
+      {R"({"params":["x"],"id":"no method"})", "{\"code\": -32600", "onetwoxy"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = RunOnChunk(c.script);
+    EXPECT_NE(out.find(c.answer), std::string::npos) << c.script << "\n" << out;
+    EXPECT_EQ(Text(), c.text) << c.script;
+  }
+  EXPECT_NE(RunOnChunk(R"({"params":["x"],"id":"no method"})").find("\"id\": \"no method\""), std::string::npos);
+}
+
 TEST_F(JSONScripts, AfterAFailureLaterRequestsWithIdsAreRefused) {
   const std::string out = RunOnChunk(
       R"([{"method":"AppendTxt","id":3},{"method":"rtc.AppendText","params":["q"],"id":4},{"method":"AppendText","params":["r"]}])");
@@ -838,9 +865,9 @@ TEST_F(JSONScripts, ArgumentCursorOverObjectsAndArrays) {
   for (int i = 0; i < 3; ++i) words.push_back(GetArgWord(&session_, note, &cursor, nullptr, 0));
   EXPECT_EQ(words, (std::vector<int>{1, 7, 8}));
   cursor = cJSON_GetObjectItem(nested, "params");
-  EXPECT_EQ(text_of(&cursor, "d"), "1.000000");
+  EXPECT_EQ(text_of(&cursor, "d"), "1");
   EXPECT_EQ(text_of(&cursor, "d"), "d");
-  EXPECT_EQ(text_of(&cursor, "d"), "3.000000");
+  EXPECT_EQ(text_of(&cursor, "d"), "3");
   EXPECT_EQ(cursor, nullptr);
   cJSON_Delete(nested);
 }
@@ -1116,7 +1143,8 @@ TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
 }
 
 // On a database without a document, item and chunk names resolve to
-// nothing: no item is made, the request fails with its name, and the later
+// nothing: no item is made, the request fails with its name and says that
+// no document is open, and the later
 // requests with ids are refused.
 TEST_F(JSONScripts, TheSessionOnADatabaseAloneHasNoItemOrChunk) {
   char* result = session_.JSONScript("", db_.path().c_str(), "",
@@ -1125,7 +1153,8 @@ TEST_F(JSONScripts, TheSessionOnADatabaseAloneHasNoItemOrChunk) {
                                      1, nullptr);
   EXPECT_STREQ(result ? result : "(null)",
                "[{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or "
-               "is not available: AppendText\"}, \"id\": 1},{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32021, "
+               "is not available: AppendText (no document is open: item and chunk requests need one)\"}, \"id\": 1},"
+               "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32021, "
                "\"message\": \"Earlier error prevents fulfillment of JSON request: rti.Save\"}, \"id\": 2}]");
   if (result) session_.KavelDeallocPtr(result);
   EXPECT_EQ(Text(), "onetwo");
