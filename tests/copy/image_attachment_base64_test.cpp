@@ -43,7 +43,12 @@ std::string Reference(const Bytes& data, size_t width, const std::string& end) {
 std::string ImageText(const Bytes& data, uint16_t mode, int breaks, bool extension = false) {
   RecordNodeList list;
   list.Add(picturetest::ImageHeader(1, 1, 1, uint32_t(data.size())));
-  if (extension) list.Add(testsupport::Record(82, Bytes(18, 0), testsupport::HeaderForm::Byte));
+  if (extension) {
+    // The extension record gives the image's data size (its first 32-bit value).
+    Bytes fixed(18, 0);
+    for (int i = 0; i < 4; ++i) fixed[2 + i] = uint8_t(data.size() >> (8 * i));
+    list.Add(testsupport::Record(82, fixed, testsupport::HeaderForm::Byte));
+  }
   for (size_t at = 0; at < data.size(); at += 10240)
     list.Add(picturetest::Segment(Bytes(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + 10240)))));
   std::string out(data.size() * 3 + 64, '\0');

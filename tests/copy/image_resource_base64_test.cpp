@@ -89,4 +89,36 @@ TEST_F(ImageResourceBase64, TextIsThePrefixAndTheBase64WholeOrHandedOver) {
   EXPECT_EQ(length, 0u);
 }
 
+TEST_F(ImageResourceBase64, TheTextHoldsNoMoreThanTheHeaderSays) {
+  // The text is sized from the image header's data size: image segments
+  // holding more bytes than that must not write past it. What the text
+  // holds is the image data up to that size, or what the segments hold.
+  Bytes data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);
+  const struct {
+    uint32_t declared;
+    size_t encoded_bytes;
+  } cases[] = {
+      {300, 300},    // more data than declared: cut to the declared size
+      {3000, 3000},  // as declared
+      {4000, 3000},  // less data than declared: what there is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    TestDatabase db{"declared" + std::to_string(c.declared) + ".nsf"};
+    db.AddDesignNote(DesignKind::ImageResource, "logo.gif",
+                     {CompositeItem("$ImageData", SegmentedGraphic(data, {1000, 2000}, c.declared))});
+    uint32_t length = 0;
+    int heap = 0;
+    char* text = WriteImageResourceData(&session_, db.handle(), "logo.gif", nullptr, &length, &heap, "P,", 1, 0,
+                                        nullptr);
+    ASSERT_NE(text, nullptr);
+    const std::string expected = PlainBase64(Bytes(data.begin(), data.begin() + long(c.encoded_bytes)));
+    EXPECT_EQ(length, expected.size());
+    EXPECT_EQ(std::string(text), "P," + expected);
+    if (heap) std::free(text);
+    else TARNO_FREE(&session_, text);
+  }
+}
+
 }  // namespace
