@@ -25,10 +25,11 @@ cdrecord_info* FirstSegment(cdrecord_info* header) {
 
 // The image data the header declares: its writers size their texts by it,
 // so bytes the segments hold beyond it are not encoded. 0 when the header
-// gives no size.
-uint32_t DeclaredDataSize(const cdrecord_info* header) {
+// gives no size, or one whose text cannot be sized in the layout.
+uint32_t DeclaredDataSize(cdrecord_info* header, uint16_t line_mode, int line_breaks) {
   uint32_t size = 0;
-  return ImageDataSize(header, &size) ? size : 0;
+  if (!ImageDataSize(header, &size) || GetImageRecordEncodedLength(header, line_mode, line_breaks) == 0) return 0;
+  return size;
 }
 
 // Reads at most `limit` bytes of image data line by line and hands each
@@ -83,7 +84,7 @@ uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination, cdreco
   if (!segment || (!destination && !file)) return 0;
   const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
   uint32_t count = 0;
-  EncodeImageLines(segment, DeclaredDataSize(image_header), layout, layout.blank_follows,
+  EncodeImageLines(segment, DeclaredDataSize(image_header, line_mode, line_breaks), layout, layout.blank_follows,
                    [&](const char* line, uint32_t length, bool last) {
                      if (file) {
                        std::fwrite(line, 1, length, file);
@@ -111,7 +112,7 @@ uint32_t EncodeImageBase64ToCache(RAZAviZiredod* session, const char* cache_name
   uint32_t staged = 0;
   uint32_t total = 0;
   const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
-  EncodeImageLines(segment, DeclaredDataSize(image_header), layout, false,
+  EncodeImageLines(segment, DeclaredDataSize(image_header, line_mode, line_breaks), layout, false,
                    [&](const char* line, uint32_t length, bool last) {
                      std::memcpy(staging + staged, line, length + 1);
                      staged += length;

@@ -79,6 +79,26 @@ TEST(ImageBase64, AnExtensionRecordIsPassedOverAnythingElseGivesNothing) {
   EXPECT_STREQ(out, "");
 }
 
+TEST(ImageBase64, NoMoreIsWrittenThanTheHeaderSizesTheTextFor) {
+  // Writers size their text from the header: 10 bytes declared give 16
+  // characters, whatever the segments hold; a size whose text no 32-bit
+  // length holds gives none.
+  const struct {
+    uint32_t declared;
+    const char* expected;
+  } cases[] = {
+      {10, nullptr},
+      {3221225475u, ""},
+  };
+  for (const auto& c : cases) {
+    RecordNodeList list({picturetest::ImageHeader(1, 1, 1, c.declared), picturetest::Segment(Pattern(3000))});
+    char out[32] = "z";
+    const uint32_t n = EncodeImageBase64(nullptr, out, list.first(), nullptr, 1, 0, nullptr);
+    EXPECT_EQ(std::string(out, n), c.expected ? c.expected : Reference(Bytes(Pattern(10)), 1u << 30, ""))
+        << c.declared;
+  }
+}
+
 TEST(ImageBase64, TheCacheGetsEveryLine) {
   testsupport::TempDataDir dir;
   RAZAviZiredod session;

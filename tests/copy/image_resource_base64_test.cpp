@@ -25,6 +25,10 @@ class ImageResourceBase64 : public DataDirTest {
     DataDirTest::SetUp();
     RegisterImageResourceRecords();
   }
+  void AddLogoDeclaring(const Bytes& data, uint32_t declared) {
+    db_.AddDesignNote(DesignKind::ImageResource, "logo.gif",
+                      {CompositeItem("$ImageData", SegmentedGraphic(data, {data.size()}, declared))});
+  }
   void AddLogo(const Bytes& data, const std::vector<size_t>& pieces) {
     db_.AddDesignNote(DesignKind::ImageResource, "logo.gif",
                       {CompositeItem("$ImageData", SegmentedGraphic(data, pieces, uint32_t(data.size())))});
@@ -119,6 +123,20 @@ TEST_F(ImageResourceBase64, TheTextHoldsNoMoreThanTheHeaderSays) {
     if (heap) std::free(text);
     else TARNO_FREE(&session_, text);
   }
+}
+
+TEST_F(ImageResourceBase64, ASizeWhoseTextCannotBeHeldGivesNothing) {
+  // 3,221,225,475 bytes would take 4,294,967,300 characters: more than a
+  // 32-bit length holds. Nothing is written rather than a text sized by a
+  // wrapped length.
+  AddLogoDeclaring(Bytes(3000, 7), 3221225475u);
+  EXPECT_EQ(GetImageResourceEncodedLength(&session_, db_.handle(), "logo.gif", 1, 0), 0u);
+  uint32_t length = 0;
+  int heap = 0;
+  EXPECT_EQ(WriteImageResourceData(&session_, db_.handle(), "logo.gif", nullptr, &length, &heap, "P,", 1, 0,
+                                   nullptr),
+            nullptr);
+  EXPECT_EQ(length, 0u);
 }
 
 }  // namespace
