@@ -23,11 +23,21 @@ cdrecord_info* FirstSegment(cdrecord_info* header) {
   return next && next->record_type == kSigImageSegment ? next : nullptr;
 }
 
-// Reads the image data line by line and hands each finished line (line end,
-// blank and escapes included) to `emit`. `blank_lead` puts the blank of
-// line mode 2 before every line after the first.
+// The image data the header declares: its writers size their texts by it,
+// so bytes the segments hold beyond it are not encoded. 0 when the header
+// gives no size, or one whose text cannot be sized in the layout.
+uint32_t DeclaredDataSize(cdrecord_info* header, uint16_t line_mode, int line_breaks) {
+  uint32_t size = 0;
+  if (!ImageDataSize(header, &size) || GetImageRecordEncodedLength(header, line_mode, line_breaks) == 0) return 0;
+  return size;
+}
+
+// Reads at most `limit` bytes of image data line by line and hands each
+// finished line (line end, blank and escapes included) to `emit`.
+// `blank_lead` puts the blank of line mode 2 before every line after the
+// first.
 template <class Emit>
-void EncodeImageLines(cdrecord_info* segment, const Base64LineLayout& layout, bool blank_lead,
+void EncodeImageLines(cdrecord_info* segment, uint32_t limit, const Base64LineLayout& layout, bool blank_lead,
                       Emit emit) {
   const uint32_t line_bytes = layout.width == 72 ? 54 : 57;
   cdrecord_info* node = segment;
@@ -40,24 +50,27 @@ void EncodeImageLines(cdrecord_info* segment, const Base64LineLayout& layout, bo
     if (layout.json_escaped) EscapeJSONStringShort(start);
     emit(line, static_cast<uint32_t>(std::strlen(line)), last);
   };
-  for (;;) {
+  for (uint32_t left = limit;;) {
     const uint8_t* bytes = nullptr;
-    const uint32_t n = ReadImageSegmentBytes(line_bytes, &node, &position, &bytes, gathered);
-    if (n < line_bytes) {
-      if (n == 0) return;
-      char* start = line;
-      if (blank_lead && !first) *start++ = ' ';
-      char* end = EncodeBase64Groups(bytes, n / 3, start);
-      end = EncodeBase64Tail(bytes + n / 3 * 3, n % 3, end);
-      finish(line, end, true);
-      return;
-    }
-    for (uint32_t done = 0; done < n; done += line_bytes) {
+    uint32_t n = ReadImageSegmentBytes(line_bytes, &node, &position, &bytes, gathered);
+    if (n > left) n = left;
+    left -= n;
+    const uint32_t whole = n / line_bytes * line_bytes;
+    for (uint32_t done = 0; done < whole; done += line_bytes) {
       char* start = line;
       if (blank_lead && !first) *start++ = ' ';
       first = false;
       finish(line, EncodeBase64Groups(bytes + done, line_bytes / 3, start), false);
     }
+    const uint32_t rest = n - whole;
+    if (n == 0) return;
+    if (rest == 0) continue;
+    char* start = line;
+    if (blank_lead && !first) *start++ = ' ';
+    char* end = EncodeBase64Groups(bytes + whole, rest / 3, start);
+    end = EncodeBase64Tail(bytes + whole + rest / 3 * 3, rest % 3, end);
+    finish(line, end, true);
+    return;
   }
 }
 
@@ -71,7 +84,7 @@ uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination, cdreco
   if (!segment || (!destination && !file)) return 0;
   const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
   uint32_t count = 0;
-  EncodeImageLines(segment, layout, layout.blank_follows,
+  EncodeImageLines(segment, DeclaredDataSize(image_header, line_mode, line_breaks), layout, layout.blank_follows,
                    [&](const char* line, uint32_t length, bool last) {
                      if (file) {
                        std::fwrite(line, 1, length, file);
@@ -99,14 +112,15 @@ uint32_t EncodeImageBase64ToCache(RAZAviZiredod* session, const char* cache_name
   uint32_t staged = 0;
   uint32_t total = 0;
   const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
-  EncodeImageLines(segment, layout, false, [&](const char* line, uint32_t length, bool last) {
-    std::memcpy(staging + staged, line, length + 1);
-    staged += length;
-    if (!last && staged >= kStagingAppendAt) {
-      total += session->CopyToCachedStuff(staged, cache_name, staging, 0);
-      staged = 0;
-    }
-  });
+  EncodeImageLines(segment, DeclaredDataSize(image_header, line_mode, line_breaks), layout, false,
+                   [&](const char* line, uint32_t length, bool last) {
+                     std::memcpy(staging + staged, line, length + 1);
+                     staged += length;
+                     if (!last && staged >= kStagingAppendAt) {
+                       total += session->CopyToCachedStuff(staged, cache_name, staging, 0);
+                       staged = 0;
+                     }
+                   });
   if (staged > 0) total += session->CopyToCachedStuff(staged, cache_name, staging, 0);
   return total;
 }

@@ -1,4 +1,5 @@
 // The base64 of an image resource's graphic.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,8 @@ char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const ch
   }
   const uint32_t encoded = GetImageRecordEncodedLength(header, line_mode, line_breaks);
   if (encoded == 0) return nullptr;
+  // A text longer than a 32-bit size holds cannot be made.
+  if (uint64_t(encoded) + kSpareBytes + prefix_length > UINT32_MAX) return nullptr;
   const uint32_t total = encoded + kSpareBytes + prefix_length;
   const bool on_heap = heap_flag && total > kHeapThreshold;
   char* text = on_heap ? static_cast<char*>(std::calloc(1, total))

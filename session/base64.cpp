@@ -1,15 +1,22 @@
 // Base64 sizes, image-resource base64 and decoding.
 #include "session/base64.h"
 
+#include <cstdint>
+
 #include "session/image_records.h"
 
 namespace {
 
+// A length that 32 bits cannot hold answers the largest one: wrapped, it
+// would size a buffer smaller than the text written into it.
 uint32_t EncodedLength(uint32_t count, uint32_t width, uint16_t line_mode, int line_breaks) {
-  const uint32_t chars = 4 * (count / 3) + (count % 3 ? 4 : 0);
-  if (!line_breaks) return chars;
-  const uint32_t lines = chars / width + (chars % width ? 1 : 0);
-  return chars + (line_mode ? lines : 2 * lines);
+  const uint64_t chars = 4 * uint64_t(count / 3) + (count % 3 ? 4 : 0);
+  uint64_t length = chars;
+  if (line_breaks) {
+    const uint64_t lines = chars / width + (chars % width ? 1 : 0);
+    length += line_mode ? lines : 2 * lines;
+  }
+  return length < UINT32_MAX ? uint32_t(length) : UINT32_MAX;
 }
 
 }  // namespace
@@ -29,7 +36,9 @@ uint32_t GetImageRecordEncodedLength(cdrecord_info* image_header, uint16_t line_
                                      int line_breaks) {
   uint32_t size = 0;
   if (!ImageDataSize(image_header, &size)) return 0;
-  return GetBase64EncodedLength76(size, line_mode, line_breaks);
+  // An image whose text no 32-bit length holds is not encoded at all.
+  const uint32_t length = GetBase64EncodedLength76(size, line_mode, line_breaks);
+  return length == UINT32_MAX ? 0 : length;
 }
 
 namespace {

@@ -180,17 +180,20 @@ uint16_t TranslateToLMBCS(void* /*unused*/, const char* text, uint16_t length, c
                           uint16_t size, uint16_t charset) {
   if (!dest || size == 0) return 0;
   if (!text) return CopyUnchanged("", 0, dest, size);
+  // A whole text is read up to its terminator, also when it is copied
+  // unchanged.
+  const uint32_t available = length == kWholeText ? uint32_t(strnlen(text, kWholeText)) : length;
   Converter converter(charset);
   uint32_t measured = 0;
   if (!converter.get() ||
-      plat::NlsStringBytes(converter.get(), text, length, length, &measured) != 0 ||
+      plat::NlsStringBytes(converter.get(), text, available, available, &measured) != 0 ||
       measured == 0) {
-    return CopyUnchanged(text, length, dest, size);
+    return CopyUnchanged(text, available, dest, size);
   }
   if (measured > uint32_t(size - 1)) measured = size - 1;
   uint16_t out = 0;
   if (!Convert(text, measured, dest, size, plat::XLATE_TARGET_IS_LMBCS, converter.get(), &out)) {
-    return CopyUnchanged(text, length, dest, size);
+    return CopyUnchanged(text, available, dest, size);
   }
   return out;
 }

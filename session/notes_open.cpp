@@ -68,6 +68,12 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
     return kStatusBadArgument;
   }
   char full_path[kNetPathSize] = "";
+  // A path the buffer cannot hold whole is refused: cut, it would name
+  // another database.
+  if (!ServerGiven(server) && std::strlen(path) >= sizeof full_path) {
+    ShowStatusMessage("TARNO: Invalid database name");
+    return kStatusBadArgument;
+  }
   if (ServerGiven(server)) {
     const plat::STATUS status = plat::NetPathJoin(server, path, full_path, sizeof full_path);
     if (status) {

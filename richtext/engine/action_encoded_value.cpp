@@ -36,7 +36,9 @@ void EncodeImage(uint32_t length, rtaction_info* c, const uint8_t* r) {
     return;
   }
   const int lines = c->number3 == kEncodeLines;
-  if (GetBase64EncodedLength76(data_size, kBase64LF, lines) >= Room(c)) return;
+  // Measured as the writer sizes it: an extension record after the header
+  // may give the image's size in place of the header's figure.
+  if (GetImageRecordEncodedLength(c->node, kBase64LF, lines) >= Room(c)) return;
   SetReturn(c, EncodeImageBase64(c->session, area, c->node, nullptr, kBase64LF, lines, nullptr));
 }
 

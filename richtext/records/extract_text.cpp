@@ -82,7 +82,9 @@ void StripComments(char* text, uint32_t* length) {
       ++i;
       continue;
     }
-    uint32_t j = i + 1;
+    // The closing pair is looked for behind the opening one: the "*" of
+    // "/*" never closes the comment it opens ("/*/" is no comment).
+    uint32_t j = i + 2;
     while (j + 1 < n && !(text[j] == '*' && text[j + 1] == '/')) ++j;
     if (j + 1 >= n) {
       ++i;

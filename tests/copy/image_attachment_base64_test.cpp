@@ -43,7 +43,12 @@ std::string Reference(const Bytes& data, size_t width, const std::string& end) {
 std::string ImageText(const Bytes& data, uint16_t mode, int breaks, bool extension = false) {
   RecordNodeList list;
   list.Add(picturetest::ImageHeader(1, 1, 1, uint32_t(data.size())));
-  if (extension) list.Add(testsupport::Record(82, Bytes(18, 0), testsupport::HeaderForm::Byte));
+  if (extension) {
+    // The extension record gives the image's data size (its first 32-bit value).
+    Bytes fixed(18, 0);
+    for (int i = 0; i < 4; ++i) fixed[2 + i] = uint8_t(data.size() >> (8 * i));
+    list.Add(testsupport::Record(82, fixed, testsupport::HeaderForm::Byte));
+  }
   for (size_t at = 0; at < data.size(); at += 10240)
     list.Add(picturetest::Segment(Bytes(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + 10240)))));
   std::string out(data.size() * 3 + 64, '\0');
@@ -72,6 +77,26 @@ TEST(ImageBase64, AnExtensionRecordIsPassedOverAnythingElseGivesNothing) {
   char out[16] = "z";
   EXPECT_EQ(EncodeImageBase64(nullptr, out, list.first(), nullptr, 1, 1, nullptr), 0u);
   EXPECT_STREQ(out, "");
+}
+
+TEST(ImageBase64, NoMoreIsWrittenThanTheHeaderSizesTheTextFor) {
+  // Writers size their text from the header: 10 bytes declared give 16
+  // characters, whatever the segments hold; a size whose text no 32-bit
+  // length holds gives none.
+  const struct {
+    uint32_t declared;
+    const char* expected;
+  } cases[] = {
+      {10, nullptr},
+      {3221225475u, ""},
+  };
+  for (const auto& c : cases) {
+    RecordNodeList list({picturetest::ImageHeader(1, 1, 1, c.declared), picturetest::Segment(Pattern(3000))});
+    char out[32] = "z";
+    const uint32_t n = EncodeImageBase64(nullptr, out, list.first(), nullptr, 1, 0, nullptr);
+    EXPECT_EQ(std::string(out, n), c.expected ? c.expected : Reference(Bytes(Pattern(10)), 1u << 30, ""))
+        << c.declared;
+  }
 }
 
 TEST(ImageBase64, TheCacheGetsEveryLine) {

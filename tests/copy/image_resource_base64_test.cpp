@@ -25,6 +25,10 @@ class ImageResourceBase64 : public DataDirTest {
     DataDirTest::SetUp();
     RegisterImageResourceRecords();
   }
+  void AddLogoDeclaring(const Bytes& data, uint32_t declared) {
+    db_.AddDesignNote(DesignKind::ImageResource, "logo.gif",
+                      {CompositeItem("$ImageData", SegmentedGraphic(data, {data.size()}, declared))});
+  }
   void AddLogo(const Bytes& data, const std::vector<size_t>& pieces) {
     db_.AddDesignNote(DesignKind::ImageResource, "logo.gif",
                       {CompositeItem("$ImageData", SegmentedGraphic(data, pieces, uint32_t(data.size())))});
@@ -84,6 +88,52 @@ TEST_F(ImageResourceBase64, TextIsThePrefixAndTheBase64WholeOrHandedOver) {
   TARNO_FREE(&session_, text);
 
   EXPECT_EQ(WriteImageResourceData(&session_, db_.handle(), "none.gif", nullptr, &length, &heap, "CUSTOM,", 1, 0,
+                                   nullptr),
+            nullptr);
+  EXPECT_EQ(length, 0u);
+}
+
+TEST_F(ImageResourceBase64, TheTextHoldsNoMoreThanTheHeaderSays) {
+  // The text is sized from the image header's data size: image segments
+  // holding more bytes than that must not write past it. What the text
+  // holds is the image data up to that size, or what the segments hold.
+  Bytes data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);
+  const struct {
+    uint32_t declared;
+    size_t encoded_bytes;
+  } cases[] = {
+      {300, 300},    // more data than declared: cut to the declared size
+      {3000, 3000},  // as declared
+      {4000, 3000},  // less data than declared: what there is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    TestDatabase db{"declared" + std::to_string(c.declared) + ".nsf"};
+    db.AddDesignNote(DesignKind::ImageResource, "logo.gif",
+                     {CompositeItem("$ImageData", SegmentedGraphic(data, {1000, 2000}, c.declared))});
+    uint32_t length = 0;
+    int heap = 0;
+    char* text = WriteImageResourceData(&session_, db.handle(), "logo.gif", nullptr, &length, &heap, "P,", 1, 0,
+                                        nullptr);
+    ASSERT_NE(text, nullptr);
+    const std::string expected = PlainBase64(Bytes(data.begin(), data.begin() + long(c.encoded_bytes)));
+    EXPECT_EQ(length, expected.size());
+    EXPECT_EQ(std::string(text), "P," + expected);
+    if (heap) std::free(text);
+    else TARNO_FREE(&session_, text);
+  }
+}
+
+TEST_F(ImageResourceBase64, ASizeWhoseTextCannotBeHeldGivesNothing) {
+  // 3,221,225,475 bytes would take 4,294,967,300 characters: more than a
+  // 32-bit length holds. Nothing is written rather than a text sized by a
+  // wrapped length.
+  AddLogoDeclaring(Bytes(3000, 7), 3221225475u);
+  EXPECT_EQ(GetImageResourceEncodedLength(&session_, db_.handle(), "logo.gif", 1, 0), 0u);
+  uint32_t length = 0;
+  int heap = 0;
+  EXPECT_EQ(WriteImageResourceData(&session_, db_.handle(), "logo.gif", nullptr, &length, &heap, "P,", 1, 0,
                                    nullptr),
             nullptr);
   EXPECT_EQ(length, 0u);

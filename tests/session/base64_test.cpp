@@ -66,6 +66,25 @@ TEST(Base64Sizes, LargeCountsStayUnsigned32Bit) {
   EXPECT_EQ(GetBase64EncodedLength76(3000000000u, 1, 1), 4000000000u + 52631579u);
 }
 
+TEST(Base64Sizes, LengthsBeyond32BitsSaturateInsteadOfWrapping) {
+  // A wrapped length would size a buffer far smaller than the text written
+  // into it; the largest value makes every caller refuse instead.
+  const struct {
+    uint32_t count;
+    uint16_t mode;
+    int breaks;
+  } cases[] = {
+      {3221225472u, 0, 0},  // 4,294,967,296 characters: one more than 32 bits hold
+      {0xFFFFFFFFu, 1, 0},
+      {3200000000u, 0, 1},  // the characters fit; with their line ends they do not
+      {3200000000u, 2, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetBase64EncodedLength76(c.count, c.mode, c.breaks), 0xFFFFFFFFu) << c.count;
+    EXPECT_EQ(GetBase64EncodedLength("x", c.count, c.mode, c.breaks), 0xFFFFFFFFu) << c.count;
+  }
+}
+
 TEST(Base64CharValue, CoversTheAlphabetPaddingAndOthers) {
   const std::string alphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -1,5 +1,6 @@
 // Character-set names, translation to and from LMBCS for every set of the
 // name table (checked against ICU's own converters), and text lists.
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,6 +145,35 @@ TEST(TranslateLMBCS, UnknownSetsCopyTheTextCutToTheSize) {
             5);
   EXPECT_STREQ(out, "plain");
   EXPECT_EQ(TranslateFromLMBCS(nullptr, text.data(), 3, out, 0, 171), 0);
+}
+
+TEST(TranslateLMBCS, AWholeTextIntoLMBCSIsReadToItsTerminatorOnly) {
+  // The text is given whole (kWholeText): whether it converts, is empty or
+  // goes to a set without a converter, nothing past its terminator is read.
+  const struct {
+    const char* text;
+    uint16_t charset;
+    const char* expected;
+  } cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e", 171, nullptr},  // converted: checked below
+      {"plain", 9999, "plain"},
+      {"", 171, ""},
+      {"", 9999, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;  // a heap copy exactly as long as the text
+    char* heap = new char[text.size() + 1];
+    std::memcpy(heap, text.c_str(), text.size() + 1);
+    char out[256];
+    const uint16_t n = TranslateToLMBCS(nullptr, heap, kWholeText, out, sizeof out, c.charset);
+    if (c.expected) {
+      EXPECT_EQ(std::string(out, n), c.expected) << c.charset;
+    } else {
+      EXPECT_EQ(plat::LmbcsToUtf8(std::string(out, n)), text);
+    }
+    EXPECT_EQ(out[n], '\0');
+    delete[] heap;
+  }
 }
 
 TEST(TranslateLMBCS, ZeroBytesAtTheEndAreDroppedAndInsideKeepTheTextAsItIs) {

@@ -119,6 +119,24 @@ TEST_F(NotesLookup, ServerAndPathTooLongToJoinAreRefused) {
   EXPECT_TRUE(MessageShown("TARNO: Invalid server-database name"));
 }
 
+TEST_F(NotesLookup, APathTooLongToHoldIsRefusedNotCut) {
+  // 256 characters name lookup.nsf; four more name another database, which
+  // must not be opened as the first one.
+  std::string path;
+  while (path.size() + 2 + std::strlen("lookup.nsf") <= 256) path += "./";
+  path += "lookup.nsf";
+  ASSERT_LE(path.size(), 256u);
+  plat::DBHANDLE db = 0;
+  ASSERT_EQ(OpenDatabaseByName(S(), nullptr, path.c_str(), &db), 0);
+  plat::DbClose(db);
+  db = 0;
+  const std::string longer = path + std::string(257 - path.size(), 'x');
+  Messages().clear();
+  EXPECT_EQ(OpenDatabaseByName(S(), nullptr, longer.c_str(), &db), 1028);
+  EXPECT_EQ(db, 0u);
+  EXPECT_TRUE(MessageShown("TARNO: Invalid database name"));
+}
+
 // ---- notes by ID, design name and UNID
 
 TEST_F(NotesLookup, NotesOpenByIDAndByDesignName) {

@@ -66,5 +66,19 @@ TEST_F(IconsAndEncodedValues, ImagesComeBackWhenTheyFitTheBuffer) {
   }
 }
 
+TEST_F(IconsAndEncodedValues, AnImageIsMeasuredByTheSizeItsBase64IsWrittenFor) {
+  // An extension record after the header gives the image's data size: the
+  // base64 is written for that size, so the room is checked against it, not
+  // against the header's own (smaller) figure.
+  Bytes extension(18, 0);
+  const uint32_t declared = 60000;
+  for (int i = 0; i < 4; ++i) extension[2 + i] = uint8_t(declared >> (8 * i));
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(GraphicRecord()).Add(GifHeader(100)).Add(Record(82, extension, testsupport::HeaderForm::Byte));
+  body.Add(ImageSegmentRecord(GifData(declared)));
+  UseRecords(body);
+  EXPECT_EQ(Encoded(Chunk("Everything"), 4096, 0, session_), "");
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -130,6 +130,25 @@ TEST_F(ExtractText, CommentsAndWhitespace) {
   EXPECT_EQ(Extract(0, kExtractText, 0, 1), "/*/") << "needs three characters behind the slash";
 }
 
+TEST_F(ExtractText, ACommentEndsOnlyAfterItsOpeningPair) {
+  using namespace testsupport;
+  // The "*" that opens a comment never closes it: "/*/" is an opening pair
+  // and a slash inside the comment.
+  const struct {
+    const char* text;
+    const char* stripped;
+  } cases[] = {
+      {"a/*/ x */b", "ab"},
+      {"a/**/b", "ab"},
+      {"a/***/b", "ab"},
+      {"p{}/*/*/q{}", "p{}q{}"},
+  };
+  for (const auto& c : cases) {
+    UseRecords(CdStream{TextRecord(c.text)});
+    EXPECT_EQ(Extract(0, kExtractText, 0, 1), c.stripped) << c.text;
+  }
+}
+
 TEST_F(ExtractText, CallersBufferIsReusedWhenLargeEnough) {
   UseRecords(CdStream{testsupport::TextRecord("hello")});
   char* buffer = static_cast<char*>(std::malloc(64));
