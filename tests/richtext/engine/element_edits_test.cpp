@@ -168,6 +168,32 @@ TEST_F(ElementEdits, RemoveFieldsLeavesAFieldWhoseGroupHasNoEnd) {
   EXPECT_EQ(StoredRecords(), before) << "the rest of the item is not taken for the field";
 }
 
+// UserModifyField rewrites the fields its name pattern covers; the records
+// of every other field, and attributes that belong to no field, stay.
+TEST_F(ElementEdits, UserModifyFieldLeavesOtherFieldsAndOtherAttributesAlone) {
+  HtmlAttributes picture;
+  picture.id = "pic";
+  const Bytes extension = PlainRecord(0xFFFE, 20);
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(extension).Add(NamedField("Other")).Add(EndRecord(kField));
+  body.Add(TextRecord("between"));
+  body.Add(BeginRecord(kField)).Add(extension).Add(NamedField("Subject")).Add(EndRecord(kField));
+  body.Add(TextRecord("after")).Add(GraphicRecord()).Add(HtmlAttributesRecord(picture));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, "Subject", "Type=Text"), 0);
+  const std::vector<Bytes> after = StoredRecords();
+  ASSERT_GE(after.size(), 7u);
+  // The other field's group, as it was.
+  const std::vector<Bytes> other(before.begin() + 3, before.begin() + 7);
+  EXPECT_EQ(std::vector<Bytes>(after.begin() + 3, after.begin() + 7), other);
+  EXPECT_EQ(after.back(), before.back()) << "the picture keeps its attributes";
+  size_t subject = 0;
+  for (const Bytes& r : after)
+    if (Sig(r) == kField && std::string(r.begin() + 36, r.end()).find("Subject") == 0) ++subject;
+  EXPECT_EQ(subject, 1u) << "the field the pattern names is written anew";
+}
+
 // ---- ComplexText and OnlyAttachments
 
 TEST_F(ElementEdits, ComplexTextCountsFontsAndParagraphsThatAreNotPlain) {
