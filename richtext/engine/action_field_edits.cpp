@@ -159,6 +159,20 @@ bool CopyIntoFieldBuffer(const uint8_t* record, uint16_t signature, uint32_t len
   return true;
 }
 
+// The field buffers take the extensions, the embedded control and the
+// attributes of the group being rewritten, also those after its field
+// record, before the field is written; nothing of an earlier field stays.
+void TakeGroupRecords(const cdrecord_info* first, const cdrecord_info* last, ChunkContext* context) {
+  if (!context) return;
+  for (int i = 1; i < kFieldBufferCount; ++i)
+    if (context->FieldBuffers[i]) std::memset(context->FieldBuffers[i], 0, 4);
+  for (const cdrecord_info* n = first; n; n = n->next) {
+    if (FieldBufferOf(n->record_type) > 0)
+      (void)CopyIntoFieldBuffer(n->data, n->record_type, n->record_length, context);  // one too long is left out
+    if (n == last) break;
+  }
+}
+
 // Whether the record begins a field's records: a field record, one of its
 // extensions, or a BEGIN naming one of them.
 bool StartsFieldGroup(const uint8_t* record, uint16_t signature, uint32_t length) {
@@ -176,6 +190,7 @@ void JudgeFieldGroup(cdrecord_info* node, rtaction_info* c) {
     return;
   }
   c->field_rewritten_through = last->record_number;
+  TakeGroupRecords(node, last, c->chunk->Context);
 }
 
 [[nodiscard]] plat::STATUS ModifyField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,

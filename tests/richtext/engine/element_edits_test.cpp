@@ -194,6 +194,37 @@ TEST_F(ElementEdits, UserModifyFieldLeavesOtherFieldsAndOtherAttributesAlone) {
   EXPECT_EQ(subject, 1u) << "the field the pattern names is written anew";
 }
 
+// Each rewritten field is written from its own records: the attributes
+// that follow its field record come along, and nothing of a field before it.
+TEST_F(ElementEdits, UserModifyFieldWritesEachFieldFromItsOwnRecords) {
+  HtmlAttributes attributes;
+  attributes.id = "idB";
+  Bytes extension = PlainRecord(0xFFB0, 20);
+  extension[10] = 0x5A;  // a mark of the first field's extension
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(extension).Add(NamedField("FirstName")).Add(EndRecord(kField));
+  body.Add(TextRecord("between"));
+  body.Add(BeginRecord(kField)).Add(NamedField("LastName")).Add(HtmlAttributesRecord(attributes)).Add(EndRecord(kField));
+  body.Add(TextRecord("after"));
+  UseRecords(body);
+  ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, nullptr, "Type=Text"), 0);
+  const std::vector<Bytes> after = StoredRecords();
+  size_t between = 0;
+  while (between < after.size() && !(Sig(after[between]) == 0xFF85 && after[between].size() > 8 &&
+                                     std::string(after[between].begin() + 8, after[between].end()) == "between"))
+    ++between;
+  ASSERT_LT(between, after.size());
+  size_t extensions = 0, attributes_records = 0;
+  for (size_t i = between; i < after.size(); ++i) {
+    if (Sig(after[i]) == 0xFFB0) ++extensions;
+    if (Sig(after[i]) == kAttributes && std::string(after[i].begin() + 26, after[i].begin() + 29) == "idB")
+      ++attributes_records;
+  }
+  EXPECT_EQ(extensions, 0u) << "the second field has no extension of its own";
+  EXPECT_EQ(attributes_records, 1u) << "the second field keeps its attributes";
+  EXPECT_EQ(CountOf(after, 0xFFB0), 1u);
+}
+
 // ---- ComplexText and OnlyAttachments
 
 TEST_F(ElementEdits, ComplexTextCountsFontsAndParagraphsThatAreNotPlain) {
