@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "platform/attach.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
@@ -63,6 +64,36 @@ TEST_F(IconsAndEncodedValues, ImagesComeBackWhenTheyFitTheBuffer) {
     if (k.fits && k.encoding == 2) {
       EXPECT_EQ(value.substr(0, 6), "GIF89a");
     }
+  }
+}
+
+// An attachment comes back in the base64 form asked for: unbroken, or in
+// lines of 76 characters ended by a line feed.
+TEST_F(IconsAndEncodedValues, AttachmentsComeBackInTheFormAskedFor) {
+  std::string bytes(400, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(HotspotWithData(4, 0, std::string("blob.bin") + '\0' + "blob.bin" + '\0')).Add(HotspotEndRecord());
+  UseRecords(body);
+  ASSERT_EQ(plat::AttachBytes(note_, bytes.data(), uint32_t(bytes.size()), "blob.bin", 0), 0);
+  const size_t encoded = (bytes.size() + 2) / 3 * 4;  // 536 characters
+  const struct {
+    uint32_t encoding;
+    size_t breaks;
+  } cases[] = {{0, 0}, {1, (encoded + 75) / 76}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.encoding);
+    KavelRTChunk* chunk = Chunk("Everything");
+    session_.ReturnArea[0] = '\0';
+    session_.ReturnLength = 0;
+    chunk->AlterRichText(kActionGetEncodedValue, 4096, 1, k.encoding, 0, nullptr, nullptr, nullptr, nullptr);
+    const std::string value(session_.ReturnArea, session_.ReturnLength);
+    EXPECT_EQ(size_t(std::count(value.begin(), value.end(), '\n')), k.breaks) << value;
+    EXPECT_EQ(value.find('\r'), std::string::npos);
+    std::string joined = value;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_EQ(joined.size(), encoded);
+    EXPECT_EQ(joined.substr(0, 4), "AwoR");  // the first three bytes 3, 10, 17
   }
 }
 
