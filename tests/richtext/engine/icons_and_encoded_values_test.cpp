@@ -38,6 +38,38 @@ TEST_F(IconsAndEncodedValues, RefreshDrawsANewIconInThePlaceOfTheOld) {
   EXPECT_EQ(signatures.back(), 174);
 }
 
+// The file-type icon comes from the database's image resource of the
+// attachment's extension when there is one: the picture drawn differs from
+// the one drawn without it.
+TEST_F(IconsAndEncodedValues, RefreshTakesTheFileTypeIconFromAnImageResource) {
+  auto refreshed = [this]() {
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(HotspotWithData(4, 0, std::string("ATT1.pdf") + '\0' + "report.pdf" + '\0'));
+    body.Add(GraphicRecord()).Add(GifHeader(8)).Add(ImageSegmentRecord(GifData(8))).Add(HotspotEndRecord());
+    UseRecords(body);
+    EXPECT_EQ(Chunk("Everything")->RefreshAttachmentIcon(1, ""), 0);
+    std::vector<Bytes> picture;
+    for (const Bytes& r : StoredRecords())
+      if (Sig(r) == 124 || Sig(r) == 125) picture.push_back(r);
+    return picture;
+  };
+  const std::vector<Bytes> without = refreshed();
+  ASSERT_FALSE(without.empty());
+  const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                        "\x00\x00\x02\x02D\x01\x00;",
+                        35);
+  ByteWriter header;
+  header.U16(1).U16(1).U16(1).U32(uint32_t(gif.size())).U32(0).Zeros(6);
+  CdStream image{Record(125, header.bytes(), testsupport::HeaderForm::Long)};
+  ByteWriter segment;
+  segment.U16(uint16_t(gif.size())).U16(uint16_t(gif.size())).Text(gif);
+  image.Add(Record(124, segment.bytes(), testsupport::HeaderForm::Long));
+  db_.AddDesignNote(DesignKind::ImageResource, "custom/fileicon/pdf.gif", {CompositeItem("$ImageData", image)});
+  const std::vector<Bytes> with = refreshed();
+  ASSERT_FALSE(with.empty());
+  EXPECT_NE(with, without);
+}
+
 std::string Encoded(KavelRTChunk* chunk, uint32_t size, uint32_t encoding, RAZAviZiredod& session) {
   session.ReturnArea[0] = '\0';
   session.ReturnLength = 0;
