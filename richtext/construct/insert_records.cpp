@@ -5,6 +5,7 @@
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
+#include "richtext/construct/image_parts.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
@@ -68,6 +69,10 @@ uint8_t* NewRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
 [[nodiscard]] plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
                                     cdwriter_info* writer) {
   return WriteHeadedRecord(writer, kSigHideFormula, kHideFormulaHead, pab_id, formula, length);
+}
+
+[[nodiscard]] plat::STATUS WriteCaptionRecord(rtaction_info* context, const char* options) {
+  return construct_detail::WriteImageCaption(context, options);
 }
 
 [[nodiscard]] plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer) {

@@ -1,6 +1,6 @@
 // Small records that the inserting actions build and hand to the record
 // writer: named anchors, text-run group markers, the paragraph definition of
-// a page break, hide-when formulas and alternative texts.
+// a page break, hide-when formulas, alternative texts and captions.
 #pragma once
 #include <cstdint>
 
@@ -20,5 +20,9 @@ struct rtaction_info;
                                     cdwriter_info* writer);
 // The alternative-text record (0xFFCA); nothing for an empty text.
 [[nodiscard]] plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer);
+// The caption record (0xFF76) of the options' "Caption=", placed and styled
+// by "CaptionPosition=" and "CaptionFont=": the caption a picture gets when
+// it is made; nothing when the text is absent or empty.
+[[nodiscard]] plat::STATUS WriteCaptionRecord(rtaction_info* context, const char* options);
 // The 8-byte head of a text record in the item's default font.
 void DefaultFontHeader(const rtaction_info* context, uint8_t header[8]);

@@ -95,6 +95,10 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
   c->writer.session = chunk->Session;
   c->writer.item = item;
   c->writer.note_handle = note;
+  // The item's database and note, where actions look up attachments and
+  // image resources.
+  c->database_handle = item->DatabaseHandle;
+  c->note_handle = item->Handle;
   c->chunk = chunk;
   c->wildcards = chunk->TextWildcards;
   c->implied_properties = chunk->SetImpliedProperties;

@@ -56,30 +56,15 @@ const char* Properties(const rtaction_info* c) { return c->text1; }
   return WriteAltTextRecord(text.text(), &c->writer);
 }
 
-[[nodiscard]] plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info* c) {
+// A caption of its own, as a picture gets when it is made: nothing of the
+// record that closes the target goes into it.
+[[nodiscard]] plat::STATUS WriteCaption(rtaction_info* c) {
   if (c->caption_done) return 0;
   PropertyValue text(c->session);
-  PropertyValue value(c->session);
-  if (!text.HasMemory() || !value.HasMemory()) return kStatusOutOfMemory;
+  if (!text.HasMemory()) return kStatusOutOfMemory;
   if (!text.Read(Properties(c), "Caption=")) return 0;
-  if (text.size() > 0xFFFF - caption::kHead - 1) return kStatusBadInput;
-  const uint32_t total = caption::kHead + uint32_t(text.size());
-  auto* caption = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total + 1, 1));
-  if (!caption) return kStatusOutOfMemory;
-  std::memcpy(caption, record, length < caption::kHead ? length : caption::kHead);
-  WriteWord(caption, kSigCaption);
-  WriteWord(caption + kRecordLengthField, uint16_t(total));
-  WriteWord(caption + 4, uint16_t(text.size()));
-  std::memcpy(caption + caption::kHead, text.text(), text.size());
-  if (value.Read(Properties(c), "CaptionPosition=")) {
-    if (FindNoCase(value.text(), "Center") == value.text()) WriteWord(caption + 6, 1);
-    if (FindNoCase(value.text(), "Bottom") == value.text()) WriteWord(caption + 6, 0);
-  }
-  if (value.Read(Properties(c), "CaptionFont=")) ApplyCaptionFont(c, caption, value.text());
-  const plat::STATUS status = AppendCDRecord(caption, kSigCaption, total, &c->writer);
-  TARNO_FREE(c->session, caption);
   MarkItemModified(c);
-  return status;
+  return WriteCaptionRecord(c, Properties(c));
 }
 
 // The HTML attribute record (0xFF7A) of the "<prefix>HTMLID=" ...
@@ -114,9 +99,9 @@ bool AsksForBorder(const char* text, bool graphic) {
   return AppendCDRecord(record, kSigBorder, border::kLength, &c->writer);
 }
 
-[[nodiscard]] plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_info* c, bool graphic) {
+[[nodiscard]] plat::STATUS GraphicProperties(rtaction_info* c, bool graphic) {
   if (plat::STATUS status = WriteAltText(c)) return status;
-  if (plat::STATUS status = WriteCaption(record, length, c)) return status;
+  if (plat::STATUS status = WriteCaption(c)) return status;
   if (!c->graphic_html_done && FindNoCase(Properties(c), "GraphicHTML")) {
     if (plat::STATUS status = WriteHtmlAttributes(c, "Graphic")) return status;
     c->graphic_html_done = 1;
@@ -150,12 +135,12 @@ void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const char* spec) {
   caption[16] = 0;
 }
 
-[[nodiscard]] plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS SetTargetPropertiesAfter(rtaction_info* c) {
   if (!Properties(c)) return 0;
   const int32_t target_type = c->number1;
   switch (target_type) {
-    case CHUNK_SECTION: return GraphicProperties(record, length, c, false);
-    case CHUNK_GRAPHIC: return GraphicProperties(record, length, c, true);
+    case CHUNK_SECTION: return GraphicProperties(c, false);
+    case CHUNK_GRAPHIC: return GraphicProperties(c, true);
     case CHUNK_LAYER: {
       if (c->layer_html_done || !FindNoCase(Properties(c), "LayerHTML")) return 0;
       // Written once for the operation, however many layers it reaches.

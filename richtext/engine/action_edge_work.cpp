@@ -229,7 +229,7 @@ void WriteMargin(rtaction_info* c) {
   }
 }
 
-[[nodiscard]] plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS PerformEdgeWorkAfter(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
   switch (c->action_code) {
     case kActionMarginsRead: WriteMargin(c); return 0;
     case kActionRowLabel: return WriteRowLabel(c);
@@ -240,7 +240,7 @@ void WriteMargin(rtaction_info* c) {
     case kActionSetCellColor: return WriteCellColour(c);
     case kActionMakeSection: return CloseSection(c);
     case kActionSetHTMLValue: return WriteCellHtmlValue(c);
-    case kActionSetTargetProperties: return SetTargetPropertiesAfter(record, length, c);
+    case kActionSetTargetProperties: return SetTargetPropertiesAfter(c);
     case kActionSetImageHotspot: return AddImageMapArea(c);
     case kActionRenderWithDesign: return RenderDesignRange(c);
     case kActionGenerateXML: return RenderMarkedRange(c);

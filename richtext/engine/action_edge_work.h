@@ -18,7 +18,7 @@ struct rtaction_info;
 [[nodiscard]] plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context);
 // SetTargetProperties: the records a graphic, section or layer target gets.
-[[nodiscard]] plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* context);
+[[nodiscard]] plat::STATUS SetTargetPropertiesAfter(rtaction_info* context);
 // Applies a font specification to a caption record (0xFF76): its font ID
 // and the colour that the switch at 11 makes apply.
 void ApplyCaptionFont(rtaction_info* context, uint8_t* caption, const char* spec);

@@ -42,6 +42,14 @@ void EncodeImage(uint32_t length, rtaction_info* c, const uint8_t* r) {
   SetReturn(c, EncodeImageBase64(c->session, area, c->node, nullptr, kBase64LF, lines, nullptr));
 }
 
+// The text without its line feeds; its new length.
+uint32_t WithoutLineFeeds(char* text, uint32_t length) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < length; ++i)
+    if (text[i] != '\n') text[kept++] = text[i];
+  return kept;
+}
+
 // The attachment is encoded only when its base64 fits: the writer itself
 // knows no bound.
 void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
@@ -57,8 +65,10 @@ void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
   if (GetAttachmentSize(c->database_handle, c->note_handle, name, &file_size, 0)) return;
   // Bounded by the longer, broken form.
   if (GetBase64EncodedLength76(file_size, kBase64LF, 1) >= Room(c)) return;
-  const uint32_t written =
+  uint32_t written =
       WriteAttachmentBase64(c->session, c->note_handle, c->session->ReturnArea, name, nullptr, nullptr, kBase64LF);
+  // The attachment writer knows only lines: unbroken, its line feeds go.
+  if (c->number3 != kEncodeLines && written <= Room(c)) written = WithoutLineFeeds(c->session->ReturnArea, written);
   SetReturn(c, written <= Room(c) ? written : 0);
 }
 

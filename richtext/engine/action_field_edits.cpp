@@ -159,17 +159,57 @@ bool CopyIntoFieldBuffer(const uint8_t* record, uint16_t signature, uint32_t len
   return true;
 }
 
+// The field buffers take the extensions, the embedded control and the
+// attributes of the group being rewritten, also those after its field
+// record, before the field is written; nothing of an earlier field stays.
+void TakeGroupRecords(const cdrecord_info* first, const cdrecord_info* last, ChunkContext* context) {
+  if (!context) return;
+  for (int i = 1; i < kFieldBufferCount; ++i)
+    if (context->FieldBuffers[i]) std::memset(context->FieldBuffers[i], 0, 4);
+  for (const cdrecord_info* n = first; n; n = n->next) {
+    if (FieldBufferOf(n->record_type) > 0)
+      (void)CopyIntoFieldBuffer(n->data, n->record_type, n->record_length, context);  // one too long is left out
+    if (n == last) break;
+  }
+}
+
+// Whether the record begins a field's records: a field record, one of its
+// extensions, or a BEGIN naming one of them.
+bool StartsFieldGroup(const uint8_t* record, uint16_t signature, uint32_t length) {
+  return IsFieldSignature(signature) || (IsBeginRecord(signature) && NamesField(record, signature, length));
+}
+
+// A field's records are judged once, at the first of them: those of a field
+// that the name pattern does not cover (or whose group has no end) are left
+// as they are; those of a covered field make up the group being rewritten.
+void JudgeFieldGroup(cdrecord_info* node, rtaction_info* c) {
+  cdrecord_info* field = FieldRecordFrom(node);
+  cdrecord_info* last = field ? FieldGroupEnd(node, field) : nullptr;
+  if (!field || !last || (c->text1 && !NameMatches(field, c))) {
+    c->field_kept_through = last ? last->record_number : node->record_number;
+    return;
+  }
+  c->field_rewritten_through = last->record_number;
+  TakeGroupRecords(node, last, c->chunk->Context);
+}
+
 [[nodiscard]] plat::STATUS ModifyField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                          ReemitRecord* out) {
   KavelRTChunk* chunk = c->chunk;
-  if (chunk->EventRetShort2) return 0;
+  cdrecord_info* node = c->node;
+  if (chunk->EventRetShort2 || !node) return 0;
+  if (StartsFieldGroup(record, signature, length) && node->record_number > c->field_kept_through &&
+      node->record_number > c->field_rewritten_through)
+    JudgeFieldGroup(node, c);
+  // Records outside the group being rewritten (other fields, and attributes
+  // that belong to a picture, a table or a layer) stay.
+  if (node->record_number <= c->field_kept_through || node->record_number > c->field_rewritten_through) return 0;
   ChunkContext* context = chunk->Context;
   if (signature == kSigField) {
-    if (!c->node || !context || !context->FieldBuffers[0]) return 0;
-    if (c->text1 && !NameMatches(c->node, c)) return 0;
+    if (!context || !context->FieldBuffers[0]) return 0;
     if (!CopyIntoFieldBuffer(record, signature, length, context)) return 0;
     chunk->EventRetShort1 = 0;
-    TakeFieldEvents(c->node, c->session);
+    TakeFieldEvents(node, c->session);
     const char* definition = c->text1;
     const char* properties = c->text2;
     const plat::STATUS status = AppendFieldRecords(definition, properties, 1, "Modify", c);

@@ -133,7 +133,8 @@ struct rtaction_info {
   int32_t fit_to_window[kWriterLevels];       // TableFitToWindow: per table depth, cells are refitted
   uint16_t fit_right_edge[kWriterLevels];     // ... the right edge of the cell before
   int32_t field_marked;                       // the last field extension marked its field for the HTML editor
-  uint32_t field_kept_through;                // fields rendered as values: the group left as it is ends here
+  uint32_t field_kept_through;                // fields rendered or rewritten: the group left as it is ends here
+  uint32_t field_rewritten_through;           // UserModifyField: the group of the field being rewritten ends here
   uint16_t sort_capacity;                     // entries the row-sort array has room for
   uint32_t drop_first;                        // GraphicStorage: records dropped when the walk reaches them
   uint32_t drop_last;

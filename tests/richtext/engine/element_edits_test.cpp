@@ -168,6 +168,63 @@ TEST_F(ElementEdits, RemoveFieldsLeavesAFieldWhoseGroupHasNoEnd) {
   EXPECT_EQ(StoredRecords(), before) << "the rest of the item is not taken for the field";
 }
 
+// UserModifyField rewrites the fields its name pattern covers; the records
+// of every other field, and attributes that belong to no field, stay.
+TEST_F(ElementEdits, UserModifyFieldLeavesOtherFieldsAndOtherAttributesAlone) {
+  HtmlAttributes picture;
+  picture.id = "pic";
+  const Bytes extension = PlainRecord(0xFFFE, 20);
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(extension).Add(NamedField("Other")).Add(EndRecord(kField));
+  body.Add(TextRecord("between"));
+  body.Add(BeginRecord(kField)).Add(extension).Add(NamedField("Subject")).Add(EndRecord(kField));
+  body.Add(TextRecord("after")).Add(GraphicRecord()).Add(HtmlAttributesRecord(picture));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, "Subject", "Type=Text"), 0);
+  const std::vector<Bytes> after = StoredRecords();
+  ASSERT_GE(after.size(), 7u);
+  // The other field's group, as it was.
+  const std::vector<Bytes> other(before.begin() + 3, before.begin() + 7);
+  EXPECT_EQ(std::vector<Bytes>(after.begin() + 3, after.begin() + 7), other);
+  EXPECT_EQ(after.back(), before.back()) << "the picture keeps its attributes";
+  size_t subject = 0;
+  for (const Bytes& r : after)
+    if (Sig(r) == kField && std::string(r.begin() + 36, r.end()).find("Subject") == 0) ++subject;
+  EXPECT_EQ(subject, 1u) << "the field the pattern names is written anew";
+}
+
+// Each rewritten field is written from its own records: the attributes
+// that follow its field record come along, and nothing of a field before it.
+TEST_F(ElementEdits, UserModifyFieldWritesEachFieldFromItsOwnRecords) {
+  HtmlAttributes attributes;
+  attributes.id = "idB";
+  Bytes extension = PlainRecord(0xFFB0, 20);
+  extension[10] = 0x5A;  // a mark of the first field's extension
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(extension).Add(NamedField("FirstName")).Add(EndRecord(kField));
+  body.Add(TextRecord("between"));
+  body.Add(BeginRecord(kField)).Add(NamedField("LastName")).Add(HtmlAttributesRecord(attributes)).Add(EndRecord(kField));
+  body.Add(TextRecord("after"));
+  UseRecords(body);
+  ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, nullptr, "Type=Text"), 0);
+  const std::vector<Bytes> after = StoredRecords();
+  size_t between = 0;
+  while (between < after.size() && !(Sig(after[between]) == 0xFF85 && after[between].size() > 8 &&
+                                     std::string(after[between].begin() + 8, after[between].end()) == "between"))
+    ++between;
+  ASSERT_LT(between, after.size());
+  size_t extensions = 0, attributes_records = 0;
+  for (size_t i = between; i < after.size(); ++i) {
+    if (Sig(after[i]) == 0xFFB0) ++extensions;
+    if (Sig(after[i]) == kAttributes && std::string(after[i].begin() + 26, after[i].begin() + 29) == "idB")
+      ++attributes_records;
+  }
+  EXPECT_EQ(extensions, 0u) << "the second field has no extension of its own";
+  EXPECT_EQ(attributes_records, 1u) << "the second field keeps its attributes";
+  EXPECT_EQ(CountOf(after, 0xFFB0), 1u);
+}
+
 // ---- ComplexText and OnlyAttachments
 
 TEST_F(ElementEdits, ComplexTextCountsFontsAndParagraphsThatAreNotPlain) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "platform/attach.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
@@ -35,6 +36,38 @@ TEST_F(IconsAndEncodedValues, RefreshDrawsANewIconInThePlaceOfTheOld) {
   EXPECT_EQ(std::count(signatures.begin(), signatures.end(), 153), 1);
   EXPECT_EQ(std::count(signatures.begin(), signatures.end(), 0xFF76), 0) << "the old caption goes";
   EXPECT_EQ(signatures.back(), 174);
+}
+
+// The file-type icon comes from the database's image resource of the
+// attachment's extension when there is one: the picture drawn differs from
+// the one drawn without it.
+TEST_F(IconsAndEncodedValues, RefreshTakesTheFileTypeIconFromAnImageResource) {
+  auto refreshed = [this]() {
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(HotspotWithData(4, 0, std::string("ATT1.pdf") + '\0' + "report.pdf" + '\0'));
+    body.Add(GraphicRecord()).Add(GifHeader(8)).Add(ImageSegmentRecord(GifData(8))).Add(HotspotEndRecord());
+    UseRecords(body);
+    EXPECT_EQ(Chunk("Everything")->RefreshAttachmentIcon(1, ""), 0);
+    std::vector<Bytes> picture;
+    for (const Bytes& r : StoredRecords())
+      if (Sig(r) == 124 || Sig(r) == 125) picture.push_back(r);
+    return picture;
+  };
+  const std::vector<Bytes> without = refreshed();
+  ASSERT_FALSE(without.empty());
+  const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                        "\x00\x00\x02\x02D\x01\x00;",
+                        35);
+  ByteWriter header;
+  header.U16(1).U16(1).U16(1).U32(uint32_t(gif.size())).U32(0).Zeros(6);
+  CdStream image{Record(125, header.bytes(), testsupport::HeaderForm::Long)};
+  ByteWriter segment;
+  segment.U16(uint16_t(gif.size())).U16(uint16_t(gif.size())).Text(gif);
+  image.Add(Record(124, segment.bytes(), testsupport::HeaderForm::Long));
+  db_.AddDesignNote(DesignKind::ImageResource, "custom/fileicon/pdf.gif", {CompositeItem("$ImageData", image)});
+  const std::vector<Bytes> with = refreshed();
+  ASSERT_FALSE(with.empty());
+  EXPECT_NE(with, without);
 }
 
 std::string Encoded(KavelRTChunk* chunk, uint32_t size, uint32_t encoding, RAZAviZiredod& session) {
@@ -78,6 +111,36 @@ TEST_F(IconsAndEncodedValues, AnImageIsMeasuredByTheSizeItsBase64IsWrittenFor) {
   body.Add(ImageSegmentRecord(GifData(declared)));
   UseRecords(body);
   EXPECT_EQ(Encoded(Chunk("Everything"), 4096, 0, session_), "");
+}
+
+// An attachment comes back in the base64 form asked for: unbroken, or in
+// lines of 76 characters ended by a line feed.
+TEST_F(IconsAndEncodedValues, AttachmentsComeBackInTheFormAskedFor) {
+  std::string bytes(400, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(HotspotWithData(4, 0, std::string("blob.bin") + '\0' + "blob.bin" + '\0')).Add(HotspotEndRecord());
+  UseRecords(body);
+  ASSERT_EQ(plat::AttachBytes(note_, bytes.data(), uint32_t(bytes.size()), "blob.bin", 0), 0);
+  const size_t encoded = (bytes.size() + 2) / 3 * 4;  // 536 characters
+  const struct {
+    uint32_t encoding;
+    size_t breaks;
+  } cases[] = {{0, 0}, {1, (encoded + 75) / 76}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.encoding);
+    KavelRTChunk* chunk = Chunk("Everything");
+    session_.ReturnArea[0] = '\0';
+    session_.ReturnLength = 0;
+    chunk->AlterRichText(kActionGetEncodedValue, 4096, 1, k.encoding, 0, nullptr, nullptr, nullptr, nullptr);
+    const std::string value(session_.ReturnArea, session_.ReturnLength);
+    EXPECT_EQ(size_t(std::count(value.begin(), value.end(), '\n')), k.breaks) << value;
+    EXPECT_EQ(value.find('\r'), std::string::npos);
+    std::string joined = value;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_EQ(joined.size(), encoded);
+    EXPECT_EQ(joined.substr(0, 4), "AwoR");  // the first three bytes 3, 10, 17
+  }
 }
 
 }  // namespace

@@ -123,6 +123,43 @@ TEST_F(TargetProperties, CaptionOfTheSameLengthChangesInPlace) {
   }
 }
 
+// A graphic without a caption gets one at the end of the target. Its head
+// (position, font, colour) comes from the caption options alone, whatever
+// record happens to close the target: here a text run whose characters
+// would otherwise land in the caption's font.
+TEST_F(TargetProperties, AddedCaptionTakesItsFontFromTheOptionsOnly) {
+  struct Case {
+    const char* properties;
+    uint8_t position;
+    uint8_t size;
+    uint8_t attributes;
+  };
+  const Case cases[] = {
+      {"Caption=Hello", 0, 10, 0},
+      {"Caption=Hello CaptionPosition=Center", 1, 10, 0},
+      {"Caption=Hello CaptionPosition=Bottom", 0, 10, 0},
+      {"Caption=Hello CaptionPosition=Center CaptionFont='Bold 14pt'", 1, 14, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.properties);
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(GraphicRecord()).Add(TextRecord("zzzzzzzzzzzzzzzzzzzzzzzzzzzz")).Add(ParagraphRecord());
+    UseRecords(body);
+    ASSERT_EQ(Set("Graphic 1", 15, k.properties), 0);
+    std::vector<Bytes> captions;
+    for (const Bytes& r : StoredRecords())
+      if (Sig(r) == 0xFF76) captions.push_back(r);
+    ASSERT_EQ(captions.size(), 1u);
+    const Bytes& caption = captions[0];
+    ASSERT_EQ(Word(caption, 2), 28 + 5);
+    EXPECT_EQ(std::string(caption.begin() + 28, caption.begin() + 33), "Hello");
+    EXPECT_EQ(caption[6], k.position);
+    EXPECT_EQ(caption[8], k.attributes);
+    EXPECT_EQ(caption[10], k.size);
+    for (size_t at = 4; at < 28; ++at) EXPECT_NE(caption[at], 'z') << "byte " << at;
+  }
+}
+
 TEST_F(TargetProperties, TargetOnALinkWithoutAFrameInsertsOneAfterTheHotspotBegin) {
   CdStream body = CdStream::TextParagraphs({"a"});
   body.Add(HotspotWithData(11, 0x1000, std::string("http://example.com") + '\0'))
