@@ -78,7 +78,6 @@ bool SomeNode(KavelCollection* collection, bool (*test)(const collection_documen
   return false;
 }
 
-bool TitleEmpty(const collection_document* record) { return record->title[0] == '\0'; }
 bool NoCategory(const collection_document* record) { return record->category == nullptr; }
 
 // Compiles and starts a formula; on failure shows and logs its message.
@@ -105,7 +104,9 @@ bool NoCategory(const collection_document* record) { return record->category == 
 
 [[nodiscard]] plat::STATUS StartFormulas(title_pass* pass) {
   KavelCollection* c = pass->collection;
-  if (IsFormulaText(pass->title.text) && SomeNode(c, TitleEmpty)) {
+  // Every pass clears the titles it computes: a formula runs again on a
+  // repeated pass rather than being read as an item name.
+  if (IsFormulaText(pass->title.text)) {
     if (plat::STATUS status = StartFormula(pass->session, pass->title.text, "Title", &pass->title_formula))
       return status;
   }

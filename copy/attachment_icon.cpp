@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -143,17 +142,14 @@ char* FetchIconSource(rtaction_info* c, const char* options, const std::string& 
   char module[256] = "";
   char entry[256] = "";
   if (!FindImportExportFilter(session, image_path, module, entry, 1, 0)) return 0;
-  const std::string directory = plat::TempDirectory();
-  std::snprintf(session->ScratchText2, kScratchTextSize, "%s/tarno-icon-%d-%p.cd", directory.c_str(), int(getpid()),
-                static_cast<void*>(c));
   KavelRTItem* item = c->chunk->Item;
-  plat::STATUS status = ImportImageWithFilter(c, image_path, module, entry, session->ScratchText2,
-                                              item->ImportNativeImages, item->ImportExportFile);
-  if (!status) status = CopyCompositeBuffer(session->ScratchText2, c);
-  if (!status) {
-    std::remove(session->ScratchText2);
-    return 0;
-  }
+  char cd_file[kFilterFilePathSize] = "";  // the CD-record file the import leaves
+  plat::STATUS status =
+      ImportImageWithFilter(c, image_path, module, entry, cd_file, item->ImportNativeImages, item->ImportExportFile);
+  if (!status) status = CopyCompositeBuffer(cd_file, c);
+  // The file goes once its records are copied, and also when they could not be.
+  if (cd_file[0]) std::remove(cd_file);
+  if (!status) return 0;
   if (!c->chunk->Error) c->chunk->Error = 20014;
   return status;
 }

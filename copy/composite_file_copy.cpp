@@ -8,6 +8,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy_services.h"
+#include "copy/copy_sources.h"
 #include "copy/record_font_ids.h"
 #include "platform/composite.h"
 #include "richtext/construct/construct.h"
@@ -69,8 +70,9 @@ void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uin
 [[nodiscard]] plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* c) {
   if (!path || !c || !c->session || !c->session->Globals) return kStatusBadInput;
   c->pab_id_offset = uint16_t(c->session->Globals->PABID + kPabIdShift);
-  std::memset(c->writer.current_pab, 0, kPabRecordSize);
-  LayOutParagraphDefinition(c->writer.current_pab, kPabFixedLength, 1);
+  // The action's default definition starts afresh; the one in force at the
+  // insertion point stays for what follows the copied records.
+  WriteFreshDefaultParagraph(c->found_pab);
   const plat::STATUS status = plat::CompositeEnumerateFile(path, CopyRecordCallback, c) & 0x3FFF;
   if (status && c->chunk) c->chunk->Error = kFileUnreadable;
   return plat::STATUS(status);

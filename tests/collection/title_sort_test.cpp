@@ -139,6 +139,20 @@ TEST_F(TitleSort, TitleOptionStandsInForANullArgument) {
   EXPECT_EQ(Titles()[0], "ONE");
 }
 
+// A second pass with the same formula (a host's own pass, then the sort an
+// export runs) computes the titles again instead of reading the formula as
+// an item name, which would leave every title empty.
+TEST_F(TitleSort, RepeatedPassKeepsFormulaTitles) {
+  FillSubjects({"one", "two"});
+  const std::vector<std::string> expected{"ONE", "TWO"};
+  ASSERT_EQ(C()->SetTitleAndCats("@UpperCase(Subject)", nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(Titles(), expected);
+  ASSERT_EQ(C()->SetTitleAndCats("@UpperCase(Subject)", nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(Titles(), expected);
+  ASSERT_EQ(C()->SortCollection("@UpperCase(Subject)", nullptr, nullptr, "TitleSort=Desc"), 1u);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"TWO", "ONE"}));
+}
+
 TEST_F(TitleSort, CategoriesAreExactTextsInOrderOfFirstDocument) {
   Fill({{{"Subject", "1"}, {"Category", "abc"}},
         {{"Subject", "2"}, {"Category", "ABC"}},

@@ -1,11 +1,16 @@
 // CD-record files copied into an item through the insert action: paragraph
 // IDs shifted past the session's base, faces remapped, font tables merged
 // and not written, unreadable files reported; and the record font IDs.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 
 #include "copy/copy.h"
+#include "richtext/model/action_context.h"
+#include "richtext/model/rtbackend.h"
+#include "richtext/records/records.h"
 #include "richtext/records/record_header.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
@@ -114,6 +119,33 @@ TEST_F(CompositeFileCopy, UnreadableFilesAreReported) {
     (void)Append(path, 0);
     EXPECT_FALSE(StoredRecords().empty());
   }
+}
+
+// The copy writes its fresh default paragraph into the action's default
+// definition; the definition in force at the insertion point, which the
+// action writes again after the copied records, stays as it was.
+TEST_F(CompositeFileCopy, KeepsTheParagraphInForce) {
+  UseRecords(CdStream::TextParagraphs({"own"}));
+  StoredRecords();
+  const CdStream file{testsupport::PabReferenceRecord(1), testsupport::TextRecord("x")};
+  rtaction_info c{};
+  c.session = &session_;
+  c.chunk = Chunk("Everything");
+  c.action_code = kActionAppendImportFile;
+  ASSERT_EQ(InitRecordWriter(&c.writer, &session_, item_.get()), 0);
+  ParagraphDefinition in_force;
+  in_force.id = 7;
+  in_force.left_margin = 2880;
+  const Bytes in_force_record = testsupport::PabDefinitionRecord(in_force);
+  std::memcpy(c.writer.current_pab, in_force_record.data(), std::min(in_force_record.size(), sizeof c.writer.current_pab));
+  Bytes before(c.writer.current_pab, c.writer.current_pab + sizeof c.writer.current_pab);
+  ASSERT_EQ(CopyCompositeBuffer(WriteFile(file).c_str(), &c), 0);
+  EXPECT_EQ(Bytes(c.writer.current_pab, c.writer.current_pab + sizeof c.writer.current_pab), before);
+  EXPECT_EQ(ReadWord(c.found_pab), kSigPabDefinition);
+  EXPECT_EQ(ReadWord(c.found_pab + 4), 1);
+  EXPECT_EQ(ReadWord(c.found_pab + kPabLeftMargin), 1440);
+  EXPECT_EQ(ReadWord(c.found_pab + kPabFirstTab), 720);
+  ReleaseRecordList(&session_, item_->Backend->OutputRecords);
 }
 
 TEST(RecordFontIds, ByTheSignaturesPlace) {

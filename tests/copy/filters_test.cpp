@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "copy/attachment_icon.h"
 #include "copy/copy.h"
 #include "platform/environment.h"
 #include "platform/filters.h"
@@ -58,6 +59,17 @@ std::string ReadText(const std::string& path) {
 // A filter that always fails with 0x1234.
 [[nodiscard]] plat::STATUS Broken(char*, uint16_t, plat::FILTERMODULE, const char*, const char*) { return 0x1234; }
 const char* BrokenText(plat::STATUS) { return "the picture is broken"; }
+
+// A filter that reports success with a work file that holds no records.
+int& FilesLeft() {
+  static int left = 0;
+  return left;
+}
+[[nodiscard]] plat::STATUS NoRecords(char* work, uint16_t, plat::FILTERMODULE, const char*, const char*) {
+  std::ofstream(work, std::ios::binary) << "not records";
+  ++FilesLeft();
+  return 0;
+}
 
 class Filters : public enginetest::EngineTest {
  protected:
@@ -203,6 +215,33 @@ TEST_F(Filters, ImportChainInsertsTheFiltersRecords) {
   EXPECT_EQ(graphics, 1);
   EXPECT_EQ(bitmaps, 1);
   EXPECT_FALSE(std::ifstream(work).good()) << "the work file is removed";
+}
+
+// The picture of an attachment's icon goes through the import filter into
+// the item's work file; that file goes also when its records cannot be
+// copied.
+TEST_F(Filters, IconPictureLeavesNoFileBehind) {
+  Set("EDITIMP1", "Test picture,x,ITESTPICTURE,ImportPicture,.PRT");
+  UseRecords(CdStream::TextParagraphs({"own"}));
+  // The filter's work-file buffer holds 100 bytes: a short path.
+  const std::string work = plat::TempDirectory() + "tarno-icon-" + std::to_string(getpid()) + ".cd";
+  item_->ImportExportFile = strdup(work.c_str());
+  const std::string picture = data_dir().File("icon.prt");
+  WriteFile(picture, Bytes{1, 2, 3});
+  const std::string document = data_dir().File("doc.txt");
+  WriteFile(document, Bytes{'x'});
+  const std::string options = "Sign=No UseGraphic='" + picture + "'";
+  ASSERT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
+  auto c = Context();
+  ASSERT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
+  FilesLeft() = 0;
+  EXPECT_NE(AttachFileWithIcon(document.c_str(), "doc.txt", nullptr, 1, options.c_str(), c.get()), 0);
+  EXPECT_EQ(FilesLeft(), 1) << "the filter ran";
+  ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+  item_->Backend->OutputRecords = nullptr;
+  EXPECT_EQ(plat::FilterModuleUnregister("ITESTPICTURE"), 0);
+  EXPECT_FALSE(std::ifstream(work).good()) << "the work file is removed";
+  std::remove(work.c_str());
 }
 
 }  // namespace
