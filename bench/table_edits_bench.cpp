@@ -60,11 +60,15 @@ class Workbench {
  public:
   explicit Workbench(const CdStream& body) : db_("table-edits.nsf") {
     const plat::NOTEID id = db_.AddDocument({testsupport::CompositeItem("Body", body)});
-    plat::NoteOpen(db_.handle(), id, 0, &note_);
+    if (plat::NoteOpen(db_.handle(), id, 0, &note_) != 0) return;
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->ConnectBackend(note_, "Body", 0);
+    if (item_->ConnectBackend(note_, "Body", 0) != 0) return;
     item_->CacheRecords = 1;
+    connected_ = true;
   }
+  // False when the note did not open or the item did not connect: nothing
+  // to measure then.
+  bool connected() const { return connected_; }
   ~Workbench() {
     item_.reset();
     if (note_) plat::NoteClose(note_);
@@ -81,12 +85,14 @@ class Workbench {
   testsupport::TestDatabase db_;
   plat::NOTEHANDLE note_ = 0;
   std::unique_ptr<KavelRTItem> item_;
+  bool connected_ = false;
 };
 
 enum class Edit { kWalk, kMerge, kChangeTable, kRemoveFields };
 
 void Run(benchmark::State& state, Edit edit, const CdStream& body, const char* label) {
   Workbench bench(body);
+  if (!bench.connected()) return state.SkipWithError("the item did not connect");
   KavelRTChunk* chunk = bench.Chunk(edit == Edit::kRemoveFields || edit == Edit::kWalk ? "Everything" : "Table 1");
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);  // loads the records
   char properties[] = "RowCycleMilliseconds=500 TableWidth=FIXED";
