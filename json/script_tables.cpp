@@ -4,7 +4,9 @@
 #include "json/script_tables.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "json/chunk_methods.h"
 #include "session/session.h"
 
 namespace script {
@@ -934,6 +936,25 @@ constexpr method_info kDocumentMethods[] = {
     {"RemoveFromFolder", 2976, kDocumentTypes2976, kDocumentNames2976, 2, 0x20, 0},
     {"RunAgent", 2975, kDocumentTypes2975, kDocumentNames2975, 3, 0x20, 0},
 };
+
+constexpr bool SameName(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The chunk's method table and its methods by name (chunk_methods.def, whose
+// IDs are those of the table of actions) hold the same rows in the same order.
+constexpr bool ChunkMethodsAgree() {
+  if (std::size(kChunkMethods) != std::size(kChunkMethodRows)) return false;
+  for (size_t i = 0; i < std::size(kChunkMethods); ++i) {
+    const method_info& row = kChunkMethods[i];
+    const chunk_method_row& named = kChunkMethodRows[i];
+    if (row.id != named.id || !SameName(row.name, named.name)) return false;
+  }
+  return true;
+}
+static_assert(ChunkMethodsAgree(), "the chunk's method table and chunk_methods.def differ in a name or an ID");
 
 constexpr script_class_info kClasses[] = {
     {kScriptSession, kSessionProperties, kSessionMethods},
