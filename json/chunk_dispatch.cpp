@@ -497,7 +497,7 @@ int32_t MethodZoomOut(Handler& h) {
 using MethodHandler = int32_t (*)(Handler&);
 constexpr MethodHandler MethodNone = nullptr;
 constexpr MethodHandler kMethodHandlers[] = {
-#define TARNO_CHUNK_METHOD(name, edit, handler) Method##handler,
+#define TARNO_CHUNK_METHOD(name, edit, handler, flags, signature) Method##handler,
 #include "json/chunk_methods.def"
 };
 static_assert(std::size(kMethodHandlers) == std::size(script::kChunkMethodRows));

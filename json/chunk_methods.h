@@ -17,7 +17,7 @@ struct chunk_method_row {
 };
 
 inline constexpr chunk_method_row kChunkMethodRows[] = {
-#define TARNO_CHUNK_METHOD(name, edit, handler) {#name, kAction##name, ChunkEdit::k##edit},
+#define TARNO_CHUNK_METHOD(name, edit, handler, flags, signature) {#name, kAction##name, ChunkEdit::k##edit},
 #include "json/chunk_methods.def"
 };
 

@@ -3,6 +3,7 @@
 // the descriptor by comparing pointers.
 #include "json/script_tables.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -317,262 +318,235 @@ constexpr method_info kItemMethods[] = {
     {"JSONScript", 2154, kItemTypes2154, kItemNames2154, 4, 0x20, 0},
     {"AppendFieldsWithJSON", 2155, kItemTypes2155, kItemNames2155, 5, 0x20, 0},
 };
-constexpr uint32_t kChunkTypes2350[] = {0x38209u, 0xffff8209u};
-constexpr uint32_t kChunkTypes2351[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2351[] = {kArgumentRows[0].name};
-constexpr uint32_t kChunkTypes2352[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2352[] = {kArgumentRows[19].name, u"DocTypeOverride"};
-constexpr uint32_t kChunkTypes2353[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2353[] = {kArgumentRows[11].name, kArgumentRows[22].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, kArgumentRows[0].name};
-constexpr uint32_t kChunkTypes2354[] = {0xa, 0xffff8209u, 0x801, 0x881};
-constexpr const char16_t* kChunkNames2354[] = {u"Count", u"NewParagraph"};
-constexpr uint32_t kChunkTypes2355[] = {0x801, 0xffff8209u, 0x881, 0x881, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2355[] = {u"CopyContents", u"RowToCopy", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypes2356[] = {0xa, 0xffff8209u, 0x38209u, 0x881};
-constexpr const char16_t* kChunkNames2356[] = {u"Chunk", u"RespectParagraphStyles"};
-constexpr uint32_t kChunkTypes2357[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2357[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name};
-constexpr uint32_t kChunkTypes2358[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2358[] = {kArgumentRows[17].name};
-constexpr uint32_t kChunkTypes2359[] = {0xa, 0xffff8209u, 0x801, 0x801, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880};
-constexpr const char16_t* kChunkNames2359[] = {u"RowCount", u"ColumnCount", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypes2360[] = {0xa, 0xffff8209u, 0x801};
-constexpr const char16_t* kChunkNames2360[] = {u"Count"};
-constexpr uint32_t kChunkTypes2361[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2361[] = {kArgumentRows[28].name, kArgumentRows[6].name};
-constexpr uint32_t kChunkTypes2362[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2362[] = {kArgumentRows[23].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, u"MatchReplicaID", u"MatchViewUNID", u"MatchNoteUNID", u"MatchPopupText", u"MatchHintServer", kArgumentRows[0].name, u"MatchAnchorText"};
-constexpr uint32_t kChunkTypes2363[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
-constexpr const char16_t* kChunkNames2363[] = {kArgumentRows[6].name, kArgumentRows[16].name, u"IncludeNonTextFlag"};
-constexpr uint32_t kChunkTypes2364[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
-constexpr const char16_t* kChunkNames2364[] = {u"ParagraphSpecs", u"MatchParagraphSpecs", u"ForceSetFlag"};
-constexpr uint32_t kChunkTypes2365[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2365[] = {kArgumentRows[2].name, u"NamedType"};
-constexpr uint32_t kChunkTypes2366[] = {0xa, 0xffff8209u};
-constexpr uint32_t kChunkTypes2367[] = {0x6, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2367[] = {kArgumentRows[19].name, u"FormatOverride"};
-constexpr uint32_t kChunkTypes2368[] = {0x801, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2368[] = {kArgumentRows[6].name};
-constexpr uint32_t kChunkTypes2369[] = {0x801, 0xffff8209u};
-constexpr uint32_t kChunkTypes2370[] = {0x801, 0xffff8209u};
-constexpr uint32_t kChunkTypes2371[] = {0x806, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2371[] = {kArgumentRows[26].name};
-constexpr uint32_t kChunkTypes2372[] = {0xa, 0xffff8209u, 0x881};
-constexpr const char16_t* kChunkNames2372[] = {u"IncludeNonText"};
-constexpr uint32_t kChunkTypes2373[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2373[] = {kArgumentRows[28].name};
-constexpr uint32_t kChunkTypes2374[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2374[] = {kArgumentRows[0].name};
-constexpr uint32_t kChunkTypes2375[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2375[] = {kArgumentRows[19].name, u"DocTypeOverride"};
-constexpr uint32_t kChunkTypes2376[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2376[] = {kArgumentRows[11].name, kArgumentRows[22].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, kArgumentRows[0].name};
-constexpr uint32_t kChunkTypes2377[] = {0xa, 0xffff8209u, 0x801, 0x881};
-constexpr const char16_t* kChunkNames2377[] = {u"Count", u"NewParagraph"};
-constexpr uint32_t kChunkTypes2378[] = {0x801, 0xffff8209u, 0x881, 0x881, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2378[] = {u"CopyContents", u"RowToCopy", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypes2379[] = {0xa, 0xffff8209u, 0x38209u, 0x881};
-constexpr const char16_t* kChunkNames2379[] = {u"Chunk", u"RespectParagraphStyles"};
-constexpr uint32_t kChunkTypes2380[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2380[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name};
-constexpr uint32_t kChunkTypes2381[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2381[] = {kArgumentRows[17].name};
-constexpr uint32_t kChunkTypes2382[] = {0xa, 0xffff8209u, 0x801, 0x801, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880};
-constexpr const char16_t* kChunkNames2382[] = {u"RowCount", u"ColumnCount", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypes2383[] = {0xa, 0xffff8209u, 0x801};
-constexpr const char16_t* kChunkNames2383[] = {u"Count"};
-constexpr uint32_t kChunkTypes2384[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2384[] = {kArgumentRows[28].name, kArgumentRows[6].name};
-constexpr uint32_t kChunkTypes2385[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2385[] = {u"WildcardString"};
-constexpr uint32_t kChunkTypes2386[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2386[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2387[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2387[] = {kArgumentRows[22].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, kArgumentRows[0].name};
-constexpr uint32_t kChunkTypes2388[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNames2388[] = {u"WildcardString"};
-constexpr uint32_t kChunkTypes2389[] = {0xa, 0xffff8209u};
-constexpr uint32_t kChunkTypes2390[] = {0xa, 0xffff8209u, 0x881};
-constexpr const char16_t* kChunkNames2390[] = {u"ExcludeURLs"};
-constexpr uint32_t kChunkTypes2391[] = {0xa, 0xffff8209u};
-constexpr uint32_t kChunkTypes2392[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2392[] = {u"Target", u"ReplaceWith", u"Include_Filter"};
-constexpr uint32_t kChunkTypes2393[] = {0xa, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2393[] = {u"Top", u"Bottom", u"Left", u"Right"};
-constexpr uint32_t kChunkTypes2394[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2394[] = {u"Color"};
-constexpr uint32_t kChunkTypes2395[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2395[] = {kArgumentRows[26].name, kArgumentRows[28].name, kArgumentRows[6].name};
-constexpr uint32_t kChunkTypes2396[] = {0xa, 0xffff8209u, 0x806, 0x881, 0x881};
-constexpr const char16_t* kChunkNames2396[] = {u"SortBy", u"NumericSort", u"ReverseSort"};
-constexpr uint32_t kChunkTypes2397[] = {0xa, 0xffff8209u, 0x801, 0x881, 0x881, 0x881, 0x886};
-constexpr const char16_t* kChunkNames2397[] = {u"Row", u"SkipTitle", u"NumericSort", u"ReverseSort", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2398[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2398[] = {u"MatchString"};
-constexpr uint32_t kChunkTypes2399[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2399[] = {u"Target", u"IncludeFilter"};
-constexpr uint32_t kChunkTypes2400[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2400[] = {kArgumentRows[2].name};
-constexpr uint32_t kChunkTypes2401[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2401[] = {u"PropertyName"};
-constexpr uint32_t kChunkTypes2402[] = {0xa, 0xffff8209u};
-constexpr uint32_t kChunkTypes2403[] = {0x38209u, 0xffff8209u, 0x881};
-constexpr const char16_t* kChunkNames2403[] = {u"InsideChunkFlag"};
-constexpr uint32_t kChunkTypes2404[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2404[] = {u"Title", kArgumentRows[6].name, u"FontColor"};
-constexpr uint32_t kChunkTypes2405[] = {0x801, 0xffff8209u, 0x801, 0x801, 0x801, 0x801};
-constexpr const char16_t* kChunkNames2405[] = {u"Top", u"Left", u"Bottom", u"Right"};
-constexpr uint32_t kChunkTypes2406[] = {0xa, 0xffff8209u};
-constexpr uint32_t kChunkTypes2407[] = {0x806, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2407[] = {u"BorderEdge"};
-constexpr uint32_t kChunkTypes2409[] = {0xa, 0xffff8209u};
-constexpr uint32_t kChunkTypes2410[] = {0xa, 0xffff8209u};
-constexpr uint32_t kChunkTypes2411[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2411[] = {kArgumentRows[3].name, u"FieldType", u"EditType", u"DefaultFormula", u"InputTranslation", u"InputValidation", kArgumentRows[6].name, u"Choices", u"Description", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2412[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x881, 0x881};
-constexpr const char16_t* kChunkNames2412[] = {u"PropertyName", u"ToValue", u"FromValue", u"ToFlags", u"FromFlags"};
-constexpr uint32_t kChunkTypes2413[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2413[] = {u"TableProperties"};
-constexpr uint32_t kChunkTypes2414[] = {0x6, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNames2414[] = {u"PropertyName"};
-constexpr uint32_t kChunkTypes2415[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2415[] = {kArgumentRows[3].name, u"FieldType", u"EditType", u"DefaultFormula", u"InputTranslation", u"InputValidation", kArgumentRows[6].name, u"Choices", u"Description", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2416[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNames2416[] = {u"FieldSpec"};
-constexpr uint32_t kChunkTypes2417[] = {0x1, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2417[] = {u"ParagraphStyle", kArgumentRows[6].name, u"HideFormula"};
-constexpr uint32_t kChunkTypes2418[] = {0x806, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2418[] = {kArgumentRows[26].name};
-constexpr uint32_t kChunkTypes2419[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
-constexpr const char16_t* kChunkNames2419[] = {kArgumentRows[2].name, u"XML_type", kArgumentRows[21].name, u"Reserved1", u"Reserved2"};
-constexpr uint32_t kChunkTypes2420[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x806, 0x806, 0x806, 0x801, 0x801, 0x801, 0x886, 0x886};
-constexpr uint32_t kChunkTypes2421[] = {0x806, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2421[] = {u"Tagname", kArgumentRows[27].name};
-constexpr uint32_t kChunkTypes2422[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2422[] = {u"Tagname", u"Value", kArgumentRows[27].name};
-constexpr uint32_t kChunkTypes2423[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2423[] = {u"HotspotType", u"Value", kArgumentRows[21].name, u"Title"};
-constexpr uint32_t kChunkTypes2424[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2424[] = {u"ResourceType", u"ResourceName", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2425[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2425[] = {u"HotspotType", u"Value", kArgumentRows[21].name, u"Title"};
-constexpr uint32_t kChunkTypes2426[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2426[] = {u"ResourceType", u"ResourceName", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2427[] = {0x38209u, 0xffff8209u, 0x881, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2427[] = {u"InsideChunkFlag", kArgumentRows[28].name, u"MatchRules", u"MatchFont"};
-constexpr uint32_t kChunkTypes2428[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2428[] = {u"ResourceType", u"ResourceName", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2429[] = {0x1, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2429[] = {u"ParagraphStyle", kArgumentRows[6].name, u"HideFormula"};
-constexpr uint32_t kChunkTypes2430[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNames2430[] = {u"FieldSpec"};
-constexpr uint32_t kChunkTypes2431[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
-constexpr const char16_t* kChunkNames2431[] = {kArgumentRows[2].name, kArgumentRows[10].name, kArgumentRows[21].name, u"Reserved1", u"Reserved2"};
-constexpr uint32_t kChunkTypes2432[] = {0x801, 0xffff8209u};
-constexpr uint32_t kChunkTypes2433[] = {0x806, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2433[] = {u"Source", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2434[] = {0x806, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2434[] = {u"Source", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2435[] = {0x802, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2435[] = {kArgumentRows[27].name};
-constexpr uint32_t kChunkTypes2436[] = {0x6, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2436[] = {kArgumentRows[27].name, u"PropertyName"};
-constexpr uint32_t kChunkTypes2437[] = {0xa, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kChunkNames2437[] = {kArgumentRows[27].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2438[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2438[] = {u"ImageType", u"Value", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2439[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2439[] = {u"ImageType", u"Value", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2440[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2440[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name, u"HeaderFragment"};
-constexpr uint32_t kChunkTypes2441[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2441[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name, u"HeaderFragment"};
-constexpr uint32_t kChunkTypes2442[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2442[] = {u"Top", u"Left", u"Height", u"Width", u"ZIndex", kArgumentRows[21].name, u"ParagraphStyle", u"HideFormula"};
-constexpr uint32_t kChunkTypes2443[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2443[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, u"Selection", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypes2444[] = {0x38209u, 0xffff8209u, 0x801, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2444[] = {u"InsideChunkFlag", kArgumentRows[27].name, u"MatchStr", u"MatchRules", u"MatchAdditional"};
-constexpr uint32_t kChunkTypes2445[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2445[] = {u"Top", u"Left", u"Height", u"Width", u"ZIndex", kArgumentRows[21].name, u"ParagraphStyle", u"HideFormula"};
-constexpr uint32_t kChunkTypes2446[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2446[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, u"Selection", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypes2447[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2447[] = {u"HotspotType", u"Value", kArgumentRows[21].name, u"Coordinates"};
-constexpr uint32_t kChunkTypes2448[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2448[] = {u"SourceType", u"Source", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2449[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2449[] = {u"SourceType", u"Source", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2801[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2801[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2802[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2802[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, u"Reserved", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2803[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2803[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2804[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2804[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2805[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2805[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2806[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2806[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2807[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNames2807[] = {kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2808[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2808[] = {kArgumentRows[17].name};
-constexpr uint32_t kChunkTypes2809[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2809[] = {kArgumentRows[17].name};
-constexpr uint32_t kChunkTypes2810[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2810[] = {kArgumentRows[17].name};
-constexpr uint32_t kChunkTypes2811[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNames2811[] = {kArgumentRows[17].name};
-constexpr uint32_t kChunkTypes2812[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2812[] = {kArgumentRows[19].name, u"DisplayFileName", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2813[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2813[] = {kArgumentRows[19].name, u"DisplayFileName", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2814[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNames2814[] = {kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2815[] = {0xa, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2815[] = {u"DisplayFileName", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2816[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2816[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[7].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2817[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2817[] = {u"RegularExpression", u"Pattern", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2818[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2818[] = {u"RegularExpression", u"KeywordPattern", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2819[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2819[] = {u"RegularExpression", u"URLPattern", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2820[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2820[] = {u"RegularExpression", u"PopupPattern", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2821[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2821[] = {u"RegularExpression", u"ReplacementPattern", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2822[] = {0x801, 0xffff8209u, 0x801, 0x886};
-constexpr const char16_t* kChunkNames2822[] = {u"Mode", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2823[] = {0x801, 0xffff8209u, 0x801, 0x886};
-constexpr const char16_t* kChunkNames2823[] = {u"Mode", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2824[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2824[] = {u"ISOLanguage", u"LanguageStyleName", u"MatchISOLanguage", u"MatchLanguageStyleName"};
-constexpr uint32_t kChunkTypes2825[] = {0x806, 0xffff8209u, 0x882, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2825[] = {u"ApproximateBufferMaximum", u"ObjectToEncode", u"Encoding"};
-constexpr uint32_t kChunkTypes2826[] = {0x6, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2826[] = {kArgumentRows[19].name, kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2827[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNames2827[] = {kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2828[] = {0x801, 0xffff8209u, 0x801, 0x886};
-constexpr const char16_t* kChunkNames2828[] = {u"Mode", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2829[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2829[] = {kArgumentRows[8].name, u"RenderWithForm", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2830[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
-constexpr const char16_t* kChunkNames2830[] = {u"Script", u"SaveOnFinish", kArgumentRows[21].name};
-constexpr uint32_t kChunkTypes2831[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNames2831[] = {u"JSONDef", kArgumentRows[21].name, u"Col1Properties", u"Col2Properties"};
-constexpr uint32_t kChunkTypes2832[] = {0x38209u, 0xffff8209u, 0x28209u, 0x806};
-constexpr const char16_t* kChunkNames2832[] = {u"RTItem", kArgumentRows[2].name};
-constexpr uint32_t kChunkTypes2833[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2833[] = {u"JSONDef", kArgumentRows[21].name, u"Include_Filter"};
-constexpr uint32_t kChunkTypes2834[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2834[] = {kArgumentRows[28].name, kArgumentRows[6].name};
-constexpr uint32_t kChunkTypes2835[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNames2835[] = {kArgumentRows[28].name, kArgumentRows[6].name};
+// A signature's arguments: its type codes less the return type.
+template <size_t N>
+constexpr uint16_t ArgumentCount(const uint32_t (&)[N]) {
+  static_assert(N >= 2, "a signature has a return type and the object itself");
+  return uint16_t(N - 1);
+}
+// Argument names, when a signature has them, one per argument after the object.
+template <size_t M, size_t N>
+constexpr bool NamesFit(const char16_t* const (&)[M], const uint32_t (&)[N]) {
+  return M + 2 == N;
+}
+template <size_t N>
+constexpr bool NamesFit(std::nullptr_t, const uint32_t (&)[N]) {
+  return true;
+}
+constexpr uint32_t kChunkTypesNew[] = {0x38209u, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesNew = nullptr;
+constexpr uint32_t kChunkTypesAppendAnchor[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesAppendAnchor[] = {kArgumentRows[0].name};
+constexpr uint32_t kChunkTypesAppendImportFile[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesAppendImportFile[] = {kArgumentRows[19].name, u"DocTypeOverride"};
+constexpr uint32_t kChunkTypesAppendLink[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendLink[] = {kArgumentRows[11].name, kArgumentRows[22].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, kArgumentRows[0].name};
+constexpr uint32_t kChunkTypesAppendNewLines[] = {0xa, 0xffff8209u, 0x801, 0x881};
+constexpr const char16_t* kChunkNamesAppendNewLines[] = {u"Count", u"NewParagraph"};
+constexpr uint32_t kChunkTypesAppendRow[] = {0x801, 0xffff8209u, 0x881, 0x881, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendRow[] = {u"CopyContents", u"RowToCopy", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
+constexpr uint32_t kChunkTypesAppendRTChunk[] = {0xa, 0xffff8209u, 0x38209u, 0x881};
+constexpr const char16_t* kChunkNamesAppendRTChunk[] = {u"Chunk", u"RespectParagraphStyles"};
+constexpr uint32_t kChunkTypesAppendRTItem[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendRTItem[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name};
+constexpr uint32_t kChunkTypesAppendSubformBody[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesAppendSubformBody[] = {kArgumentRows[17].name};
+constexpr uint32_t kChunkTypesAppendTable[] = {0xa, 0xffff8209u, 0x801, 0x801, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880};
+constexpr const char16_t* kChunkNamesAppendTable[] = {u"RowCount", u"ColumnCount", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
+constexpr uint32_t kChunkTypesAppendTabs[] = {0xa, 0xffff8209u, 0x801};
+constexpr const char16_t* kChunkNamesAppendTabs[] = {u"Count"};
+constexpr uint32_t kChunkTypesAppendText[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesAppendText[] = {kArgumentRows[28].name, kArgumentRows[6].name};
+constexpr uint32_t kChunkTypesChangeDoclinks[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesChangeDoclinks[] = {kArgumentRows[23].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, u"MatchReplicaID", u"MatchViewUNID", u"MatchNoteUNID", u"MatchPopupText", u"MatchHintServer", kArgumentRows[0].name, u"MatchAnchorText"};
+constexpr uint32_t kChunkTypesChangeFont[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
+constexpr const char16_t* kChunkNamesChangeFont[] = {kArgumentRows[6].name, kArgumentRows[16].name, u"IncludeNonTextFlag"};
+constexpr uint32_t kChunkTypesChangeParagraph[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
+constexpr const char16_t* kChunkNamesChangeParagraph[] = {u"ParagraphSpecs", u"MatchParagraphSpecs", u"ForceSetFlag"};
+constexpr uint32_t kChunkTypesDefineSubChunk[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesDefineSubChunk[] = {kArgumentRows[2].name, u"NamedType"};
+constexpr uint32_t kChunkTypesRemove[] = {0xa, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesRemove = nullptr;
+constexpr uint32_t kChunkTypesExportGraphic[] = {0x6, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesExportGraphic[] = {kArgumentRows[19].name, u"FormatOverride"};
+constexpr uint32_t kChunkTypesFontInUse[] = {0x801, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesFontInUse[] = {kArgumentRows[6].name};
+constexpr uint32_t kChunkTypesGetNextTarget[] = {0x801, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesGetNextTarget = nullptr;
+constexpr uint32_t kChunkTypesGetPreviousTarget[] = {0x801, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesGetPreviousTarget = nullptr;
+constexpr uint32_t kChunkTypesGetTextValue[] = {0x806, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesGetTextValue[] = {kArgumentRows[26].name};
+constexpr uint32_t kChunkTypesHighlight[] = {0xa, 0xffff8209u, 0x881};
+constexpr const char16_t* kChunkNamesHighlight[] = {u"IncludeNonText"};
+constexpr uint32_t kChunkTypesHighlightText[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesHighlightText[] = {kArgumentRows[28].name};
+constexpr uint32_t kChunkTypesLinkByData[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesLinkByData[] = {u"WildcardString"};
+constexpr uint32_t kChunkTypesLinkMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesLinkMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesMakeLink[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesMakeLink[] = {kArgumentRows[22].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, kArgumentRows[0].name};
+constexpr uint32_t kChunkTypesMakeLinkByData[] = {0xa, 0xffff8209u, 0x886};
+constexpr const char16_t* kChunkNamesMakeLinkByData[] = {u"WildcardString"};
+constexpr uint32_t kChunkTypesRemoveHotspots[] = {0xa, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesRemoveHotspots = nullptr;
+constexpr uint32_t kChunkTypesRemoveLinks[] = {0xa, 0xffff8209u, 0x881};
+constexpr const char16_t* kChunkNamesRemoveLinks[] = {u"ExcludeURLs"};
+constexpr uint32_t kChunkTypesRemoveSections[] = {0xa, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesRemoveSections = nullptr;
+constexpr uint32_t kChunkTypesReplaceText[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesReplaceText[] = {u"Target", u"ReplaceWith", u"Include_Filter"};
+constexpr uint32_t kChunkTypesSetCellBorders[] = {0xa, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesSetCellBorders[] = {u"Top", u"Bottom", u"Left", u"Right"};
+constexpr uint32_t kChunkTypesSetCellColor[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesSetCellColor[] = {u"Color"};
+constexpr uint32_t kChunkTypesSetTextValue[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesSetTextValue[] = {kArgumentRows[26].name, kArgumentRows[28].name, kArgumentRows[6].name};
+constexpr uint32_t kChunkTypesSort[] = {0xa, 0xffff8209u, 0x806, 0x881, 0x881};
+constexpr const char16_t* kChunkNamesSort[] = {u"SortBy", u"NumericSort", u"ReverseSort"};
+constexpr uint32_t kChunkTypesSortByRow[] = {0xa, 0xffff8209u, 0x801, 0x881, 0x881, 0x881, 0x886};
+constexpr const char16_t* kChunkNamesSortByRow[] = {u"Row", u"SkipTitle", u"NumericSort", u"ReverseSort", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesUserActOnText[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesUserActOnText[] = {u"MatchString"};
+constexpr uint32_t kChunkTypesUserReplaceText[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesUserReplaceText[] = {u"Target", u"IncludeFilter"};
+constexpr uint32_t kChunkTypesZoomIn[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesZoomIn[] = {kArgumentRows[2].name};
+constexpr uint32_t kChunkTypesZoomOnProperty[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesZoomOnProperty[] = {u"PropertyName"};
+constexpr uint32_t kChunkTypesZoomOut[] = {0xa, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesZoomOut = nullptr;
+constexpr uint32_t kChunkTypesGetNextChunk[] = {0x38209u, 0xffff8209u, 0x881};
+constexpr const char16_t* kChunkNamesGetNextChunk[] = {u"InsideChunkFlag"};
+constexpr uint32_t kChunkTypesMakeSection[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesMakeSection[] = {u"Title", kArgumentRows[6].name, u"FontColor"};
+constexpr uint32_t kChunkTypesMergeCells[] = {0x801, 0xffff8209u, 0x801, 0x801, 0x801, 0x801};
+constexpr const char16_t* kChunkNamesMergeCells[] = {u"Top", u"Left", u"Bottom", u"Right"};
+constexpr uint32_t kChunkTypesSplitCells[] = {0xa, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesSplitCells = nullptr;
+constexpr uint32_t kChunkTypesGetCellBorder[] = {0x806, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesGetCellBorder[] = {u"BorderEdge"};
+constexpr uint32_t kChunkTypesAppendPageBreak[] = {0xa, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesAppendPageBreak = nullptr;
+constexpr uint32_t kChunkTypesAppendField[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendField[] = {kArgumentRows[3].name, u"FieldType", u"EditType", u"DefaultFormula", u"InputTranslation", u"InputValidation", kArgumentRows[6].name, u"Choices", u"Description", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesChangeProperty[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x881, 0x881};
+constexpr const char16_t* kChunkNamesChangeProperty[] = {u"PropertyName", u"ToValue", u"FromValue", u"ToFlags", u"FromFlags"};
+constexpr uint32_t kChunkTypesChangeTable[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesChangeTable[] = {u"TableProperties"};
+constexpr uint32_t kChunkTypesGetTableProperties[] = {0x6, 0xffff8209u, 0x886};
+constexpr const char16_t* kChunkNamesGetTableProperties[] = {u"PropertyName"};
+constexpr uint32_t kChunkTypesUserModifyField[] = {0xa, 0xffff8209u, 0x886};
+constexpr const char16_t* kChunkNamesUserModifyField[] = {u"FieldSpec"};
+constexpr uint32_t kChunkTypesAppendParagraph[] = {0x1, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendParagraph[] = {u"ParagraphStyle", kArgumentRows[6].name, u"HideFormula"};
+constexpr uint32_t kChunkTypesGetUnformattedText[] = {0x806, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesGetUnformattedText[] = {kArgumentRows[26].name};
+constexpr uint32_t kChunkTypesGenerateXML[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
+constexpr const char16_t* kChunkNamesGenerateXML[] = {kArgumentRows[2].name, u"XML_type", kArgumentRows[21].name, u"Reserved1", u"Reserved2"};
+constexpr uint32_t kChunkTypesGenerateXXX[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x806, 0x806, 0x806, 0x801, 0x801, 0x801, 0x886, 0x886};
+constexpr std::nullptr_t kChunkNamesGenerateXXX = nullptr;
+constexpr uint32_t kChunkTypesGetHTMLValue[] = {0x806, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesGetHTMLValue[] = {u"Tagname", kArgumentRows[27].name};
+constexpr uint32_t kChunkTypesSetHTMLValue[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesSetHTMLValue[] = {u"Tagname", u"Value", kArgumentRows[27].name};
+constexpr uint32_t kChunkTypesAppendHotspot[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendHotspot[] = {u"HotspotType", u"Value", kArgumentRows[21].name, u"Title"};
+constexpr uint32_t kChunkTypesAppendResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesAppendResource[] = {u"ResourceType", u"ResourceName", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesFindTextChunk[] = {0x38209u, 0xffff8209u, 0x881, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesFindTextChunk[] = {u"InsideChunkFlag", kArgumentRows[28].name, u"MatchRules", u"MatchFont"};
+constexpr uint32_t kChunkTypesChangeResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesChangeResource[] = {u"ResourceType", u"ResourceName", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRemoveFields[] = {0xa, 0xffff8209u, 0x886};
+constexpr const char16_t* kChunkNamesRemoveFields[] = {u"FieldSpec"};
+constexpr uint32_t kChunkTypesGenerateHTML[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
+constexpr const char16_t* kChunkNamesGenerateHTML[] = {kArgumentRows[2].name, kArgumentRows[10].name, kArgumentRows[21].name, u"Reserved1", u"Reserved2"};
+constexpr uint32_t kChunkTypesGetLastTarget[] = {0x801, 0xffff8209u};
+constexpr std::nullptr_t kChunkNamesGetLastTarget = nullptr;
+constexpr uint32_t kChunkTypesAppendXML[] = {0x806, 0xffff8209u, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendXML[] = {u"Source", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesGetCount[] = {0x802, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesGetCount[] = {kArgumentRows[27].name};
+constexpr uint32_t kChunkTypesGetTargetProperties[] = {0x6, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesGetTargetProperties[] = {kArgumentRows[27].name, u"PropertyName"};
+constexpr uint32_t kChunkTypesSetTargetProperties[] = {0xa, 0xffff8209u, 0x806, 0x806};
+constexpr const char16_t* kChunkNamesSetTargetProperties[] = {kArgumentRows[27].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesAppendGraphic[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesAppendGraphic[] = {u"ImageType", u"Value", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesAppendMimePart[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendMimePart[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name, u"HeaderFragment"};
+constexpr uint32_t kChunkTypesAppendLayer[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendLayer[] = {u"Top", u"Left", u"Height", u"Width", u"ZIndex", kArgumentRows[21].name, u"ParagraphStyle", u"HideFormula"};
+constexpr uint32_t kChunkTypesAppendViewAsTable[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendViewAsTable[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, u"Selection", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
+constexpr uint32_t kChunkTypesFindNamedChunk[] = {0x38209u, 0xffff8209u, 0x801, 0x806, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesFindNamedChunk[] = {u"InsideChunkFlag", kArgumentRows[27].name, u"MatchStr", u"MatchRules", u"MatchAdditional"};
+constexpr uint32_t kChunkTypesSetImageHotspot[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesSetImageHotspot[] = {u"HotspotType", u"Value", kArgumentRows[21].name, u"Coordinates"};
+constexpr uint32_t kChunkTypesAppendHTML[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesAppendHTML[] = {u"SourceType", u"Source", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesAppendMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesHighlightMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesHighlightMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, u"Reserved", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesKeywordMatching[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesKeywordMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesPopupMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesPopupMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesReplaceMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesReplaceMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesConvertBitmaps[] = {0xa, 0xffff8209u, 0x886};
+constexpr const char16_t* kChunkNamesConvertBitmaps[] = {kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesAppendFormBody[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesAppendFormBody[] = {kArgumentRows[17].name};
+constexpr uint32_t kChunkTypesAppendPageBody[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kChunkNamesAppendPageBody[] = {kArgumentRows[17].name};
+constexpr uint32_t kChunkTypesAppendFileAttachment[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendFileAttachment[] = {kArgumentRows[19].name, u"DisplayFileName", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRefreshAttachmentIcon[] = {0xa, 0xffff8209u, 0x886};
+constexpr const char16_t* kChunkNamesRefreshAttachmentIcon[] = {kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRenameAttachment[] = {0xa, 0xffff8209u, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesRenameAttachment[] = {u"DisplayFileName", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesWikiMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesWikiMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[7].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRegexHighlight[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesRegexHighlight[] = {u"RegularExpression", u"Pattern", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRegexKeywords[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesRegexKeywords[] = {u"RegularExpression", u"KeywordPattern", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRegexLink[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesRegexLink[] = {u"RegularExpression", u"URLPattern", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRegexPopup[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesRegexPopup[] = {u"RegularExpression", u"PopupPattern", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesRegexReplace[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesRegexReplace[] = {u"RegularExpression", u"ReplacementPattern", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesFixupGraphics[] = {0x801, 0xffff8209u, 0x801, 0x886};
+constexpr const char16_t* kChunkNamesFixupGraphics[] = {u"Mode", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesVerifyGraphics[] = {0x801, 0xffff8209u, 0x801, 0x886};
+constexpr const char16_t* kChunkNamesVerifyGraphics[] = {u"Mode", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesChangeLanguage[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesChangeLanguage[] = {u"ISOLanguage", u"LanguageStyleName", u"MatchISOLanguage", u"MatchLanguageStyleName"};
+constexpr uint32_t kChunkTypesGetEncodedValue[] = {0x806, 0xffff8209u, 0x882, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesGetEncodedValue[] = {u"ApproximateBufferMaximum", u"ObjectToEncode", u"Encoding"};
+constexpr uint32_t kChunkTypesExtractOLEFile[] = {0x6, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesExtractOLEFile[] = {kArgumentRows[19].name, kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesResetGraphicDims[] = {0xa, 0xffff8209u, 0x886};
+constexpr const char16_t* kChunkNamesResetGraphicDims[] = {kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesFixup[] = {0x801, 0xffff8209u, 0x801, 0x886};
+constexpr const char16_t* kChunkNamesFixup[] = {u"Mode", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesAppendRenderedNote[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendRenderedNote[] = {kArgumentRows[8].name, u"RenderWithForm", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesJSONScript[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
+constexpr const char16_t* kChunkNamesJSONScript[] = {u"Script", u"SaveOnFinish", kArgumentRows[21].name};
+constexpr uint32_t kChunkTypesAppendFieldsWithJSON[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kChunkNamesAppendFieldsWithJSON[] = {u"JSONDef", kArgumentRows[21].name, u"Col1Properties", u"Col2Properties"};
+constexpr uint32_t kChunkTypesDefineChunk[] = {0x38209u, 0xffff8209u, 0x28209u, 0x806};
+constexpr const char16_t* kChunkNamesDefineChunk[] = {u"RTItem", kArgumentRows[2].name};
+constexpr uint32_t kChunkTypesReplaceTextWithJSON[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesReplaceTextWithJSON[] = {u"JSONDef", kArgumentRows[21].name, u"Include_Filter"};
+constexpr uint32_t kChunkTypesAppendPassthruHTML[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kChunkNamesAppendPassthruHTML[] = {kArgumentRows[28].name, kArgumentRows[6].name};
 constexpr property_info kChunkProperties[] = {
     {"ActionFormula", 2301, 0x806, 0, 0},
     {"AnchorText", 2302, 0x806, 0, 0},
@@ -671,142 +645,23 @@ constexpr property_info kChunkProperties[] = {
     {"ListType", 2659, 0x806, 0x10000, 0},
     {"RTItem", 2336, 0x28209u, 0, 0},
 };
+// The chunk's methods, row for row of chunk_methods.def: the type codes and
+// argument names are those of the method its signature column names.
 constexpr method_info kChunkMethods[] = {
-    {"New", 2350, kChunkTypes2350, nullptr, 1, 0x30, 0},
-    {"AppendAnchor", 2351, kChunkTypes2351, kChunkNames2351, 2, 0x20, 0},
-    {"AppendImportFile", 2352, kChunkTypes2352, kChunkNames2352, 3, 0x20, 0},
-    {"AppendLink", 2353, kChunkTypes2353, kChunkNames2353, 8, 0x20, 0},
-    {"AppendNewLines", 2354, kChunkTypes2354, kChunkNames2354, 3, 0x20, 0},
-    {"AppendRow", 2355, kChunkTypes2355, kChunkNames2355, 23, 0x20, 0},
-    {"AppendRTChunk", 2356, kChunkTypes2356, kChunkNames2356, 3, 0x20, 0},
-    {"AppendRTItem", 2357, kChunkTypes2357, kChunkNames2357, 5, 0x20, 0},
-    {"AppendSubformBody", 2358, kChunkTypes2358, kChunkNames2358, 2, 0x20, 0},
-    {"AppendTable", 2359, kChunkTypes2359, kChunkNames2359, 24, 0x20, 0},
-    {"AppendTabs", 2360, kChunkTypes2360, kChunkNames2360, 2, 0x20, 0},
-    {"AppendText", 2361, kChunkTypes2361, kChunkNames2361, 3, 0x20, 0},
-    {"ChangeDoclinks", 2362, kChunkTypes2362, kChunkNames2362, 13, 0x20, 0},
-    {"ChangeFont", 2363, kChunkTypes2363, kChunkNames2363, 4, 0x20, 0},
-    {"ChangeParagraph", 2364, kChunkTypes2364, kChunkNames2364, 4, 0x20, 0},
-    {"DefineSubChunk", 2365, kChunkTypes2365, kChunkNames2365, 3, 0x20, 0},
-    {"Remove", 2366, kChunkTypes2366, nullptr, 1, 0x20, 0},
-    {"ExportGraphic", 2367, kChunkTypes2367, kChunkNames2367, 3, 0x20, 0},
-    {"FontInUse", 2368, kChunkTypes2368, kChunkNames2368, 2, 0x20, 0},
-    {"GetNextTarget", 2369, kChunkTypes2369, nullptr, 1, 0x20, 0},
-    {"GetPreviousTarget", 2370, kChunkTypes2370, nullptr, 1, 0x20, 0},
-    {"GetTextValue", 2371, kChunkTypes2371, kChunkNames2371, 2, 0x20, 0},
-    {"Highlight", 2372, kChunkTypes2372, kChunkNames2372, 2, 0x20, 0},
-    {"HighlightText", 2373, kChunkTypes2373, kChunkNames2373, 2, 0x20, 0},
-    {"InsertAnchor", 2374, kChunkTypes2374, kChunkNames2374, 2, 0x20, 0},
-    {"InsertImportFile", 2375, kChunkTypes2375, kChunkNames2375, 3, 0x20, 0},
-    {"InsertLink", 2376, kChunkTypes2376, kChunkNames2376, 8, 0x20, 0},
-    {"InsertNewLines", 2377, kChunkTypes2377, kChunkNames2377, 3, 0x20, 0},
-    {"InsertRow", 2378, kChunkTypes2378, kChunkNames2378, 23, 0x20, 0},
-    {"InsertRTChunk", 2379, kChunkTypes2379, kChunkNames2379, 3, 0x20, 0},
-    {"InsertRTItem", 2380, kChunkTypes2380, kChunkNames2380, 5, 0x20, 0},
-    {"InsertSubformBody", 2381, kChunkTypes2381, kChunkNames2381, 2, 0x20, 0},
-    {"InsertTable", 2382, kChunkTypes2382, kChunkNames2382, 24, 0x20, 0},
-    {"InsertTabs", 2383, kChunkTypes2383, kChunkNames2383, 2, 0x20, 0},
-    {"InsertText", 2384, kChunkTypes2384, kChunkNames2384, 3, 0x20, 0},
-    {"LinkByData", 2385, kChunkTypes2385, kChunkNames2385, 2, 0x20, 0},
-    {"LinkMatching", 2386, kChunkTypes2386, kChunkNames2386, 7, 0x20, 0},
-    {"MakeLink", 2387, kChunkTypes2387, kChunkNames2387, 7, 0x20, 0},
-    {"MakeLinkByData", 2388, kChunkTypes2388, kChunkNames2388, 2, 0x20, 0},
-    {"RemoveHotspots", 2389, kChunkTypes2389, nullptr, 1, 0x20, 0},
-    {"RemoveLinks", 2390, kChunkTypes2390, kChunkNames2390, 2, 0x20, 0},
-    {"RemoveSections", 2391, kChunkTypes2391, nullptr, 1, 0x20, 0},
-    {"ReplaceText", 2392, kChunkTypes2392, kChunkNames2392, 4, 0x20, 0},
-    {"SetCellBorders", 2393, kChunkTypes2393, kChunkNames2393, 5, 0x20, 0},
-    {"SetCellColor", 2394, kChunkTypes2394, kChunkNames2394, 2, 0x20, 0},
-    {"SetTextValue", 2395, kChunkTypes2395, kChunkNames2395, 4, 0x20, 0},
-    {"Sort", 2396, kChunkTypes2396, kChunkNames2396, 4, 0x20, 0},
-    {"SortByRow", 2397, kChunkTypes2397, kChunkNames2397, 6, 0x20, 0},
-    {"UserActOnText", 2398, kChunkTypes2398, kChunkNames2398, 2, 0x20, 0},
-    {"UserReplaceText", 2399, kChunkTypes2399, kChunkNames2399, 3, 0x20, 0},
-    {"ZoomIn", 2400, kChunkTypes2400, kChunkNames2400, 2, 0x20, 0},
-    {"ZoomOnProperty", 2401, kChunkTypes2401, kChunkNames2401, 2, 0x8020, 0},
-    {"ZoomOut", 2402, kChunkTypes2402, nullptr, 1, 0x20, 0},
-    {"GetNextChunk", 2403, kChunkTypes2403, kChunkNames2403, 2, 0x20, 0},
-    {"MakeSection", 2404, kChunkTypes2404, kChunkNames2404, 4, 0x20, 0},
-    {"MergeCells", 2405, kChunkTypes2405, kChunkNames2405, 5, 0x20, 0},
-    {"SplitCells", 2406, kChunkTypes2406, nullptr, 1, 0x20, 0},
-    {"GetCellBorder", 2407, kChunkTypes2407, kChunkNames2407, 2, 0x20, 0},
-    {"AppendPageBreak", 2409, kChunkTypes2409, nullptr, 1, 0x20, 0},
-    {"InsertPageBreak", 2410, kChunkTypes2410, nullptr, 1, 0x20, 0},
-    {"AppendField", 2411, kChunkTypes2411, kChunkNames2411, 11, 0x20, 0},
-    {"ChangeProperty", 2412, kChunkTypes2412, kChunkNames2412, 6, 0x20, 0},
-    {"ChangeTable", 2413, kChunkTypes2413, kChunkNames2413, 2, 0x20, 0},
-    {"GetTableProperties", 2414, kChunkTypes2414, kChunkNames2414, 2, 0x20, 0},
-    {"InsertField", 2415, kChunkTypes2415, kChunkNames2415, 11, 0x20, 0},
-    {"UserModifyField", 2416, kChunkTypes2416, kChunkNames2416, 2, 0x20, 0},
-    {"AppendParagraph", 2417, kChunkTypes2417, kChunkNames2417, 4, 0x20, 0},
-    {"GetUnformattedText", 2418, kChunkTypes2418, kChunkNames2418, 2, 0x20, 0},
-    {"GenerateXML", 2419, kChunkTypes2419, kChunkNames2419, 6, 0x20, 0},
-    {"GenerateXXX", 2420, kChunkTypes2420, nullptr, 11, 0x8020, 0},
-    {"GetHTMLValue", 2421, kChunkTypes2421, kChunkNames2421, 3, 0x20, 0},
-    {"SetHTMLValue", 2422, kChunkTypes2422, kChunkNames2422, 4, 0x20, 0},
-    {"AppendHotspot", 2423, kChunkTypes2423, kChunkNames2423, 5, 0x20, 0},
-    {"AppendResource", 2424, kChunkTypes2424, kChunkNames2424, 4, 0x20, 0},
-    {"InsertHotspot", 2425, kChunkTypes2425, kChunkNames2425, 5, 0x8020, 0},
-    {"InsertResource", 2426, kChunkTypes2426, kChunkNames2426, 4, 0x20, 0},
-    {"FindTextChunk", 2427, kChunkTypes2427, kChunkNames2427, 5, 0x20, 0},
-    {"ChangeResource", 2428, kChunkTypes2428, kChunkNames2428, 4, 0x20, 0},
-    {"InsertParagraph", 2429, kChunkTypes2429, kChunkNames2429, 4, 0x20, 0},
-    {"RemoveFields", 2430, kChunkTypes2430, kChunkNames2430, 2, 0x20, 0},
-    {"GenerateHTML", 2431, kChunkTypes2431, kChunkNames2431, 6, 0x20, 0},
-    {"GetLastTarget", 2432, kChunkTypes2432, nullptr, 1, 0x20, 0},
-    {"AppendXML", 2433, kChunkTypes2433, kChunkNames2433, 3, 0x8020, 0},
-    {"InsertXML", 2434, kChunkTypes2434, kChunkNames2434, 3, 0x8020, 0},
-    {"GetCount", 2435, kChunkTypes2435, kChunkNames2435, 2, 0x20, 0},
-    {"GetTargetProperties", 2436, kChunkTypes2436, kChunkNames2436, 3, 0x20, 0},
-    {"SetTargetProperties", 2437, kChunkTypes2437, kChunkNames2437, 3, 0x20, 0},
-    {"AppendGraphic", 2438, kChunkTypes2438, kChunkNames2438, 4, 0x20, 0},
-    {"InsertGraphic", 2439, kChunkTypes2439, kChunkNames2439, 4, 0x20, 0},
-    {"AppendMimePart", 2440, kChunkTypes2440, kChunkNames2440, 6, 0x20, 0},
-    {"InsertMimePart", 2441, kChunkTypes2441, kChunkNames2441, 6, 0x20, 0},
-    {"AppendLayer", 2442, kChunkTypes2442, kChunkNames2442, 9, 0x20, 0},
-    {"AppendViewAsTable", 2443, kChunkTypes2443, kChunkNames2443, 26, 0x20, 0},
-    {"FindNamedChunk", 2444, kChunkTypes2444, kChunkNames2444, 6, 0x20, 0},
-    {"InsertLayer", 2445, kChunkTypes2445, kChunkNames2445, 9, 0x20, 0},
-    {"InsertViewAsTable", 2446, kChunkTypes2446, kChunkNames2446, 26, 0x20, 0},
-    {"SetImageHotspot", 2447, kChunkTypes2447, kChunkNames2447, 5, 0x20, 0},
-    {"AppendHTML", 2448, kChunkTypes2448, kChunkNames2448, 4, 0x20, 0},
-    {"InsertHTML", 2449, kChunkTypes2449, kChunkNames2449, 4, 0x20, 0},
-    {"AppendMatching", 2801, kChunkTypes2801, kChunkNames2801, 7, 0x20, 0},
-    {"HighlightMatching", 2802, kChunkTypes2802, kChunkNames2802, 7, 0x20, 0},
-    {"InsertMatching", 2803, kChunkTypes2803, kChunkNames2803, 7, 0x20, 0},
-    {"KeywordMatching", 2804, kChunkTypes2804, kChunkNames2804, 7, 0x20, 0},
-    {"PopupMatching", 2805, kChunkTypes2805, kChunkNames2805, 7, 0x20, 0},
-    {"ReplaceMatching", 2806, kChunkTypes2806, kChunkNames2806, 7, 0x20, 0},
-    {"ConvertBitmaps", 2807, kChunkTypes2807, kChunkNames2807, 2, 0x20, 0},
-    {"AppendFormBody", 2808, kChunkTypes2808, kChunkNames2808, 2, 0x20, 0},
-    {"AppendPageBody", 2809, kChunkTypes2809, kChunkNames2809, 2, 0x20, 0},
-    {"InsertFormBody", 2810, kChunkTypes2810, kChunkNames2810, 2, 0x20, 0},
-    {"InsertPageBody", 2811, kChunkTypes2811, kChunkNames2811, 2, 0x20, 0},
-    {"AppendFileAttachment", 2812, kChunkTypes2812, kChunkNames2812, 4, 0x20, 0},
-    {"InsertFileAttachment", 2813, kChunkTypes2813, kChunkNames2813, 4, 0x20, 0},
-    {"RefreshAttachmentIcon", 2814, kChunkTypes2814, kChunkNames2814, 2, 0x20, 0},
-    {"RenameAttachment", 2815, kChunkTypes2815, kChunkNames2815, 3, 0x20, 0},
-    {"WikiMatching", 2816, kChunkTypes2816, kChunkNames2816, 7, 0x20, 0},
-    {"RegexHighlight", 2817, kChunkTypes2817, kChunkNames2817, 4, 0x20, 0},
-    {"RegexKeywords", 2818, kChunkTypes2818, kChunkNames2818, 4, 0x20, 0},
-    {"RegexLink", 2819, kChunkTypes2819, kChunkNames2819, 4, 0x20, 0},
-    {"RegexPopup", 2820, kChunkTypes2820, kChunkNames2820, 4, 0x20, 0},
-    {"RegexReplace", 2821, kChunkTypes2821, kChunkNames2821, 4, 0x20, 0},
-    {"FixupGraphics", 2822, kChunkTypes2822, kChunkNames2822, 3, 0x20, 0},
-    {"VerifyGraphics", 2823, kChunkTypes2823, kChunkNames2823, 3, 0x20, 0},
-    {"ChangeLanguage", 2824, kChunkTypes2824, kChunkNames2824, 5, 0x20, 0},
-    {"GetEncodedValue", 2825, kChunkTypes2825, kChunkNames2825, 4, 0x20, 0},
-    {"ExtractOLEFile", 2826, kChunkTypes2826, kChunkNames2826, 3, 0x20, 0},
-    {"ResetGraphicDims", 2827, kChunkTypes2827, kChunkNames2827, 2, 0x20, 0},
-    {"Fixup", 2828, kChunkTypes2828, kChunkNames2828, 3, 0x8020, 0},
-    {"AppendRenderedNote", 2829, kChunkTypes2829, kChunkNames2829, 4, 0x20, 0},
-    {"JSONScript", 2830, kChunkTypes2830, kChunkNames2830, 4, 0x20, 0},
-    {"AppendFieldsWithJSON", 2831, kChunkTypes2831, kChunkNames2831, 5, 0x20, 0},
-    {"DefineChunk", 2832, kChunkTypes2832, kChunkNames2832, 3, 0x8020, 0},
-    {"ReplaceTextWithJSON", 2833, kChunkTypes2833, kChunkNames2833, 4, 0x20, 0},
-    {"AppendPassthruHTML", 2834, kChunkTypes2834, kChunkNames2834, 3, 0x20, 0},
-    {"InsertPassthruHTML", 2835, kChunkTypes2835, kChunkNames2835, 3, 0x20, 0},
+#define TARNO_CHUNK_METHOD(name, edit, handler, flags, signature)                                         \
+  {#name, kAction##name, kChunkTypes##signature, kChunkNames##signature, ArgumentCount(kChunkTypes##signature), \
+   flags, 0},
+#include "json/chunk_methods.def"
 };
+// Every signature with argument names has one per argument.
+constexpr bool ChunkSignaturesFit() {
+  return true
+#define TARNO_CHUNK_METHOD(name, edit, handler, flags, signature) \
+  &&NamesFit(kChunkNames##signature, kChunkTypes##signature)
+#include "json/chunk_methods.def"
+      ;
+}
+static_assert(ChunkSignaturesFit(), "chunk_methods.def: a signature's argument names and type codes differ in count");
 constexpr uint32_t kCollectionTypes2851[] = {0x58209u, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x886};
 constexpr uint32_t kCollectionTypes2852[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
 constexpr const char16_t* kCollectionNames2852[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[7].name, kArgumentRows[21].name};
@@ -936,25 +791,6 @@ constexpr method_info kDocumentMethods[] = {
     {"RemoveFromFolder", 2976, kDocumentTypes2976, kDocumentNames2976, 2, 0x20, 0},
     {"RunAgent", 2975, kDocumentTypes2975, kDocumentNames2975, 3, 0x20, 0},
 };
-
-constexpr bool SameName(const char* a, const char* b) {
-  if (!a || !b) return a == b;
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-// The chunk's method table and its methods by name (chunk_methods.def, whose
-// IDs are those of the table of actions) hold the same rows in the same order.
-constexpr bool ChunkMethodsAgree() {
-  if (std::size(kChunkMethods) != std::size(kChunkMethodRows)) return false;
-  for (size_t i = 0; i < std::size(kChunkMethods); ++i) {
-    const method_info& row = kChunkMethods[i];
-    const chunk_method_row& named = kChunkMethodRows[i];
-    if (row.id != named.id || !SameName(row.name, named.name)) return false;
-  }
-  return true;
-}
-static_assert(ChunkMethodsAgree(), "the chunk's method table and chunk_methods.def differ in a name or an ID");
 
 constexpr script_class_info kClasses[] = {
     {kScriptSession, kSessionProperties, kSessionMethods},
