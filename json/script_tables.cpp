@@ -13,6 +13,44 @@
 namespace script {
 namespace {
 
+// The descriptors by name, in the order of their rows (two names have two
+// rows, the second with a longer description). Checked against the rows below.
+enum ArgumentRow : uint8_t {
+  kArgAnchorText,
+  kArgClonedName,
+  kArgDefinition,
+  kArgFieldname,
+  kArgFieldname2,
+  kArgFilePath,
+  kArgFontSpecs,
+  kArgFormula,
+  kArgHandle,
+  kArgHTMLProperties,
+  kArgHTMLType,
+  kArgHyperlinkText,
+  kArgIdStr,
+  kArgItemList,
+  kArgItemListWithMetadata,
+  kArgLinkedItemList,
+  kArgMatchFontSpecs,
+  kArgName,
+  kArgNoteUNID,
+  kArgPathname,
+  kArgPopupText,
+  kArgProperties,
+  kArgRepIdOrURL,
+  kArgReplicaID,
+  kArgServer,
+  kArgServerHint,
+  kArgSubDef,
+  kArgTargetType,
+  kArgText,
+  kArgUNID,
+  kArgUNIDOrDocument,
+  kArgViewName,
+  kArgViewUNID,
+};
+
 constexpr argument_info kArgumentRows[] = {
     {u"AnchorText", "", "String to use as anchor in either HTML or rich text on a document or form.", {}, 0},
     {u"ClonedName", nullptr, "Name of the design element to clone.", {}, 0},
@@ -48,43 +86,95 @@ constexpr argument_info kArgumentRows[] = {
     {u"ViewName", nullptr, "Name of a view or folder. May be main view name or an alias.", {}, 0},
     {u"ViewUNID", nullptr, "Universal ID of a view or folder as a 32-byte hex string.", {}, 0},
 };
+constexpr bool SameText(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+constexpr bool ArgumentRowsNamed() {
+  constexpr struct {
+    ArgumentRow row;
+    const char16_t* name;
+  } kNamed[] = {
+      {kArgAnchorText, u"AnchorText"},
+      {kArgClonedName, u"ClonedName"},
+      {kArgDefinition, u"Definition"},
+      {kArgFieldname, u"Fieldname"},
+      {kArgFieldname2, u"Fieldname2"},
+      {kArgFilePath, u"FilePath"},
+      {kArgFontSpecs, u"FontSpecs"},
+      {kArgFormula, u"Formula"},
+      {kArgHandle, u"Handle"},
+      {kArgHTMLProperties, u"HTMLProperties"},
+      {kArgHTMLType, u"HTMLType"},
+      {kArgHyperlinkText, u"HyperlinkText"},
+      {kArgIdStr, u"IdStr"},
+      {kArgItemList, u"ItemList"},
+      {kArgItemListWithMetadata, u"ItemList"},
+      {kArgLinkedItemList, u"LinkedItemList"},
+      {kArgMatchFontSpecs, u"MatchFontSpecs"},
+      {kArgName, u"Name"},
+      {kArgNoteUNID, u"NoteUNID"},
+      {kArgPathname, u"Pathname"},
+      {kArgPopupText, u"PopupText"},
+      {kArgProperties, u"Properties"},
+      {kArgRepIdOrURL, u"RepIdOrURL"},
+      {kArgReplicaID, u"ReplicaID"},
+      {kArgServer, u"Server"},
+      {kArgServerHint, u"ServerHint"},
+      {kArgSubDef, u"SubDef"},
+      {kArgTargetType, u"TargetType"},
+      {kArgText, u"Text"},
+      {kArgUNID, u"UNID"},
+      {kArgUNIDOrDocument, u"UNID"},
+      {kArgViewName, u"ViewName"},
+      {kArgViewUNID, u"ViewUNID"},
+  };
+  if (std::size(kNamed) != std::size(kArgumentRows)) return false;
+  for (const auto& named : kNamed)
+    if (!SameText(kArgumentRows[named.row].name, named.name)) return false;
+  return true;
+}
+static_assert(ArgumentRowsNamed(), "an argument descriptor's name differs from its row");
+
+// The name of a descriptor, the very pointer a host compares.
+#define ARG(id) kArgumentRows[kArg##id].name
 constexpr uint32_t kSessionTypes1710[] = {0x18209u, 0xffff8209u};
 constexpr uint32_t kSessionTypes1711[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1711[] = {kArgumentRows[8].name, u"FieldFilter", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1711[] = {ARG(Handle), u"FieldFilter", ARG(Properties)};
 constexpr uint32_t kSessionTypes1712[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1712[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"Notes class", u"NoteFilter", u"FieldFilter", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1712[] = {ARG(Server), ARG(FilePath), u"Notes class", u"NoteFilter", u"FieldFilter", ARG(Properties)};
 constexpr uint32_t kSessionTypes1713[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1713[] = {kArgumentRows[21].name, u"PropertyName"};
+constexpr const char16_t* kSessionNames1713[] = {ARG(Properties), u"PropertyName"};
 constexpr uint32_t kSessionTypes1714[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1714[] = {u"ODL_Filename", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1714[] = {u"ODL_Filename", ARG(Properties)};
 constexpr uint32_t kSessionTypes1715[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1715[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"Form_Name", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1715[] = {ARG(Server), ARG(FilePath), u"Form_Name", ARG(Properties)};
 constexpr uint32_t kSessionTypes1716[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1716[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"ImageResource", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1716[] = {ARG(Server), ARG(FilePath), u"ImageResource", ARG(Properties)};
 constexpr uint32_t kSessionTypes1717[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1717[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"Page_Name", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1717[] = {ARG(Server), ARG(FilePath), u"Page_Name", ARG(Properties)};
 constexpr uint32_t kSessionTypes1718[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1718[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"SharedField", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1718[] = {ARG(Server), ARG(FilePath), u"SharedField", ARG(Properties)};
 constexpr uint32_t kSessionTypes1719[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1719[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"File_Name", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1719[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
 constexpr uint32_t kSessionTypes1720[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1720[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name, u"FieldFilter", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1720[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FieldFilter", ARG(Properties)};
 constexpr uint32_t kSessionTypes1721[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1721[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"File_Name", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1721[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
 constexpr uint32_t kSessionTypes1722[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1722[] = {kArgumentRows[24].name, kArgumentRows[5].name};
+constexpr const char16_t* kSessionNames1722[] = {ARG(Server), ARG(FilePath)};
 constexpr uint32_t kSessionTypes1723[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1723[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"Source_Type", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1723[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
 constexpr uint32_t kSessionTypes1724[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886};
-constexpr const char16_t* kSessionNames1724[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[29].name, u"Script", u"SaveOnFinish", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1724[] = {ARG(Server), ARG(FilePath), ARG(UNID), u"Script", u"SaveOnFinish", ARG(Properties)};
 constexpr uint32_t kSessionTypes1725[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1725[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"Source_Type", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1725[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
 constexpr uint32_t kSessionTypes1726[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1726[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, u"Source_Type", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1726[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
 constexpr uint32_t kSessionTypes1727[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
-constexpr const char16_t* kSessionNames1727[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", kArgumentRows[21].name};
+constexpr const char16_t* kSessionNames1727[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
 constexpr uint32_t kSessionTypes1728[] = {0x801, 0xffff8209u, 0x802, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
-constexpr const char16_t* kSessionNames1728[] = {kArgumentRows[8].name, kArgumentRows[21].name, u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradients", u"RowHeights"};
+constexpr const char16_t* kSessionNames1728[] = {ARG(Handle), ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradients", u"RowHeights"};
 constexpr property_info kSessionProperties[] = {
     {"SystemDefinedFaces", 1701, 0x800, 0x10000, 0},
     {"Version", 1702, 0x803, 0x10000, 0},
@@ -114,111 +204,111 @@ constexpr method_info kSessionMethods[] = {
 };
 constexpr uint32_t kItemTypes2101[] = {0x28209u, 0xffff8209u};
 constexpr uint32_t kItemTypes2102[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2102[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name, kArgumentRows[3].name, u"CreateFlag", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2102[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
 constexpr uint32_t kItemTypes2103[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2103[] = {kArgumentRows[8].name, kArgumentRows[3].name, u"CreateFlag", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2103[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
 constexpr uint32_t kItemTypes2104[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2104[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[17].name, kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2104[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2105[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
-constexpr const char16_t* kItemNames2105[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name, kArgumentRows[3].name, u"OverwriteFlag"};
+constexpr const char16_t* kItemNames2105[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag"};
 constexpr uint32_t kItemTypes2106[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
-constexpr const char16_t* kItemNames2106[] = {kArgumentRows[8].name, kArgumentRows[3].name, u"Overwrite_Flag"};
+constexpr const char16_t* kItemNames2106[] = {ARG(Handle), ARG(Fieldname), u"Overwrite_Flag"};
 constexpr uint32_t kItemTypes2107[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
-constexpr const char16_t* kItemNames2107[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name, kArgumentRows[3].name, u"Overwrite_Flag"};
+constexpr const char16_t* kItemNames2107[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"Overwrite_Flag"};
 constexpr uint32_t kItemTypes2108[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
-constexpr const char16_t* kItemNames2108[] = {kArgumentRows[8].name, kArgumentRows[3].name, u"OverwriteFlag"};
+constexpr const char16_t* kItemNames2108[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag"};
 constexpr uint32_t kItemTypes2109[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2109[] = {kArgumentRows[2].name, u"NamedType"};
+constexpr const char16_t* kItemNames2109[] = {ARG(Definition), u"NamedType"};
 constexpr uint32_t kItemTypes2110[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
 constexpr const char16_t* kItemNames2110[] = {u"Font_Name", u"Family", u"Pitch"};
 constexpr uint32_t kItemTypes2111[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2111[] = {kArgumentRows[17].name, kArgumentRows[2].name, u"NamedType"};
+constexpr const char16_t* kItemNames2111[] = {ARG(Name), ARG(Definition), u"NamedType"};
 constexpr uint32_t kItemTypes2112[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2112[] = {kArgumentRows[19].name, u"FormatOverride"};
+constexpr const char16_t* kItemNames2112[] = {ARG(Pathname), u"FormatOverride"};
 constexpr uint32_t kItemTypes2113[] = {0xa, 0xffff8209u, 0x881};
 constexpr const char16_t* kItemNames2113[] = {u"AllowMalformed"};
 constexpr uint32_t kItemTypes2114[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2114[] = {kArgumentRows[28].name, u"Font", u"FontName"};
+constexpr const char16_t* kItemNames2114[] = {ARG(Text), u"Font", u"FontName"};
 constexpr uint32_t kItemTypes2115[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2115[] = {kArgumentRows[28].name, u"Font", u"FontName"};
+constexpr const char16_t* kItemNames2115[] = {ARG(Text), u"Font", u"FontName"};
 constexpr uint32_t kItemTypes2116[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2116[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[17].name, kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2116[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2117[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2117[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[17].name, kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2117[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2118[] = {0xa, 0xffff8209u};
 constexpr uint32_t kItemTypes2119[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2119[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"ImageName", kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2119[] = {ARG(Server), ARG(FilePath), u"ImageName", ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2120[] = {0xa, 0xffff8209u};
 constexpr uint32_t kItemTypes2121[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2121[] = {u"StyleSpecs", kArgumentRows[21].name, u"StartString", u"EndString"};
+constexpr const char16_t* kItemNames2121[] = {u"StyleSpecs", ARG(Properties), u"StartString", u"EndString"};
 constexpr uint32_t kItemTypes2122[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2122[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[3].name, kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2122[] = {ARG(Server), ARG(FilePath), ARG(Fieldname), ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2123[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2123[] = {kArgumentRows[3].name, u"Headers", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2123[] = {ARG(Fieldname), u"Headers", ARG(Properties)};
 constexpr uint32_t kItemTypes2124[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2124[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name, kArgumentRows[3].name, u"OverwriteFlag", u"ImportFile"};
+constexpr const char16_t* kItemNames2124[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
 constexpr uint32_t kItemTypes2125[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2125[] = {kArgumentRows[8].name, kArgumentRows[3].name, u"OverwriteFlag", u"ImportFile"};
+constexpr const char16_t* kItemNames2125[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
 constexpr uint32_t kItemTypes2126[] = {0x1, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kItemNames2126[] = {u"Value", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2126[] = {u"Value", ARG(Properties)};
 constexpr uint32_t kItemTypes2127[] = {0x1, 0xffff8209u, 0x806};
-constexpr const char16_t* kItemNames2127[] = {kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2127[] = {ARG(Properties)};
 constexpr uint32_t kItemTypes2128[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2128[] = {kArgumentRows[3].name, u"HTMLHeaders", u"TextHeaders", kArgumentRows[21].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2128[] = {ARG(Fieldname), u"HTMLHeaders", u"TextHeaders", ARG(Properties), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2129[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2129[] = {u"Filename", u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2129[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2130[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2130[] = {u"Filename", kArgumentRows[10].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2130[] = {u"Filename", ARG(HTMLType), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2131[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2131[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[17].name, kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2131[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2132[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2132[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name, kArgumentRows[3].name, u"CreateFlag", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2132[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
 constexpr uint32_t kItemTypes2133[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2133[] = {kArgumentRows[8].name, kArgumentRows[3].name, u"CreateFlag", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2133[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
 constexpr uint32_t kItemTypes2134[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kItemNames2134[] = {u"HTMLHeaders", u"TextHeaders", u"MIMEProperties", kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2134[] = {u"HTMLHeaders", u"TextHeaders", u"MIMEProperties", ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2135[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2135[] = {kArgumentRows[3].name, kArgumentRows[10].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2135[] = {ARG(Fieldname), ARG(HTMLType), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2136[] = {0xa, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kItemNames2136[] = {kArgumentRows[3].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2136[] = {ARG(Fieldname), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2137[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2137[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"ResourceName", kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2137[] = {ARG(Server), ARG(FilePath), u"ResourceName", ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2138[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2138[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"XPageName", kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2138[] = {ARG(Server), ARG(FilePath), u"XPageName", ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2139[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2139[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"ControlName", kArgumentRows[1].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2139[] = {ARG(Server), ARG(FilePath), u"ControlName", ARG(ClonedName), ARG(Properties)};
 constexpr uint32_t kItemTypes2140[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2140[] = {u"Goal", kArgumentRows[21].name, u"DefaultFormat"};
+constexpr const char16_t* kItemNames2140[] = {u"Goal", ARG(Properties), u"DefaultFormat"};
 constexpr uint32_t kItemTypes2141[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kItemNames2141[] = {kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2141[] = {ARG(Properties)};
 constexpr uint32_t kItemTypes2142[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2142[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"ElementName", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2142[] = {ARG(Server), ARG(FilePath), u"ElementName", ARG(Properties)};
 constexpr uint32_t kItemTypes2143[] = {0x806, 0xffff8209u, 0x886};
 constexpr const char16_t* kItemNames2143[] = {u"Delimiter"};
 constexpr uint32_t kItemTypes2144[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2144[] = {kArgumentRows[28].name, u"Delimiter"};
+constexpr const char16_t* kItemNames2144[] = {ARG(Text), u"Delimiter"};
 constexpr uint32_t kItemTypes2145[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2145[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"Viewname", kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2145[] = {ARG(Server), ARG(FilePath), u"Viewname", ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
 constexpr uint32_t kItemTypes2146[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2146[] = {u"Filename", u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2146[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2147[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2147[] = {u"Filename", u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2147[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2148[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2148[] = {u"Filename", u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2148[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2149[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2149[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name, u"FormNameOverride", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2149[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FormNameOverride", ARG(Properties)};
 constexpr uint32_t kItemTypes2150[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
-constexpr const char16_t* kItemNames2150[] = {kArgumentRows[8].name, u"FormNameOverride", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2150[] = {ARG(Handle), u"FormNameOverride", ARG(Properties)};
 constexpr uint32_t kItemTypes2151[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2151[] = {u"Filename", u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name};
+constexpr const char16_t* kItemNames2151[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
 constexpr uint32_t kItemTypes2152[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2152[] = {u"SourceType", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2152[] = {u"SourceType", u"Source", ARG(Properties)};
 constexpr uint32_t kItemTypes2153[] = {0x806, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2153[] = {kArgumentRows[13].name, kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2153[] = {ARG(ItemList), ARG(Properties)};
 constexpr uint32_t kItemTypes2154[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
-constexpr const char16_t* kItemNames2154[] = {u"Script", u"SaveOnFinish", kArgumentRows[21].name};
+constexpr const char16_t* kItemNames2154[] = {u"Script", u"SaveOnFinish", ARG(Properties)};
 constexpr uint32_t kItemTypes2155[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2155[] = {u"Script", kArgumentRows[21].name, u"Col1Properties", u"Col2Properties"};
+constexpr const char16_t* kItemNames2155[] = {u"Script", ARG(Properties), u"Col1Properties", u"Col2Properties"};
 constexpr property_info kItemProperties[] = {
     {"AutoMergeText", 1801, 0x801, 0, 0},
     {"AutoSave", 1802, 0x801, 0, 0},
@@ -318,6 +408,7 @@ constexpr method_info kItemMethods[] = {
     {"JSONScript", 2154, kItemTypes2154, kItemNames2154, 4, 0x20, 0},
     {"AppendFieldsWithJSON", 2155, kItemTypes2155, kItemNames2155, 5, 0x20, 0},
 };
+
 // A signature's arguments: its type codes less the return type.
 template <size_t N>
 constexpr uint16_t ArgumentCount(const uint32_t (&)[N]) {
@@ -333,14 +424,15 @@ template <size_t N>
 constexpr bool NamesFit(std::nullptr_t, const uint32_t (&)[N]) {
   return true;
 }
+
 constexpr uint32_t kChunkTypesNew[] = {0x38209u, 0xffff8209u};
 constexpr std::nullptr_t kChunkNamesNew = nullptr;
 constexpr uint32_t kChunkTypesAppendAnchor[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesAppendAnchor[] = {kArgumentRows[0].name};
+constexpr const char16_t* kChunkNamesAppendAnchor[] = {ARG(AnchorText)};
 constexpr uint32_t kChunkTypesAppendImportFile[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesAppendImportFile[] = {kArgumentRows[19].name, u"DocTypeOverride"};
+constexpr const char16_t* kChunkNamesAppendImportFile[] = {ARG(Pathname), u"DocTypeOverride"};
 constexpr uint32_t kChunkTypesAppendLink[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendLink[] = {kArgumentRows[11].name, kArgumentRows[22].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, kArgumentRows[0].name};
+constexpr const char16_t* kChunkNamesAppendLink[] = {ARG(HyperlinkText), ARG(RepIdOrURL), ARG(ViewUNID), ARG(NoteUNID), ARG(PopupText), ARG(ServerHint), ARG(AnchorText)};
 constexpr uint32_t kChunkTypesAppendNewLines[] = {0xa, 0xffff8209u, 0x801, 0x881};
 constexpr const char16_t* kChunkNamesAppendNewLines[] = {u"Count", u"NewParagraph"};
 constexpr uint32_t kChunkTypesAppendRow[] = {0x801, 0xffff8209u, 0x881, 0x881, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
@@ -348,45 +440,45 @@ constexpr const char16_t* kChunkNamesAppendRow[] = {u"CopyContents", u"RowToCopy
 constexpr uint32_t kChunkTypesAppendRTChunk[] = {0xa, 0xffff8209u, 0x38209u, 0x881};
 constexpr const char16_t* kChunkNamesAppendRTChunk[] = {u"Chunk", u"RespectParagraphStyles"};
 constexpr uint32_t kChunkTypesAppendRTItem[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendRTItem[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name};
+constexpr const char16_t* kChunkNamesAppendRTItem[] = {u"ServerOrRTItem", ARG(FilePath), u"NoteID", ARG(Fieldname)};
 constexpr uint32_t kChunkTypesAppendSubformBody[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesAppendSubformBody[] = {kArgumentRows[17].name};
+constexpr const char16_t* kChunkNamesAppendSubformBody[] = {ARG(Name)};
 constexpr uint32_t kChunkTypesAppendTable[] = {0xa, 0xffff8209u, 0x801, 0x801, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880};
 constexpr const char16_t* kChunkNamesAppendTable[] = {u"RowCount", u"ColumnCount", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
 constexpr uint32_t kChunkTypesAppendTabs[] = {0xa, 0xffff8209u, 0x801};
 constexpr const char16_t* kChunkNamesAppendTabs[] = {u"Count"};
 constexpr uint32_t kChunkTypesAppendText[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesAppendText[] = {kArgumentRows[28].name, kArgumentRows[6].name};
+constexpr const char16_t* kChunkNamesAppendText[] = {ARG(Text), ARG(FontSpecs)};
 constexpr uint32_t kChunkTypesChangeDoclinks[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesChangeDoclinks[] = {kArgumentRows[23].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, u"MatchReplicaID", u"MatchViewUNID", u"MatchNoteUNID", u"MatchPopupText", u"MatchHintServer", kArgumentRows[0].name, u"MatchAnchorText"};
+constexpr const char16_t* kChunkNamesChangeDoclinks[] = {ARG(ReplicaID), ARG(ViewUNID), ARG(NoteUNID), ARG(PopupText), ARG(ServerHint), u"MatchReplicaID", u"MatchViewUNID", u"MatchNoteUNID", u"MatchPopupText", u"MatchHintServer", ARG(AnchorText), u"MatchAnchorText"};
 constexpr uint32_t kChunkTypesChangeFont[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
-constexpr const char16_t* kChunkNamesChangeFont[] = {kArgumentRows[6].name, kArgumentRows[16].name, u"IncludeNonTextFlag"};
+constexpr const char16_t* kChunkNamesChangeFont[] = {ARG(FontSpecs), ARG(MatchFontSpecs), u"IncludeNonTextFlag"};
 constexpr uint32_t kChunkTypesChangeParagraph[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
 constexpr const char16_t* kChunkNamesChangeParagraph[] = {u"ParagraphSpecs", u"MatchParagraphSpecs", u"ForceSetFlag"};
 constexpr uint32_t kChunkTypesDefineSubChunk[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesDefineSubChunk[] = {kArgumentRows[2].name, u"NamedType"};
+constexpr const char16_t* kChunkNamesDefineSubChunk[] = {ARG(Definition), u"NamedType"};
 constexpr uint32_t kChunkTypesRemove[] = {0xa, 0xffff8209u};
 constexpr std::nullptr_t kChunkNamesRemove = nullptr;
 constexpr uint32_t kChunkTypesExportGraphic[] = {0x6, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesExportGraphic[] = {kArgumentRows[19].name, u"FormatOverride"};
+constexpr const char16_t* kChunkNamesExportGraphic[] = {ARG(Pathname), u"FormatOverride"};
 constexpr uint32_t kChunkTypesFontInUse[] = {0x801, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesFontInUse[] = {kArgumentRows[6].name};
+constexpr const char16_t* kChunkNamesFontInUse[] = {ARG(FontSpecs)};
 constexpr uint32_t kChunkTypesGetNextTarget[] = {0x801, 0xffff8209u};
 constexpr std::nullptr_t kChunkNamesGetNextTarget = nullptr;
 constexpr uint32_t kChunkTypesGetPreviousTarget[] = {0x801, 0xffff8209u};
 constexpr std::nullptr_t kChunkNamesGetPreviousTarget = nullptr;
 constexpr uint32_t kChunkTypesGetTextValue[] = {0x806, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesGetTextValue[] = {kArgumentRows[26].name};
+constexpr const char16_t* kChunkNamesGetTextValue[] = {ARG(SubDef)};
 constexpr uint32_t kChunkTypesHighlight[] = {0xa, 0xffff8209u, 0x881};
 constexpr const char16_t* kChunkNamesHighlight[] = {u"IncludeNonText"};
 constexpr uint32_t kChunkTypesHighlightText[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesHighlightText[] = {kArgumentRows[28].name};
+constexpr const char16_t* kChunkNamesHighlightText[] = {ARG(Text)};
 constexpr uint32_t kChunkTypesLinkByData[] = {0xa, 0xffff8209u, 0x806};
 constexpr const char16_t* kChunkNamesLinkByData[] = {u"WildcardString"};
 constexpr uint32_t kChunkTypesLinkMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesLinkMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesLinkMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
 constexpr uint32_t kChunkTypesMakeLink[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesMakeLink[] = {kArgumentRows[22].name, kArgumentRows[32].name, kArgumentRows[18].name, kArgumentRows[20].name, kArgumentRows[25].name, kArgumentRows[0].name};
+constexpr const char16_t* kChunkNamesMakeLink[] = {ARG(RepIdOrURL), ARG(ViewUNID), ARG(NoteUNID), ARG(PopupText), ARG(ServerHint), ARG(AnchorText)};
 constexpr uint32_t kChunkTypesMakeLinkByData[] = {0xa, 0xffff8209u, 0x886};
 constexpr const char16_t* kChunkNamesMakeLinkByData[] = {u"WildcardString"};
 constexpr uint32_t kChunkTypesRemoveHotspots[] = {0xa, 0xffff8209u};
@@ -402,17 +494,17 @@ constexpr const char16_t* kChunkNamesSetCellBorders[] = {u"Top", u"Bottom", u"Le
 constexpr uint32_t kChunkTypesSetCellColor[] = {0xa, 0xffff8209u, 0x806};
 constexpr const char16_t* kChunkNamesSetCellColor[] = {u"Color"};
 constexpr uint32_t kChunkTypesSetTextValue[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesSetTextValue[] = {kArgumentRows[26].name, kArgumentRows[28].name, kArgumentRows[6].name};
+constexpr const char16_t* kChunkNamesSetTextValue[] = {ARG(SubDef), ARG(Text), ARG(FontSpecs)};
 constexpr uint32_t kChunkTypesSort[] = {0xa, 0xffff8209u, 0x806, 0x881, 0x881};
 constexpr const char16_t* kChunkNamesSort[] = {u"SortBy", u"NumericSort", u"ReverseSort"};
 constexpr uint32_t kChunkTypesSortByRow[] = {0xa, 0xffff8209u, 0x801, 0x881, 0x881, 0x881, 0x886};
-constexpr const char16_t* kChunkNamesSortByRow[] = {u"Row", u"SkipTitle", u"NumericSort", u"ReverseSort", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesSortByRow[] = {u"Row", u"SkipTitle", u"NumericSort", u"ReverseSort", ARG(Properties)};
 constexpr uint32_t kChunkTypesUserActOnText[] = {0xa, 0xffff8209u, 0x806};
 constexpr const char16_t* kChunkNamesUserActOnText[] = {u"MatchString"};
 constexpr uint32_t kChunkTypesUserReplaceText[] = {0xa, 0xffff8209u, 0x806, 0x886};
 constexpr const char16_t* kChunkNamesUserReplaceText[] = {u"Target", u"IncludeFilter"};
 constexpr uint32_t kChunkTypesZoomIn[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesZoomIn[] = {kArgumentRows[2].name};
+constexpr const char16_t* kChunkNamesZoomIn[] = {ARG(Definition)};
 constexpr uint32_t kChunkTypesZoomOnProperty[] = {0xa, 0xffff8209u, 0x806};
 constexpr const char16_t* kChunkNamesZoomOnProperty[] = {u"PropertyName"};
 constexpr uint32_t kChunkTypesZoomOut[] = {0xa, 0xffff8209u};
@@ -420,7 +512,7 @@ constexpr std::nullptr_t kChunkNamesZoomOut = nullptr;
 constexpr uint32_t kChunkTypesGetNextChunk[] = {0x38209u, 0xffff8209u, 0x881};
 constexpr const char16_t* kChunkNamesGetNextChunk[] = {u"InsideChunkFlag"};
 constexpr uint32_t kChunkTypesMakeSection[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesMakeSection[] = {u"Title", kArgumentRows[6].name, u"FontColor"};
+constexpr const char16_t* kChunkNamesMakeSection[] = {u"Title", ARG(FontSpecs), u"FontColor"};
 constexpr uint32_t kChunkTypesMergeCells[] = {0x801, 0xffff8209u, 0x801, 0x801, 0x801, 0x801};
 constexpr const char16_t* kChunkNamesMergeCells[] = {u"Top", u"Left", u"Bottom", u"Right"};
 constexpr uint32_t kChunkTypesSplitCells[] = {0xa, 0xffff8209u};
@@ -430,7 +522,7 @@ constexpr const char16_t* kChunkNamesGetCellBorder[] = {u"BorderEdge"};
 constexpr uint32_t kChunkTypesAppendPageBreak[] = {0xa, 0xffff8209u};
 constexpr std::nullptr_t kChunkNamesAppendPageBreak = nullptr;
 constexpr uint32_t kChunkTypesAppendField[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendField[] = {kArgumentRows[3].name, u"FieldType", u"EditType", u"DefaultFormula", u"InputTranslation", u"InputValidation", kArgumentRows[6].name, u"Choices", u"Description", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendField[] = {ARG(Fieldname), u"FieldType", u"EditType", u"DefaultFormula", u"InputTranslation", u"InputValidation", ARG(FontSpecs), u"Choices", u"Description", ARG(Properties)};
 constexpr uint32_t kChunkTypesChangeProperty[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x881, 0x881};
 constexpr const char16_t* kChunkNamesChangeProperty[] = {u"PropertyName", u"ToValue", u"FromValue", u"ToFlags", u"FromFlags"};
 constexpr uint32_t kChunkTypesChangeTable[] = {0xa, 0xffff8209u, 0x806};
@@ -440,113 +532,113 @@ constexpr const char16_t* kChunkNamesGetTableProperties[] = {u"PropertyName"};
 constexpr uint32_t kChunkTypesUserModifyField[] = {0xa, 0xffff8209u, 0x886};
 constexpr const char16_t* kChunkNamesUserModifyField[] = {u"FieldSpec"};
 constexpr uint32_t kChunkTypesAppendParagraph[] = {0x1, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendParagraph[] = {u"ParagraphStyle", kArgumentRows[6].name, u"HideFormula"};
+constexpr const char16_t* kChunkNamesAppendParagraph[] = {u"ParagraphStyle", ARG(FontSpecs), u"HideFormula"};
 constexpr uint32_t kChunkTypesGetUnformattedText[] = {0x806, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesGetUnformattedText[] = {kArgumentRows[26].name};
+constexpr const char16_t* kChunkNamesGetUnformattedText[] = {ARG(SubDef)};
 constexpr uint32_t kChunkTypesGenerateXML[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
-constexpr const char16_t* kChunkNamesGenerateXML[] = {kArgumentRows[2].name, u"XML_type", kArgumentRows[21].name, u"Reserved1", u"Reserved2"};
+constexpr const char16_t* kChunkNamesGenerateXML[] = {ARG(Definition), u"XML_type", ARG(Properties), u"Reserved1", u"Reserved2"};
 constexpr uint32_t kChunkTypesGenerateXXX[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x806, 0x806, 0x806, 0x801, 0x801, 0x801, 0x886, 0x886};
 constexpr std::nullptr_t kChunkNamesGenerateXXX = nullptr;
 constexpr uint32_t kChunkTypesGetHTMLValue[] = {0x806, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesGetHTMLValue[] = {u"Tagname", kArgumentRows[27].name};
+constexpr const char16_t* kChunkNamesGetHTMLValue[] = {u"Tagname", ARG(TargetType)};
 constexpr uint32_t kChunkTypesSetHTMLValue[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesSetHTMLValue[] = {u"Tagname", u"Value", kArgumentRows[27].name};
+constexpr const char16_t* kChunkNamesSetHTMLValue[] = {u"Tagname", u"Value", ARG(TargetType)};
 constexpr uint32_t kChunkTypesAppendHotspot[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendHotspot[] = {u"HotspotType", u"Value", kArgumentRows[21].name, u"Title"};
+constexpr const char16_t* kChunkNamesAppendHotspot[] = {u"HotspotType", u"Value", ARG(Properties), u"Title"};
 constexpr uint32_t kChunkTypesAppendResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesAppendResource[] = {u"ResourceType", u"ResourceName", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendResource[] = {u"ResourceType", u"ResourceName", ARG(Properties)};
 constexpr uint32_t kChunkTypesFindTextChunk[] = {0x38209u, 0xffff8209u, 0x881, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesFindTextChunk[] = {u"InsideChunkFlag", kArgumentRows[28].name, u"MatchRules", u"MatchFont"};
+constexpr const char16_t* kChunkNamesFindTextChunk[] = {u"InsideChunkFlag", ARG(Text), u"MatchRules", u"MatchFont"};
 constexpr uint32_t kChunkTypesChangeResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesChangeResource[] = {u"ResourceType", u"ResourceName", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesChangeResource[] = {u"ResourceType", u"ResourceName", ARG(Properties)};
 constexpr uint32_t kChunkTypesRemoveFields[] = {0xa, 0xffff8209u, 0x886};
 constexpr const char16_t* kChunkNamesRemoveFields[] = {u"FieldSpec"};
 constexpr uint32_t kChunkTypesGenerateHTML[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
-constexpr const char16_t* kChunkNamesGenerateHTML[] = {kArgumentRows[2].name, kArgumentRows[10].name, kArgumentRows[21].name, u"Reserved1", u"Reserved2"};
+constexpr const char16_t* kChunkNamesGenerateHTML[] = {ARG(Definition), ARG(HTMLType), ARG(Properties), u"Reserved1", u"Reserved2"};
 constexpr uint32_t kChunkTypesGetLastTarget[] = {0x801, 0xffff8209u};
 constexpr std::nullptr_t kChunkNamesGetLastTarget = nullptr;
 constexpr uint32_t kChunkTypesAppendXML[] = {0x806, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendXML[] = {u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendXML[] = {u"Source", ARG(Properties)};
 constexpr uint32_t kChunkTypesGetCount[] = {0x802, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesGetCount[] = {kArgumentRows[27].name};
+constexpr const char16_t* kChunkNamesGetCount[] = {ARG(TargetType)};
 constexpr uint32_t kChunkTypesGetTargetProperties[] = {0x6, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesGetTargetProperties[] = {kArgumentRows[27].name, u"PropertyName"};
+constexpr const char16_t* kChunkNamesGetTargetProperties[] = {ARG(TargetType), u"PropertyName"};
 constexpr uint32_t kChunkTypesSetTargetProperties[] = {0xa, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kChunkNamesSetTargetProperties[] = {kArgumentRows[27].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesSetTargetProperties[] = {ARG(TargetType), ARG(Properties)};
 constexpr uint32_t kChunkTypesAppendGraphic[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesAppendGraphic[] = {u"ImageType", u"Value", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendGraphic[] = {u"ImageType", u"Value", ARG(Properties)};
 constexpr uint32_t kChunkTypesAppendMimePart[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendMimePart[] = {u"ServerOrRTItem", kArgumentRows[5].name, u"NoteID", kArgumentRows[3].name, u"HeaderFragment"};
+constexpr const char16_t* kChunkNamesAppendMimePart[] = {u"ServerOrRTItem", ARG(FilePath), u"NoteID", ARG(Fieldname), u"HeaderFragment"};
 constexpr uint32_t kChunkTypesAppendLayer[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendLayer[] = {u"Top", u"Left", u"Height", u"Width", u"ZIndex", kArgumentRows[21].name, u"ParagraphStyle", u"HideFormula"};
+constexpr const char16_t* kChunkNamesAppendLayer[] = {u"Top", u"Left", u"Height", u"Width", u"ZIndex", ARG(Properties), u"ParagraphStyle", u"HideFormula"};
 constexpr uint32_t kChunkTypesAppendViewAsTable[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendViewAsTable[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, u"Selection", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
+constexpr const char16_t* kChunkNamesAppendViewAsTable[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Selection", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
 constexpr uint32_t kChunkTypesFindNamedChunk[] = {0x38209u, 0xffff8209u, 0x801, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesFindNamedChunk[] = {u"InsideChunkFlag", kArgumentRows[27].name, u"MatchStr", u"MatchRules", u"MatchAdditional"};
+constexpr const char16_t* kChunkNamesFindNamedChunk[] = {u"InsideChunkFlag", ARG(TargetType), u"MatchStr", u"MatchRules", u"MatchAdditional"};
 constexpr uint32_t kChunkTypesSetImageHotspot[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesSetImageHotspot[] = {u"HotspotType", u"Value", kArgumentRows[21].name, u"Coordinates"};
+constexpr const char16_t* kChunkNamesSetImageHotspot[] = {u"HotspotType", u"Value", ARG(Properties), u"Coordinates"};
 constexpr uint32_t kChunkTypesAppendHTML[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesAppendHTML[] = {u"SourceType", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendHTML[] = {u"SourceType", u"Source", ARG(Properties)};
 constexpr uint32_t kChunkTypesAppendMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
 constexpr uint32_t kChunkTypesHighlightMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesHighlightMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, u"Reserved", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesHighlightMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), u"Reserved", ARG(Properties)};
 constexpr uint32_t kChunkTypesKeywordMatching[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesKeywordMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesKeywordMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
 constexpr uint32_t kChunkTypesPopupMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesPopupMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesPopupMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
 constexpr uint32_t kChunkTypesReplaceMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesReplaceMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[4].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesReplaceMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
 constexpr uint32_t kChunkTypesConvertBitmaps[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNamesConvertBitmaps[] = {kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesConvertBitmaps[] = {ARG(Properties)};
 constexpr uint32_t kChunkTypesAppendFormBody[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesAppendFormBody[] = {kArgumentRows[17].name};
+constexpr const char16_t* kChunkNamesAppendFormBody[] = {ARG(Name)};
 constexpr uint32_t kChunkTypesAppendPageBody[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kChunkNamesAppendPageBody[] = {kArgumentRows[17].name};
+constexpr const char16_t* kChunkNamesAppendPageBody[] = {ARG(Name)};
 constexpr uint32_t kChunkTypesAppendFileAttachment[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendFileAttachment[] = {kArgumentRows[19].name, u"DisplayFileName", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendFileAttachment[] = {ARG(Pathname), u"DisplayFileName", ARG(Properties)};
 constexpr uint32_t kChunkTypesRefreshAttachmentIcon[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNamesRefreshAttachmentIcon[] = {kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesRefreshAttachmentIcon[] = {ARG(Properties)};
 constexpr uint32_t kChunkTypesRenameAttachment[] = {0xa, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesRenameAttachment[] = {u"DisplayFileName", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesRenameAttachment[] = {u"DisplayFileName", ARG(Properties)};
 constexpr uint32_t kChunkTypesWikiMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesWikiMatching[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, kArgumentRows[3].name, kArgumentRows[7].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesWikiMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Formula), ARG(Properties)};
 constexpr uint32_t kChunkTypesRegexHighlight[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesRegexHighlight[] = {u"RegularExpression", u"Pattern", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesRegexHighlight[] = {u"RegularExpression", u"Pattern", ARG(Properties)};
 constexpr uint32_t kChunkTypesRegexKeywords[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesRegexKeywords[] = {u"RegularExpression", u"KeywordPattern", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesRegexKeywords[] = {u"RegularExpression", u"KeywordPattern", ARG(Properties)};
 constexpr uint32_t kChunkTypesRegexLink[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesRegexLink[] = {u"RegularExpression", u"URLPattern", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesRegexLink[] = {u"RegularExpression", u"URLPattern", ARG(Properties)};
 constexpr uint32_t kChunkTypesRegexPopup[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesRegexPopup[] = {u"RegularExpression", u"PopupPattern", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesRegexPopup[] = {u"RegularExpression", u"PopupPattern", ARG(Properties)};
 constexpr uint32_t kChunkTypesRegexReplace[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesRegexReplace[] = {u"RegularExpression", u"ReplacementPattern", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesRegexReplace[] = {u"RegularExpression", u"ReplacementPattern", ARG(Properties)};
 constexpr uint32_t kChunkTypesFixupGraphics[] = {0x801, 0xffff8209u, 0x801, 0x886};
-constexpr const char16_t* kChunkNamesFixupGraphics[] = {u"Mode", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesFixupGraphics[] = {u"Mode", ARG(Properties)};
 constexpr uint32_t kChunkTypesVerifyGraphics[] = {0x801, 0xffff8209u, 0x801, 0x886};
-constexpr const char16_t* kChunkNamesVerifyGraphics[] = {u"Mode", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesVerifyGraphics[] = {u"Mode", ARG(Properties)};
 constexpr uint32_t kChunkTypesChangeLanguage[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
 constexpr const char16_t* kChunkNamesChangeLanguage[] = {u"ISOLanguage", u"LanguageStyleName", u"MatchISOLanguage", u"MatchLanguageStyleName"};
 constexpr uint32_t kChunkTypesGetEncodedValue[] = {0x806, 0xffff8209u, 0x882, 0x886, 0x886};
 constexpr const char16_t* kChunkNamesGetEncodedValue[] = {u"ApproximateBufferMaximum", u"ObjectToEncode", u"Encoding"};
 constexpr uint32_t kChunkTypesExtractOLEFile[] = {0x6, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesExtractOLEFile[] = {kArgumentRows[19].name, kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesExtractOLEFile[] = {ARG(Pathname), ARG(Properties)};
 constexpr uint32_t kChunkTypesResetGraphicDims[] = {0xa, 0xffff8209u, 0x886};
-constexpr const char16_t* kChunkNamesResetGraphicDims[] = {kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesResetGraphicDims[] = {ARG(Properties)};
 constexpr uint32_t kChunkTypesFixup[] = {0x801, 0xffff8209u, 0x801, 0x886};
-constexpr const char16_t* kChunkNamesFixup[] = {u"Mode", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesFixup[] = {u"Mode", ARG(Properties)};
 constexpr uint32_t kChunkTypesAppendRenderedNote[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendRenderedNote[] = {kArgumentRows[8].name, u"RenderWithForm", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesAppendRenderedNote[] = {ARG(Handle), u"RenderWithForm", ARG(Properties)};
 constexpr uint32_t kChunkTypesJSONScript[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
-constexpr const char16_t* kChunkNamesJSONScript[] = {u"Script", u"SaveOnFinish", kArgumentRows[21].name};
+constexpr const char16_t* kChunkNamesJSONScript[] = {u"Script", u"SaveOnFinish", ARG(Properties)};
 constexpr uint32_t kChunkTypesAppendFieldsWithJSON[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kChunkNamesAppendFieldsWithJSON[] = {u"JSONDef", kArgumentRows[21].name, u"Col1Properties", u"Col2Properties"};
+constexpr const char16_t* kChunkNamesAppendFieldsWithJSON[] = {u"JSONDef", ARG(Properties), u"Col1Properties", u"Col2Properties"};
 constexpr uint32_t kChunkTypesDefineChunk[] = {0x38209u, 0xffff8209u, 0x28209u, 0x806};
-constexpr const char16_t* kChunkNamesDefineChunk[] = {u"RTItem", kArgumentRows[2].name};
+constexpr const char16_t* kChunkNamesDefineChunk[] = {u"RTItem", ARG(Definition)};
 constexpr uint32_t kChunkTypesReplaceTextWithJSON[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesReplaceTextWithJSON[] = {u"JSONDef", kArgumentRows[21].name, u"Include_Filter"};
+constexpr const char16_t* kChunkNamesReplaceTextWithJSON[] = {u"JSONDef", ARG(Properties), u"Include_Filter"};
 constexpr uint32_t kChunkTypesAppendPassthruHTML[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kChunkNamesAppendPassthruHTML[] = {kArgumentRows[28].name, kArgumentRows[6].name};
+constexpr const char16_t* kChunkNamesAppendPassthruHTML[] = {ARG(Text), ARG(FontSpecs)};
 constexpr property_info kChunkProperties[] = {
     {"ActionFormula", 2301, 0x806, 0, 0},
     {"AnchorText", 2302, 0x806, 0, 0},
@@ -645,6 +737,7 @@ constexpr property_info kChunkProperties[] = {
     {"ListType", 2659, 0x806, 0x10000, 0},
     {"RTItem", 2336, 0x28209u, 0, 0},
 };
+
 // The chunk's methods, row for row of chunk_methods.def: the type codes and
 // argument names are those of the method its signature column names.
 constexpr method_info kChunkMethods[] = {
@@ -662,55 +755,56 @@ constexpr bool ChunkSignaturesFit() {
       ;
 }
 static_assert(ChunkSignaturesFit(), "chunk_methods.def: a signature's argument names and type codes differ in count");
+
 constexpr uint32_t kCollectionTypes2851[] = {0x58209u, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x886};
 constexpr uint32_t kCollectionTypes2852[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kCollectionNames2852[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[7].name, kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2852[] = {ARG(Server), ARG(FilePath), ARG(Formula), ARG(Properties)};
 constexpr uint32_t kCollectionTypes2853[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kCollectionNames2853[] = {kArgumentRows[24].name, kArgumentRows[5].name, u"SearchString", kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2853[] = {ARG(Server), ARG(FilePath), u"SearchString", ARG(Properties)};
 constexpr uint32_t kCollectionTypes2854[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2854[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[31].name, u"Key", kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2854[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Key", ARG(Properties)};
 constexpr uint32_t kCollectionTypes2855[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kCollectionNames2855[] = {kArgumentRows[24].name, kArgumentRows[5].name, kArgumentRows[12].name};
+constexpr const char16_t* kCollectionNames2855[] = {ARG(Server), ARG(FilePath), ARG(IdStr)};
 constexpr uint32_t kCollectionTypes2856[] = {0x801, 0xffff8209u, 0x802};
-constexpr const char16_t* kCollectionNames2856[] = {kArgumentRows[8].name};
+constexpr const char16_t* kCollectionNames2856[] = {ARG(Handle)};
 constexpr uint32_t kCollectionTypes2857[] = {0x802, 0xffff8209u, 0x886};
-constexpr const char16_t* kCollectionNames2857[] = {kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2857[] = {ARG(Properties)};
 constexpr uint32_t kCollectionTypes2858[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2858[] = {kArgumentRows[19].name, kArgumentRows[13].name, kArgumentRows[21].name, kArgumentRows[15].name};
+constexpr const char16_t* kCollectionNames2858[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
 constexpr uint32_t kCollectionTypes2860[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2860[] = {u"Filename", kArgumentRows[21].name, u"FrontPages", u"EndPages"};
+constexpr const char16_t* kCollectionNames2860[] = {u"Filename", ARG(Properties), u"FrontPages", u"EndPages"};
 constexpr uint32_t kCollectionTypes2861[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2861[] = {u"Filename", u"HTML_Type", kArgumentRows[21].name, u"FrontPages", u"EndPages"};
+constexpr const char16_t* kCollectionNames2861[] = {u"Filename", u"HTML_Type", ARG(Properties), u"FrontPages", u"EndPages"};
 constexpr uint32_t kCollectionTypes2862[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2862[] = {kArgumentRows[19].name, kArgumentRows[13].name, kArgumentRows[21].name, kArgumentRows[15].name};
+constexpr const char16_t* kCollectionNames2862[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
 constexpr uint32_t kCollectionTypes2859[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2859[] = {u"Filename", u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name, u"FrontPages", u"EndPages"};
+constexpr const char16_t* kCollectionNames2859[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
 constexpr uint32_t kCollectionTypes2863[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2863[] = {u"Filename", u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name, u"FrontPages", u"EndPages"};
+constexpr const char16_t* kCollectionNames2863[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
 constexpr uint32_t kCollectionTypes2864[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2864[] = {kArgumentRows[13].name, kArgumentRows[21].name, kArgumentRows[15].name};
+constexpr const char16_t* kCollectionNames2864[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
 constexpr uint32_t kCollectionTypes2865[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2865[] = {kArgumentRows[10].name, kArgumentRows[21].name, u"FrontPages", u"EndPages"};
+constexpr const char16_t* kCollectionNames2865[] = {ARG(HTMLType), ARG(Properties), u"FrontPages", u"EndPages"};
 constexpr uint32_t kCollectionTypes2866[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2866[] = {kArgumentRows[13].name, kArgumentRows[21].name, kArgumentRows[15].name};
+constexpr const char16_t* kCollectionNames2866[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
 constexpr uint32_t kCollectionTypes2867[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2867[] = {u"HTMLHeaders", kArgumentRows[21].name, kArgumentRows[9].name, u"FrontPages", u"EndPages"};
+constexpr const char16_t* kCollectionNames2867[] = {u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
 constexpr uint32_t kCollectionTypes2868[] = {0x801, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2868[] = {u"Title", u"Category", u"Category2", kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2868[] = {u"Title", u"Category", u"Category2", ARG(Properties)};
 constexpr uint32_t kCollectionTypes2869[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2869[] = {kArgumentRows[19].name, kArgumentRows[13].name, kArgumentRows[21].name, kArgumentRows[15].name};
+constexpr const char16_t* kCollectionNames2869[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
 constexpr uint32_t kCollectionTypes2870[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2870[] = {kArgumentRows[13].name, kArgumentRows[21].name, kArgumentRows[15].name};
+constexpr const char16_t* kCollectionNames2870[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
 constexpr uint32_t kCollectionTypes2871[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2871[] = {kArgumentRows[29].name, kArgumentRows[13].name, kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2871[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
 constexpr uint32_t kCollectionTypes2872[] = {0x806, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2872[] = {kArgumentRows[13].name, kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2872[] = {ARG(ItemList), ARG(Properties)};
 constexpr uint32_t kCollectionTypes2873[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2873[] = {kArgumentRows[29].name, kArgumentRows[13].name, kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2873[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
 constexpr uint32_t kCollectionTypes2874[] = {0x802, 0xffff8209u, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
-constexpr const char16_t* kCollectionNames2874[] = {kArgumentRows[21].name, u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradientss", u"RowHeights"};
+constexpr const char16_t* kCollectionNames2874[] = {ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradientss", u"RowHeights"};
 constexpr uint32_t kCollectionTypes2875[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2875[] = {kArgumentRows[19].name, kArgumentRows[31].name, u"HTML_Type", kArgumentRows[13].name, kArgumentRows[21].name};
+constexpr const char16_t* kCollectionNames2875[] = {ARG(Pathname), ARG(ViewName), u"HTML_Type", ARG(ItemList), ARG(Properties)};
 constexpr property_info kCollectionProperties[] = {
     {"Count", 2841, 0x802, 0x1, 0},
     {"MaxToAdd", 2842, 0x802, 0, 0},
@@ -747,13 +841,13 @@ constexpr method_info kCollectionMethods[] = {
 };
 constexpr uint32_t kDatabaseTypes2921[] = {0x78209u, 0xffff8209u};
 constexpr uint32_t kDatabaseTypes2922[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2922[] = {u"Source_Type", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kDatabaseNames2922[] = {u"Source_Type", u"Source", ARG(Properties)};
 constexpr uint32_t kDatabaseTypes2923[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2923[] = {kArgumentRows[31].name, u"Source_Type", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kDatabaseNames2923[] = {ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
 constexpr uint32_t kDatabaseTypes2924[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
-constexpr const char16_t* kDatabaseNames2924[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", kArgumentRows[21].name};
+constexpr const char16_t* kDatabaseNames2924[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
 constexpr uint32_t kDatabaseTypes2925[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2925[] = {u"Source_Type", u"Source", kArgumentRows[21].name};
+constexpr const char16_t* kDatabaseNames2925[] = {u"Source_Type", u"Source", ARG(Properties)};
 constexpr property_info kDatabaseProperties[] = {
     {"DefaultForm", 2901, 0x806, 0, 0},
     {"FilePath", 2902, 0x806, 0x1, 0},
@@ -772,13 +866,13 @@ constexpr uint32_t kDocumentTypes2971[] = {0x88209u, 0xffff8209u};
 constexpr uint32_t kDocumentTypes2972[] = {0xa, 0xffff8209u, 0x806};
 constexpr const char16_t* kDocumentNames2972[] = {u"Folder"};
 constexpr uint32_t kDocumentTypes2973[] = {0xa, 0xffff8209u, 0x806, 0x881};
-constexpr const char16_t* kDocumentNames2973[] = {kArgumentRows[3].name, u"CreateFlag"};
+constexpr const char16_t* kDocumentNames2973[] = {ARG(Fieldname), u"CreateFlag"};
 constexpr uint32_t kDocumentTypes2974[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kDocumentNames2974[] = {kArgumentRows[2].name};
+constexpr const char16_t* kDocumentNames2974[] = {ARG(Definition)};
 constexpr uint32_t kDocumentTypes2976[] = {0xa, 0xffff8209u, 0x806};
 constexpr const char16_t* kDocumentNames2976[] = {u"Folder"};
 constexpr uint32_t kDocumentTypes2975[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kDocumentNames2975[] = {u"Agent", kArgumentRows[21].name};
+constexpr const char16_t* kDocumentNames2975[] = {u"Agent", ARG(Properties)};
 constexpr property_info kDocumentProperties[] = {
     {"Authors", 2951, 0x806, 0, 0},
     {"Readers", 2952, 0x806, 0, 0},
@@ -791,6 +885,8 @@ constexpr method_info kDocumentMethods[] = {
     {"RemoveFromFolder", 2976, kDocumentTypes2976, kDocumentNames2976, 2, 0x20, 0},
     {"RunAgent", 2975, kDocumentTypes2975, kDocumentNames2975, 3, 0x20, 0},
 };
+
+#undef ARG
 
 constexpr script_class_info kClasses[] = {
     {kScriptSession, kSessionProperties, kSessionMethods},
