@@ -17,6 +17,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "json/chunk_methods.h"
+#include "json/chunk_properties.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
 #include "richtext/engine/engine.h"
@@ -243,7 +244,7 @@ int32_t TextValue(Handler& h, int unformatted) {
   s->ReturnArea[0] = '\0';
   s->ReturnLength = 0;
   s->ScratchText1[0] = '\0';
-  h.chunk->AlterRichText(kActionTextRead, 2332, uint32_t(unformatted), 0, 0, nullptr, nullptr,
+  h.chunk->AlterRichText(kActionTextRead, script::kPropText, uint32_t(unformatted), 0, 0, nullptr, nullptr,
                          sub.empty() ? nullptr : sub.c_str(), nullptr);
   if (h.chunk->Error || (h.chunk->Status && h.chunk->Status != kStatusReadOnlyDone)) return kDispatchDone;
   return AnswerReturnArea(h);
