@@ -163,7 +163,9 @@ int32_t MethodTable(Handler& h) {
   ReleaseColumnTexts(s);
   for (int i = 0; i < kTableLayoutColumns; ++i) SetTableColumn(g, i, 0, 0);
   for (int column = 0; column < columns; ++column) {
-    if (column >= kRowTextSlots) {
+    // Past the argument slots no argument is read: an even share, as for an
+    // argument that is neither a number nor a text.
+    if (column >= kRowTextSlots) {  // NOLINT(bugprone-branch-clone)
       SetTableColumn(g, column, uint16_t(t.total / columns), 0);
     } else if (h.args.NextIsNumeric()) {
       const float v = float(h.args.Number(1.0));
