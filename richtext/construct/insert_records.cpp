@@ -80,7 +80,7 @@ uint8_t* NewRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
   uint8_t* record = NewRecord(writer, kSigAltText, total);
   if (!record) return kStatusOutOfMemory;
   WriteWord(record + 4, uint16_t(length));
-  std::memcpy(record + alt_text::kHead, text, length);  // NOLINT(bugprone-not-null-terminated-result): the record holds no terminator
+  std::memcpy(record + alt_text::kHead, text, length);
   return Emit(writer, record, kSigAltText, total);
 }
 

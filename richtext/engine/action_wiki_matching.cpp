@@ -127,7 +127,7 @@ plat::STATUS WriteAttachmentIcon(const WikiText& w, rtaction_info* c) {
   std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   if (name.size() > kFileNameMax) name.resize(kFileNameMax);
   char stored[kFileNameMax + 1] = {};
-  std::memcpy(stored, name.data(), name.size());  // NOLINT(bugprone-not-null-terminated-result): stored is zeroed and one longer
+  std::memcpy(stored, name.data(), name.size());
   if (!c->chunk || !c->chunk->Item || !AttachmentExists(c->chunk->Item->Handle, stored, 0, 1)) return 0;
   const std::string shown(w.has_bar ? w.shown : std::string_view(name));
   return AttachFileWithIcon(path.c_str(), name.c_str(), shown.c_str(), 1, "AlreadyAttached='Yes'", c);
