@@ -5,6 +5,7 @@
 // the stored records loaded again outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -46,9 +47,9 @@ CdStream Form(int fields) {
   CdStream body = CdStream::TextParagraphs({"form"});
   for (int i = 0; i < fields; ++i) {
     const std::string name = "Field" + std::to_string(i);
-    Bytes field(32, 0);
+    Bytes field(32 + name.size(), 0);
     field[26] = uint8_t(name.size());
-    field.insert(field.end(), name.begin(), name.end());
+    std::copy(name.begin(), name.end(), field.begin() + 32);
     body.Add(testsupport::BeginRecord(0xFF8A)).Add(testsupport::Record(0xFF8A, field));
     body.Add(testsupport::EndRecord(0xFF8A)).Add(testsupport::TextRecord("label"));
   }
