@@ -8,7 +8,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ ?=
 
-.PHONY: deps configure build demo test bench fuzz clean
+.PHONY: deps configure build demo test bench fuzz tidy clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -48,6 +48,14 @@ fuzz:
 		-DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@./scripts/fuzz-campaign.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ)
+
+# Runs clang-tidy with the checks of .clang-tidy over the library's folders
+# (not the tests, the host or the platform stand-in); any finding fails.
+TIDY_DIRS = session|richtext|rtitem|rtchunk|render|copy|collection|zip|export|html|json
+tidy: configure
+	@./scripts/install-deps.sh tidy
+	@run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet '^$(CURDIR)/($(TIDY_DIRS))/' >$(BUILD_DIR)/tidy.log 2>&1 \
+		|| { grep -E -A3 'warning:|error:' $(BUILD_DIR)/tidy.log; echo "clang-tidy: findings above (all in $(BUILD_DIR)/tidy.log)"; exit 1; }
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -5,6 +5,7 @@
 // the stored records loaded again outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -46,9 +47,9 @@ CdStream Form(int fields) {
   CdStream body = CdStream::TextParagraphs({"form"});
   for (int i = 0; i < fields; ++i) {
     const std::string name = "Field" + std::to_string(i);
-    Bytes field(32, 0);
+    Bytes field(32 + name.size(), 0);
     field[26] = uint8_t(name.size());
-    field.insert(field.end(), name.begin(), name.end());
+    std::copy(name.begin(), name.end(), field.begin() + 32);
     body.Add(testsupport::BeginRecord(0xFF8A)).Add(testsupport::Record(0xFF8A, field));
     body.Add(testsupport::EndRecord(0xFF8A)).Add(testsupport::TextRecord("label"));
   }
@@ -60,11 +61,15 @@ class Workbench {
  public:
   explicit Workbench(const CdStream& body) : db_("table-edits.nsf") {
     const plat::NOTEID id = db_.AddDocument({testsupport::CompositeItem("Body", body)});
-    plat::NoteOpen(db_.handle(), id, 0, &note_);
+    if (plat::NoteOpen(db_.handle(), id, 0, &note_) != 0) return;
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->ConnectBackend(note_, "Body", 0);
+    if (item_->ConnectBackend(note_, "Body", 0) != 0) return;
     item_->CacheRecords = 1;
+    connected_ = true;
   }
+  // False when the note did not open or the item did not connect: nothing
+  // to measure then.
+  bool connected() const { return connected_; }
   ~Workbench() {
     item_.reset();
     if (note_) plat::NoteClose(note_);
@@ -81,12 +86,14 @@ class Workbench {
   testsupport::TestDatabase db_;
   plat::NOTEHANDLE note_ = 0;
   std::unique_ptr<KavelRTItem> item_;
+  bool connected_ = false;
 };
 
 enum class Edit { kWalk, kMerge, kChangeTable, kRemoveFields };
 
 void Run(benchmark::State& state, Edit edit, const CdStream& body, const char* label) {
   Workbench bench(body);
+  if (!bench.connected()) return state.SkipWithError("the item did not connect");
   KavelRTChunk* chunk = bench.Chunk(edit == Edit::kRemoveFields || edit == Edit::kWalk ? "Everything" : "Table 1");
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);  // loads the records
   char properties[] = "RowCycleMilliseconds=500 TableWidth=FIXED";

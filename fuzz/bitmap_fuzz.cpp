@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pos += length + (length & 1);
   }
   if (conversion != 0) {
-    if (status == plat::NOERROR) plat::GraphicConvertRun(conversion, CheckGif, const_cast<uint8_t*>(header));
-    plat::GraphicConvertFree(conversion);
+    // A run over bad records may fail with a status; what it writes is checked by CheckGif.
+    if (status == plat::NOERROR) (void)plat::GraphicConvertRun(conversion, CheckGif, const_cast<uint8_t*>(header));
+    if (plat::GraphicConvertFree(conversion) != plat::NOERROR) std::abort();
   }
   return 0;
 }

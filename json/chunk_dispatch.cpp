@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "json/chunk_methods.h"
+#include "json/chunk_properties.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
 #include "richtext/engine/engine.h"
@@ -28,19 +31,6 @@ constexpr double kTwipsPerInch = 1440;
 constexpr long kDefaultPixelMultiplier = 96;
 constexpr long kMaxPixelMultiplier = 999;
 constexpr size_t kWidthAttributeRoom = 60;
-
-// Append and Insert IDs: the flag the engine reads for every edit.
-constexpr uint32_t kAppendIds[] = {2351, 2352, 2353, 2354, 2355, 2356, 2357, 2358, 2359, 2360, 2361, 2409, 2411,
-                                   2417, 2423, 2424, 2433, 2438, 2440, 2442, 2443, 2448, 2808, 2809, 2812, 2829};
-constexpr uint32_t kInsertIds[] = {2374, 2375, 2376, 2377, 2378, 2379, 2380, 2381, 2382, 2383, 2384, 2410, 2415,
-                                   2425, 2426, 2429, 2434, 2439, 2441, 2445, 2446, 2449, 2810, 2811, 2813};
-
-template <size_t N>
-bool Contains(const uint32_t (&ids)[N], uint32_t id) {
-  for (uint32_t i : ids)
-    if (i == id) return true;
-  return false;
-}
 
 struct Handler {
   RAZAviZiredod* session;
@@ -83,7 +73,7 @@ bool Refuse(KavelRTChunk* chunk) {
   return true;
 }
 
-int32_t TextEdit(Handler& h) {
+int32_t MethodText(Handler& h) {
   uint16_t length = 0;
   const char* text = h.args.Text(nullptr, &length);
   const char* font = h.args.Text();
@@ -92,19 +82,13 @@ int32_t TextEdit(Handler& h) {
   return kDispatchDone;
 }
 
-int32_t DesignBody(Handler& h, uint32_t id) {
+// The name of the design element a body method reads; an empty one is
+// refused (error 20017) and answers nullptr.
+const char* DesignName(Handler& h) {
   const char* name = h.args.Text();
-  if (!*name) return Refuse(h.chunk), kDispatchDone;
-  uint16_t status = 0;
-  switch (id) {
-    case 2808: status = h.chunk->AppendFormBody(name); break;
-    case 2810: status = h.chunk->InsertFormBody(name); break;
-    case 2809: status = h.chunk->AppendPageBody(name); break;
-    case 2811: status = h.chunk->InsertPageBody(name); break;
-    default: status = h.chunk->AppendSubformBody(name, 0, h.insert ? 0 : 1); break;
-  }
-  h.chunk->Status = status;
-  return kDispatchDone;
+  if (*name) return name;
+  Refuse(h.chunk);
+  return nullptr;
 }
 
 // One column of a new table from its argument: a number is a width in
@@ -160,7 +144,7 @@ void ReleaseColumnTexts(RAZAviZiredod* session) {
   }
 }
 
-int32_t Table(Handler& h) {
+int32_t MethodTable(Handler& h) {
   const uint16_t rows = h.args.Word();
   const uint16_t columns = h.args.Word();
   if (rows < 1 || rows > 255 || columns < 1 || columns > 64) return Refuse(h.chunk), kDispatchDone;
@@ -179,7 +163,9 @@ int32_t Table(Handler& h) {
   ReleaseColumnTexts(s);
   for (int i = 0; i < kTableLayoutColumns; ++i) SetTableColumn(g, i, 0, 0);
   for (int column = 0; column < columns; ++column) {
-    if (column >= kRowTextSlots) {
+    // Past the argument slots no argument is read: an even share, as for an
+    // argument that is neither a number nor a text.
+    if (column >= kRowTextSlots) {  // NOLINT(bugprone-branch-clone)
       SetTableColumn(g, column, uint16_t(t.total / columns), 0);
     } else if (h.args.NextIsNumeric()) {
       const float v = float(h.args.Number(1.0));
@@ -211,7 +197,7 @@ void RowToCopyName(KavelRTChunk* chunk, uint16_t row, char* name, size_t size) {
   if (chunk->LastLevelType == CHUNK_TABLE) std::snprintf(name, size, "Row %u", unsigned(row ? row : 1));
 }
 
-int32_t Row(Handler& h) {
+int32_t MethodRow(Handler& h) {
   ClearEventSlots(h.chunk);
   RAZAviZiredod* s = h.session;
   SessionGlobals* g = s->Globals;
@@ -241,7 +227,7 @@ int32_t Row(Handler& h) {
   return kDispatchDone;
 }
 
-int32_t Replace(Handler& h) {
+int32_t MethodReplaceText(Handler& h) {
   uint16_t target_length = 0, with_length = 0;
   const char* target = h.args.Text(nullptr, &target_length);
   const char* with = h.args.Text(nullptr, &with_length);
@@ -260,13 +246,13 @@ int32_t TextValue(Handler& h, int unformatted) {
   s->ReturnArea[0] = '\0';
   s->ReturnLength = 0;
   s->ScratchText1[0] = '\0';
-  h.chunk->AlterRichText(kActionTextRead, 2332, uint32_t(unformatted), 0, 0, nullptr, nullptr,
+  h.chunk->AlterRichText(kActionTextRead, script::kPropText, uint32_t(unformatted), 0, 0, nullptr, nullptr,
                          sub.empty() ? nullptr : sub.c_str(), nullptr);
   if (h.chunk->Error || (h.chunk->Status && h.chunk->Status != kStatusReadOnlyDone)) return kDispatchDone;
   return AnswerReturnArea(h);
 }
 
-int32_t Generate(Handler& h) {
+int32_t MethodGenerate(Handler& h) {
   h.chunk->Error = 0;
   const std::string definition = h.args.Text("");
   const std::string kind = h.args.Text("");
@@ -281,7 +267,7 @@ int32_t Generate(Handler& h) {
   return AnswerOwnedHTML(h, html);
 }
 
-int32_t EncodedValue(Handler& h) {
+int32_t MethodGetEncodedValue(Handler& h) {
   const double maximum = h.args.Number(0);
   const char* object = h.args.Text();
   const char* encoding = h.args.Text();
@@ -308,147 +294,221 @@ int32_t AnswerBool(Handler& h, int value) {
 // (the subsystem they need is not built, or nothing would be done).
 constexpr int32_t kNotOffered = kRpcMethodNotFound;
 
-int32_t RunMethod(Handler& h, uint32_t id) {
-  KavelRTChunk* c = h.chunk;
+// The handlers of the chunk's methods, named by the handler column of
+// chunk_methods.def; a pair of Append and Insert methods shares one.
+int32_t MethodAnchor(Handler& h) {
+  uint16_t length = 0;
+  const char* text = h.args.Text(nullptr, &length);
+  h.insert ? h.chunk->InsertAnchor(text, length) : h.chunk->AppendAnchor(text, length);
+  return kDispatchDone;
+}
+
+int32_t MethodField(Handler& h) {
   ScriptArguments& a = h.args;
-  switch (id) {
-    case 2351: case 2374: {
-      uint16_t length = 0;
-      const char* text = a.Text(nullptr, &length);
-      h.insert ? c->InsertAnchor(text, length) : c->AppendAnchor(text, length);
-      return kDispatchDone;
-    }
-    case 2411: case 2415: {
-      uint16_t l4 = 0, l5 = 0, l6 = 0, l8 = 0;
-      const char* name = a.Text("Untitled");
-      const char* type = a.Text("Text");
-      const char* edit = a.Text("Editable");
-      const char* formula = a.Text(nullptr, &l4);
-      const char* translation = a.Text(nullptr, &l5);
-      const char* validation = a.Text(nullptr, &l6);
-      const char* font = a.Text();
-      const char* choices = a.Text(nullptr, &l8);
-      const char* description = a.Text();
-      const char* properties = a.Text();
-      // The field method builds the field in the chunk's field buffers and
-      // adds it under the append flag as the dispatch set it.
-      c->Status = c->AppendField(name, type, edit, formula, l4, translation, l5, validation, l6, font, choices, l8,
-                                 description, properties);
-      return kDispatchDone;
-    }
-    case 2808: case 2810: case 2809: case 2811: case 2358: case 2381:
-      return DesignBody(h, id);
-    case 2438: case 2439: {
-      ClearEventSlots(c);
-      const char* type = a.Text();
-      // A file path or image data: as the script gave it.
-      const char* value = a.Utf8Text();
-      const char* properties = a.Text();
-      c->Status = c->AppendGraphic(type, value, properties);
-      return kDispatchDone;
-    }
-    case 2448: case 2449: {
-      ClearEventSlots(c);
-      const char* type = a.Text();
-      // A path, or HTML that the import decodes as the script's own UTF-8.
-      const char* source = a.Utf8Text();
-      const char* properties = a.Text("");
-      c->Status = c->AppendHTML(type, source, InlineSourceOptions(type, properties).c_str());
-      if (c->Status == kStatusBadArgument) h.request->expected = "a source type of FILE, INLINE, URL, BodyContext or NONE";
-      return kDispatchDone;
-    }
-    case 2354: case 2377: {
-      const uint16_t count = a.Word();
-      const int32_t paragraph = a.Boolean();
-      if (count != 0 || paragraph == 1) h.insert ? c->InsertNewLines(count, paragraph) : c->AppendNewLines(count, paragraph);
-      return kDispatchDone;
-    }
-    case 2409: case 2410:
-      c->AlterRichText(kActionAppendPageBreak, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-      return kDispatchDone;
-    case 2355: case 2378: return Row(h);
-    case 2359: case 2382: return Table(h);
-    case 2360: case 2383: {
-      const uint16_t count = a.Word();
-      c->Status = count == 0 ? 0 : h.insert ? c->InsertTabs(count) : c->AppendTabs(count);
-      return kDispatchDone;
-    }
-    case 2361: case 2384: return TextEdit(h);
-    case 2433: case 2434: {
-      const char* source = a.Text();
-      if (!*source) return Refuse(c), kDispatchDone;
-      return kNotOffered;
-    }
-    case 2363: {
-      const char* font = a.Text();
-      const char* match = a.Text();
-      c->Status = c->ChangeFont(font, match, a.Boolean());
-      return kDispatchDone;
-    }
-    case 2413: {
-      uint16_t length = 0;
-      const char* properties = a.Text(nullptr, &length);
-      c->Status = c->ChangeTable(properties, length);
-      return kDispatchDone;
-    }
-    case 2807: c->ConvertBitmaps(a.Text()); return kDispatchDone;
-    case 2366: c->Status = c->Remove(); return kDispatchDone;
-    case 2368: {
-      const char* font = a.Text();
-      c->Status = 0;
-      return AnswerBool(h, c->FontInUse(font));
-    }
-    case 2419: case 2431: return Generate(h);
-    case 2435: {
-      const char* type = a.Text();
-      if (!*type) return Refuse(c), kDispatchDone;
-      return AnswerLong(h, int32_t(c->GetCount(type)));
-    }
-    case 2825: return EncodedValue(h);
-    case 2432: return AnswerBool(h, c->GetLastTarget(1));
-    case 2369: return AnswerBool(h, c->GetNextTarget(1));
-    case 2370: return AnswerBool(h, c->GetPreviousTarget(1));
-    case 2371: return TextValue(h, 0);
-    case 2418: return TextValue(h, 1);
-    case 2372: c->Highlight(a.Boolean()); return kDispatchDone;
-    case 2373: {
-      uint16_t length = 0;
-      const char* text = a.Text(nullptr, &length);
-      if (*text) c->Status = c->HighlightText(text, length);
-      return kDispatchDone;
-    }
-    case 2389: c->RemoveHotspots(); return kDispatchDone;
-    case 2390: c->RemoveLinks(a.Boolean()); return kDispatchDone;
-    case 2391: c->RemoveSections(); return kDispatchDone;
-    case 2392: return Replace(h);
-    case 2395: {
-      const std::string sub = a.Text();
-      uint16_t length = 0;
-      const char* text = a.Text("", &length);
-      const char* font = a.Text();
-      c->Status = c->SetTextValue(sub.c_str(), text, length, font);
-      return kDispatchDone;
-    }
-    case 2397: {
-      if (c->LastLevelType != CHUNK_TABLE) return c->Error = kStatusNotATable, kDispatchDone;
-      const uint16_t row = a.Word();
-      if (row == 0) return Refuse(c), kDispatchDone;
-      const int32_t skip = a.Boolean(), numeric = a.Boolean(), reverse = a.Boolean();
-      c->Status = c->SortByRow(row, skip, numeric, reverse, a.Text());
-      return kDispatchDone;
-    }
-    case 2406:
-      c->AlterRichText(kActionSplitCells, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-      return kDispatchDone;
-    case 2400: {
-      const char* definition = a.Text();
-      if (!*definition || c->ZoomIn(definition) == 0) Refuse(c);
-      return kDispatchDone;
-    }
-    case 2402: c->ZoomOut(); return kDispatchDone;
-    default:
-      return kNotOffered;
-  }
+  uint16_t l4 = 0, l5 = 0, l6 = 0, l8 = 0;
+  const char* name = a.Text("Untitled");
+  const char* type = a.Text("Text");
+  const char* edit = a.Text("Editable");
+  const char* formula = a.Text(nullptr, &l4);
+  const char* translation = a.Text(nullptr, &l5);
+  const char* validation = a.Text(nullptr, &l6);
+  const char* font = a.Text();
+  const char* choices = a.Text(nullptr, &l8);
+  const char* description = a.Text();
+  const char* properties = a.Text();
+  // The field method builds the field in the chunk's field buffers and
+  // adds it under the append flag as the dispatch set it.
+  h.chunk->Status = h.chunk->AppendField(name, type, edit, formula, l4, translation, l5, validation, l6, font,
+                                         choices, l8, description, properties);
+  return kDispatchDone;
+}
+
+int32_t MethodFormBody(Handler& h) {
+  if (const char* name = DesignName(h))
+    h.chunk->Status = h.insert ? h.chunk->InsertFormBody(name) : h.chunk->AppendFormBody(name);
+  return kDispatchDone;
+}
+
+int32_t MethodPageBody(Handler& h) {
+  if (const char* name = DesignName(h))
+    h.chunk->Status = h.insert ? h.chunk->InsertPageBody(name) : h.chunk->AppendPageBody(name);
+  return kDispatchDone;
+}
+
+int32_t MethodSubformBody(Handler& h) {
+  if (const char* name = DesignName(h)) h.chunk->Status = h.chunk->AppendSubformBody(name, 0, h.insert ? 0 : 1);
+  return kDispatchDone;
+}
+
+int32_t MethodGraphic(Handler& h) {
+  ClearEventSlots(h.chunk);
+  const char* type = h.args.Text();
+  // A file path or image data: as the script gave it.
+  const char* value = h.args.Utf8Text();
+  const char* properties = h.args.Text();
+  h.chunk->Status = h.chunk->AppendGraphic(type, value, properties);
+  return kDispatchDone;
+}
+
+int32_t MethodHtml(Handler& h) {
+  ClearEventSlots(h.chunk);
+  const char* type = h.args.Text();
+  // A path, or HTML that the import decodes as the script's own UTF-8.
+  const char* source = h.args.Utf8Text();
+  const char* properties = h.args.Text("");
+  h.chunk->Status = h.chunk->AppendHTML(type, source, InlineSourceOptions(type, properties).c_str());
+  if (h.chunk->Status == kStatusBadArgument) h.request->expected = "a source type of FILE, INLINE, URL, BodyContext or NONE";
+  return kDispatchDone;
+}
+
+int32_t MethodNewLines(Handler& h) {
+  const uint16_t count = h.args.Word();
+  const int32_t paragraph = h.args.Boolean();
+  if (count != 0 || paragraph == 1)
+    h.insert ? h.chunk->InsertNewLines(count, paragraph) : h.chunk->AppendNewLines(count, paragraph);
+  return kDispatchDone;
+}
+
+int32_t MethodPageBreak(Handler& h) {
+  h.chunk->AlterRichText(kActionAppendPageBreak, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  return kDispatchDone;
+}
+
+
+int32_t MethodTabs(Handler& h) {
+  const uint16_t count = h.args.Word();
+  h.chunk->Status = count == 0 ? 0 : h.insert ? h.chunk->InsertTabs(count) : h.chunk->AppendTabs(count);
+  return kDispatchDone;
+}
+
+
+// XML sources are refused when empty; the XML import is not offered.
+int32_t MethodXml(Handler& h) {
+  const char* source = h.args.Text();
+  if (!*source) return Refuse(h.chunk), kDispatchDone;
+  return kNotOffered;
+}
+
+int32_t MethodChangeFont(Handler& h) {
+  const char* font = h.args.Text();
+  const char* match = h.args.Text();
+  h.chunk->Status = h.chunk->ChangeFont(font, match, h.args.Boolean());
+  return kDispatchDone;
+}
+
+int32_t MethodChangeTable(Handler& h) {
+  uint16_t length = 0;
+  const char* properties = h.args.Text(nullptr, &length);
+  h.chunk->Status = h.chunk->ChangeTable(properties, length);
+  return kDispatchDone;
+}
+
+int32_t MethodConvertBitmaps(Handler& h) {
+  h.chunk->ConvertBitmaps(h.args.Text());
+  return kDispatchDone;
+}
+
+int32_t MethodRemove(Handler& h) {
+  h.chunk->Status = h.chunk->Remove();
+  return kDispatchDone;
+}
+
+int32_t MethodFontInUse(Handler& h) {
+  const char* font = h.args.Text();
+  h.chunk->Status = 0;
+  return AnswerBool(h, h.chunk->FontInUse(font));
+}
+
+
+int32_t MethodGetCount(Handler& h) {
+  const char* type = h.args.Text();
+  if (!*type) return Refuse(h.chunk), kDispatchDone;
+  return AnswerLong(h, int32_t(h.chunk->GetCount(type)));
+}
+
+int32_t MethodGetLastTarget(Handler& h) { return AnswerBool(h, h.chunk->GetLastTarget(1)); }
+int32_t MethodGetNextTarget(Handler& h) { return AnswerBool(h, h.chunk->GetNextTarget(1)); }
+int32_t MethodGetPreviousTarget(Handler& h) { return AnswerBool(h, h.chunk->GetPreviousTarget(1)); }
+int32_t MethodGetTextValue(Handler& h) { return TextValue(h, 0); }
+int32_t MethodGetUnformattedText(Handler& h) { return TextValue(h, 1); }
+
+int32_t MethodHighlight(Handler& h) {
+  h.chunk->Highlight(h.args.Boolean());
+  return kDispatchDone;
+}
+
+int32_t MethodHighlightText(Handler& h) {
+  uint16_t length = 0;
+  const char* text = h.args.Text(nullptr, &length);
+  if (*text) h.chunk->Status = h.chunk->HighlightText(text, length);
+  return kDispatchDone;
+}
+
+int32_t MethodRemoveHotspots(Handler& h) {
+  h.chunk->RemoveHotspots();
+  return kDispatchDone;
+}
+
+int32_t MethodRemoveLinks(Handler& h) {
+  h.chunk->RemoveLinks(h.args.Boolean());
+  return kDispatchDone;
+}
+
+int32_t MethodRemoveSections(Handler& h) {
+  h.chunk->RemoveSections();
+  return kDispatchDone;
+}
+
+
+int32_t MethodSetTextValue(Handler& h) {
+  const std::string sub = h.args.Text();
+  uint16_t length = 0;
+  const char* text = h.args.Text("", &length);
+  const char* font = h.args.Text();
+  h.chunk->Status = h.chunk->SetTextValue(sub.c_str(), text, length, font);
+  return kDispatchDone;
+}
+
+int32_t MethodSortByRow(Handler& h) {
+  KavelRTChunk* c = h.chunk;
+  if (c->LastLevelType != CHUNK_TABLE) return c->Error = kStatusNotATable, kDispatchDone;
+  const uint16_t row = h.args.Word();
+  if (row == 0) return Refuse(c), kDispatchDone;
+  const int32_t skip = h.args.Boolean(), numeric = h.args.Boolean(), reverse = h.args.Boolean();
+  c->Status = c->SortByRow(row, skip, numeric, reverse, h.args.Text());
+  return kDispatchDone;
+}
+
+int32_t MethodSplitCells(Handler& h) {
+  h.chunk->AlterRichText(kActionSplitCells, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  return kDispatchDone;
+}
+
+int32_t MethodZoomIn(Handler& h) {
+  const char* definition = h.args.Text();
+  if (!*definition || h.chunk->ZoomIn(definition) == 0) Refuse(h.chunk);
+  return kDispatchDone;
+}
+
+int32_t MethodZoomOut(Handler& h) {
+  h.chunk->ZoomOut();
+  return kDispatchDone;
+}
+
+// The handler column of chunk_methods.def, row for row: a row whose handler
+// is None has none. A row naming a handler that is not written here does not
+// compile.
+using MethodHandler = int32_t (*)(Handler&);
+constexpr MethodHandler MethodNone = nullptr;
+constexpr MethodHandler kMethodHandlers[] = {
+#define TARNO_CHUNK_METHOD(name, edit, handler, flags, signature) Method##handler,
+#include "json/chunk_methods.def"
+};
+static_assert(std::size(kMethodHandlers) == std::size(script::kChunkMethodRows));
+
+int32_t RunMethod(Handler& h, const script::chunk_method_row* row) {
+  const MethodHandler handler = row ? kMethodHandlers[row - script::kChunkMethodRows] : nullptr;
+  return handler ? handler(h) : kNotOffered;
 }
 
 // A request that left the chunk's error word, or a failing status word.
@@ -467,8 +527,8 @@ int32_t Outcome(KavelRTChunk* chunk, script_request* request) {
 // An append or insert at a chunk that names a part of the item (not the
 // whole of it) where the item has no such part: the engine would add
 // nothing and answer success.
-bool AddsWhereNothingIsFound(KavelRTChunk* chunk, uint32_t id, bool insert) {
-  if (!insert && !Contains(kAppendIds, id)) return false;
+bool AddsWhereNothingIsFound(KavelRTChunk* chunk, script::ChunkEdit edit) {
+  if (edit != script::ChunkEdit::kAppend && edit != script::ChunkEdit::kInsert) return false;
   if (chunk->LastLevelType == CHUNK_EVERYTHING) return false;
   return chunk->Exists() == 0;
 }
@@ -512,18 +572,22 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
     (void)ChunkPropertySet(chunk, id, params);  // its outcome is in the chunk's Error and Status
     return Outcome(chunk, request);
   }
-  const bool insert = Contains(kInsertIds, id);
+  // The append flag the engine reads for every edit.
+  const script::chunk_method_row* row = script::FindChunkMethodRow(id);
+  const script::ChunkEdit edit = row ? row->edit : script::ChunkEdit::kOther;
+  const bool insert = edit == script::ChunkEdit::kInsert;
   if (insert) chunk->AppendFlag = 0;
-  else if (Contains(kAppendIds, id)) chunk->AppendFlag = 1;
+  else if (edit == script::ChunkEdit::kAppend) chunk->AppendFlag = 1;
   int32_t result = kDispatchDone;
-  if ((id == 2355 || id == 2378) && chunk->LastLevelType != CHUNK_ROW && chunk->LastLevelType != CHUNK_TABLE) {
+  if ((id == kActionAppendRow || id == kActionInsertRow) && chunk->LastLevelType != CHUNK_ROW &&
+      chunk->LastLevelType != CHUNK_TABLE) {
     chunk->Error = kStatusNotATable;
-  } else if (AddsWhereNothingIsFound(chunk, id, insert)) {
+  } else if (AddsWhereNothingIsFound(chunk, edit)) {
     chunk->Status = kStatusNotFound;
   } else {
     ScriptArguments arguments(chunk, params);
     Handler handler{session, chunk, arguments, request, insert};
-    result = RunMethod(handler, id);
+    result = RunMethod(handler, row);
   }
   if (insert) chunk->AppendFlag = 1;
   if (result == kDispatchAnswered) return result;

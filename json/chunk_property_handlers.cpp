@@ -13,6 +13,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "json/chunk_dispatch.h"
+#include "json/chunk_properties.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
 #include "platform/timedate.h"
@@ -212,92 +213,119 @@ PropertyValue ReadProperty(KavelRTChunk* c, uint32_t id, const char* name) {
   RAZAviZiredod* s = c->Session;
   if (uint16_t* flag = ChunkSearchSwitch(c, id)) return Truth(*flag != 0);
   switch (id) {
-    case 2306: return Text(c->Definition);
-    case 2335: return Text(c->UnzoomedDefinition ? c->UnzoomedDefinition : c->Definition);
-    case 2309: case 2310: case 2311: case 2312: case 2313: case 2314: return Text(c->EventRetString[id - 2309]);
-    case 2307: return {PropertyValue::kShort, int16_t(c->EventRetShort1), 0, {}};
-    case 2308: return {PropertyValue::kShort, int16_t(c->EventRetShort2), 0, {}};
-    case 2303: return ReturnAreaAnswer(c, kActionButtonTextRead, id);
-    case 2329: return ReturnAreaAnswer(c, kActionPopupTextRead, id);
-    case 2332: return ReturnAreaAnswer(c, kActionTextRead, id);
-    case 2610: return ReturnAreaAnswer(c, kActionTextRead, id, 1);
-    case 2625: return Connected(c) ? ReturnAreaAnswer(c, kActionClientJavaScriptRead, id) : Text("");
-    case 2626: return Connected(c) ? ReturnAreaAnswer(c, kActionWebJavaScriptRead, id) : Text("");
-    case 2627: case 2628: return FileTime(c, id);
-    case 2326: case 2337: case 2621: return Scratch1Answer(c, kActionFileNames, id);
-    case 2331: return Scratch1Answer(c, kActionSectionTitleRead, id);
-    case 2344: return Scratch1Answer(c, kActionStyleName, id);
-    case 2608: case 2609: {
-      PropertyValue v = Scratch1Answer(c, id == 2608 ? kActionRowLabelRead : kActionTargetFrameRead, id);
+    case script::kPropDefinition: return Text(c->Definition);
+    case script::kPropUnzoomedDefinition: return Text(c->UnzoomedDefinition ? c->UnzoomedDefinition : c->Definition);
+    case script::kPropEventretString1:
+    case script::kPropEventretString2:
+    case script::kPropEventRetString3:
+    case script::kPropEventRetstring4:
+    case script::kPropEventRetString5:
+    case script::kPropEventretString6: return Text(c->EventRetString[id - script::kPropEventretString1]);
+    case script::kPropEventRetshort1: return {PropertyValue::kShort, int16_t(c->EventRetShort1), 0, {}};
+    case script::kPropEventRetShort2: return {PropertyValue::kShort, int16_t(c->EventRetShort2), 0, {}};
+    case script::kPropButtonText: return ReturnAreaAnswer(c, kActionButtonTextRead, id);
+    case script::kPropPopUpText: return ReturnAreaAnswer(c, kActionPopupTextRead, id);
+    case script::kPropText: return ReturnAreaAnswer(c, kActionTextRead, id);
+    case script::kPropUnformattedText: return ReturnAreaAnswer(c, kActionTextRead, id, 1);
+    case script::kPropClientJavaScript:
+      return Connected(c) ? ReturnAreaAnswer(c, kActionClientJavaScriptRead, id) : Text("");
+    case script::kPropWebJavaScript: return Connected(c) ? ReturnAreaAnswer(c, kActionWebJavaScriptRead, id) : Text("");
+    case script::kPropFileCreated: case script::kPropFileModified: return FileTime(c, id);
+    case script::kPropOLEFileName:
+    case script::kPropFileName:
+    case script::kPropOriginalFileName: return Scratch1Answer(c, kActionFileNames, id);
+    case script::kPropSectionTitle: return Scratch1Answer(c, kActionSectionTitleRead, id);
+    case script::kPropStyleName: return Scratch1Answer(c, kActionStyleName, id);
+    case script::kPropRowLabel: case script::kPropTargetFrame: {
+      const uint16_t action = id == script::kPropRowLabel ? kActionRowLabelRead : kActionTargetFrameRead;
+      PropertyValue v = Scratch1Answer(c, action, id);
       c->Status = 0;
       return v;
     }
-    case 2617: return Scratch1Answer(c, kActionGraphicFormat, id);
-    case 2618: return Scratch1Answer(c, kActionGraphicOffset, id);
-    case 2624: return Scratch1Answer(c, kActionGraphicContentId, id);
-    case 2630: return Scratch1Answer(c, kActionGraphicStorageRead, id);
-    case 2654: {
+    case script::kPropGraphicFormat: return Scratch1Answer(c, kActionGraphicFormat, id);
+    case script::kPropGraphicOffset: return Scratch1Answer(c, kActionGraphicOffset, id);
+    case script::kPropGraphicContentID: return Scratch1Answer(c, kActionGraphicContentId, id);
+    case script::kPropGraphicStorage: return Scratch1Answer(c, kActionGraphicStorageRead, id);
+    case script::kPropFileCompression: {
       PropertyValue v = Scratch1Answer(c, kActionFileCompression, id);
       s->ReturnLength = 0;
       return v;
     }
-    case 2648: case 2649:
+    case script::kPropGraphicMD5: case script::kPropAttachmentMD5:
       std::memset(s->ScratchText1, 0, kDigestRoom);
-      return Scratch1Answer(c, id == 2648 ? kActionGraphicMD5 : kActionAttachmentMD5, id);
-    case 2656: case 2657: return Scratch1Answer(c, kActionResourceName, id);
-    case 2317: case 2318: case 2319: case 2333: return Scratch3Answer(c, kActionTextFont, id, "Undefined");
-    case 2328: return Long(int32_t(std::atol(Scratch3Answer(c, kActionTextFont, id, "Undefined").text.c_str())));
-    case 2322: case 2323: case 2324: case 2338: case 2339: case 2340: case 2341:
+      return Scratch1Answer(c, id == script::kPropGraphicMD5 ? kActionGraphicMD5 : kActionAttachmentMD5, id);
+    case script::kPropResourcename: case script::kPropSubformName: return Scratch1Answer(c, kActionResourceName, id);
+    case script::kPropFont:
+    case script::kPropFontColor:
+    case script::kPropFontFace:
+    case script::kPropTextAttributes: return Scratch3Answer(c, kActionTextFont, id, "Undefined");
+    case script::kPropPointSize:
+      return Long(int32_t(std::atol(Scratch3Answer(c, kActionTextFont, id, "Undefined").text.c_str())));
+    case script::kPropLinkNoteUNID:
+    case script::kPropLinkReplicaID:
+    case script::kPropLinkViewUNID:
+    case script::kPropLinkAnchorText:
+    case script::kPropLinkHintServer:
+    case script::kPropLinkPopupText:
+    case script::kPropLinkURL:
       return Scratch3Answer(c, kActionLinkValue, id, "Not available");
-    case 2327: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined");
-    case 2614: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined", 1);
-    case 2645: case 2646: return Scratch3Answer(c, kActionLanguageRead, id, "");
-    case 2320: return TruthFromScratch1(c, kActionHotspotBorderRead, id, false);
-    case 2347: return TruthFromScratch1(c, kActionTableFitToWindowRead, id, false);
-    case 2607: return TruthFromScratch1(c, kActionImageInPixelsRead, id, true);
-    case 2612: return TruthFromScratch1(c, kActionPassthruRead, id, false);
-    case 2601:
+    case script::kPropParagraphStyle: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined");
+    case script::kPropSimpleParagraphStyle: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined", 1);
+    case script::kPropLanguageTag:
+    case script::kPropLanguageStyle: return Scratch3Answer(c, kActionLanguageRead, id, "");
+    case script::kPropHotSpotBorder: return TruthFromScratch1(c, kActionHotspotBorderRead, id, false);
+    case script::kPropTableFitToWindow: return TruthFromScratch1(c, kActionTableFitToWindowRead, id, false);
+    case script::kPropImageInPixels: return TruthFromScratch1(c, kActionImageInPixelsRead, id, true);
+    case script::kPropPassthruHTML: return TruthFromScratch1(c, kActionPassthruRead, id, false);
+    case script::kPropCellIsMerged:
       std::snprintf(s->ScratchText3, kScratchTextSize, "FALSE");
       s->Globals->TargetFirstRecord = 0;
       Act(c, kActionCellIsMerged, id);
       c->Status = 0;
       return Truth(IsTrueText(s->ScratchText3));
-    case 2304: case 2305: case 2644: case 2615: case 2647: return TruthFromAnswerWord(c, id);
-    case 2316: case 2321: return LocatedRecord(c, id == 2321);
-    case 2330:
+    case script::kPropContainsSomething:
+    case script::kPropContainsText:
+    case script::kPropComplexText:
+    case script::kPropInsideHotspot:
+    case script::kPropOnlyAttachments: return TruthFromAnswerWord(c, id);
+    case script::kPropFirstRecord: case script::kPropLastRecord: return LocatedRecord(c, id == script::kPropLastRecord);
+    case script::kPropRecordType:
       s->Globals->TargetRecordType = 0;
       Act(c, kActionRecordType, id);
       return Long(s->Globals->TargetRecordType);
-    case 2343:
+    case script::kPropPABID:
       s->Globals->PABID = 0;
       Act(c, kActionParagraphId, id);
       return Long(s->Globals->PABID);
     // The lengths the engine counts into the first located-record number, as
     // the chunk's own property reading answers them.
-    case 2652: case 2653: case 2655: return Long(int32_t(c->GetPropertyNumber(name)));
-    case 2629: return FileSizeFromScratch3(c, kActionFileSize, id);
-    case 2631: return FileSizeFromScratch3(c, kActionCompressedFileSize, id);
-    case 2623: return TargetNth(c);
-    case 2602: case 2603: return TargetCell(c, id);
-    case 2345: return RealFromScratch3(c, kActionGraphicHeightRead, id);
-    case 2346: return RealFromScratch3(c, kActionGraphicWidthRead, id);
-    case 2604: case 2605: return RealFromScratch3(c, kActionMarginsRead, id);
-    case 2619: {
+    case script::kPropTextLen:
+    case script::kPropRichTextLen:
+    case script::kPropGraphicLen: return Long(int32_t(c->GetPropertyNumber(name)));
+    case script::kPropFileSize: return FileSizeFromScratch3(c, kActionFileSize, id);
+    case script::kPropCompressedFileSize: return FileSizeFromScratch3(c, kActionCompressedFileSize, id);
+    case script::kPropTargetNth: return TargetNth(c);
+    case script::kPropTargetColumn: case script::kPropTargetRow: return TargetCell(c, id);
+    case script::kPropGraphicHeight: return RealFromScratch3(c, kActionGraphicHeightRead, id);
+    case script::kPropGraphicWidth: return RealFromScratch3(c, kActionGraphicWidthRead, id);
+    case script::kPropMaxRightMargin:
+    case script::kPropMinLeftMargin: return RealFromScratch3(c, kActionMarginsRead, id);
+    case script::kPropGraphicratio: {
       const double ratio = RealFromScratch3(c, kActionGraphicRatio, id).real;
       return Real(Connected(c) && ratio > kSmallestRatio ? ratio : 1);
     }
-    case 2301: return Formula(c, kActionActionFormulaRead, id);
-    case 2342: return Formula(c, kActionHideFormulaRead, id);
-    case 2315: return Truth(c->Exists() != 0);
-    case 2348: {
+    case script::kPropActionFormula: return Formula(c, kActionActionFormulaRead, id);
+    case script::kPropHideFormula: return Formula(c, kActionHideFormulaRead, id);
+    case script::kPropExists: return Truth(c->Exists() != 0);
+    case script::kPropTargetType: {
       const chunkdef_info* last = LastChunkLevel(c);
       return Text(PlainLevel(last) ? ChunkTypeName(c->LastLevelType, "") : "");
     }
-    case 2650: case 2651: return Digest(c, id == 2651);
-    case 2302:
+    case script::kPropTextMD5: case script::kPropRichTextMD5: return Digest(c, id == script::kPropRichTextMD5);
+    case script::kPropAnchorText:
       if (!Connected(c)) return Text("Not available");
       return ReturnAreaAnswer(c, kActionAnchorTextRead, id);
-    case 2606: return CellColourAnswer(c, id);
+    case script::kPropCellColor: return CellColourAnswer(c, id);
     default: return Long(0);
   }
 }
@@ -334,12 +362,12 @@ namespace {
 // property's ID and the text's length.
 uint16_t TextSetAction(uint32_t id) {
   switch (id) {
-    case 2303: return kActionButtonTextSet;
-    case 2332: case 2610: return kActionSetText;
-    case 2608: return kActionRowLabel;
-    case 2609: return kActionTargetFrameSet;
-    case 2331: return kActionSectionTitleSet;
-    case 2329: return kActionPopupTextSet;
+    case script::kPropButtonText: return kActionButtonTextSet;
+    case script::kPropText: case script::kPropUnformattedText: return kActionSetText;
+    case script::kPropRowLabel: return kActionRowLabel;
+    case script::kPropTargetFrame: return kActionTargetFrameSet;
+    case script::kPropSectionTitle: return kActionSectionTitleSet;
+    case script::kPropPopUpText: return kActionPopupTextSet;
     default: return 0;
   }
 }
@@ -365,26 +393,31 @@ void WriteProperty(KavelRTChunk* c, uint32_t id, const char* name, ScriptArgumen
     return;
   }
   switch (id) {
-    case 2307: c->EventRetShort1 = uint16_t(args.Long(0)); return;
-    case 2308: c->EventRetShort2 = uint16_t(args.Long(0)); return;
-    case 2309: case 2310: case 2311: case 2312: case 2313: case 2314: {
+    case script::kPropEventRetshort1: c->EventRetShort1 = uint16_t(args.Long(0)); return;
+    case script::kPropEventRetShort2: c->EventRetShort2 = uint16_t(args.Long(0)); return;
+    case script::kPropEventretString1:
+    case script::kPropEventretString2:
+    case script::kPropEventRetString3:
+    case script::kPropEventRetstring4:
+    case script::kPropEventRetString5:
+    case script::kPropEventretString6: {
       uint16_t length = 0;
       const char* text = args.Text(nullptr, &length);
-      c->SetEventRetString(uint16_t(id - 2308), text, length);
+      c->SetEventRetString(uint16_t(id - script::kPropEventretString1 + 1), text, length);
       return;
     }
-    case 2320: Act(c, kActionHotspotBorderSet, id, uint32_t(args.Long(0))); return;
-    case 2347: Act(c, kActionTableFitToWindowSet, id, uint32_t(args.Long(0))); return;
-    case 2607: {
+    case script::kPropHotSpotBorder: Act(c, kActionHotspotBorderSet, id, uint32_t(args.Long(0))); return;
+    case script::kPropTableFitToWindow: Act(c, kActionTableFitToWindowSet, id, uint32_t(args.Long(0))); return;
+    case script::kPropImageInPixels: {
       const int32_t on = args.Long(0);
       if (on && c->Context) c->Context->ImageInPixels = 1;
       Act(c, kActionImageInPixelsSet, id, uint32_t(on));
       return;
     }
-    case 2345: SetGraphicSize(c, kActionGraphicHeightSet, args.Long(0)); return;
-    case 2346: SetGraphicSize(c, kActionGraphicWidthSet, args.Long(0)); return;
-    case 2328: SetPointSize(c, args.Long(0)); return;
-    case 2612:
+    case script::kPropGraphicHeight: SetGraphicSize(c, kActionGraphicHeightSet, args.Long(0)); return;
+    case script::kPropGraphicWidth: SetGraphicSize(c, kActionGraphicWidthSet, args.Long(0)); return;
+    case script::kPropPointSize: SetPointSize(c, args.Long(0)); return;
+    case script::kPropPassthruHTML:
       Act(c, kActionPassthruSet, uint32_t(args.Long(0)));
       Act(c, kActionPassthruHTML, 0);
       return;
@@ -398,17 +431,19 @@ void WriteProperty(KavelRTChunk* c, uint32_t id, const char* name, ScriptArgumen
   }
   if (!*text) return;
   switch (id) {
-    case 2625: Act(c, kActionClientJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
-    case 2626: Act(c, kActionWebJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
-    case 2302: Act(c, kActionAnchorTextSet, id, 0, text); return;
-    case 2317: case 2318: case 2319: case 2333:
+    case script::kPropClientJavaScript:
+      Act(c, kActionClientJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
+    case script::kPropWebJavaScript: Act(c, kActionWebJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
+    case script::kPropAnchorText: Act(c, kActionAnchorTextSet, id, 0, text); return;
+    case script::kPropFont: case script::kPropFontColor: case script::kPropFontFace: case script::kPropTextAttributes:
       c->Status = 0;
       Act(c, kActionChangeFont, 0, 0, text);
       return;
-    case 2327: case 2614: Act(c, kActionChangeParagraph, 0, 0, text); return;
-    case 2645: case 2646: Act(c, kActionChangeLanguage, 0, 0, text); return;
-    case 2341: Act(c, kActionLinkURLSet, id, 0, text); return;
-    case 2630: Act(c, kActionGraphicStorageSet, id, 0, text); return;
+    case script::kPropParagraphStyle:
+    case script::kPropSimpleParagraphStyle: Act(c, kActionChangeParagraph, 0, 0, text); return;
+    case script::kPropLanguageTag: case script::kPropLanguageStyle: Act(c, kActionChangeLanguage, 0, 0, text); return;
+    case script::kPropLinkURL: Act(c, kActionLinkURLSet, id, 0, text); return;
+    case script::kPropGraphicStorage: Act(c, kActionGraphicStorageSet, id, 0, text); return;
     default:
       // Link retargeting, formulas and the cell colour go through the
       // chunk's own property writing, which prepares what their actions read.

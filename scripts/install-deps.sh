@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# `install-deps.sh fuzz` adds clang and its runtime for the fuzz build.
+# `install-deps.sh fuzz` adds clang and its runtime for the fuzz build;
+# `install-deps.sh tidy` adds clang-tidy.
 set -euo pipefail
 # libxml2-dev and libgumbo-dev serve only as baselines of the HTML parser's benchmark.
 # epubcheck (a Java program, run as "java -jar /usr/share/java/epubcheck.jar") checks the EPUB books of the tests.
@@ -11,6 +12,9 @@ PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsq
           libssl-dev giflib-tools file lld)
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
+fi
+if [ "${1:-}" = "tidy" ]; then
+  PACKAGES+=(clang-tidy)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

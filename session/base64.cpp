@@ -71,7 +71,8 @@ uint32_t DecodeBase64(const char* text, unsigned char* bytes, uint32_t text_leng
   uint32_t bits = 0;
   int held = 0;
   for (uint32_t i = 0; i < text_length; ++i) {
-    const int value = kTable.value[static_cast<unsigned char>(text[i])];
+    // -1 marks a byte outside the alphabet.
+    const int value = kTable.value[static_cast<unsigned char>(text[i])];  // NOLINT(bugprone-signed-char-misuse)
     if (value < 0) continue;
     bits = (bits << 6) | uint32_t(value);
     held += 6;

@@ -1,6 +1,7 @@
 // The session's state block: what the library keeps between calls of one
 // session and what its parts hand to each other through the session.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/charset.h"
@@ -171,11 +172,11 @@ void ClearLookupKeys(SessionGlobals* g);
 // words at the front of the two column areas.
 inline constexpr int kTableLayoutColumns = 64;
 inline uint16_t TableLayoutWord(const SessionGlobals* g, int area, int column) {
-  const uint8_t* at = (area ? g->ColumnWidthFlags : g->ColumnWidths) + 2 * column;
+  const uint8_t* at = (area ? g->ColumnWidthFlags : g->ColumnWidths) + 2 * ptrdiff_t(column);
   return uint16_t(at[0] | at[1] << 8);
 }
 inline void SetTableLayoutWord(SessionGlobals* g, int area, int column, uint16_t value) {
-  uint8_t* at = (area ? g->ColumnWidthFlags : g->ColumnWidths) + 2 * column;
+  uint8_t* at = (area ? g->ColumnWidthFlags : g->ColumnWidths) + 2 * ptrdiff_t(column);
   at[0] = uint8_t(value);
   at[1] = uint8_t(value >> 8);
 }

@@ -105,7 +105,7 @@ std::string NumberList(const uint8_t* data, uint32_t length) {
   std::memcpy(&singles, data, 2);
   for (uint16_t i = 0; i < singles && 4u + (i + 1u) * 8u <= length; ++i) {
     double number = 0;
-    std::memcpy(&number, data + 4 + i * 8, 8);
+    std::memcpy(&number, data + 4 + size_t(i) * 8, 8);
     if (!out.empty()) out += ',';
     out += Number(number);
   }
@@ -323,7 +323,7 @@ bool TextIsTrue(const std::string& v, boolean_markers markers) {
   const size_t n = v.size();
   if (n == 0) return false;
   if (n == 1 && (v[0] == '1' || LowerAt(v, 0) == 't' || LowerAt(v, 0) == 'y')) return true;
-  const std::string text = v;
+  const std::string& text = v;
   if (Has(text.c_str(), "yes") || Has(text.c_str(), "true")) return true;
   if (n == 1 && (v[0] == '0' || LowerAt(v, 0) == 'f' || LowerAt(v, 0) == 'n')) return false;
   if (Has(text.c_str(), "no") || Has(text.c_str(), "false")) return false;

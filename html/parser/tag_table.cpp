@@ -167,4 +167,4 @@ const cached_tag_slot kCachedTagSlots[] = {
 #undef TAG_SLOT
 const uint32_t kCachedTagSlotCount = sizeof kCachedTagSlots / sizeof kCachedTagSlots[0];
 static_assert(sizeof kCachedTagSlots / sizeof kCachedTagSlots[0] == 83);
-static_assert(sizeof(cached_tags) == 83 * sizeof(const html_tag*));
+static_assert(sizeof(cached_tags) == 83 * sizeof(const html_tag*));  // NOLINT(bugprone-sizeof-expression): one pointer per slot

@@ -178,9 +178,7 @@ uint16_t FormatLinkReference(const uint8_t* link, std::string* dest, uint16_t re
   if (!(page_file && !epub && !no_note_words))
     *dest += Word32(link, 8) == 0 && Word32(link, 12) == 0 ? "0" : ViewText(link);
   if (no_note) {
-    if (page_file)
-      *dest += c->Extension;
-    else if (no_suffix)
+    if (page_file || no_suffix)
       *dest += c->Extension;
     else
       *dest += Given(c->OpenURLStrings[1]) ? c->OpenURLStrings[1] : "?OpenView";

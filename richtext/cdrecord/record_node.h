@@ -116,7 +116,9 @@ struct rtbody_info {
 // never faults, and a node kept elsewhere merely gains nothing.
 inline void PrefetchAhead(const cdrecord_info* node) {
   constexpr uintptr_t kAhead = 4096;
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node) + kAhead));
+  // An address computed as a number: a pointer that far past the node would
+  // point outside its object.
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node) + kAhead));  // NOLINT(performance-no-int-to-ptr)
 }
 
 // Fields of a record that may be shorter than its layout: 0 past its end.

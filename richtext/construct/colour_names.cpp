@@ -63,7 +63,8 @@ bool RecordAgreesWithIndex(const uint8_t* record, uint16_t index) {
 }  // namespace
 
 int ColorIndexToName(uint16_t index, char* output, uint16_t mode) {
-  if (mode == 2) {
+  // The order decides: mode 2 is hex whatever the index.
+  if (mode == 2) {  // NOLINT(bugprone-branch-clone)
     WriteHex(output, index);
   } else if (mode != 0) {
     WriteRGBText(output, PaletteColor(index));

@@ -268,7 +268,8 @@ void ApplyFieldType(const char* type, PropertyReader& options, FieldRecords& r) 
 }
 
 void ApplyFieldKind(const char* kind, FieldRecords& r) {
-  if (StartsNoCase(kind, "Edit")) ChangeFlags(r, 0x008A, 0);
+  // "Editable" is named as well as left as the default.
+  if (StartsNoCase(kind, "Edit")) ChangeFlags(r, 0x008A, 0);  // NOLINT(bugprone-branch-clone)
   else if (StartsNoCase(kind, "Computed when")) ChangeFlags(r, 0, 0x010A);
   else if (StartsNoCase(kind, "Computed for")) ChangeFlags(r, 0x0100, 0x000A);
   else if (EqualsNoCase(kind, "Computed")) ChangeFlags(r, 0x0108, 0x0002);

@@ -49,9 +49,9 @@ bool SameIgnoringCase(const Text& a, const Text& b) {
 
 bool Matches(const DoclinkChange& r, const LinkParts& p) {
   const char* m = r.match_marks;
-  if (Set(m, kDoclinkReplica) && std::memcmp(p.link + kReplicaAt, &r.match_replica, 8)) return false;
-  if (Set(m, kDoclinkView) && std::memcmp(p.link + kViewAt, &r.match_view, 16)) return false;
-  if (Set(m, kDoclinkNote) && std::memcmp(p.link + kNoteAt, &r.match_note, 16)) return false;
+  if (Set(m, kDoclinkReplica) && std::memcmp(p.link + kReplicaAt, &r.match_replica, 8) != 0) return false;
+  if (Set(m, kDoclinkView) && std::memcmp(p.link + kViewAt, &r.match_view, 16) != 0) return false;
+  if (Set(m, kDoclinkNote) && std::memcmp(p.link + kNoteAt, &r.match_note, 16) != 0) return false;
   if (Set(m, kDoclinkComment) && !SameBytes(p.popup, TextOf(r.match_comment))) return false;
   if (Set(m, kDoclinkServerHint) && !SameIgnoringCase(p.hint, TextOf(r.match_server_hint))) return false;
   if (Set(m, kDoclinkAnchor) && !SameIgnoringCase(p.anchor, TextOf(r.match_anchor))) return false;

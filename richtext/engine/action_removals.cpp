@@ -225,7 +225,7 @@ void MarkSection(rtaction_info* c, cdrecord_info* opening) {
   int depth = 1;
   for (cdrecord_info* n = c->node->next; Live(n);) {
     const uint16_t s = n->record_type;
-    if (n == opening) {
+    if (n == opening) {  // NOLINT(bugprone-branch-clone): the order of the tests decides
       Mark(n);
     } else if (IsHotspotEndSignature(s)) {
       Mark(n);
@@ -277,9 +277,7 @@ void MarkSection(rtaction_info* c, cdrecord_info* opening) {
     out->length = 0;
     return 0;
   }
-  if (signature == kSigSectionTitle) {
-    out->length = 0;
-  } else if (IsEnd(node) && Named(node) == kSigSectionTitle) {
+  if (signature == kSigSectionTitle || (IsEnd(node) && Named(node) == kSigSectionTitle)) {
     out->length = 0;
   } else if (IsBegin(node) && Named(node) == kSigSectionTitle) {
     if (MarkThroughEnd(node->next)) out->length = 0;

@@ -10,7 +10,7 @@ enum class ActionFamily : uint8_t { Value, ContainsSomething, Element, ComplexTe
 
 // Action codes by name.
 enum : uint16_t {
-#define TARNO_ACTION(name, code, modifies, family) kAction##name = code,
+#define TARNO_ACTION(name, code, modifies, family) kAction##name = (code),
 #define TARNO_ACTION_RANGE(first, last, modifies, family)
 #include "richtext/model/actions.def"
 };

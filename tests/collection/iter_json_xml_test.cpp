@@ -1510,8 +1510,11 @@ TEST_F(IterRichText, PlainTextIsWrittenInTheOutputCharacterSet) {
   const std::string xml_path = XML("Body[Plain Text]=Plain", "", "plain.xml");
   const std::string xml = ReadFile(xml_path);
   EXPECT_NE(xml.find("Gr\xC3\xBC\xC3\x9F" "e a"), std::string::npos) << xml;
-  for (char c = 1; c < 0x20; ++c)
-    if (c != '\t' && c != '\n' && c != '\r') EXPECT_EQ(xml.find(c), std::string::npos) << int(c) << "\n" << xml;
+  for (char c = 1; c < 0x20; ++c) {
+    if (c != '\t' && c != '\n' && c != '\r') {
+      EXPECT_EQ(xml.find(c), std::string::npos) << int(c) << "\n" << xml;
+    }
+  }
   EXPECT_EQ(xml.find(";b"), std::string::npos) << xml;  // the prefix and its byte are one character
   EXPECT_NE(xml.find("b?c"), std::string::npos) << xml;  // a bare control stands as "?"
   ExpectXML(xml_path);

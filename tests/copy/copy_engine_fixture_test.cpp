@@ -83,7 +83,9 @@ class CopyEngineFixtures : public enginetest::EngineTest {
         node = c.node;
       }
     }
-    if (scoped) EXPECT_EQ(FieldBlockOf(c.chunk, kFieldBlockField), nullptr) << "freed when the copy ends";
+    if (scoped) {
+      EXPECT_EQ(FieldBlockOf(c.chunk, kFieldBlockField), nullptr) << "freed when the copy ends";
+    }
     FreeFieldBlocks(c.chunk);
     std::vector<Bytes> out = enginetest::RecordBytes(item_->Backend->OutputRecords);
     ReleaseRecordList(&session_, item_->Backend->OutputRecords);

@@ -301,7 +301,9 @@ TEST_F(ImageImport, EditorPagesClimbNoFoldersUpFromTheirPictures) {
     ASSERT_EQ(import_->import_flags & kImportEditorPaths, c.editor ? kImportEditorPaths : 0u);
     EXPECT_EQ(Of(kSigGraphic).size(), 1u) << c.src;
     EXPECT_TRUE(AnyRecordHolds(c.kept)) << c.src;
-    if (c.dropped) EXPECT_FALSE(AnyRecordHolds(c.dropped)) << c.src;
+    if (c.dropped) {
+      EXPECT_FALSE(AnyRecordHolds(c.dropped)) << c.src;
+    }
   }
 }
 

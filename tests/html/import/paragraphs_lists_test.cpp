@@ -382,8 +382,12 @@ TEST_F(Converters, TextAfterATableInAListItemIsNoNewItem) {
     EXPECT_EQ(Pab(*after)->PABID == Pab(*first)->PABID, c.shares_first);
     for (uint32_t style : {kListBullet, kListNumbers})
       EXPECT_EQ(ParagraphHasListStyle(Pab(*after), style), style == c.style) << style;
-    if (!c.style) EXPECT_FALSE(ParagraphHasAnyListStyle(Pab(*after), kListStyles | kListAny));
-    if (c.offset) EXPECT_EQ(Pab(*after)->LeftMarginOffset, c.offset);
+    if (!c.style) {
+      EXPECT_FALSE(ParagraphHasAnyListStyle(Pab(*after), kListStyles | kListAny));
+    }
+    if (c.offset) {
+      EXPECT_EQ(Pab(*after)->LeftMarginOffset, c.offset);
+    }
   }
 }
 

@@ -72,7 +72,7 @@ TEST(TwoThreads, EachImportStoresItsOwnHtml) {
       {testsupport::TextItem("Subject", "x"), testsupport::CompositeItem("Body", CdStream::TextParagraphs({"start"}))});
   const plat::NOTEID second_id = second_db.AddDocument(
       {testsupport::TextItem("Subject", "x"), testsupport::CompositeItem("Body", CdStream::TextParagraphs({"start"}))});
-  ThreadRun first{"alpha"}, second{"omega"};
+  ThreadRun first{"alpha", 0, {}}, second{"omega", 0, {}};
   std::latch start(2);
   std::thread one([&] { Import(first_db, first_id, start, first); });
   std::thread two([&] { Import(second_db, second_id, start, second); });
