@@ -89,8 +89,8 @@ KavelRTItem::KavelRTItem(RAZAviZiredod* session) : Session(session) {
   DefaultTableWidth = 8640;
   RegisterImageResourceRecords();
   CreateItemBackend(this);
-  SetMessageSuppression(SuppressMessages);
-  if (Backend) SetClientPreference(Backend->client_preference);
+  SetMessageSuppression(Session, SuppressMessages);
+  if (Backend) SetClientPreference(Session, Backend->client_preference);
   if (Session) Session->AddToRTITEMList(this);
 }
 

@@ -263,7 +263,7 @@ void ProvideIcon(render_info* c, link_icon_kind kind, std::string* icon_text) {
   const std::string path = c->IconDirectoryCreated ? folder + "/" + icon.file_name
                                                    : std::string(c->ImageDirectory ? c->ImageDirectory : ".") +
                                                          "/" + icon.file_name;
-  if (RendererDebugLevel() != 0) LogText(0, "DBG: Saving image to '%s'", path.c_str());
+  if (RendererDebugLevel(c) != 0) LogText(0, "DBG: Saving image to '%s'", path.c_str());
   std::vector<unsigned char> gif(base64_length);
   const uint32_t size = DecodeBase64(icon.base64, gif.data(), base64_length);
   std::FILE* file = std::fopen(path.c_str(), "wb");

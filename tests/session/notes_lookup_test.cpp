@@ -58,7 +58,7 @@ class NotesLookup : public LiveSessionFixture {
   }
   void TearDown() override {
     db_.reset();
-    SetMessageSuppression(0);
+    SetMessageSuppression(S(), 0);
     LiveSessionFixture::TearDown();
   }
   plat::NOTEID AddDesign(uint16_t note_class, const std::string& title, const std::string& flags) {
@@ -177,7 +177,7 @@ TEST_F(NotesLookup, AFailedNoteStepLeavesNothingOpen) {
 
   // Suppressed messages are not shown; the status stays.
   Messages().clear();
-  SetMessageSuppression(1);
+  SetMessageSuppression(S(), 1);
   EXPECT_NE(OpenDatabaseAndNote(S(), nullptr, "lookup.nsf", 0, "Nowhere", nullptr, nullptr, &db,
                                 &note, 0, 0, nullptr),
             0);
