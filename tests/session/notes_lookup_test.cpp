@@ -423,7 +423,7 @@ TEST_F(NotesLookup, ImageResourcesAreFoundWithoutTheirURLArguments) {
   EXPECT_EQ(width + height, 0);
 }
 
-TEST_F(NotesLookup, ImageSizesNeedTheRecordLoaderTheItemsRegister) {
+TEST_F(NotesLookup, ImageSizesNeedTheRecordLoader) {
   db_->AddDesignNote(DesignKind::ImageResource, "logo.gif", {CompositeItem("$ImageData", ImageData(120, 45))});
   std::string name = "logo.gif";
   uint16_t width = 0, height = 0;
@@ -431,8 +431,8 @@ TEST_F(NotesLookup, ImageSizesNeedTheRecordLoaderTheItemsRegister) {
   RegisterImageRecordsHook(nullptr);
   EXPECT_EQ(FindImageResourceNote(S(), db_->handle(), name.data(), nullptr, &width, &height), 1);
   EXPECT_EQ(width + height, 0);
-  // Making a rich text item registers the loader.
-  { KavelRTItem item(S()); }
+  // As the library's start-up registers it.
+  RegisterImageResourceRecords();
   EXPECT_EQ(FindImageResourceNote(S(), db_->handle(), name.data(), nullptr, &width, &height), 1);
   EXPECT_EQ(width, 120);
   EXPECT_EQ(height, 45);
