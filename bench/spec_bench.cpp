@@ -11,6 +11,7 @@
 #include "richtext/model/paragraph_string.h"
 #include "tests/support/font_faces.h"
 #include "bench/real_bodies.h"
+#include "session/client_preference.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void BM_ParseColor(benchmark::State& state) {
       uint16_t index = 0;
       uint32_t rgb = 0;
       uint16_t flags = 0;
-      benchmark::DoNotOptimize(ParseColor(text, &index, &rgb, &flags));
+      benchmark::DoNotOptimize(ParseColor(text, kClientPreferenceNotes, &index, &rgb, &flags));
       benchmark::DoNotOptimize(rgb);
     }
   }

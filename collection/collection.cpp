@@ -10,15 +10,10 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection_index.h"
 #include "collection/collection_node.h"
-#include "collection/collection_thread_map.h"
-#include "collection/document_positions.h"
 #include "collection/form_cache.h"
 #include "platform/memory.h"
 
-KavelCollection::KavelCollection(RAZAviZiredod* session) : Session(session) {
-  RegisterDocumentPositions();
-  RegisterCollectionThreadMap();
-}
+KavelCollection::KavelCollection(RAZAviZiredod* session) : Session(session) {}
 
 KavelCollection::~KavelCollection() {
   const int slots = DatabaseCount < kCollectionDatabases ? DatabaseCount : kCollectionDatabases;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "collection/collection_node.h"
+#include "collection/collection_thread_map.h"
 #include "collection/database_package.h"
 #include "collection/export_checks.h"
 #include "collection/design_collection.h"
+#include "collection/document_positions.h"
 #include "collection/note_selection.h"
 #include "collection/page_colour.h"
 #include "collection/title_text.h"

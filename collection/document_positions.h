@@ -2,5 +2,5 @@
 #pragma once
 
 // Hands the renderer how a document's position in a collection is found;
-// called when a collection is made.
+// the library's start-up calls it once.
 void RegisterDocumentPositions();

@@ -17,8 +17,8 @@ struct rtaction_info;
 // shifts the copied paragraph IDs past base + 1. Uses walked_records and node
 // for its walk of the source, which the caller restores.
 [[nodiscard]] plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t base);
-// Lets the builders below the copy engine reach CopyForeignRecords; every
-// chunk made registers it.
+// Lets the builders below the copy engine reach CopyForeignRecords; the
+// library's start-up calls it once.
 void RegisterForeignRecordCopy();
 // Copies the records of a CD-record file under a default paragraph definition.
 [[nodiscard]] plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);

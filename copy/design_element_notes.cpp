@@ -109,7 +109,7 @@ void PutWord(uint8_t* record, uint32_t offset, uint16_t value) { memcpy(record +
   if (properties && GetOptionValue(properties, "BackgroundColor=", value) && *value) {
     uint16_t parsed_index = 1, parsed_flags = 0;
     uint32_t parsed_rgb = 0;
-    if (ParseColor(value, &parsed_index, &parsed_rgb, &parsed_flags) == 0) {
+    if (ParseColor(value, ClientPreference(session), &parsed_index, &parsed_rgb, &parsed_flags) == 0) {
       index = parsed_index;
       if (parsed_rgb & 0xFFFFFF) {
         rgb = parsed_rgb;
@@ -190,7 +190,7 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
   plat::STATUS status = OpenDatabaseByName(session, server, path, &open.db);
   if (status != 0) {
     open.db = 0;
-    if (!MessagesSuppressed()) {
+    if (!MessagesSuppressed(session)) {
       snprintf(session->MessageText, kMessageTextSize, "TARNO: Database '%.200s' on server '%.200s' could not be accessed.",
                path ? path : "", server ? server : "");
       ShowStatusMessage(session->MessageText);
@@ -203,7 +203,7 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
   const bool exists = plat::DesignLookup(open.db, note_class, shared_field ? nullptr : pattern, name,
                                          static_cast<uint16_t>(strlen(name)), &found) == 0;
   if (exists && !overwrite) {
-    if (!MessagesSuppressed()) {
+    if (!MessagesSuppressed(session)) {
       snprintf(session->MessageText, kMessageTextSize, "TARNO: %s '%.400s' already exists.", kind_name, name);
       ShowStatusMessage(session->MessageText);
     }

@@ -44,7 +44,7 @@ constexpr int kMostRestarts = 3;
   uint16_t index = 0;
   if (!NumberedLinkIndex(record, signature, length, &index)) return kStatusBadStructure;
   uint8_t entry[kLinksEntrySize] = {};
-  if (GetLinksEntry(x.source->Handle, entry, index, 1, 1)) return 0;
+  if (GetLinksEntry(x.source->Session, x.source->Handle, entry, index, 1, 1)) return 0;
   return WriteRebuiltLink(record, signature, length, entry, &x.writer);
 }
 

@@ -355,11 +355,11 @@ plat::NOTEHANDLE SourceNote(const rtaction_info* c) {
   uint8_t entry[kLinksEntrySize] = {};
   plat::STATUS status;
   if (c->action_code == kActionAppendRenderedNote)
-    status = GetLinksEntry(c->session->Globals->lookup_note, entry, index, 0, 1);
+    status = GetLinksEntry(c->session, c->session->Globals->lookup_note, entry, index, 0, 1);
   else if (FromDesignBody(c))
-    status = GetLinksEntry(SourceNote(c), entry, index, 0, 1);
+    status = GetLinksEntry(c->session, SourceNote(c), entry, index, 0, 1);
   else
-    status = GetLinksEntry(SourceNote(c), entry, index, 1, 0);
+    status = GetLinksEntry(c->session, SourceNote(c), entry, index, 1, 0);
   if (status) return status;
   return WriteRebuiltLink(r.bytes, r.signature, r.length, entry, &c->writer);
 }

@@ -48,20 +48,20 @@ void ReadOption(const char* options, const char* key, OptionValue* value) {
   if (!value->found) value->text[0] = '\0';
 }
 
-bool ParseCellColour(const char* options, uint16_t* index, uint32_t* rgb, uint16_t* flags) {
+bool ParseCellColour(const char* options, uint32_t client_preference, uint16_t* index, uint32_t* rgb, uint16_t* flags) {
   OptionValue colour;
   ReadOption(options, "CellColor=", &colour);
   if (!colour.found) return false;
   for (char* p = colour.text; *p; ++p)
     if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
   *flags = 0;
-  return ParseColor(colour.text, index, rgb, flags) == 0;
+  return ParseColor(colour.text, client_preference, index, rgb, flags) == 0;
 }
 
-void ApplyCellOptions(const char* options, uint8_t* cell, uint32_t length) {
+void ApplyCellOptions(const char* options, uint32_t client_preference, uint8_t* cell, uint32_t length) {
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
-  if (length >= tc::kBackground + 2 && ParseCellColour(options, &index, &rgb, &flags)) {
+  if (length >= tc::kBackground + 2 && ParseCellColour(options, client_preference, &index, &rgb, &flags)) {
     WriteWord(cell + tc::kBackground, index);
     cell[tc::kFlags] |= kCellBackground;
   }
@@ -86,7 +86,7 @@ void ApplyCellOptions(const char* options, uint8_t* cell, uint32_t length) {
   const char* options = ColumnOptions(c, c->row_column);
   if (!options) return 0;
   std::vector<uint8_t> cell(record, record + length);
-  ApplyCellOptions(options, cell.data(), length);
+  ApplyCellOptions(options, ClientPreference(c->session), cell.data(), length);
   *outcome = RowRecord::kWritten;
   return AppendCDRecord(cell.data(), signature, length, &c->writer);
 }
@@ -176,7 +176,7 @@ uint32_t CellFont(const char* options, uint32_t font_id, rtaction_info* c) {
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
   // Only a colour given as a value (not a palette name) gets the marker.
-  if (ParseCellColour(options, &index, &rgb, &flags) && rgb && (flags & kColorRGB))
+  if (ParseCellColour(options, ClientPreference(c->session), &index, &rgb, &flags) && rgb && (flags & kColorRGB))
     status = AppendCDMarkerRecord(uint8_t(kSigCellColour), rgb, flags, &c->writer);
   if (FindNoCase(options, "CellHTML")) status = WriteCellAttributes(options, c);
   return status;

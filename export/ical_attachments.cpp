@@ -174,8 +174,8 @@ void WriteGraphic(image_walk& w, cdrecord_info* graphic) {
 // of the link; false when it cannot be resolved.
 bool LinkFromIndex(KavelRTItem* item, uint16_t index, uint8_t* link) {
   const plat::NOTEHANDLE eval = item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle;
-  if (eval && GetLinksEntry(eval, link, index, 1, 0) == 0) return true;
-  return item->Handle && item->Handle != eval && GetLinksEntry(item->Handle, link, index, 1, 0) == 0;
+  if (eval && GetLinksEntry(item->Session, eval, link, index, 1, 0) == 0) return true;
+  return item->Handle && item->Handle != eval && GetLinksEntry(item->Session, item->Handle, link, index, 1, 0) == 0;
 }
 
 bool ResolveLink(image_walk& w, const cdrecord_info* r, uint8_t* link, bool* anchor) {

@@ -14,14 +14,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InputReader input(data, size);
   const uint8_t choice = input.Byte();
-  SetClientPreference(choice & 1);
+  const uint32_t preference = choice & 1;
   const fuzzsupport::ExactText spec(input.Line());
 
   uint16_t index = choice;
   uint32_t rgb = 0;
   uint16_t flags = 0;
-  ParseColor(spec.get(), &index, &rgb, (choice & 2) ? &flags : nullptr);
-  ParseRGBValue(spec.get(), (choice & 4) ? &flags : nullptr);
+  ParseColor(spec.get(), preference, &index, &rgb, (choice & 2) ? &flags : nullptr);
+  ParseRGBValue(spec.get(), preference, (choice & 4) ? &flags : nullptr);
 
   std::vector<uint8_t> record = input.Rest();
   if (record.size() < 2) record.resize(2);
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzsupport::ExactBytes exact(record.data(), record.size());
   char text[40];
   const uint16_t mode = (choice >> 3) & 3;
-  ColorToHexString(uint16_t(choice >> 1), exact.get(), text, mode);
-  ColorIndexToName(uint16_t(choice) * 3, text, mode);
+  ColorToHexString(uint16_t(choice >> 1), exact.get(), text, mode, preference);
+  ColorIndexToName(uint16_t(choice) * 3, text, mode, preference);
   char font_text[160];
   const uint32_t font_id = MakeFontId(1, uint8_t(choice), uint8_t(choice >> 2), 10);
   FormatFontSpec(font_id, exact.get(), nullptr, font_text, kFontPropertyAll);

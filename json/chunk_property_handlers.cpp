@@ -87,7 +87,7 @@ PropertyValue CellColourAnswer(KavelRTChunk* c, uint32_t id) {
   char text[40];
   const int standard = BasicPaletteIndexOfColor(rgb);
   if (standard >= 0) {
-    ColorIndexToName(uint16_t(standard), text, 0);
+    ColorIndexToName(uint16_t(standard), text, 0, ClientPreference(c->Session));
   } else {
     std::snprintf(text, sizeof text, "rgb(%u,%u,%u)", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
   }

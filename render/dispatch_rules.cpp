@@ -86,7 +86,7 @@ bool WriteRuleColour(render_info* c, const cdrecord_info* rule, uint32_t flags) 
       AppendOutputString(c, kMainOutput, RGB(first).c_str());
     } else {
       char name[40] = {};
-      ColorIndexToName(index, name, 0);
+      ColorIndexToName(index, name, 0, ClientPreference(c->Session));
       AppendOutputString(c, kMainOutput, name);
     }
     AppendOutputString(c, kMainOutput, ";");

@@ -23,8 +23,8 @@ namespace {
 // over instead of starting another nested loop.
 constexpr uint16_t kMaxGroupNesting = 64;
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 bool IsFlatGroup(uint16_t wrapped) {
@@ -151,9 +151,9 @@ bool SkipsPassthru(render_info* c) {
   if (IsTableEndSignature(signature)) return DispatchTableEnd(c, level, after);
   switch (signature) {
     case kSigGraphic: {
-      Trace("About to enter PXMLGr");
+      Trace(c, "About to enter PXMLGr");
       const uint16_t status = RegisteredElementRenderers().graphic(c, nested, inner);
-      Trace("After PXMLGr");
+      Trace(c, "After PXMLGr");
       StepToNextRecord(c);
       return status;
     }
@@ -174,17 +174,17 @@ bool SkipsPassthru(render_info* c) {
       return 0;
     case kSigDocLinkIndexed:
     case kSigDocLinkInline: {
-      Trace("PrXMLStr - About to ProcessXMLDoclink");
+      Trace(c, "PrXMLStr - About to ProcessXMLDoclink");
       const uint16_t status = RegisteredElementRenderers().doclink(c, nested, level, 1, nullptr);
-      Trace("PrXMLStr - Done with ProcessXMLDoclink");
+      Trace(c, "PrXMLStr - Done with ProcessXMLDoclink");
       StepToNextRecord(c);
       return status;
     }
     case kSigSectionTitle: {
-      Trace("PrXMLStr - Step 5b");
+      Trace(c, "PrXMLStr - Step 5b");
       const uint16_t status = WriteSectionBar(c);
       ++c->SectionCount;
-      Trace("PrXMLStr - Step 5b - after");
+      Trace(c, "PrXMLStr - Step 5b - after");
       StepToNextRecord(c);
       return status;
     }

@@ -1,6 +1,6 @@
 // The renderer's part of the engine's rendering runs.
 #pragma once
 
-// Registers the renderer's hook with the engine (once is enough; again does
-// no harm). Every render context the renderer makes registers it.
+// Registers the renderer's hook with the engine; the library's start-up
+// calls it once.
 void RegisterEngineRendering();

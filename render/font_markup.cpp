@@ -93,7 +93,7 @@ std::string ColourText(const uint8_t* value, uint8_t index, bool hex) {
   if (UsableColour(value, index))
     return Format(hex ? "#%02x%02x%02x" : "rgb(%d,%d,%d)", value[2], value[3], value[4]);
   char text[40] = {};
-  ColorIndexToName(index, text, hex ? 2 : 1);
+  ColorIndexToName(index, text, hex ? 2 : 1, kClientPreferenceNotes);
   return text;
 }
 

@@ -7,7 +7,6 @@
 #include "platform/database.h"
 #include "render/paragraph_consolidation.h"
 #include "render/element_stack.h"
-#include "render/engine_runs.h"
 #include "render/option_flags.h"
 #include "render/record_steps.h"
 #include "render/stream_internal.h"
@@ -68,7 +67,6 @@ void FreeMainBuffer(RAZAviZiredod* s, render_info* c) {
 
 render_info* AllocateRenderContext(RAZAviZiredod* session) {
   if (!session) return nullptr;
-  RegisterEngineRendering();
   auto* context = static_cast<render_info*>(TARNO_ALLOC(session, sizeof(render_info), 1));
   if (context) context->Session = session;
   return context;

@@ -272,7 +272,7 @@ void ItemFont(paragraph_ref& p) {
       std::snprintf(value, sizeof value, "rgb(%d,%d,%d)", colour[2], colour[3], colour[4]);
     } else {
       value[0] = '\0';
-      ColorIndexToName(f[2], value, 1);
+      ColorIndexToName(f[2], value, 1, kClientPreferenceNotes);
     }
     Add(c, value);
     Add(c, "; ");

@@ -102,6 +102,7 @@ struct render_info {
   // closed the anchor (owned by the hotspot renderer).
   const char* HotspotAnchorTag;
   uint16_t RecordOutput;
+  uint16_t DebugLevel;  // the trace level, read when the driver enters the run at its top level
   cdrecord_info* HotspotBeginRecords[kHotspotDepthSlots];
   uint16_t HighestParagraphDefId;
   int32_t LevelTableFlag[kTableLevels];

@@ -112,7 +112,7 @@ void ReadBar(render_info* c, section_bar* b) {
     b->colour = Format("#%02x%02x%02x", b->red, b->green, b->blue);
   } else {
     char name[40] = {};
-    ColorIndexToName(b->font_bytes[kFontColour], name, 2);
+    ColorIndexToName(b->font_bytes[kFontColour], name, 2, kClientPreferenceNotes);
     b->colour = name;
   }
 }

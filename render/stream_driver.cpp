@@ -13,20 +13,18 @@
 
 namespace {
 
-thread_local uint16_t g_debug_level = 0;
-
 // The trace level is read once per rendering, when the run enters at the top
 // level; nested streams of the same run keep it.
 void TraceEntry(render_info* c, uint16_t level) {
-  if (level == 0) g_debug_level = GetDebugLevel(c->Session);
-  if (g_debug_level > 1) {
+  if (level == 0) c->DebugLevel = GetDebugLevel(c->Session);
+  if (c->DebugLevel > 1) {
     char line[128];
     std::snprintf(line, sizeof line, "ProcessXMLStream - Nesting %d - Ctx_->record#=%ld", level,
                   c->CurrentRecord ? static_cast<long>(c->CurrentRecord->record_number) : 0L);
     ShowStatusMessage(line);
     LogText(0, "%s", line);
   }
-  if (g_debug_level > 2 && level > 8) LogText(0, "PrXMLStr - Nesting deep at %d", level);
+  if (c->DebugLevel > 2 && level > 8) LogText(0, "PrXMLStr - Nesting deep at %d", level);
 }
 
 // The host's hook answers nonzero: the run stops, the document is closed.
@@ -65,7 +63,7 @@ bool Interrupted() {
 
 }  // namespace
 
-uint16_t RendererDebugLevel() { return g_debug_level; }
+uint16_t RendererDebugLevel(const render_info* context) { return context ? context->DebugLevel : 0; }
 
 uint16_t ProcessXMLStream(render_info* c, uint16_t nested, uint16_t level, int mode) {
   if (!c) return kStatusBadInput;

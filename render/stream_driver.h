@@ -16,8 +16,9 @@
 // closes the document and returns 0.
 [[nodiscard]] uint16_t ProcessXMLStream(render_info* context, uint16_t nested_kind, uint16_t level, int mode);
 
-// The renderer's debug level (0 to 4), read again at every entry of the driver.
-uint16_t RendererDebugLevel();
+// The run's debug level (0 to 4), read when the driver enters the run at its
+// top level; 0 without a context.
+uint16_t RendererDebugLevel(const render_info* context);
 
 // A language-begin record at CurrentRecord: the run takes the language tag
 // its id names in the note's "$TextProperties". An id the note does not

@@ -62,8 +62,8 @@ bool EndsAloneTest(uint16_t s) {
          s == kSigDocLinkInline;
 }
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 void ClearCellEmpty(render_info* c) {
@@ -449,7 +449,7 @@ void WriteMarkup(render_info* c, const cdrecord_info* text, int alone) {
   uint32_t font_id = 0;
   std::memcpy(&font_id, font, sizeof font_id);
   FitFontStyleMappings(c, font_id);
-  Trace("ProcessXMLText - About to check color value");
+  Trace(c, "ProcessXMLText - About to check color value");
   const uint8_t* colour = RunColour(text);
   char* start = CatchUpMainCursor(c);
   const _StyleMapping_Info* mapping = c->CurrentStyleMapping;
@@ -533,7 +533,7 @@ void RenderRun(render_info* c, cdrecord_info* first, int blank_as_break, int alo
 
 uint16_t ProcessXMLText(render_info* c, uint16_t enclosing, int blank_as_break, int /*unused*/) {
   if (!c || !c->CurrentRecord) return 0;
-  if (RendererDebugLevel() > 2)
+  if (RendererDebugLevel(c) > 2)
     LogText(0, "ProcessXMLText - IN record_type=%ld, record_length=%ld",
             static_cast<long>(c->CurrentRecord->record_type),
             static_cast<long>(c->CurrentRecord->record_length));
@@ -562,7 +562,7 @@ uint16_t ProcessXMLText(render_info* c, uint16_t enclosing, int blank_as_break, 
       c->CurrentRecord = c->CurrentRecord->next;
   if (IsElementOpen(c, 0, "</span>", 0))
     CloseOpenElements(c, 0, "</span>", 1, 1, nullptr, nullptr, 0, 0, 0);
-  Trace("ProcessXMLText - OUT");
+  Trace(c, "ProcessXMLText - OUT");
   if (on_begin && Is(c->CurrentRecord, kSigEnd)) c->CurrentRecord = c->CurrentRecord->next;
   c->AtBlockStart = 0;
   return 0;

@@ -5,9 +5,6 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "copy/copy.h"
-#include "html/import/import.h"
-#include "render/elements/elements.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
 #include "rtitem/rtitem.h"
@@ -35,9 +32,6 @@ KavelRTChunk::KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item)
   // Without memory the chunk has no context: it defines nothing and every
   // request on it is refused.
   Context = new (std::nothrow) ChunkContext;
-  RegisterHTMLImport();
-  RegisterForeignRecordCopy();
-  RegisterElementRendering();
   if (Session) Session->AddToRTCHUNKList(this);
 }
 

@@ -37,7 +37,7 @@ char* CopyText(RAZAviZiredod* session, const char* text) {
 
 // A colour text read into a colour of the session, upper-cased first;
 // black when there is none.
-void ReadColourInto(const char* text, uint16_t* index, uint32_t* rgb) {
+void ReadColourInto(const char* text, uint32_t client_preference, uint16_t* index, uint32_t* rgb) {
   char upper[kOptionValueMax + 1] = "BLACK";
   if (text && *text) {
     size_t i = 0;
@@ -46,15 +46,17 @@ void ReadColourInto(const char* text, uint16_t* index, uint32_t* rgb) {
   }
   *index = 0;
   *rgb = 0;
-  ParseColor(upper, index, rgb, nullptr);
+  ParseColor(upper, client_preference, index, rgb, nullptr);
 }
 
-void ReadBorderColours(SessionGlobals* g, const char* options) {
+void ReadBorderColours(RAZAviZiredod* session, const char* options) {
+  SessionGlobals* g = session->Globals;
+  const uint32_t preference = ClientPreference(session);
   char value[kOptionValueMax + 1];
-  ReadColourInto(GetOptionValue(options, "BorderColor=", value) > 0 ? value : nullptr, &g->ColorIndex,
+  ReadColourInto(GetOptionValue(options, "BorderColor=", value) > 0 ? value : nullptr, preference, &g->ColorIndex,
                  &g->ColorRGB);
-  ReadColourInto(GetOptionValue(options, "BorderColor2=", value) > 0 ? value : nullptr, &g->ColorIndex2,
-                 &g->ColorRGB2);
+  ReadColourInto(GetOptionValue(options, "BorderColor2=", value) > 0 ? value : nullptr, preference,
+                 &g->ColorIndex2, &g->ColorRGB2);
 }
 
 // The code kind of a hotspot's code type; 0 for a type that is refused.
@@ -118,12 +120,12 @@ uint16_t KavelRTChunk::MakeSection(const char* Title, const char* title_font, co
     char* options = nullptr;
     if (options_or_colour && *options_or_colour) {
       if (std::strchr(options_or_colour, '=')) {
-        ReadBorderColours(g, options_or_colour);
+        ReadBorderColours(Session, options_or_colour);
         options = CopyText(Session, options_or_colour);
         if (!options) return Status = kStatusOutOfMemory;
         g->GlobalProperties = options;
       } else {
-        ParseColor(options_or_colour, &g->ColorIndex, &g->ColorRGB, nullptr);
+        ParseColor(options_or_colour, ClientPreference(Session), &g->ColorIndex, &g->ColorRGB, nullptr);
       }
     }
     Status = 0;

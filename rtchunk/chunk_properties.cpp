@@ -275,7 +275,7 @@ int SetRow(KavelRTChunk* chunk, const property_info& row, const char* value, siz
   if (row.id == kIdCellColor) {
     SessionGlobals* g = session->Globals;
     uint16_t flags = 0;
-    ParseColor(value, &g->ColorIndex, &g->ColorRGB, &flags);
+    ParseColor(value, ClientPreference(session), &g->ColorIndex, &g->ColorRGB, &flags);
     Request(chunk, row.set_action, flags, uint32_t(length), value, nullptr, sub_definition);
   } else {
     Request(chunk, row.set_action, row.id, uint32_t(length), value, nullptr, sub_definition);

@@ -132,7 +132,7 @@ void KavelRTChunk::SetCellColor(const char* Color) {
     if (!Session || !Session->Globals) return;
     SessionGlobals* g = Session->Globals;
     uint16_t flags = 0;
-    if (ParseColor(Color, &g->ColorIndex, &g->ColorRGB, &flags)) return;
+    if (ParseColor(Color, ClientPreference(Session), &g->ColorIndex, &g->ColorRGB, &flags)) return;
     Status = 0;
     Send(this, kActionSetCellColor, flags, 0, 0, 0, Color, nullptr);
   });

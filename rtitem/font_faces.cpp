@@ -63,7 +63,10 @@ uint16_t ReadableFaceCount(const uint8_t* record, uint32_t available) {
 }
 
 FontFaceList ItemFontFaces(const KavelRTItem* item) {
-  const rtbackend_info* backend = item ? item->Backend : nullptr;
-  if (!backend) return {nullptr, 0};
-  return {reinterpret_cast<const uint8_t*>(backend->FaceTable), backend->FaceCount};
+  FontFaceList list{nullptr, 0, ClientPreference(item ? item->Session : nullptr)};
+  if (const rtbackend_info* backend = item ? item->Backend : nullptr) {
+    list.entries = reinterpret_cast<const uint8_t*>(backend->FaceTable);
+    list.count = backend->FaceCount;
+  }
+  return list;
 }

@@ -10,7 +10,6 @@
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/connection.h"
-#include "rtitem/image_resource_records.h"
 #include "rtitem/item_texts.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
@@ -87,10 +86,9 @@ KavelRTItem::KavelRTItem(RAZAviZiredod* session) : Session(session) {
   DefaultFont[0] = 10;  // point size
   DefaultFont[3] = 1;   // face
   DefaultTableWidth = 8640;
-  RegisterImageResourceRecords();
   CreateItemBackend(this);
-  SetMessageSuppression(SuppressMessages);
-  if (Backend) SetClientPreference(Backend->client_preference);
+  SetMessageSuppression(Session, SuppressMessages);
+  if (Backend) SetClientPreference(Session, Backend->client_preference);
   if (Session) Session->AddToRTITEMList(this);
 }
 

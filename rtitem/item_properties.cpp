@@ -130,7 +130,7 @@ uint16_t KavelRTItem::SetPropertyNumber(const char* name, double value) {
     if (!row || RefusedForSetting(this, *row)) return 0;
     if (uint16_t* field = SwitchField(this, row->id)) {
       *field = WholeNumberLow16(value) ? 1 : 0;
-      if (row->id == kIdSuppressMessages) SetMessageSuppression(SuppressMessages);
+      if (row->id == kIdSuppressMessages) SetMessageSuppression(Session, SuppressMessages);
     } else if (row->id == kIdDefaultTableWidth) {
       // Twips in 16 bits: a width past what they hold keeps the largest.
       const double twips = value * kTwipsPerInch;
@@ -171,7 +171,7 @@ int KavelRTItem::SetPropertyText(const char* name, const char* value, uint16_t l
     } else if (row->id == kIdClientPreference) {
       const uint32_t preference = length == 3 && EqualNoCase(value, "Web", 3) ? 0 : 1;
       if (Backend) Backend->client_preference = preference;
-      SetClientPreference(preference);
+      SetClientPreference(Session, preference);
     } else {
       return 0;
     }

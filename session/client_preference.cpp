@@ -1,12 +1,15 @@
-// The process-wide client preference. Any session's item may set it while
-// others read it: one atomic word, the last writer winning.
+// The session's client preference. Each item of the session copies its own
+// preference into it, the last writer winning; sessions on other threads
+// keep their own.
 #include "session/client_preference.h"
 
-#include <atomic>
+#include "RAZAviZiredod.h"
+#include "session/globals.h"
 
-namespace {
-std::atomic<uint32_t> g_client_preference{1};
+void SetClientPreference(RAZAviZiredod* session, uint32_t preference) {
+  if (session && session->Globals) session->Globals->client_preference = preference;
 }
 
-void SetClientPreference(uint32_t preference) { g_client_preference.store(preference, std::memory_order_relaxed); }
-uint32_t ClientPreference() { return g_client_preference.load(std::memory_order_relaxed); }
+uint32_t ClientPreference(const RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->client_preference : kClientPreferenceNotes;
+}

@@ -8,6 +8,7 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/environment.h"
+#include "session/client_preference.h"
 #include "session/linkcache.h"
 
 namespace {
@@ -84,7 +85,9 @@ void ReadMemorySwitches(SessionGlobals* g) {
 
 SessionGlobals* NewSessionGlobals() {
   SessionGlobals* globals = new (std::nothrow) SessionGlobals();  // zero-filled
-  if (globals) globals->keep_locked = 1;
+  if (!globals) return nullptr;
+  globals->keep_locked = 1;
+  globals->client_preference = kClientPreferenceNotes;
   return globals;
 }
 

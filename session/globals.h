@@ -121,6 +121,7 @@ struct SessionGlobals {
   uint16_t TargetRecordType;
   int32_t insertion_marking;
   uint16_t last_walked_type;         // the signature of the record the session's walks took last
+  uint16_t last_appended_type;       // the signature of the record the session's writers appended last
   int32_t target_tests_from_start;   // 1: target tests keep no positions and walk from the first record
 
   // The note IDs of the last selection asked to keep them: at most 16,350 in
@@ -129,6 +130,13 @@ struct SessionGlobals {
   // one left over.
   plat::NOTEID* selected_note_ids;
   uint16_t selected_note_count;
+
+  // Switches the session's items and exporters set, the last writer winning:
+  // other sessions (on other threads) keep their own.
+  uint16_t messages_suppressed;      // 1: the messages that consult it are held back
+  uint32_t client_preference;        // the colour names in use: 1 Notes, 0 Web
+  double compiled_version;           // 0 until the session records the library's version
+  uint16_t record_trace_level;       // the record store's trace level, read when a load starts
 
   // Memory switches.
   int32_t old_memory_model;          // 1: one-segment blocks are memory handles

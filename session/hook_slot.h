@@ -1,7 +1,8 @@
 // The slot a folder keeps for a hook: a table of function pointers that a
-// folder above it registers once and the folder itself calls through. Until
-// a table is registered the slot holds null, and the caller answers with a
-// failure of its own.
+// folder above it registers once, at the library's start-up (json/
+// library_start.cpp), and the folder itself calls through. Until a table is
+// registered the slot holds null, and the caller answers with a failure of
+// its own.
 #pragma once
 #include <atomic>
 

@@ -1,12 +1,15 @@
-// The process-wide message-suppression switch. Any session's item may set it
-// while others read it: one atomic word, the last writer winning.
+// The session's message-suppression switch. Each item of the session sets
+// it from its SuppressMessages property, the last writer winning; sessions
+// on other threads keep their own.
 #include "session/messages.h"
 
-#include <atomic>
+#include "RAZAviZiredod.h"
+#include "session/globals.h"
 
-namespace {
-std::atomic<int> g_suppressed{0};
+void SetMessageSuppression(RAZAviZiredod* session, int on) {
+  if (session && session->Globals) session->Globals->messages_suppressed = on ? 1 : 0;
 }
 
-void SetMessageSuppression(int on) { g_suppressed.store(on ? 1 : 0, std::memory_order_relaxed); }
-int MessagesSuppressed() { return g_suppressed.load(std::memory_order_relaxed); }
+int MessagesSuppressed(const RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->messages_suppressed : 0;
+}

@@ -20,7 +20,8 @@ void LogText(plat::STATUS status, const char* format, ...) __attribute__((format
 // "Out of memory at %d in %s" with status 263.
 void LogOutOfMemory(int line, const char* file);
 
-// Process-wide switch: while on, the record store's look-up messages are not
-// shown to the user (each item sets it from its SuppressMessages property).
-void SetMessageSuppression(int on);
-int MessagesSuppressed();
+// The session's switch: while on, the record store's look-up messages are not
+// shown to the user (each item of the session sets it from its
+// SuppressMessages property). Off without a session.
+void SetMessageSuppression(RAZAviZiredod* session, int on);
+int MessagesSuppressed(const RAZAviZiredod* session);

@@ -38,7 +38,7 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
   const uint16_t note_class = shared_field ? plat::NOTE_CLASS_FIELD : plat::NOTE_CLASS_FORM;
   const plat::STATUS status = plat::DesignLookup(db, note_class, shared_field ? nullptr : pattern,
                                                  name, uint16_t(std::strlen(name)), note_id);
-  if (status && !MessagesSuppressed() && session) {
+  if (status && session && !MessagesSuppressed(session)) {
     std::snprintf(session->ScratchText1, kScratchTextSize,
                   "TARNO: Unable to find design element '%.4000s'.", name);
     ShowStatusMessage(session->ScratchText1);

@@ -1,4 +1,5 @@
-// The closer of the session's open package, registered by the zip subsystem.
+// The closer of the session's open package, registered by the zip subsystem
+// at the library's start-up.
 #include "session/package_hook.h"
 
 #include <atomic>
@@ -15,8 +16,7 @@ void RegisterPackageCloser(PackageCloser closer) { g_closer.store(closer); }
 void ClosePackage(zipstorage* package) {
   if (!package) return;
   const PackageCloser closer = g_closer.load();
-  // a package exists only once the zip subsystem has made one, and it
-  // registers its closer then
+  // the library's start-up registers the closer before any session exists
   assert(closer);
   if (closer) closer(package);
 }

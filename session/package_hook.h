@@ -1,7 +1,7 @@
 // The session's open package (kept between JSON imports) belongs to the zip
 // subsystem, which lies above the session: it registers how a package is
-// closed and deleted when it makes one, and the session's destructor closes
-// its package through that.
+// closed and deleted at the library's start-up, and the session's destructor
+// closes its package through that.
 #pragma once
 
 class zipstorage;

@@ -22,9 +22,6 @@
 
 namespace {
 
-// The constant empty text handed out for one-byte requests; never written.
-char g_constant_text[1] = {'\0'};
-
 constexpr const char* kAllocationError = "Tarno: Memory allocation error";
 
 // Limits of the clean-up of free blocks.
@@ -71,7 +68,7 @@ void DestroyBlock(MemoryBlock* block) {
   if (IsPlatformBlock(block)) {
     if (block->data) plat::MemUnlock(block->handle);
     if (block->handle) plat::MemFree(block->handle);
-  } else if (block->kind == kBlockHeap) {
+  } else if (block->kind == kBlockHeap || block->kind == kBlockConstant) {
     std::free(block->data);
   }
   delete block;
@@ -130,15 +127,21 @@ MemoryBlock* TakeBlock(RAZAviZiredod* session, SessionGlobals* globals, MemoryBl
   return block;
 }
 
+// The session's empty text for one-byte requests: its own byte, so that a
+// caller writing into it changes no other session's.
 MemoryBlock* ConstantBlock(SessionGlobals* globals) {
   if (!globals->constant_block) {
     MemoryBlock* block = new (std::nothrow) MemoryBlock{};
     if (!block) return nullptr;
+    block->data = std::calloc(1, 1);
+    if (!block->data) {
+      delete block;
+      return nullptr;
+    }
     block->size = 1;
     block->kind = kBlockConstant;
     std::strcpy(block->owner, "*CONSTANT");
     block->one_segment = 1;
-    block->data = g_constant_text;
     globals->constant_block = block;
   }
   return globals->constant_block;
@@ -392,7 +395,7 @@ char* KavelAllocatePairValue(RAZAviZiredod* session, int line, const char* file,
 
 void KavelDeallocate(RAZAviZiredod* session, int line, const char* file, void* pointer) {
   SessionGlobals* globals = GlobalsOf(session);
-  if (!globals || !pointer || pointer == g_constant_text) return;
+  if (!globals || !pointer || (globals->constant_block && pointer == globals->constant_block->data)) return;
   MemoryBlock* block = IndexOf(globals)->BlockOf(pointer);
   if (!block) {
     ReportForeignPointer(session, line, file, pointer);

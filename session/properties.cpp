@@ -2,11 +2,11 @@
 #include "session/properties.h"
 #include "session/guarded.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "session/globals.h"
 #include "session/messages.h"
 #include "session/notes_lookup.h"
 #include "session/options.h"
@@ -15,9 +15,6 @@
 #include "session/version.h"
 
 namespace {
-
-// Every new session records it (the same value): one atomic word.
-std::atomic<double> g_compiled_version{0};
 
 enum : uint16_t { kPropertyNumber = 768, kPropertyText = 1280 };
 enum : uint16_t { kSlotReturnArea = 0, kSlotNone = 0xFFFF };
@@ -79,8 +76,12 @@ bool RefuseSetting(RAZAviZiredod* session, const SessionPropertyRow* row) {
 
 }  // namespace
 
-void RecordCompiledVersion() { g_compiled_version.store(TarnoLibraryVersion(), std::memory_order_relaxed); }
-double CompiledVersion() { return g_compiled_version.load(std::memory_order_relaxed); }
+void RecordCompiledVersion(RAZAviZiredod* session) {
+  if (session && session->Globals) session->Globals->compiled_version = TarnoLibraryVersion();
+}
+double CompiledVersion(const RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->compiled_version : 0;
+}
 
 char* RAZAviZiredod::GetProperty(const char* options, const char* name) {
   return Guarded(this, [&]() -> char* {
@@ -99,7 +100,7 @@ double RAZAviZiredod::GetPropertyNumber(const char* name) {
     const SessionPropertyRow* row = FindPropertyRow(name);
     if (!row || !row->enabled || row->type != kPropertyNumber) return 0;
     if (row->id == kPropVersion) return TarnoLibraryVersion();
-    if (row->id == kPropCompiledVersion) return CompiledVersion() / 1000;
+    if (row->id == kPropCompiledVersion) return CompiledVersion(this) / 1000;
     return 0;
   }, 0);
 }

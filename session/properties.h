@@ -2,7 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// The compiled-version number: a process-wide value that reads 0 until the
-// library records its version in it.
-void RecordCompiledVersion();
-double CompiledVersion();
+class RAZAviZiredod;
+
+// The session's compiled-version number: it reads 0 until the session
+// records the library's version in it (which it does when it is made), and
+// 0 without a session.
+void RecordCompiledVersion(RAZAviZiredod* session);
+double CompiledVersion(const RAZAviZiredod* session);

@@ -53,7 +53,7 @@ RAZAviZiredod::RAZAviZiredod()
   std::strcpy(ProductName, "Tarno");
   Globals = NewSessionGlobals();
   InitializeGlobalVariables();
-  RecordCompiledVersion();
+  RecordCompiledVersion(this);
 }
 
 RAZAviZiredod::~RAZAviZiredod() {

@@ -19,6 +19,10 @@
 class RAZAviZiredod;
 class ZipIndex;
 
+// Registers how a session closes the package it still holds when it ends;
+// the library's start-up calls it once.
+void RegisterZipPackageCloser();
+
 // The manifest text an EPUB writer lends the session while one page's
 // attachments go into its package: one manifest line per attachment picture.
 inline constexpr uint32_t kEpubManifestSize = 65406;

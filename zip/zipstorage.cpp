@@ -7,16 +7,6 @@
 #include "zip/zip.h"
 #include "zip/zip_index.h"
 
-namespace {
-
-// How the session's destructor closes the package it still holds.
-void CloseSessionPackage(zipstorage* package) {
-  (void)package->CloseZipReader();  // the session is going: nobody to tell
-  delete package;
-}
-
-}  // namespace
-
 zipstorage::zipstorage(RAZAviZiredod* session)
     : owner(session),
       buffer(nullptr),
@@ -35,7 +25,6 @@ zipstorage::zipstorage(RAZAviZiredod* session)
       index(std::make_unique<ZipIndex>()) {
   plat::TimeNow(&created);
   modified = created;
-  RegisterPackageCloser(&CloseSessionPackage);
 }
 
 zipstorage::~zipstorage() {

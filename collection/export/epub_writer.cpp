@@ -168,7 +168,7 @@ void AddPagePictures(epub_book& book, KavelRTItem* item, const std::string& unid
 // renderable; false when there is nothing to render.
 bool PrepareItem(KavelRTItem* item) {
   item->SuppressMessages = 1;
-  SetMessageSuppression(1);
+  SetMessageSuppression(item->Session, 1);
   if (!item->Everything) item->Everything = item->DefineChunk("Everything");
   if (!item->Everything) return false;
   item->Everything->ConvertBitmaps("");

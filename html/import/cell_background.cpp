@@ -158,7 +158,7 @@ cdrecord_info* CellRecordsEnd(cdrecord_info* cell) {
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
   if (status || colour.empty() || CompareAsciiNoCase(colour.c_str(), "transparent") == 0 ||
-      ParseColor(colour.c_str(), &index, &rgb, &flags) != 0) {
+      ParseColor(colour.c_str(), ClientPreference(import->session), &index, &rgb, &flags) != 0) {
     import->insertion_point = before;  // the cell's content goes before its background
     return status;
   }
@@ -173,7 +173,8 @@ cdrecord_info* CellRecordsEnd(cdrecord_info* cell) {
   if (gradient.direction) {
     uint16_t second_index = 0;
     uint32_t second_rgb = 0x00FFFFFF;
-    if (ParseColor(gradient.second.c_str(), &second_index, &second_rgb, nullptr) != 0) second_rgb = 0x00FFFFFF;
+    if (ParseColor(gradient.second.c_str(), ClientPreference(import->session), &second_index, &second_rgb, nullptr) != 0)
+      second_rgb = 0x00FFFFFF;
     first.flags = kColorRGB | kColorGradient;
     second = StoredColour(kColorRGB, second_rgb);
   }

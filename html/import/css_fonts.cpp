@@ -97,11 +97,11 @@ void SetColourValue(ColorValue* colour, uint16_t flags, uint32_t rgb) {
 // The colour of a value into the font ID and the colour value; false when
 // the value is no colour. With `nearest`, a colour no palette entry equals
 // takes the nearest entry.
-bool ApplyColour(const char* value, uint32_t* id, ColorValue* colour, bool nearest) {
+bool ApplyColour(const char* value, uint32_t client_preference, uint32_t* id, ColorValue* colour, bool nearest) {
   uint16_t index = 0;
   uint32_t rgb = 0;
   uint16_t flags = 0;
-  if (ParseColor(value, &index, &rgb, &flags) != 0) return false;
+  if (ParseColor(value, client_preference, &index, &rgb, &flags) != 0) return false;
   if (nearest && index == 0 && rgb != 0) index = NearestPaletteColor(&rgb, 1);
   *id = WithColour(*id, uint8_t(index));
   SetColourValue(colour, flags, rgb);
@@ -219,7 +219,8 @@ void CalcFontIdFromStyle(rtaction_info* context, html_import_context* import, ht
     id = WithFace(id, CssFamilyFace(context, import, family.get()));
   if (const StyleValue size = InlineStyleOf(node, "font-size"))
     id = WithSize(id, FontSizePoints(import, size.get(), FontIdPointSize(id), false));
-  if (const StyleValue value = InlineStyleOf(node, "color")) ApplyColour(value.get(), &id, colour, false);
+  if (const StyleValue value = InlineStyleOf(node, "color"))
+    ApplyColour(value.get(), ClientPreference(import->session), &id, colour, false);
   const html_node* first = node->first_child;
   const bool first_tag = first && first->type == StartTag;
   if (first_tag && NodeNamed(first, "u")) id = SetAttribute(id, kFontUnderline);
@@ -276,7 +277,7 @@ int CalcFontIdFromCssRule(html_import_context* import, rtaction_info* context, c
     } else if (CompareAsciiNoCase(p->name, "font-size") == 0) {
       id = WithSize(id, FontSizePoints(import, value, FontIdPointSize(id), true));
     } else if (CompareAsciiNoCase(p->name, "color") == 0) {
-      ApplyColour(value, &id, colour, true);
+      ApplyColour(value, ClientPreference(import->session), &id, colour, true);
     } else if (CompareAsciiNoCase(p->name, "font") == 0) {
       id = FontShorthand(context, import, value, id);
     }

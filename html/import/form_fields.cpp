@@ -73,10 +73,10 @@ std::string InitialText(const html_import_context* import, html_node* node) {
   return out;
 }
 
-void PutColour(uint8_t* at, const char* text) {
+void PutColour(uint8_t* at, const char* text, uint32_t client_preference) {
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
-  if (!text || ParseColor(text, &index, &rgb, &flags) != 0) return;
+  if (!text || ParseColor(text, client_preference, &index, &rgb, &flags) != 0) return;
   WriteWord(at, flags);
   at[2] = uint8_t(rgb & 0xFF);
   at[3] = uint8_t((rgb >> 8) & 0xFF);
@@ -140,8 +140,10 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
   const uint8_t foreground[6] = {1, 0, 0, 0, 0, 0};
   std::memcpy(frame + 36, background, sizeof background);
   std::memcpy(frame + 42, foreground, sizeof foreground);
-  if (const StyleValue colour = ElementStyleOf(import, node, "color")) PutColour(frame + 42, colour.get());
-  if (const StyleValue colour = ElementStyleOf(import, node, "background-color")) PutColour(frame + 36, colour.get());
+  const uint32_t preference = ClientPreference(import->session);
+  if (const StyleValue colour = ElementStyleOf(import, node, "color")) PutColour(frame + 42, colour.get(), preference);
+  if (const StyleValue colour = ElementStyleOf(import, node, "background-color"))
+    PutColour(frame + 36, colour.get(), preference);
   keep(AppendCDRecord(frame, kSigKeywordLayout, kControlFrameLength, ActionWriter(context)));
   uint8_t control[kControlLength] = {};
   WriteWord(control, kSigFieldFFF7);

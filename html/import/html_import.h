@@ -13,6 +13,6 @@ struct rtaction_info;
                                   rtaction_info* context, void* unused, int32_t mode);
 [[nodiscard]] plat::STATUS ImportHTMLFromRichText(char* text, char* second, const char* options, rtaction_info* context);
 
-// Registers these entry points with the engine's inserting actions (once is
-// enough; again does no harm). Every chunk made registers them.
+// Registers these entry points with the engine's inserting actions; the
+// library's start-up calls it once.
 void RegisterHTMLImport();

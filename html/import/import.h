@@ -12,6 +12,7 @@
 #include "html/import/html_import.h"
 #include "html/import/import_driver.h"
 #include "html/import/import_entry.h"
+#include "html/import/import_link_services.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_context.h"
 #include "html/import/import_links.h"

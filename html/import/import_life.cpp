@@ -12,7 +12,6 @@
 #include "html/import/image_attributes.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
-#include "html/import/import_link_services.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
 #include "html/import/table_state.h"
@@ -69,7 +68,6 @@ html_import_context* CreateImportContext(RAZAviZiredod* session) {
     return nullptr;
   }
   import->session = session;
-  RegisterImportLinkServices();
   return import;
 }
 

@@ -80,7 +80,9 @@ KavelRTItem* TargetItem(rtaction_info* context) {
   else flags &= ~rule::kNo3DShadow;
   uint16_t index = 0, colour_flags = 0;
   uint32_t rgb = 0;
-  const bool coloured = !colours.first.empty() && ParseColor(colours.first.c_str(), &index, &rgb, &colour_flags) == 0;
+  const uint32_t preference = ClientPreference(import->session);
+  const bool coloured =
+      !colours.first.empty() && ParseColor(colours.first.c_str(), preference, &index, &rgb, &colour_flags) == 0;
   uint8_t colour[kRuleColourLength] = {uint8_t(kSigColourMarker), uint8_t(kRuleColourLength)};
   if (coloured) {
     WriteWord(colour + 2, colour_flags);
@@ -90,7 +92,7 @@ KavelRTItem* TargetItem(rtaction_info* context) {
       flags |= rule::kUseGradient;
       uint16_t second_index = 0;
       uint32_t second = 0x00FFFFFF;
-      if (ParseColor(colours.second.c_str(), &second_index, &second, nullptr) == 0) gradient = 0;
+      if (ParseColor(colours.second.c_str(), preference, &second_index, &second, nullptr) == 0) gradient = 0;
       else gradient = 1;
       PutRgb(colour + 10, second);
     }
@@ -114,7 +116,7 @@ KavelRTItem* TargetItem(rtaction_info* context) {
   if (!bgcolor || !bgcolor[0] || CompareAsciiNoCase(bgcolor, "transparent") == 0) return 0;
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
-  if (ParseColor(bgcolor, &index, &rgb, &flags) != 0) return 0;
+  if (ParseColor(bgcolor, ClientPreference(import->session), &index, &rgb, &flags) != 0) return 0;
   KavelRTItem* item = TargetItem(context);
   const plat::NOTEHANDLE note = item ? item->Handle : 0;
   if (!note) return 0;

@@ -71,7 +71,9 @@ void ReadHeaderClass(const char* header_class, uint32_t* title_font, uint32_t* t
   if (length > 11) {
     const std::string hex = "#" + std::string(header_class + 6, 6);
     uint16_t flags = 0;
-    const uint32_t colour = ParseRGBValue(hex.c_str(), &flags);
+    // A '#' and six characters are read as hex pairs: no colour word, so the
+    // client preference plays no part.
+    const uint32_t colour = ParseRGBValue(hex.c_str(), kClientPreferenceNotes, &flags);
     if (title_colour) *title_colour = colour;
     if (colour_flags) *colour_flags = flags;
   }

@@ -447,7 +447,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
       out.EmptyText();
       uint16_t index = 0, colour_flags = 0;
       uint32_t rgb = 0;
-      if (colour_option && ParseColor(cell_colour, &index, &rgb, &colour_flags) == 0 && rgb)
+      if (colour_option && ParseColor(cell_colour, ClientPreference(import->session), &index, &rgb, &colour_flags) == 0 && rgb)
         out.Keep(AppendCDMarkerRecord(uint8_t(kSigCellColour), rgb, colour_flags, ActionWriter(context)));
     }
   }

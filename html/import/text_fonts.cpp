@@ -236,11 +236,11 @@ void ApplySize(html_import_context* import, const html_node* base, TextFont& fon
   }
 }
 
-bool ParseColourInto(const char* text, TextFont& font, uint16_t* index) {
+bool ParseColourInto(const char* text, uint32_t client_preference, TextFont& font, uint16_t* index) {
   uint32_t rgb = 0;
   uint16_t flags = 0;
   *index = 0;
-  if (ParseColor(text, index, &rgb, &flags) != 0) return false;
+  if (ParseColor(text, client_preference, index, &rgb, &flags) != 0) return false;
   font.rgb = rgb;
   font.colour_flags = flags;
   return true;
@@ -248,20 +248,21 @@ bool ParseColourInto(const char* text, TextFont& font, uint16_t* index) {
 
 void ApplyColourOf(html_import_context* import, html_node* parent, const html_node* base, TextFont& font) {
   const int inherit = Named(parent, "a") ? 0 : 1;
+  const uint32_t preference = ClientPreference(import->session);
   const StyleValue value = Lookup(import, parent, "color", "color", nullptr, nullptr, nullptr, nullptr, inherit);
   uint16_t index = 0;
   if (!value || !*value.get()) {
     if (FindAncestorNamed(base, "a") || Named(parent, "a")) {
       font.id = WithColour(font.id, kLinkColour);
-    } else if (import->font_colour[0] && ParseColourInto(import->font_colour, font, &index)) {
+    } else if (import->font_colour[0] && ParseColourInto(import->font_colour, preference, font, &index)) {
       font.id = WithColour(font.id, uint8_t(index));
       font.colour_record = true;
     }
     return;
   }
   font.found = true;
-  if (!ParseColourInto(value.get(), font, &index)) return;
-  if (font.rgb == 0 && import->font_colour[0] && !ParseColourInto(import->font_colour, font, &index)) return;
+  if (!ParseColourInto(value.get(), preference, font, &index)) return;
+  if (font.rgb == 0 && import->font_colour[0] && !ParseColourInto(import->font_colour, preference, font, &index)) return;
   font.id = WithColour(font.id, uint8_t(index));
   font.colour_record = font.rgb != 0;
 }

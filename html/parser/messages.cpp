@@ -1,6 +1,8 @@
 // The report functions and their counting rules.
 #include "html/parser/messages.h"
 
+#include <atomic>
+
 #include "html/parser/input.h"
 #include "html/parser/lexer.h"
 #include "html/parser/node.h"
@@ -18,10 +20,12 @@ void WriteErrorOutput(std::FILE* output, const char* format, ...) {
 
 namespace {
 
-HtmlReportObserver g_report_observer = nullptr;
+// A checking harness's observer, set before it parses; every parse on every
+// thread reads it, so it is one atomic word.
+std::atomic<HtmlReportObserver> g_report_observer{nullptr};
 
 void Observe(int32_t kind, int32_t code) {
-  if (g_report_observer) g_report_observer(kind, code);
+  if (const HtmlReportObserver observer = g_report_observer.load(std::memory_order_acquire)) observer(kind, code);
 }
 
 const char* NameOf(const html_node* node) { return node && node->element ? node->element : ""; }
@@ -212,7 +216,9 @@ void WriteElementProblem(html_lexer* lexer, html_node* element, html_node* node,
 
 }  // namespace
 
-void SetHtmlReportObserver(HtmlReportObserver observer) { g_report_observer = observer; }
+void SetHtmlReportObserver(HtmlReportObserver observer) {
+  g_report_observer.store(observer, std::memory_order_release);
+}
 
 void ReportAttributeProblem(html_lexer* lexer, html_node* node, const char* text, int32_t code) {
   Observe(kReportAttribute, code);

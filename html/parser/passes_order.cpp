@@ -1,19 +1,25 @@
 // The order in which each kind of import runs the clean-up passes on a
 // tree built from HTML (a tree built as XML gets none).
+#include <atomic>
+
 #include "html/parser/options.h"
 #include "html/parser/passes.h"
 
 namespace {
 
-CleanupPassObserver g_pass_observer = nullptr;
+// A checking harness's observer, set before it parses; every parse on every
+// thread reads it, so it is one atomic word.
+std::atomic<CleanupPassObserver> g_pass_observer{nullptr};
 
 void PassDone(html_node* document) {
-  if (g_pass_observer) g_pass_observer(document);
+  if (const CleanupPassObserver observer = g_pass_observer.load(std::memory_order_acquire)) observer(document);
 }
 
 }  // namespace
 
-void SetCleanupPassObserver(CleanupPassObserver observer) { g_pass_observer = observer; }
+void SetCleanupPassObserver(CleanupPassObserver observer) {
+  g_pass_observer.store(observer, std::memory_order_release);
+}
 
 int RunCleanupPasses(html_lexer* lexer, html_node* document, int32_t kind) {
   if (!document || g_parser_options.input_xml) return 0;

@@ -22,8 +22,8 @@ namespace {
 constexpr uint16_t kNoFontMarkupMapping = 0x20;  // the paragraph's mapping suppresses font markup
 constexpr uint32_t kColourValueEnd = 7;          // a colour record up to its blue byte
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 bool IsHotspotEnd(uint16_t s) {
@@ -72,7 +72,7 @@ uint16_t ProcessXMLButton(render_info* c, uint16_t /*signature*/) {
   ResetOutputBuffer(c, kSideBuffer1, 0);
   ResetOutputBuffer(c, kSideBuffer2, 0);
   CatchUpMainCursor(c);
-  Trace("ProcessXMLButton - IN");
+  Trace(c, "ProcessXMLButton - IN");
   const cdrecord_info* r = c->CurrentRecord;
   if (!r || r->record_type != kSigButton || r->record_length < kButtonCaption) return 0;
   uint8_t font[4];
@@ -108,7 +108,7 @@ uint16_t ProcessXMLButton(render_info* c, uint16_t /*signature*/) {
   CloseRunMarkup(c);
   CloseCaptionSpan(c, below_caption);
   CloseButtonElement(c);
-  Trace("ProcessXMLButton - OUT");
+  Trace(c, "ProcessXMLButton - OUT");
   c->AtBlockStart = 0;
   return 0;
 }

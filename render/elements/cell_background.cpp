@@ -118,8 +118,8 @@ std::vector<database_try> ResourceDatabases(const render_info* c, bool* in_colle
 uint16_t SaveResource(render_info* c, const std::string& name, const std::string& path) {
   bool in_collection = false;
   const std::vector<database_try> tries = ResourceDatabases(c, &in_collection);
-  const int suppressed = MessagesSuppressed();
-  if (in_collection) SetMessageSuppression(1);
+  const int suppressed = MessagesSuppressed(c->Session);
+  if (in_collection) SetMessageSuppression(c->Session, 1);
   uint16_t status = kStatusNotFound;
   for (const database_try& at : tries) {
     if (at.path.empty()) continue;
@@ -131,7 +131,7 @@ uint16_t SaveResource(render_info* c, const std::string& name, const std::string
     }
     if (s != kStatusNotFound) status = s;
   }
-  SetMessageSuppression(suppressed);
+  SetMessageSuppression(c->Session, suppressed);
   return status;
 }
 
@@ -200,7 +200,7 @@ uint16_t PrepareCellBackgroundImage(render_info* c, cdrecord_info* cell, std::st
     if (!base.empty() && !c->BasePathMade) c->BasePathMade = CreateDirectoryPath(base.c_str());
     if (shown.find('.') == std::string::npos) shown += ".gif";
     const std::string path = base.empty() ? shown : base + "/" + shown;
-    if (RendererDebugLevel() > 0) LogText(0, "DBG: Saving image resource '%s' to '%s'", name.c_str(), path.c_str());
+    if (RendererDebugLevel(c) > 0) LogText(0, "DBG: Saving image resource '%s' to '%s'", name.c_str(), path.c_str());
     if (const uint16_t saving = SaveResource(c, name.substr(0, name.find('|')), path)) {
       // A picture that cannot be saved is not shown: the table goes on when
       // no database holds it, and ends after the cell when it cannot be written.
@@ -216,7 +216,7 @@ uint16_t PrepareCellBackgroundImage(render_info* c, cdrecord_info* cell, std::st
   *style = "background-image: url(" + url + ");";
   *style += RepeatDeclarations(ref.options);
   if (!(c->OptionFlagsE & EPubOutput)) *attribute = " background=\"" + url + "\"";
-  if (RendererDebugLevel() > 2 && (c->OptionFlagsE & BrixLinksMode) && (c->OptionFlagsE & HTTPTask)) {
+  if (RendererDebugLevel(c) > 2 && (c->OptionFlagsE & BrixLinksMode) && (c->OptionFlagsE & HTTPTask)) {
     LogText(0, "background_image_str is '%s'", style->c_str());
     LogText(0, "background_image_str2 is '%s'", attribute->c_str());
   }

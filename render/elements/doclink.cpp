@@ -265,7 +265,7 @@ void ProvideIcon(render_info* c, link_icon_kind kind, std::string* icon_text) {
   const std::string path = c->IconDirectoryCreated ? folder + "/" + icon.file_name
                                                    : std::string(c->ImageDirectory ? c->ImageDirectory : ".") +
                                                          "/" + icon.file_name;
-  if (RendererDebugLevel() != 0) LogText(0, "DBG: Saving image to '%s'", path.c_str());
+  if (RendererDebugLevel(c) != 0) LogText(0, "DBG: Saving image to '%s'", path.c_str());
   std::vector<unsigned char> gif(base64_length);
   const uint32_t size = DecodeBase64(icon.base64, gif.data(), base64_length);
   // Written under a part name and renamed when whole.

@@ -9,8 +9,8 @@
 struct render_info;
 struct cdrecord_info;
 
-// Hands the element renderers to the renderer's record loop; called where a
-// rendering context is made. Stays in force for the life of the process.
+// Hands the element renderers to the renderer's record loop; the library's
+// start-up calls it once, and it stays in force for the life of the process.
 void RegisterElementRendering();
 
 // Renders the table that starts at CurrentRecord (a table begin, a pre-table

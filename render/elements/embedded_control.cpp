@@ -26,8 +26,8 @@ constexpr uint32_t kReadOnly = 0x1;           // a read-only text, a multi-line 
 constexpr uint32_t kColourTextAtLeast = 16;   // a colour text record holds "xx" and six digits
 constexpr uint32_t kTimeZoneTextMax = 100;
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 bool IsControlBegin(const cdrecord_info* r) {
@@ -134,7 +134,7 @@ void TextControl(render_info* c, cdrecord_info* begin, uint16_t type, uint32_t f
 }  // namespace
 
 uint16_t ProcessXMLEmbeddedCtl(render_info* c, uint16_t /*signature*/) {
-  Trace("ProcessXMLEmbeddedCtl - IN");
+  Trace(c, "ProcessXMLEmbeddedCtl - IN");
   if (!c || !IsControlBegin(c->CurrentRecord)) return 0;
   cdrecord_info* begin = c->CurrentRecord;
   const embedded_parts p = FindEmbeddedParts(begin, true);
@@ -170,7 +170,7 @@ uint16_t ProcessXMLEmbeddedCtl(render_info* c, uint16_t /*signature*/) {
     default:
       return kStatusBadInput;
   }
-  Trace("ProcessXMLEmbeddedCtl - OUT");
+  Trace(c, "ProcessXMLEmbeddedCtl - OUT");
   c->AtBlockStart = 0;
   return 0;
 }

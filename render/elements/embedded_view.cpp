@@ -26,8 +26,8 @@ constexpr uint32_t kCategoryMax = 131;
 constexpr uint32_t kFormulaResultSize = 133;
 constexpr uint32_t kResultBlockSize = 65406;
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 void Out(render_info* c, const char* text) {
@@ -95,7 +95,7 @@ std::string EmbeddedViewOptions(render_info* c, const std::string& category) {
 }
 
 uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
-  Trace("ProcessXMLEmbeddedView - IN");
+  Trace(c, "ProcessXMLEmbeddedView - IN");
   if (!c || !c->Session) return 0;
   cdrecord_info* begin = c->CurrentRecord;
   const std::string view_name = ViewName(begin);
@@ -130,7 +130,7 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
   WriteOutputBytes(c, kMainOutput, block, static_cast<uint32_t>(strnlen(block, kResultBlockSize - 1)));
   KavelDeallocate(session, __LINE__, __FILE__, block);
   Out(c, "</div>");
-  Trace("ProcessXMLEmbeddedView - OUT");
+  Trace(c, "ProcessXMLEmbeddedView - OUT");
   c->AtBlockStart = 0;
   return 0;
 }

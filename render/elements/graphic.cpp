@@ -19,8 +19,8 @@ using namespace genopt;
 
 namespace {
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 bool Has(uint32_t word, uint32_t flag) { return (word & flag) != 0; }
@@ -72,7 +72,7 @@ bool ResumesAt(uint16_t s) {
 // the driver renders next.
 void SuppressPicture(render_info* c) {
   CatchUpMainCursor(c);
-  if (RendererDebugLevel() > 0) LogText(0, "%s", "Image suppressed due to SuppressImages setting");
+  if (RendererDebugLevel(c) > 0) LogText(0, "%s", "Image suppressed due to SuppressImages setting");
   cdrecord_info* r = c->CurrentRecord;
   while (r->next && !ResumesAt(r->record_type)) r = r->next;
   if (ResumesAt(r->record_type) && r->prev) r = r->prev;
@@ -339,7 +339,7 @@ bool WriteAttributes(render_info* c, picture_group* g, uint16_t* status) {
 
 uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t level) {
   if (!c || !c->CurrentRecord) return 0;
-  Trace("PXMLGr - IN");
+  Trace(c, "PXMLGr - IN");
   if (DropsAttachmentIcon(c)) {
     DropIcon(c);
     return 0;
@@ -381,7 +381,7 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
       *element_start = '\0';
       c->MainCursor = element_start;
     }
-    Trace("PXMLGr - OUT");
+    Trace(c, "PXMLGr - OUT");
     return status;
   }
   WritePlacement(c, &g);
@@ -396,6 +396,6 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
   Write(c, ">");
   WriteAttachmentCaption(c, g);
   c->AtBlockStart = 0;
-  Trace("PXMLGr - OUT");
+  Trace(c, "PXMLGr - OUT");
   return status;
 }

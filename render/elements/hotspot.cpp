@@ -20,8 +20,8 @@ namespace {
 
 constexpr uint16_t kMaxDepth = 49;
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 uint32_t Flags(const cdrecord_info* r) {
@@ -90,7 +90,7 @@ uint16_t HotspotBegin(render_info* c, hotspot_call* h) {
 uint16_t DocumentLink(render_info* c, hotspot_call* h) {
   if (h->link_open) return 0;
   PushOpenElement(c, 0, "</a>");
-  Trace("PXMLH - About to ProcessXMLDoclink #3");
+  Trace(c, "PXMLH - About to ProcessXMLDoclink #3");
   char* before = CatchUpMainCursor(c);
   const uint16_t status = ProcessXMLDoclink(c, h->enclosing, h->level, 0, &h->same_note);
   if (CatchUpMainCursor(c) == before) {
@@ -169,7 +169,7 @@ uint16_t ProcessXMLHotspot(render_info* c, uint16_t enclosing, uint16_t level) {
   h.level = level;
   uint16_t status = 0;
   c->InAttachmentHotspot = 0;
-  Trace("PXMLH - IN");
+  Trace(c, "PXMLH - IN");
   if (c->CurrentRecord->record_type == kSigBegin) {
     h.started_at_begin = 1;
     StepHotspot(c);
@@ -201,7 +201,7 @@ uint16_t ProcessXMLHotspot(render_info* c, uint16_t enclosing, uint16_t level) {
       return h.result;
     }
   }
-  Trace("PXMLH - OUT");
+  Trace(c, "PXMLH - OUT");
   if (h.started_at_begin && IsEndOf(c->CurrentRecord, kSigHotspotEndV4)) StepHotspot(c);
   c->AtBlockStart = 0;
   return status;

@@ -31,8 +31,8 @@ namespace {
 constexpr uint32_t kIconCapacity = 4095;
 constexpr uint32_t kNameMax = 255;
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 0) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 0) LogText(0, "%s", text);
 }
 
 void CopyName(char* dest, const std::string& text) {
@@ -155,7 +155,7 @@ uint16_t ServerLink(render_info* c, hotspot_call* h, const attachment_wrapper& w
 // link that a V4 begin opened around it.
 void Suppressed(render_info* c, hotspot_call* h) {
   CatchUpMainCursor(c);
-  Trace("Attachment suppressed due to SuppressAttachments setting");
+  Trace(c, "Attachment suppressed due to SuppressAttachments setting");
   while (c->CurrentRecord && c->CurrentRecord->record_type != kSigHotspotEnd) StepHotspot(c);
   if (!h->link_open) return;
   if (h->popup_open && IsElementOpen(c, 0, "</abbr>", 0)) {

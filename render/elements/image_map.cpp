@@ -158,7 +158,7 @@ uint16_t ProcessXMLImageMap(render_info* c, cdrecord_info* node, uint16_t /*nest
                             uint16_t /*level*/) {
   cdrecord_info* map = c ? MapRecordOf(node) : nullptr;
   if (!map) return 0;
-  if (RendererDebugLevel() > 2) LogText(0, "%s", "PXMLL - IN");
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", "PXMLL - IN");
   CatchUpMainCursor(c);
   const std::string name = ImageMapName(c, map);
   AppendOutputString(c, kMainOutput, "<map");

@@ -19,8 +19,8 @@ namespace {
 constexpr uint16_t kLayerBackgroundGroup = kSigLayer99;
 constexpr uint32_t kLengthText = 512;
 
-void Trace(const char* text) {
-  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+void Trace(const render_info* c, const char* text) {
+  if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
 }
 
 uint16_t Wrapped(const cdrecord_info* r) {
@@ -130,7 +130,7 @@ bool LayerIsEmpty(const cdrecord_info* from, cdrecord_info** end) {
 }  // namespace
 
 uint16_t ProcessXMLLayer(render_info* c, uint16_t /*nested_kind*/, uint16_t level) {
-  Trace("PXMLL - IN");
+  Trace(c, "PXMLL - IN");
   if (!c || !IsLayerStart(c->CurrentRecord)) return 0;
   cdrecord_info* start = c->CurrentRecord;
   Out(c, "<div");
@@ -155,7 +155,7 @@ uint16_t ProcessXMLLayer(render_info* c, uint16_t /*nested_kind*/, uint16_t leve
     }
   }
   Out(c, "</div>");
-  Trace("PXMLL - OUT");
+  Trace(c, "PXMLL - OUT");
   c->AtBlockStart = 0;
   return status;
 }

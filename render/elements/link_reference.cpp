@@ -55,9 +55,9 @@ bool LinkFromIndex(render_info* c, uint16_t index, uint8_t* link) {
   KavelRTItem* item = c->RenderedItem;
   if (!item) return false;
   const plat::NOTEHANDLE first = item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle;
-  if (first && GetLinksEntry(first, link, index, 1, 0) == 0) return true;
+  if (first && GetLinksEntry(c->Session, first, link, index, 1, 0) == 0) return true;
   const plat::NOTEHANDLE second = first == item->Handle ? item->EvalNoteHandle : item->Handle;
-  return second && second != first && GetLinksEntry(second, link, index, 1, 0) == 0;
+  return second && second != first && GetLinksEntry(c->Session, second, link, index, 1, 0) == 0;
 }
 
 bool IsResourceLike(uint16_t s) {

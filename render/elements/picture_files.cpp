@@ -211,7 +211,7 @@ uint16_t WritePictureFileSource(render_info* c, picture_group* g) {
     n = NameByScheme(c, *g, folder, icon);
     AskHostForNames(c, *g, &n);
     if (!n.path.empty() && !(Has(c->OptionFlagsG, NoImageOverwrite) && FileExists(n.path))) {
-      if (RendererDebugLevel() > 0) LogText(0, "DBG: Saving image to '%s'", n.path.c_str());
+      if (RendererDebugLevel(c) > 0) LogText(0, "DBG: Saving image to '%s'", n.path.c_str());
       const uint16_t s = icon.empty()
                              ? static_cast<uint16_t>(WriteGraphicToFile(c->RenderedItem, n.path.c_str(), g->graphic->next))
                              : WriteBufferToFile(n.path.c_str(), icon.data(), static_cast<uint16_t>(icon.size()));

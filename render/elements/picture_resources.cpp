@@ -205,11 +205,11 @@ uint16_t WriteResourceFile(render_info* c, const std::string& name, const std::s
   std::string file = SafeFileName(name);
   if (file.find('.') == std::string::npos) file += ".gif";
   const std::string path = folder + "/" + file;
-  if (RendererDebugLevel() > 0) LogText(0, "DBG: Saving '%s' to '%s'.", name.c_str(), path.c_str());
+  if (RendererDebugLevel(c) > 0) LogText(0, "DBG: Saving '%s' to '%s'.", name.c_str(), path.c_str());
   bool in_collection = false;
   const std::vector<database_try> tries = ResourceDatabases(c, db_name, &in_collection);
-  const int suppressed = MessagesSuppressed();
-  if (in_collection) SetMessageSuppression(1);
+  const int suppressed = MessagesSuppressed(c->Session);
+  if (in_collection) SetMessageSuppression(c->Session, 1);
   uint16_t status = 0;
   for (size_t i = 0; i < tries.size(); ++i) {
     status = tries[i].path.empty()
@@ -217,10 +217,10 @@ uint16_t WriteResourceFile(render_info* c, const std::string& name, const std::s
                  : static_cast<uint16_t>(WriteImageResourceToFile(c->Session, tries[i].server.c_str(),
                                                                   tries[i].path.c_str(), name.c_str(), path.c_str()));
     if (status == 0) break;
-    if (i == 0 && !in_collection && RendererDebugLevel() > 0)
+    if (i == 0 && !in_collection && RendererDebugLevel(c) > 0)
       LogText(status, "DBG: Trouble saving '%s' to '%s'.", name.c_str(), path.c_str());
   }
-  SetMessageSuppression(suppressed);
+  SetMessageSuppression(c->Session, suppressed);
   const char* dir = c->ImageURLDirectory ? c->ImageURLDirectory : "";
   if (*dir) WriteValue(c, std::string(dir[1] == ':' ? "file://" : "") + dir + "/" + file);
   else WriteValue(c, file);

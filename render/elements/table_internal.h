@@ -114,7 +114,7 @@ bool CloseInTable(render_info* c, const char* closing);
 // Closes every "</ul>" and "</ol>" open in the current row, lowering the list depth.
 void CloseListsInRow(render_info* c);
 void CountImprovement(render_info* c);
-bool DebugAbove(uint16_t level);
+bool DebugAbove(const render_info* c, uint16_t level);
 
 // ---- extra attributes (pool texts of the call)
 // The key is in the text (any value).

@@ -129,7 +129,7 @@ void CountImprovement(render_info* c) {
   if (c->OptionFlagsD & genopt::LogImprovements) ++c->ImprovementCount;
 }
 
-bool DebugAbove(uint16_t level) { return RendererDebugLevel() > level; }
+bool DebugAbove(const render_info* c, uint16_t level) { return RendererDebugLevel(c) > level; }
 
 bool HasKey(const char* text, const char* key) {
   if (!text || !*text) return false;
@@ -164,7 +164,7 @@ void FreePoolText(table_call& t, char*& text, const char* name, const char* exit
   if (!text) return;
   TARNO_FREE(t.c->Session, text);
   text = nullptr;
-  if (RendererDebugLevel() > 0) LogText(0, "Cleaned up %s %s", name, exit);
+  if (RendererDebugLevel(t.c) > 0) LogText(0, "Cleaned up %s %s", name, exit);
 }
 
 int16_t DataTableMode(const char* text) {

@@ -85,9 +85,9 @@ table_step NestedGroup(table_call& t) {
 
 table_step Doclink(table_call& t) {
   render_info* c = t.c;
-  if (DebugAbove(2)) LogText(0, "PrXMLTbl - About to ProcessXMLDoclink");
+  if (DebugAbove(c, 2)) LogText(0, "PrXMLTbl - About to ProcessXMLDoclink");
   t.status = ProcessXMLDoclink(c, t.element_type, t.level, 1, nullptr);
-  if (DebugAbove(2)) LogText(0, "PrXMLTbl - Done with ProcessXMLDoclink");
+  if (DebugAbove(c, 2)) LogText(0, "PrXMLTbl - Done with ProcessXMLDoclink");
   StepPast(c);
   return table_step::go_on;
 }
@@ -169,7 +169,7 @@ table_step Dispatch(table_call& t) {
 }
 
 void TraceIn(const table_call& t) {
-  if (!DebugAbove(2)) return;
+  if (!DebugAbove(t.c, 2)) return;
   const cdrecord_info* r = t.c->CurrentRecord;
   LogText(0, "PrXMLTbl IN - Record #%ld record_type=%ld Nesting_level=%d, Table nesting at %d",
           r ? static_cast<long>(r->record_number) : 0L, r ? static_cast<long>(r->record_type) : 0L,
@@ -177,7 +177,7 @@ void TraceIn(const table_call& t) {
 }
 
 void TraceOut(const table_call& t) {
-  if (!DebugAbove(2)) return;
+  if (!DebugAbove(t.c, 2)) return;
   const cdrecord_info* r = t.c->CurrentRecord;
   if (r)
     LogText(0, "PrXMLTbl OUT - Record #%ld record_type=%ld Nesting_level=%d, Table nesting at %d",

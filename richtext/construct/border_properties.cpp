@@ -93,7 +93,7 @@ void SetEffects(uint8_t* record, PropertyReader& reader, bool new_record) {
 bool ReadColour(RAZAviZiredod* session, const char* value, uint16_t* index, uint32_t* rgb) {
   uint16_t parsed_index = 0;
   uint32_t parsed_rgb = 0;
-  if (ParseColor(value, &parsed_index, &parsed_rgb, nullptr)) return false;
+  if (ParseColor(value, ClientPreference(session), &parsed_index, &parsed_rgb, nullptr)) return false;
   if (session && session->Globals) {
     session->Globals->ColorIndex = parsed_index;
     session->Globals->ColorRGB = parsed_rgb;

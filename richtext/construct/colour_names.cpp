@@ -42,8 +42,8 @@ void WriteHex(char* output, uint16_t index) {
   std::snprintf(output, 40, "#%.2x%.2x%.2x", Red(rgb), Green(rgb), Blue(rgb));
 }
 
-const char* BasicName(uint16_t index) {
-  return ClientPreference() ? kBasicNames[index].notes : kBasicNames[index].web;
+const char* BasicName(uint16_t index, uint32_t client_preference) {
+  return client_preference ? kBasicNames[index].notes : kBasicNames[index].web;
 }
 
 uint32_t RecordColor(const uint8_t* record, int offset) {
@@ -62,25 +62,26 @@ bool RecordAgreesWithIndex(const uint8_t* record, uint16_t index) {
 
 }  // namespace
 
-int ColorIndexToName(uint16_t index, char* output, uint16_t mode) {
+int ColorIndexToName(uint16_t index, char* output, uint16_t mode, uint32_t client_preference) {
   // The order decides: mode 2 is hex whatever the index.
   if (mode == 2) {  // NOLINT(bugprone-branch-clone)
     WriteHex(output, index);
   } else if (mode != 0) {
     WriteRGBText(output, PaletteColor(index));
   } else if (index < 16) {
-    std::strcpy(output, BasicName(index));
+    std::strcpy(output, BasicName(index, client_preference));
   } else {
     WriteHex(output, index);
   }
   return 0;
 }
 
-int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output, uint16_t mode) {
+int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output, uint16_t mode,
+                     uint32_t client_preference) {
   // The record's bytes are read only as far as its length byte says it goes.
   const bool has_rgb = colour_record && colour_record[1] >= kColorRecordLength &&
                        (RecordFlags(colour_record, 2) & kColorRGB);
-  if (mode == 2) return ColorIndexToName(index, output, 2);
+  if (mode == 2) return ColorIndexToName(index, output, 2, client_preference);
   if (mode != 0) {
     if (has_rgb) {
       WriteRGBText(output, RecordColor(colour_record, 4));
@@ -98,7 +99,7 @@ int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output,
                     Blue(gradient));
     }
   } else if (index < 16) {
-    std::strcpy(output, BasicName(index));
+    std::strcpy(output, BasicName(index, client_preference));
   } else {
     std::snprintf(output, 40, "COLOR%d", index);
   }

@@ -62,8 +62,8 @@ int DecimalPrefix(const char* text) {
 }
 
 // The palette index of the first word-table entry found in the text, or -1.
-int WordTestIndex(const char* text) {
-  const int preference = ClientPreference() ? 1 : 0;
+int WordTestIndex(const char* text, uint32_t client_preference) {
+  const int preference = client_preference ? 1 : 0;
   for (const ColorWord& entry : kColorWords) {
     if (entry.preference >= 0 && entry.preference != preference) continue;
     for (const char* word : entry.words) {
@@ -173,11 +173,12 @@ void DoubleDigits(const char* digits, char* out) {
   out[6] = '\0';
 }
 
-uint16_t ParseSpacedColor(const char* text, uint16_t* index, uint32_t* rgb, uint16_t* flags) {
+uint16_t ParseSpacedColor(const char* text, uint32_t client_preference, uint16_t* index, uint32_t* rgb,
+                          uint16_t* flags) {
   if (text[0] == '#' && std::strlen(text) >= 7) {
-    return SetFromRGB(ParseRGBValue(text, flags), index, rgb);
+    return SetFromRGB(ParseRGBValue(text, client_preference, flags), index, rgb);
   }
-  const int word = WordTestIndex(text);
+  const int word = WordTestIndex(text, client_preference);
   if (word >= 0) return SetFromIndex(static_cast<uint16_t>(word), index, rgb);
   if (const char* at = FindWordNoCase(text, "COLOR")) {
     const char* digits = SkipBlanks(at + 5);
@@ -189,24 +190,24 @@ uint16_t ParseSpacedColor(const char* text, uint16_t* index, uint32_t* rgb, uint
   }
   const char* at = FindWordNoCase(text, "RGB");
   if (!at) at = FindWordNoCase(text, "RGBA");
-  if (at) return SetFromRGB(ParseRGBValue(at, flags), index, rgb);
+  if (at) return SetFromRGB(ParseRGBValue(at, client_preference, flags), index, rgb);
   return kBadColorSpec;
 }
 
-uint16_t ParseColorWord(const char* text, uint16_t window_text, uint16_t* index, uint32_t* rgb,
-                        uint16_t* flags) {
+uint16_t ParseColorWord(const char* text, uint32_t client_preference, uint16_t window_text, uint16_t* index,
+                        uint32_t* rgb, uint16_t* flags) {
   char doubled[7];
   if (IsAllHex(text, 3)) {
     DoubleDigits(text, doubled);
     text = doubled;
   }
-  if (IsAllHex(text, 6)) return SetFromRGB(ParseRGBValue(text, flags), index, rgb);
-  const int word = WordTestIndex(text);
+  if (IsAllHex(text, 6)) return SetFromRGB(ParseRGBValue(text, client_preference, flags), index, rgb);
+  const int word = WordTestIndex(text, client_preference);
   if (word >= 0) return SetFromIndex(static_cast<uint16_t>(word), index, rgb);
   if (FindWordNoCase(text, "WINDOWTEXT")) return SetFromIndex(window_text, index, rgb);
   if (const char* hex = FindNamedColor(text)) {
     *index = 0;
-    *rgb = ParseRGBValue(hex, flags);
+    *rgb = ParseRGBValue(hex, client_preference, flags);
     return 0;
   }
   return kBadColorSpec;
@@ -214,7 +215,8 @@ uint16_t ParseColorWord(const char* text, uint16_t window_text, uint16_t* index,
 
 }  // namespace
 
-uint16_t ParseColor(const char* text, uint16_t* index, uint32_t* rgb, uint16_t* flags) {
+uint16_t ParseColor(const char* text, uint32_t client_preference, uint16_t* index, uint32_t* rgb,
+                    uint16_t* flags) {
   const uint16_t window_text = *index;
   *index = 0;
   *rgb = 0;
@@ -229,12 +231,12 @@ uint16_t ParseColor(const char* text, uint16_t* index, uint32_t* rgb, uint16_t* 
     return 0;
   }
   if (std::strchr(text, ' ') || StartsWithNoCase(text, nullptr, "RGB") || text[0] == '#') {
-    return ParseSpacedColor(text, index, rgb, flags);
+    return ParseSpacedColor(text, client_preference, index, rgb, flags);
   }
-  return ParseColorWord(text, window_text, index, rgb, flags);
+  return ParseColorWord(text, client_preference, window_text, index, rgb, flags);
 }
 
-uint32_t ParseRGBValue(const char* text, uint16_t* flags) {
+uint32_t ParseRGBValue(const char* text, uint32_t client_preference, uint16_t* flags) {
   if (flags) *flags = kColorRGB;
   if (!text) return 0;
   const size_t length = std::strlen(text);
@@ -254,7 +256,7 @@ uint32_t ParseRGBValue(const char* text, uint16_t* flags) {
   } else {
     uint16_t scratch_index = 0;
     uint32_t rgb = 0;
-    ParseColor(text, &scratch_index, &rgb, flags);
+    ParseColor(text, client_preference, &scratch_index, &rgb, flags);
     return rgb;
   }
   if (flags && *flags == kColorRGB && AllSystemGray(c)) *flags = kColorFlagsSystem;

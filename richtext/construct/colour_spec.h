@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "session/session.h"
 
 // The colour value stored inside CD records: flags, then red, green, blue and
 // a fourth byte that is written 0.
@@ -65,21 +66,27 @@ const char* FindNamedColor(const char* name);
 const char* FindWordNoCase(const char* text, const char* word);
 const char* FindWordStartNoCase(const char* text, const char* word);
 
+// The colour specifications read and write colour words by the session's
+// client preference (`ClientPreference`, session/client_preference.h: 1 the
+// Notes names, 0 the Web names), which their callers pass.
+
 // Parses a colour specification. `index` holds the colour that WINDOWTEXT
 // stands for on entry; index and rgb are always written, flags (may be null)
 // only by the numeric and named forms. 0, or kBadColorSpec when the text is
 // not understood; an absent or empty text is black.
-uint16_t ParseColor(const char* text, uint16_t* index, uint32_t* rgb, uint16_t* flags);
+uint16_t ParseColor(const char* text, uint32_t client_preference, uint16_t* index, uint32_t* rgb,
+                    uint16_t* flags);
 // The RGB value of a numeric colour (RGB(), RGBA(), #rrggbb, #rgb, rrggbb) or,
 // failing those, of ParseColor. flags may be null.
-uint32_t ParseRGBValue(const char* text, uint16_t* flags);
+uint32_t ParseRGBValue(const char* text, uint32_t client_preference, uint16_t* flags);
 
-// Colour writers. Output needs 40 bytes. Mode 0 names, mode 2 hex texts
-// (#rrggbb), any other mode rgb() texts.
-int ColorIndexToName(uint16_t index, char* output, uint16_t mode);
+// Colour writers. Output needs 40 bytes. Mode 0 names (by the client
+// preference), mode 2 hex texts (#rrggbb), any other mode rgb() texts.
+int ColorIndexToName(uint16_t index, char* output, uint16_t mode, uint32_t client_preference);
 // Like ColorIndexToName, but the colour record (may be null) gives the colour
 // where it has an RGB value.
-int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output, uint16_t mode);
+int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output, uint16_t mode,
+                     uint32_t client_preference);
 
 // The paper colour of a form note: "#rrggbb" (output of 8 bytes; white when
 // the note has no readable "$Info").

@@ -41,11 +41,14 @@ inline uint32_t MakeFontId(uint8_t face, uint8_t attributes, uint8_t colour, uin
   return face | (attributes << 8) | (colour << 16) | (static_cast<uint32_t>(size) << 24);
 }
 
-// A font table as an item keeps it, in table order: entries of 34 bytes
-// (face ID, family byte, face name of 32 bytes, zero-terminated).
+// The names a font specification is read with: a font table as an item
+// keeps it, in table order, entries of 34 bytes (face ID, family byte, face
+// name of 32 bytes, zero-terminated); and the client preference of the
+// item's session, which says what its colour words mean (1 Notes, 0 Web).
 struct FontFaceList {
   const uint8_t* entries;
   uint16_t count;
+  uint32_t client_preference = 1;
 };
 inline constexpr uint16_t kFontFaceEntrySize = 34;
 
@@ -53,7 +56,8 @@ inline constexpr uint16_t kFontSpecTextMax = 99;  // longer texts are cut
 
 // Parses `spec` into entry 0 and `match` (may be null) into entry 1 of both
 // arrays, which are zeroed first. Faces are looked up in `faces` (may be
-// null: only the generic families name a face). 1028 when `spec` is null.
+// null: only the generic families name a face, and colour words have
+// their Notes meaning). 1028 when `spec` is null.
 uint16_t ParseFontSpec(const char* spec, const char* match, const FontFaceList* faces,
                        FontSpec specs[2], FontSpecGiven given[2]);
 

@@ -73,7 +73,7 @@ int FormatFontSpec(uint32_t font_id, const uint8_t* colour_record, KavelRTItem* 
   }
   if (Wants(property, kFontPropertyColor)) {
     char colour[40];
-    ColorToHexString(FontIdColor(font_id), nullptr, colour, 2);
+    ColorToHexString(FontIdColor(font_id), nullptr, colour, 2, kClientPreferenceNotes);
     std::strcat(output, colour);
     std::strcat(output, " ");
   }

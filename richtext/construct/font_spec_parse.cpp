@@ -129,11 +129,11 @@ const char* ScanNumbers(const char* text, FontSpec* spec, FontSpecGiven* given) 
   }
 }
 
-void ParseColorText(const char* colour_text, FontSpec* spec, FontSpecGiven* given) {
+void ParseColorText(const char* colour_text, uint32_t client_preference, FontSpec* spec, FontSpecGiven* given) {
   if (given->colour || !*colour_text) return;
   uint16_t index = 0;  // WINDOWTEXT stands for black here
   uint32_t rgb = 0;
-  if (ParseColor(colour_text, &index, &rgb, nullptr)) return;
+  if (ParseColor(colour_text, client_preference, &index, &rgb, nullptr)) return;
   spec->colour = static_cast<uint8_t>(index);
   spec->rgb = rgb;
   given->colour = 1;
@@ -192,7 +192,8 @@ void ParseOne(const char* text, const FontFaceList* faces, FontSpec* spec, FontS
   ParseGenericFamily(copy, spec, given);
   ToUpperAscii(copy);
   ParseTableFace(copy, faces, spec, given);
-  ParseColorText(ScanNumbers(copy, spec, given), spec, given);
+  const uint32_t client_preference = faces ? faces->client_preference : 1;
+  ParseColorText(ScanNumbers(copy, spec, given), client_preference, spec, given);
   ParseWords(copy, spec, given);
 }
 

@@ -44,7 +44,7 @@ uint16_t ReadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] 
 // Palette hex texts are "#rrggbb": they fit the caller's 8 bytes.
 void WritePaletteHex(uint16_t index, char* output) {
   char text[40];
-  ColorIndexToName(index, text, 2);
+  ColorIndexToName(index, text, 2, kClientPreferenceNotes);
   std::memcpy(output, text, 8);
 }
 

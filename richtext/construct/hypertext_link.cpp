@@ -40,8 +40,8 @@ constexpr uint32_t kAttributeKeys = 6;
   return 0;
 }
 
-void ShowProgress(const char* text) {
-  if (MessagesSuppressed()) return;
+void ShowProgress(const RAZAviZiredod* session, const char* text) {
+  if (MessagesSuppressed(session)) return;
   char message[512];
   std::snprintf(message, sizeof message, "Adding hypertext link to %s...", text);
   ShowStatusMessage(message);
@@ -114,7 +114,7 @@ std::string AttributeValue(PropertyReader& options, uint32_t i, rtaction_info* c
   SessionGlobals* g = c->session->Globals;
   plat::UNIVERSALNOTEID unid{};
   if (plat::STATUS status = ReadNoteUnid(g->lookup_db, note_id, &unid)) return status;
-  ShowProgress(link_text);
+  ShowProgress(c->session, link_text);
   const NoteLink link = LookupLink(g, unid);
   const std::string_view comment = alternate_text && *alternate_text ? alternate_text : link_text;
   const bool with_options = options && *options;
@@ -149,7 +149,7 @@ std::string AttributeValue(PropertyReader& options, uint32_t i, rtaction_info* c
   for (bool first = true; plat::IdScan(table, first, &note_id); first = false) {
     plat::UNIVERSALNOTEID unid{};
     if (ReadNoteUnid(g->lookup_db, note_id, &unid)) continue;
-    ShowProgress(key);
+    ShowProgress(c->session, key);
     status = WriteLinkCore(c, LookupLink(g, unid), key, comment, "");
     if (!status) status = WriteEndRecord(c);
     if (status) break;

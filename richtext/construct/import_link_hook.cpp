@@ -19,8 +19,13 @@ const ImportLinkHook* RunningImportHook(const void* import_sink) {
 void RegisterImportLinkHook(const ImportLinkHook* hook) { g_import_links.Register(hook); }
 
 bool WriteImportedLinkText(rtaction_info* context, void* import_sink, plat::STATUS* status) {
-  const ImportLinkHook* hook = RunningImportHook(import_sink);
-  return hook && hook->write_current_text(context, import_sink, status);
+  if (!import_sink) return false;
+  const ImportLinkHook* hook = g_import_links.Get();
+  if (!hook) {
+    *status = kStatusDependencyFailed;
+    return true;
+  }
+  return hook->write_current_text(context, import_sink, status);
 }
 
 const char* ImportedLinkColour(void* import_sink) {

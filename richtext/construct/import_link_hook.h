@@ -3,8 +3,9 @@
 // sink), a link's visible text is the import's current text node in the
 // fonts its elements give, a URL link takes the import's link colour, and an
 // image map goes in at the import's insertion point. The import, which lies
-// above the builders, registers the hook when it makes an import context.
-// Without it the builders write as they do outside an import.
+// above the builders, registers the hook at the library's start-up. Without
+// it a link's text cannot be written while an import runs: that answers
+// kStatusDependencyFailed.
 #pragma once
 #include "platform/types.h"
 
@@ -30,8 +31,9 @@ void RegisterImportLinkHook(const ImportLinkHook* hook);
 // The calls below take the writer's alternate sink: null while no import
 // runs.
 // The link's visible text as the running import gives it: true with the
-// status of the writing in *status, false when no import runs or it stands
-// at no text node (the caller writes the text itself).
+// status of the writing in *status (kStatusDependencyFailed while an import
+// runs without its hook), false when no import runs or it stands at no text
+// node (the caller writes the text itself).
 bool WriteImportedLinkText(rtaction_info* context, void* import_sink, plat::STATUS* status);
 // The running import's link colour; null when no import runs, empty when it
 // gives none.

@@ -44,7 +44,7 @@ std::string Given(PropertyReader& o, const char* key, const char* second_key = n
   uint16_t index = 0;
   uint32_t rgb = 0;
   uint16_t flags = 0;
-  if (ParseColor(text.c_str(), &index, &rgb, &flags)) return 0;
+  if (ParseColor(text.c_str(), o.client_preference(), &index, &rgb, &flags)) return 0;
   SessionGlobals* g = c->session->Globals;
   g->ColorIndex = index;
   g->ColorRGB = rgb;

@@ -77,8 +77,8 @@ void RuleColour(const cdrecord_info* node, uint16_t index, PropertyText out) {
   char text[40];
   if (flags & kColorSystem) std::strcpy(text, "system");
   else if (flags & kColorTransparent) std::strcpy(text, "none");
-  else if (colour) ColorToHexString(index, colour, text, 2);
-  else ColorIndexToName(index, text, 2);
+  else if (colour) ColorToHexString(index, colour, text, 2, kClientPreferenceNotes);
+  else ColorIndexToName(index, text, 2, kClientPreferenceNotes);
   AppendProperty(out, "Color='%s' ", text);
 }
 
@@ -140,7 +140,7 @@ int FormatGraphicProperties(const cdrecord_info* node, PropertyText out, uint16_
   if (Wanted(code, 9, all, written)) {
     if (flags & rule::kUseGradient) {
       char text[40];
-      ColorIndexToName(GetWord(r, rule::kGradient), text, 2);
+      ColorIndexToName(GetWord(r, rule::kGradient), text, 2, kClientPreferenceNotes);
       AppendProperty(out, "GradientColor='%s' ", text);
     } else if (code == 9) {
       AppendProperty(out, "GradientColor='none' ");

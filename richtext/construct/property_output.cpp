@@ -23,7 +23,7 @@ void AppendProperty(PropertyText output, const char* format, ...) {
 void ColourText(uint32_t rgb, char* text) {
   const uint16_t index = rgb ? PaletteIndexOfColor(rgb) : 0;
   if (index) {
-    ColorIndexToName(index, text, 2);
+    ColorIndexToName(index, text, 2, kClientPreferenceNotes);
     return;
   }
   std::snprintf(text, 40, "rgb(%u,%u,%u)", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);

@@ -11,7 +11,7 @@
 namespace construct_detail {
 
 PropertyReader::PropertyReader(RAZAviZiredod* session, const char* text)
-    : text_(text), buffer_(session ? session->ScratchText2 : own_) {}
+    : text_(text), buffer_(session ? session->ScratchText2 : own_), client_preference_(ClientPreference(session)) {}
 
 const char* PropertyReader::Value(const char* key) {
   if (!text_) return nullptr;

@@ -20,10 +20,14 @@ class PropertyReader {
   const char* Value(const char* key);
   bool Has(const char* key);
   const char* text() const { return text_; }
+  // What the colour words among the values mean: the session's client
+  // preference (1 Notes without a session).
+  uint32_t client_preference() const { return client_preference_; }
 
  private:
   const char* text_;
   char* buffer_;
+  uint32_t client_preference_;
   char own_[kScratchTextSize];
 };
 

@@ -94,7 +94,7 @@ bool ReadBorderColour(Section& s, bool* given) {
   *given = true;
   uint16_t index = 0;
   uint32_t rgb = 0;
-  const uint16_t status = ParseColor(value, &index, &rgb, &s.colour_flags);
+  const uint16_t status = ParseColor(value, reader.client_preference(), &index, &rgb, &s.colour_flags);
   s.g->ColorIndex = index;
   s.g->ColorRGB = rgb;
   s.g->pending_colour = rgb;

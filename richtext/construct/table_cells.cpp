@@ -78,7 +78,7 @@ void ReadCellOptions(TableBuild& t, const Cell& cell, uint8_t* record) {
   uint16_t index = 0;
   uint32_t rgb = 0;
   const char* colour = reader.Value("CellColor=");
-  if (colour && !ParseColor(colour, &index, &rgb, nullptr)) {
+  if (colour && !ParseColor(colour, reader.client_preference(), &index, &rgb, nullptr)) {
     g->ColorIndex = index;
     g->ColorRGB = rgb;
     PutWord(record, tc::kBackground, index);
@@ -215,7 +215,7 @@ std::string CellText(TableBuild& t, const char* options) {
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
   const char* colour = reader.Value("CellColor=");
-  if (colour && !ParseColor(colour, &index, &rgb, &flags) && rgb)
+  if (colour && !ParseColor(colour, reader.client_preference(), &index, &rgb, &flags) && rgb)
     status = AppendCDMarkerRecord(uint8_t(kSigCellColour), rgb, flags, &t.context->writer);
   if (FindNoCase(cell.options, "CellHTML")) status = WriteCellAttributes(t, cell.options);
   return status;

@@ -182,7 +182,7 @@ void ReadCellBorderColour(uint8_t* record, PropertyReader& reader, bool new_reco
   const char* value = reader.Value("CellBorderColor=");
   uint16_t index = 0;
   uint32_t rgb = 0;
-  if (value && !ParseColor(value, &index, &rgb, nullptr)) {
+  if (value && !ParseColor(value, reader.client_preference(), &index, &rgb, nullptr)) {
     const uint32_t flags = Flags(record);
     SetFlags(record, rgb ? flags | te::kCellBorderColourUsed : flags & ~te::kCellBorderColourUsed);
     PutColourValue(record, te::kCellBorderColour, kColorRGB, rgb);
@@ -218,9 +218,10 @@ void ReadExtensionProperties(uint8_t* record, uint32_t capacity, PropertyReader&
     PutDword(record, te::kTableColour, kSilver);
     PutDword(record, te::kBodyColour, kGray);
   }
-  if (const char* colour = reader.Value("TableColor=")) PutDword(record, te::kTableColour, ParseRGBValue(colour, nullptr));
+  if (const char* colour = reader.Value("TableColor="))
+    PutDword(record, te::kTableColour, ParseRGBValue(colour, reader.client_preference(), nullptr));
   if (const char* colour = reader.Value("TableBodyColor="))
-    PutDword(record, te::kBodyColour, ParseRGBValue(colour, nullptr));
+    PutDword(record, te::kBodyColour, ParseRGBValue(colour, reader.client_preference(), nullptr));
   if (const char* height = reader.Value("MinRowHeight=")) PutWord(record, te::kMinRowHeight, InchesToTwipsWord(height));
   ReadName(record, capacity, reader);
   if (const char* width = reader.Value("TableWidth=")) {

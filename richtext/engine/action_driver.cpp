@@ -116,7 +116,7 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
   c->paragraph_record[0] = uint8_t(kSigParagraph);
   c->paragraph_record[1] = 2;
   SetTextTemplateFont(item->Backend, 1, 0, 0, 10);
-  SetClientPreference(item->Backend->client_preference);
+  SetClientPreference(item->Session, item->Backend->client_preference);
   TakeWikiDelimiters(c);
   SetDefaultParagraph(c);
 }

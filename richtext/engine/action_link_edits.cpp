@@ -90,7 +90,7 @@ void Change(const DoclinkChange& r, LinkParts* p, uint8_t* class_word) {
 }
 
 bool ReadLink(rtaction_info* c, uint16_t index, uint8_t* link) {
-  return GetLinksEntry(c->writer.note_handle, link, index, 1, 1) == 0;
+  return GetLinksEntry(c->session, c->writer.note_handle, link, index, 1, 1) == 0;
 }
 
 // The request in force: ChangeDoclinks's own; the item repair converts

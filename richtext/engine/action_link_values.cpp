@@ -86,7 +86,7 @@ bool WantsLinkPart(int32_t property) {
 
 // The note's link table entry; null when it cannot be read.
 const uint8_t* LinkTableEntry(rtaction_info* c, uint16_t index, uint8_t* entry) {
-  return GetLinksEntry(c->writer.note_handle, entry, index, 1, 1) == 0 ? entry : nullptr;
+  return GetLinksEntry(c->session, c->writer.note_handle, entry, index, 1, 1) == 0 ? entry : nullptr;
 }
 
 // One note-link value from the link and the three texts; false when the

@@ -39,7 +39,7 @@ void GiveRendererRecordTables(rtaction_info* c) {
 
 plat::STATUS FinishRenderRun(rtaction_info* c) {
   const RendererHook* hook = Renderer();
-  return hook ? hook->finish_run(c) : 0;
+  return hook ? hook->finish_run(c) : plat::STATUS(kStatusDependencyFailed);
 }
 
 plat::STATUS MarkRenderRange(rtaction_info* c) {
@@ -66,7 +66,8 @@ plat::STATUS MarkRenderRange(rtaction_info* c) {
 
 plat::STATUS RenderMarkedRange(rtaction_info* c) {
   const RendererHook* hook = Renderer();
-  if (!hook || !c->render_start) return 0;
+  if (!hook) return kStatusDependencyFailed;
+  if (!c->render_start) return 0;
   bool rendered = false;
   const plat::STATUS status = hook->render_range(c, false, &rendered);
   if (rendered) c->render_start = nullptr;
@@ -75,7 +76,8 @@ plat::STATUS RenderMarkedRange(rtaction_info* c) {
 
 plat::STATUS RenderDesignRange(rtaction_info* c) {
   const RendererHook* hook = Renderer();
-  if (!hook || !c->render_start) return 0;
+  if (!hook) return kStatusDependencyFailed;
+  if (!c->render_start) return 0;
   bool rendered = false;
   const plat::STATUS status = hook->render_range(c, true, &rendered);
   if (!rendered) return status;

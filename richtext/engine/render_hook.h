@@ -1,7 +1,8 @@
 // The renderer's part of a rendering run, reached through a hook: the engine
 // marks the records of a chunk's targets and calls these to render them; the
-// renderer, which lies above the engine, registers them when it makes a
-// context. Without a renderer nothing is rendered and every call succeeds.
+// renderer, which lies above the engine, registers them at the library's
+// start-up. Without a renderer nothing is rendered: finishing a run and
+// rendering a marked range answer kStatusDependencyFailed.
 #pragma once
 #include "platform/types.h"
 

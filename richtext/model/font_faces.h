@@ -23,5 +23,5 @@ inline constexpr uint32_t kFontTableHeaderSize = 6;
 struct FontFaceList;
 class KavelRTItem;
 // The item's font table as the font-specification parser reads it (empty
-// without per-item state).
+// without per-item state), with its session's client preference.
 FontFaceList ItemFontFaces(const KavelRTItem* item);

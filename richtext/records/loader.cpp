@@ -57,12 +57,12 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
 [[nodiscard]] plat::STATUS LoadAsText(rtload_info& ctx) {
   rtbody_info* list = ctx.list;
   char* text = ctx.session->ReturnArea;
-  TARNO_RECORDS_TRACE(2, "SBR - Step 3");
+  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 3");
   const uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text,
                                                   kMaxTextValue + 1, ";");
-  TARNO_RECORDS_TRACE(2, "SBR - Step 4");
+  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 4");
   if (!AddSegment(ctx, nullptr, length + kTextChars)) {
-    TARNO_RECORDS_TRACE(2, "SBR - Out 2");
+    TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Out 2");
     return kStatusOutOfMemory;
   }
   const uint32_t record_length = length + kTextChars;
@@ -84,7 +84,7 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
   ctx.record_ = node;
   ++ctx.record_count;
   list->current_segment->last_record_number = 1;
-  TARNO_RECORDS_TRACE(2, "SBR - Out 3");
+  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Out 3");
   return 0;
 }
 
@@ -93,17 +93,17 @@ uint8_t* CopyValue(rtload_info& ctx, const plat::ItemRef& ref, const char* lock_
                    const char* alloc_failed) {
   auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
   if (!value) {
-    TARNO_RECORDS_TRACE(2, "%s", lock_failed);
+    TARNO_RECORDS_TRACE(ctx.session, 2, "%s", lock_failed);
     return nullptr;
   }
-  TARNO_RECORDS_TRACE(2, "SBR - Step 5a - temp_data_ locked");
+  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 5a - temp_data_ locked");
   auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(ctx.session, ref.length ? ref.length : 2, 0));
   if (!copy) {
     plat::UnlockBlock(ref.value);
-    TARNO_RECORDS_TRACE(2, "%s", alloc_failed);
+    TARNO_RECORDS_TRACE(ctx.session, 2, "%s", alloc_failed);
     return nullptr;
   }
-  TARNO_RECORDS_TRACE(2, "SBR - Step 5a - data_ allocated");
+  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 5a - data_ allocated");
   std::memcpy(copy, value, ref.length);
   plat::UnlockBlock(ref.value);
   return copy;
@@ -115,9 +115,9 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
 // The header reader's status at `p` for the loader: a header that is cut
 // off or holds a zero length or signature (546 from the reader) is damage,
 // 1027, so that it never reads as "not found" further on.
-[[nodiscard]] plat::STATUS ReadHeaderAt(rtbody_info* list, const uint8_t* p) {
-  const plat::STATUS status =
-      ReadRecordHeader(p, list->remaining_length, &list->record_length, &list->record_type);
+[[nodiscard]] plat::STATUS ReadHeaderAt(const rtload_info& ctx, rtbody_info* list, const uint8_t* p) {
+  const plat::STATUS status = ReadRecordHeaderTraced(p, list->remaining_length, &list->record_length,
+                                                     &list->record_type, RecordStoreDebugLevel(ctx.session));
   return status == kStatusNotFound ? static_cast<plat::STATUS>(kStatusBadStructure) : status;
 }
 
@@ -135,11 +135,11 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
   if (list->remaining_length < 2) {
     list->remaining_length = 0;
   } else {
-    status = ReadHeaderAt(list, p);
+    status = ReadHeaderAt(ctx, list, p);
   }
   while (status == 0 && list->remaining_length > 0) {
     if (later_item)
-      TARNO_RECORDS_TRACE(2, "SBR - Step pre-35 cycle: Remaining length=%ld record_length=%ld record_type=%ld",
+      TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step pre-35 cycle: Remaining length=%ld record_length=%ld record_type=%ld",
             long(list->remaining_length), long(list->record_length), long(list->record_type));
     if (list->record_length > list->remaining_length) {
       LogText(kStatusBadInput, "%s: Corrupt rich text record #%ld of length %ld in NoteID=%ld",
@@ -168,7 +168,7 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
     if (list->remaining_length < 2) {
       list->remaining_length = 0;
     } else {
-      status = ReadHeaderAt(list, p);
+      status = ReadHeaderAt(ctx, list, p);
     }
   }
   if (status) MarkIncomplete(ctx);
@@ -183,10 +183,10 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
   if (!copy) return kStatusOutOfMemory;
   if (!AddSegment(ctx, copy, ref.length)) {
     TARNO_FREE(ctx.session, copy);
-    TARNO_RECORDS_TRACE(2, first ? "SBR - Out 6" : "SBR - Out 9");
+    TARNO_RECORDS_TRACE(ctx.session, 2, first ? "SBR - Out 6" : "SBR - Out 9");
     return kStatusOutOfMemory;
   }
-  TARNO_RECORDS_TRACE(2, "SBR - Step 5a - body_storage_ allocated");
+  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 5a - body_storage_ allocated");
   list->value_block = ref.value;
   list->item_block = ref.item;
   list->value_length = ref.length;
@@ -251,9 +251,9 @@ uint16_t GetItemDataType(plat::NOTEHANDLE note, const char* item_name) {
   plat::ItemRef ref{};
   plat::STATUS status = plat::ItemFind(list->note_handle, list->item_name,
                                        NameLength(list->item_name), &ref);
-  TARNO_RECORDS_TRACE(2, "SBR - Step 2: dwBodyValueLength=%ld", long(status));
+  TARNO_RECORDS_TRACE(item->Session, 2, "SBR - Step 2: dwBodyValueLength=%ld", long(status));
   if (status) {
-    TARNO_RECORDS_TRACE(2, "SBR - Out");
+    TARNO_RECORDS_TRACE(item->Session, 2, "SBR - Out");
     return 0;
   }
   list->data_type = ref.type;
@@ -261,11 +261,11 @@ uint16_t GetItemDataType(plat::NOTEHANDLE note, const char* item_name) {
   list->value_block = ref.value;
   list->value_length = ref.length;
   if (IsRawMime(ctx)) {
-    TARNO_RECORDS_TRACE(2, "SBR - Step 2a - Mime part in Mime field");
+    TARNO_RECORDS_TRACE(item->Session, 2, "SBR - Step 2a - Mime part in Mime field");
   } else if (ref.type != plat::TYPE_COMPOSITE) {
     return LoadAsText(ctx);
   } else {
-    TARNO_RECORDS_TRACE(2, "SBR - Step 5 - rich text");
+    TARNO_RECORDS_TRACE(item->Session, 2, "SBR - Step 5 - rich text");
   }
   if ((status = TakeValue(ctx, ref, true))) {
     MarkIncomplete(ctx);
@@ -274,7 +274,7 @@ uint16_t GetItemDataType(plat::NOTEHANDLE note, const char* item_name) {
   status = ReadValue(ctx, false);
   list->data_ = list->data_start;
   if (status == 0) status = LoadFollowingItems(ctx);
-  TARNO_RECORDS_TRACE(2, "SBR - Step 35 (Out): Remaining length=%ld record_length=%ld record_type=%ld",
+  TARNO_RECORDS_TRACE(item->Session, 2, "SBR - Step 35 (Out): Remaining length=%ld record_length=%ld record_type=%ld",
         long(list->remaining_length), long(list->record_length), long(list->record_type));
   return status;
 }
@@ -283,24 +283,24 @@ rtbody_info* LoadRichTextRecords(KavelRTItem* item, rtbody_info* list, int numer
                                  plat::NOTEHANDLE note, const char* item_name) {
   if (!item) return nullptr;
   RefreshRecordStoreDebugLevel(item->Session);
-  TARNO_RECORDS_TRACE(2, "SIAR - IN");
+  TARNO_RECORDS_TRACE(item->Session, 2, "SIAR - IN");
   if (!note) {
     note = item->Handle;
     item_name = item->FieldName;
   }
   if (!note) return nullptr;
-  TARNO_RECORDS_TRACE(2, "SIAR - Step 1");
+  TARNO_RECORDS_TRACE(item->Session, 2, "SIAR - Step 1");
   if (!item_name || !*item_name) return nullptr;
-  TARNO_RECORDS_TRACE(2, "SIAR - Step 2");
+  TARNO_RECORDS_TRACE(item->Session, 2, "SIAR - Step 2");
   if (!list) {
     list = static_cast<rtbody_info*>(TARNO_ALLOC(item->Session, sizeof(rtbody_info), 1));
     if (!list) return nullptr;
   }
-  TARNO_RECORDS_TRACE(2, "SIAR - Step 3");
+  TARNO_RECORDS_TRACE(item->Session, 2, "SIAR - Step 3");
   list->note_handle = note;
   list->item_name = item_name;
-  TARNO_RECORDS_TRACE(2, "SIAR - Step 4");
+  TARNO_RECORDS_TRACE(item->Session, 2, "SIAR - Step 4");
   list->load_status = LoadRichTextItem(item, numeric_char_refs, list);
-  TARNO_RECORDS_TRACE(2, "SIAR - OUT");
+  TARNO_RECORDS_TRACE(item->Session, 2, "SIAR - OUT");
   return list;
 }

@@ -1,7 +1,6 @@
 // Reading and rewriting record headers.
 #include "richtext/records/record_header.h"
 
-#include "richtext/records/trace.h"
 #include "session/session.h"
 
 uint32_t RecordHeaderLength(const void* record, uint32_t available) {
@@ -19,6 +18,11 @@ uint32_t RecordHeaderLength(const void* record, uint32_t available) {
 
 [[nodiscard]] plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* length,
                               uint16_t* signature) {
+  return ReadRecordHeaderTraced(record, available, length, signature, 0);
+}
+
+[[nodiscard]] plat::STATUS ReadRecordHeaderTraced(const void* record, uint32_t available, uint32_t* length,
+                                                  uint16_t* signature, uint16_t trace_level) {
   if (!record || available < 2) return kStatusNotFound;
   const auto* p = static_cast<const uint8_t*>(record);
   const uint16_t first = ReadWord(p);
@@ -28,11 +32,11 @@ uint32_t RecordHeaderLength(const void* record, uint32_t available) {
   if (available >= HeaderSizeOf(form))
     len = form == HeaderForm::kLong ? ReadDword(p + 2) : form == HeaderForm::kWord ? ReadWord(p + 2) : p[1];
   if (len == 0 || sig == 0) {
-    TARNO_RECORDS_TRACE(2, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
+    if (trace_level > 2) LogText(0, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
     return kStatusNotFound;
   }
   if (len > kTruncatedLength) {
-    TARNO_RECORDS_TRACE(1, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
+    if (trace_level > 1) LogText(0, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
     if (len > kLongestRecord) {
       LogText(0, "Truncating record of type %ld greater than 64K in size to %ld bytes ",
               long(sig), long(kTruncatedLength));

@@ -35,8 +35,8 @@ namespace {
 
 constexpr uint32_t kLinksHeader = 4;  // type word and entry count
 
-void ShowLinksMessage(const char* text) {
-  if (!MessagesSuppressed()) ShowStatusMessage(text);
+void ShowLinksMessage(const RAZAviZiredod* session, const char* text) {
+  if (!MessagesSuppressed(session)) ShowStatusMessage(text);
 }
 
 uint16_t EntryCount(const plat::ItemRef& ref) {
@@ -65,10 +65,10 @@ uint16_t EntryCount(const plat::ItemRef& ref) {
 
 }  // namespace
 
-[[nodiscard]] plat::STATUS GetLinksEntry(plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
+[[nodiscard]] plat::STATUS GetLinksEntry(RAZAviZiredod* session, plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
                            int use_form_links) {
   if (!entry || !note || (!use_links && !use_form_links)) {
-    ShowLinksMessage("TARNO: Inaccessible $Links reference");
+    ShowLinksMessage(session, "TARNO: Inaccessible $Links reference");
     return kStatusBadInput;
   }
   static const char kLinks[] = "$Links";
@@ -80,7 +80,7 @@ uint16_t EntryCount(const plat::ItemRef& ref) {
   if (status && use_form_links && plat::ItemIsPresent(note, kFormLinks, sizeof kFormLinks - 1))
     status = FindEntryItem(note, kFormLinks, index, &ref, &before);
   if (status) {
-    ShowLinksMessage(use_links && use_form_links ? "TARNO: Inaccessible $Links and $FormLinks to reference"
+    ShowLinksMessage(session, use_links && use_form_links ? "TARNO: Inaccessible $Links and $FormLinks to reference"
                      : use_form_links            ? "TARNO: Inaccessible $FormLinks to reference"
                                                  : "TARNO: Inaccessible $Links to reference");
     return status;
@@ -90,7 +90,7 @@ uint16_t EntryCount(const plat::ItemRef& ref) {
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
   if (!value || within >= EntryCount(ref) || end > ref.length) {
     plat::UnlockBlock(ref.value);
-    ShowLinksMessage("TARNO: Broken $Links reference");
+    ShowLinksMessage(session, "TARNO: Broken $Links reference");
     return kStatusBadInput;
   }
   std::memcpy(entry, value + kLinksHeader + within * kLinksEntrySize, kLinksEntrySize);

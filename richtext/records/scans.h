@@ -4,6 +4,8 @@
 
 #include "platform/types.h"
 
+class RAZAviZiredod;
+
 // Match modes of MatchTextByMode.
 enum : uint16_t {
   kMatchAny = 0,
@@ -24,7 +26,8 @@ inline constexpr uint32_t kLinksEntrySize = 40;
 
 // Copies entry `index` (from 0, counted across the items) of the note's
 // "$Links" items, else of its "$FormLinks" items, into `entry` (40 bytes).
-[[nodiscard]] plat::STATUS GetLinksEntry(plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
+// A failure is shown unless the session holds its messages back.
+[[nodiscard]] plat::STATUS GetLinksEntry(RAZAviZiredod* session, plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
                            int use_form_links);
 
 // Extraction modes.

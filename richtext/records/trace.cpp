@@ -1,10 +1,13 @@
-// The record store's cached trace level.
+// The record store's trace level, kept in the session.
 #include "richtext/records/trace.h"
 
-namespace record_store_trace {
-std::atomic<uint16_t> debug_level{0};
-}
+#include "RAZAviZiredod.h"
+#include "session/session.h"
 
 void RefreshRecordStoreDebugLevel(RAZAviZiredod* session) {
-  record_store_trace::debug_level.store(GetDebugLevel(session), std::memory_order_relaxed);
+  if (session && session->Globals) session->Globals->record_trace_level = GetDebugLevel(session);
+}
+
+uint16_t RecordStoreDebugLevel(const RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->record_trace_level : 0;
 }

@@ -1,8 +1,8 @@
-// Trace lines of the record store: written to the log only when the debug
-// level is above the level given with the line. The level is read from the
-// environment when a load or a scan starts and kept until the next one.
+// Trace lines of the record store: written to the log only when the
+// session's trace level is above the level given with the line. The level is
+// read from the environment when a load starts and kept in the session until
+// its next load.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 #include "session/session.h"
@@ -10,15 +10,10 @@
 class RAZAviZiredod;
 
 void RefreshRecordStoreDebugLevel(RAZAviZiredod* session);
+// The level the session's last load read; 0 without a session.
+uint16_t RecordStoreDebugLevel(const RAZAviZiredod* session);
 
-namespace record_store_trace {
-// Set by RefreshRecordStoreDebugLevel only; loads of any session read it.
-extern std::atomic<uint16_t> debug_level;
-}
-// Read once per record by the loader: kept inline.
-inline uint16_t RecordStoreDebugLevel() { return record_store_trace::debug_level.load(std::memory_order_relaxed); }
-
-#define TARNO_RECORDS_TRACE(above, ...)                            \
-  do {                                                              \
-    if (RecordStoreDebugLevel() > (above)) LogText(0, __VA_ARGS__); \
+#define TARNO_RECORDS_TRACE(session, above, ...)                          \
+  do {                                                                     \
+    if (RecordStoreDebugLevel(session) > (above)) LogText(0, __VA_ARGS__); \
   } while (0)

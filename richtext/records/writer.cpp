@@ -18,7 +18,6 @@ using namespace writer_detail;
 
 namespace {
 
-thread_local uint16_t g_last_record_type = 0;
 constexpr uint32_t kRotationReserve = 16384;
 
 bool NamesText(const PendingRecord& r) {
@@ -128,7 +127,9 @@ bool OverrideOn(const cdwriter_info* w) {
   return kStatusBadStructure;
 }
 
-void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
+void SetLastRecordType(cdwriter_info* w, uint16_t signature) {
+  if (w->session && w->session->Globals) w->session->Globals->last_appended_type = signature;
+}
 
 [[nodiscard]] plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature) {
   rtbody_info* list = OutputListOf(w);
@@ -168,7 +169,9 @@ void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
 
 }  // namespace writer_detail
 
-uint16_t LastAppendedRecordType() { return g_last_record_type; }
+uint16_t LastAppendedRecordType(const RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->last_appended_type : 0;
+}
 
 [[nodiscard]] plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, KavelRTItem* item) {
   std::memset(writer, 0, sizeof *writer);
@@ -254,7 +257,7 @@ void RememberFailure(cdwriter_info* w, plat::STATUS status) {
   }
   w->item->AutoMergeText = 0;
   if (plat::STATUS status = AppendNode(w, r.bytes, r.length, signature)) return status;
-  SetLastRecordType(signature);
+  SetLastRecordType(w, signature);
   return 0;
 }
 

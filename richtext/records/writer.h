@@ -60,5 +60,6 @@ struct WriterPlace {
 };
 WriterPlace CurrentWriterPlace(const cdwriter_info* writer);
 
-// The signature of the record appended last, by any writer of the process.
-uint16_t LastAppendedRecordType();
+// The signature of the record appended last by any writer of the session; 0
+// before the first, and without a session.
+uint16_t LastAppendedRecordType(const RAZAviZiredod* session);

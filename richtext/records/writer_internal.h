@@ -31,7 +31,7 @@ bool OverrideOn(const cdwriter_info* w);
 // Appends a node holding a copy of the bytes to the output list and copies
 // them into the current segment: 0 or 263.
 [[nodiscard]] plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature);
-void SetLastRecordType(uint16_t signature);
+void SetLastRecordType(cdwriter_info* w, uint16_t signature);
 
 // The rule of the record's signature: 0, 263 or a refusal.
 [[nodiscard]] plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r);

@@ -134,11 +134,11 @@ void RemoveSavedPab(cdwriter_info* w, int i) {
   w->row_counter[level] = 0;
   w->table_pab_id[level] = w->last_pab_id;
   w->cell_inset[level] = WordAt(r, table_begin::kColumnSpacing);
-  const uint16_t last = LastAppendedRecordType();
+  const uint16_t last = LastAppendedRecordType(w->session);
   if (last != kSigParagraph && last != kSigEnd && last != kSigPreTable) {
     const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
     if (plat::STATUS status = AppendNode(w, paragraph, 2, kSigParagraph)) return status;
-    SetLastRecordType(kSigParagraph);
+    SetLastRecordType(w, kSigParagraph);
   }
   return 0;
 }

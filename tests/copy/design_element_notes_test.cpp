@@ -36,10 +36,10 @@ class DesignNotes : public LiveSessionFixture {
   void SetUp() override {
     LiveSessionFixture::SetUp();
     db_ = std::make_unique<TestDatabase>("design.nsf");
-    SetMessageSuppression(0);
+    SetMessageSuppression(S(), 0);
   }
   void TearDown() override {
-    SetMessageSuppression(1);
+    SetMessageSuppression(S(), 1);
     db_.reset();
     LiveSessionFixture::TearDown();
   }
@@ -206,7 +206,7 @@ TEST_F(DesignNotes, ExistingElementIsLeftAloneWithoutOverwrite) {
   EXPECT_EQ(Create(kPage, "Home"), 0);
   EXPECT_TRUE(HasMessage("TARNO: Page 'Home' already exists."));
   EXPECT_EQ(Text(id, "$Body"), "content");
-  SetMessageSuppression(1);
+  SetMessageSuppression(S(), 1);
   Messages().clear();
   EXPECT_EQ(Create(kPage, "Home"), 0);
   EXPECT_TRUE(Messages().empty());
@@ -254,7 +254,7 @@ TEST_F(DesignNotes, RealFormsAreFoundAndLeftAlone) {
     if (note.class_name == "form") forms.push_back(note);
   if (forms.empty()) GTEST_SKIP() << "no form among the fixture notes";
   const auto imported = testsupport::ImportFixtures(*db_, forms);
-  SetMessageSuppression(1);
+  SetMessageSuppression(S(), 1);
   int checked = 0;
   for (const testsupport::ImportedFixture& f : imported) {
     char title[256] = {};

@@ -1,13 +1,19 @@
 // The renderer's hooks into the folders above it when nothing is
 // registered: the element renderers answer a failure and write nothing, and
-// a document has no position in a collection.
+// a document has no position in a collection; and the engine's hook into the
+// renderer: without it a rendering run fails rather than render nothing.
 #include <gtest/gtest.h>
 
 #include "KavelCollection.h"
+#include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "collection/document_positions.h"
 #include "format/statuses.h"
 #include "render/elements/elements.h"
+#include "render/render.h"
 #include "render/render_parts.h"
+#include "richtext/engine/render_hook.h"
+#include "richtext/model/chunk_context.h"
 #include "tests/support/render_harness.h"
 
 namespace {
@@ -37,7 +43,28 @@ TEST(RendererHooks, WithoutACollectionFinderNoDocumentHasAPosition) {
   const uint8_t unid[16] = {1};
   RegisterCollectionPositionFinder(nullptr);
   EXPECT_EQ(CollectionDocumentPosition(&collection, unid), 0u);
-  KavelCollection again(&session);  // a new collection registers its finder again
+  RegisterDocumentPositions();  // as the library's start-up left it
+}
+
+TEST(RendererHooks, WithoutTheRendererARenderingRunFails) {
+  RenderHarness h;
+  h.SetRecords(CdStream::TextParagraphs({"x"}));
+  render_info* context = AllocateRenderContext(&h.session());
+  ASSERT_NE(context, nullptr);
+  KavelRTChunk chunk(&h.session(), &h.item());
+  chunk.Context->Render = context;
+  RegisterRendererHook(nullptr);
+  chunk.GenerateXML(0, 0, "", "HTML", "", 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr);
+  const uint16_t status = chunk.Status;
+  RegisterEngineRendering();  // as the library's start-up left it
+  EXPECT_EQ(status, kStatusDependencyFailed);
+  chunk.Status = 0;
+  chunk.GenerateXML(0, 0, "", "HTML", "", 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr);
+  EXPECT_EQ(chunk.Status, 0);
+  chunk.Context->Render = nullptr;
+  ReleaseRenderContext(context);
 }
 
 }  // namespace

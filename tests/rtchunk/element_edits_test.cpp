@@ -7,6 +7,7 @@
 #include "richtext/construct/construct.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "session/client_preference.h"
 
 namespace enginetest {
 namespace {
@@ -45,8 +46,8 @@ TEST_F(ElementMethods, MakeSectionDefaultsAndBorderColours) {
 
   uint16_t red = 0, black = 0;
   uint32_t rgb = 0;
-  ASSERT_EQ(ParseColor("RED", &red, &rgb, nullptr), 0);
-  ASSERT_EQ(ParseColor("BLACK", &black, &rgb, nullptr), 0);
+  ASSERT_EQ(ParseColor("RED", kClientPreferenceNotes, &red, &rgb, nullptr), 0);
+  ASSERT_EQ(ParseColor("BLACK", kClientPreferenceNotes, &black, &rgb, nullptr), 0);
   UseRecords(CdStream::TextParagraphs({"one", "two"}));
   chunk = Chunk("Text 2");
   session_.Globals->ColorIndex2 = 99;

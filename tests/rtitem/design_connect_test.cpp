@@ -131,13 +131,13 @@ TEST_F(DesignConnect, MissingElementOrItemName) {
   // Items suppress the look-up's message by default.
   EXPECT_NE(item.ConnectForm("", path(), "Nowhere", nullptr), 0);
   EXPECT_TRUE(Messages().empty());
-  SetMessageSuppression(0);
+  SetMessageSuppression(&session_, 0);
   const uint16_t status = item.ConnectForm("", path(), "Nowhere", nullptr);
   EXPECT_NE(status, 0);
   EXPECT_EQ(item.Status, status);
   EXPECT_EQ(item.IsConnected, 0);
   EXPECT_TRUE(MessageShown("TARNO: Unable to find design element 'Nowhere'."));
-  SetMessageSuppression(1);
+  SetMessageSuppression(&session_, 1);
   EXPECT_EQ(item.ConnectFormBody("", path(), "Nowhere", nullptr, "-U-W", ""), 20012);
   EXPECT_EQ(item.FieldName, nullptr);
   EXPECT_NE(item.ConnectForm("", "missing.nsf", "Main", nullptr), 0);

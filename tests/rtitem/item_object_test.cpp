@@ -27,8 +27,8 @@ namespace {
 
 TEST(KavelRTItemObject, ANewItemHasItsDefaultsAndIsRegistered) {
   RAZAviZiredod session;
-  SetMessageSuppression(0);
-  SetClientPreference(0);
+  SetMessageSuppression(&session, 0);
+  SetClientPreference(&session, 0);
   KavelRTItem* older = new KavelRTItem(&session);
   KavelRTItem* item = new KavelRTItem(&session);
   EXPECT_EQ(session.LiveItems, item);
@@ -53,8 +53,8 @@ TEST(KavelRTItemObject, ANewItemHasItsDefaultsAndIsRegistered) {
   EXPECT_EQ(item->Server, nullptr);
   EXPECT_EQ(item->FieldName, nullptr);
   EXPECT_EQ(item->Everything, nullptr);
-  EXPECT_EQ(MessagesSuppressed(), 1) << "the item's SuppressMessages reaches the switch";
-  EXPECT_EQ(ClientPreference(), 1u);
+  EXPECT_EQ(MessagesSuppressed(&session), 1) << "the item's SuppressMessages reaches the switch";
+  EXPECT_EQ(ClientPreference(&session), 1u);
 
   ASSERT_NE(item->Backend, nullptr);
   const rtbackend_info& state = *item->Backend;

@@ -58,7 +58,7 @@ class NotesLookup : public LiveSessionFixture {
   }
   void TearDown() override {
     db_.reset();
-    SetMessageSuppression(0);
+    SetMessageSuppression(S(), 0);
     LiveSessionFixture::TearDown();
   }
   plat::NOTEID AddDesign(uint16_t note_class, const std::string& title, const std::string& flags) {
@@ -195,7 +195,7 @@ TEST_F(NotesLookup, AFailedNoteStepLeavesNothingOpen) {
 
   // Suppressed messages are not shown; the status stays.
   Messages().clear();
-  SetMessageSuppression(1);
+  SetMessageSuppression(S(), 1);
   EXPECT_NE(OpenDatabaseAndNote(S(), nullptr, "lookup.nsf", 0, "Nowhere", nullptr, nullptr, &db,
                                 &note, 0, 0, nullptr),
             0);
@@ -441,7 +441,7 @@ TEST_F(NotesLookup, ImageResourcesAreFoundWithoutTheirURLArguments) {
   EXPECT_EQ(width + height, 0);
 }
 
-TEST_F(NotesLookup, ImageSizesNeedTheRecordLoaderTheItemsRegister) {
+TEST_F(NotesLookup, ImageSizesNeedTheRecordLoader) {
   db_->AddDesignNote(DesignKind::ImageResource, "logo.gif", {CompositeItem("$ImageData", ImageData(120, 45))});
   std::string name = "logo.gif";
   uint16_t width = 0, height = 0;
@@ -449,8 +449,8 @@ TEST_F(NotesLookup, ImageSizesNeedTheRecordLoaderTheItemsRegister) {
   RegisterImageRecordsHook(nullptr);
   EXPECT_EQ(FindImageResourceNote(S(), db_->handle(), name.data(), nullptr, &width, &height), 1);
   EXPECT_EQ(width + height, 0);
-  // Making a rich text item registers the loader.
-  { KavelRTItem item(S()); }
+  // As the library's start-up registers it.
+  RegisterImageResourceRecords();
   EXPECT_EQ(FindImageResourceNote(S(), db_->handle(), name.data(), nullptr, &width, &height), 1);
   EXPECT_EQ(width, 120);
   EXPECT_EQ(height, 45);

@@ -109,6 +109,21 @@ TEST_F(PoolTest, OneByteRequestsShareTheConstantEmptyText) {
   EXPECT_EQ(Take(1), one);
 }
 
+// The shared empty text is its session's: a caller that writes into its one
+// byte changes no other session's empty texts (a host runs one session per
+// thread).
+TEST_F(PoolTest, TheConstantEmptyTextIsTheSessionsOwn) {
+  char* one = static_cast<char*>(Take(1));
+  ASSERT_NE(one, nullptr);
+  RAZAviZiredod other;
+  char* others = KavelAllocateString(&other, __LINE__, "t", "", 0);
+  ASSERT_NE(others, nullptr);
+  EXPECT_NE(others, one);
+  *one = 'x';
+  EXPECT_EQ(*others, '\0') << "another session's empty text stays empty";
+  *one = '\0';
+}
+
 TEST_F(PoolTest, FreedBlocksAreReusedByExactClassOrByTheHalfRule) {
   void* b512 = Take(512);
   Give(b512);

@@ -18,18 +18,6 @@ constexpr uint16_t kUntouched = 0xBEEF;
 
 uint32_t Rgb(uint32_t rrggbb) { return PackRGB(rrggbb >> 16, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
 
-// Sets the client preference for one scope.
-class Preference {
- public:
-  explicit Preference(uint32_t preference) : saved_(ClientPreference()) {
-    SetClientPreference(preference);
-  }
-  ~Preference() { SetClientPreference(saved_); }
-
- private:
-  uint32_t saved_;
-};
-
 constexpr uint32_t kNotes = 1;
 constexpr uint32_t kWeb = 0;
 
@@ -154,11 +142,10 @@ TEST(ParseColor, EveryFormOfTheGrammar) {
       {"two words", kNotes, 0, 1028, 0, 0, kUntouched},
   };
   for (const ParseCase& c : cases) {
-    Preference preference(c.preference);
     uint16_t index = c.window_text;
     uint32_t rgb = 0xDEADBEEF;
     uint16_t flags = kUntouched;
-    EXPECT_EQ(ParseColor(c.text, &index, &rgb, &flags), c.status) << (c.text ? c.text : "null");
+    EXPECT_EQ(ParseColor(c.text, c.preference, &index, &rgb, &flags), c.status) << (c.text ? c.text : "null");
     EXPECT_EQ(index, c.index) << (c.text ? c.text : "null");
     EXPECT_EQ(rgb, c.rgb) << (c.text ? c.text : "null");
     EXPECT_EQ(flags, c.flags) << (c.text ? c.text : "null");
@@ -180,7 +167,7 @@ TEST(ParseColor, ComponentsOutsideAByteAreHeldToIt) {
       {"RGBA(-1,-1,-1,1)", 0},
   };
   for (const auto& c : cases) {
-    const uint32_t rgb = ParseRGBValue(c.text, nullptr);
+    const uint32_t rgb = ParseRGBValue(c.text, kNotes, nullptr);
     EXPECT_EQ(rgb, c.rgb) << c.text;
     EXPECT_EQ(rgb >> 24, 0u) << c.text;
   }
@@ -215,12 +202,12 @@ TEST(ParseRGBValue, NumericFormsAndTheFallBack) {
   };
   for (const auto& c : cases) {
     uint16_t flags = kUntouched;
-    EXPECT_EQ(ParseRGBValue(c.text, &flags), c.rgb) << c.text;
+    EXPECT_EQ(ParseRGBValue(c.text, kNotes, &flags), c.rgb) << c.text;
     EXPECT_EQ(flags, c.flags) << c.text;
   }
   // Without a flags output an almost transparent RGBA colour keeps its value.
-  EXPECT_EQ(ParseRGBValue("RGBA(255,0,0,0.05)", nullptr), 0x0000FFu);
-  EXPECT_EQ(ParseRGBValue(nullptr, nullptr), 0u);
+  EXPECT_EQ(ParseRGBValue("RGBA(255,0,0,0.05)", kNotes, nullptr), 0x0000FFu);
+  EXPECT_EQ(ParseRGBValue(nullptr, kNotes, nullptr), 0u);
 }
 
 struct NameCase {
@@ -240,9 +227,8 @@ TEST(ColorIndexToName, NamesHexAndRgbTexts) {
       {240, 2, kNotes, "#000000"},   {240, 1, kNotes, "rgb(0,0,0)"}, {1, 2, kNotes, "#ffffff"},
   };
   for (const NameCase& c : cases) {
-    Preference preference(c.preference);
     char text[40] = "";
-    EXPECT_EQ(ColorIndexToName(c.index, text, c.mode), 0);
+    EXPECT_EQ(ColorIndexToName(c.index, text, c.mode, c.preference), 0);
     EXPECT_STREQ(text, c.text) << c.index << " mode " << c.mode;
   }
 }
@@ -281,11 +267,10 @@ TEST(ColorToHexString, RecordColoursAgainstPaletteIndexes) {
       {5, Record(0x11, 10, 20, 30), 0, "rgb(10,20,30)"},
       {2, Record(1, 255, 0, 0, 14), 0, "rgb(255,0,0)"},  // a longer record never agrees
   };
-  Preference preference(kNotes);
   for (const auto& c : cases) {
     char text[40] = "";
     const auto* record = c.record.empty() ? nullptr : reinterpret_cast<const uint8_t*>(c.record.data());
-    EXPECT_EQ(ColorToHexString(c.index, record, text, c.mode), 0);
+    EXPECT_EQ(ColorToHexString(c.index, record, text, c.mode, kNotes), 0);
     EXPECT_STREQ(text, c.text) << c.index << " mode " << c.mode;
   }
 }
@@ -294,7 +279,6 @@ TEST(ColorToHexString, RecordColoursAgainstPaletteIndexes) {
 // record too short for the gradient colour, or an RGB flag on one too short
 // for the colour, reads nothing past its end.
 TEST(ColorToHexString, ShortRecordsAreReadOnlyAsFarAsTheyGo) {
-  Preference preference(kNotes);
   const std::string full = Record(0x11, 10, 20, 30, 14, 40, 50, 60);
   struct Case {
     uint8_t length;
@@ -309,7 +293,7 @@ TEST(ColorToHexString, ShortRecordsAreReadOnlyAsFarAsTheyGo) {
     std::memcpy(record.get(), full.data(), c.length);
     record[1] = c.length;
     char text[40] = "";
-    EXPECT_EQ(ColorToHexString(5, record.get(), text, 0), 0);
+    EXPECT_EQ(ColorToHexString(5, record.get(), text, 0, kNotes), 0);
     EXPECT_STREQ(text, c.text);
   }
 }
@@ -318,30 +302,29 @@ TEST(ColorRoundTrip, WrittenColoursReadBackToTheirPaletteEntry) {
   for (uint16_t i = 0; i < kPaletteSize; ++i) {
     for (uint16_t mode : {uint16_t{1}, uint16_t{2}}) {
       char text[40];
-      ColorIndexToName(i, text, mode);
+      ColorIndexToName(i, text, mode, kNotes);
       uint16_t index = 0;
       uint32_t rgb = 0;
-      ASSERT_EQ(ParseColor(text, &index, &rgb, nullptr), 0) << text;
+      ASSERT_EQ(ParseColor(text, kNotes, &index, &rgb, nullptr), 0) << text;
       EXPECT_EQ(rgb, PaletteColor(i)) << text;
       EXPECT_EQ(index, PaletteIndexOfColor(PaletteColor(i))) << text;
     }
   }
   for (uint32_t preference : {kNotes, kWeb}) {
-    Preference scope(preference);
     for (uint16_t i = 0; i < 16; ++i) {
       char text[40];
-      ColorIndexToName(i, text, 0);
+      ColorIndexToName(i, text, 0, preference);
       uint16_t index = 99;
       uint32_t rgb = 0;
-      ASSERT_EQ(ParseColor(text, &index, &rgb, nullptr), 0) << text;
+      ASSERT_EQ(ParseColor(text, preference, &index, &rgb, nullptr), 0) << text;
       EXPECT_EQ(index, i) << text << " preference " << preference;
     }
   }
   // An RGB record's text with its gradient reads back as its first colour.
   const std::string record = Record(0x11, 10, 20, 30, 14, 40, 50, 60);
   char text[40];
-  ColorToHexString(5, reinterpret_cast<const uint8_t*>(record.data()), text, 0);
-  EXPECT_EQ(ParseRGBValue(text, nullptr), PackRGB(10, 20, 30));
+  ColorToHexString(5, reinterpret_cast<const uint8_t*>(record.data()), text, 0, kNotes);
+  EXPECT_EQ(ParseRGBValue(text, kNotes, nullptr), PackRGB(10, 20, 30));
 }
 
 // Paper colours of forms, from the document record in "$Info".

@@ -10,6 +10,7 @@
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/font_spec.h"
 #include "tests/support/font_faces.h"
+#include "session/client_preference.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST(FormatFontSpec, PartsReadBack) {
   EXPECT_EQ(specs[0].point_size, 14) << text;
   // The COLOR%d names of the colour writer read back inside a font text.
   char name[40];
-  ColorToHexString(20, nullptr, name, 0);
+  ColorToHexString(20, nullptr, name, 0, kClientPreferenceNotes);
   ParseFontSpec(name, nullptr, nullptr, specs, given);
   EXPECT_EQ(specs[0].colour, 20);
 }

@@ -50,7 +50,7 @@ class Links : public ConstructTest {
   void TearDown() override {
     plat::SetHostMessageHandler(nullptr);
     g_messages = nullptr;
-    SetMessageSuppression(0);
+    SetMessageSuppression(&session_, 0);
     session_.Globals->GlobalProperties = nullptr;
   }
   // CreateNotesLink into a writer of its own, with the slots lent.
@@ -317,7 +317,7 @@ class HypertextLinks : public Links {
 };
 
 TEST_F(HypertextLinks, WithoutOptionsTheLinkHasNoFrame) {
-  SetMessageSuppression(0);
+  SetMessageSuppression(&session_, 0);
   plat::STATUS status = 0;
   const std::vector<Bytes> written = Link("Apples", nullptr, nullptr, nullptr, &status);
   ASSERT_EQ(status, 0);
@@ -361,7 +361,7 @@ TEST_F(HypertextLinks, OptionsGiveTheAnchorAndAttributes) {
 }
 
 TEST_F(HypertextLinks, QuietWhenMessagesAreSuppressedAndFailsForAMissingNote) {
-  SetMessageSuppression(1);
+  SetMessageSuppression(&session_, 1);
   plat::STATUS status = 0;
   Link("Quiet", nullptr, nullptr, nullptr, &status);
   EXPECT_EQ(status, 0);

@@ -8,6 +8,7 @@
 #include "tests/richtext/construct/construct_test_util.h"
 #include "tests/support/fixtures.h"
 #include "richtext/model/action_context.h"
+#include "session/client_preference.h"
 
 namespace constructtest {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(TabText, ThreePairs) {
   ++backend->FaceCount;
   uint16_t red = 0;
   uint32_t rgb = 0;
-  ASSERT_EQ(ParseColor("Red", &red, &rgb, nullptr), 0);
+  ASSERT_EQ(ParseColor("Red", kClientPreferenceNotes, &red, &rgb, nullptr), 0);
   uint8_t tabs[62] = {0x5C, 0xFF, 62, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xD0, 0x02};
   tabs[40] = 14;
   const uint32_t font = MakeFontId(5, 1, uint8_t(red), 12);

@@ -39,20 +39,19 @@ TEST(SpecFuzz, RandomColourSpecificationsGetAStatus) {
   specfuzz::TextMaker maker(20261212, kColorTokens);
   for (int i = 0; i < specfuzz::kSpecFuzzRuns; ++i) {
     const std::string text = maker.Next(8);
-    SetClientPreference(static_cast<uint32_t>(i & 1));
+    const uint32_t preference = static_cast<uint32_t>(i & 1);
     OnExactCopy(text, [&](const char* t) {
       uint16_t index = static_cast<uint16_t>(i);
       uint32_t rgb = 0;
       uint16_t flags = 0;
-      const uint16_t status = ParseColor(t, &index, &rgb, i % 3 ? &flags : nullptr);
+      const uint16_t status = ParseColor(t, preference, &index, &rgb, i % 3 ? &flags : nullptr);
       ASSERT_TRUE(status == 0 || status == kBadColorSpec) << text;
       if (status) {
         EXPECT_EQ(rgb, 0u) << text;
       }
-      ParseRGBValue(t, i % 2 ? &flags : nullptr);
+      ParseRGBValue(t, preference, i % 2 ? &flags : nullptr);
     });
   }
-  SetClientPreference(1);
 }
 
 TEST(SpecFuzz, RandomFontSpecificationsGetAStatus) {

@@ -54,12 +54,12 @@ class LinkTable : public RecordStoreTest {
   void UseLinks(const std::vector<ItemSpec>& items) {
     UseNote(items);
     item_->SuppressMessages = 0;
-    SetMessageSuppression(0);
+    SetMessageSuppression(&session_, 0);
   }
   uint8_t Entry(uint16_t index, int links, int form_links, plat::STATUS* status) {
     uint8_t entry[kLinksEntrySize] = {};
     g_last_message.clear();
-    *status = GetLinksEntry(note_, entry, index, links, form_links);
+    *status = GetLinksEntry(&session_, note_, entry, index, links, form_links);
     return entry[0];
   }
 };
@@ -79,10 +79,10 @@ TEST_F(LinkTable, EntriesAreCountedAcrossItems) {
   Entry(0, 0, 0, &status);
   EXPECT_EQ(status, kStatusBadInput);
   EXPECT_EQ(g_last_message, "TARNO: Inaccessible $Links reference");
-  SetMessageSuppression(1);
+  SetMessageSuppression(&session_, 1);
   Entry(9, 1, 0, &status);
   EXPECT_EQ(g_last_message, "") << "suppressed";
-  SetMessageSuppression(0);
+  SetMessageSuppression(&session_, 0);
 }
 
 TEST_F(LinkTable, ACountLargerThanTheItemIsBroken) {

@@ -175,6 +175,31 @@ TEST_F(Writer, ParagraphBeforeATableOnlyWhenNeeded) {
   }
 }
 
+// What a writer appended last is its session's: a writer of another session
+// (a host runs one per thread) appending text between a paragraph and a
+// table does not make this session's table begin with a paragraph of its own.
+TEST_F(Writer, ParagraphBeforeATableLooksOnlyAtItsOwnSession) {
+  RAZAviZiredod other_session;
+  KavelRTItem other_item(&other_session);
+  cdwriter_info other_writer{};
+  ASSERT_EQ(InitRecordWriter(&other_writer, &other_session, &other_item), 0);
+  const Bytes text = testsupport::TextRecord("elsewhere");
+  const auto put_other = [&] {
+    uint16_t signature = 0;
+    uint32_t length = 0;
+    ASSERT_EQ(ReadRecordHeader(text.data(), uint32_t(text.size()), &length, &signature), 0);
+    ASSERT_EQ(AppendCDRecord(text.data(), signature, length, &other_writer), 0);
+  };
+
+  PutAll({testsupport::ParagraphRecord()});
+  put_other();
+  PutAll({Begin(), Cell(0, 0), testsupport::TableEndRecord()});
+  auto out = Out();
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[1]->record_type, 163) << "the table begins right after this session's paragraph";
+  EXPECT_EQ(LastAppendedRecordType(&other_session), kSigText);
+}
+
 TEST_F(Writer, CellMarginsComeFromTheCellAndTheInset) {
   struct Case {
     const char* what;
@@ -579,7 +604,7 @@ TEST_F(Writer, EmittersBuildTheirRecords) {
   EXPECT_EQ(DataOf(out[3]), (Bytes{222, 6, 1, 0, 0x85, 0xFF}));
   EXPECT_EQ(DataOf(out[4]), (Bytes{210, 8, 5, 0, 0x78, 0x56, 0x34, 0}));
   EXPECT_EQ(writer_->text_state, kTextOther);
-  EXPECT_EQ(LastAppendedRecordType(), 210);
+  EXPECT_EQ(LastAppendedRecordType(writer_->session), 210);
 }
 
 TEST_F(Writer, UnboundWritersAndTheImportSink) {
