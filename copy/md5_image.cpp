@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr uint32_t kLargestDigestedImage = 512u << 20;
+
 // The first image segment of the graphic whose header is the node.
 cdrecord_info* FirstImageSegment(cdrecord_info* header) {
   cdrecord_info* node = header->next;
@@ -20,6 +22,9 @@ cdrecord_info* FirstImageSegment(cdrecord_info* header) {
 [[nodiscard]] plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text) {
   uint32_t size = 0;
   if (!digest_text || !ImageDataSize(image_header, &size)) return kStatusBadInput;
+  // Missing data counts as zeros; a damaged header declaring 512 MiB or more
+  // would have the digest taken over that many of them.
+  if (size >= kLargestDigestedImage) return kStatusBadInput;
   cdrecord_info* segment = FirstImageSegment(image_header);
   if (!segment) return kStatusBadInput;
   MD5Context ctx;

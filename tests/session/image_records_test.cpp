@@ -57,4 +57,12 @@ TEST_F(ImageRecords, DigestDoesNotDependOnHowTheDataIsSplit) {
   EXPECT_EQ(DigestOf(CdStream{ParagraphRecord()}), "status 257");
 }
 
+TEST_F(ImageRecords, ASizeOf512MiBOrMoreIsRefusedNotFilledWithZeros) {
+  // A damaged header declaring gigabytes would have its digest taken over
+  // that many zeros: the picture is refused as not digestible instead.
+  Bytes data(300, 9);
+  for (uint32_t declared : {0x20000000u, 0xFFFFFFFFu})
+    EXPECT_EQ(DigestOf(SegmentedGraphic(data, {300}, declared)), "status 257") << declared;
+}
+
 }  // namespace
