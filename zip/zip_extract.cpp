@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "zip/zip.h"
 #include "zip/zip_files.h"
 
@@ -76,18 +77,26 @@ bool WriteAll(int fd, const uint8_t* bytes, uint32_t length) {
 }
 
 // Writes the entry's data under its name; its folders must be there. A
-// link standing at the name or on the way is not followed.
+// link standing at the name or on the way is not followed (the entry
+// fails). The data goes to a new part file beside the name, renamed over
+// it when written whole, so that a failed or interrupted extraction leaves
+// no partial file.
 bool WriteFile(const char* base, const std::vector<std::string>& parts, const zipentry* entry) {
   if (parts.empty()) return false;
   Descriptor folder(OpenFolders(base, parts, 1, false));
   if (folder.fd < 0) return false;
-  Descriptor out(openat(folder.fd, parts.back().c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  struct stat standing {};
+  if (fstatat(folder.fd, parts.back().c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode))
+    return false;
+  const std::string part = plat::PartFileName(parts.back());
+  Descriptor out(openat(folder.fd, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.fd < 0) return false;
   const bool written = WriteAll(out.fd, entry->data, entry->length);
   const int closed = close(out.fd);
   out.fd = -1;
-  return written && closed == 0;
+  if (written && closed == 0 && renameat(folder.fd, part.c_str(), folder.fd, parts.back().c_str()) == 0) return true;
+  unlinkat(folder.fd, part.c_str(), 0);
+  return false;
 }
 
 // Creates each folder of the name below the base folder in turn.

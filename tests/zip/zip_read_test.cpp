@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <map>
 
 #include "platform/timedate.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/zip/zip_test_support.h"
 #include "zip/zip_files.h"
 
@@ -241,6 +243,32 @@ TEST_F(ZipRead, ExtractToFolder) {
   EXPECT_EQ(ReadFile(folder + "docs/readme.txt"), BytesOf("read me"));
   EXPECT_EQ(ReadFile(folder + "docs/sub/b.txt"), BytesOf("bee"));
   EXPECT_EQ(ReadFile(folder + "top.txt"), BytesOf("top"));
+  storage.CloseZipReader();
+}
+
+// An entry that cannot be written whole (the disk fills up midway) fails
+// the extraction and leaves the file that stood under its name as it was,
+// with no part file beside it.
+TEST_F(ZipRead, AnEntryThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  const std::string path = Path("big.zip");
+  WriteFile(path, OwnZip(&session_, {{"big.bin", false, SampleBytes(20000, 5)}}));
+  zipstorage storage(&session_);
+  Open(storage, path);
+  const std::string folder = Path("full") + "/";
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  WriteFile(folder + "big.bin", BytesOf("old"));
+  int status = 0;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    status = storage.ExtractZipToFolder(1, folder.c_str());
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadFile(folder + "big.bin"), BytesOf("old"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 1u);
+  ASSERT_EQ(storage.ExtractZipToFolder(1, folder.c_str()), 0);
+  EXPECT_EQ(ReadFile(folder + "big.bin"), SampleBytes(20000, 5));
   storage.CloseZipReader();
 }
 
