@@ -69,6 +69,8 @@ int ConvertLetterCase(int c, bool upper) {
 }
 
 uint32_t CarriableCodePoint(uint32_t c) {
-  if ((c < 32 && c != '\t' && c != '\n') || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
+  if ((c < 32 && c != '\t' && c != '\n') || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
+      c > 0x10FFFF)
+    return 0xFFFD;
   return c;
 }

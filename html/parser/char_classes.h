@@ -40,6 +40,7 @@ int ConvertLetterCase(int c, bool upper);
 
 // The one rule for characters no printed text can carry back: C0 controls
 // but tab and line feed (the reader drops the others, a carriage return
-// among them), surrogates and code points beyond U+10FFFF are U+FFFD, both
-// where a numeric reference names one and where the printers meet one.
+// among them), surrogates, U+FFFE, U+FFFF and code points beyond U+10FFFF
+// are U+FFFD, both where a numeric reference names one and where the
+// printers meet one.
 uint32_t CarriableCodePoint(uint32_t code_point);

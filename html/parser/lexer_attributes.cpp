@@ -110,11 +110,22 @@ NameEnd ReadAttributeName(html_lexer* lexer, html_node* tag, char** name, server
       break;
     }
     if (IsWhite(c)) break;
+    // "/>" right after a name ends the tag, as it does after a value:
+    // <input checked/> keeps its checked.
+    if (c == '/') {
+      const int32_t next = ReadLexChar(lexer);
+      UngetLexChar(lexer, next);
+      if (next == '>') {
+        UngetLexChar(lexer, c);
+        break;
+      }
+    }
     if (FoldsCase()) c = LowerAsciiLetter(c);
     PutBufferChar(lexer, uint32_t(c));
     c = ReadLexChar(lexer);
   }
-  if (lexer->buffer_length == start) return NameEnd::kStop;
+  // A value without a name (an "=" where a name would start) is read with
+  // its name, empty, and dropped as a name that is not well formed.
   *name = TakeBufferTail(lexer, start);
   return NameEnd::kName;
 }

@@ -101,6 +101,8 @@ const PrintCase kPrintCases[] = {
      "<body>\n  <p title=\"b\">x</p>\n</body>\n", kXml, OutputXml},
     {"references xml cannot carry; a referenced tab stays one", "a&#1;b&#xD800;c&#x110000;d&#9;e",
      "<body>a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d&#9;e</body>\n"},
+    {"U+FFFE and U+FFFF, which xml refuses, referenced or written", "a&#xFFFE;b\xEF\xBF\xBF" "c",
+     "<body>a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c</body>\n"},
     // Inside an element that keeps its white space every line end is
     // content: elements stay inline, nothing wraps, nothing is added.
     {"pre keeps its content as it stands in xml",
