@@ -1,14 +1,16 @@
 # Wraps CMake. `make demo` builds the host and runs the demo script through it; `make test` builds
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; `make test-threads`
+# runs the thread stage under ThreadSanitizer.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+TSAN_DIR ?= build-tsan
 FUZZ_SECONDS ?= 300
 FUZZ ?=
 
-.PHONY: deps configure build demo test bench fuzz tidy clean
+.PHONY: deps configure build demo test test-threads bench fuzz tidy clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -34,6 +36,20 @@ test: deps
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# The thread stage: under ThreadSanitizer, the test of sessions on several
+# threads and the suites that edit, render and export. Only their programs
+# are built; any report fails the run (tests/tsan.supp lists what is not ours).
+# Not part of `make test`: a build of its own costs more than CI's time allows.
+# The test of threads on files of their own (ThreadsOnOwnFiles) stays out
+# while the renderer keeps process-wide switches that every rendering writes.
+TSAN_TARGETS := test_session test_rtchunk test_render test_export
+TSAN_TESTS := ^(test_session:Counts/ThreadsOnOneFile|test_rtchunk:|test_render:|test_export:)
+test-threads: deps
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
+	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno_bench
 	@./$(BUILD_DIR)/tarno_bench
@@ -58,4 +74,4 @@ tidy: configure
 		|| { grep -E -A3 'warning:|error:' $(BUILD_DIR)/tidy.log; echo "clang-tidy: findings above (all in $(BUILD_DIR)/tidy.log)"; exit 1; }
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)

@@ -1,6 +1,7 @@
 // Opening, creating, closing and deleting databases, and their header.
 #include "platform/database.h"
 
+#include <cassert>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,7 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
   auto db = std::make_unique<Database>();
   db->path = path.relative;
   db->file_path = path.file;
+  assert(sqlite3_threadsafe() != 0);
   flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
   int rc = sqlite3_open_v2(path.file.c_str(), &db->conn, flags, nullptr);
   if (rc != SQLITE_OK) return SqlStatus(rc);
