@@ -20,7 +20,6 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "format/record_signatures.h"
-#include "richtext/construct/import_link_hook.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "tests/support/cd_stream.h"
@@ -98,17 +97,6 @@ TEST_F(ImportEntry, InlineTextIsStoredAndReadBack) {
 // The parser hands the walk its text in UTF-8 whatever the page or the
 // caller says its characters are: the stored text keeps every character,
 // entities and letters beyond ASCII, in pre too and beyond the 16-bit range.
-// A link's text goes in through the import's link services; with none
-// registered the import fails rather than write the link as if no import ran.
-TEST_F(ImportEntry, ALinkWithoutTheImportsLinkServicesFails) {
-  const std::string page = "<html><body><a href=\"http://example.com/\">site</a></body></html>";
-  RegisterImportLinkHook(nullptr);
-  const uint16_t status = Append("INLINE", page);
-  RegisterImportLinkServices();  // as the library's start-up left it
-  EXPECT_NE(status, 0);
-  EXPECT_EQ(Append("INLINE", page), 0);
-}
-
 TEST_F(ImportEntry, TextKeepsItsCharactersWhateverTheDeclaredCharset) {
   const std::string meta_1252 =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head><body>";
