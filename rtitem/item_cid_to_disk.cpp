@@ -26,7 +26,7 @@ bool GivePlainFileNames(mime_image_part* parts) {
     const char* name = p->file_name ? p->file_name : p->content_id;
     if (!name) continue;
     std::string plain = SafeFileName(name);
-    if (plain.find('.') == std::string::npos) plain = plain + "." + ImageExtension(p->image_type);
+    if (plain.find('.') == std::string::npos) plain.append(".").append(ImageExtension(p->image_type));
     char* copy = static_cast<char*>(std::malloc(plain.size() + 1));
     if (!copy) return false;
     std::memcpy(copy, plain.c_str(), plain.size() + 1);

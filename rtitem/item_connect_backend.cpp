@@ -182,9 +182,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     // An unknown mode treats a rich text item as under mode 3, a MIME item
     // as under mode 0.
     const bool as_mime = mode == kContainerMime || (!known_mode && type == plat::TYPE_COMPOSITE);
-    if (type == plat::TYPE_COMPOSITE && !as_mime) {
-      IsConnected = 1;
-    } else if (type == plat::TYPE_MIME_PART && as_mime) {
+    if ((type == plat::TYPE_COMPOSITE && !as_mime) || (type == plat::TYPE_MIME_PART && as_mime)) {
       IsConnected = 1;
     } else if (type == plat::TYPE_MIME_PART) {
       (void)ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);  // whether it converted is read from the item's type below

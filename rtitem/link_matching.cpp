@@ -478,8 +478,7 @@ void Worker::RunPasses() {
       chunk_->AlterMIME(kActionLinkMatching, code_, 0, 0, 0, value_text, keyword_buffer_, nullptr, nullptr);
     else
       chunk_->AlterRichText(kActionLinkMatching, code_, 0, 0, 0, value_text, keyword_buffer_, nullptr, nullptr);
-    if (ForChunk()) *status_word_ = chunk_->Status;
-    else if (chunk_->Status) *status_word_ = chunk_->Status;
+    if (ForChunk() || chunk_->Status) *status_word_ = chunk_->Status;
     if (!chunk_->Context->Matched || mime) break;
     if (ForChunk() && cache_->single_match) break;
   }

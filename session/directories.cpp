@@ -63,18 +63,9 @@ std::string SafeFileName(const std::string& name) {
   std::string safe = name;
   for (char& ch : safe)
     if (ch == '/' || ch == '\\' || ch == ':' || ch == '\0') ch = '_';
-  if (safe.empty() || safe == "." || safe == "..") {
-    // GCC 12 at -O2 reports an overlapping copy inside std::string's
-    // assignment of a literal that cannot overlap (a false -Wrestrict).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-    safe = "_";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-  }
+  // As one character: GCC 12 at -O2 falsely reports an overlapping copy
+  // (-Wrestrict) inside std::string when a literal is assigned here.
+  if (safe.empty() || safe == "." || safe == "..") safe.assign(1, '_');
   return safe;
 }
 

@@ -234,7 +234,9 @@ uint16_t ParseItemList(RAZAviZiredod* session, uint16_t format, const char* text
 std::string SafeOutputName(std::string name, uint16_t format) {
   MakeOutputNameSafe(name.data(), format);
   name.resize(std::strlen(name.c_str()));
-  if ((format & kExportJSON) && IsJavaScriptReservedWord(name.c_str())) name.insert(0, "_");
+  // As one character: GCC 12 at -O2 falsely reports an overlapping copy
+  // (-Wrestrict) inside std::string when a literal is inserted here.
+  if ((format & kExportJSON) && IsJavaScriptReservedWord(name.c_str())) name.insert(0, 1, '_');
   return name;
 }
 

@@ -88,18 +88,9 @@ const char* ExtensionOf(const char* text) {
 // name another one; "_" for a name that would be none ("", ".", "..").
 std::string FileNameWithin(const vr::Bytes& name) {
   std::string text(FileNamePart(std::string_view(reinterpret_cast<const char*>(name.data), name.length)));
-  if (text.empty() || text == "." || text == "..") {
-    // GCC 12 at -O2 reports an overlapping copy inside std::string's
-    // assignment of a literal that cannot overlap (a false -Wrestrict).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-    text = "_";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-  }
+  // As one character: GCC 12 at -O2 falsely reports an overlapping copy
+  // (-Wrestrict) inside std::string when a literal is assigned here.
+  if (text.empty() || text == "." || text == "..") text.assign(1, '_');
   return text;
 }
 

@@ -6,14 +6,14 @@
 namespace {
 
 constexpr ActionRow kRows[] = {
-#define TARNO_ACTION(name, code, modifies, family) {#name, code, modifies != 0, ActionFamily::family},
+#define TARNO_ACTION(name, code, modifies, family) {#name, (code), (modifies) != 0, ActionFamily::family},
 #define TARNO_ACTION_RANGE(first, last, modifies, family)
 #include "richtext/model/actions.def"
 };
 
 constexpr ActionRange kRanges[] = {
 #define TARNO_ACTION(name, code, modifies, family)
-#define TARNO_ACTION_RANGE(first, last, modifies, family) {first, last, modifies != 0, ActionFamily::family},
+#define TARNO_ACTION_RANGE(first, last, modifies, family) {(first), (last), (modifies) != 0, ActionFamily::family},
 #include "richtext/model/actions.def"
 };
 

@@ -60,7 +60,8 @@ namespace {
 
 std::atomic<uint64_t> g_records_generation{1};
 
-constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);
+// A slab begins with the pointer to the next one.
+constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);  // NOLINT(bugprone-sizeof-expression)
 constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
 constexpr uint32_t kLargestSlabSize = 1u << 20;
 constexpr int kSlabSizes = 9;                 // 4 KB, 8 KB ... 1 MB

@@ -205,7 +205,9 @@ TEST_F(DesignCopiesFixture, EachPageReportsTheMissingElementsAndCopiesThemOnceAd
     ASSERT_EQ(item.ConnectFormBody("", source.path().c_str(), title.c_str(), nullptr, "*g", "$FileData"), 0);
     EXPECT_EQ(item.CopyWithDependencies("", dest.path().c_str(), nullptr, "Overwrite=Yes"), 0);
     for (const Reference& r : distinct) {
-      if (!r.name.empty() && r.name != title) EXPECT_EQ(Marker(dest, r), "source") << r.name;
+      if (!r.name.empty() && r.name != title) {
+        EXPECT_EQ(Marker(dest, r), "source") << r.name;
+      }
     }
   }
 }

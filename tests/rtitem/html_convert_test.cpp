@@ -141,7 +141,9 @@ TEST_F(HtmlConvert, TheCallersOptionsReachTheImport) {
     const auto texts = TextRecords(note, "Body");
     ASSERT_FALSE(texts.empty());
     for (const testsupport::StoredRecord& r : texts) {
-      if (r.Text().find("sized") != std::string::npos) EXPECT_EQ(r.Font().size, c.size);
+      if (r.Text().find("sized") != std::string::npos) {
+        EXPECT_EQ(r.Font().size, c.size);
+      }
     }
   }
 }

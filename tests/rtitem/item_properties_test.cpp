@@ -158,7 +158,9 @@ TEST_F(ItemProperties, AFailedWriteKeepsTheOldItem) {
       const uint16_t status = c.write();
       plat::DisarmAllocFailure();
       written = status == 0;
-      if (!written) EXPECT_EQ(testsupport::StoredValues(note, c.name), before) << "failing after " << successes;
+      if (!written) {
+        EXPECT_EQ(testsupport::StoredValues(note, c.name), before) << "failing after " << successes;
+      }
     }
     EXPECT_TRUE(written);
     const std::vector<Bytes> after = testsupport::StoredValues(note, c.name);

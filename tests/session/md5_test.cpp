@@ -64,15 +64,15 @@ TEST(MD5, PiecesOfAnySizeGiveTheSameDigest) {
   std::mt19937 rng(1321);
   for (size_t piece : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 127u, 999u, 0u}) {
     MD5Context ctx;
-    MD5Init(&ctx);
+    ASSERT_EQ(MD5Init(&ctx), 0);
     for (size_t at = 0; at < data.size();) {
       size_t n = piece ? piece : 1 + rng() % 97;  // 0: random pieces
       n = std::min(n, data.size() - at);
-      MD5Update(&ctx, data.data() + at, uint32_t(n));
+      ASSERT_EQ(MD5Update(&ctx, data.data() + at, uint32_t(n)), 0);
       at += n;
     }
     char text[kMD5TextSize];
-    MD5Final(&ctx, text);
+    ASSERT_EQ(MD5Final(&ctx, text), 0);
     EXPECT_EQ(whole, text) << "pieces of " << piece;
   }
 }
@@ -82,14 +82,14 @@ TEST(MD5, InputsLargerThan512MiBKeepTheirLength) {
   const uint64_t total = 512ull * 1024 * 1024 + 1000;
   std::vector<uint8_t> zeros(1 << 20);
   MD5Context ctx;
-  MD5Init(&ctx);
+  ASSERT_EQ(MD5Init(&ctx), 0);
   for (uint64_t left = total; left;) {
     const uint32_t n = uint32_t(std::min<uint64_t>(left, zeros.size()));
-    MD5Update(&ctx, zeros.data(), n);
+    ASSERT_EQ(MD5Update(&ctx, zeros.data(), n), 0);
     left -= n;
   }
   char text[kMD5TextSize];
-  MD5Final(&ctx, text);
+  ASSERT_EQ(MD5Final(&ctx, text), 0);
   // md5sum of 536,871,912 zero bytes.
   EXPECT_STREQ(text, "b0b9022bf39b2600fd66892a61a628c7");
 }
@@ -176,7 +176,7 @@ CDFileFixture SampleCDFile() {
 
 std::string DigestInChunks(const Bytes& file, const std::vector<size_t>& cuts) {
   MD5Context ctx;
-  MD5Init(&ctx);
+  EXPECT_EQ(MD5Init(&ctx), 0);
   size_t at = 0;
   for (size_t i = 0; i <= cuts.size(); ++i) {
     const size_t end = i < cuts.size() ? cuts[i] : file.size();
@@ -185,7 +185,7 @@ std::string DigestInChunks(const Bytes& file, const std::vector<size_t>& cuts) {
     at = end;
   }
   char text[kMD5TextSize];
-  MD5Final(&ctx, text);
+  EXPECT_EQ(MD5Final(&ctx, text), 0);
   return text;
 }
 
@@ -214,9 +214,9 @@ TEST(DigestCDFileChunk, RefusesASegmentCountOfZeroOrAboveOneThousand) {
     Put16(file, 4);
     Put16(file, 1);
     MD5Context ctx;
-    MD5Init(&ctx);
+    ASSERT_EQ(MD5Init(&ctx), 0);
     EXPECT_EQ(DigestCDFileChunk(&ctx, file.data(), uint32_t(file.size())), 257) << count;
-    MD5Final(&ctx, nullptr);
+    ASSERT_EQ(MD5Final(&ctx, nullptr), 0);
   }
 }
 
@@ -229,7 +229,7 @@ TEST(DigestCDFileChunk, BytesAfterTheLastSegmentAreIgnored) {
 
 TEST(DigestNextCDRecord, TakesOneRecordOrReportsWhatItNeeds) {
   MD5Context ctx;
-  MD5Init(&ctx);
+  ASSERT_EQ(MD5Init(&ctx), 0);
   ctx.segment_left = 1000;
   const Bytes seg = ImageSegment(Pattern(7, 9));  // 17 bytes, padded to 18
   const unsigned char* p = seg.data();
@@ -258,7 +258,7 @@ TEST(DigestNextCDRecord, TakesOneRecordOrReportsWhatItNeeds) {
   const unsigned char* none = nullptr;
   remaining = 5;
   EXPECT_EQ(DigestNextCDRecord(&ctx, &none, &remaining), 257);
-  MD5Final(&ctx, nullptr);
+  ASSERT_EQ(MD5Final(&ctx, nullptr), 0);
 }
 
 // Malformed files of every kind end with a status, never a crash.
@@ -274,7 +274,7 @@ TEST(DigestCDFileChunk, SurvivesRandomBytes) {
       for (auto& byte : file) byte = uint8_t(rng());
     }
     MD5Context ctx;
-    MD5Init(&ctx);
+    ASSERT_EQ(MD5Init(&ctx), 0);
     for (size_t at = 0; at < file.size();) {
       const size_t n = std::min<size_t>(1 + rng() % 200, file.size() - at);
       if (DigestCDFileChunk(&ctx, file.data() + at, uint32_t(n)) != 0) break;

@@ -330,10 +330,14 @@ TEST_F(ZipRead, ExtractDoesNotFollowLinksInTheFolder) {
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(symlink(Path(c.target).c_str(), (folder + c.link).c_str()), 0);
     const int status = storage.ExtractZipToFolder(1, folder.c_str());
-    if (std::string(c.entry).back() != '/') EXPECT_EQ(status, 1);
+    if (std::string(c.entry).back() != '/') {
+      EXPECT_EQ(status, 1);
+    }
     EXPECT_EQ(ReadFile(outside + "target.txt"), BytesOf("kept"));
     struct stat seen {};
-    if (std::string(c.escaped) != "target.txt") EXPECT_NE(lstat((outside + c.escaped).c_str(), &seen), 0);
+    if (std::string(c.escaped) != "target.txt") {
+      EXPECT_NE(lstat((outside + c.escaped).c_str(), &seen), 0);
+    }
     storage.CloseZipReader();
   }
 }

@@ -559,7 +559,9 @@ TEST_F(Writer, OnlyMimeSegmentsKeepTheirRecordsBytes) {
     for (size_t i = 0; i < segments.size(); ++i) {
       EXPECT_EQ(segments[i]->buffer != nullptr, mime);
       EXPECT_EQ(segments[i]->used, (i == 2 ? 1u : 2u) * big.size());
-      if (mime) EXPECT_EQ(Bytes(segments[i]->buffer, segments[i]->buffer + big.size()), big);
+      if (mime) {
+        EXPECT_EQ(Bytes(segments[i]->buffer, segments[i]->buffer + big.size()), big);
+      }
     }
     EXPECT_EQ(Out().back()->record_number, 5u);
   }
