@@ -644,6 +644,108 @@ TEST_F(AppendElements, FieldsFromJsonOnTheItemItself) {
   EXPECT_EQ(text.find("f10"), std::string::npos) << text;
 }
 
+// A run of fields stores the very records that the same labels, values,
+// fields and line breaks give when appended one call at a time.
+TEST_F(AppendElements, FieldsFromJsonStoreWhatTheSameAppendsOneByOneStore) {
+  const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+  std::string values = "{", names = "[";
+  for (size_t i = 0; i < words.size(); ++i) {
+    const char* comma = i ? "," : "";
+    values += comma + ("\"" + words[i] + "\":") + (i % 3 == 0 ? "\"v" + words[i] + "\"" : i % 3 == 1 ? "7" : "true");
+    names += comma + ("\"" + words[i] + "\"");
+  }
+  values += "}";
+  names += "]";
+  auto label = [](const std::string& word, bool raise) {
+    std::string text = word;
+    if (raise) text[0] = char(text[0] - 'a' + 'A');
+    return text;
+  };
+  auto text = [](KavelRTChunk* chunk, const std::string& run, const char* font) {
+    EXPECT_EQ(chunk->AppendText(run.c_str(), uint16_t(run.size()), font), 0) << run;
+  };
+  struct Case {
+    const char* item;
+    bool on_item;
+    const std::string* json;
+  } cases[] = {{"Body", false, &values}, {"$Body", false, &values}, {"$Body", false, &names}, {"Body", true, &names}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + (c.on_item ? " item " : " chunk ") + *c.json);
+    UseRecords(CdStream::TextParagraphs({"x", "y"}), c.item);
+    KavelRTChunk* chunk = Chunk("Everything");
+    const char* font = c.on_item ? nullptr : "Plain 10pt";
+    const bool design = c.on_item || c.item[0] == '$';
+    for (size_t i = 0; i < words.size(); ++i) {
+      const bool truth = c.json == &values && i % 3 == 2;
+      text(chunk, label(words[i], !c.on_item) + (truth ? "? " : ": "), font);
+      if (design) {
+        const char* type = c.json != &values ? "Text" : i % 3 == 0 ? "Text" : i % 3 == 1 ? "Number" : "Radio button";
+        const char* choices = truth ? "true,false" : nullptr;
+        const char* initial = truth ? "\"false\"" : nullptr;
+        ASSERT_EQ(chunk->AppendField(words[i].c_str(), type, "Editable", initial, uint16_t(initial ? 7 : 0), nullptr, 0,
+                                     nullptr, 0, font, choices, uint16_t(choices ? 10 : 0), nullptr, ""),
+                  0);
+      } else {
+        text(chunk, i % 3 == 0 ? "v" + words[i] : i % 3 == 1 ? "7" : "True", font);
+      }
+      if (!c.on_item) ASSERT_EQ(chunk->AppendNewLines(1, 0), 0);
+    }
+    const std::vector<testsupport::Bytes> one_by_one = StoredRecords();
+    UseRecords(CdStream::TextParagraphs({"x", "y"}), c.item);
+    if (c.on_item) {
+      EXPECT_EQ(item_->AppendFieldsWithJSON(c.json->c_str(), "", "", ""), nullptr);
+      EXPECT_EQ(item_->Status, 0);
+    } else {
+      KavelRTChunk* run = Chunk("Everything");
+      EXPECT_EQ(run->AppendFieldsWithJSON(c.json->c_str(), nullptr, nullptr, nullptr), nullptr);
+      EXPECT_EQ(run->Status, 0);
+    }
+    EXPECT_EQ(StoredRecords(), one_by_one);
+    EXPECT_NE(AllRunText(one_by_one).find(label(words.back(), !c.on_item)), std::string::npos);
+  }
+}
+
+// The same for a table of labels and values, down and across: the table,
+// its rows, labels and values made one call at a time.
+TEST_F(AppendElements, FieldsFromJsonInATableStoreWhatTheSameCallsOneByOneStore) {
+  const char* json = R"({"alpha":"valpha","beta":7,"gamma":true})";
+  const char* labels[] = {"Alpha", "Beta", "Gamma"};
+  const char* values[] = {"valpha", "7", "True"};
+  for (const bool across : {false, true}) {
+    const char* properties = across ? "AsTable=horizontal" : "AsTable=down";
+    SCOPED_TRACE(properties);
+    UseRecords(CdStream::TextParagraphs({"x", "y"}));
+    const uint16_t columns = across ? 3 : 2;
+    const char* texts[20] = {};
+    char* cells[20] = {};
+    for (uint16_t c = 0; c < columns; ++c) {
+      texts[c] = "";
+      cells[c] = const_cast<char*>("");
+    }
+    ASSERT_EQ(Chunk("Everything")->AppendTable(1, columns, 0, properties, texts, 1), 0);
+    KavelRTChunk* table = Chunk("Table 1");
+    if (across) ASSERT_EQ(table->AppendRow(0, 1, cells, 1), 0);
+    for (unsigned p = 1; p <= 3; ++p) {
+      if (!across && p < 3) ASSERT_EQ(table->AppendRow(0, 1, cells, 1), 0);
+      const std::string label = std::string(labels[p - 1]) + (across ? "" : p == 3 ? "?" : ":");
+      const std::string at = across ? "Row 1; Column " + std::to_string(p) : "Row " + std::to_string(p) + "; Column 1";
+      ASSERT_EQ(table->SetTextValue(at.c_str(), label.c_str(), uint16_t(label.size()), "Bold 10pt"), 0);
+      const std::string inside =
+          across ? "Row 2; Inside Column " + std::to_string(p) : "Row " + std::to_string(p) + "; Inside Column 2";
+      ASSERT_TRUE(table->ZoomIn(inside.c_str()));
+      EXPECT_EQ(table->AppendText(values[p - 1], uint16_t(std::strlen(values[p - 1])), "-Bold 10pt"), 0);
+      table->ZoomOut();
+    }
+    const std::vector<testsupport::Bytes> one_by_one = StoredRecords();
+    UseRecords(CdStream::TextParagraphs({"x", "y"}));
+    KavelRTChunk* run = Chunk("Everything");
+    EXPECT_EQ(run->AppendFieldsWithJSON(json, properties, nullptr, nullptr), nullptr);
+    EXPECT_EQ(run->Status, 0);
+    EXPECT_EQ(StoredRecords(), one_by_one);
+    EXPECT_NE(AllRunText(one_by_one).find("valpha"), std::string::npos);
+  }
+}
+
 TEST_F(AppendElements, FieldsFromLongBadJsonStayWithinAScratchText) {
   std::string json = "[" + std::string(9000, '"');
   char* result = Chunk("Everything")->AppendFieldsWithJSON(json.c_str(), nullptr, nullptr, nullptr);
