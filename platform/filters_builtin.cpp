@@ -47,7 +47,7 @@ bool WriteFile(const char* path, const Bytes& bytes) {
            std::FILE* out = std::fopen(part, "wb");
            if (out == nullptr) return ERR_IO;
            const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-           return std::fclose(out) == 0 && ok ? NOERROR : STATUS(ERR_IO);
+           return std::fclose(out) == 0 && ok ? STATUS(NOERROR) : STATUS(ERR_IO);
          }) == NOERROR;
 }
 
