@@ -18,6 +18,7 @@
 #include "collection/export/epub_book.h"
 #include "export/export.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/charset.h"
 #include "platform/compound_text.h"
 #include "platform/item.h"
@@ -399,45 +400,53 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
       free(RenderWithFormPattern);
       RenderWithFormPattern = strdup(with_form.c_str());
     }
-    zipstorage zip(Session);
-    book.zip = &zip;
-    if (zip.OpenZipForWriting(0, book.path.c_str()) != 0) {
-      // Nothing can be written: said, not taken for a book.
-      Status = kStatusBadInput;
-      Error = kStatusDependencyFailed;
-      CloseAllDatabases();
-      return;
-    }
-    (void)zip.AddDataToZip("mimetype", "application/epub+zip", 20, 1, 1, 1);  // a failure shows in the close
-    page_state pages;
-    if (front_pages && front_pages->IsConnected) {
-      book.front = true;
-      WriteOuterPage(book, front_pages, "EPUB/xhtml/FrontPages.xhtml", pages, query_link_data);
-    }
-    if (end_pages && end_pages->IsConnected) {
-      book.end = true;
-      WriteOuterPage(book, end_pages, "EPUB/xhtml/EndPages.xhtml", pages, query_link_data);
-    }
-    book.front = book.written.count("EPUB/xhtml/FrontPages.xhtml") != 0;
-    book.end = book.written.count("EPUB/xhtml/EndPages.xhtml") != 0;
-    uint32_t count = 0;
-    for (epub_document& d : book.documents)
-      if (d.HasUnid() && !WriteDocument(book, d, form, pages, &count, interval, query_link_data)) break;
-    WriteEpubContainer(book);
-    WriteEpubStyleSheet(book);
-    WriteCoverAndResources(book);
-    WriteEpubIcons(book);
-    WriteEpubTitlePage(book);
-    WriteEpubPackageDocument(book);
-    WriteEpubContentsPages(book);
-    WriteEpubNavigation(book);
-    WriteEpubNcx(book);
-    const int closed = zip.CloseZipWriter();
-    const plat::STATUS written = zip.WriteZipBufferToFile(book.path.c_str());
+    // The book is written under a part name beside its path and takes the
+    // path only once it is whole: a failed or interrupted run leaves no
+    // partial book, and a book that stood there is kept.
+    bool opened = true;
+    const plat::STATUS status = plat::WriteThroughPartFile(book.path.c_str(), kStatusBadInput,
+                                                           [&](const char* part) -> plat::STATUS {
+      zipstorage zip(Session);
+      book.zip = &zip;
+      if (zip.OpenZipForWriting(0, part) != 0) {
+        opened = false;
+        return kStatusBadInput;
+      }
+      (void)zip.AddDataToZip("mimetype", "application/epub+zip", 20, 1, 1, 1);  // a failure shows in the close
+      page_state pages;
+      if (front_pages && front_pages->IsConnected) {
+        book.front = true;
+        WriteOuterPage(book, front_pages, "EPUB/xhtml/FrontPages.xhtml", pages, query_link_data);
+      }
+      if (end_pages && end_pages->IsConnected) {
+        book.end = true;
+        WriteOuterPage(book, end_pages, "EPUB/xhtml/EndPages.xhtml", pages, query_link_data);
+      }
+      book.front = book.written.count("EPUB/xhtml/FrontPages.xhtml") != 0;
+      book.end = book.written.count("EPUB/xhtml/EndPages.xhtml") != 0;
+      uint32_t count = 0;
+      for (epub_document& d : book.documents)
+        if (d.HasUnid() && !WriteDocument(book, d, form, pages, &count, interval, query_link_data)) break;
+      WriteEpubContainer(book);
+      WriteEpubStyleSheet(book);
+      WriteCoverAndResources(book);
+      WriteEpubIcons(book);
+      WriteEpubTitlePage(book);
+      WriteEpubPackageDocument(book);
+      WriteEpubContentsPages(book);
+      WriteEpubNavigation(book);
+      WriteEpubNcx(book);
+      const int closed = zip.CloseZipWriter();
+      const plat::STATUS written = zip.WriteZipBufferToFile(part);
+      book.zip = nullptr;
+      if (written) return written;
+      return closed ? plat::STATUS(kStatusBadInput) : plat::STATUS(0);
+    });
     CloseAllDatabases();
-    KavelFreeUpExcess(Session, 1, kPoolCutoff);
-    if (closed || written) {
-      Status = written ? uint16_t(written) : uint16_t(kStatusBadInput);
+    if (opened) KavelFreeUpExcess(Session, 1, kPoolCutoff);
+    if (status) {
+      // Nothing written when the book could not be opened: said, not taken for a book.
+      Status = uint16_t(status);
       Error = kStatusDependencyFailed;
     }
   });

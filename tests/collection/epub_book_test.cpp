@@ -3,6 +3,7 @@
 // and unzip say of books made from made-up and real notes.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -124,6 +126,41 @@ class EpubBook : public CollectionFixture {
   std::unique_ptr<TestDatabase> db_;
   std::vector<plat::NOTEID> ids_;
 };
+
+// A book that cannot be written whole leaves the file that stood at its path
+// as it was, and no part of itself beside it; written whole, it replaces it.
+TEST_F(EpubBook, ABookThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  FillNumbered(3);
+  const std::filesystem::path folder = Folder() / "full";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string path = (folder / "book.epub").string();
+  std::ofstream(path) << "old";
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+  };
+  const std::vector<std::string> only_the_book{"book.epub"};
+  auto head = [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(38, '\0');
+    in.read(text.data(), 38);
+    return text.substr(0, size_t(in.gcount()));
+  };
+  {
+    testsupport::FileSizeLimit limit(512);
+    (void)C()->ExportToEPub(path.c_str(), "", "Title=Subject RenderWithForm=No", 0, nullptr, nullptr, nullptr);
+    EXPECT_NE(C()->Status, 0);
+  }
+  EXPECT_EQ(head(), "old");
+  EXPECT_EQ(files(), only_the_book);
+  C()->Status = 0;  // the failure's word stays with the collection
+  C()->Error = 0;
+  (void)C()->ExportToEPub(path.c_str(), "", "Title=Subject RenderWithForm=No", 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(C()->Status, 0);
+  EXPECT_EQ(head().substr(30), "mimetype");
+  EXPECT_EQ(files(), only_the_book);
+}
 
 TEST_F(EpubBook, MimetypeComesFirstStoredAndTheRestDeflated) {
   FillNumbered(2);
