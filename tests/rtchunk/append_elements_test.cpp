@@ -688,7 +688,9 @@ TEST_F(AppendElements, FieldsFromJsonStoreWhatTheSameAppendsOneByOneStore) {
       } else {
         text(chunk, i % 3 == 0 ? "v" + words[i] : i % 3 == 1 ? "7" : "True", font);
       }
-      if (!c.on_item) ASSERT_EQ(chunk->AppendNewLines(1, 0), 0);
+      if (!c.on_item) {
+        ASSERT_EQ(chunk->AppendNewLines(1, 0), 0);
+      }
     }
     const std::vector<testsupport::Bytes> one_by_one = StoredRecords();
     UseRecords(CdStream::TextParagraphs({"x", "y"}), c.item);
@@ -724,9 +726,13 @@ TEST_F(AppendElements, FieldsFromJsonInATableStoreWhatTheSameCallsOneByOneStore)
     }
     ASSERT_EQ(Chunk("Everything")->AppendTable(1, columns, 0, properties, texts, 1), 0);
     KavelRTChunk* table = Chunk("Table 1");
-    if (across) ASSERT_EQ(table->AppendRow(0, 1, cells, 1), 0);
+    if (across) {
+      ASSERT_EQ(table->AppendRow(0, 1, cells, 1), 0);
+    }
     for (unsigned p = 1; p <= 3; ++p) {
-      if (!across && p < 3) ASSERT_EQ(table->AppendRow(0, 1, cells, 1), 0);
+      if (!across && p < 3) {
+        ASSERT_EQ(table->AppendRow(0, 1, cells, 1), 0);
+      }
       const std::string label = std::string(labels[p - 1]) + (across ? "" : p == 3 ? "?" : ":");
       const std::string at = across ? "Row 1; Column " + std::to_string(p) : "Row " + std::to_string(p) + "; Column 1";
       ASSERT_EQ(table->SetTextValue(at.c_str(), label.c_str(), uint16_t(label.size()), "Bold 10pt"), 0);
