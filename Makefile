@@ -40,10 +40,8 @@ test: deps
 # threads and the suites that edit, render and export. Only their programs
 # are built; any report fails the run (tests/tsan.supp lists what is not ours).
 # Not part of `make test`: a build of its own costs more than CI's time allows.
-# The test of threads on files of their own (ThreadsOnOwnFiles) stays out
-# while the renderer keeps process-wide switches that every rendering writes.
 TSAN_TARGETS := test_session test_rtchunk test_render test_export
-TSAN_TESTS := ^(test_session:Counts/ThreadsOnOneFile|test_rtchunk:|test_render:|test_export:)
+TSAN_TESTS := ^(test_session:(Counts/|SessionSwitches)|test_rtchunk:|test_render:|test_export:)
 test-threads: deps
 	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
