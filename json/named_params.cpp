@@ -2,11 +2,12 @@
 
 #include <cjson/cJSON.h>
 
-#include <cctype>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "json/script_tables.h"
+#include "session/session.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ std::span<const char16_t* const> ArgumentNames(const method_info* row) {
 bool SameNameNoCase(const char16_t* argument, const char* member) {
   for (; *argument && *member; ++argument, ++member) {
     if (*argument > 0x7F) return false;
-    if (std::tolower(static_cast<unsigned char>(*argument)) != std::tolower(static_cast<unsigned char>(*member)))
-      return false;
+    if (AsciiLower(char(*argument)) != AsciiLower(*member)) return false;
   }
   return *argument == 0 && *member == 0;
 }
@@ -89,11 +89,12 @@ named_params LayOutNamedParams(uint16_t class_number, uint32_t id, const cJSON* 
   }
   out.params = array;
   // Arguments after the last one named are left out, so they read as missing.
+  std::vector<const cJSON*> members(names.size());
   size_t last = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    if (MemberNamed(params, names[i])) last = i + 1;
+    if ((members[i] = MemberNamed(params, names[i]))) last = i + 1;
   for (size_t i = 0; i < last; ++i) {
-    const cJSON* member = MemberNamed(params, names[i]);
+    const cJSON* member = members[i];
     cJSON* value = member ? cJSON_Duplicate(member, 1) : cJSON_CreateNull();
     if (!value || !cJSON_AddItemToArray(array, value)) {
       cJSON_Delete(value);
