@@ -283,7 +283,7 @@ Outcome BitmapHeader(Run& run, Group& g) {
     Report(run, kAlways, false);
     return Outcome::kWrite;
   }
-  if (stated && found < half) {
+  if (!found || found < half) {
     CountDefect(run);
     Format(run, "Tarno: Defect detected! %s Too few bitmap segments at record #%ld. Presumed unfixable "
            "(scenario #12)", run.unid, Ordinal(g.start));
@@ -332,8 +332,7 @@ Outcome MetafileCounts(Run& run, Group& g) {
 Outcome PictureData(Run& run, Group& g) {
   if (g.bitmap_header) {
     const uint32_t stated = Word(g.bitmap_header, bitmap_header::kSegmentCount);
-    const bool bitmap_row = (g.bitmap_segments != stated && g.bitmap_segments && stated) ||
-                            (stated && g.bitmap_segments < (stated + 1) / 2) || (g.bitmap_segments && !stated);
+    const bool bitmap_row = g.bitmap_segments != stated || !g.bitmap_segments;
     const Outcome outcome = BitmapHeader(run, g);
     if (bitmap_row || outcome != Outcome::kWrite || !g.meta_header) return outcome;
   } else if (g.bitmap_segments) {

@@ -351,6 +351,20 @@ TEST_F(GraphicsRepair, BitmapSegmentCounts) {
   }
 }
 
+// A bitmap header that states no segments, with none after it, is a
+// bitmap of nothing: a defect, and unfixable above level 1.
+TEST_F(GraphicsRepair, BitmapHeaderWithoutSegmentsIsTooFew) {
+  const CdStream body = Stream({Graphic(40, 30), BitmapHeader(40, 30, 0), Text("x")});
+  const Outcome quiet = Walk(body, kFixup, 1);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.found, 1);
+  const size_t log_before = Log().size();
+  const Outcome stopped = Walk(body, kFixup, 2);
+  EXPECT_EQ(stopped.status, kStatusBadInput);
+  EXPECT_EQ(stopped.unfixed, 1);
+  EXPECT_NE(Log().substr(log_before).find("Presumed unfixable (scenario #12)"), std::string::npos);
+}
+
 TEST_F(GraphicsRepair, VerifyAtLevelZeroCountsEachFaultyGroupOnce) {
   // Two groups, each with two faults (second header, wrong counts); one sound.
   const std::vector<Bytes> faulty{Graphic(), ImageHeader(1, 30, 20, 999, 7), ImageHeader(1, 30, 20, 1, 1),
