@@ -43,13 +43,20 @@ void Consumed(Run& run, const Group& g) {
 }
 
 // What the checks leave of the group goes to the output: 0, 257 at an
-// unfixable defect, or the writer's status.
-[[nodiscard]] plat::STATUS Finish(Run& run, const Group& g, Outcome outcome) {
+// unfixable defect, or the writer's status. The group of the first pass
+// stays for the engine to copy as it is; a picture split off it has a
+// graphic the engine never copies, so its records are written as they
+// stand.
+[[nodiscard]] plat::STATUS Finish(Run& run, const Group& g, Outcome outcome, bool split_off) {
   const bool output = run.c->modifies != 0;
   switch (outcome) {
     case Outcome::kStop:
       CountUnfixed(run);
       AddToList(run);
+      if (split_off) {
+        if (plat::STATUS status = WriteGroup(run, g, nullptr)) return status;
+        if (output) Consumed(run, g);
+      }
       return kStatusBadInput;
     case Outcome::kGraphicOnly:
       if (output && g.graphic && g.graphic->record_number > run.skip) run.skip = g.graphic->record_number;
@@ -65,15 +72,16 @@ void Consumed(Run& run, const Group& g) {
   return 0;
 }
 
-// One pass over the group at `start`; `next` receives the graphic a split
+// One pass over the group at `start` (a graphic that a split inserted
+// unless it is the first pass); `next` receives the graphic the next split
 // inserted, which the next pass starts at.
-[[nodiscard]] plat::STATUS Pass(Run& run, cdrecord_info* start, cdrecord_info** next) {
+[[nodiscard]] plat::STATUS Pass(Run& run, cdrecord_info* start, bool split_off, cdrecord_info** next) {
   Group g;
   g.start = start;
   ScanGroup(run, g);
   *next = g.next_pass;
   const Outcome outcome = run.fixup ? FixupChecks(run, g) : VerifyChecks(run, g);
-  plat::STATUS status = Finish(run, g, outcome);
+  plat::STATUS status = Finish(run, g, outcome, split_off);
   if (!status && g.next_pass && run.c->modifies) {
     // The empty text that parts the split-off picture from this one.
     const cdrecord_info* text = g.next_pass->prev;
@@ -97,7 +105,7 @@ void Consumed(Run& run, const Group& g) {
   plat::STATUS status = 0;
   for (cdrecord_info* start = c->node; start && !status;) {
     cdrecord_info* next = nullptr;
-    status = repair::Pass(run, start, &next);
+    status = repair::Pass(run, start, start != c->node, &next);
     start = next;
   }
   c->skip_through = run.skip;

@@ -365,6 +365,22 @@ TEST_F(GraphicsRepair, BitmapHeaderWithoutSegmentsIsTooFew) {
   EXPECT_NE(Log().substr(log_before).find("Presumed unfixable (scenario #12)"), std::string::npos);
 }
 
+// A picture split off a group that the repair cannot mend keeps the graphic
+// the split gave it: its records are written as they stand, never without
+// a graphic before them.
+TEST_F(GraphicsRepair, UnfixableSplitOffPictureKeepsItsGraphic) {
+  const CdStream body = Stream(Concat({{Graphic(), ImageHeader(1, 30, 20, 200, 2)}, GifSegments(2),
+                                       {BitmapHeader(40, 30, 10), BitmapSegment(), BitmapSegment(), Text("x")}}));
+  const Outcome fixed = Walk(body, kFixup, 2);
+  EXPECT_EQ(fixed.status, kStatusBadInput);
+  EXPECT_EQ(fixed.unfixed, 1);
+  EXPECT_EQ(Signatures(fixed.output),
+            (std::vector<uint16_t>{kSigGraphic, kSigImageHeader, 124, 124, kSigText, kSigGraphic, kSigBitmapHeader,
+                                   150, 150, kSigText}));
+  ASSERT_EQ(fixed.output.size(), 10u);
+  EXPECT_EQ(W(fixed.output[6], 32), 10) << "the bitmap is written as it stood";
+}
+
 TEST_F(GraphicsRepair, VerifyAtLevelZeroCountsEachFaultyGroupOnce) {
   // Two groups, each with two faults (second header, wrong counts); one sound.
   const std::vector<Bytes> faulty{Graphic(), ImageHeader(1, 30, 20, 999, 7), ImageHeader(1, 30, 20, 1, 1),
