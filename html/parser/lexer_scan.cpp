@@ -403,6 +403,8 @@ html_node* ScanSection(html_lexer* lexer, int32_t c) {
   return EndMarkupToken(lexer, 1, NewSectionNode);
 }
 
+// State 8: "]]>" ends the section; in a longer run of brackets only the
+// last two belong to the end.
 html_node* ScanCData(html_lexer* lexer, int32_t c) {
   if (c != ']') return nullptr;
   c = ReadLexChar(lexer);
@@ -410,13 +412,15 @@ html_node* ScanCData(html_lexer* lexer, int32_t c) {
     UngetLexChar(lexer, c);
     return nullptr;
   }
-  c = ReadLexChar(lexer);
-  if (c != '>') {
-    UngetLexChar(lexer, c);
+  for (;;) {
+    c = ReadLexChar(lexer);
+    if (c == '>') return EndMarkupToken(lexer, 1, NewCDataNode);
     PutBufferByte(lexer, ']');
-    return nullptr;
+    if (c != ']') {
+      UngetLexChar(lexer, c);
+      return nullptr;
+    }
   }
-  return EndMarkupToken(lexer, 1, NewCDataNode);
 }
 
 // States 10 to 12: the block ends at `closer` followed by ">".

@@ -71,6 +71,8 @@ const LexCase kLexCases[] = {
     {"a processing instruction", "<?xml version=\"1.0\"?>", kIgnoreWhitespace, "<?xml version=\"1.0\"?>", ""},
     {"a CDATA section", "<![CDATA[a<b]]>", kIgnoreWhitespace, "<![CDATA[a<b]]>", ""},
     {"a marked section", "<![if !IE]>", kIgnoreWhitespace, "<![if !IE]>", ""},
+    {"a CDATA section ends at the ]]> of a run of brackets", "<![CDATA[a]]]>b", kIgnoreWhitespace,
+     "<![CDATA[a]]]> | \"b\"", ""},
     {"ASP, JSTE and PHP blocks", "<% a %><# b #><?php c ?>", kIgnoreWhitespace, "<% a %> | <# b #> | <?php c ?>",
      ""},
     {"text before < at the end stays", "word <", kMixedContent, "\"word\"", ""},
