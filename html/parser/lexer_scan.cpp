@@ -380,6 +380,11 @@ html_node* ScanProcessingInstruction(html_lexer* lexer, int32_t c) {
       ReportElementProblem(lexer, nullptr, nullptr, kUnexpectedEndOfFile);
       return nullptr;
     }
+    if (c != '>') {
+      // Read again: a "?" may be the one before the ">".
+      UngetLexChar(lexer, c);
+      return nullptr;
+    }
     PutBufferChar(lexer, uint32_t(c));
   }
   if (c != '>') return nullptr;

@@ -73,6 +73,8 @@ const LexCase kLexCases[] = {
     {"a marked section", "<![if !IE]>", kIgnoreWhitespace, "<![if !IE]>", ""},
     {"a CDATA section ends at the ]]> of a run of brackets", "<![CDATA[a]]]>b", kIgnoreWhitespace,
      "<![CDATA[a]]]> | \"b\"", ""},
+    {"an XML instruction ends at the ?> of a run of question marks", "<?a ?\?>b", kIgnoreWhitespace,
+     "<?a ?\?> | \"b\"", "", [] { g_parser_options.assume_xml_procins = 1; }},
     {"ASP, JSTE and PHP blocks", "<% a %><# b #><?php c ?>", kIgnoreWhitespace, "<% a %> | <# b #> | <?php c ?>",
      ""},
     {"text before < at the end stays", "word <", kMixedContent, "\"word\"", ""},
