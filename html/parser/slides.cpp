@@ -3,6 +3,7 @@
 // folder, with navigation links between the pages.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "html/parser/attributes.h"
 #include "html/parser/char_classes.h"
@@ -13,6 +14,7 @@
 #include "html/parser/passes.h"
 #include "html/parser/printer.h"
 #include "html/parser/tags.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -138,13 +140,16 @@ void WriteSlideFiles(html_lexer* lexer, html_node* document) {
   for (int32_t s = 1; s <= g_slides.count; ++s) {
     g_slides.number = s;
     SlideFileName(name, sizeof name, s);
-    std::FILE* file = std::fopen(name, "w");
+    // Written under a part name and renamed when whole: a page that fails
+    // midway leaves the page that stood under its name as it was.
+    std::string part;
+    std::FILE* file = plat::OpenPartFile(name, "w", &part);
     if (!file) continue;
     html_output out;
     InitFileOutputStream(&out, file, g_parser_options.char_encoding);
     PrintNodeAsHtml(&out, 0, 0, lexer, document);
     EndOutputLine(&out, 0);
-    std::fclose(file);
+    if (!plat::ClosePartFile(file, part, name, true)) continue;  // passed over, as a page that does not open
   }
   g_parser_options.split = split;
   // Pages left by a longer run before; a file of that name that this

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/html/parser/tree_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace parser_test {
 namespace {
@@ -239,6 +240,20 @@ TEST_F(SlideTest, TwoHeadingsGiveThreeLinkedSlides) {
   EXPECT_TRUE(Has(third, "document.location='slide1.html'"));
   EXPECT_FALSE(Has(third, "next"));
   EXPECT_EQ(File("slide5.html"), "someone else's");
+}
+
+// A page that cannot be written whole leaves the page that stood under its
+// name as it was, and no part of itself beside it.
+TEST_F(SlideTest, APageWrittenInPartLeavesTheOldPage) {
+  const std::string old_page = "<div onclick=\"document.location='slide1.html'\">old";
+  std::ofstream(folder_ + "/slide1.html") << old_page;
+  Tree("<p>" + std::string(400, 'x') + "</p>");
+  {
+    testsupport::FileSizeLimit limit(64);
+    ASSERT_EQ(RunHtmlParserOperation([&] { WriteSlideFiles(parsed_->lexer, parsed_->root); }), 0);
+  }
+  EXPECT_EQ(File("slide1.html"), old_page);
+  EXPECT_EQ(Files(), std::vector<std::string>{"slide1.html"});
 }
 
 }  // namespace
