@@ -61,7 +61,7 @@ bool TakeTextWhiteSpace(scan& s, int32_t c) {
     lexer->pending_space = 0;
     input->no_break = 0;
     s.first_white = false;
-    return false;
+    return c == '\n';  // a line end is never text outside preformatted content
   }
   if (c != ' ' && !(c == '\n' && s.mode != kPreformatted)) return false;
   const bool put = (s.first_white && s.mode != kPreformatted) || input->no_break ||
@@ -79,7 +79,9 @@ bool TakeTextWhiteSpace(scan& s, int32_t c) {
     input->no_break = 0;
     s.first_white = false;
   }
-  return false;
+  // A line end that put no blank is not text either (mixed content would
+  // fold it away; raw text keeps its blanks, but not line ends).
+  return c == '\n' && s.mode != kPreformatted;
 }
 
 // State 0: the character is in the buffer. Answers true when "<" began markup.

@@ -96,6 +96,7 @@ const LexCase kLexCases[] = {
     {"... so does one with a slash", "<style>a</style/>b", kMixedContent,
      "<style type=\"text/css\"> | \"a\" | \"b\"", "A2"},
     {"mode 3: only </ and a letter is markup", "<b>&amp;</i>", kRawText, "\"<b>&amp;\" | </i>", ""},
+    {"mode 3: blanks are kept, line ends are not", "a \n\n b", kRawText, "\"a  b\"", ""},
 };
 
 TEST_F(LexerTest, TokensByMode) {
