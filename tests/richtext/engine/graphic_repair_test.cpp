@@ -1,5 +1,6 @@
 // The graphic actions: bitmap conversion, removal of graphic data that
 // belongs to no graphic, and displayed sizes set back to the image's size.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -105,6 +106,32 @@ TEST_F(GraphicRepair, GraphicsWithTheirDataStayAndCountNothing) {
   EXPECT_EQ(StoredRecords(), before);
   EXPECT_EQ(Chunk("Everything")->VerifyGraphics(0), 0);
   EXPECT_EQ(StoredRecords(), before);
+}
+
+// A bitmap run together with a picture before it is split off with a
+// graphic of its own; when it is past mending it is kept as it stands,
+// behind that graphic, never as bitmap records without one.
+TEST_F(GraphicRepair, AnUnmendableBitmapSplitOffAPictureKeepsItsGraphic) {
+  ByteWriter bitmap;
+  bitmap.Zeros(16).U16(2).U16(2).U16(8).U16(1).U16(8).U16(10).U16(256).U16(0);  // states 10 segments
+  CdStream body = Text("a");
+  body.Add(Graphic(0, 0, 2, 1))
+      .Add(ImageHeader(1, 1, uint32_t(kGif.size())))
+      .Add(testsupport::ImageSegmentRecord(kGif))
+      .Add(Record(149, bitmap.bytes(), HeaderForm::Long))
+      .Add(Long(150, 8))
+      .Add(Long(150, 8))
+      .Add(testsupport::TextRecord("b"));
+  UseRecords(body);
+  Chunk("Everything")->FixupGraphics(2, "");
+  const std::vector<Bytes> stored = StoredRecords();
+  const std::vector<uint16_t> signatures = Signatures(stored);
+  const auto header = std::find(signatures.begin(), signatures.end(), uint16_t(149));
+  ASSERT_NE(header, signatures.end()) << "the bitmap stays";
+  ASSERT_NE(header, signatures.begin());
+  EXPECT_EQ(*(header - 1), 153) << "behind a graphic";
+  EXPECT_EQ(Word(stored[size_t(header - signatures.begin())], 32), 10) << "as it stood";
+  EXPECT_EQ(std::count(signatures.begin(), signatures.end(), uint16_t(153)), 2);
 }
 
 TEST_F(GraphicRepair, ConvertBitmapsKeepsEveryBitmapItCannotConvertWhole) {
