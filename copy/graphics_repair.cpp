@@ -72,6 +72,10 @@ void Consumed(Run& run, const Group& g) {
   return 0;
 }
 
+// A split-off picture that cannot be mended was written as it stands: the
+// pictures split off after it still need their graphics written.
+bool WrittenAsItStands(bool split_off, plat::STATUS status) { return split_off && status == kStatusBadInput; }
+
 // One pass over the group at `start` (a graphic that a split inserted
 // unless it is the first pass); `next` receives the graphic the next split
 // inserted, which the next pass starts at.
@@ -81,11 +85,12 @@ void Consumed(Run& run, const Group& g) {
   ScanGroup(run, g);
   *next = g.next_pass;
   const Outcome outcome = run.fixup ? FixupChecks(run, g) : VerifyChecks(run, g);
-  plat::STATUS status = Finish(run, g, outcome, split_off);
-  if (!status && g.next_pass && run.c->modifies) {
+  const plat::STATUS status = Finish(run, g, outcome, split_off);
+  if ((!status || WrittenAsItStands(split_off, status)) && g.next_pass && run.c->modifies) {
     // The empty text that parts the split-off picture from this one.
     const cdrecord_info* text = g.next_pass->prev;
-    status = AppendCDRecord(text->data, text->record_type, text->record_length, &run.c->writer);
+    if (plat::STATUS appended = AppendCDRecord(text->data, text->record_type, text->record_length, &run.c->writer))
+      return appended;
   }
   return status;
 }
@@ -103,9 +108,13 @@ void Consumed(Run& run, const Group& g) {
   FormatNoteUNID(c->chunk->Item->Handle, run.unid);
   c->skip_through = 0;
   plat::STATUS status = 0;
-  for (cdrecord_info* start = c->node; start && !status;) {
+  for (cdrecord_info* start = c->node; start;) {
     cdrecord_info* next = nullptr;
-    status = repair::Pass(run, start, start != c->node, &next);
+    const bool split_off = start != c->node;
+    const plat::STATUS pass = repair::Pass(run, start, split_off, &next);
+    if (pass) status = pass;
+    // An unfixable first picture ends the call: the engine keeps it as it was.
+    if (pass && !repair::WrittenAsItStands(split_off, pass)) break;
     start = next;
   }
   c->skip_through = run.skip;

@@ -379,6 +379,17 @@ TEST_F(GraphicsRepair, UnfixableSplitOffPictureKeepsItsGraphic) {
                                    150, 150, kSigText}));
   ASSERT_EQ(fixed.output.size(), 10u);
   EXPECT_EQ(W(fixed.output[6], 32), 10) << "the bitmap is written as it stood";
+
+  // A picture split off after the unmendable one gets its graphic too.
+  const CdStream three = Stream(Concat({{Graphic(), ImageHeader(1, 30, 20, 200, 2)}, GifSegments(2),
+                                        {BitmapHeader(40, 30, 10), BitmapSegment(), BitmapSegment(),
+                                         BitmapHeader(40, 30, 1), BitmapSegment(), Text("x")}}));
+  const Outcome all = Walk(three, kFixup, 2);
+  EXPECT_EQ(all.status, kStatusBadInput);
+  EXPECT_EQ(all.unfixed, 1);
+  EXPECT_EQ(Signatures(all.output),
+            (std::vector<uint16_t>{kSigGraphic, kSigImageHeader, 124, 124, kSigText, kSigGraphic, kSigBitmapHeader,
+                                   150, 150, kSigText, kSigGraphic, kSigBitmapHeader, 150, kSigText}));
 }
 
 TEST_F(GraphicsRepair, VerifyAtLevelZeroCountsEachFaultyGroupOnce) {
