@@ -73,6 +73,23 @@ Bytes BitmapSegment() {
   b.Zeros(8).U16(1).U16(4).Raw(Data(4));
   return Long(150, b.bytes());
 }
+// A Windows metafile header stating its bytes and segments, and a segment
+// of it; the first of a metafile opens with the metafile's own header.
+Bytes MetaHeader(uint32_t bytes, uint16_t segments) {
+  ByteWriter b;
+  b.Zeros(10).U32(bytes).U16(segments).Zeros(2);
+  return Long(159, b.bytes());
+}
+Bytes MetaSegment(bool leading) {
+  Bytes data(18, 0x33);
+  if (leading) {
+    data.assign(18, 0);
+    data[0] = 1, data[2] = 9, data[5] = 3;  // type 1, header size 9, version 0x0300, no parameters
+  }
+  ByteWriter b;
+  b.U16(18).U16(18).Raw(data);
+  return Long(155, b.bytes());
+}
 Bytes Text(const char* text) { return testsupport::TextRecord(text); }
 
 uint16_t Sig(const Bytes& r) { return (r[1] && r[1] != 0xFF) ? r[0] : ReadWord(r.data()); }
@@ -278,6 +295,20 @@ TEST_F(GraphicsRepair, FixupScenarios) {
        {153, 125, 124, 124, kSigText, 153, 125, 124, 124, kSigText}, nullptr},
       {"a data size that differs is reset",
        Concat({{ImageHeader(1, 30, 20, 999, 2)}, GifSegments(2)}), 0, 1, {153, 125, 124, 124, kSigText}, nullptr},
+      {"an image short of its segments beside a whole bitmap: the bitmap alone stays",
+       Concat({{BitmapHeader(40, 30, 1), BitmapSegment(), ImageHeader(1, 30, 20, 300, 3)}, GifSegments(2)}), 0, 1,
+       {153, 149, 150, kSigText}, "Skipped extraneous image and meta segments at record #1. Fixed (scenario #18a)"},
+      {"a metafile short of its segments beside a whole bitmap: the bitmap alone stays",
+       {MetaHeader(90, 5), MetaSegment(true), MetaSegment(false), MetaSegment(false), MetaSegment(false),
+        BitmapHeader(40, 30, 1), BitmapSegment()},
+       0, 1, {153, 149, 150, kSigText}, "Skipped extraneous win meta segments at record #1. Fixed (scenario #18b)"},
+      {"a metafile one segment short states what is there",
+       {MetaHeader(90, 5), MetaSegment(true), MetaSegment(false), MetaSegment(false), MetaSegment(false)}, 0, 1,
+       {153, 159, 155, 155, 155, 155, kSigText}, "Too few win meta segments at record #1. Scenario #7"},
+      {"a metafile with more segments than stated states them and their bytes",
+       {MetaHeader(36, 2), MetaSegment(true), MetaSegment(false), MetaSegment(false)}, 0, 1,
+       {153, 159, 155, 155, 155, kSigText},
+       "Reset byte count plus bytes in win meta header at record #1. Attempted fix for Scenario #8"},
       {"a bitmap header after an image starts a picture of its own",
        Concat({{ImageHeader(1, 30, 20, 200, 2)}, GifSegments(2), {BitmapHeader(40, 30, 1), BitmapSegment()}}), 0, 0,
        {153, 125, 124, 124, kSigText, 153, 149, 150, kSigText}, nullptr},
@@ -296,6 +327,30 @@ TEST_F(GraphicsRepair, FixupScenarios) {
       EXPECT_NE(Log().substr(log_before).find(k.in_log), std::string::npos) << Log().substr(log_before);
     }
   }
+}
+
+// The metafile header takes the segments found: one short is listed as
+// left unfixed; more than stated also take their bytes, and the graphic's
+// displayed size goes.
+TEST_F(GraphicsRepair, MetafileHeaderCountsFollowWhatIsThere) {
+  const Outcome fewer = Walk(Stream({Graphic(40, 30), MetaHeader(90, 5), MetaSegment(true), MetaSegment(false),
+                                     MetaSegment(false), MetaSegment(false), Text("x")}),
+                             kFixup, 0);
+  ASSERT_GE(fewer.output.size(), 2u);
+  EXPECT_EQ(W(fewer.output[1], 20), 4);
+  EXPECT_EQ(D(fewer.output[1], 16), 90u) << "the stated bytes stay";
+  EXPECT_EQ(fewer.unfixed, 1);
+  EXPECT_NE(fewer.messages.find("1) Tarno: Defect detected! "), std::string::npos) << fewer.messages;
+
+  const Outcome more = Walk(Stream({Graphic(40, 30), MetaHeader(36, 2), MetaSegment(true), MetaSegment(false),
+                                    MetaSegment(false), Text("x")}),
+                            kFixup, 0);
+  ASSERT_GE(more.output.size(), 2u);
+  EXPECT_EQ(W(more.output[1], 20), 3);
+  EXPECT_EQ(D(more.output[1], 16), 54u);
+  EXPECT_EQ(W(more.output[0], 6), 0) << "the displayed size goes";
+  EXPECT_EQ(W(more.output[0], 8), 0);
+  EXPECT_EQ(more.unfixed, 0);
 }
 
 TEST_F(GraphicsRepair, VerifyLeavesTheListAsItWas) {
