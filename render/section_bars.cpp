@@ -168,11 +168,14 @@ void CloseTitleSpan(render_info* c) {
 
 // Walks back over the output from the cursor to the paragraph element just
 // written (`element`, e.g. "<p "), passing only the tags allowed and white
-// space; its start, or null when it cannot be reused.
+// space; its start, or null when it cannot be reused. One closing tag of
+// the element is passed, the paragraph's own: a second one closes an
+// element around the paragraph, which reuse would leave open.
 char* ReusableElement(render_info* c, const char* element, const char* closing) {
   char* start = c->MainBuffer;
   char* end = CatchUpMainCursor(c);
   if (!start || !end || end < start || end > start + c->BufferCapacity) return nullptr;
+  bool closing_passed = false;
   for (char* p = end; p > start;) {
     --p;
     if (*p == '>' ) {
@@ -180,8 +183,10 @@ char* ReusableElement(render_info* c, const char* element, const char* closing) 
       while (open > start && *open != '<') --open;
       if (*open != '<') return nullptr;
       if (std::strncmp(open, element, std::strlen(element)) == 0) return open;
-      if (std::strncmp(open, "<span", 5) != 0 && std::strncmp(open, "</span", 6) != 0 &&
-          std::strncmp(open, closing, std::strlen(closing)) != 0)
+      const bool closes = std::strncmp(open, closing, std::strlen(closing)) == 0;
+      if (closes && closing_passed) return nullptr;
+      closing_passed = closing_passed || closes;
+      if (std::strncmp(open, "<span", 5) != 0 && std::strncmp(open, "</span", 6) != 0 && !closes)
         return nullptr;
       p = open;
       continue;

@@ -116,6 +116,14 @@ TEST(SectionBars, ThePToBeforeTheBarBecomesItsWrapper) {
   EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
   out = h.Output();
   EXPECT_EQ(out.rfind("<p class='x'>words</p><div class='RTSection2'", 0), 0u) << out;
+  // Only the paragraph's own closing tag is passed: the closing tag of the
+  // element around it stays written.
+  c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes"});
+  const std::string before = "<div class='a'><div></div></div>";
+  AppendOutputString(c, kMainOutput, before.c_str());
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  out = h.Output();
+  EXPECT_EQ(out.rfind(before + "<div class='RTSection2'", 0), 0u) << out;
 }
 
 // Divs opened before `at` and not yet closed.
