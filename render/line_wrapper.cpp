@@ -301,12 +301,11 @@ uint16_t WrapLines(const wrap_settings& w, const char* text, uint32_t len, char*
     if (w.newline_crlf) {
       if (!r.stopped_at_lf) out.Put(line_end, line_end_size);
     } else if (w.newline_nl) {
-      out.Put('\0');
-    }
-    if (w.newline_nl && !w.quoted_printable) {
-      char* from = out.At(line_start);
-      for (uint32_t k = 0, size = out.used() - line_start; k < size; ++k)
-        if (from[k] == '\n') from[k] = '\0';
+      // A line feed, not the NUL that stands for a new line in stored text:
+      // a NUL ends the text handed back at its first line and has no place
+      // in an HTML file or a package entry.
+      const uint32_t size = out.used() - line_start;
+      if (size == 0 || out.At(line_start)[size - 1] != '\n') out.Put('\n');
     }
     s += n;
   }

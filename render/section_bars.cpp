@@ -15,6 +15,7 @@
 #include "render/option_flags.h"
 #include "render/option_run.h"
 #include "render/output_buffers.h"
+#include "render/stream_internal.h"
 #include "render/tag_writers.h"
 #include "render/text_conversion.h"
 #include "richtext/construct/construct.h"
@@ -167,11 +168,14 @@ void CloseTitleSpan(render_info* c) {
 
 // Walks back over the output from the cursor to the paragraph element just
 // written (`element`, e.g. "<p "), passing only the tags allowed and white
-// space; its start, or null when it cannot be reused.
+// space; its start, or null when it cannot be reused. One closing tag of
+// the element is passed, the paragraph's own: a second one closes an
+// element around the paragraph, which reuse would leave open.
 char* ReusableElement(render_info* c, const char* element, const char* closing) {
   char* start = c->MainBuffer;
   char* end = CatchUpMainCursor(c);
   if (!start || !end || end < start || end > start + c->BufferCapacity) return nullptr;
+  bool closing_passed = false;
   for (char* p = end; p > start;) {
     --p;
     if (*p == '>' ) {
@@ -179,8 +183,10 @@ char* ReusableElement(render_info* c, const char* element, const char* closing) 
       while (open > start && *open != '<') --open;
       if (*open != '<') return nullptr;
       if (std::strncmp(open, element, std::strlen(element)) == 0) return open;
-      if (std::strncmp(open, "<span", 5) != 0 && std::strncmp(open, "</span", 6) != 0 &&
-          std::strncmp(open, closing, std::strlen(closing)) != 0)
+      const bool closes = std::strncmp(open, closing, std::strlen(closing)) == 0;
+      if (closes && closing_passed) return nullptr;
+      closing_passed = closing_passed || closes;
+      if (std::strncmp(open, "<span", 5) != 0 && std::strncmp(open, "</span", 6) != 0 && !closes)
         return nullptr;
       p = open;
       continue;
@@ -198,13 +204,14 @@ void TruncateOutputAt(render_info* c, char* at) {
   c->MainCursor = at;
 }
 
-void OpenWrapper(render_info* c, const section_bar& b) {
+// `reuse`: the paragraph element just written may become the wrapper.
+void OpenWrapper(render_info* c, const section_bar& b, bool reuse) {
   const char* align = ParagraphAlignAttribute(c, c->LastParagraphID, 0);
   const std::string full =
       Format("<div class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align);
   if (c->OptionFlagsD & UsePTags) {
     if (IsElementOpen(c, 0, "</p>", 0)) CloseOpenElements(c, 0, "</p>", 1, 1, nullptr, nullptr, 0, 0, 0);
-    if (char* p = ReusableElement(c, "<p ", "</p")) {
+    if (char* p = reuse ? ReusableElement(c, "<p ", "</p") : nullptr) {
       TruncateOutputAt(c, p);
       Put(c, full);
       return;
@@ -212,7 +219,7 @@ void OpenWrapper(render_info* c, const section_bar& b) {
   } else {
     if (IsElementOpen(c, 0, "</div>", 0))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
-    if (char* div = ReusableElement(c, "<div", "</div")) {
+    if (char* div = reuse ? ReusableElement(c, "<div", "</div") : nullptr) {
       char* close = std::strchr(div, '>');
       const bool has_class = close && std::string(div, close).find("class=") != std::string::npos;
       if (close && !has_class) {
@@ -411,8 +418,6 @@ void LineStyle(render_info* c, const section_bar& b) {
   Put(c, DisplayMarkup(c, b, b.title_markup));
   CloseTitleSpan(c);
   Put(c, "</div>");
-  if (c->HotspotDepth < kHotspotDepthSlots)
-    c->HotspotBeginRecords[c->HotspotDepth] = const_cast<cdrecord_info*>(b.record);
 }
 
 std::string ContentStyle(const render_info* c, const section_bar& b) {
@@ -471,10 +476,16 @@ void OpenContent(render_info* c, const section_bar& b) {
   Put(c, ContentStyle(c, b));
 }
 
+// The wrapper and content divs stay open over the section's content: the
+// bar is recorded at the hotspot depth, whose hotspot end (or the end of
+// the run) closes them. A section still recorded there has ended: it is
+// closed first, and the paragraph element inside it is not reused.
 void WriteStyledBar(render_info* c, section_bar* b) {
   if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
+  const uint16_t depth = c->HotspotDepth < kHotspotDepthSlots ? c->HotspotDepth : kHotspotDepthSlots - 1;
+  const bool closed_previous = CloseRecordedSection(c, depth);
   ComputeTexts(c, b);
-  OpenWrapper(c, *b);
+  OpenWrapper(c, *b, !closed_previous);
   OpenHeader(c, *b);
   switch (b->style) {
     case 7:
@@ -493,6 +504,7 @@ void WriteStyledBar(render_info* c, section_bar* b) {
       LineStyle(c, *b);
   }
   OpenContent(c, *b);
+  c->HotspotBeginRecords[depth] = const_cast<cdrecord_info*>(b->record);
 }
 
 // ---- the classic form -------------------------------------------------------

@@ -38,6 +38,11 @@ void EnterDocumentRun(render_info* context);
 // DocumentUniqueId of the run (a plain name, never a path).
 void ComputeDocumentUniqueId(render_info* context);
 
+// Closes the wrapper and content divs of the styled section recorded in
+// HotspotBeginRecords at `depth` (the blocks still open in the current cell
+// first) and clears the entry; false when none is recorded there.
+bool CloseRecordedSection(render_info* context, uint16_t depth);
+
 // One step of the record loop for the record at CurrentRecord.
 [[nodiscard]] uint16_t RunRecordStep(render_info* context, uint16_t nested_kind, uint16_t level, int mode,
                        int* skip_it, int* after);

@@ -64,17 +64,10 @@ bool CloseOneInCell(render_info* c) {
   return false;
 }
 
+// The section drawn at the hotspot's depth ends with it; a bar the record
+// loop met outside any hotspot is recorded at depth 0 and ends here too.
 void CloseSectionBody(render_info* c) {
-  const uint16_t depth = c->HotspotDepth;
-  if (!(c->OptionFlagsE & genopt::BrixLinksSections) || depth == 0 ||
-      depth >= kHotspotDepthSlots || !c->HotspotBeginRecords[depth])
-    return;
-  if (!c->InAttachmentHotspot)
-    while (CloseOneInCell(c)) {
-    }
-  CatchUpMainCursor(c);
-  AppendOutputString(c, kMainOutput, "</div></div>");
-  c->HotspotBeginRecords[depth] = nullptr;
+  if (c->OptionFlagsE & genopt::BrixLinksSections) (void)CloseRecordedSection(c, c->HotspotDepth);
 }
 
 uint16_t HotspotEnds(render_info* c, uint16_t level, int* after) {
@@ -104,6 +97,17 @@ void ParagraphEnds(render_info* c) {
 }
 
 }  // namespace
+
+bool CloseRecordedSection(render_info* c, uint16_t depth) {
+  if (depth >= kHotspotDepthSlots || !c->HotspotBeginRecords[depth]) return false;
+  if (!c->InAttachmentHotspot)
+    while (CloseOneInCell(c)) {
+    }
+  CatchUpMainCursor(c);
+  AppendOutputString(c, kMainOutput, "</div></div>");
+  c->HotspotBeginRecords[depth] = nullptr;
+  return true;
+}
 
 uint16_t BeginLanguageRun(render_info* c) {
   c->LanguageActive = 1;

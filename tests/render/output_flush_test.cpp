@@ -2,6 +2,7 @@
 // caller's file, an EPUB package entry, the event, pass-through records.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -340,3 +341,26 @@ TEST(LineWrapper, ALineFeedEarlyInALongLineDoesNotEndIt) {
 }
 
 }  // namespace
+
+// "AddNewlines=Yes" ends the wrapped lines with line feeds: a NUL byte would
+// end the text handed back to the caller at its first line, and has no
+// place in an HTML file or a package entry.
+TEST(LineWrapper, NewlineLinesEndInLineFeeds) {
+  wrap_settings w{30, false, false, false, false, false, true};
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "<div>word" + std::to_string(i) + " and more words</div>\r\n";
+  const std::string wrapped = Wrap(w, text);
+  EXPECT_EQ(wrapped.find('\0'), std::string::npos);
+  auto without_line_feeds = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
+    return s;
+  };
+  EXPECT_EQ(without_line_feeds(wrapped), without_line_feeds(text));
+  EXPECT_GT(Lines(wrapped, "\n").size(), 40u);
+
+  RenderHarness h;
+  h.SetRecords(CdStream::TextParagraphs({"one two three four five six seven eight nine ten eleven",
+                                         "the last paragraph of the body"}));
+  const std::string out = h.Render({"HTML", "Generation=Fragment AddNewlines=Yes"}).output;
+  EXPECT_NE(out.find("the last paragraph of the body"), std::string::npos) << out;
+}

@@ -82,7 +82,10 @@ TEST(SectionBars, LineStylesAreRecordedForTheirEnd) {
   h.SetRecords(CdStream{Bar(5, "t")});
   render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes"});
   c->HotspotDepth = 1;
-  const std::string out = h.Run().output;
+  // A nested run, as the content of a hotspot is rendered: the section's
+  // end lies with the caller.
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  const std::string out = h.Output();
   EXPECT_TRUE(Has(out, "border-style:none none double none")) << out;
   EXPECT_NE(c->HotspotBeginRecords[1], nullptr);
 }
@@ -113,6 +116,74 @@ TEST(SectionBars, ThePToBeforeTheBarBecomesItsWrapper) {
   EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
   out = h.Output();
   EXPECT_EQ(out.rfind("<p class='x'>words</p><div class='RTSection2'", 0), 0u) << out;
+  // Only the paragraph's own closing tag is passed: the closing tag of the
+  // element around it stays written.
+  c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes"});
+  const std::string before = "<div class='a'><div></div></div>";
+  AppendOutputString(c, kMainOutput, before.c_str());
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  out = h.Output();
+  EXPECT_EQ(out.rfind(before + "<div class='RTSection2'", 0), 0u) << out;
+}
+
+// Divs opened before `at` and not yet closed.
+int OpenDivsBefore(const std::string& html, size_t at) {
+  int open = 0;
+  for (size_t i = html.find("<div"); i < at; i = html.find("<div", i + 1)) ++open;
+  for (size_t i = html.find("</div>"); i < at; i = html.find("</div>", i + 1)) --open;
+  return open;
+}
+
+// The styled form draws a section as a wrapper and a content div that no
+// stack entry closes: whatever the title style, and wherever the bar stands,
+// both are closed at the end of the section, before another bar of the same
+// depth takes its place, or at the end of the range.
+TEST(SectionBars, EveryStyledSectionIsClosed) {
+  struct bar_case {
+    const char* label;
+    unsigned style;
+    int style_record;  // -1: none
+    uint16_t depth;
+  };
+  const bar_case cases[] = {
+      {"a line style outside any hotspot", 2, -1, 0}, {"the gradient style", 7, -1, 0},
+      {"the tab style", 0, 1, 0},                     {"the slanted tab style", 0, 2, 0},
+      {"the mail header", 0, 3, 0},                   {"the gradient style in a hotspot", 7, -1, 1},
+      {"the mail header in a hotspot", 0, 3, 1}};
+  RenderHarness h;
+  for (const bar_case& k : cases)
+    for (const bool ended : {true, false})
+      for (const bool twice : {false, true}) {
+        SCOPED_TRACE(std::string(k.label) + (ended ? "" : ", range without its end") +
+                     (twice ? ", two bars" : ""));
+        CdStream records{testsupport::PabReferenceRecord(1), Bar(k.style, "Title")};
+        if (k.style_record >= 0) records.Add(testsupport::SectionStyleRecord(uint32_t(k.style_record)));
+        records.Add(testsupport::PabReferenceRecord(1));
+        records.Add(testsupport::TextRecord("inside"));
+        if (twice) {
+          records.Add(Bar(k.style, "Second"));
+          records.Add(testsupport::PabReferenceRecord(1));
+          records.Add(testsupport::TextRecord("more"));
+        }
+        if (ended) {
+          records.Add(testsupport::ParagraphRecord());
+          records.Add(testsupport::HotspotEndRecord());
+          records.Add(testsupport::PabReferenceRecord(1));
+          records.Add(testsupport::TextRecord("after"));
+        }
+        h.SetRecords(records);
+        h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes SectionsInCSS=Yes"});
+        h.context()->HotspotDepth = k.depth;
+        const std::string out = h.Run().output;
+        EXPECT_EQ(OpenDivsBefore(out, std::string::npos), 0) << out;
+        if (twice) {
+          EXPECT_EQ(OpenDivsBefore(out, out.rfind("<div", out.find("id='sctn2'"))), 0) << out;
+        }
+        if (ended) {
+          ASSERT_NE(out.find("after"), std::string::npos) << out;
+          EXPECT_EQ(OpenDivsBefore(out, out.find("after")), 1) << out;
+        }
+      }
 }
 
 TEST(SectionBars, ClassicFormTexts) {
