@@ -146,7 +146,7 @@ struct rtaction_info {
   int32_t attachment_hotspot_open;                  // OnlyAttachments: the walk is inside a file hotspot
 
   // Target properties, attachment icons and repairs.
-  uint32_t property_written;     // GetTargetProperties: one flag per property of the element type
+  uint32_t property_written[kPropertyFlagCount];  // GetTargetProperties: one flag per property of the type
   int32_t link_html_done;        // SetTargetProperties: the link being walked has its HTML attributes
   int32_t bitmap_kept;           // ConvertBitmaps: the bitmap being walked keeps its records
   const char* checkmark_prefix;  // Fixup 11: the text put before the paragraph's first run

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "richtext/engine/action_properties.h"
+#include "richtext/model/action_context.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
@@ -81,6 +83,26 @@ TEST_F(TargetProperties, GraphicPropertiesByNameOrAll) {
   const std::string all = Get("Graphic 1", 17, 15);
   EXPECT_EQ(Occurrences(all, "AltText="), 1u) << all;
   EXPECT_EQ(Occurrences(all, "Caption="), 1u) << all;
+}
+
+TEST_F(TargetProperties, WrittenPropertiesAreMarkedOnlyInTheirOwnFlags) {
+  // Every HTML attribute of a graphic is given, so each of their flags is set.
+  HtmlAttributes attributes{"i", "c", "s", "t", "o", "n"};
+  const Bytes record = HtmlAttributesRecord(attributes);
+  const char* prefix = "mark";
+  rtaction_info c{};
+  c.session = &session_;
+  c.number1 = 17;
+  c.number2 = 15;
+  c.checkmark_prefix = prefix;
+  session_.ReturnArea[0] = '\0';
+  ASSERT_EQ(PerformGetTargetProperties(record.data(), 0xFF7A, uint32_t(record.size()), &c), 0);
+  EXPECT_NE(std::string(session_.ReturnArea).find("GraphicHTMLName="), std::string::npos) << session_.ReturnArea;
+  // The rest of the operation's state is untouched.
+  EXPECT_EQ(c.link_html_done, 0);
+  EXPECT_EQ(c.bitmap_kept, 0);
+  EXPECT_EQ(c.checkmark_prefix, prefix);
+  EXPECT_EQ(c.attachment_name[0], '\0');
 }
 
 TEST_F(TargetProperties, FieldGivesTheFirstFieldsName) {
