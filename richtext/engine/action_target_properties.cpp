@@ -62,7 +62,9 @@ void WriteTargetFrame(const uint8_t* r, uint32_t length, rtaction_info* c) {
 [[nodiscard]] plat::STATUS GetTableProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, uint16_t code) {
   PropertyText out = ReturnText(c);
   uint32_t* w = c->property_written;
-  if (s == kSigPreTable) return plat::STATUS(FormatTableProperties(r, length, out, code, w, 0));
+  // Only the first table of the target is described: a later table's
+  // extension adds nothing, as with GetTableProperties.
+  if (s == kSigPreTable && !c->done) return plat::STATUS(FormatTableProperties(r, length, out, code, w, 0));
   if (IsTableBeginSignature(s) && !c->done) {
     c->done = 1;
     return plat::STATUS(FormatBasicTableProperties(r, length, out, code, w, 0));

@@ -8,6 +8,7 @@
 #include "richtext/engine/action_properties.h"
 #include "richtext/model/action_context.h"
 #include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_records_tables.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -83,6 +84,29 @@ TEST_F(TargetProperties, GraphicPropertiesByNameOrAll) {
   const std::string all = Get("Graphic 1", 17, 15);
   EXPECT_EQ(Occurrences(all, "AltText="), 1u) << all;
   EXPECT_EQ(Occurrences(all, "Caption="), 1u) << all;
+}
+
+TEST_F(TargetProperties, TablePropertiesDescribeTheFirstTableAsGetTablePropertiesDoes) {
+  // The first table has no extension record; the second one's extension
+  // must not add its colours to the description of the first.
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(ParagraphRecord()).Add(TableBeginRecord()).Add(TableCellRecord({})).Add(TextRecord("c1"));
+  body.Add(TableEndRecord());
+  PreTable pre;
+  pre.flags = 0x1;
+  pre.colour1 = 0x0000FF;
+  pre.colour2 = 0x00FF00;
+  body.Add(ParagraphRecord()).Add(PreTableRecord(pre)).Add(TableBeginRecord()).Add(TableCellRecord({}));
+  body.Add(TextRecord("c2")).Add(TableEndRecord()).Add(ParagraphRecord()).Add(TextRecord("b"));
+  UseRecords(body);
+  session_.ReturnArea[0] = '\0';
+  ASSERT_EQ(ProcessRichTextAction(Chunk("Table *"), note_, name_.c_str(), kActionGetTableProperties, 29, 0, 0, 0,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  const std::string table = std::string(session_.ReturnArea, session_.ReturnLength);
+  const std::string target = Get("Table *", 29, 1);
+  EXPECT_EQ(target, table);
+  EXPECT_EQ(target.find("TableColor="), std::string::npos) << target;
 }
 
 TEST_F(TargetProperties, WrittenPropertiesAreMarkedOnlyInTheirOwnFlags) {
