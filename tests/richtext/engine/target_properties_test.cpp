@@ -129,6 +129,34 @@ TEST_F(TargetProperties, WrittenPropertiesAreMarkedOnlyInTheirOwnFlags) {
   EXPECT_EQ(c.attachment_name[0], '\0');
 }
 
+TEST_F(TargetProperties, LayerPositionChangesAreStoredAndUnknownSchemesIgnored) {
+  Bytes position(72 - 2, 0);
+  position[0] = 1;  // absolute
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(BeginRecord(108)).Add(Record(108, Bytes(22, 0), testsupport::HeaderForm::Byte));
+  body.Add(Record(107, position, testsupport::HeaderForm::Byte)).Add(Record(106, Bytes(24, 0), testsupport::HeaderForm::Byte));
+  body.Add(ParagraphRecord()).Add(TextRecord("in")).Add(EndRecord(108)).Add(TextRecord("b"));
+  struct Case {
+    const char* properties;
+    uint8_t scheme;
+    uint8_t z;
+  } cases[] = {
+      {"Scheme=fixed ZIndex=7", 3, 7},
+      {"Scheme=RELATIVE", 2, 0},
+      {"Scheme=sideways ZIndex=2", 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.properties);
+    UseRecords(body);
+    ASSERT_EQ(Set("Layer 1", 29, k.properties), 0);
+    for (const Bytes& r : StoredRecords())
+      if (r[0] == 107 && r[1] == 72) {
+        EXPECT_EQ(r[2], k.scheme);
+        EXPECT_EQ(r[4], k.z);
+      }
+  }
+}
+
 TEST_F(TargetProperties, FieldGivesTheFirstFieldsName) {
   CdStream body = CdStream::TextParagraphs({"a"});
   body.Add(NamedField("Subject")).Add(TextRecord("x")).Add(NamedField("Body2"));
