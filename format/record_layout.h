@@ -522,7 +522,11 @@ inline constexpr uint32_t kScrolling = 0x8;
 inline constexpr uint32_t kHeightGiven = 0x4000;
 inline constexpr uint16_t kColourGiven = 0x1;
 inline constexpr uint16_t kColourOff = 0x8;
-inline constexpr uint32_t kKeywordFrameFlags = 0x444A;  // the frame around a keyword field's choices
+// The frame around a keyword field's choices: as the copy of a rendered
+// note writes it, and as the engine's rendering of field values does (the
+// latter without the 0x40 bit).
+inline constexpr uint32_t kKeywordFrameFlags = 0x444A;
+inline constexpr uint32_t kFieldValueKeywordFrameFlags = 0x440A;
 }  // namespace placeholder
 namespace embedded_view {
 inline constexpr uint32_t kFormulaLength = 12;

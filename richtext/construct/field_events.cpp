@@ -7,6 +7,7 @@
 #include "platform/status.h"
 #include "richtext/construct/event_records.h"
 #include "richtext/construct/property_values.h"
+#include "richtext/model/action_context.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -128,6 +129,14 @@ uint16_t FieldEventType(const char* text, size_t* name_length) {
   for (const JavaScriptEvent& e : events.javascript) {
     const ScriptEvent event{kSigScriptEvent, kSigBlobPart, e.type, e.script, e.length, e.length + 1, kFieldBlobMaximum};
     if (plat::STATUS status = WriteScriptEvent(session, event, writer)) return status;
+  }
+  return 0;
+}
+
+[[nodiscard]] plat::STATUS WriteTakenEvents(const rtaction_info* c, cdwriter_info* writer) {
+  for (const cdrecord_info* n = c->field_events_first; n; n = n->next) {
+    if (plat::STATUS status = AppendCDRecord(n->data, n->record_type, n->record_length, writer)) return status;
+    if (n == c->field_events_last) break;
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 class KavelRTChunk;
 class RAZAviZiredod;
 struct cdwriter_info;
+struct rtaction_info;
 
 namespace construct_detail {
 
@@ -36,6 +37,10 @@ uint16_t FieldEventType(const char* text, size_t* name_length);
 
 // Writes the JavaScript events (each a CDEVENT and its blob parts).
 [[nodiscard]] plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& events, cdwriter_info* writer);
+
+// Writes again the event and code records of the field being rewritten
+// (the action context names them); nothing when it names none.
+[[nodiscard]] plat::STATUS WriteTakenEvents(const rtaction_info* context, cdwriter_info* writer);
 
 // The names of the note's items holding a field's compiled and source script.
 std::string ScriptCompiledItem(const std::string& field_name);

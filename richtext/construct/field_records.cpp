@@ -161,6 +161,9 @@ struct FieldWrite {
   if (plat::STATUS status = WriteLeadingRecords(w)) return status;
   if (plat::STATUS status = WriteFieldRecord(w, field, parts, font_spec)) return status;
   if (plat::STATUS status = WriteFieldJavaScript(w.c->session, w.events, writer)) return status;
+  // A rewritten field keeps its own events unless the chunk gives it others.
+  if (w.events.javascript.empty())
+    if (plat::STATUS status = WriteTakenEvents(w.c, writer)) return status;
   if (plat::STATUS status = WriteAttributes(w)) return status;
   if (begin_end) {
     if (plat::STATUS status = AppendCDEnd(frame, 0, writer)) return status;

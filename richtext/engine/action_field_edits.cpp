@@ -173,6 +173,26 @@ void TakeGroupRecords(const cdrecord_info* first, const cdrecord_info* last, Chu
   }
 }
 
+bool IsEventOrCode(uint16_t signature) { return signature == kSigScriptEvent || signature == kSigBlobPart; }
+
+// The events right after the field record are the field's, also after a
+// field without a group: the new field is written with them (or with those
+// the chunk gives in their place), so they are not left behind it as well.
+void TakeFieldEventRecords(const cdrecord_info* field, rtaction_info* c) {
+  c->field_events_first = c->field_events_last = nullptr;
+  for (const cdrecord_info* n = field->next; n && IsEventOrCode(n->record_type); n = n->next) {
+    if (!c->field_events_first) c->field_events_first = n;
+    c->field_events_last = n;
+  }
+  if (c->field_events_last && c->field_events_last->record_number > c->field_rewritten_through)
+    c->field_rewritten_through = c->field_events_last->record_number;
+}
+
+bool IsTakenEventRecord(const cdrecord_info* node, const rtaction_info* c) {
+  return c->field_events_first && node->record_number >= c->field_events_first->record_number &&
+         node->record_number <= c->field_events_last->record_number;
+}
+
 // Whether the record begins a field's records: a field record, one of its
 // extensions, or a BEGIN naming one of them.
 bool StartsFieldGroup(const uint8_t* record, uint16_t signature, uint32_t length) {
@@ -191,6 +211,7 @@ void JudgeFieldGroup(cdrecord_info* node, rtaction_info* c) {
   }
   c->field_rewritten_through = last->record_number;
   TakeGroupRecords(node, last, c->chunk->Context);
+  TakeFieldEventRecords(field, c);
 }
 
 [[nodiscard]] plat::STATUS ModifyField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
@@ -218,6 +239,10 @@ void JudgeFieldGroup(cdrecord_info* node, rtaction_info* c) {
     chunk->EventRetShort2 = 0;
     out->length = 0;
     return status;
+  }
+  if (IsTakenEventRecord(node, c)) {
+    out->length = 0;
+    return 0;
   }
   if (FieldBufferOf(signature) > 0 && CopyIntoFieldBuffer(record, signature, length, context)) {
     out->length = 0;

@@ -65,8 +65,6 @@ constexpr uint32_t kKeywordCount = 8;
 constexpr uint32_t kKeywordStyle = 10;
 constexpr uint32_t kKeywordMarks = 12;
 
-// The keyword frame (0xFFEA): its flags.
-
 constexpr const char kFieldClass[] = "domino-field";
 constexpr uint16_t kEditorSuffixLength = 3;  // "_EF"
 
@@ -252,7 +250,7 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
 
 [[nodiscard]] plat::STATUS WriteKeywordFrame(const RenderWork& w) {
   const uint16_t style = (w.x & extension::kFrameStyle) ? 1 : 2;
-  return AppendKeywordFrameEnd(w.c, w.group.control, placeholder::kKeywordFrameFlags, style);
+  return AppendKeywordFrameEnd(w.c, w.group.control, placeholder::kFieldValueKeywordFrameFlags, style);
 }
 
 [[nodiscard]] plat::STATUS RenderKeywords(RenderWork& w) {

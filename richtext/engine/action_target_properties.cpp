@@ -61,8 +61,10 @@ void WriteTargetFrame(const uint8_t* r, uint32_t length, rtaction_info* c) {
 
 [[nodiscard]] plat::STATUS GetTableProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, uint16_t code) {
   PropertyText out = ReturnText(c);
-  uint32_t* w = &c->property_written;
-  if (s == kSigPreTable) return plat::STATUS(FormatTableProperties(r, length, out, code, w, 0));
+  uint32_t* w = c->property_written;
+  // Only the first table of the target is described: a later table's
+  // extension adds nothing, as with GetTableProperties.
+  if (s == kSigPreTable && !c->done) return plat::STATUS(FormatTableProperties(r, length, out, code, w, 0));
   if (IsTableBeginSignature(s) && !c->done) {
     c->done = 1;
     return plat::STATUS(FormatBasicTableProperties(r, length, out, code, w, 0));
@@ -79,7 +81,7 @@ void WriteTargetFrame(const uint8_t* r, uint32_t length, rtaction_info* c) {
 [[nodiscard]] plat::STATUS PerformGetTargetProperties(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c) {
   const uint16_t code = uint16_t(c->number1);
   PropertyText out = ReturnText(c);
-  uint32_t* w = &c->property_written;
+  uint32_t* w = c->property_written;
   plat::STATUS status = 0;
   switch (c->number2) {
     case CHUNK_TABLE: status = GetTableProperty(r, s, length, c, code); break;

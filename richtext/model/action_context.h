@@ -135,6 +135,11 @@ struct rtaction_info {
   int32_t field_marked;                       // the last field extension marked its field for the HTML editor
   uint32_t field_kept_through;                // fields rendered or rewritten: the group left as it is ends here
   uint32_t field_rewritten_through;           // UserModifyField: the group of the field being rewritten ends here
+  // UserModifyField: the event and code records right after the field record
+  // being rewritten; written again inside its new group unless the chunk
+  // gives the field events of its own.
+  const cdrecord_info* field_events_first;
+  const cdrecord_info* field_events_last;
   uint16_t sort_capacity;                     // entries the row-sort array has room for
   uint32_t drop_first;                        // GraphicStorage: records dropped when the walk reaches them
   uint32_t drop_last;
@@ -146,7 +151,7 @@ struct rtaction_info {
   int32_t attachment_hotspot_open;                  // OnlyAttachments: the walk is inside a file hotspot
 
   // Target properties, attachment icons and repairs.
-  uint32_t property_written;     // GetTargetProperties: one flag per property of the element type
+  uint32_t property_written[kPropertyFlagCount];  // GetTargetProperties: one flag per property of the type
   int32_t link_html_done;        // SetTargetProperties: the link being walked has its HTML attributes
   int32_t bitmap_kept;           // ConvertBitmaps: the bitmap being walked keeps its records
   const char* checkmark_prefix;  // Fixup 11: the text put before the paragraph's first run

@@ -225,6 +225,55 @@ TEST_F(ElementEdits, UserModifyFieldWritesEachFieldFromItsOwnRecords) {
   EXPECT_EQ(CountOf(after, 0xFFB0), 1u);
 }
 
+// A JavaScript event of a field (0xFFF9) and the code record that follows it.
+CdStream JavaScriptEvent(uint16_t event, const std::string& code) {
+  ByteWriter e;
+  e.U32(0).U16(event).U16(4).U32(uint32_t(code.size() + 1)).U16(0).Zeros(14);
+  const uint16_t data = uint16_t((code.size() + 2) & ~size_t(1));
+  ByteWriter b;
+  b.U16(0xFFF9).U16(data).U16(16000).Zeros(8).Text(code).Zeros(data - code.size());
+  return CdStream{Record(0xFFF9, e.Take()), Record(0xFFDC, b.Take())};
+}
+
+// The events a rewritten field is given replace its own: none of the old
+// event records is left beside the new field.
+TEST_F(ElementEdits, UserModifyFieldWritesTheGivenEventsInPlaceOfTheFieldsOwn) {
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(NamedField("Subject"));
+  body.Add(JavaScriptEvent(1, "alert(1)"));
+  body.Add(EndRecord(kField)).Add(TextRecord("after"));
+  UseRecords(body);
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string event = "Javascript:OnClick:alert(2)";
+  chunk->SetEventRetString(1, event.c_str(), uint16_t(event.size()));
+  chunk->LinkKind = 1;
+  ASSERT_EQ(Send(chunk, kActionUserModifyField, 0, 0, "Subject", "Type=Text"), 0);
+  const std::vector<Bytes> after = StoredRecords();
+  std::vector<std::string> codes;
+  for (const Bytes& r : after)
+    if (Sig(r) == 0xFFDC) codes.emplace_back(reinterpret_cast<const char*>(r.data() + 18));
+  EXPECT_EQ(codes, std::vector<std::string>{"alert(2)"});
+  EXPECT_EQ(CountOf(after, 0xFFF9), 1u);
+}
+
+// A rewritten field that is given no events keeps its own, inside its group.
+TEST_F(ElementEdits, UserModifyFieldKeepsTheFieldsOwnEventsInsideIt) {
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(NamedField("Subject")).Add(JavaScriptEvent(1, "alert(1)"));
+  body.Add(JavaScriptEvent(18, "check()")).Add(EndRecord(kField)).Add(TextRecord("after"));
+  UseRecords(body);
+  ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, "Subject", "Type=Text"), 0);
+  const std::vector<Bytes> after = StoredRecords();
+  std::vector<uint16_t> inside;
+  bool open = false;
+  for (const Bytes& r : after) {
+    if (Sig(r) == kBegin) open = true;
+    if (Sig(r) == kEnd) open = false;
+    if (Sig(r) == 0xFFF9 || Sig(r) == 0xFFDC) inside.push_back(open ? Sig(r) : 0);
+  }
+  EXPECT_EQ(inside, (std::vector<uint16_t>{0xFFF9, 0xFFDC, 0xFFF9, 0xFFDC}));
+}
+
 // ---- ComplexText and OnlyAttachments
 
 TEST_F(ElementEdits, ComplexTextCountsFontsAndParagraphsThatAreNotPlain) {

@@ -61,6 +61,51 @@ TEST_F(FieldValues, CheckBoxChoicesAreMarkedByTheValue) {
   EXPECT_EQ(std::string(keywords[0].begin() + 12, keywords[0].begin() + 14), "01");
 }
 
+TEST_F(FieldValues, AFramedKeywordFieldRendersInsideAControlFrame) {
+  // Radio buttons shown as a control: the extension's top bits ask for the
+  // frame, its other style bits go to the keyword record's style word.
+  FieldSpec f;
+  f.flags = 0x200 | 0x8000;
+  f.type = 1281;
+  f.name = "Colour";
+  f.font = 0x0B000002;
+  f.choices = ChoiceList({"Red", "Green"});
+  ByteWriter control_body;
+  control_body.Zeros(6).U16(2000).U16(500).Zeros(22);
+  const Bytes control = testsupport::Record(0xFFF7, control_body.Take());
+  UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(f), FieldExtension(0x56000000, 0), control,
+                  EndRecord(0xFF8A)}),
+          {TextItem("Colour", "Green")});
+  ASSERT_EQ(Render(), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  std::vector<uint16_t> sigs;
+  for (const Bytes& r : records) sigs.push_back(SigOf(r));
+  EXPECT_EQ(sigs, (std::vector<uint16_t>{0xFF82, 131, 0xFF85, 221, 0xFFAD, 0xFF8F, 0xFFEA, 0xFFF7, 174, 222, 221,
+                                         0xFF85, 0xFF7A, 222, 0xFF85}));
+  ASSERT_EQ(sigs.size(), records.size());
+  EXPECT_EQ(WordAt(records[3], 4), 0xFFAD);
+  ByteWriter hotspot;
+  hotspot.U16(28).U32(8).U16(0);
+  EXPECT_EQ(records[4], testsupport::Record(0xFFAD, hotspot.Take()));
+
+  const Bytes& keywords = records[5];
+  EXPECT_EQ(DwordAt(keywords, 4), 0x0B000002u);
+  EXPECT_EQ(WordAt(keywords, 8), 2);
+  EXPECT_EQ(WordAt(keywords, 10), 1 | 16 | 6);
+  EXPECT_EQ(std::string(keywords.begin() + 12, keywords.begin() + 14), "01");
+
+  ByteWriter frame;
+  frame.U16(28).U32(17418).U16(2000).U16(560).U32(0x0A000001).Zeros(8).U32(0x0A000001).U32(0x0A000001);
+  frame.Zeros(2).U16(9).U8(255).U8(255).U8(255).U8(0).U16(1).Zeros(18);
+  EXPECT_EQ(records[6], testsupport::Record(0xFFEA, frame.Take()));
+  ByteWriter embedded;
+  embedded.Zeros(12).U16(1).Zeros(4).U16(100).Zeros(12);
+  EXPECT_EQ(records[7], testsupport::Record(0xFFF7, embedded.Take()));
+  EXPECT_EQ(WordAt(records[9], 4), 174);
+  // The value went into the marks: no text is left for the value run.
+  EXPECT_EQ(records[11].size(), 8u);
+}
+
 TEST_F(FieldValues, ComputedChoicesAreMarkedByTheValue) {
   FieldSpec f;
   f.flags = 0x200 | 0x4000;

@@ -1,6 +1,7 @@
 // Target matching: which records each definition selects, located on items
 // built record by record.
 #include "richtext/engine/target_levels.h"
+#include "tests/support/cd_records_render.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -165,6 +166,80 @@ TEST_F(TargetMatching, TextQualifiersGraphicsAndFields) {
       {"Text substring 'c on' 1", 3, 3},
       {"Graphic 1", 6, 8},
       {"Field 1", 10, 10},
+  });
+}
+
+TEST_F(TargetMatching, QualifiersReadTheRightTextRecord) {
+  FontId bold;
+  bold.attributes = 1;
+  UseRecords(CdStream{
+      PabDefinitionRecord({}),      // 1
+      PabReferenceRecord(1),        // 2
+      TextRecord("Alpha beta"),     // 3
+      TextRecord("beta", bold),     // 4
+      ParagraphRecord(),            // 5
+      TextRecord(""),               // 6
+      TextRecord("gamma"),          // 7
+      ParagraphRecord(),            // 8
+      PlainRecord(0xFFC3, 4),       // 9 begins the run of 10
+      TextRecord("delta"),          // 10
+      ParagraphRecord(),            // 11
+      TextRecord("tail"),           // 12
+  });
+  CheckLocated({
+      // The whole text, any case.
+      {"Text 'BETA' 1", 4, 4},
+      {"Text 'alpha' 1", 0, 0},
+      // A text shorter than the ending is not taken for it.
+      {"Text ends 'a beta' 1", 3, 3},
+      {"Text ends 'zbeta' 1", 0, 0},
+      {"Text Font 'Bold' 1", 4, 4},
+      {"Text NotFont 'Bold' 2", 6, 6},
+      // A run that begins with its companion is tested on its text record.
+      {"Text starts 'del' 1", 9, 11},
+      // Other types test the first non-empty text record from their start,
+      // within their own paragraph.
+      {"Paragraph 'gamma' 1", 5, 7},
+      {"Paragraph 'delta' 1", 8, 10},
+      {"Paragraph 'tail' 2", 0, 0},
+  });
+}
+
+TEST_F(TargetMatching, IdAndNameQualifiersOfTables) {
+  HtmlAttributes attributes;
+  attributes.id = "t1";
+  attributes.name = "n1";
+  ByteWriter named;
+  named.U32(0).U8(1).U8(1).Zeros(28).U16(2).Zeros(4).Text("nm");
+  UseRecords(CdStream{
+      PabDefinitionRecord({}),                   // 1
+      PabReferenceRecord(1),                     // 2
+      TextRecord("x"),                           // 3
+      ParagraphRecord(),                         // 4
+      BeginRecord(0xFFFB),                       // 5
+      PreTableBeginRecord(1, 1),                 // 6
+      HtmlAttributesRecord(attributes),          // 7
+      EndRecord(0xFFFB),                         // 8
+      TableBeginRecord(),                        // 9
+      TableCellRecord({.row = 0, .column = 0}),  // 10
+      TextRecord("a"),                           // 11
+      TableEndRecord(),                          // 12
+      ParagraphRecord(),                         // 13
+      Record(0xFFFB, named.Take()),              // 14 a table extension with a name
+      TableBeginRecord(),                        // 15
+      TableCellRecord({.row = 0, .column = 0}),  // 16
+      TextRecord("b"),                           // 17
+      TableEndRecord(),                          // 18
+      ParagraphRecord(),                         // 19
+      TextRecord("end"),                         // 20
+  });
+  CheckLocated({
+      {"Table ID 't1' 1", 5, 12},
+      {"Table ID 'T1' 1", 0, 0},  // IDs and names keep their case
+      {"Table ID 'n1' 1", 0, 0},
+      {"Table Name 'n1' 1", 5, 12},
+      {"Table Name 'nm' 1", 14, 18},
+      {"Table Name 'NM' 1", 0, 0},
   });
 }
 

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "richtext/engine/action_properties.h"
+#include "richtext/model/action_context.h"
 #include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_records_tables.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -81,6 +84,77 @@ TEST_F(TargetProperties, GraphicPropertiesByNameOrAll) {
   const std::string all = Get("Graphic 1", 17, 15);
   EXPECT_EQ(Occurrences(all, "AltText="), 1u) << all;
   EXPECT_EQ(Occurrences(all, "Caption="), 1u) << all;
+}
+
+TEST_F(TargetProperties, TablePropertiesDescribeTheFirstTableAsGetTablePropertiesDoes) {
+  // The first table has no extension record; the second one's extension
+  // must not add its colours to the description of the first.
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(ParagraphRecord()).Add(TableBeginRecord()).Add(TableCellRecord({})).Add(TextRecord("c1"));
+  body.Add(TableEndRecord());
+  PreTable pre;
+  pre.flags = 0x1;
+  pre.colour1 = 0x0000FF;
+  pre.colour2 = 0x00FF00;
+  body.Add(ParagraphRecord()).Add(PreTableRecord(pre)).Add(TableBeginRecord()).Add(TableCellRecord({}));
+  body.Add(TextRecord("c2")).Add(TableEndRecord()).Add(ParagraphRecord()).Add(TextRecord("b"));
+  UseRecords(body);
+  session_.ReturnArea[0] = '\0';
+  ASSERT_EQ(ProcessRichTextAction(Chunk("Table *"), note_, name_.c_str(), kActionGetTableProperties, 29, 0, 0, 0,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  const std::string table = std::string(session_.ReturnArea, session_.ReturnLength);
+  const std::string target = Get("Table *", 29, 1);
+  EXPECT_EQ(target, table);
+  EXPECT_EQ(target.find("TableColor="), std::string::npos) << target;
+}
+
+TEST_F(TargetProperties, WrittenPropertiesAreMarkedOnlyInTheirOwnFlags) {
+  // Every HTML attribute of a graphic is given, so each of their flags is set.
+  HtmlAttributes attributes{"i", "c", "s", "t", "o", "n"};
+  const Bytes record = HtmlAttributesRecord(attributes);
+  const char* prefix = "mark";
+  rtaction_info c{};
+  c.session = &session_;
+  c.number1 = 17;
+  c.number2 = 15;
+  c.checkmark_prefix = prefix;
+  session_.ReturnArea[0] = '\0';
+  ASSERT_EQ(PerformGetTargetProperties(record.data(), 0xFF7A, uint32_t(record.size()), &c), 0);
+  EXPECT_NE(std::string(session_.ReturnArea).find("GraphicHTMLName="), std::string::npos) << session_.ReturnArea;
+  // The rest of the operation's state is untouched.
+  EXPECT_EQ(c.link_html_done, 0);
+  EXPECT_EQ(c.bitmap_kept, 0);
+  EXPECT_EQ(c.checkmark_prefix, prefix);
+  EXPECT_EQ(c.attachment_name[0], '\0');
+}
+
+TEST_F(TargetProperties, LayerPositionChangesAreStoredAndUnknownSchemesIgnored) {
+  Bytes position(72 - 2, 0);
+  position[0] = 1;  // absolute
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(BeginRecord(108)).Add(Record(108, Bytes(22, 0), testsupport::HeaderForm::Byte));
+  body.Add(Record(107, position, testsupport::HeaderForm::Byte)).Add(Record(106, Bytes(24, 0), testsupport::HeaderForm::Byte));
+  body.Add(ParagraphRecord()).Add(TextRecord("in")).Add(EndRecord(108)).Add(TextRecord("b"));
+  struct Case {
+    const char* properties;
+    uint8_t scheme;
+    uint8_t z;
+  } cases[] = {
+      {"Scheme=fixed ZIndex=7", 3, 7},
+      {"Scheme=RELATIVE", 2, 0},
+      {"Scheme=sideways ZIndex=2", 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.properties);
+    UseRecords(body);
+    ASSERT_EQ(Set("Layer 1", 29, k.properties), 0);
+    for (const Bytes& r : StoredRecords())
+      if (r[0] == 107 && r[1] == 72) {
+        EXPECT_EQ(r[2], k.scheme);
+        EXPECT_EQ(r[4], k.z);
+      }
+  }
 }
 
 TEST_F(TargetProperties, FieldGivesTheFirstFieldsName) {
