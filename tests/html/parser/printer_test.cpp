@@ -82,6 +82,11 @@ const PrintCase kPrintCases[] = {
      "<body>\n  <p title=\"a&quot;b\" lang='it&#39;s'>x</p>\n</body>\n"},
     {"a value holding the other quote", "<p title='say \"hi\"' lang=\"it's\">x</p>",
      "<body>\n  <p title='say \"hi\"' lang=\"it's\">x</p>\n</body>\n"},
+    // A reader folds a value's blanks, tabs and line ends into single
+    // blanks (a line end it drops): those it would not give back go out as
+    // references.
+    {"white space in a value a reader would fold", "<p title=\"a &#32;b&#9;c&#10;d\">x</p>",
+     "<body>\n  <p title=\"a &#32;b&#9;c&#10;d\">x</p>\n</body>\n"},
     {"a lt in a value unless it begins a server block", "<p title=\"a<b\" lang=\"<%= x %>\">x</p>",
      "<body>\n  <p title=\"a&lt;b\" lang=\"<%= x %>\">x</p>\n</body>\n"},
     {"valueless attributes in html", "<input checked title>", "<body><input checked title=\"\"></body>\n"},
