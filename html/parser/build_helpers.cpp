@@ -203,12 +203,25 @@ bool HoistsLeadingBlank(const html_node* element) {
          !KeepsEdgeBlanks(element);
 }
 
+// A text left empty goes, and the text next to it comes to the edge: an
+// empty element between two blanks was dropped, so that text may begin (or
+// end) with a blank too, which is trimmed as the first one was.
 void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br) {
   if (KeepsEdgeBlanks(element)) return;
   html_node* first = element->first_child;
-  if (first && first->type == TextNode && element->tag != g_tags.pre) HoistLeadingSpace(lexer, element, first);
+  while (first && first->type == TextNode && element->tag != g_tags.pre) {
+    html_node* after = first->next;
+    HoistLeadingSpace(lexer, element, first);
+    if (element->first_child != after) break;  // the text stayed
+    first = after;
+  }
   html_node* last = element->last_child;
-  if (last && last->type == TextNode) DropTrailingBlank(lexer, element, last, ends_at_br);
+  while (last && last->type == TextNode) {
+    html_node* before = last->previous;
+    DropTrailingBlank(lexer, element, last, ends_at_br);
+    if (element->last_child != before) break;
+    last = before;
+  }
 }
 
 int IsDroppableEmptyElement(const html_node* node) {

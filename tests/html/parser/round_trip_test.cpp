@@ -102,6 +102,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<div>a<br>c&#32;&#32;</div><div>x<b>b</b>c&#32;&#32;</div>"},
     {"a blank that ends the text of a cell and a list item stays",
      "<table><tr><td>c&#32;&#32;&#32;</td></tr></table><ul><li>d&#32;&#32;&#32;</li></ul>"},
+    {"a blank after an empty span at the start of a label", "<p><label> <span\n></span> x</p>"},
+    {"a blank before an empty span at the end of a label", "<p><label>x <span></span> </p>"},
     {"doubled blanks, tabs and line ends in attribute values stay",
      "<p title=\"a &#32;b&#9;c&#10;d\"><input value=\"\n &#32;x\"><label value='\t&#32;'>y</label></p>"},
     {"server blocks that run past the margin are not broken",
