@@ -209,7 +209,9 @@ void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_no
   if (record->value) {
     PrintAttributeValue(out, indent, lexer, record->value, record->quote, wrappable);
   } else if (o.input_xml || o.output_xml) {
-    PrintAttributeValue(out, indent, lexer, record->name, record->quote, true);
+    // The name stands as the value, and is printed as a value of XML is
+    // (not wrappable): a print of the page read back gives the same lines.
+    PrintAttributeValue(out, indent, lexer, record->name, record->quote, wrappable);
   } else if (IsBoolAttribute(record) || IsUserDeclaredTag(node)) {
     SetWrapPointIfFits(indent);
   } else {
