@@ -69,6 +69,10 @@ const TreeCase kTreeCases[] = {
      "<body> *\n  <p>\n    <label>\n      \"x\"", "E12 E18 E2"},
     {"a blank before a dropped empty element at the end", "<p><label>x <i></i> </p>",
      "<body> *\n  <p>\n    <label>\n      \"x\"", "E12 E18 E2"},
+    // Every blank at the edge goes, however the element ends: two written
+    // as references, where an end tag trims twice, an ancestor's end once.
+    {"referenced blanks at both edges of an a ended by a block", "<p>x<a name=n>&#32; y &#32;<div>z</div>",
+     "<body> *\n  <p>\n    \"x \"\n    <a name=\"n\">\n      \"y\"\n  <div>\n    \"z\"", "E12 E2"},
     {"a monospace span keeps its blanks", "x<span style=\"font-family: monospace\"> a </span>y",
      "<body> *\n  \"x\"\n  <span style=\"font-family: monospace\">\n    \" a \"\n  \"y\"", "E12"},
     {"a td of one no-break space keeps it", "<table><tr><td>&nbsp;</td></tr></table>",
