@@ -81,7 +81,9 @@ Step ReadTextareaText(html_lexer* lexer, html_node* textarea) {
   if (html_node* text = ReadEscapableElementText(lexer, textarea, kPreformatted, &closed))
     AppendChildNode(textarea, text);
   textarea->closed = closed ? 1 : 0;
-  if (closed) TrimEdgeBlanks(lexer, textarea);
+  // The end tag takes one blank from each end, no more.
+  if (closed) HoistLeadingSpace(lexer, textarea, textarea->first_child);
+  if (closed && textarea->last_child) DropTrailingBlank(lexer, textarea, textarea->last_child, false);
   return Step::kFinished;
 }
 

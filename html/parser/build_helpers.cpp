@@ -203,12 +203,41 @@ bool HoistsLeadingBlank(const html_node* element) {
          !KeepsEdgeBlanks(element);
 }
 
+namespace {
+
+// The blanks at each edge go one by one, as the rules on blanks say, until
+// none is left: two written as references, or one on each side of an empty
+// element that was dropped, would otherwise leave the element beginning or
+// ending with a blank that a reader of the printed page trims. A text left
+// empty goes, and the text next to it comes to the edge.
+void TrimLeadingBlanks(html_lexer* lexer, html_node* element) {
+  html_node* first = element->first_child;
+  while (first && first->type == TextNode) {
+    html_node* after = first->next;
+    const uint32_t start = first->start;
+    HoistLeadingSpace(lexer, element, first);
+    if (element->first_child == after) first = after;  // the text went
+    else if (first->start == start) break;             // no blank to trim
+  }
+}
+
+void TrimTrailingBlanks(html_lexer* lexer, html_node* element, bool ends_at_br) {
+  html_node* last = element->last_child;
+  while (last && last->type == TextNode) {
+    html_node* before = last->previous;
+    const uint32_t end = last->end;
+    DropTrailingBlank(lexer, element, last, ends_at_br);
+    if (element->last_child == before) last = before;
+    else if (last->end == end) break;
+  }
+}
+
+}  // namespace
+
 void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br) {
   if (KeepsEdgeBlanks(element)) return;
-  html_node* first = element->first_child;
-  if (first && first->type == TextNode && element->tag != g_tags.pre) HoistLeadingSpace(lexer, element, first);
-  html_node* last = element->last_child;
-  if (last && last->type == TextNode) DropTrailingBlank(lexer, element, last, ends_at_br);
+  if (element->tag != g_tags.pre) TrimLeadingBlanks(lexer, element);
+  TrimTrailingBlanks(lexer, element, ends_at_br);
 }
 
 int IsDroppableEmptyElement(const html_node* node) {

@@ -64,6 +64,11 @@ void SetWrapPointIfFits(int32_t indent);
 
 // Characters.
 void PrintChar(html_lexer* lexer, uint32_t code_point, int32_t mode);
+// A character of a quoted attribute value. A reader drops a line end there
+// and folds a tab, a form feed or a blank after a blank into the blank
+// before: such a character goes out as a reference, which it keeps.
+// Answers whether a blank was written as it is.
+bool PrintValueChar(html_lexer* lexer, uint32_t code_point, int32_t mode, bool after_blank);
 void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, uint32_t start, uint32_t end);
 void PrintInsertText(html_output* out, html_lexer* lexer);
 

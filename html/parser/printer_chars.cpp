@@ -125,6 +125,15 @@ void PrintChar(html_lexer* lexer, uint32_t c, int32_t mode) {
   AddLineChar(c);
 }
 
+bool PrintValueChar(html_lexer* lexer, uint32_t c, int32_t mode, bool after_blank) {
+  if (c < 128 && IsBlankChar(int(c)) && (c != ' ' || after_blank)) {
+    AddReference("&#%u;", c);
+    return false;
+  }
+  PrintChar(lexer, c, mode);
+  return c == ' ';
+}
+
 void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, uint32_t start, uint32_t end) {
   if (!lexer || !lexer->text || end > lexer->buffer_length) return;
   const auto* text = reinterpret_cast<const uint8_t*>(lexer->text);

@@ -209,7 +209,9 @@ void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_no
   if (record->value) {
     PrintAttributeValue(out, indent, lexer, record->value, record->quote, wrappable);
   } else if (o.input_xml || o.output_xml) {
-    PrintAttributeValue(out, indent, lexer, record->name, record->quote, true);
+    // The name stands as the value, and is printed as a value of XML is
+    // (not wrappable): a print of the page read back gives the same lines.
+    PrintAttributeValue(out, indent, lexer, record->name, record->quote, wrappable);
   } else if (IsBoolAttribute(record) || IsUserDeclaredTag(node)) {
     SetWrapPointIfFits(indent);
   } else {
@@ -234,6 +236,7 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
   AddLineChar(uint32_t(quote));
   g_printer.in_string = 0;
   int32_t remembered = 0;
+  bool after_blank = false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(value);
   const uint8_t* end = bytes + std::strlen(value);
   for (const uint8_t* at = bytes; at < end;) {
@@ -243,6 +246,8 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
       remembered = g_printer.in_string;
     }
     if (wrappable && g_printer.wrap_point && LineReachesWrap(indent)) BreakAttributeLine(out, indent, remembered);
+    const bool blank_before = after_blank;
+    after_blank = false;
     if (c == uint32_t(quote)) {
       AddLineText(quote == '"' ? "&quot;" : "&#39;");
       ++at;
@@ -260,8 +265,7 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
       uint32_t length = 1;
       if (c > 127) length += DecodeUtf8Char(at, end, &c);
       at += length;
-      if (c == '\n') EndOutputLine(out, indent);
-      else PrintChar(lexer, c, mode);
+      after_blank = PrintValueChar(lexer, c, mode, blank_before);
     }
   }
   g_printer.in_string = 0;

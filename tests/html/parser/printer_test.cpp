@@ -34,6 +34,10 @@ void HideEndTags() {
   g_parser_options.hide_endtags = 1;
 }
 void Wrap20() { g_parser_options.wrap = 20; }
+void Wrap20Xml() {
+  g_parser_options.wrap = 20;
+  g_parser_options.output_xml = 1;
+}
 
 class PrinterTest : public TreeTest {
  protected:
@@ -83,11 +87,20 @@ const PrintCase kPrintCases[] = {
      "<body>\n  <p title=\"a&quot;b\" lang='it&#39;s'>x</p>\n</body>\n"},
     {"a value holding the other quote", "<p title='say \"hi\"' lang=\"it's\">x</p>",
      "<body>\n  <p title='say \"hi\"' lang=\"it's\">x</p>\n</body>\n"},
+    // A reader folds a value's blanks, tabs and line ends into single
+    // blanks (a line end it drops): those it would not give back go out as
+    // references.
+    {"white space in a value a reader would fold", "<p title=\"a &#32;b&#9;c&#10;d\">x</p>",
+     "<body>\n  <p title=\"a &#32;b&#9;c&#10;d\">x</p>\n</body>\n"},
     {"a lt in a value unless it begins a server block", "<p title=\"a<b\" lang=\"<%= x %>\">x</p>",
      "<body>\n  <p title=\"a&lt;b\" lang=\"<%= x %>\">x</p>\n</body>\n"},
     {"valueless attributes in html", "<input checked title>", "<body><input checked title=\"\"></body>\n"},
     {"valueless attributes in xml", "<input checked title>",
      "<body><input checked=\"checked\" title=\"title\" /></body>\n", kXml, OutputXml},
+    // A valueless attribute printed with its name as value breaks where a
+    // valued one does: at the blank before it, which does not stay.
+    {"a valueless attribute at the margin in xml", "<p><input checked>x</p>",
+     "<body>\n  <p><input\n  checked=\"checked\" />x</p>\n</body>\n", kXml, Wrap20Xml},
     {"br in xml", "a<br>b", "<body>a<br />b</body>\n", kXml, OutputXml},
     {"e acute in ascii", "caf\xC3\xA9", "<body>caf&eacute;</body>\n", kXml, nullptr, kEncodingAscii},
     {"e acute in ascii numeric", "caf\xC3\xA9", "<body>caf&#233;</body>\n", kXml, NumericEntities, kEncodingAscii},

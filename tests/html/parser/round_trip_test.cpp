@@ -102,6 +102,13 @@ const RoundTripCase kRoundTripCases[] = {
      "<div>a<br>c&#32;&#32;</div><div>x<b>b</b>c&#32;&#32;</div>"},
     {"a blank that ends the text of a cell and a list item stays",
      "<table><tr><td>c&#32;&#32;&#32;</td></tr></table><ul><li>d&#32;&#32;&#32;</li></ul>"},
+    {"a blank after an empty span at the start of a label", "<p><label> <span\n></span> x</p>"},
+    {"a blank before an empty span at the end of a label", "<p><label>x <span></span> </p>"},
+    {"referenced blanks at the edges of an inline element ended by a block",
+     "<p>x<a name=n>&#32; y &#32;<div>z</div><p><b>&#32;\xC2\xA0y\xC2\xA0&nbsp;</p>"},
+    {"a valueless attribute at the margin", "&amp;it's \"q\"<li style=v351 face>it's \"q\""},
+    {"doubled blanks, tabs and line ends in attribute values stay",
+     "<p title=\"a &#32;b&#9;c&#10;d\"><input value=\"\n &#32;x\"><label value='\t&#32;'>y</label></p>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},

@@ -63,6 +63,16 @@ const TreeCase kTreeCases[] = {
      "  <p>\n    <font size=\"1\"> *\n      <font color=\"red\"> *\n        <b> *\n          \"y\"",
      "E12 E4 E2 E2 E2 E2 E10 E10 E10"},
     {"a b's trailing blank moves after it", "<b>a </b>b", "<body> *\n  <b>\n    \"a\"\n  \" b\"", "E12"},
+    // An empty element between two blanks goes: the blank it leaves at the
+    // edge of the content is trimmed as the first one was.
+    {"a blank after a dropped empty element at the start", "<p><label> <i></i> x</p>",
+     "<body> *\n  <p>\n    <label>\n      \"x\"", "E12 E18 E2"},
+    {"a blank before a dropped empty element at the end", "<p><label>x <i></i> </p>",
+     "<body> *\n  <p>\n    <label>\n      \"x\"", "E12 E18 E2"},
+    // Every blank at the edge goes, however the element ends: two written
+    // as references, where an end tag trims twice, an ancestor's end once.
+    {"referenced blanks at both edges of an a ended by a block", "<p>x<a name=n>&#32; y &#32;<div>z</div>",
+     "<body> *\n  <p>\n    \"x \"\n    <a name=\"n\">\n      \"y\"\n  <div>\n    \"z\"", "E12 E2"},
     {"a monospace span keeps its blanks", "x<span style=\"font-family: monospace\"> a </span>y",
      "<body> *\n  \"x\"\n  <span style=\"font-family: monospace\">\n    \" a \"\n  \"y\"", "E12"},
     {"a td of one no-break space keeps it", "<table><tr><td>&nbsp;</td></tr></table>",
