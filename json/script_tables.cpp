@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "json/chunk_methods.h"
+#include "json/script_members.h"
 #include "session/session.h"
 
 namespace script {
@@ -136,6 +137,22 @@ constexpr bool ArgumentRowsNamed() {
 }
 static_assert(ArgumentRowsNamed(), "an argument descriptor's name differs from its row");
 
+// A signature's arguments: its type codes less the return type.
+template <size_t N>
+constexpr uint16_t ArgumentCount(const uint32_t (&)[N]) {
+  static_assert(N >= 2, "a signature has a return type and the object itself");
+  return uint16_t(N - 1);
+}
+// Argument names, when a signature has them, one per argument after the object.
+template <size_t M, size_t N>
+constexpr bool NamesFit(const char16_t* const (&)[M], const uint32_t (&)[N]) {
+  return M + 2 == N;
+}
+template <size_t N>
+constexpr bool NamesFit(std::nullptr_t, const uint32_t (&)[N]) {
+  return true;
+}
+
 // The name of a descriptor, the very pointer a host compares.
 #define ARG(id) kArgumentRows[kArg##id].name
 constexpr uint32_t kSessionTypes1710[] = {0x18209u, 0xffff8209u};
@@ -202,228 +219,100 @@ constexpr method_info kSessionMethods[] = {
     {"CalculateFromJSON", 1727, kSessionTypes1727, kSessionNames1727, 9, 0x20, 0},
     {"RenderingImproved", 1728, kSessionTypes1728, kSessionNames1728, 28, 0x20, 0},
 };
-constexpr uint32_t kItemTypes2101[] = {0x28209u, 0xffff8209u};
-constexpr uint32_t kItemTypes2102[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2102[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2103[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2103[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2104[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2104[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2105[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
-constexpr const char16_t* kItemNames2105[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag"};
-constexpr uint32_t kItemTypes2106[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
-constexpr const char16_t* kItemNames2106[] = {ARG(Handle), ARG(Fieldname), u"Overwrite_Flag"};
-constexpr uint32_t kItemTypes2107[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
-constexpr const char16_t* kItemNames2107[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"Overwrite_Flag"};
-constexpr uint32_t kItemTypes2108[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
-constexpr const char16_t* kItemNames2108[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag"};
-constexpr uint32_t kItemTypes2109[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2109[] = {ARG(Definition), u"NamedType"};
-constexpr uint32_t kItemTypes2110[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2110[] = {u"Font_Name", u"Family", u"Pitch"};
-constexpr uint32_t kItemTypes2111[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2111[] = {ARG(Name), ARG(Definition), u"NamedType"};
-constexpr uint32_t kItemTypes2112[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2112[] = {ARG(Pathname), u"FormatOverride"};
-constexpr uint32_t kItemTypes2113[] = {0xa, 0xffff8209u, 0x881};
-constexpr const char16_t* kItemNames2113[] = {u"AllowMalformed"};
-constexpr uint32_t kItemTypes2114[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2114[] = {ARG(Text), u"Font", u"FontName"};
-constexpr uint32_t kItemTypes2115[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2115[] = {ARG(Text), u"Font", u"FontName"};
-constexpr uint32_t kItemTypes2116[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2116[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2117[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2117[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2118[] = {0xa, 0xffff8209u};
-constexpr uint32_t kItemTypes2119[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2119[] = {ARG(Server), ARG(FilePath), u"ImageName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2120[] = {0xa, 0xffff8209u};
-constexpr uint32_t kItemTypes2121[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2121[] = {u"StyleSpecs", ARG(Properties), u"StartString", u"EndString"};
-constexpr uint32_t kItemTypes2122[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2122[] = {ARG(Server), ARG(FilePath), ARG(Fieldname), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2123[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2123[] = {ARG(Fieldname), u"Headers", ARG(Properties)};
-constexpr uint32_t kItemTypes2124[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2124[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
-constexpr uint32_t kItemTypes2125[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2125[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
-constexpr uint32_t kItemTypes2126[] = {0x1, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kItemNames2126[] = {u"Value", ARG(Properties)};
-constexpr uint32_t kItemTypes2127[] = {0x1, 0xffff8209u, 0x806};
-constexpr const char16_t* kItemNames2127[] = {ARG(Properties)};
-constexpr uint32_t kItemTypes2128[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2128[] = {ARG(Fieldname), u"HTMLHeaders", u"TextHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2129[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2129[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2130[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2130[] = {u"Filename", ARG(HTMLType), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2131[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2131[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2132[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2132[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2133[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2133[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2134[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kItemNames2134[] = {u"HTMLHeaders", u"TextHeaders", u"MIMEProperties", ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2135[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2135[] = {ARG(Fieldname), ARG(HTMLType), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2136[] = {0xa, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kItemNames2136[] = {ARG(Fieldname), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2137[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2137[] = {ARG(Server), ARG(FilePath), u"ResourceName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2138[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2138[] = {ARG(Server), ARG(FilePath), u"XPageName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2139[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2139[] = {ARG(Server), ARG(FilePath), u"ControlName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2140[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2140[] = {u"Goal", ARG(Properties), u"DefaultFormat"};
-constexpr uint32_t kItemTypes2141[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kItemNames2141[] = {ARG(Properties)};
-constexpr uint32_t kItemTypes2142[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2142[] = {ARG(Server), ARG(FilePath), u"ElementName", ARG(Properties)};
-constexpr uint32_t kItemTypes2143[] = {0x806, 0xffff8209u, 0x886};
-constexpr const char16_t* kItemNames2143[] = {u"Delimiter"};
-constexpr uint32_t kItemTypes2144[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2144[] = {ARG(Text), u"Delimiter"};
-constexpr uint32_t kItemTypes2145[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2145[] = {ARG(Server), ARG(FilePath), u"Viewname", ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
-constexpr uint32_t kItemTypes2146[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2146[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2147[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2147[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2148[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2148[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2149[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2149[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FormNameOverride", ARG(Properties)};
-constexpr uint32_t kItemTypes2150[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
-constexpr const char16_t* kItemNames2150[] = {ARG(Handle), u"FormNameOverride", ARG(Properties)};
-constexpr uint32_t kItemTypes2151[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2151[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2152[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2152[] = {u"SourceType", u"Source", ARG(Properties)};
-constexpr uint32_t kItemTypes2153[] = {0x806, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2153[] = {ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kItemTypes2154[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
-constexpr const char16_t* kItemNames2154[] = {u"Script", u"SaveOnFinish", ARG(Properties)};
-constexpr uint32_t kItemTypes2155[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2155[] = {u"Script", ARG(Properties), u"Col1Properties", u"Col2Properties"};
-constexpr property_info kItemProperties[] = {
-    {"AutoMergeText", 1801, 0x801, 0, 0},
-    {"AutoSave", 1802, 0x801, 0, 0},
-    {"ContainerType", 1803, 0x801, 0x10000, 0},
-    {"FieldName", 1804, 0x806, 0x10000, 0},
-    {"FilePath", 1805, 0x806, 0x10000, 0},
-    {"FontColors", 1806, 0x800, 0x10000, 0},
-    {"FontFaces", 1807, 0x800, 0x10000, 0},
-    {"Handle", 1808, 0x802, 0x10000, 0},
-    {"HighlightFont", 1809, 0x806, 0, 0},
-    {"HyperLinkFont", 1810, 0x806, 0, 0},
-    {"IsConnected", 1811, 0x801, 0x10000, 0},
-    {"Modified", 1812, 0x801, 0, 0},
-    {"NoteID", 1813, 0x806, 0x10000, 0},
-    {"PermanentPen", 1814, 0x801, 0, 0},
-    {"PermanentPenFont", 1815, 0x806, 0, 0},
-    {"Server", 1816, 0x806, 0x10000, 0},
-    {"TextAttributes", 1817, 0x800, 0x10000, 0},
-    {"URLFont", 1818, 0x806, 0, 0},
-    {"DefaultTableWidth", 1819, 0x803, 0, 0},
-    {"ForceToWindow", 1820, 0x801, 0, 0},
-    {"CacheRecords", 1821, 0x801, 0, 0},
-    {"ImportNativeImages", 1822, 0x801, 0, 0},
-    {"ImportExportFile", 1823, 0x806, 0, 0},
-    {"ActionHotspotFont", 1824, 0x806, 0, 0},
-    {"WebQueryOpen", 1825, 0x806, 0, 0},
-    {"WebQuerySave", 1826, 0x806, 0, 0},
-    {"SuppressMessages", 1827, 0x801, 0, 0},
-    {"CacheLinkMatching", 1828, 0x801, 0, 0},
-    {"WindowTitle", 1829, 0x806, 0, 0},
-    {"PopUpFont", 1831, 0x806, 0, 0},
-    {"ClientPreference", 1832, 0x806, 0, 0},
-    {"AutoDecrypt", 1833, 0x801, 0, 0},
-    {"HTMLHeadContent", 1834, 0x806, 0, 0},
-    {"HTMLBodyAttributes", 1835, 0x806, 0, 0},
-    {"NonStandardFonts", 1836, 0x806, 0, 0},
-    {"Theme", 1837, 0x806, 0, 0},
-    {"DefaultFormName", 1838, 0x806, 0, 0},
-    {"FormName", 1839, 0x806, 0, 0},
-    {"RTFields", 1840, 0x806, 0x10000, 0},
-    {"Everything", 1830, 0x38209u, 0, 0},
-};
-constexpr method_info kItemMethods[] = {
-    {nullptr, 2101, kItemTypes2101, nullptr, 1, 0x30, 0},
-    {"Connect", 2102, kItemTypes2102, kItemNames2102, 7, 0x20, 0},
-    {"ConnectBackend", 2103, kItemTypes2103, kItemNames2103, 5, 0x20, 0},
-    {"ConnectSubformBody", 2104, kItemTypes2104, kItemNames2104, 6, 0x20, 0},
-    {"Copy", 2105, kItemTypes2105, kItemNames2105, 6, 0x20, 0},
-    {"CopyBackend", 2106, kItemTypes2106, kItemNames2106, 4, 0x20, 0},
-    {"Create", 2107, kItemTypes2107, kItemNames2107, 6, 0x20, 0},
-    {"CreateBackend", 2108, kItemTypes2108, kItemNames2108, 4, 0x20, 0},
-    {"DefineChunk", 2109, kItemTypes2109, kItemNames2109, 3, 0x20, 0},
-    {"DefineFont", 2110, kItemTypes2110, kItemNames2110, 4, 0x20, 0},
-    {"DefineProperty", 2111, kItemTypes2111, kItemNames2111, 4, 0x8020, 0},
-    {"Export", 2112, kItemTypes2112, kItemNames2112, 3, 0x20, 0},
-    {"Save", 2113, kItemTypes2113, kItemNames2113, 2, 0x20, 0},
-    {"SetFooter", 2114, kItemTypes2114, kItemNames2114, 4, 0x20, 0},
-    {"SetHeader", 2115, kItemTypes2115, kItemNames2115, 4, 0x20, 0},
-    {"ConnectFormBody", 2116, kItemTypes2116, kItemNames2116, 6, 0x20, 0},
-    {"ConnectPageBody", 2117, kItemTypes2117, kItemNames2117, 6, 0x20, 0},
-    {"Commit", 2118, kItemTypes2118, nullptr, 1, 0x20, 0},
-    {"ConnectImageResource", 2119, kItemTypes2119, kItemNames2119, 6, 0x20, 0},
-    {"ClearStyleMappings", 2120, kItemTypes2120, nullptr, 1, 0x20, 0},
-    {"SetStyleMapping", 2121, kItemTypes2121, kItemNames2121, 5, 0x20, 0},
-    {"ConnectSharedField", 2122, kItemTypes2122, kItemNames2122, 6, 0x20, 0},
-    {"SaveAsMime", 2123, kItemTypes2123, kItemNames2123, 4, 0x20, 0},
-    {"CreateMime", 2124, kItemTypes2124, kItemNames2124, 7, 0x20, 0},
-    {"CreateMimeBackend", 2125, kItemTypes2125, kItemNames2125, 5, 0x20, 0},
-    {"StoreForm", 2126, kItemTypes2126, kItemNames2126, 3, 0x20, 0},
-    {"UnstoreForm", 2127, kItemTypes2127, kItemNames2127, 2, 0x20, 0},
-    {"ConvertToMime", 2128, kItemTypes2128, kItemNames2128, 6, 0x20, 0},
-    {"ExportToMime", 2129, kItemTypes2129, kItemNames2129, 5, 0x8020, 0},
-    {"ExportToHTML", 2130, kItemTypes2130, kItemNames2130, 4, 0x20, 0},
-    {"ConnectFrameSet", 2131, kItemTypes2131, kItemNames2131, 6, 0x8020, 0},
-    {"ConvertFromMIME", 2132, kItemTypes2132, kItemNames2132, 7, 0x20, 0},
-    {"ConvertFromMIMEBackend", 2133, kItemTypes2133, kItemNames2133, 5, 0x20, 0},
-    {"GenerateMIMEForRTItem", 2134, kItemTypes2134, kItemNames2134, 5, 0x20, 0},
-    {"ConvertToHTML", 2135, kItemTypes2135, kItemNames2135, 4, 0x8020, 0},
-    {"ConvertFromHTML", 2136, kItemTypes2136, kItemNames2136, 3, 0x8020, 0},
-    {"ConnectFileResource", 2137, kItemTypes2137, kItemNames2137, 6, 0x20, 0},
-    {"ConnectXPage", 2138, kItemTypes2138, kItemNames2138, 6, 0x20, 0},
-    {"ConnectCustomControl", 2139, kItemTypes2139, kItemNames2139, 6, 0x20, 0},
-    {"SuggestOutputFormat", 2140, kItemTypes2140, kItemNames2140, 4, 0x20, 0},
-    {"FindDependencies", 2141, kItemTypes2141, kItemNames2141, 2, 0x20, 0},
-    {"CopyWithDependencies", 2142, kItemTypes2142, kItemNames2142, 5, 0x20, 0},
-    {"GetAsText", 2143, kItemTypes2143, kItemNames2143, 2, 0x20, 0},
-    {"SetAsText", 2144, kItemTypes2144, kItemNames2144, 3, 0x20, 0},
-    {"LinkMatching", 2145, kItemTypes2145, kItemNames2145, 7, 0x20, 0},
-    {"ExportToEPub", 2146, kItemTypes2146, kItemNames2146, 5, 0x20, 0},
-    {"ExportToEML", 2147, kItemTypes2147, kItemNames2147, 5, 0x20, 0},
-    {"ExportToMHT", 2148, kItemTypes2148, kItemNames2148, 5, 0x20, 0},
-    {"RenderNote", 2149, kItemTypes2149, kItemNames2149, 6, 0x20, 0},
-    {"RenderNoteBackend", 2150, kItemTypes2150, kItemNames2150, 4, 0x20, 0},
-    {"ExportToICS", 2151, kItemTypes2151, kItemNames2151, 5, 0x8020, 0},
-    {"UpdateWithJSON", 2152, kItemTypes2152, kItemNames2152, 4, 0x20, 0},
-    {"GetJSON", 2153, kItemTypes2153, kItemNames2153, 3, 0x20, 0},
-    {"JSONScript", 2154, kItemTypes2154, kItemNames2154, 4, 0x20, 0},
-    {"AppendFieldsWithJSON", 2155, kItemTypes2155, kItemNames2155, 5, 0x20, 0},
-};
-
-// A signature's arguments: its type codes less the return type.
-template <size_t N>
-constexpr uint16_t ArgumentCount(const uint32_t (&)[N]) {
-  static_assert(N >= 2, "a signature has a return type and the object itself");
-  return uint16_t(N - 1);
-}
-// Argument names, when a signature has them, one per argument after the object.
-template <size_t M, size_t N>
-constexpr bool NamesFit(const char16_t* const (&)[M], const uint32_t (&)[N]) {
-  return M + 2 == N;
-}
-template <size_t N>
-constexpr bool NamesFit(std::nullptr_t, const uint32_t (&)[N]) {
-  return true;
-}
+// The item's tables, row for row of item_members.def.
+namespace item_tables {
+using namespace item_members;
+constexpr uint32_t kTypesNew[] = {0x28209u, 0xffff8209u};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesConnect[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
+constexpr const char16_t* kNamesConnect[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
+constexpr uint32_t kTypesConnectBackend[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
+constexpr const char16_t* kNamesConnectBackend[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
+constexpr uint32_t kTypesConnectSubformBody[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesConnectSubformBody[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesCopy[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
+constexpr const char16_t* kNamesCopy[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag"};
+constexpr uint32_t kTypesCopyBackend[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
+constexpr const char16_t* kNamesCopyBackend[] = {ARG(Handle), ARG(Fieldname), u"Overwrite_Flag"};
+constexpr uint32_t kTypesCreate[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
+constexpr const char16_t* kNamesCreate[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"Overwrite_Flag"};
+constexpr uint32_t kTypesCreateBackend[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
+constexpr const char16_t* kNamesCreateBackend[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag"};
+constexpr uint32_t kTypesDefineChunk[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kNamesDefineChunk[] = {ARG(Definition), u"NamedType"};
+constexpr uint32_t kTypesDefineFont[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesDefineFont[] = {u"Font_Name", u"Family", u"Pitch"};
+constexpr uint32_t kTypesDefineProperty[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesDefineProperty[] = {ARG(Name), ARG(Definition), u"NamedType"};
+constexpr uint32_t kTypesExport[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kNamesExport[] = {ARG(Pathname), u"FormatOverride"};
+constexpr uint32_t kTypesSave[] = {0xa, 0xffff8209u, 0x881};
+constexpr const char16_t* kNamesSave[] = {u"AllowMalformed"};
+constexpr uint32_t kTypesSetFooter[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesSetFooter[] = {ARG(Text), u"Font", u"FontName"};
+constexpr uint32_t kTypesCommit[] = {0xa, 0xffff8209u};
+constexpr std::nullptr_t kNamesCommit = nullptr;
+constexpr uint32_t kTypesConnectImageResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesConnectImageResource[] = {ARG(Server), ARG(FilePath), u"ImageName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesSetStyleMapping[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
+constexpr const char16_t* kNamesSetStyleMapping[] = {u"StyleSpecs", ARG(Properties), u"StartString", u"EndString"};
+constexpr uint32_t kTypesConnectSharedField[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesConnectSharedField[] = {ARG(Server), ARG(FilePath), ARG(Fieldname), ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesSaveAsMime[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
+constexpr const char16_t* kNamesSaveAsMime[] = {ARG(Fieldname), u"Headers", ARG(Properties)};
+constexpr uint32_t kTypesCreateMime[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
+constexpr const char16_t* kNamesCreateMime[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
+constexpr uint32_t kTypesCreateMimeBackend[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
+constexpr const char16_t* kNamesCreateMimeBackend[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
+constexpr uint32_t kTypesStoreForm[] = {0x1, 0xffff8209u, 0x806, 0x806};
+constexpr const char16_t* kNamesStoreForm[] = {u"Value", ARG(Properties)};
+constexpr uint32_t kTypesUnstoreForm[] = {0x1, 0xffff8209u, 0x806};
+constexpr const char16_t* kNamesUnstoreForm[] = {ARG(Properties)};
+constexpr uint32_t kTypesConvertToMime[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806};
+constexpr const char16_t* kNamesConvertToMime[] = {ARG(Fieldname), u"HTMLHeaders", u"TextHeaders", ARG(Properties), ARG(HTMLProperties)};
+constexpr uint32_t kTypesExportToMime[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
+constexpr const char16_t* kNamesExportToMime[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
+constexpr uint32_t kTypesExportToHTML[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
+constexpr const char16_t* kNamesExportToHTML[] = {u"Filename", ARG(HTMLType), ARG(HTMLProperties)};
+constexpr uint32_t kTypesGenerateMIMEForRTItem[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kNamesGenerateMIMEForRTItem[] = {u"HTMLHeaders", u"TextHeaders", u"MIMEProperties", ARG(HTMLProperties)};
+constexpr uint32_t kTypesConvertToHTML[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
+constexpr const char16_t* kNamesConvertToHTML[] = {ARG(Fieldname), ARG(HTMLType), ARG(HTMLProperties)};
+constexpr uint32_t kTypesConvertFromHTML[] = {0xa, 0xffff8209u, 0x806, 0x806};
+constexpr const char16_t* kNamesConvertFromHTML[] = {ARG(Fieldname), ARG(HTMLProperties)};
+constexpr uint32_t kTypesConnectFileResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesConnectFileResource[] = {ARG(Server), ARG(FilePath), u"ResourceName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesConnectXPage[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesConnectXPage[] = {ARG(Server), ARG(FilePath), u"XPageName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesConnectCustomControl[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesConnectCustomControl[] = {ARG(Server), ARG(FilePath), u"ControlName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesSuggestOutputFormat[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesSuggestOutputFormat[] = {u"Goal", ARG(Properties), u"DefaultFormat"};
+constexpr uint32_t kTypesFindDependencies[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kNamesFindDependencies[] = {ARG(Properties)};
+constexpr uint32_t kTypesCopyWithDependencies[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesCopyWithDependencies[] = {ARG(Server), ARG(FilePath), u"ElementName", ARG(Properties)};
+constexpr uint32_t kTypesGetAsText[] = {0x806, 0xffff8209u, 0x886};
+constexpr const char16_t* kNamesGetAsText[] = {u"Delimiter"};
+constexpr uint32_t kTypesSetAsText[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kNamesSetAsText[] = {ARG(Text), u"Delimiter"};
+constexpr uint32_t kTypesLinkMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesLinkMatching[] = {ARG(Server), ARG(FilePath), u"Viewname", ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
+constexpr uint32_t kTypesRenderNote[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesRenderNote[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FormNameOverride", ARG(Properties)};
+constexpr uint32_t kTypesRenderNoteBackend[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
+constexpr const char16_t* kNamesRenderNoteBackend[] = {ARG(Handle), u"FormNameOverride", ARG(Properties)};
+constexpr uint32_t kTypesUpdateWithJSON[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesUpdateWithJSON[] = {u"SourceType", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesGetJSON[] = {0x806, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kNamesGetJSON[] = {ARG(ItemList), ARG(Properties)};
+constexpr uint32_t kTypesJSONScript[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
+constexpr const char16_t* kNamesJSONScript[] = {u"Script", u"SaveOnFinish", ARG(Properties)};
+constexpr uint32_t kTypesAppendFieldsWithJSON[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesAppendFieldsWithJSON[] = {u"Script", ARG(Properties), u"Col1Properties", u"Col2Properties"};
+#define TARNO_SCRIPT_MEMBERS "json/item_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace item_tables
 
 constexpr uint32_t kChunkTypesNew[] = {0x38209u, 0xffff8209u};
 constexpr std::nullptr_t kChunkNamesNew = nullptr;
@@ -806,7 +695,7 @@ constexpr method_info kDocumentMethods[] = {
 
 constexpr script_class_info kClasses[] = {
     {kScriptSession, kSessionProperties, kSessionMethods},
-    {kScriptItem, kItemProperties, kItemMethods},
+    {kScriptItem, item_tables::kProperties, item_tables::kMethods},
     {kScriptChunk, kChunkProperties, kChunkMethods},
     {kScriptCollection, kCollectionProperties, kCollectionMethods},
     {kScriptDatabase, kDatabaseProperties, kDatabaseMethods},
