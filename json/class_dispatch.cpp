@@ -27,6 +27,12 @@ using namespace script::item_members;
 #include "json/script_member_handlers.inc"
 }  // namespace item_handlers
 
+namespace session_handlers {
+using namespace script::session_members;
+#define TARNO_SCRIPT_MEMBERS "json/session_members.def"
+#include "json/script_member_handlers.inc"
+}  // namespace session_handlers
+
 struct class_handlers {
   uint16_t number;
   std::span<const member_handler> members;
@@ -34,6 +40,7 @@ struct class_handlers {
 
 constexpr class_handlers kClasses[] = {
     {script::kScriptItem, item_handlers::kHandlers},
+    {script::kScriptSession, session_handlers::kHandlers},
 };
 
 ClassHandler FindHandler(uint16_t class_number, uint32_t id, bool property) {

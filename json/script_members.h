@@ -52,4 +52,9 @@ namespace item_members {
 #include "json/script_member_codes.inc"
 }  // namespace item_members
 
+namespace session_members {
+#define TARNO_SCRIPT_MEMBERS "json/session_members.def"
+#include "json/script_member_codes.inc"
+}  // namespace session_members
+
 }  // namespace script

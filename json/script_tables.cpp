@@ -155,70 +155,48 @@ constexpr bool NamesFit(std::nullptr_t, const uint32_t (&)[N]) {
 
 // The name of a descriptor, the very pointer a host compares.
 #define ARG(id) kArgumentRows[kArg##id].name
-constexpr uint32_t kSessionTypes1710[] = {0x18209u, 0xffff8209u};
-constexpr uint32_t kSessionTypes1711[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1711[] = {ARG(Handle), u"FieldFilter", ARG(Properties)};
-constexpr uint32_t kSessionTypes1712[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1712[] = {ARG(Server), ARG(FilePath), u"Notes class", u"NoteFilter", u"FieldFilter", ARG(Properties)};
-constexpr uint32_t kSessionTypes1713[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1713[] = {ARG(Properties), u"PropertyName"};
-constexpr uint32_t kSessionTypes1714[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1714[] = {u"ODL_Filename", ARG(Properties)};
-constexpr uint32_t kSessionTypes1715[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1715[] = {ARG(Server), ARG(FilePath), u"Form_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1716[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1716[] = {ARG(Server), ARG(FilePath), u"ImageResource", ARG(Properties)};
-constexpr uint32_t kSessionTypes1717[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1717[] = {ARG(Server), ARG(FilePath), u"Page_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1718[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1718[] = {ARG(Server), ARG(FilePath), u"SharedField", ARG(Properties)};
-constexpr uint32_t kSessionTypes1719[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1719[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1720[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1720[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FieldFilter", ARG(Properties)};
-constexpr uint32_t kSessionTypes1721[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1721[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1722[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1722[] = {ARG(Server), ARG(FilePath)};
-constexpr uint32_t kSessionTypes1723[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1723[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kSessionTypes1724[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886};
-constexpr const char16_t* kSessionNames1724[] = {ARG(Server), ARG(FilePath), ARG(UNID), u"Script", u"SaveOnFinish", ARG(Properties)};
-constexpr uint32_t kSessionTypes1725[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1725[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kSessionTypes1726[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1726[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kSessionTypes1727[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
-constexpr const char16_t* kSessionNames1727[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
-constexpr uint32_t kSessionTypes1728[] = {0x801, 0xffff8209u, 0x802, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
-constexpr const char16_t* kSessionNames1728[] = {ARG(Handle), ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradients", u"RowHeights"};
-constexpr property_info kSessionProperties[] = {
-    {"SystemDefinedFaces", 1701, 0x800, 0x10000, 0},
-    {"Version", 1702, 0x803, 0x10000, 0},
-    {"CompiledVersion", 1703, 0x803, 0x10000, 0},
-    {"BatchRTItem", 1704, 0x28209u, 0x10000, 0},
-};
-constexpr method_info kSessionMethods[] = {
-    {"New", 1710, kSessionTypes1710, nullptr, 1, 0x30, 0},
-    {"BatchBackend", 1711, kSessionTypes1711, kSessionNames1711, 4, 0x20, 0},
-    {"BatchProcess", 1712, kSessionTypes1712, kSessionNames1712, 7, 0x8020, 0},
-    {"GetProperty", 1713, kSessionTypes1713, kSessionNames1713, 3, 0x20, 0},
-    {"CreateODLFile", 1714, kSessionTypes1714, kSessionNames1714, 3, 0x8020, 0},
-    {"CreateForm", 1715, kSessionTypes1715, kSessionNames1715, 5, 0x20, 0},
-    {"CreateImageResource", 1716, kSessionTypes1716, kSessionNames1716, 5, 0x20, 0},
-    {"CreatePage", 1717, kSessionTypes1717, kSessionNames1717, 5, 0x20, 0},
-    {"CreateSharedField", 1718, kSessionTypes1718, kSessionNames1718, 5, 0x20, 0},
-    {"CreateSubform", 1719, kSessionTypes1719, kSessionNames1719, 5, 0x20, 0},
-    {"Batch", 1720, kSessionTypes1720, kSessionNames1720, 6, 0x20, 0},
-    {"CreateFileResource", 1721, kSessionTypes1721, kSessionNames1721, 5, 0x20, 0},
-    {"GetDefaultForm", 1722, kSessionTypes1722, kSessionNames1722, 3, 0x20, 0},
-    {"UpdateWithJSON", 1723, kSessionTypes1723, kSessionNames1723, 6, 0x20, 0},
-    {"JSONScript", 1724, kSessionTypes1724, kSessionNames1724, 7, 0x20, 0},
-    {"AddDocsWithJSON", 1725, kSessionTypes1725, kSessionNames1725, 6, 0x20, 0},
-    {"AddViewWithJSON", 1726, kSessionTypes1726, kSessionNames1726, 7, 0x20, 0},
-    {"CalculateFromJSON", 1727, kSessionTypes1727, kSessionNames1727, 9, 0x20, 0},
-    {"RenderingImproved", 1728, kSessionTypes1728, kSessionNames1728, 28, 0x20, 0},
-};
+// The session's tables, row for row of session_members.def.
+namespace session_tables {
+using namespace session_members;
+constexpr uint32_t kTypesNew[] = {0x18209u, 0xffff8209u};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesBatchBackend[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x886};
+constexpr const char16_t* kNamesBatchBackend[] = {ARG(Handle), u"FieldFilter", ARG(Properties)};
+constexpr uint32_t kTypesBatchProcess[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesBatchProcess[] = {ARG(Server), ARG(FilePath), u"Notes class", u"NoteFilter", u"FieldFilter", ARG(Properties)};
+constexpr uint32_t kTypesGetProperty[] = {0x806, 0xffff8209u, 0x806, 0x806};
+constexpr const char16_t* kNamesGetProperty[] = {ARG(Properties), u"PropertyName"};
+constexpr uint32_t kTypesCreateODLFile[] = {0x806, 0xffff8209u, 0x806, 0x806};
+constexpr const char16_t* kNamesCreateODLFile[] = {u"ODL_Filename", ARG(Properties)};
+constexpr uint32_t kTypesCreateForm[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesCreateForm[] = {ARG(Server), ARG(FilePath), u"Form_Name", ARG(Properties)};
+constexpr uint32_t kTypesCreateImageResource[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesCreateImageResource[] = {ARG(Server), ARG(FilePath), u"ImageResource", ARG(Properties)};
+constexpr uint32_t kTypesCreatePage[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesCreatePage[] = {ARG(Server), ARG(FilePath), u"Page_Name", ARG(Properties)};
+constexpr uint32_t kTypesCreateSharedField[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesCreateSharedField[] = {ARG(Server), ARG(FilePath), u"SharedField", ARG(Properties)};
+constexpr uint32_t kTypesCreateSubform[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesCreateSubform[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
+constexpr uint32_t kTypesBatch[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesBatch[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FieldFilter", ARG(Properties)};
+constexpr uint32_t kTypesGetDefaultForm[] = {0x806, 0xffff8209u, 0x806, 0x806};
+constexpr const char16_t* kNamesGetDefaultForm[] = {ARG(Server), ARG(FilePath)};
+constexpr uint32_t kTypesUpdateWithJSON[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesUpdateWithJSON[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesJSONScript[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886};
+constexpr const char16_t* kNamesJSONScript[] = {ARG(Server), ARG(FilePath), ARG(UNID), u"Script", u"SaveOnFinish", ARG(Properties)};
+constexpr uint32_t kTypesAddDocsWithJSON[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesAddDocsWithJSON[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesAddViewWithJSON[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesAddViewWithJSON[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesCalculateFromJSON[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
+constexpr const char16_t* kNamesCalculateFromJSON[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
+constexpr uint32_t kTypesRenderingImproved[] = {0x801, 0xffff8209u, 0x802, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
+constexpr const char16_t* kNamesRenderingImproved[] = {ARG(Handle), ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradients", u"RowHeights"};
+#define TARNO_SCRIPT_MEMBERS "json/session_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace session_tables
 // The item's tables, row for row of item_members.def.
 namespace item_tables {
 using namespace item_members;
@@ -694,7 +672,7 @@ constexpr method_info kDocumentMethods[] = {
 #undef ARG
 
 constexpr script_class_info kClasses[] = {
-    {kScriptSession, kSessionProperties, kSessionMethods},
+    {kScriptSession, session_tables::kProperties, session_tables::kMethods},
     {kScriptItem, item_tables::kProperties, item_tables::kMethods},
     {kScriptChunk, kChunkProperties, kChunkMethods},
     {kScriptCollection, kCollectionProperties, kCollectionMethods},
