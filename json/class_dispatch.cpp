@@ -33,6 +33,12 @@ using namespace script::session_members;
 #include "json/script_member_handlers.inc"
 }  // namespace session_handlers
 
+namespace collection_handlers {
+using namespace script::collection_members;
+#define TARNO_SCRIPT_MEMBERS "json/collection_members.def"
+#include "json/script_member_handlers.inc"
+}  // namespace collection_handlers
+
 struct class_handlers {
   uint16_t number;
   std::span<const member_handler> members;
@@ -41,6 +47,7 @@ struct class_handlers {
 constexpr class_handlers kClasses[] = {
     {script::kScriptItem, item_handlers::kHandlers},
     {script::kScriptSession, session_handlers::kHandlers},
+    {script::kScriptCollection, collection_handlers::kHandlers},
 };
 
 ClassHandler FindHandler(uint16_t class_number, uint32_t id, bool property) {

@@ -57,4 +57,9 @@ namespace session_members {
 #include "json/script_member_codes.inc"
 }  // namespace session_members
 
+namespace collection_members {
+#define TARNO_SCRIPT_MEMBERS "json/collection_members.def"
+#include "json/script_member_codes.inc"
+}  // namespace collection_members
+
 }  // namespace script

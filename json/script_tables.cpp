@@ -539,89 +539,50 @@ constexpr bool ChunkSignaturesFit() {
 }
 static_assert(ChunkSignaturesFit(), "chunk_methods.def: a signature's argument names and type codes differ in count");
 
-constexpr uint32_t kCollectionTypes2851[] = {0x58209u, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr uint32_t kCollectionTypes2852[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kCollectionNames2852[] = {ARG(Server), ARG(FilePath), ARG(Formula), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2853[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kCollectionNames2853[] = {ARG(Server), ARG(FilePath), u"SearchString", ARG(Properties)};
-constexpr uint32_t kCollectionTypes2854[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2854[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Key", ARG(Properties)};
-constexpr uint32_t kCollectionTypes2855[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kCollectionNames2855[] = {ARG(Server), ARG(FilePath), ARG(IdStr)};
-constexpr uint32_t kCollectionTypes2856[] = {0x801, 0xffff8209u, 0x802};
-constexpr const char16_t* kCollectionNames2856[] = {ARG(Handle)};
-constexpr uint32_t kCollectionTypes2857[] = {0x802, 0xffff8209u, 0x886};
-constexpr const char16_t* kCollectionNames2857[] = {ARG(Properties)};
-constexpr uint32_t kCollectionTypes2858[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2858[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2860[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2860[] = {u"Filename", ARG(Properties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2861[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2861[] = {u"Filename", u"HTML_Type", ARG(Properties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2862[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2862[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2859[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2859[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2863[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2863[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2864[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2864[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2865[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2865[] = {ARG(HTMLType), ARG(Properties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2866[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2866[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2867[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2867[] = {u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2868[] = {0x801, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2868[] = {u"Title", u"Category", u"Category2", ARG(Properties)};
-constexpr uint32_t kCollectionTypes2869[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2869[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2870[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2870[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2871[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2871[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2872[] = {0x806, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2872[] = {ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2873[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2873[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2874[] = {0x802, 0xffff8209u, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
-constexpr const char16_t* kCollectionNames2874[] = {ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradientss", u"RowHeights"};
-constexpr uint32_t kCollectionTypes2875[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2875[] = {ARG(Pathname), ARG(ViewName), u"HTML_Type", ARG(ItemList), ARG(Properties)};
-constexpr property_info kCollectionProperties[] = {
-    {"Count", 2841, 0x802, 0x1, 0},
-    {"MaxToAdd", 2842, 0x802, 0, 0},
-    {"SkipInitial", 2843, 0x802, 0, 0},
-    {"MaxDocs", 2844, 0x802, 0, 0},
-    {"EntriesProcessed", 2845, 0x802, 0x1, 0},
-};
-constexpr method_info kCollectionMethods[] = {
-    {"New", 2851, kCollectionTypes2851, nullptr, 6, 0x30, 0},
-    {"AddByFormula", 2852, kCollectionTypes2852, kCollectionNames2852, 5, 0x20, 0},
-    {"AddByFTSearch", 2853, kCollectionTypes2853, kCollectionNames2853, 5, 0x20, 0},
-    {"AddByView", 2854, kCollectionTypes2854, kCollectionNames2854, 6, 0x20, 0},
-    {"AddDoc", 2855, kCollectionTypes2855, kCollectionNames2855, 4, 0x20, 0},
-    {"AddDocBackend", 2856, kCollectionTypes2856, kCollectionNames2856, 2, 0x20, 0},
-    {"AddLinked", 2857, kCollectionTypes2857, kCollectionNames2857, 2, 0x20, 0},
-    {"ExportToCSV", 2858, kCollectionTypes2858, kCollectionNames2858, 5, 0x20, 0},
-    {"ExportToEPub", 2860, kCollectionTypes2860, kCollectionNames2860, 5, 0x20, 0},
-    {"ExportToHTML", 2861, kCollectionTypes2861, kCollectionNames2861, 6, 0x20, 0},
-    {"ExportToJSON", 2862, kCollectionTypes2862, kCollectionNames2862, 5, 0x20, 0},
-    {"ExportToEML", 2859, kCollectionTypes2859, kCollectionNames2859, 7, 0x20, 0},
-    {"ExportToMHT", 2863, kCollectionTypes2863, kCollectionNames2863, 7, 0x20, 0},
-    {"GenerateCSV", 2864, kCollectionTypes2864, kCollectionNames2864, 4, 0x20, 0},
-    {"GenerateHTML", 2865, kCollectionTypes2865, kCollectionNames2865, 5, 0x20, 0},
-    {"GenerateJSON", 2866, kCollectionTypes2866, kCollectionNames2866, 4, 0x20, 0},
-    {"GenerateMHT", 2867, kCollectionTypes2867, kCollectionNames2867, 6, 0x8020, 0},
-    {"SortCollection", 2868, kCollectionTypes2868, kCollectionNames2868, 5, 0x20, 0},
-    {"ExportToXML", 2869, kCollectionTypes2869, kCollectionNames2869, 5, 0x20, 0},
-    {"GenerateXML", 2870, kCollectionTypes2870, kCollectionNames2870, 4, 0x20, 0},
-    {"GetDocByUNID", 2871, kCollectionTypes2871, kCollectionNames2871, 4, 0x20, 0},
-    {"GetFirstDoc", 2872, kCollectionTypes2872, kCollectionNames2872, 3, 0x20, 0},
-    {"GetNextDoc", 2873, kCollectionTypes2873, kCollectionNames2873, 4, 0x20, 0},
-    {"RenderingImproved", 2874, kCollectionTypes2874, kCollectionNames2874, 27, 0x20, 0},
-    {"ExportAsView", 2875, kCollectionTypes2875, kCollectionNames2875, 6, 0x20, 0},
-};
+// The collection's tables, row for row of collection_members.def.
+namespace collection_tables {
+using namespace collection_members;
+constexpr uint32_t kTypesNew[] = {0x58209u, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesAddByFormula[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesAddByFormula[] = {ARG(Server), ARG(FilePath), ARG(Formula), ARG(Properties)};
+constexpr uint32_t kTypesAddByFTSearch[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesAddByFTSearch[] = {ARG(Server), ARG(FilePath), u"SearchString", ARG(Properties)};
+constexpr uint32_t kTypesAddByView[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesAddByView[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Key", ARG(Properties)};
+constexpr uint32_t kTypesAddDoc[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806};
+constexpr const char16_t* kNamesAddDoc[] = {ARG(Server), ARG(FilePath), ARG(IdStr)};
+constexpr uint32_t kTypesAddDocBackend[] = {0x801, 0xffff8209u, 0x802};
+constexpr const char16_t* kNamesAddDocBackend[] = {ARG(Handle)};
+constexpr uint32_t kTypesAddLinked[] = {0x802, 0xffff8209u, 0x886};
+constexpr const char16_t* kNamesAddLinked[] = {ARG(Properties)};
+constexpr uint32_t kTypesExportToCSV[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
+constexpr const char16_t* kNamesExportToCSV[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
+constexpr uint32_t kTypesExportToEPub[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
+constexpr const char16_t* kNamesExportToEPub[] = {u"Filename", ARG(Properties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesExportToHTML[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886, 0x28289u, 0x28289u};
+constexpr const char16_t* kNamesExportToHTML[] = {u"Filename", u"HTML_Type", ARG(Properties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesExportToEML[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
+constexpr const char16_t* kNamesExportToEML[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesGenerateCSV[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
+constexpr const char16_t* kNamesGenerateCSV[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
+constexpr uint32_t kTypesGenerateHTML[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
+constexpr const char16_t* kNamesGenerateHTML[] = {ARG(HTMLType), ARG(Properties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesGenerateMHT[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
+constexpr const char16_t* kNamesGenerateMHT[] = {u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesSortCollection[] = {0x801, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
+constexpr const char16_t* kNamesSortCollection[] = {u"Title", u"Category", u"Category2", ARG(Properties)};
+constexpr uint32_t kTypesGetDocByUNID[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesGetDocByUNID[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
+constexpr uint32_t kTypesGetFirstDoc[] = {0x806, 0xffff8209u, 0x886, 0x886};
+constexpr const char16_t* kNamesGetFirstDoc[] = {ARG(ItemList), ARG(Properties)};
+constexpr uint32_t kTypesRenderingImproved[] = {0x802, 0xffff8209u, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
+constexpr const char16_t* kNamesRenderingImproved[] = {ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradientss", u"RowHeights"};
+constexpr uint32_t kTypesExportAsView[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr const char16_t* kNamesExportAsView[] = {ARG(Pathname), ARG(ViewName), u"HTML_Type", ARG(ItemList), ARG(Properties)};
+#define TARNO_SCRIPT_MEMBERS "json/collection_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace collection_tables
 constexpr uint32_t kDatabaseTypes2921[] = {0x78209u, 0xffff8209u};
 constexpr uint32_t kDatabaseTypes2922[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x886};
 constexpr const char16_t* kDatabaseNames2922[] = {u"Source_Type", u"Source", ARG(Properties)};
@@ -675,7 +636,7 @@ constexpr script_class_info kClasses[] = {
     {kScriptSession, session_tables::kProperties, session_tables::kMethods},
     {kScriptItem, item_tables::kProperties, item_tables::kMethods},
     {kScriptChunk, kChunkProperties, kChunkMethods},
-    {kScriptCollection, kCollectionProperties, kCollectionMethods},
+    {kScriptCollection, collection_tables::kProperties, collection_tables::kMethods},
     {kScriptDatabase, kDatabaseProperties, kDatabaseMethods},
     {kScriptDocument, kDocumentProperties, kDocumentMethods},
 };
