@@ -39,6 +39,12 @@ using namespace script::collection_members;
 #include "json/script_member_handlers.inc"
 }  // namespace collection_handlers
 
+namespace database_handlers {
+using namespace script::database_members;
+#define TARNO_SCRIPT_MEMBERS "json/database_members.def"
+#include "json/script_member_handlers.inc"
+}  // namespace database_handlers
+
 struct class_handlers {
   uint16_t number;
   std::span<const member_handler> members;
@@ -48,6 +54,7 @@ constexpr class_handlers kClasses[] = {
     {script::kScriptItem, item_handlers::kHandlers},
     {script::kScriptSession, session_handlers::kHandlers},
     {script::kScriptCollection, collection_handlers::kHandlers},
+    {script::kScriptDatabase, database_handlers::kHandlers},
 };
 
 ClassHandler FindHandler(uint16_t class_number, uint32_t id, bool property) {

@@ -62,4 +62,9 @@ namespace collection_members {
 #include "json/script_member_codes.inc"
 }  // namespace collection_members
 
+namespace database_members {
+#define TARNO_SCRIPT_MEMBERS "json/database_members.def"
+#include "json/script_member_codes.inc"
+}  // namespace database_members
+
 }  // namespace script

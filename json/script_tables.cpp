@@ -583,29 +583,22 @@ constexpr const char16_t* kNamesExportAsView[] = {ARG(Pathname), ARG(ViewName), 
 #define TARNO_SCRIPT_MEMBERS "json/collection_members.def"
 #include "json/script_class_rows.inc"
 }  // namespace collection_tables
-constexpr uint32_t kDatabaseTypes2921[] = {0x78209u, 0xffff8209u};
-constexpr uint32_t kDatabaseTypes2922[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2922[] = {u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kDatabaseTypes2923[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2923[] = {ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kDatabaseTypes2924[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
-constexpr const char16_t* kDatabaseNames2924[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
-constexpr uint32_t kDatabaseTypes2925[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2925[] = {u"Source_Type", u"Source", ARG(Properties)};
-constexpr property_info kDatabaseProperties[] = {
-    {"DefaultForm", 2901, 0x806, 0, 0},
-    {"FilePath", 2902, 0x806, 0x1, 0},
-    {"Server", 2903, 0x806, 0x1, 0},
-    {"Title", 2904, 0x806, 0x1, 0},
-    {"DefaultView", 2905, 0x806, 0, 0},
-};
-constexpr method_info kDatabaseMethods[] = {
-    {nullptr, 2921, kDatabaseTypes2921, nullptr, 1, 0x30, 0},
-    {"AddDocsWithJSON", 2922, kDatabaseTypes2922, kDatabaseNames2922, 4, 0x20, 0},
-    {"AddViewWithJSON", 2923, kDatabaseTypes2923, kDatabaseNames2923, 5, 0x20, 0},
-    {"CalculateFromJSON", 2924, kDatabaseTypes2924, kDatabaseNames2924, 9, 0x20, 0},
-    {"UpdateWithJSON", 2925, kDatabaseTypes2925, kDatabaseNames2925, 4, 0x20, 0},
-};
+// The database's tables, row for row of database_members.def.
+namespace database_tables {
+using namespace database_members;
+constexpr uint32_t kTypesNew[] = {0x78209u, 0xffff8209u};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesAddDocsWithJSON[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesAddDocsWithJSON[] = {u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesAddViewWithJSON[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesAddViewWithJSON[] = {ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesCalculateFromJSON[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
+constexpr const char16_t* kNamesCalculateFromJSON[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
+constexpr uint32_t kTypesUpdateWithJSON[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr const char16_t* kNamesUpdateWithJSON[] = {u"Source_Type", u"Source", ARG(Properties)};
+#define TARNO_SCRIPT_MEMBERS "json/database_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace database_tables
 constexpr uint32_t kDocumentTypes2971[] = {0x88209u, 0xffff8209u};
 constexpr uint32_t kDocumentTypes2972[] = {0xa, 0xffff8209u, 0x806};
 constexpr const char16_t* kDocumentNames2972[] = {u"Folder"};
@@ -637,7 +630,7 @@ constexpr script_class_info kClasses[] = {
     {kScriptItem, item_tables::kProperties, item_tables::kMethods},
     {kScriptChunk, kChunkProperties, kChunkMethods},
     {kScriptCollection, collection_tables::kProperties, collection_tables::kMethods},
-    {kScriptDatabase, kDatabaseProperties, kDatabaseMethods},
+    {kScriptDatabase, database_tables::kProperties, database_tables::kMethods},
     {kScriptDocument, kDocumentProperties, kDocumentMethods},
 };
 
