@@ -45,6 +45,12 @@ using namespace script::database_members;
 #include "json/script_member_handlers.inc"
 }  // namespace database_handlers
 
+namespace document_handlers {
+using namespace script::document_members;
+#define TARNO_SCRIPT_MEMBERS "json/document_members.def"
+#include "json/script_member_handlers.inc"
+}  // namespace document_handlers
+
 struct class_handlers {
   uint16_t number;
   std::span<const member_handler> members;
@@ -55,6 +61,7 @@ constexpr class_handlers kClasses[] = {
     {script::kScriptSession, session_handlers::kHandlers},
     {script::kScriptCollection, collection_handlers::kHandlers},
     {script::kScriptDatabase, database_handlers::kHandlers},
+    {script::kScriptDocument, document_handlers::kHandlers},
 };
 
 ClassHandler FindHandler(uint16_t class_number, uint32_t id, bool property) {

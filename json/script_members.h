@@ -67,4 +67,9 @@ namespace database_members {
 #include "json/script_member_codes.inc"
 }  // namespace database_members
 
+namespace document_members {
+#define TARNO_SCRIPT_MEMBERS "json/document_members.def"
+#include "json/script_member_codes.inc"
+}  // namespace document_members
+
 }  // namespace script

@@ -599,29 +599,22 @@ constexpr const char16_t* kNamesUpdateWithJSON[] = {u"Source_Type", u"Source", A
 #define TARNO_SCRIPT_MEMBERS "json/database_members.def"
 #include "json/script_class_rows.inc"
 }  // namespace database_tables
-constexpr uint32_t kDocumentTypes2971[] = {0x88209u, 0xffff8209u};
-constexpr uint32_t kDocumentTypes2972[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kDocumentNames2972[] = {u"Folder"};
-constexpr uint32_t kDocumentTypes2973[] = {0xa, 0xffff8209u, 0x806, 0x881};
-constexpr const char16_t* kDocumentNames2973[] = {ARG(Fieldname), u"CreateFlag"};
-constexpr uint32_t kDocumentTypes2974[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kDocumentNames2974[] = {ARG(Definition)};
-constexpr uint32_t kDocumentTypes2976[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kDocumentNames2976[] = {u"Folder"};
-constexpr uint32_t kDocumentTypes2975[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kDocumentNames2975[] = {u"Agent", ARG(Properties)};
-constexpr property_info kDocumentProperties[] = {
-    {"Authors", 2951, 0x806, 0, 0},
-    {"Readers", 2952, 0x806, 0, 0},
-};
-constexpr method_info kDocumentMethods[] = {
-    {nullptr, 2971, kDocumentTypes2971, nullptr, 1, 0x30, 0},
-    {"AddToFolder", 2972, kDocumentTypes2972, kDocumentNames2972, 2, 0x20, 0},
-    {"ConnectRTItem", 2973, kDocumentTypes2973, kDocumentNames2973, 3, 0x20, 0},
-    {"DefineRTChunk", 2974, kDocumentTypes2974, kDocumentNames2974, 2, 0x20, 0},
-    {"RemoveFromFolder", 2976, kDocumentTypes2976, kDocumentNames2976, 2, 0x20, 0},
-    {"RunAgent", 2975, kDocumentTypes2975, kDocumentNames2975, 3, 0x20, 0},
-};
+// The document's tables, row for row of document_members.def.
+namespace document_tables {
+using namespace document_members;
+constexpr uint32_t kTypesNew[] = {0x88209u, 0xffff8209u};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesAddToFolder[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kNamesAddToFolder[] = {u"Folder"};
+constexpr uint32_t kTypesConnectRTItem[] = {0xa, 0xffff8209u, 0x806, 0x881};
+constexpr const char16_t* kNamesConnectRTItem[] = {ARG(Fieldname), u"CreateFlag"};
+constexpr uint32_t kTypesDefineRTChunk[] = {0xa, 0xffff8209u, 0x806};
+constexpr const char16_t* kNamesDefineRTChunk[] = {ARG(Definition)};
+constexpr uint32_t kTypesRunAgent[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr const char16_t* kNamesRunAgent[] = {u"Agent", ARG(Properties)};
+#define TARNO_SCRIPT_MEMBERS "json/document_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace document_tables
 
 #undef ARG
 
@@ -631,7 +624,7 @@ constexpr script_class_info kClasses[] = {
     {kScriptChunk, kChunkProperties, kChunkMethods},
     {kScriptCollection, collection_tables::kProperties, collection_tables::kMethods},
     {kScriptDatabase, database_tables::kProperties, database_tables::kMethods},
-    {kScriptDocument, kDocumentProperties, kDocumentMethods},
+    {kScriptDocument, document_tables::kProperties, document_tables::kMethods},
 };
 
 bool IsAccessorPrefix(const char* name, const char* prefix) {
