@@ -6,9 +6,9 @@
 
 #include <span>
 
-#include "json/script_tables.h"
 #include "json/script_members.h"
 #include "json/script_responses.h"
+#include "json/script_tables.h"
 
 namespace {
 

@@ -35,7 +35,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 namespace script {
 

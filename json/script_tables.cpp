@@ -1,6 +1,8 @@
-// The script tables of the exported classes. Argument-name entries that
-// name a descriptor point at the descriptor's own name, so that a host finds
-// the descriptor by comparing pointers.
+// The script tables of the exported classes, each made from its class's
+// .def (chunk_methods.def and chunk_properties.def for the chunk,
+// <class>_members.def for the others) and the signatures written here.
+// Argument-name entries that name a descriptor point at the descriptor's own
+// name, so that a host finds the descriptor by comparing pointers.
 #include "json/script_tables.h"
 
 #include <cstddef>
@@ -155,6 +157,7 @@ constexpr bool NamesFit(std::nullptr_t, const uint32_t (&)[N]) {
 
 // The name of a descriptor, the very pointer a host compares.
 #define ARG(id) kArgumentRows[kArg##id].name
+
 // The session's tables, row for row of session_members.def.
 namespace session_tables {
 using namespace session_members;
@@ -197,6 +200,7 @@ constexpr const char16_t* kNamesRenderingImproved[] = {ARG(Handle), ARG(Properti
 #define TARNO_SCRIPT_MEMBERS "json/session_members.def"
 #include "json/script_class_rows.inc"
 }  // namespace session_tables
+
 // The item's tables, row for row of item_members.def.
 namespace item_tables {
 using namespace item_members;
@@ -583,6 +587,7 @@ constexpr const char16_t* kNamesExportAsView[] = {ARG(Pathname), ARG(ViewName), 
 #define TARNO_SCRIPT_MEMBERS "json/collection_members.def"
 #include "json/script_class_rows.inc"
 }  // namespace collection_tables
+
 // The database's tables, row for row of database_members.def.
 namespace database_tables {
 using namespace database_members;
@@ -599,6 +604,7 @@ constexpr const char16_t* kNamesUpdateWithJSON[] = {u"Source_Type", u"Source", A
 #define TARNO_SCRIPT_MEMBERS "json/database_members.def"
 #include "json/script_class_rows.inc"
 }  // namespace database_tables
+
 // The document's tables, row for row of document_members.def.
 namespace document_tables {
 using namespace document_members;
