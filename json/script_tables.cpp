@@ -5,6 +5,8 @@
 // name, so that a host finds the descriptor by comparing pointers.
 #include "json/script_tables.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -632,6 +634,29 @@ constexpr script_class_info kClasses[] = {
     {kScriptDatabase, database_tables::kProperties, database_tables::kMethods},
     {kScriptDocument, document_tables::kProperties, document_tables::kMethods},
 };
+
+// Every ID of the tables, in order.
+constexpr size_t CountScriptIds() {
+  size_t count = 0;
+  for (const script_class_info& c : kClasses) count += c.properties.size() + c.methods.size();
+  return count;
+}
+constexpr std::array<uint32_t, CountScriptIds()> SortedScriptIds() {
+  std::array<uint32_t, CountScriptIds()> ids{};
+  size_t next = 0;
+  for (const script_class_info& c : kClasses) {
+    for (const property_info& row : c.properties) ids[next++] = row.id;
+    for (const method_info& row : c.methods) ids[next++] = row.id;
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+// An ID stands for one member of one class.
+constexpr bool ScriptIdsUnique() {
+  constexpr auto ids = SortedScriptIds();
+  return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+static_assert(ScriptIdsUnique(), "one ID in two rows of the script tables");
 
 bool IsAccessorPrefix(const char* name, const char* prefix) {
   return std::strlen(name) > 3 && EqualNoCase(name, prefix, 3);
