@@ -8,7 +8,7 @@
 //     name       the property's name as a script writes it after "get" or
 //                "set" (compared without case): kProp<name> in code
 //     id         its code
-//     type       its type code
+//     type       its type code (kType<kind> in script_tables.cpp)
 //     flags      its read-only flag (0x10000; 1 in the collection and
 //                database tables), or 0
 //     handler    the handler that reads and sets it over a script
