@@ -18,128 +18,24 @@
 namespace script {
 namespace {
 
-// The descriptors by name, in the order of their rows (two names have two
-// rows, the second with a longer description). Checked against the rows below.
+// The descriptors by name, in the order of their rows.
 enum ArgumentRow : uint8_t {
-  kArgAnchorText,
-  kArgClonedName,
-  kArgDefinition,
-  kArgFieldname,
-  kArgFieldname2,
-  kArgFilePath,
-  kArgFontSpecs,
-  kArgFormula,
-  kArgHandle,
-  kArgHTMLProperties,
-  kArgHTMLType,
-  kArgHyperlinkText,
-  kArgIdStr,
-  kArgItemList,
-  kArgItemListWithMetadata,
-  kArgLinkedItemList,
-  kArgMatchFontSpecs,
-  kArgName,
-  kArgNoteUNID,
-  kArgPathname,
-  kArgPopupText,
-  kArgProperties,
-  kArgRepIdOrURL,
-  kArgReplicaID,
-  kArgServer,
-  kArgServerHint,
-  kArgSubDef,
-  kArgTargetType,
-  kArgText,
-  kArgUNID,
-  kArgUNIDOrDocument,
-  kArgViewName,
-  kArgViewUNID,
+#define TARNO_ARGUMENT(name, default_text, description) kArg##name,
+#define TARNO_ARGUMENT_AGAIN(key, name, default_text, description) kArg##key,
+#include "json/argument_descriptors.def"
 };
 
 constexpr argument_info kArgumentRows[] = {
-    {u"AnchorText", "", "String to use as anchor in either HTML or rich text on a document or form.", {}, 0},
-    {u"ClonedName", nullptr, "Name of the design element to clone.", {}, 0},
-    {u"Definition", "Everything", "Definition of the rich text chunk, e.g., 'Table 2' or 'After Section 1'.", {}, 0},
-    {u"Fieldname", "Body", "Name of the Notes item (defaults to 'Body' for rich text fields).", {}, 0},
-    {u"Fieldname2", nullptr, "Name of a second Notes item.", {}, 0},
-    {u"FilePath", nullptr, "File pathname to database, often relative to data directory.", {}, 0},
-    {u"FontSpecs", "", "Loose description of text attributes, color, font face, and/or size.", {}, 0},
-    {u"Formula", nullptr, "Notes formula which will be evaluated against the current Notes context.", {}, 0},
-    {u"Handle", nullptr, "Internal note handle representing an open note in memory.", {}, 0},
-    {u"HTMLProperties", "", "HTML generation properties", {}, 0},
-    {u"HTMLType", "XHTML", "HTML type, usually either HTML or XHTML", {}, 0},
-    {u"HyperlinkText", "", "The displayed text for a document or URL hyperlink.", {}, 0},
-    {u"IdStr", nullptr, "Universal ID or Notes ID as a string. Assumed to be UNID if 32-byte hex string.", {}, 0},
-    {u"ItemList", "", "Comma-separated list of items. Single asterisk includes all Notes items.", {}, 0},
-    {u"ItemList", "", "Comma-separated list of items in addition to standard doc metadata items. Single asterisk includes all Notes items.", {}, 0},
-    {u"LinkedItemList", "", "Comma-separated list of items to use with linked documents. Single asterisk includes all Notes items.", {}, 0},
-    {u"MatchFontSpecs", "", "Description of text attributes, color, font face, or size to match against.", {}, 0},
-    {u"Name", nullptr, "Name of the design element.", {}, 0},
-    {u"NoteUNID", nullptr, "Universal ID of a note as a 32-byte hex string.", {}, 0},
-    {u"Pathname", nullptr, "Pathname to the file, resource, or directory.", {}, 0},
-    {u"PopupText", nullptr, "Popup text to display on mouseover of a link.", {}, 0},
-    {u"Properties", "", "Property pairs such as attr='value' or JSON object representing the same properties.", {}, 0},
-    {u"RepIdOrURL", nullptr, "Either a replica id or a URL.", {}, 0},
-    {u"ReplicaID", nullptr, "Replica id for a Notes database as a 16-byte hex string.", {}, 0},
-    {u"Server", "", "Domino server where a database resides, or \"\" for a local database.", {}, 0},
-    {u"ServerHint", "", "Domino server to use for resolving doclink if no local replica. \"\" means there is no server hint.", {}, 0},
-    {u"SubDef", "", "Subdefinition of a rich text chunk to narrow the scope, such as 'Row 2; Column 1' narrowing the scope of 'Table 2'.", {}, 0},
-    {u"TargetType", nullptr, "One of the valid types of targets for rich text chunks, such as 'Table', 'Hotspot', 'Field'.", {}, 0},
-    {u"Text", "", "A text string in UTF8 format.", {}, 0},
-    {u"UNID", nullptr, "Universal ID as a 32-byte hex string.", {}, 0},
-    {u"UNID", nullptr, "Either JSON doc object including id or universal ID as a 32-byte hex string.", {}, 0},
-    {u"ViewName", nullptr, "Name of a view or folder. May be main view name or an alias.", {}, 0},
-    {u"ViewUNID", nullptr, "Universal ID of a view or folder as a 32-byte hex string.", {}, 0},
+#define TARNO_ARGUMENT(name, default_text, description) {u"" #name, default_text, description, {}, 0},
+#define TARNO_ARGUMENT_AGAIN(key, name, default_text, description) {u"" #name, default_text, description, {}, 0},
+#include "json/argument_descriptors.def"
 };
-constexpr bool SameText(const char16_t* a, const char16_t* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-constexpr bool ArgumentRowsNamed() {
-  constexpr struct {
-    ArgumentRow row;
-    const char16_t* name;
-  } kNamed[] = {
-      {kArgAnchorText, u"AnchorText"},
-      {kArgClonedName, u"ClonedName"},
-      {kArgDefinition, u"Definition"},
-      {kArgFieldname, u"Fieldname"},
-      {kArgFieldname2, u"Fieldname2"},
-      {kArgFilePath, u"FilePath"},
-      {kArgFontSpecs, u"FontSpecs"},
-      {kArgFormula, u"Formula"},
-      {kArgHandle, u"Handle"},
-      {kArgHTMLProperties, u"HTMLProperties"},
-      {kArgHTMLType, u"HTMLType"},
-      {kArgHyperlinkText, u"HyperlinkText"},
-      {kArgIdStr, u"IdStr"},
-      {kArgItemList, u"ItemList"},
-      {kArgItemListWithMetadata, u"ItemList"},
-      {kArgLinkedItemList, u"LinkedItemList"},
-      {kArgMatchFontSpecs, u"MatchFontSpecs"},
-      {kArgName, u"Name"},
-      {kArgNoteUNID, u"NoteUNID"},
-      {kArgPathname, u"Pathname"},
-      {kArgPopupText, u"PopupText"},
-      {kArgProperties, u"Properties"},
-      {kArgRepIdOrURL, u"RepIdOrURL"},
-      {kArgReplicaID, u"ReplicaID"},
-      {kArgServer, u"Server"},
-      {kArgServerHint, u"ServerHint"},
-      {kArgSubDef, u"SubDef"},
-      {kArgTargetType, u"TargetType"},
-      {kArgText, u"Text"},
-      {kArgUNID, u"UNID"},
-      {kArgUNIDOrDocument, u"UNID"},
-      {kArgViewName, u"ViewName"},
-      {kArgViewUNID, u"ViewUNID"},
-  };
-  if (std::size(kNamed) != std::size(kArgumentRows)) return false;
-  for (const auto& named : kNamed)
-    if (!SameText(kArgumentRows[named.row].name, named.name)) return false;
-  return true;
-}
-static_assert(ArgumentRowsNamed(), "an argument descriptor's name differs from its row");
+
+// A second row of a name comes after the name's first row.
+#define TARNO_ARGUMENT(name, default_text, description)
+#define TARNO_ARGUMENT_AGAIN(key, name, default_text, description) \
+  static_assert(kArg##name < kArg##key, "argument_descriptors.def: a second row of a name before its first");
+#include "json/argument_descriptors.def"
 
 // Type codes: the kind of value in the lowest four bits (0 any, 1 integer,
 // 2 long, 3 number, 4 number by reference, 6 text, 10 status word); 0x80 an
