@@ -549,9 +549,7 @@ uint32_t ReplaceFilterFlags(const char* include_filter) {
   return flags;
 }
 
-int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChunk* chunk, uint32_t id,
-                          cJSON* params, script_request* request) {
-  (void)item;
+int32_t BeginChunkRequest(RAZAviZiredod* session, KavelRTChunk* chunk, script_request* request) {
   assert(request);
   if (!chunk) return kRpcNoChunk;
   chunk->Error = 0;
@@ -562,6 +560,13 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
     return Outcome(chunk, request);
   }
   session->Globals->insertion_marking = 0;
+  return kDispatchDone;
+}
+
+int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChunk* chunk, uint32_t id,
+                          cJSON* params, script_request* request) {
+  (void)item;
+  if (const int32_t refused = BeginChunkRequest(session, chunk, request)) return refused;
   if (request->mode != script::ScriptMode::kMethod) {
     // Only the chunk's own properties are read and set over a script.
     if (!script::FindScriptProperty(script::kScriptChunk, id)) return kNotOffered;

@@ -28,6 +28,11 @@ struct script_request {
 inline constexpr int32_t kDispatchDone = 0;
 inline constexpr int32_t kDispatchAnswered = 1;
 
+// The start of a request served on the chunk (a chunk or item request): the
+// chunk's error and status words cleared. 0 when it can go on, else the
+// code it fails with (no chunk; a chunk without an item, error word 20028).
+int32_t BeginChunkRequest(RAZAviZiredod* session, KavelRTChunk* chunk, script_request* request);
+
 int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChunk* chunk, uint32_t id,
                           cJSON* params, script_request* request);
 

@@ -15,6 +15,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "json/chunk_dispatch.h"
+#include "json/class_dispatch.h"
 #include "json/named_params.h"
 #include "json/script_responses.h"
 #include "json/script_tables.h"
@@ -188,6 +189,17 @@ std::string NotFoundDetail(const std::string& name, uint16_t klass, const RunSta
   return name + " (no document is open: item and chunk requests need one)";
 }
 
+// A resolved request carried out by its class's handler. An item request
+// is served on the item's current chunk and starts as a chunk request does.
+int32_t Dispatch(RunState& run, uint16_t klass, uint32_t id, cJSON* params, script_request* req) {
+  if (klass == kScriptChunk) return ChunkJSONDispatch(run.session, run.item, run.chunk, id, params, req);
+  if (klass == kScriptItem) {
+    if (const int32_t refused = BeginChunkRequest(run.session, run.chunk, req)) return refused;
+  }
+  class_request call{run.session, run.db, run.note, run.item, run.collection, params, req};
+  return ClassJSONDispatch(klass, id, call);
+}
+
 void RunRequest(RunState& run, cJSON* request) {
   const char* method = nullptr;
   cJSON* params = nullptr;
@@ -227,11 +239,7 @@ void RunRequest(RunState& run, cJSON* request) {
   }
   if (code == 0) {
     script_request req{id, mode, run.save_results, run.note, 0};
-    // Only the chunk has handlers; the other classes' names resolve but are
-    // not offered over a script.
-    code = klass == kScriptItem || klass == kScriptChunk
-               ? ChunkJSONDispatch(run.session, run.item, run.chunk, resolved, params, &req)
-               : kRpcMethodNotFound;
+    code = Dispatch(run, klass, resolved, params, &req);
     if (code == kDispatchDone) {
       if (id) JSONRPCNullResult(run.session, id);
       run.last_code = 0;

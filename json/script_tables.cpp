@@ -1,413 +1,65 @@
-// The script tables of the exported classes. Argument-name entries that
-// name a descriptor point at the descriptor's own name, so that a host finds
-// the descriptor by comparing pointers.
+// The script tables of the exported classes, each made from its class's
+// .def (chunk_methods.def and chunk_properties.def for the chunk,
+// <class>_members.def for the others) and the signatures written here.
+// Argument-name entries that name a descriptor point at the descriptor's own
+// name, so that a host finds the descriptor by comparing pointers.
 #include "json/script_tables.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
 
 #include "json/chunk_methods.h"
+#include "json/script_members.h"
 #include "session/session.h"
 
 namespace script {
 namespace {
 
-// The descriptors by name, in the order of their rows (two names have two
-// rows, the second with a longer description). Checked against the rows below.
+// The descriptors by name, in the order of their rows.
 enum ArgumentRow : uint8_t {
-  kArgAnchorText,
-  kArgClonedName,
-  kArgDefinition,
-  kArgFieldname,
-  kArgFieldname2,
-  kArgFilePath,
-  kArgFontSpecs,
-  kArgFormula,
-  kArgHandle,
-  kArgHTMLProperties,
-  kArgHTMLType,
-  kArgHyperlinkText,
-  kArgIdStr,
-  kArgItemList,
-  kArgItemListWithMetadata,
-  kArgLinkedItemList,
-  kArgMatchFontSpecs,
-  kArgName,
-  kArgNoteUNID,
-  kArgPathname,
-  kArgPopupText,
-  kArgProperties,
-  kArgRepIdOrURL,
-  kArgReplicaID,
-  kArgServer,
-  kArgServerHint,
-  kArgSubDef,
-  kArgTargetType,
-  kArgText,
-  kArgUNID,
-  kArgUNIDOrDocument,
-  kArgViewName,
-  kArgViewUNID,
+#define TARNO_ARGUMENT(name, default_text, description) kArg##name,
+#define TARNO_ARGUMENT_AGAIN(key, name, default_text, description) kArg##key,
+#include "json/argument_descriptors.def"
 };
 
 constexpr argument_info kArgumentRows[] = {
-    {u"AnchorText", "", "String to use as anchor in either HTML or rich text on a document or form.", {}, 0},
-    {u"ClonedName", nullptr, "Name of the design element to clone.", {}, 0},
-    {u"Definition", "Everything", "Definition of the rich text chunk, e.g., 'Table 2' or 'After Section 1'.", {}, 0},
-    {u"Fieldname", "Body", "Name of the Notes item (defaults to 'Body' for rich text fields).", {}, 0},
-    {u"Fieldname2", nullptr, "Name of a second Notes item.", {}, 0},
-    {u"FilePath", nullptr, "File pathname to database, often relative to data directory.", {}, 0},
-    {u"FontSpecs", "", "Loose description of text attributes, color, font face, and/or size.", {}, 0},
-    {u"Formula", nullptr, "Notes formula which will be evaluated against the current Notes context.", {}, 0},
-    {u"Handle", nullptr, "Internal note handle representing an open note in memory.", {}, 0},
-    {u"HTMLProperties", "", "HTML generation properties", {}, 0},
-    {u"HTMLType", "XHTML", "HTML type, usually either HTML or XHTML", {}, 0},
-    {u"HyperlinkText", "", "The displayed text for a document or URL hyperlink.", {}, 0},
-    {u"IdStr", nullptr, "Universal ID or Notes ID as a string. Assumed to be UNID if 32-byte hex string.", {}, 0},
-    {u"ItemList", "", "Comma-separated list of items. Single asterisk includes all Notes items.", {}, 0},
-    {u"ItemList", "", "Comma-separated list of items in addition to standard doc metadata items. Single asterisk includes all Notes items.", {}, 0},
-    {u"LinkedItemList", "", "Comma-separated list of items to use with linked documents. Single asterisk includes all Notes items.", {}, 0},
-    {u"MatchFontSpecs", "", "Description of text attributes, color, font face, or size to match against.", {}, 0},
-    {u"Name", nullptr, "Name of the design element.", {}, 0},
-    {u"NoteUNID", nullptr, "Universal ID of a note as a 32-byte hex string.", {}, 0},
-    {u"Pathname", nullptr, "Pathname to the file, resource, or directory.", {}, 0},
-    {u"PopupText", nullptr, "Popup text to display on mouseover of a link.", {}, 0},
-    {u"Properties", "", "Property pairs such as attr='value' or JSON object representing the same properties.", {}, 0},
-    {u"RepIdOrURL", nullptr, "Either a replica id or a URL.", {}, 0},
-    {u"ReplicaID", nullptr, "Replica id for a Notes database as a 16-byte hex string.", {}, 0},
-    {u"Server", "", "Domino server where a database resides, or \"\" for a local database.", {}, 0},
-    {u"ServerHint", "", "Domino server to use for resolving doclink if no local replica. \"\" means there is no server hint.", {}, 0},
-    {u"SubDef", "", "Subdefinition of a rich text chunk to narrow the scope, such as 'Row 2; Column 1' narrowing the scope of 'Table 2'.", {}, 0},
-    {u"TargetType", nullptr, "One of the valid types of targets for rich text chunks, such as 'Table', 'Hotspot', 'Field'.", {}, 0},
-    {u"Text", "", "A text string in UTF8 format.", {}, 0},
-    {u"UNID", nullptr, "Universal ID as a 32-byte hex string.", {}, 0},
-    {u"UNID", nullptr, "Either JSON doc object including id or universal ID as a 32-byte hex string.", {}, 0},
-    {u"ViewName", nullptr, "Name of a view or folder. May be main view name or an alias.", {}, 0},
-    {u"ViewUNID", nullptr, "Universal ID of a view or folder as a 32-byte hex string.", {}, 0},
+#define TARNO_ARGUMENT(name, default_text, description) {u"" #name, default_text, description, {}, 0},
+#define TARNO_ARGUMENT_AGAIN(key, name, default_text, description) {u"" #name, default_text, description, {}, 0},
+#include "json/argument_descriptors.def"
 };
-constexpr bool SameText(const char16_t* a, const char16_t* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-constexpr bool ArgumentRowsNamed() {
-  constexpr struct {
-    ArgumentRow row;
-    const char16_t* name;
-  } kNamed[] = {
-      {kArgAnchorText, u"AnchorText"},
-      {kArgClonedName, u"ClonedName"},
-      {kArgDefinition, u"Definition"},
-      {kArgFieldname, u"Fieldname"},
-      {kArgFieldname2, u"Fieldname2"},
-      {kArgFilePath, u"FilePath"},
-      {kArgFontSpecs, u"FontSpecs"},
-      {kArgFormula, u"Formula"},
-      {kArgHandle, u"Handle"},
-      {kArgHTMLProperties, u"HTMLProperties"},
-      {kArgHTMLType, u"HTMLType"},
-      {kArgHyperlinkText, u"HyperlinkText"},
-      {kArgIdStr, u"IdStr"},
-      {kArgItemList, u"ItemList"},
-      {kArgItemListWithMetadata, u"ItemList"},
-      {kArgLinkedItemList, u"LinkedItemList"},
-      {kArgMatchFontSpecs, u"MatchFontSpecs"},
-      {kArgName, u"Name"},
-      {kArgNoteUNID, u"NoteUNID"},
-      {kArgPathname, u"Pathname"},
-      {kArgPopupText, u"PopupText"},
-      {kArgProperties, u"Properties"},
-      {kArgRepIdOrURL, u"RepIdOrURL"},
-      {kArgReplicaID, u"ReplicaID"},
-      {kArgServer, u"Server"},
-      {kArgServerHint, u"ServerHint"},
-      {kArgSubDef, u"SubDef"},
-      {kArgTargetType, u"TargetType"},
-      {kArgText, u"Text"},
-      {kArgUNID, u"UNID"},
-      {kArgUNIDOrDocument, u"UNID"},
-      {kArgViewName, u"ViewName"},
-      {kArgViewUNID, u"ViewUNID"},
-  };
-  if (std::size(kNamed) != std::size(kArgumentRows)) return false;
-  for (const auto& named : kNamed)
-    if (!SameText(kArgumentRows[named.row].name, named.name)) return false;
-  return true;
-}
-static_assert(ArgumentRowsNamed(), "an argument descriptor's name differs from its row");
 
-// The name of a descriptor, the very pointer a host compares.
-#define ARG(id) kArgumentRows[kArg##id].name
-constexpr uint32_t kSessionTypes1710[] = {0x18209u, 0xffff8209u};
-constexpr uint32_t kSessionTypes1711[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1711[] = {ARG(Handle), u"FieldFilter", ARG(Properties)};
-constexpr uint32_t kSessionTypes1712[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1712[] = {ARG(Server), ARG(FilePath), u"Notes class", u"NoteFilter", u"FieldFilter", ARG(Properties)};
-constexpr uint32_t kSessionTypes1713[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1713[] = {ARG(Properties), u"PropertyName"};
-constexpr uint32_t kSessionTypes1714[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1714[] = {u"ODL_Filename", ARG(Properties)};
-constexpr uint32_t kSessionTypes1715[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1715[] = {ARG(Server), ARG(FilePath), u"Form_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1716[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1716[] = {ARG(Server), ARG(FilePath), u"ImageResource", ARG(Properties)};
-constexpr uint32_t kSessionTypes1717[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1717[] = {ARG(Server), ARG(FilePath), u"Page_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1718[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1718[] = {ARG(Server), ARG(FilePath), u"SharedField", ARG(Properties)};
-constexpr uint32_t kSessionTypes1719[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1719[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1720[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1720[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FieldFilter", ARG(Properties)};
-constexpr uint32_t kSessionTypes1721[] = {0x28209u, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1721[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
-constexpr uint32_t kSessionTypes1722[] = {0x806, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kSessionNames1722[] = {ARG(Server), ARG(FilePath)};
-constexpr uint32_t kSessionTypes1723[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1723[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kSessionTypes1724[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886};
-constexpr const char16_t* kSessionNames1724[] = {ARG(Server), ARG(FilePath), ARG(UNID), u"Script", u"SaveOnFinish", ARG(Properties)};
-constexpr uint32_t kSessionTypes1725[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1725[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kSessionTypes1726[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kSessionNames1726[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kSessionTypes1727[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
-constexpr const char16_t* kSessionNames1727[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
-constexpr uint32_t kSessionTypes1728[] = {0x801, 0xffff8209u, 0x802, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
-constexpr const char16_t* kSessionNames1728[] = {ARG(Handle), ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradients", u"RowHeights"};
-constexpr property_info kSessionProperties[] = {
-    {"SystemDefinedFaces", 1701, 0x800, 0x10000, 0},
-    {"Version", 1702, 0x803, 0x10000, 0},
-    {"CompiledVersion", 1703, 0x803, 0x10000, 0},
-    {"BatchRTItem", 1704, 0x28209u, 0x10000, 0},
-};
-constexpr method_info kSessionMethods[] = {
-    {"New", 1710, kSessionTypes1710, nullptr, 1, 0x30, 0},
-    {"BatchBackend", 1711, kSessionTypes1711, kSessionNames1711, 4, 0x20, 0},
-    {"BatchProcess", 1712, kSessionTypes1712, kSessionNames1712, 7, 0x8020, 0},
-    {"GetProperty", 1713, kSessionTypes1713, kSessionNames1713, 3, 0x20, 0},
-    {"CreateODLFile", 1714, kSessionTypes1714, kSessionNames1714, 3, 0x8020, 0},
-    {"CreateForm", 1715, kSessionTypes1715, kSessionNames1715, 5, 0x20, 0},
-    {"CreateImageResource", 1716, kSessionTypes1716, kSessionNames1716, 5, 0x20, 0},
-    {"CreatePage", 1717, kSessionTypes1717, kSessionNames1717, 5, 0x20, 0},
-    {"CreateSharedField", 1718, kSessionTypes1718, kSessionNames1718, 5, 0x20, 0},
-    {"CreateSubform", 1719, kSessionTypes1719, kSessionNames1719, 5, 0x20, 0},
-    {"Batch", 1720, kSessionTypes1720, kSessionNames1720, 6, 0x20, 0},
-    {"CreateFileResource", 1721, kSessionTypes1721, kSessionNames1721, 5, 0x20, 0},
-    {"GetDefaultForm", 1722, kSessionTypes1722, kSessionNames1722, 3, 0x20, 0},
-    {"UpdateWithJSON", 1723, kSessionTypes1723, kSessionNames1723, 6, 0x20, 0},
-    {"JSONScript", 1724, kSessionTypes1724, kSessionNames1724, 7, 0x20, 0},
-    {"AddDocsWithJSON", 1725, kSessionTypes1725, kSessionNames1725, 6, 0x20, 0},
-    {"AddViewWithJSON", 1726, kSessionTypes1726, kSessionNames1726, 7, 0x20, 0},
-    {"CalculateFromJSON", 1727, kSessionTypes1727, kSessionNames1727, 9, 0x20, 0},
-    {"RenderingImproved", 1728, kSessionTypes1728, kSessionNames1728, 28, 0x20, 0},
-};
-constexpr uint32_t kItemTypes2101[] = {0x28209u, 0xffff8209u};
-constexpr uint32_t kItemTypes2102[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2102[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2103[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2103[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2104[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2104[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2105[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
-constexpr const char16_t* kItemNames2105[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag"};
-constexpr uint32_t kItemTypes2106[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
-constexpr const char16_t* kItemNames2106[] = {ARG(Handle), ARG(Fieldname), u"Overwrite_Flag"};
-constexpr uint32_t kItemTypes2107[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881};
-constexpr const char16_t* kItemNames2107[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"Overwrite_Flag"};
-constexpr uint32_t kItemTypes2108[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881};
-constexpr const char16_t* kItemNames2108[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag"};
-constexpr uint32_t kItemTypes2109[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2109[] = {ARG(Definition), u"NamedType"};
-constexpr uint32_t kItemTypes2110[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2110[] = {u"Font_Name", u"Family", u"Pitch"};
-constexpr uint32_t kItemTypes2111[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2111[] = {ARG(Name), ARG(Definition), u"NamedType"};
-constexpr uint32_t kItemTypes2112[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2112[] = {ARG(Pathname), u"FormatOverride"};
-constexpr uint32_t kItemTypes2113[] = {0xa, 0xffff8209u, 0x881};
-constexpr const char16_t* kItemNames2113[] = {u"AllowMalformed"};
-constexpr uint32_t kItemTypes2114[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2114[] = {ARG(Text), u"Font", u"FontName"};
-constexpr uint32_t kItemTypes2115[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2115[] = {ARG(Text), u"Font", u"FontName"};
-constexpr uint32_t kItemTypes2116[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2116[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2117[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2117[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2118[] = {0xa, 0xffff8209u};
-constexpr uint32_t kItemTypes2119[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2119[] = {ARG(Server), ARG(FilePath), u"ImageName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2120[] = {0xa, 0xffff8209u};
-constexpr uint32_t kItemTypes2121[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2121[] = {u"StyleSpecs", ARG(Properties), u"StartString", u"EndString"};
-constexpr uint32_t kItemTypes2122[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2122[] = {ARG(Server), ARG(FilePath), ARG(Fieldname), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2123[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2123[] = {ARG(Fieldname), u"Headers", ARG(Properties)};
-constexpr uint32_t kItemTypes2124[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2124[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
-constexpr uint32_t kItemTypes2125[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2125[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
-constexpr uint32_t kItemTypes2126[] = {0x1, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kItemNames2126[] = {u"Value", ARG(Properties)};
-constexpr uint32_t kItemTypes2127[] = {0x1, 0xffff8209u, 0x806};
-constexpr const char16_t* kItemNames2127[] = {ARG(Properties)};
-constexpr uint32_t kItemTypes2128[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2128[] = {ARG(Fieldname), u"HTMLHeaders", u"TextHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2129[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2129[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2130[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2130[] = {u"Filename", ARG(HTMLType), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2131[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2131[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2132[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2132[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2133[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x881, 0x886};
-constexpr const char16_t* kItemNames2133[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
-constexpr uint32_t kItemTypes2134[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kItemNames2134[] = {u"HTMLHeaders", u"TextHeaders", u"MIMEProperties", ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2135[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2135[] = {ARG(Fieldname), ARG(HTMLType), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2136[] = {0xa, 0xffff8209u, 0x806, 0x806};
-constexpr const char16_t* kItemNames2136[] = {ARG(Fieldname), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2137[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2137[] = {ARG(Server), ARG(FilePath), u"ResourceName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2138[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2138[] = {ARG(Server), ARG(FilePath), u"XPageName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2139[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2139[] = {ARG(Server), ARG(FilePath), u"ControlName", ARG(ClonedName), ARG(Properties)};
-constexpr uint32_t kItemTypes2140[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2140[] = {u"Goal", ARG(Properties), u"DefaultFormat"};
-constexpr uint32_t kItemTypes2141[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kItemNames2141[] = {ARG(Properties)};
-constexpr uint32_t kItemTypes2142[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2142[] = {ARG(Server), ARG(FilePath), u"ElementName", ARG(Properties)};
-constexpr uint32_t kItemTypes2143[] = {0x806, 0xffff8209u, 0x886};
-constexpr const char16_t* kItemNames2143[] = {u"Delimiter"};
-constexpr uint32_t kItemTypes2144[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2144[] = {ARG(Text), u"Delimiter"};
-constexpr uint32_t kItemTypes2145[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2145[] = {ARG(Server), ARG(FilePath), u"Viewname", ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
-constexpr uint32_t kItemTypes2146[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2146[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2147[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2147[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2148[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2148[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2149[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2149[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FormNameOverride", ARG(Properties)};
-constexpr uint32_t kItemTypes2150[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
-constexpr const char16_t* kItemNames2150[] = {ARG(Handle), u"FormNameOverride", ARG(Properties)};
-constexpr uint32_t kItemTypes2151[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806};
-constexpr const char16_t* kItemNames2151[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
-constexpr uint32_t kItemTypes2152[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kItemNames2152[] = {u"SourceType", u"Source", ARG(Properties)};
-constexpr uint32_t kItemTypes2153[] = {0x806, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kItemNames2153[] = {ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kItemTypes2154[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
-constexpr const char16_t* kItemNames2154[] = {u"Script", u"SaveOnFinish", ARG(Properties)};
-constexpr uint32_t kItemTypes2155[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kItemNames2155[] = {u"Script", ARG(Properties), u"Col1Properties", u"Col2Properties"};
-constexpr property_info kItemProperties[] = {
-    {"AutoMergeText", 1801, 0x801, 0, 0},
-    {"AutoSave", 1802, 0x801, 0, 0},
-    {"ContainerType", 1803, 0x801, 0x10000, 0},
-    {"FieldName", 1804, 0x806, 0x10000, 0},
-    {"FilePath", 1805, 0x806, 0x10000, 0},
-    {"FontColors", 1806, 0x800, 0x10000, 0},
-    {"FontFaces", 1807, 0x800, 0x10000, 0},
-    {"Handle", 1808, 0x802, 0x10000, 0},
-    {"HighlightFont", 1809, 0x806, 0, 0},
-    {"HyperLinkFont", 1810, 0x806, 0, 0},
-    {"IsConnected", 1811, 0x801, 0x10000, 0},
-    {"Modified", 1812, 0x801, 0, 0},
-    {"NoteID", 1813, 0x806, 0x10000, 0},
-    {"PermanentPen", 1814, 0x801, 0, 0},
-    {"PermanentPenFont", 1815, 0x806, 0, 0},
-    {"Server", 1816, 0x806, 0x10000, 0},
-    {"TextAttributes", 1817, 0x800, 0x10000, 0},
-    {"URLFont", 1818, 0x806, 0, 0},
-    {"DefaultTableWidth", 1819, 0x803, 0, 0},
-    {"ForceToWindow", 1820, 0x801, 0, 0},
-    {"CacheRecords", 1821, 0x801, 0, 0},
-    {"ImportNativeImages", 1822, 0x801, 0, 0},
-    {"ImportExportFile", 1823, 0x806, 0, 0},
-    {"ActionHotspotFont", 1824, 0x806, 0, 0},
-    {"WebQueryOpen", 1825, 0x806, 0, 0},
-    {"WebQuerySave", 1826, 0x806, 0, 0},
-    {"SuppressMessages", 1827, 0x801, 0, 0},
-    {"CacheLinkMatching", 1828, 0x801, 0, 0},
-    {"WindowTitle", 1829, 0x806, 0, 0},
-    {"PopUpFont", 1831, 0x806, 0, 0},
-    {"ClientPreference", 1832, 0x806, 0, 0},
-    {"AutoDecrypt", 1833, 0x801, 0, 0},
-    {"HTMLHeadContent", 1834, 0x806, 0, 0},
-    {"HTMLBodyAttributes", 1835, 0x806, 0, 0},
-    {"NonStandardFonts", 1836, 0x806, 0, 0},
-    {"Theme", 1837, 0x806, 0, 0},
-    {"DefaultFormName", 1838, 0x806, 0, 0},
-    {"FormName", 1839, 0x806, 0, 0},
-    {"RTFields", 1840, 0x806, 0x10000, 0},
-    {"Everything", 1830, 0x38209u, 0, 0},
-};
-constexpr method_info kItemMethods[] = {
-    {nullptr, 2101, kItemTypes2101, nullptr, 1, 0x30, 0},
-    {"Connect", 2102, kItemTypes2102, kItemNames2102, 7, 0x20, 0},
-    {"ConnectBackend", 2103, kItemTypes2103, kItemNames2103, 5, 0x20, 0},
-    {"ConnectSubformBody", 2104, kItemTypes2104, kItemNames2104, 6, 0x20, 0},
-    {"Copy", 2105, kItemTypes2105, kItemNames2105, 6, 0x20, 0},
-    {"CopyBackend", 2106, kItemTypes2106, kItemNames2106, 4, 0x20, 0},
-    {"Create", 2107, kItemTypes2107, kItemNames2107, 6, 0x20, 0},
-    {"CreateBackend", 2108, kItemTypes2108, kItemNames2108, 4, 0x20, 0},
-    {"DefineChunk", 2109, kItemTypes2109, kItemNames2109, 3, 0x20, 0},
-    {"DefineFont", 2110, kItemTypes2110, kItemNames2110, 4, 0x20, 0},
-    {"DefineProperty", 2111, kItemTypes2111, kItemNames2111, 4, 0x8020, 0},
-    {"Export", 2112, kItemTypes2112, kItemNames2112, 3, 0x20, 0},
-    {"Save", 2113, kItemTypes2113, kItemNames2113, 2, 0x20, 0},
-    {"SetFooter", 2114, kItemTypes2114, kItemNames2114, 4, 0x20, 0},
-    {"SetHeader", 2115, kItemTypes2115, kItemNames2115, 4, 0x20, 0},
-    {"ConnectFormBody", 2116, kItemTypes2116, kItemNames2116, 6, 0x20, 0},
-    {"ConnectPageBody", 2117, kItemTypes2117, kItemNames2117, 6, 0x20, 0},
-    {"Commit", 2118, kItemTypes2118, nullptr, 1, 0x20, 0},
-    {"ConnectImageResource", 2119, kItemTypes2119, kItemNames2119, 6, 0x20, 0},
-    {"ClearStyleMappings", 2120, kItemTypes2120, nullptr, 1, 0x20, 0},
-    {"SetStyleMapping", 2121, kItemTypes2121, kItemNames2121, 5, 0x20, 0},
-    {"ConnectSharedField", 2122, kItemTypes2122, kItemNames2122, 6, 0x20, 0},
-    {"SaveAsMime", 2123, kItemTypes2123, kItemNames2123, 4, 0x20, 0},
-    {"CreateMime", 2124, kItemTypes2124, kItemNames2124, 7, 0x20, 0},
-    {"CreateMimeBackend", 2125, kItemTypes2125, kItemNames2125, 5, 0x20, 0},
-    {"StoreForm", 2126, kItemTypes2126, kItemNames2126, 3, 0x20, 0},
-    {"UnstoreForm", 2127, kItemTypes2127, kItemNames2127, 2, 0x20, 0},
-    {"ConvertToMime", 2128, kItemTypes2128, kItemNames2128, 6, 0x20, 0},
-    {"ExportToMime", 2129, kItemTypes2129, kItemNames2129, 5, 0x8020, 0},
-    {"ExportToHTML", 2130, kItemTypes2130, kItemNames2130, 4, 0x20, 0},
-    {"ConnectFrameSet", 2131, kItemTypes2131, kItemNames2131, 6, 0x8020, 0},
-    {"ConvertFromMIME", 2132, kItemTypes2132, kItemNames2132, 7, 0x20, 0},
-    {"ConvertFromMIMEBackend", 2133, kItemTypes2133, kItemNames2133, 5, 0x20, 0},
-    {"GenerateMIMEForRTItem", 2134, kItemTypes2134, kItemNames2134, 5, 0x20, 0},
-    {"ConvertToHTML", 2135, kItemTypes2135, kItemNames2135, 4, 0x8020, 0},
-    {"ConvertFromHTML", 2136, kItemTypes2136, kItemNames2136, 3, 0x8020, 0},
-    {"ConnectFileResource", 2137, kItemTypes2137, kItemNames2137, 6, 0x20, 0},
-    {"ConnectXPage", 2138, kItemTypes2138, kItemNames2138, 6, 0x20, 0},
-    {"ConnectCustomControl", 2139, kItemTypes2139, kItemNames2139, 6, 0x20, 0},
-    {"SuggestOutputFormat", 2140, kItemTypes2140, kItemNames2140, 4, 0x20, 0},
-    {"FindDependencies", 2141, kItemTypes2141, kItemNames2141, 2, 0x20, 0},
-    {"CopyWithDependencies", 2142, kItemTypes2142, kItemNames2142, 5, 0x20, 0},
-    {"GetAsText", 2143, kItemTypes2143, kItemNames2143, 2, 0x20, 0},
-    {"SetAsText", 2144, kItemTypes2144, kItemNames2144, 3, 0x20, 0},
-    {"LinkMatching", 2145, kItemTypes2145, kItemNames2145, 7, 0x20, 0},
-    {"ExportToEPub", 2146, kItemTypes2146, kItemNames2146, 5, 0x20, 0},
-    {"ExportToEML", 2147, kItemTypes2147, kItemNames2147, 5, 0x20, 0},
-    {"ExportToMHT", 2148, kItemTypes2148, kItemNames2148, 5, 0x20, 0},
-    {"RenderNote", 2149, kItemTypes2149, kItemNames2149, 6, 0x20, 0},
-    {"RenderNoteBackend", 2150, kItemTypes2150, kItemNames2150, 4, 0x20, 0},
-    {"ExportToICS", 2151, kItemTypes2151, kItemNames2151, 5, 0x8020, 0},
-    {"UpdateWithJSON", 2152, kItemTypes2152, kItemNames2152, 4, 0x20, 0},
-    {"GetJSON", 2153, kItemTypes2153, kItemNames2153, 3, 0x20, 0},
-    {"JSONScript", 2154, kItemTypes2154, kItemNames2154, 4, 0x20, 0},
-    {"AppendFieldsWithJSON", 2155, kItemTypes2155, kItemNames2155, 5, 0x20, 0},
-};
+// A second row of a name comes after the name's first row.
+#define TARNO_ARGUMENT(name, default_text, description)
+#define TARNO_ARGUMENT_AGAIN(key, name, default_text, description) \
+  static_assert(kArg##name < kArg##key, "argument_descriptors.def: a second row of a name before its first");
+#include "json/argument_descriptors.def"
+
+// Type codes: the kind of value in the lowest four bits (0 any, 1 integer,
+// 2 long, 3 number, 4 number by reference, 6 text, 10 status word); 0x80 an
+// optional argument; 0x800 a value passed by value (a scalar without it is
+// passed by reference, so that the method can hand a value back through it).
+// An object is 0x8209 with its class number in the upper 16 bits (0xffff:
+// the object the method is called on).
+constexpr uint32_t kOptional = 0x80;
+constexpr uint32_t kByValue = 0x800;
+constexpr uint32_t ObjectType(uint32_t class_number) { return class_number << 16 | 0x8209u; }
+
+constexpr uint32_t kTypeAny = kByValue | 0x0, kTypeAnyOpt = kTypeAny | kOptional;
+constexpr uint32_t kTypeInt = kByValue | 0x1, kTypeIntOpt = kTypeInt | kOptional, kTypeIntOut = 0x1;
+constexpr uint32_t kTypeLong = kByValue | 0x2, kTypeLongOpt = kTypeLong | kOptional, kTypeLongRef = 0x2;
+constexpr uint32_t kTypeNumber = kByValue | 0x3, kTypeNumberRef = 0x4;
+constexpr uint32_t kTypeText = kByValue | 0x6, kTypeTextOpt = kTypeText | kOptional, kTypeTextOut = 0x6;
+constexpr uint32_t kTypeStatus = 0xa;
+constexpr uint32_t kTypeSelf = ObjectType(0xffff);
+constexpr uint32_t kTypeSession = ObjectType(kScriptSession);
+constexpr uint32_t kTypeItem = ObjectType(kScriptItem), kTypeItemOpt = kTypeItem | kOptional;
+constexpr uint32_t kTypeChunk = ObjectType(kScriptChunk);
+constexpr uint32_t kTypeCollection = ObjectType(kScriptCollection);
+constexpr uint32_t kTypeDatabase = ObjectType(kScriptDatabase);
+constexpr uint32_t kTypeDocument = ObjectType(kScriptDocument);
 
 // A signature's arguments: its type codes less the return type.
 template <size_t N>
@@ -425,219 +77,360 @@ constexpr bool NamesFit(std::nullptr_t, const uint32_t (&)[N]) {
   return true;
 }
 
-constexpr uint32_t kChunkTypesNew[] = {0x38209u, 0xffff8209u};
+// The name of a descriptor, the very pointer a host compares.
+#define ARG(id) kArgumentRows[kArg##id].name
+
+// The session's tables, row for row of session_members.def.
+namespace session_tables {
+using namespace session_members;
+constexpr uint32_t kTypesNew[] = {kTypeSession, kTypeSelf};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesBatchBackend[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesBatchBackend[] = {ARG(Handle), u"FieldFilter", ARG(Properties)};
+constexpr uint32_t kTypesBatchProcess[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesBatchProcess[] = {ARG(Server), ARG(FilePath), u"Notes class", u"NoteFilter", u"FieldFilter", ARG(Properties)};
+constexpr uint32_t kTypesGetProperty[] = {kTypeText, kTypeSelf, kTypeText, kTypeText};
+constexpr const char16_t* kNamesGetProperty[] = {ARG(Properties), u"PropertyName"};
+constexpr uint32_t kTypesCreateODLFile[] = {kTypeText, kTypeSelf, kTypeText, kTypeText};
+constexpr const char16_t* kNamesCreateODLFile[] = {u"ODL_Filename", ARG(Properties)};
+constexpr uint32_t kTypesCreateForm[] = {kTypeItem, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesCreateForm[] = {ARG(Server), ARG(FilePath), u"Form_Name", ARG(Properties)};
+constexpr uint32_t kTypesCreateImageResource[] = {kTypeItem, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesCreateImageResource[] = {ARG(Server), ARG(FilePath), u"ImageResource", ARG(Properties)};
+constexpr uint32_t kTypesCreatePage[] = {kTypeItem, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesCreatePage[] = {ARG(Server), ARG(FilePath), u"Page_Name", ARG(Properties)};
+constexpr uint32_t kTypesCreateSharedField[] = {kTypeItem, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesCreateSharedField[] = {ARG(Server), ARG(FilePath), u"SharedField", ARG(Properties)};
+constexpr uint32_t kTypesCreateSubform[] = {kTypeItem, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesCreateSubform[] = {ARG(Server), ARG(FilePath), u"File_Name", ARG(Properties)};
+constexpr uint32_t kTypesBatch[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesBatch[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FieldFilter", ARG(Properties)};
+constexpr uint32_t kTypesGetDefaultForm[] = {kTypeText, kTypeSelf, kTypeText, kTypeText};
+constexpr const char16_t* kNamesGetDefaultForm[] = {ARG(Server), ARG(FilePath)};
+constexpr uint32_t kTypesUpdateWithJSON[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesUpdateWithJSON[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesJSONScript[] = {kTypeText, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeInt, kTypeTextOpt};
+constexpr const char16_t* kNamesJSONScript[] = {ARG(Server), ARG(FilePath), ARG(UNID), u"Script", u"SaveOnFinish", ARG(Properties)};
+constexpr uint32_t kTypesAddDocsWithJSON[] = {kTypeLong, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesAddDocsWithJSON[] = {ARG(Server), ARG(FilePath), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesAddViewWithJSON[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesAddViewWithJSON[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesCalculateFromJSON[] = {kTypeLong, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeNumberRef, kTypeNumberRef, kTypeNumberRef, kTypeNumberRef, kTypeTextOpt};
+constexpr const char16_t* kNamesCalculateFromJSON[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
+constexpr uint32_t kTypesRenderingImproved[] = {kTypeInt, kTypeSelf, kTypeLong, kTypeText, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef};
+constexpr const char16_t* kNamesRenderingImproved[] = {ARG(Handle), ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradients", u"RowHeights"};
+#define TARNO_SCRIPT_MEMBERS "json/session_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace session_tables
+
+// The item's tables, row for row of item_members.def.
+namespace item_tables {
+using namespace item_members;
+constexpr uint32_t kTypesNew[] = {kTypeItem, kTypeSelf};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesConnect[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeIntOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnect[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
+constexpr uint32_t kTypesConnectBackend[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeText, kTypeIntOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnectBackend[] = {ARG(Handle), ARG(Fieldname), u"CreateFlag", ARG(Properties)};
+constexpr uint32_t kTypesConnectSubformBody[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnectSubformBody[] = {ARG(Server), ARG(FilePath), ARG(Name), ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesCopy[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeIntOpt};
+constexpr const char16_t* kNamesCopy[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag"};
+constexpr uint32_t kTypesCopyBackend[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeText, kTypeIntOpt};
+constexpr const char16_t* kNamesCopyBackend[] = {ARG(Handle), ARG(Fieldname), u"Overwrite_Flag"};
+constexpr uint32_t kTypesCreate[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeIntOpt};
+constexpr const char16_t* kNamesCreate[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"Overwrite_Flag"};
+constexpr uint32_t kTypesCreateBackend[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeText, kTypeIntOpt};
+constexpr const char16_t* kNamesCreateBackend[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag"};
+constexpr uint32_t kTypesDefineChunk[] = {kTypeChunk, kTypeSelf, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesDefineChunk[] = {ARG(Definition), u"NamedType"};
+constexpr uint32_t kTypesDefineFont[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesDefineFont[] = {u"Font_Name", u"Family", u"Pitch"};
+constexpr uint32_t kTypesDefineProperty[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesDefineProperty[] = {ARG(Name), ARG(Definition), u"NamedType"};
+constexpr uint32_t kTypesExport[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesExport[] = {ARG(Pathname), u"FormatOverride"};
+constexpr uint32_t kTypesSave[] = {kTypeStatus, kTypeSelf, kTypeIntOpt};
+constexpr const char16_t* kNamesSave[] = {u"AllowMalformed"};
+constexpr uint32_t kTypesSetFooter[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesSetFooter[] = {ARG(Text), u"Font", u"FontName"};
+constexpr uint32_t kTypesCommit[] = {kTypeStatus, kTypeSelf};
+constexpr std::nullptr_t kNamesCommit = nullptr;
+constexpr uint32_t kTypesConnectImageResource[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnectImageResource[] = {ARG(Server), ARG(FilePath), u"ImageName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesSetStyleMapping[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText};
+constexpr const char16_t* kNamesSetStyleMapping[] = {u"StyleSpecs", ARG(Properties), u"StartString", u"EndString"};
+constexpr uint32_t kTypesConnectSharedField[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnectSharedField[] = {ARG(Server), ARG(FilePath), ARG(Fieldname), ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesSaveAsMime[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText};
+constexpr const char16_t* kNamesSaveAsMime[] = {ARG(Fieldname), u"Headers", ARG(Properties)};
+constexpr uint32_t kTypesCreateMime[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeIntOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesCreateMime[] = {ARG(Server), ARG(FilePath), ARG(IdStr), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
+constexpr uint32_t kTypesCreateMimeBackend[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeText, kTypeIntOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesCreateMimeBackend[] = {ARG(Handle), ARG(Fieldname), u"OverwriteFlag", u"ImportFile"};
+constexpr uint32_t kTypesStoreForm[] = {kTypeIntOut, kTypeSelf, kTypeText, kTypeText};
+constexpr const char16_t* kNamesStoreForm[] = {u"Value", ARG(Properties)};
+constexpr uint32_t kTypesUnstoreForm[] = {kTypeIntOut, kTypeSelf, kTypeText};
+constexpr const char16_t* kNamesUnstoreForm[] = {ARG(Properties)};
+constexpr uint32_t kTypesConvertToMime[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeText};
+constexpr const char16_t* kNamesConvertToMime[] = {ARG(Fieldname), u"HTMLHeaders", u"TextHeaders", ARG(Properties), ARG(HTMLProperties)};
+constexpr uint32_t kTypesExportToMime[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText};
+constexpr const char16_t* kNamesExportToMime[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties)};
+constexpr uint32_t kTypesExportToHTML[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText};
+constexpr const char16_t* kNamesExportToHTML[] = {u"Filename", ARG(HTMLType), ARG(HTMLProperties)};
+constexpr uint32_t kTypesGenerateMIMEForRTItem[] = {kTypeText, kTypeSelf, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesGenerateMIMEForRTItem[] = {u"HTMLHeaders", u"TextHeaders", u"MIMEProperties", ARG(HTMLProperties)};
+constexpr uint32_t kTypesConvertToHTML[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText};
+constexpr const char16_t* kNamesConvertToHTML[] = {ARG(Fieldname), ARG(HTMLType), ARG(HTMLProperties)};
+constexpr uint32_t kTypesConvertFromHTML[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText};
+constexpr const char16_t* kNamesConvertFromHTML[] = {ARG(Fieldname), ARG(HTMLProperties)};
+constexpr uint32_t kTypesConnectFileResource[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnectFileResource[] = {ARG(Server), ARG(FilePath), u"ResourceName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesConnectXPage[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnectXPage[] = {ARG(Server), ARG(FilePath), u"XPageName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesConnectCustomControl[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesConnectCustomControl[] = {ARG(Server), ARG(FilePath), u"ControlName", ARG(ClonedName), ARG(Properties)};
+constexpr uint32_t kTypesSuggestOutputFormat[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesSuggestOutputFormat[] = {u"Goal", ARG(Properties), u"DefaultFormat"};
+constexpr uint32_t kTypesFindDependencies[] = {kTypeStatus, kTypeSelf, kTypeText};
+constexpr const char16_t* kNamesFindDependencies[] = {ARG(Properties)};
+constexpr uint32_t kTypesCopyWithDependencies[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesCopyWithDependencies[] = {ARG(Server), ARG(FilePath), u"ElementName", ARG(Properties)};
+constexpr uint32_t kTypesGetAsText[] = {kTypeText, kTypeSelf, kTypeTextOpt};
+constexpr const char16_t* kNamesGetAsText[] = {u"Delimiter"};
+constexpr uint32_t kTypesSetAsText[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesSetAsText[] = {ARG(Text), u"Delimiter"};
+constexpr uint32_t kTypesLinkMatching[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesLinkMatching[] = {ARG(Server), ARG(FilePath), u"Viewname", ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
+constexpr uint32_t kTypesRenderNote[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesRenderNote[] = {ARG(Server), ARG(FilePath), ARG(IdStr), u"FormNameOverride", ARG(Properties)};
+constexpr uint32_t kTypesRenderNoteBackend[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesRenderNoteBackend[] = {ARG(Handle), u"FormNameOverride", ARG(Properties)};
+constexpr uint32_t kTypesUpdateWithJSON[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesUpdateWithJSON[] = {u"SourceType", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesGetJSON[] = {kTypeText, kTypeSelf, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesGetJSON[] = {ARG(ItemList), ARG(Properties)};
+constexpr uint32_t kTypesJSONScript[] = {kTypeText, kTypeSelf, kTypeText, kTypeInt, kTypeTextOpt};
+constexpr const char16_t* kNamesJSONScript[] = {u"Script", u"SaveOnFinish", ARG(Properties)};
+constexpr uint32_t kTypesAppendFieldsWithJSON[] = {kTypeText, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesAppendFieldsWithJSON[] = {u"Script", ARG(Properties), u"Col1Properties", u"Col2Properties"};
+#define TARNO_SCRIPT_MEMBERS "json/item_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace item_tables
+
+constexpr uint32_t kChunkTypesNew[] = {kTypeChunk, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesNew = nullptr;
-constexpr uint32_t kChunkTypesAppendAnchor[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesAppendAnchor[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesAppendAnchor[] = {ARG(AnchorText)};
-constexpr uint32_t kChunkTypesAppendImportFile[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesAppendImportFile[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendImportFile[] = {ARG(Pathname), u"DocTypeOverride"};
-constexpr uint32_t kChunkTypesAppendLink[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendLink[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendLink[] = {ARG(HyperlinkText), ARG(RepIdOrURL), ARG(ViewUNID), ARG(NoteUNID), ARG(PopupText), ARG(ServerHint), ARG(AnchorText)};
-constexpr uint32_t kChunkTypesAppendNewLines[] = {0xa, 0xffff8209u, 0x801, 0x881};
+constexpr uint32_t kChunkTypesAppendNewLines[] = {kTypeStatus, kTypeSelf, kTypeInt, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesAppendNewLines[] = {u"Count", u"NewParagraph"};
-constexpr uint32_t kChunkTypesAppendRow[] = {0x801, 0xffff8209u, 0x881, 0x881, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendRow[] = {kTypeInt, kTypeSelf, kTypeIntOpt, kTypeIntOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendRow[] = {u"CopyContents", u"RowToCopy", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypesAppendRTChunk[] = {0xa, 0xffff8209u, 0x38209u, 0x881};
+constexpr uint32_t kChunkTypesAppendRTChunk[] = {kTypeStatus, kTypeSelf, kTypeChunk, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesAppendRTChunk[] = {u"Chunk", u"RespectParagraphStyles"};
-constexpr uint32_t kChunkTypesAppendRTItem[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendRTItem[] = {kTypeStatus, kTypeSelf, kTypeAny, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendRTItem[] = {u"ServerOrRTItem", ARG(FilePath), u"NoteID", ARG(Fieldname)};
-constexpr uint32_t kChunkTypesAppendSubformBody[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesAppendSubformBody[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesAppendSubformBody[] = {ARG(Name)};
-constexpr uint32_t kChunkTypesAppendTable[] = {0xa, 0xffff8209u, 0x801, 0x801, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880, 0x880};
+constexpr uint32_t kChunkTypesAppendTable[] = {kTypeStatus, kTypeSelf, kTypeInt, kTypeInt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt, kTypeAnyOpt};
 constexpr const char16_t* kChunkNamesAppendTable[] = {u"RowCount", u"ColumnCount", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypesAppendTabs[] = {0xa, 0xffff8209u, 0x801};
+constexpr uint32_t kChunkTypesAppendTabs[] = {kTypeStatus, kTypeSelf, kTypeInt};
 constexpr const char16_t* kChunkNamesAppendTabs[] = {u"Count"};
-constexpr uint32_t kChunkTypesAppendText[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesAppendText[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendText[] = {ARG(Text), ARG(FontSpecs)};
-constexpr uint32_t kChunkTypesChangeDoclinks[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesChangeDoclinks[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesChangeDoclinks[] = {ARG(ReplicaID), ARG(ViewUNID), ARG(NoteUNID), ARG(PopupText), ARG(ServerHint), u"MatchReplicaID", u"MatchViewUNID", u"MatchNoteUNID", u"MatchPopupText", u"MatchHintServer", ARG(AnchorText), u"MatchAnchorText"};
-constexpr uint32_t kChunkTypesChangeFont[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
+constexpr uint32_t kChunkTypesChangeFont[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesChangeFont[] = {ARG(FontSpecs), ARG(MatchFontSpecs), u"IncludeNonTextFlag"};
-constexpr uint32_t kChunkTypesChangeParagraph[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x881};
+constexpr uint32_t kChunkTypesChangeParagraph[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesChangeParagraph[] = {u"ParagraphSpecs", u"MatchParagraphSpecs", u"ForceSetFlag"};
-constexpr uint32_t kChunkTypesDefineSubChunk[] = {0x38209u, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesDefineSubChunk[] = {kTypeChunk, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesDefineSubChunk[] = {ARG(Definition), u"NamedType"};
-constexpr uint32_t kChunkTypesRemove[] = {0xa, 0xffff8209u};
+constexpr uint32_t kChunkTypesRemove[] = {kTypeStatus, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesRemove = nullptr;
-constexpr uint32_t kChunkTypesExportGraphic[] = {0x6, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesExportGraphic[] = {kTypeTextOut, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesExportGraphic[] = {ARG(Pathname), u"FormatOverride"};
-constexpr uint32_t kChunkTypesFontInUse[] = {0x801, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesFontInUse[] = {kTypeInt, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesFontInUse[] = {ARG(FontSpecs)};
-constexpr uint32_t kChunkTypesGetNextTarget[] = {0x801, 0xffff8209u};
+constexpr uint32_t kChunkTypesGetNextTarget[] = {kTypeInt, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesGetNextTarget = nullptr;
-constexpr uint32_t kChunkTypesGetPreviousTarget[] = {0x801, 0xffff8209u};
+constexpr uint32_t kChunkTypesGetPreviousTarget[] = {kTypeInt, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesGetPreviousTarget = nullptr;
-constexpr uint32_t kChunkTypesGetTextValue[] = {0x806, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesGetTextValue[] = {kTypeText, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesGetTextValue[] = {ARG(SubDef)};
-constexpr uint32_t kChunkTypesHighlight[] = {0xa, 0xffff8209u, 0x881};
+constexpr uint32_t kChunkTypesHighlight[] = {kTypeStatus, kTypeSelf, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesHighlight[] = {u"IncludeNonText"};
-constexpr uint32_t kChunkTypesHighlightText[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesHighlightText[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesHighlightText[] = {ARG(Text)};
-constexpr uint32_t kChunkTypesLinkByData[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesLinkByData[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesLinkByData[] = {u"WildcardString"};
-constexpr uint32_t kChunkTypesLinkMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesLinkMatching[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesLinkMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
-constexpr uint32_t kChunkTypesMakeLink[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesMakeLink[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesMakeLink[] = {ARG(RepIdOrURL), ARG(ViewUNID), ARG(NoteUNID), ARG(PopupText), ARG(ServerHint), ARG(AnchorText)};
-constexpr uint32_t kChunkTypesMakeLinkByData[] = {0xa, 0xffff8209u, 0x886};
+constexpr uint32_t kChunkTypesMakeLinkByData[] = {kTypeStatus, kTypeSelf, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesMakeLinkByData[] = {u"WildcardString"};
-constexpr uint32_t kChunkTypesRemoveHotspots[] = {0xa, 0xffff8209u};
+constexpr uint32_t kChunkTypesRemoveHotspots[] = {kTypeStatus, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesRemoveHotspots = nullptr;
-constexpr uint32_t kChunkTypesRemoveLinks[] = {0xa, 0xffff8209u, 0x881};
+constexpr uint32_t kChunkTypesRemoveLinks[] = {kTypeStatus, kTypeSelf, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesRemoveLinks[] = {u"ExcludeURLs"};
-constexpr uint32_t kChunkTypesRemoveSections[] = {0xa, 0xffff8209u};
+constexpr uint32_t kChunkTypesRemoveSections[] = {kTypeStatus, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesRemoveSections = nullptr;
-constexpr uint32_t kChunkTypesReplaceText[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesReplaceText[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesReplaceText[] = {u"Target", u"ReplaceWith", u"Include_Filter"};
-constexpr uint32_t kChunkTypesSetCellBorders[] = {0xa, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesSetCellBorders[] = {kTypeStatus, kTypeSelf, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesSetCellBorders[] = {u"Top", u"Bottom", u"Left", u"Right"};
-constexpr uint32_t kChunkTypesSetCellColor[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesSetCellColor[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesSetCellColor[] = {u"Color"};
-constexpr uint32_t kChunkTypesSetTextValue[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesSetTextValue[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesSetTextValue[] = {ARG(SubDef), ARG(Text), ARG(FontSpecs)};
-constexpr uint32_t kChunkTypesSort[] = {0xa, 0xffff8209u, 0x806, 0x881, 0x881};
+constexpr uint32_t kChunkTypesSort[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeIntOpt, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesSort[] = {u"SortBy", u"NumericSort", u"ReverseSort"};
-constexpr uint32_t kChunkTypesSortByRow[] = {0xa, 0xffff8209u, 0x801, 0x881, 0x881, 0x881, 0x886};
+constexpr uint32_t kChunkTypesSortByRow[] = {kTypeStatus, kTypeSelf, kTypeInt, kTypeIntOpt, kTypeIntOpt, kTypeIntOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesSortByRow[] = {u"Row", u"SkipTitle", u"NumericSort", u"ReverseSort", ARG(Properties)};
-constexpr uint32_t kChunkTypesUserActOnText[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesUserActOnText[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesUserActOnText[] = {u"MatchString"};
-constexpr uint32_t kChunkTypesUserReplaceText[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesUserReplaceText[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesUserReplaceText[] = {u"Target", u"IncludeFilter"};
-constexpr uint32_t kChunkTypesZoomIn[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesZoomIn[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesZoomIn[] = {ARG(Definition)};
-constexpr uint32_t kChunkTypesZoomOnProperty[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesZoomOnProperty[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesZoomOnProperty[] = {u"PropertyName"};
-constexpr uint32_t kChunkTypesZoomOut[] = {0xa, 0xffff8209u};
+constexpr uint32_t kChunkTypesZoomOut[] = {kTypeStatus, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesZoomOut = nullptr;
-constexpr uint32_t kChunkTypesGetNextChunk[] = {0x38209u, 0xffff8209u, 0x881};
+constexpr uint32_t kChunkTypesGetNextChunk[] = {kTypeChunk, kTypeSelf, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesGetNextChunk[] = {u"InsideChunkFlag"};
-constexpr uint32_t kChunkTypesMakeSection[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesMakeSection[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesMakeSection[] = {u"Title", ARG(FontSpecs), u"FontColor"};
-constexpr uint32_t kChunkTypesMergeCells[] = {0x801, 0xffff8209u, 0x801, 0x801, 0x801, 0x801};
+constexpr uint32_t kChunkTypesMergeCells[] = {kTypeInt, kTypeSelf, kTypeInt, kTypeInt, kTypeInt, kTypeInt};
 constexpr const char16_t* kChunkNamesMergeCells[] = {u"Top", u"Left", u"Bottom", u"Right"};
-constexpr uint32_t kChunkTypesSplitCells[] = {0xa, 0xffff8209u};
+constexpr uint32_t kChunkTypesSplitCells[] = {kTypeStatus, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesSplitCells = nullptr;
-constexpr uint32_t kChunkTypesGetCellBorder[] = {0x806, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesGetCellBorder[] = {kTypeText, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesGetCellBorder[] = {u"BorderEdge"};
-constexpr uint32_t kChunkTypesAppendPageBreak[] = {0xa, 0xffff8209u};
+constexpr uint32_t kChunkTypesAppendPageBreak[] = {kTypeStatus, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesAppendPageBreak = nullptr;
-constexpr uint32_t kChunkTypesAppendField[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendField[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendField[] = {ARG(Fieldname), u"FieldType", u"EditType", u"DefaultFormula", u"InputTranslation", u"InputValidation", ARG(FontSpecs), u"Choices", u"Description", ARG(Properties)};
-constexpr uint32_t kChunkTypesChangeProperty[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x881, 0x881};
+constexpr uint32_t kChunkTypesChangeProperty[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt, kTypeIntOpt, kTypeIntOpt};
 constexpr const char16_t* kChunkNamesChangeProperty[] = {u"PropertyName", u"ToValue", u"FromValue", u"ToFlags", u"FromFlags"};
-constexpr uint32_t kChunkTypesChangeTable[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesChangeTable[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesChangeTable[] = {u"TableProperties"};
-constexpr uint32_t kChunkTypesGetTableProperties[] = {0x6, 0xffff8209u, 0x886};
+constexpr uint32_t kChunkTypesGetTableProperties[] = {kTypeTextOut, kTypeSelf, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesGetTableProperties[] = {u"PropertyName"};
-constexpr uint32_t kChunkTypesUserModifyField[] = {0xa, 0xffff8209u, 0x886};
+constexpr uint32_t kChunkTypesUserModifyField[] = {kTypeStatus, kTypeSelf, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesUserModifyField[] = {u"FieldSpec"};
-constexpr uint32_t kChunkTypesAppendParagraph[] = {0x1, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendParagraph[] = {kTypeIntOut, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendParagraph[] = {u"ParagraphStyle", ARG(FontSpecs), u"HideFormula"};
-constexpr uint32_t kChunkTypesGetUnformattedText[] = {0x806, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesGetUnformattedText[] = {kTypeText, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesGetUnformattedText[] = {ARG(SubDef)};
-constexpr uint32_t kChunkTypesGenerateXML[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
+constexpr uint32_t kChunkTypesGenerateXML[] = {kTypeText, kTypeSelf, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeAnyOpt};
 constexpr const char16_t* kChunkNamesGenerateXML[] = {ARG(Definition), u"XML_type", ARG(Properties), u"Reserved1", u"Reserved2"};
-constexpr uint32_t kChunkTypesGenerateXXX[] = {0xa, 0xffff8209u, 0x802, 0x806, 0x806, 0x806, 0x806, 0x801, 0x801, 0x801, 0x886, 0x886};
+constexpr uint32_t kChunkTypesGenerateXXX[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeText, kTypeText, kTypeText, kTypeText, kTypeInt, kTypeInt, kTypeInt, kTypeTextOpt, kTypeTextOpt};
 constexpr std::nullptr_t kChunkNamesGenerateXXX = nullptr;
-constexpr uint32_t kChunkTypesGetHTMLValue[] = {0x806, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesGetHTMLValue[] = {kTypeText, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesGetHTMLValue[] = {u"Tagname", ARG(TargetType)};
-constexpr uint32_t kChunkTypesSetHTMLValue[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesSetHTMLValue[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesSetHTMLValue[] = {u"Tagname", u"Value", ARG(TargetType)};
-constexpr uint32_t kChunkTypesAppendHotspot[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendHotspot[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendHotspot[] = {u"HotspotType", u"Value", ARG(Properties), u"Title"};
-constexpr uint32_t kChunkTypesAppendResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesAppendResource[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendResource[] = {u"ResourceType", u"ResourceName", ARG(Properties)};
-constexpr uint32_t kChunkTypesFindTextChunk[] = {0x38209u, 0xffff8209u, 0x881, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesFindTextChunk[] = {kTypeChunk, kTypeSelf, kTypeIntOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesFindTextChunk[] = {u"InsideChunkFlag", ARG(Text), u"MatchRules", u"MatchFont"};
-constexpr uint32_t kChunkTypesChangeResource[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesChangeResource[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesChangeResource[] = {u"ResourceType", u"ResourceName", ARG(Properties)};
-constexpr uint32_t kChunkTypesRemoveFields[] = {0xa, 0xffff8209u, 0x886};
+constexpr uint32_t kChunkTypesRemoveFields[] = {kTypeStatus, kTypeSelf, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRemoveFields[] = {u"FieldSpec"};
-constexpr uint32_t kChunkTypesGenerateHTML[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x880};
+constexpr uint32_t kChunkTypesGenerateHTML[] = {kTypeText, kTypeSelf, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeAnyOpt};
 constexpr const char16_t* kChunkNamesGenerateHTML[] = {ARG(Definition), ARG(HTMLType), ARG(Properties), u"Reserved1", u"Reserved2"};
-constexpr uint32_t kChunkTypesGetLastTarget[] = {0x801, 0xffff8209u};
+constexpr uint32_t kChunkTypesGetLastTarget[] = {kTypeInt, kTypeSelf};
 constexpr std::nullptr_t kChunkNamesGetLastTarget = nullptr;
-constexpr uint32_t kChunkTypesAppendXML[] = {0x806, 0xffff8209u, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendXML[] = {kTypeText, kTypeSelf, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendXML[] = {u"Source", ARG(Properties)};
-constexpr uint32_t kChunkTypesGetCount[] = {0x802, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesGetCount[] = {kTypeLong, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesGetCount[] = {ARG(TargetType)};
-constexpr uint32_t kChunkTypesGetTargetProperties[] = {0x6, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesGetTargetProperties[] = {kTypeTextOut, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesGetTargetProperties[] = {ARG(TargetType), u"PropertyName"};
-constexpr uint32_t kChunkTypesSetTargetProperties[] = {0xa, 0xffff8209u, 0x806, 0x806};
+constexpr uint32_t kChunkTypesSetTargetProperties[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText};
 constexpr const char16_t* kChunkNamesSetTargetProperties[] = {ARG(TargetType), ARG(Properties)};
-constexpr uint32_t kChunkTypesAppendGraphic[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesAppendGraphic[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendGraphic[] = {u"ImageType", u"Value", ARG(Properties)};
-constexpr uint32_t kChunkTypesAppendMimePart[] = {0xa, 0xffff8209u, 0x800, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendMimePart[] = {kTypeStatus, kTypeSelf, kTypeAny, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendMimePart[] = {u"ServerOrRTItem", ARG(FilePath), u"NoteID", ARG(Fieldname), u"HeaderFragment"};
-constexpr uint32_t kChunkTypesAppendLayer[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x801, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendLayer[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeInt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendLayer[] = {u"Top", u"Left", u"Height", u"Width", u"ZIndex", ARG(Properties), u"ParagraphStyle", u"HideFormula"};
-constexpr uint32_t kChunkTypesAppendViewAsTable[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendViewAsTable[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendViewAsTable[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Selection", u"TableProperties", u"Col1", u"Col2", u"Col3", u"Col4", u"Col5", u"Col6", u"Col7", u"Col8", u"Col9", u"Col10", u"Col11", u"Col12", u"Col13", u"Col14", u"Col15", u"Col16", u"Col17", u"Col18", u"Col19", u"Col20"};
-constexpr uint32_t kChunkTypesFindNamedChunk[] = {0x38209u, 0xffff8209u, 0x801, 0x806, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesFindNamedChunk[] = {kTypeChunk, kTypeSelf, kTypeInt, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesFindNamedChunk[] = {u"InsideChunkFlag", ARG(TargetType), u"MatchStr", u"MatchRules", u"MatchAdditional"};
-constexpr uint32_t kChunkTypesSetImageHotspot[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesSetImageHotspot[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesSetImageHotspot[] = {u"HotspotType", u"Value", ARG(Properties), u"Coordinates"};
-constexpr uint32_t kChunkTypesAppendHTML[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesAppendHTML[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendHTML[] = {u"SourceType", u"Source", ARG(Properties)};
-constexpr uint32_t kChunkTypesAppendMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendMatching[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
-constexpr uint32_t kChunkTypesHighlightMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesHighlightMatching[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesHighlightMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), u"Reserved", ARG(Properties)};
-constexpr uint32_t kChunkTypesKeywordMatching[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesKeywordMatching[] = {kTypeText, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesKeywordMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
-constexpr uint32_t kChunkTypesPopupMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesPopupMatching[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesPopupMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
-constexpr uint32_t kChunkTypesReplaceMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesReplaceMatching[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesReplaceMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Fieldname2), ARG(Properties)};
-constexpr uint32_t kChunkTypesConvertBitmaps[] = {0xa, 0xffff8209u, 0x886};
+constexpr uint32_t kChunkTypesConvertBitmaps[] = {kTypeStatus, kTypeSelf, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesConvertBitmaps[] = {ARG(Properties)};
-constexpr uint32_t kChunkTypesAppendFormBody[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesAppendFormBody[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesAppendFormBody[] = {ARG(Name)};
-constexpr uint32_t kChunkTypesAppendPageBody[] = {0xa, 0xffff8209u, 0x806};
+constexpr uint32_t kChunkTypesAppendPageBody[] = {kTypeStatus, kTypeSelf, kTypeText};
 constexpr const char16_t* kChunkNamesAppendPageBody[] = {ARG(Name)};
-constexpr uint32_t kChunkTypesAppendFileAttachment[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendFileAttachment[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendFileAttachment[] = {ARG(Pathname), u"DisplayFileName", ARG(Properties)};
-constexpr uint32_t kChunkTypesRefreshAttachmentIcon[] = {0xa, 0xffff8209u, 0x886};
+constexpr uint32_t kChunkTypesRefreshAttachmentIcon[] = {kTypeStatus, kTypeSelf, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRefreshAttachmentIcon[] = {ARG(Properties)};
-constexpr uint32_t kChunkTypesRenameAttachment[] = {0xa, 0xffff8209u, 0x886, 0x886};
+constexpr uint32_t kChunkTypesRenameAttachment[] = {kTypeStatus, kTypeSelf, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRenameAttachment[] = {u"DisplayFileName", ARG(Properties)};
-constexpr uint32_t kChunkTypesWikiMatching[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesWikiMatching[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesWikiMatching[] = {ARG(Server), ARG(FilePath), ARG(ViewName), ARG(Fieldname), ARG(Formula), ARG(Properties)};
-constexpr uint32_t kChunkTypesRegexHighlight[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesRegexHighlight[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRegexHighlight[] = {u"RegularExpression", u"Pattern", ARG(Properties)};
-constexpr uint32_t kChunkTypesRegexKeywords[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesRegexKeywords[] = {kTypeText, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRegexKeywords[] = {u"RegularExpression", u"KeywordPattern", ARG(Properties)};
-constexpr uint32_t kChunkTypesRegexLink[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesRegexLink[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRegexLink[] = {u"RegularExpression", u"URLPattern", ARG(Properties)};
-constexpr uint32_t kChunkTypesRegexPopup[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesRegexPopup[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRegexPopup[] = {u"RegularExpression", u"PopupPattern", ARG(Properties)};
-constexpr uint32_t kChunkTypesRegexReplace[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesRegexReplace[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesRegexReplace[] = {u"RegularExpression", u"ReplacementPattern", ARG(Properties)};
-constexpr uint32_t kChunkTypesFixupGraphics[] = {0x801, 0xffff8209u, 0x801, 0x886};
+constexpr uint32_t kChunkTypesFixupGraphics[] = {kTypeInt, kTypeSelf, kTypeInt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesFixupGraphics[] = {u"Mode", ARG(Properties)};
-constexpr uint32_t kChunkTypesVerifyGraphics[] = {0x801, 0xffff8209u, 0x801, 0x886};
+constexpr uint32_t kChunkTypesVerifyGraphics[] = {kTypeInt, kTypeSelf, kTypeInt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesVerifyGraphics[] = {u"Mode", ARG(Properties)};
-constexpr uint32_t kChunkTypesChangeLanguage[] = {0xa, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
+constexpr uint32_t kChunkTypesChangeLanguage[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesChangeLanguage[] = {u"ISOLanguage", u"LanguageStyleName", u"MatchISOLanguage", u"MatchLanguageStyleName"};
-constexpr uint32_t kChunkTypesGetEncodedValue[] = {0x806, 0xffff8209u, 0x882, 0x886, 0x886};
+constexpr uint32_t kChunkTypesGetEncodedValue[] = {kTypeText, kTypeSelf, kTypeLongOpt, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesGetEncodedValue[] = {u"ApproximateBufferMaximum", u"ObjectToEncode", u"Encoding"};
-constexpr uint32_t kChunkTypesExtractOLEFile[] = {0x6, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesExtractOLEFile[] = {kTypeTextOut, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesExtractOLEFile[] = {ARG(Pathname), ARG(Properties)};
-constexpr uint32_t kChunkTypesResetGraphicDims[] = {0xa, 0xffff8209u, 0x886};
+constexpr uint32_t kChunkTypesResetGraphicDims[] = {kTypeStatus, kTypeSelf, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesResetGraphicDims[] = {ARG(Properties)};
-constexpr uint32_t kChunkTypesFixup[] = {0x801, 0xffff8209u, 0x801, 0x886};
+constexpr uint32_t kChunkTypesFixup[] = {kTypeInt, kTypeSelf, kTypeInt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesFixup[] = {u"Mode", ARG(Properties)};
-constexpr uint32_t kChunkTypesAppendRenderedNote[] = {0xa, 0xffff8209u, 0x802, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendRenderedNote[] = {kTypeStatus, kTypeSelf, kTypeLong, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendRenderedNote[] = {ARG(Handle), u"RenderWithForm", ARG(Properties)};
-constexpr uint32_t kChunkTypesJSONScript[] = {0x806, 0xffff8209u, 0x806, 0x801, 0x886};
+constexpr uint32_t kChunkTypesJSONScript[] = {kTypeText, kTypeSelf, kTypeText, kTypeInt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesJSONScript[] = {u"Script", u"SaveOnFinish", ARG(Properties)};
-constexpr uint32_t kChunkTypesAppendFieldsWithJSON[] = {0x806, 0xffff8209u, 0x806, 0x806, 0x886, 0x886};
+constexpr uint32_t kChunkTypesAppendFieldsWithJSON[] = {kTypeText, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendFieldsWithJSON[] = {u"JSONDef", ARG(Properties), u"Col1Properties", u"Col2Properties"};
-constexpr uint32_t kChunkTypesDefineChunk[] = {0x38209u, 0xffff8209u, 0x28209u, 0x806};
+constexpr uint32_t kChunkTypesDefineChunk[] = {kTypeChunk, kTypeSelf, kTypeItem, kTypeText};
 constexpr const char16_t* kChunkNamesDefineChunk[] = {u"RTItem", ARG(Definition)};
-constexpr uint32_t kChunkTypesReplaceTextWithJSON[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886};
+constexpr uint32_t kChunkTypesReplaceTextWithJSON[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesReplaceTextWithJSON[] = {u"JSONDef", ARG(Properties), u"Include_Filter"};
-constexpr uint32_t kChunkTypesAppendPassthruHTML[] = {0xa, 0xffff8209u, 0x806, 0x886};
+constexpr uint32_t kChunkTypesAppendPassthruHTML[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt};
 constexpr const char16_t* kChunkNamesAppendPassthruHTML[] = {ARG(Text), ARG(FontSpecs)};
 // The chunk's properties, row for row of chunk_properties.def.
 constexpr property_info kChunkProperties[] = {
@@ -672,146 +465,118 @@ constexpr bool ChunkSignaturesFit() {
 }
 static_assert(ChunkSignaturesFit(), "chunk_methods.def: a signature's argument names and type codes differ in count");
 
-constexpr uint32_t kCollectionTypes2851[] = {0x58209u, 0xffff8209u, 0x886, 0x886, 0x886, 0x886, 0x886};
-constexpr uint32_t kCollectionTypes2852[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kCollectionNames2852[] = {ARG(Server), ARG(FilePath), ARG(Formula), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2853[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kCollectionNames2853[] = {ARG(Server), ARG(FilePath), u"SearchString", ARG(Properties)};
-constexpr uint32_t kCollectionTypes2854[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2854[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Key", ARG(Properties)};
-constexpr uint32_t kCollectionTypes2855[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806};
-constexpr const char16_t* kCollectionNames2855[] = {ARG(Server), ARG(FilePath), ARG(IdStr)};
-constexpr uint32_t kCollectionTypes2856[] = {0x801, 0xffff8209u, 0x802};
-constexpr const char16_t* kCollectionNames2856[] = {ARG(Handle)};
-constexpr uint32_t kCollectionTypes2857[] = {0x802, 0xffff8209u, 0x886};
-constexpr const char16_t* kCollectionNames2857[] = {ARG(Properties)};
-constexpr uint32_t kCollectionTypes2858[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2858[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2860[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2860[] = {u"Filename", ARG(Properties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2861[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2861[] = {u"Filename", u"HTML_Type", ARG(Properties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2862[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2862[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2859[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2859[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2863[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2863[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2864[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2864[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2865[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2865[] = {ARG(HTMLType), ARG(Properties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2866[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2866[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2867[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x28289u, 0x28289u};
-constexpr const char16_t* kCollectionNames2867[] = {u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
-constexpr uint32_t kCollectionTypes2868[] = {0x801, 0xffff8209u, 0x886, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2868[] = {u"Title", u"Category", u"Category2", ARG(Properties)};
-constexpr uint32_t kCollectionTypes2869[] = {0x801, 0xffff8209u, 0x806, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2869[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2870[] = {0x806, 0xffff8209u, 0x886, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2870[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
-constexpr uint32_t kCollectionTypes2871[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2871[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2872[] = {0x806, 0xffff8209u, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2872[] = {ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2873[] = {0x806, 0xffff8209u, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2873[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
-constexpr uint32_t kCollectionTypes2874[] = {0x802, 0xffff8209u, 0x806, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2, 0x2};
-constexpr const char16_t* kCollectionNames2874[] = {ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradientss", u"RowHeights"};
-constexpr uint32_t kCollectionTypes2875[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886, 0x886};
-constexpr const char16_t* kCollectionNames2875[] = {ARG(Pathname), ARG(ViewName), u"HTML_Type", ARG(ItemList), ARG(Properties)};
-constexpr property_info kCollectionProperties[] = {
-    {"Count", 2841, 0x802, 0x1, 0},
-    {"MaxToAdd", 2842, 0x802, 0, 0},
-    {"SkipInitial", 2843, 0x802, 0, 0},
-    {"MaxDocs", 2844, 0x802, 0, 0},
-    {"EntriesProcessed", 2845, 0x802, 0x1, 0},
-};
-constexpr method_info kCollectionMethods[] = {
-    {"New", 2851, kCollectionTypes2851, nullptr, 6, 0x30, 0},
-    {"AddByFormula", 2852, kCollectionTypes2852, kCollectionNames2852, 5, 0x20, 0},
-    {"AddByFTSearch", 2853, kCollectionTypes2853, kCollectionNames2853, 5, 0x20, 0},
-    {"AddByView", 2854, kCollectionTypes2854, kCollectionNames2854, 6, 0x20, 0},
-    {"AddDoc", 2855, kCollectionTypes2855, kCollectionNames2855, 4, 0x20, 0},
-    {"AddDocBackend", 2856, kCollectionTypes2856, kCollectionNames2856, 2, 0x20, 0},
-    {"AddLinked", 2857, kCollectionTypes2857, kCollectionNames2857, 2, 0x20, 0},
-    {"ExportToCSV", 2858, kCollectionTypes2858, kCollectionNames2858, 5, 0x20, 0},
-    {"ExportToEPub", 2860, kCollectionTypes2860, kCollectionNames2860, 5, 0x20, 0},
-    {"ExportToHTML", 2861, kCollectionTypes2861, kCollectionNames2861, 6, 0x20, 0},
-    {"ExportToJSON", 2862, kCollectionTypes2862, kCollectionNames2862, 5, 0x20, 0},
-    {"ExportToEML", 2859, kCollectionTypes2859, kCollectionNames2859, 7, 0x20, 0},
-    {"ExportToMHT", 2863, kCollectionTypes2863, kCollectionNames2863, 7, 0x20, 0},
-    {"GenerateCSV", 2864, kCollectionTypes2864, kCollectionNames2864, 4, 0x20, 0},
-    {"GenerateHTML", 2865, kCollectionTypes2865, kCollectionNames2865, 5, 0x20, 0},
-    {"GenerateJSON", 2866, kCollectionTypes2866, kCollectionNames2866, 4, 0x20, 0},
-    {"GenerateMHT", 2867, kCollectionTypes2867, kCollectionNames2867, 6, 0x8020, 0},
-    {"SortCollection", 2868, kCollectionTypes2868, kCollectionNames2868, 5, 0x20, 0},
-    {"ExportToXML", 2869, kCollectionTypes2869, kCollectionNames2869, 5, 0x20, 0},
-    {"GenerateXML", 2870, kCollectionTypes2870, kCollectionNames2870, 4, 0x20, 0},
-    {"GetDocByUNID", 2871, kCollectionTypes2871, kCollectionNames2871, 4, 0x20, 0},
-    {"GetFirstDoc", 2872, kCollectionTypes2872, kCollectionNames2872, 3, 0x20, 0},
-    {"GetNextDoc", 2873, kCollectionTypes2873, kCollectionNames2873, 4, 0x20, 0},
-    {"RenderingImproved", 2874, kCollectionTypes2874, kCollectionNames2874, 27, 0x20, 0},
-    {"ExportAsView", 2875, kCollectionTypes2875, kCollectionNames2875, 6, 0x20, 0},
-};
-constexpr uint32_t kDatabaseTypes2921[] = {0x78209u, 0xffff8209u};
-constexpr uint32_t kDatabaseTypes2922[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2922[] = {u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kDatabaseTypes2923[] = {0x801, 0xffff8209u, 0x806, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2923[] = {ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
-constexpr uint32_t kDatabaseTypes2924[] = {0x802, 0xffff8209u, 0x806, 0x806, 0x806, 0x4, 0x4, 0x4, 0x4, 0x886};
-constexpr const char16_t* kDatabaseNames2924[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
-constexpr uint32_t kDatabaseTypes2925[] = {0xa, 0xffff8209u, 0x806, 0x806, 0x886};
-constexpr const char16_t* kDatabaseNames2925[] = {u"Source_Type", u"Source", ARG(Properties)};
-constexpr property_info kDatabaseProperties[] = {
-    {"DefaultForm", 2901, 0x806, 0, 0},
-    {"FilePath", 2902, 0x806, 0x1, 0},
-    {"Server", 2903, 0x806, 0x1, 0},
-    {"Title", 2904, 0x806, 0x1, 0},
-    {"DefaultView", 2905, 0x806, 0, 0},
-};
-constexpr method_info kDatabaseMethods[] = {
-    {nullptr, 2921, kDatabaseTypes2921, nullptr, 1, 0x30, 0},
-    {"AddDocsWithJSON", 2922, kDatabaseTypes2922, kDatabaseNames2922, 4, 0x20, 0},
-    {"AddViewWithJSON", 2923, kDatabaseTypes2923, kDatabaseNames2923, 5, 0x20, 0},
-    {"CalculateFromJSON", 2924, kDatabaseTypes2924, kDatabaseNames2924, 9, 0x20, 0},
-    {"UpdateWithJSON", 2925, kDatabaseTypes2925, kDatabaseNames2925, 4, 0x20, 0},
-};
-constexpr uint32_t kDocumentTypes2971[] = {0x88209u, 0xffff8209u};
-constexpr uint32_t kDocumentTypes2972[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kDocumentNames2972[] = {u"Folder"};
-constexpr uint32_t kDocumentTypes2973[] = {0xa, 0xffff8209u, 0x806, 0x881};
-constexpr const char16_t* kDocumentNames2973[] = {ARG(Fieldname), u"CreateFlag"};
-constexpr uint32_t kDocumentTypes2974[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kDocumentNames2974[] = {ARG(Definition)};
-constexpr uint32_t kDocumentTypes2976[] = {0xa, 0xffff8209u, 0x806};
-constexpr const char16_t* kDocumentNames2976[] = {u"Folder"};
-constexpr uint32_t kDocumentTypes2975[] = {0xa, 0xffff8209u, 0x806, 0x886};
-constexpr const char16_t* kDocumentNames2975[] = {u"Agent", ARG(Properties)};
-constexpr property_info kDocumentProperties[] = {
-    {"Authors", 2951, 0x806, 0, 0},
-    {"Readers", 2952, 0x806, 0, 0},
-};
-constexpr method_info kDocumentMethods[] = {
-    {nullptr, 2971, kDocumentTypes2971, nullptr, 1, 0x30, 0},
-    {"AddToFolder", 2972, kDocumentTypes2972, kDocumentNames2972, 2, 0x20, 0},
-    {"ConnectRTItem", 2973, kDocumentTypes2973, kDocumentNames2973, 3, 0x20, 0},
-    {"DefineRTChunk", 2974, kDocumentTypes2974, kDocumentNames2974, 2, 0x20, 0},
-    {"RemoveFromFolder", 2976, kDocumentTypes2976, kDocumentNames2976, 2, 0x20, 0},
-    {"RunAgent", 2975, kDocumentTypes2975, kDocumentNames2975, 3, 0x20, 0},
-};
+// The collection's tables, row for row of collection_members.def.
+namespace collection_tables {
+using namespace collection_members;
+constexpr uint32_t kTypesNew[] = {kTypeCollection, kTypeSelf, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesAddByFormula[] = {kTypeLong, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesAddByFormula[] = {ARG(Server), ARG(FilePath), ARG(Formula), ARG(Properties)};
+constexpr uint32_t kTypesAddByFTSearch[] = {kTypeLong, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesAddByFTSearch[] = {ARG(Server), ARG(FilePath), u"SearchString", ARG(Properties)};
+constexpr uint32_t kTypesAddByView[] = {kTypeLong, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesAddByView[] = {ARG(Server), ARG(FilePath), ARG(ViewName), u"Key", ARG(Properties)};
+constexpr uint32_t kTypesAddDoc[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeText};
+constexpr const char16_t* kNamesAddDoc[] = {ARG(Server), ARG(FilePath), ARG(IdStr)};
+constexpr uint32_t kTypesAddDocBackend[] = {kTypeInt, kTypeSelf, kTypeLong};
+constexpr const char16_t* kNamesAddDocBackend[] = {ARG(Handle)};
+constexpr uint32_t kTypesAddLinked[] = {kTypeLong, kTypeSelf, kTypeTextOpt};
+constexpr const char16_t* kNamesAddLinked[] = {ARG(Properties)};
+constexpr uint32_t kTypesExportToCSV[] = {kTypeInt, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesExportToCSV[] = {ARG(Pathname), ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
+constexpr uint32_t kTypesExportToEPub[] = {kTypeInt, kTypeSelf, kTypeText, kTypeTextOpt, kTypeItemOpt, kTypeItemOpt};
+constexpr const char16_t* kNamesExportToEPub[] = {u"Filename", ARG(Properties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesExportToHTML[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt, kTypeItemOpt, kTypeItemOpt};
+constexpr const char16_t* kNamesExportToHTML[] = {u"Filename", u"HTML_Type", ARG(Properties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesExportToEML[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeText, kTypeItemOpt, kTypeItemOpt};
+constexpr const char16_t* kNamesExportToEML[] = {u"Filename", u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesGenerateCSV[] = {kTypeText, kTypeSelf, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesGenerateCSV[] = {ARG(ItemList), ARG(Properties), ARG(LinkedItemList)};
+constexpr uint32_t kTypesGenerateHTML[] = {kTypeText, kTypeSelf, kTypeText, kTypeTextOpt, kTypeItemOpt, kTypeItemOpt};
+constexpr const char16_t* kNamesGenerateHTML[] = {ARG(HTMLType), ARG(Properties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesGenerateMHT[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeItemOpt, kTypeItemOpt};
+constexpr const char16_t* kNamesGenerateMHT[] = {u"HTMLHeaders", ARG(Properties), ARG(HTMLProperties), u"FrontPages", u"EndPages"};
+constexpr uint32_t kTypesSortCollection[] = {kTypeInt, kTypeSelf, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesSortCollection[] = {u"Title", u"Category", u"Category2", ARG(Properties)};
+constexpr uint32_t kTypesGetDocByUNID[] = {kTypeText, kTypeSelf, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesGetDocByUNID[] = {ARG(UNID), ARG(ItemList), ARG(Properties)};
+constexpr uint32_t kTypesGetFirstDoc[] = {kTypeText, kTypeSelf, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesGetFirstDoc[] = {ARG(ItemList), ARG(Properties)};
+constexpr uint32_t kTypesRenderingImproved[] = {kTypeLong, kTypeSelf, kTypeText, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef, kTypeLongRef};
+constexpr const char16_t* kNamesRenderingImproved[] = {ARG(Properties), u"Doclinks", u"CellBorders", u"TabbedTables", u"HorizontalRules", u"StoredForm", u"LayoutRegions", u"HotspotButtons", u"HotspotText", u"ImagePadding", u"ImageBorder", u"TableBorder", u"ImageResources", u"Popups", u"Highlighteds", u"SimpleSection", u"FancySection", u"ComputedText", u"Checkmarks", u"RadioChecks", u"HideFlags", u"HideFormulas", u"DeferredImages", u"CaptionTables", u"Gradientss", u"RowHeights"};
+constexpr uint32_t kTypesExportAsView[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt, kTypeTextOpt};
+constexpr const char16_t* kNamesExportAsView[] = {ARG(Pathname), ARG(ViewName), u"HTML_Type", ARG(ItemList), ARG(Properties)};
+#define TARNO_SCRIPT_MEMBERS "json/collection_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace collection_tables
+
+// The database's tables, row for row of database_members.def.
+namespace database_tables {
+using namespace database_members;
+constexpr uint32_t kTypesNew[] = {kTypeDatabase, kTypeSelf};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesAddDocsWithJSON[] = {kTypeLong, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesAddDocsWithJSON[] = {u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesAddViewWithJSON[] = {kTypeInt, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesAddViewWithJSON[] = {ARG(ViewName), u"Source_Type", u"Source", ARG(Properties)};
+constexpr uint32_t kTypesCalculateFromJSON[] = {kTypeLong, kTypeSelf, kTypeText, kTypeText, kTypeText, kTypeNumberRef, kTypeNumberRef, kTypeNumberRef, kTypeNumberRef, kTypeTextOpt};
+constexpr const char16_t* kNamesCalculateFromJSON[] = {u"SourceType", u"Source", u"Item", u"Sum", u"Average", u"Maximum", u"Minimum", ARG(Properties)};
+constexpr uint32_t kTypesUpdateWithJSON[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesUpdateWithJSON[] = {u"Source_Type", u"Source", ARG(Properties)};
+#define TARNO_SCRIPT_MEMBERS "json/database_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace database_tables
+
+// The document's tables, row for row of document_members.def.
+namespace document_tables {
+using namespace document_members;
+constexpr uint32_t kTypesNew[] = {kTypeDocument, kTypeSelf};
+constexpr std::nullptr_t kNamesNew = nullptr;
+constexpr uint32_t kTypesAddToFolder[] = {kTypeStatus, kTypeSelf, kTypeText};
+constexpr const char16_t* kNamesAddToFolder[] = {u"Folder"};
+constexpr uint32_t kTypesConnectRTItem[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeIntOpt};
+constexpr const char16_t* kNamesConnectRTItem[] = {ARG(Fieldname), u"CreateFlag"};
+constexpr uint32_t kTypesDefineRTChunk[] = {kTypeStatus, kTypeSelf, kTypeText};
+constexpr const char16_t* kNamesDefineRTChunk[] = {ARG(Definition)};
+constexpr uint32_t kTypesRunAgent[] = {kTypeStatus, kTypeSelf, kTypeText, kTypeTextOpt};
+constexpr const char16_t* kNamesRunAgent[] = {u"Agent", ARG(Properties)};
+#define TARNO_SCRIPT_MEMBERS "json/document_members.def"
+#include "json/script_class_rows.inc"
+}  // namespace document_tables
 
 #undef ARG
 
 constexpr script_class_info kClasses[] = {
-    {kScriptSession, kSessionProperties, kSessionMethods},
-    {kScriptItem, kItemProperties, kItemMethods},
+    {kScriptSession, session_tables::kProperties, session_tables::kMethods},
+    {kScriptItem, item_tables::kProperties, item_tables::kMethods},
     {kScriptChunk, kChunkProperties, kChunkMethods},
-    {kScriptCollection, kCollectionProperties, kCollectionMethods},
-    {kScriptDatabase, kDatabaseProperties, kDatabaseMethods},
-    {kScriptDocument, kDocumentProperties, kDocumentMethods},
+    {kScriptCollection, collection_tables::kProperties, collection_tables::kMethods},
+    {kScriptDatabase, database_tables::kProperties, database_tables::kMethods},
+    {kScriptDocument, document_tables::kProperties, document_tables::kMethods},
 };
+
+// Every ID of the tables, in order.
+constexpr size_t CountScriptIds() {
+  size_t count = 0;
+  for (const script_class_info& c : kClasses) count += c.properties.size() + c.methods.size();
+  return count;
+}
+constexpr std::array<uint32_t, CountScriptIds()> SortedScriptIds() {
+  std::array<uint32_t, CountScriptIds()> ids{};
+  size_t next = 0;
+  for (const script_class_info& c : kClasses) {
+    for (const property_info& row : c.properties) ids[next++] = row.id;
+    for (const method_info& row : c.methods) ids[next++] = row.id;
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+// An ID stands for one member of one class.
+constexpr bool ScriptIdsUnique() {
+  constexpr auto ids = SortedScriptIds();
+  return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+static_assert(ScriptIdsUnique(), "one ID in two rows of the script tables");
 
 bool IsAccessorPrefix(const char* name, const char* prefix) {
   return std::strlen(name) > 3 && EqualNoCase(name, prefix, 3);

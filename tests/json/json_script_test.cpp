@@ -785,6 +785,34 @@ TEST_F(JSONScripts, ItemPropertiesAnswerNotOffered) {
   EXPECT_EQ(Text(), "onetwo");
 }
 
+// The members of the session, item, collection, database and document
+// resolve but have no handler over a script: a method or a property of each
+// answers -32601 with its name, and the document is left as it was.
+TEST_F(JSONScripts, TheOtherClassesMembersAnswerNotOffered) {
+  const std::string note = std::to_string(note_id_);
+  struct { const char* request; const char* name; } cases[] = {
+      {R"({"method":"getVersion","id":1})", "getVersion"},
+      {R"({"method":"CreateForm","params":["","x.nsf","F"],"id":1})", "CreateForm"},
+      {R"({"method":"rti.Save","id":1})", "Save"},
+      {R"({"method":"rti.ClearStyleMappings","id":1})", "ClearStyleMappings"},
+      {R"({"method":"coll.getMaxToAdd","id":1})", "getMaxToAdd"},
+      {R"({"method":"coll.GetFirstDoc","id":1})", "GetFirstDoc"},
+      {R"({"method":"db.getTitle","id":1})", "getTitle"},
+      {R"({"method":"db.UpdateWithJSON","params":["INLINE","{}"],"id":1})", "UpdateWithJSON"},
+      {R"({"method":"doc.setAuthors","params":["x"],"id":1})", "setAuthors"},
+      {R"({"method":"doc.RemoveFromFolder","params":["F"],"id":1})", "RemoveFromFolder"},
+  };
+  for (const auto& c : cases) {
+    char* result = session_.JSONScript("", db_.path().c_str(), note.c_str(), c.request, 0, nullptr);
+    EXPECT_STREQ(result ? result : "(null)",
+                 (std::string("{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does "
+                              "not exist or is not available: ") + c.name + "\"}, \"id\": 1}").c_str())
+        << c.request;
+    if (result) session_.KavelDeallocPtr(result);
+  }
+  EXPECT_EQ(Text(), "onetwo");
+}
+
 TEST_F(JSONScripts, ReplaceFilters) {
   struct { const char* filter; uint32_t flags; } cases[] = {
       {"nontext", 2}, {"NONTEXT, TEXT", 2}, {"text", 1}, {"everything", 31}, {"", 1}, {"url text", 17}};
