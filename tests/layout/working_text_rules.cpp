@@ -115,6 +115,10 @@ std::string ReadAll(const fs::path& file) {
 
 std::vector<std::pair<int, std::string>> WorkingTextNames(const std::string& code) {
   std::vector<std::pair<int, std::string>> names;
+  // Most files name none: only those that spell one somewhere are walked.
+  if (code.find("ReturnArea") == std::string::npos && code.find("ReturnLength") == std::string::npos &&
+      code.find("ScratchText") == std::string::npos)
+    return names;
   CodeWalk(code).Identifiers([&](int line, std::string_view name) {
     if (kWorkingTextMembers.count(name)) names.emplace_back(line, std::string(name));
   });
