@@ -84,8 +84,6 @@ layout::WorkingTextRules LibraryRules() {
       {"render/element_attributes.cpp", "the attribute writer's slots and style buffer are scratch texts"},
       {"render/field_value_text.cpp", kRenderAnswer},
       {"render/font_markup.cpp", kMarkupIn},
-      {"render/generation_context.cpp", kRenderAnswer},
-      {"render/generation_frame.cpp", kRenderAnswer},
       {"render/head_base_font.cpp", kMarkupIn},
       {"render/head_body.cpp", kRenderAnswer},
       {"render/paragraph_block.cpp", kMarkupIn},
