@@ -91,8 +91,7 @@ char* FetchIconSource(rtaction_info* c, const char* options, const std::string& 
   if (!picture) return kStatusOutOfMemory;
   int heap = 0;
   char* icon = FetchIconSource(c, options, caption, &heap);
-  char* utf8 = session->ScratchText1;
-  std::memset(utf8, 0, kCaptionCleared);
+  char utf8[kCaptionCleared] = {};
   if (!TranslateFromLMBCS(session, caption.c_str(), uint16_t(caption.size() > kCaptionSize ? kCaptionSize : caption.size()),
                           utf8, kCaptionSize, kCharsetUTF8))
     std::snprintf(utf8, kCaptionSize, "%s", caption.c_str());

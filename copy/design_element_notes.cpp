@@ -105,7 +105,7 @@ void PutWord(uint8_t* record, uint32_t offset, uint16_t value) { memcpy(record +
   record[1] = static_cast<uint8_t>(plat::OdsLength(kDocRecordStructureType));
   uint16_t index = 1, colour_flags = 0;
   uint32_t rgb = 0;
-  char* value = session->ScratchText2;
+  char value[kOptionValueMax + 1];
   if (properties && GetOptionValue(properties, "BackgroundColor=", value) && *value) {
     uint16_t parsed_index = 1, parsed_flags = 0;
     uint32_t parsed_rgb = 0;

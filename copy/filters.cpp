@@ -100,7 +100,7 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   if (!by_name && !ExtensionKey(text, extension)) return 0;
   const char* key = by_name ? text : extension;
   if (!*key) return 0;
-  char* value = session->ScratchText1;
+  char value[kScratchTextSize];
   for (int n = 1; n <= kHighestEntry; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, import ? "EDITIMP%d" : "EDITEXP%d", n);
@@ -122,10 +122,10 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   if (plat::STATUS status = LoadFilter(module, cd_file, work, sizeof work, &handle, &entry)) return status;
   const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, target_path);
   if (status) {
-    char* message = session->ScratchText2;
-    const int lead = std::snprintf(message, kScratchTextSize, "TARNO: ");
-    // The filter's text, at most 4,089 characters, as far as the scratch text holds it.
-    const size_t room = std::min<size_t>(kExportMessageMax + 1, kScratchTextSize - size_t(lead));
+    char message[kScratchTextSize];
+    const int lead = std::snprintf(message, sizeof message, "TARNO: ");
+    // The filter's text, at most 4,089 characters, as far as a scratch text's size holds it.
+    const size_t room = std::min<size_t>(kExportMessageMax + 1, sizeof message - size_t(lead));
     plat::FilterModuleMessage(handle, status, message + lead, room);
     ShowStatusMessage(message);
     LogText(status, "FileName=%s, ModulePath=%s, EntryPoint=%s, inputFileName=%s, tempfile=%s", target_path, module,
@@ -146,8 +146,9 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   if (plat::STATUS status = LoadFilter(module, work_file, work, sizeof work, &handle, &entry)) return status;
   const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, path);
   if (status) {
-    plat::FilterModuleMessage(handle, status, c->session->ScratchText1, kScratchTextSize);
-    ShowStatusMessage(c->session->ScratchText1);
+    char message[kScratchTextSize];
+    plat::FilterModuleMessage(handle, status, message, sizeof message);
+    ShowStatusMessage(message);
     (void)plat::FilterModuleUnload(handle);  // a release: the module goes whatever it answers
     return status;
   }

@@ -2,6 +2,7 @@
 // its image header: into a text buffer or a file (handing long texts over as
 // it goes), or into a named cache of the session.
 #include <cstring>
+#include <memory>
 
 #include "RAZAviZiredod.h"
 #include "copy/image_base64.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr uint32_t kStagingAppendAt = 32672;
+// Filled below the append mark plus one line with its terminator.
+constexpr uint32_t kStagingSize = kStagingAppendAt + kBase64LineArea;
 
 // The first image segment after the header (an image extension record in
 // between is passed over), or null when the chain is not a picture's.
@@ -107,7 +110,8 @@ uint32_t EncodeImageBase64ToCache(RAZAviZiredod* session, const char* cache_name
                                   int line_breaks) {
   cdrecord_info* segment = FirstSegment(image_header);
   if (!session || !segment) return 0;
-  char* staging = session->ReturnArea;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kStagingSize);
+  char* staging = buffer.get();
   staging[0] = '\0';
   uint32_t staged = 0;
   uint32_t total = 0;

@@ -28,12 +28,12 @@ constexpr uint16_t kFieldNameMax = kScratchTextSize - 4;  // room for "$" and "_
 
 // The stored-form copy of the base, then its numbered stored-subform copies
 // up to the first number that is not there.
-[[nodiscard]] plat::STATUS RemoveStoredCopies(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* base) {
-  char* name = session->ScratchText2;
-  std::snprintf(name, kScratchTextSize, "%s%s", base, kStoredForm);
+[[nodiscard]] plat::STATUS RemoveStoredCopies(plat::NOTEHANDLE note, const char* base) {
+  char name[kScratchTextSize];
+  std::snprintf(name, sizeof name, "%s%s", base, kStoredForm);
   plat::STATUS status = RemoveItem(note, name);
   for (int n = 1; n <= kStoredSubformMax; ++n) {
-    std::snprintf(name, kScratchTextSize, "%s%s%d", base, kStoredSubform, n);
+    std::snprintf(name, sizeof name, "%s%s%d", base, kStoredSubform, n);
     if (!plat::ItemIsPresent(note, name, uint16_t(std::strlen(name)))) break;
     status = RemoveItem(note, name);
     if (status) break;
@@ -42,11 +42,11 @@ constexpr uint16_t kFieldNameMax = kScratchTextSize - 4;  // room for "$" and "_
 }
 
 // Every field named in the list and its "_O" companion.
-[[nodiscard]] plat::STATUS RemoveListedFields(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* list) {
+[[nodiscard]] plat::STATUS RemoveListedFields(plat::NOTEHANDLE note, const char* list) {
   plat::STATUS status = 0;
   // The entry is read one position in, so that "$" goes before it and "_O"
   // after it in place.
-  char* companion = session->ScratchText1;
+  char companion[kScratchTextSize];
   char* entry = companion + 1;
   const uint16_t count = plat::ItemTextListCount(note, list);
   for (uint16_t i = 0; i < count; ++i) {
@@ -62,16 +62,15 @@ constexpr uint16_t kFieldNameMax = kScratchTextSize - 4;  // room for "$" and "_
 
 // "$Fields", its stored-form list and its numbered stored-subform lists up
 // to the first that has no entry.
-[[nodiscard]] plat::STATUS RemoveFormFields(RAZAviZiredod* session, plat::NOTEHANDLE note) {
-  // The list names are kept apart from the scratch texts the removals use.
+[[nodiscard]] plat::STATUS RemoveFormFields(plat::NOTEHANDLE note) {
   char list[64];
-  plat::STATUS status = RemoveListedFields(session, note, "$Fields");
+  plat::STATUS status = RemoveListedFields(note, "$Fields");
   std::snprintf(list, sizeof list, "$Fields%s", kStoredForm);
-  status = RemoveListedFields(session, note, list);
+  status = RemoveListedFields(note, list);
   for (int n = 1; n <= kStoredSubformMax; ++n) {
     std::snprintf(list, sizeof list, "$Fields%s%d", kStoredSubform, n);
     if (plat::ItemTextListCount(note, list) == 0) break;
-    status = RemoveListedFields(session, note, list);
+    status = RemoveListedFields(note, list);
   }
   return status;
 }
@@ -80,7 +79,7 @@ constexpr const char* kStoredCopyBases[] = {"$Comment", "$DesignerVersion", "$HT
 constexpr const char* kFormItems[] = {"$Flags",        "$TITLE",  "$Fields",  "$$FormScript", "$Script",
                                       "$$Script_O",    "$$FormAction", "$ACTIONS", "$V5ACTIONS", "$$ScriptName"};
 
-[[nodiscard]] plat::STATUS RemoveStoredForm(RAZAviZiredod* session, plat::NOTEHANDLE note) {
+[[nodiscard]] plat::STATUS RemoveStoredForm(plat::NOTEHANDLE note) {
   plat::STATUS status = RemoveItem(note, "$Body");
   char name[64];
   for (int n = 1; n <= kStoredSubformMax; ++n) {
@@ -91,8 +90,8 @@ constexpr const char* kFormItems[] = {"$Flags",        "$TITLE",  "$Fields",  "$
   status = RemoveItem(note, "$Body_StoredForm");
   status = RemoveItem(note, "$StoredFormCRC");
   status = RemoveItem(note, "$Info");
-  status = RemoveStoredCopies(session, note, "$Info");
-  for (const char* base : kStoredCopyBases) status = RemoveStoredCopies(session, note, base);
+  status = RemoveStoredCopies(note, "$Info");
+  for (const char* base : kStoredCopyBases) status = RemoveStoredCopies(note, base);
   for (const char* item : kFormItems) status = RemoveItem(note, item);
   return status;
 }
@@ -105,8 +104,8 @@ uint16_t UnstoreFormItems(RAZAviZiredod* session, uint32_t note, const char* opt
   plat::STATUS status = 0;
   char value[8];
   if (GetOptionValueN(options, "RemoveFields=", value, sizeof value - 1) && CompareAsciiNoCase(value, "Yes") == 0)
-    status = RemoveFormFields(session, note);
-  status = RemoveStoredForm(session, note);
+    status = RemoveFormFields(note);
+  status = RemoveStoredForm(note);
   if (!plat::ItemIsPresent(note, "Form", 4)) {
     if (char* form = KavelAllocateOptionValue(session, __LINE__, __FILE__, options, "Form=")) {
       status = plat::ItemSetText(note, "Form", form, uint16_t(std::strlen(form)));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -34,7 +35,8 @@ constexpr int32_t kLongestLine = 32000;
     return kStatusNoNote;
   }
   const int size = int(std::clamp(line_length, int32_t{2}, kLongestLine));
-  char* line = c->session->ReturnArea;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(size));
+  char* line = buffer.get();
   const uint8_t* font = c->chunk->Item->Backend->TextTemplate;
   plat::STATUS status = 0;
   while (!status && std::fgets(line, size, file)) {

@@ -60,7 +60,7 @@ void WriteLinksAndScripts(render_info* c) {
 
 // "HeadTag=" absent, or opening the head without closing it.
 bool HeadStaysOurs(render_info* c) {
-  char* value = c->Session->ScratchText1;
+  char value[kOptionValueMax + 1];
   const option_pairs_info& p = c->OptionPairs;
   if (!GetPairValue(p.names, p.lengths, p.count, "HeadTag=", value)) return true;
   return FindNoCase(value, "<head>") && !FindNoCase(value, "</head>");

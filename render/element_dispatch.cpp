@@ -136,9 +136,9 @@ uint16_t GroupEnd(render_info* c, uint16_t nested, uint16_t level, int* after) {
 }
 
 bool SkipsPassthru(render_info* c) {
-  char* value = c->Session ? c->Session->ScratchText1 : nullptr;
+  char value[kOptionValueMax + 1];
   const option_pairs_info& p = c->OptionPairs;
-  return value && GetPairValue(p.names, p.lengths, p.count, "SkipPassthru=", value) &&
+  return c->Session && GetPairValue(p.names, p.lengths, p.count, "SkipPassthru=", value) &&
          EqualsNoCase(value, "Yes");
 }
 

@@ -239,8 +239,7 @@ void CloseRunImageDatabase(render_info* c) {
   c->ImageDbHandle = 0;
 }
 
-char* TakeRunText(RAZAviZiredod* s, const render_info* c) {
-  const uint32_t length = s->ReturnLength;
+char* TakeRunText(RAZAviZiredod* s, const render_info* c, uint32_t length) {
   if (length == 0 || !c->MainBuffer) return nullptr;
   const uint32_t copied = length < kMainBufferSize - 1 ? length : kMainBufferSize - 1;
   auto* result = static_cast<char*>(s->KavelAllocPtr(__LINE__, __FILE__, kMainBufferSize, 0));

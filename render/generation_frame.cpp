@@ -357,15 +357,15 @@ void WriteDocumentOpening(render_info* c, const generation_frame& f) {
   WriteHead(c, f);
 }
 
-void WriteDocumentClosing(render_info* c, const generation_frame& f) {
+uint32_t WriteDocumentClosing(render_info* c, const generation_frame& f) {
   CatchUpMainCursor(c);
   if (c->Flavour != FlavourPlain) WriteAfterBody(c, f);
   bool given = false;
   const std::string postscript = Option(f, "Postscript=", &given);
   if (given) Write(c, postscript);
   const uint32_t length = MeasuredLength(c);
-  f.session->ReturnLength = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
   if (EPub(c))
     c->EPubZip->AddDataToZip(c->EPubEntryName, c->MainBuffer, length, c->EPubFirstBlock ? 1 : 0, 1, 0);
   c->OutputFormat = f.saved_format;
+  return length;
 }

@@ -83,8 +83,9 @@ bool TakeCapsuleNoteOpened(render_info* context);
                                         std::FILE* file, char* attachment_name);
 // The image database the run opened for itself is closed.
 void CloseRunImageDatabase(render_info* context);
-// A copy of the run's result text (session-allocated), null when empty.
-char* TakeRunText(RAZAviZiredod* session, const render_info* context);
+// A copy of the run's result text, its first `length` bytes (session-
+// allocated), null when empty.
+char* TakeRunText(RAZAviZiredod* session, const render_info* context, uint32_t length);
 // The run left records of the loaded list rewritten (paragraph IDs not put
 // back, delimited HTML).
 bool RunRewroteRecords(const render_info* context);
@@ -146,9 +147,10 @@ void ApplyStyleSheet(render_info* context, plat::NOTEHANDLE resource, const char
 // What precedes the body: link graphics and wiki base set, then the
 // declaration, document type, html element, generator comment and head.
 void WriteDocumentOpening(render_info* context, const generation_frame& frame);
-// What follows the body (fragment close, thread map, postscript); the
-// session's result length, the EPUB entry and the output format of the run.
-void WriteDocumentClosing(render_info* context, const generation_frame& frame);
+// What follows the body (fragment close, thread map, postscript), the EPUB
+// entry and the output format of the run; returns the length of the run's
+// text.
+[[nodiscard]] uint32_t WriteDocumentClosing(render_info* context, const generation_frame& frame);
 
 // The thread map over entries at the context's cursor, in the item's default
 // font; "Threadmap=" value gives its entry count. The current document is

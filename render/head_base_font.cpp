@@ -73,7 +73,7 @@ void WritePickedFont(render_info* c, const uint8_t* picked) {
     return;
   }
   if (fragment) return;
-  char* value = s->ScratchText3;
+  char value[kOptionValueMax + 1];
   if (OpeningGlobalStyle(c, value)) {
     AppendOutputString(c, kMainOutput, value);
     return;
@@ -105,7 +105,7 @@ void WriteBaseFont(render_info* c) {
     WritePickedFont(c, picked);
     return;
   }
-  char* value = c->Session->ScratchText3;
+  char value[kOptionValueMax + 1];
   if (!(c->OptionFlagsA & genopt::Fragment) && OpeningGlobalStyle(c, value))
     AppendOutputString(c, kMainOutput, value);
 }

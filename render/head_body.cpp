@@ -39,7 +39,7 @@ bool PlainAjaxId(const char* value) {
 bool PlainURL(const char* url) { return *url && !std::strpbrk(url, "'\"<>()\\ \t\r\n"); }
 
 plat::NOTEID FormNoteId(render_info* c) {
-  char* value = c->Session->ScratchText1;
+  char value[kOptionValueMax + 1];
   if (PairValue(c, "BackgroundImgNoteID=", value)) return static_cast<plat::NOTEID>(std::strtoul(value, nullptr, 10));
   KavelRTItem* item = c->RenderedItem;
   if (!item) return 0;
@@ -57,7 +57,7 @@ plat::NOTEID FormNoteId(render_info* c) {
 }
 
 void BodyStyle(render_info* c) {
-  char* value = c->Session->ScratchText1;
+  char value[kOptionValueMax + 1];
   char colour[32];
   if (PairValue(c, "bgcolor=", value) &&
       ((std::strlen(value) == 7 && value[0] == '#') || !std::strpbrk(value, "<>&"))) {
@@ -190,7 +190,7 @@ void ClearTableLevelStates(render_info* c) {
 }
 
 void WriteBodyOpening(render_info* c) {
-  char* value = c->Session->ScratchText1;
+  char value[kOptionValueMax + 1];
   const bool fragment = c->OptionFlagsA & genopt::Fragment;
   const bool opening = PairValue(c, "OpeningBody=", value);
   if (opening || fragment) {

@@ -83,7 +83,7 @@ struct script_writer {
   }
   // The value of the header key, when the option gives one.
   bool Given(const char* key) {
-    char* value = c->Session->ScratchText1;
+    char value[kOptionValueMax + 1];
     const option_pairs_info& p = c->OptionPairs;
     if (!GetPairValue(p.names, p.lengths, p.count, key, value) || !*value) return false;
     Line(value);

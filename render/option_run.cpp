@@ -19,9 +19,8 @@ bool option_run::Has(const char* key) const {
 
 const char* option_run::Text(const char* key) {
   const option_pairs_info& p = c->OptionPairs;
-  char* scratch = session->ScratchText1;
-  if (!GetPairValue(p.names, p.lengths, p.count, key, scratch)) return nullptr;
-  return scratch;
+  if (!GetPairValue(p.names, p.lengths, p.count, key, text_)) return nullptr;
+  return text_;
 }
 
 bool option_run::NonEmpty(const char* key) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/render_context.h"
+#include "session/session.h"
 
 class option_run {
  public:
@@ -22,8 +23,8 @@ class option_run {
 
   // The key is among the pairs.
   bool Has(const char* key) const;
-  // "text": the value (at most 4,095 characters) into the session's first
-  // scratch text; null when the key is absent.
+  // "text": the value (at most 4,095 characters), valid until the next
+  // call; null when the key is absent.
   const char* Text(const char* key);
   // The value is present and not empty.
   bool NonEmpty(const char* key);
@@ -45,6 +46,7 @@ class option_run {
 
  private:
   char small_[64];
+  char text_[kOptionValueMax + 1];
 };
 
 // Whole number at the start of a text (blanks skipped, an optional sign);

@@ -33,7 +33,6 @@ void ReadOptions(option_run& r) {
   ApplyMimeOutput(r);
   ApplyProductPresets(r);
   c->NbspText = "&nbsp;";
-  r.session->ScratchText1[0] = '\0';
   ReadGenerationKeys(r);
   ReadOutputFormat(r);
   ReadInlineStyleBraces(r);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "RAZAviZiredod.h"
@@ -509,13 +510,12 @@ void WriteStyledBar(render_info* c, section_bar* b) {
 
 // ---- the classic form -------------------------------------------------------
 
-// The value of an option pair into the session's third scratch text; null
-// when the option is not given.
-const char* PairValue(render_info* c, const char* key) {
-  char* value = c->Session ? c->Session->ScratchText3 : nullptr;
+// The value of an option pair; nothing when the option is not given.
+std::optional<std::string> PairValue(render_info* c, const char* key) {
+  char value[kOptionValueMax + 1];
   const option_pairs_info& p = c->OptionPairs;
-  if (!value || !GetPairValue(p.names, p.lengths, p.count, key, value)) return nullptr;
-  return value;
+  if (!c->Session || !GetPairValue(p.names, p.lengths, p.count, key, value)) return std::nullopt;
+  return std::string(value);
 }
 
 const char* IconURL(const render_info* c, const char* given, const char* name) {
@@ -550,8 +550,8 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   CatchUpMainCursor(c);
   bool with_title = false;
   bool include_title = false;
-  if (const char* open = PairValue(c, "SectionOpenTag=")) {
-    Put(c, open);
+  if (const std::optional<std::string> open = PairValue(c, "SectionOpenTag=")) {
+    Put(c, *open);
   } else if (in_css) {
     if (IsElementOpen(c, 0, "</div>", 1))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
@@ -560,14 +560,14 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
                   IconURL(c, c->ExpandIconURL, "expand.gif"), empty_end, '\n'));
     with_title = true;
   } else {
-    const char* include = PairValue(c, "SectionIncludeTitle=");
-    include_title = include && EqualsNoCase(include, "YES");
+    const std::optional<std::string> include = PairValue(c, "SectionIncludeTitle=");
+    include_title = include && EqualsNoCase(include->c_str(), "YES");
     Put(c, include_title ? "<hr /><h3>" : "<hr />");
     with_title = include_title;
   }
   if (with_title) ClassicTitle(c, b);
-  if (const char* close = PairValue(c, "SectionCloseTag=")) {
-    Put(c, close);
+  if (const std::optional<std::string> close = PairValue(c, "SectionCloseTag=")) {
+    Put(c, *close);
   } else if (in_css) {
     Put(c, Format("</h3></a></div>%c", '\n'));
     OpenView(c, b, "c", b.expanded);

@@ -57,14 +57,14 @@ bool TakeUniqueId(render_info* c, const char* value) {
 }
 
 bool UniqueIdFromOption(render_info* c) {
-  char* scratch = c->Session->ScratchText1;
+  char scratch[kOptionValueMax + 1];
   const option_pairs_info& p = c->OptionPairs;
   if (!GetPairValue(p.names, p.lengths, p.count, "UniqueIDCalculated=", scratch)) return false;
   return TakeUniqueId(c, scratch);
 }
 
 bool UniqueIdFromFormula(render_info* c) {
-  char* formula = c->Session->ScratchText1;
+  char formula[kOptionValueMax + 1];
   const option_pairs_info& p = c->OptionPairs;
   if (!GetPairValue(p.names, p.lengths, p.count, "UniqueIDFormula=", formula) || !*formula)
     return false;

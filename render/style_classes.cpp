@@ -349,7 +349,7 @@ void WriteClassLines(render_info* c) {
 
 void EndStyleBlock(render_info* c) {
   CatchUpMainCursor(c);
-  char* scratch = c->Session->ScratchText1;
+  char scratch[kOptionValueMax + 1];
   const option_pairs_info& p = c->OptionPairs;
   if (GetPairValue(p.names, p.lengths, p.count, "AddStyleSheetInfo=", scratch) && *scratch)
     AppendOutputString(c, kMainOutput, scratch);

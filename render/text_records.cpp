@@ -350,9 +350,9 @@ bool text_writer::StartLink(uint32_t& i) {
     const uint32_t used = MainTextLength(c);
     if ((c->BlockSize < kSmallBlock && used > 0) || used > (c->BlockSize + 2) / 2) Flush();
   }
-  char* extra = c->Session ? c->Session->ScratchText2 : nullptr;
+  char extra[kOptionValueMax + 1];
   const option_pairs_info& p = c->OptionPairs;
-  if (scheme->takes_extra && extra &&
+  if (scheme->takes_extra && c->Session &&
       GetPairValue(p.names, p.lengths, p.count, "ExtraURLHotspotParams=", extra) && *extra)
     AppendOutputFormat(c, kMainOutput, "<a %s href=\"", extra);
   else

@@ -115,7 +115,8 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
     if (RunMarkDelimited(this, frame.options)) MarkRecordsRewritten(c);
     WriteDocumentOpening(c, frame);
     RenderBody(this, frame.options, frame.sub_definition);
-    WriteDocumentClosing(c, frame);
+    const uint32_t length = WriteDocumentClosing(c, frame);
+    Session->ReturnLength = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
   });
 }
 

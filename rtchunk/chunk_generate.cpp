@@ -81,7 +81,7 @@ char* Generate(KavelRTChunk* chunk, const generation_call& call) {
   chunk->GenerateXML(0, 0, sub_definition, kind, call.options, length, nullptr, nullptr, 0,
                      call.file, nullptr, nullptr, call.collection, nullptr, nullptr, nullptr);
   SetRunCollection(c, nullptr);
-  char* result = call.design ? nullptr : TakeRunText(s, c);
+  char* result = call.design ? nullptr : TakeRunText(s, c, s->ReturnLength);
   if (chunk->Error == 0) CloseRunImageDatabase(c);
   Release(chunk, c, run.kept, call.design);
   return result;

@@ -5,6 +5,7 @@
 #include "session/base64_lines.h"
 
 #include <cstring>
+#include <memory>
 
 #include "RAZAviZiredod.h"
 #include "session/session.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr uint32_t kLineBufferSize = 160;
 constexpr uint32_t kCacheLineSize = 132;
 constexpr uint32_t kStagingFlushAt = 32671;
+constexpr uint32_t kStagingSize = kStagingFlushAt + kCacheLineSize;
 
 // Where the lines go: the file, or the buffer at the count.
 struct line_sink {
@@ -140,7 +142,9 @@ uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void*
 uint32_t EncodeBase64ToCache(RAZAviZiredod* session, const void* bytes, uint32_t count,
                              const char* cache_name, uint16_t line_mode, int line_breaks) {
   if (!session || !bytes || count == 0) return 0;
-  char* staging = session->ReturnArea;
+  // Filled up to the flush mark plus one line with its line end.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kStagingSize);
+  char* staging = buffer.get();
   uint32_t staged = 0;
   uint32_t total = 0;
   char line[kCacheLineSize];

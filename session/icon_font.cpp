@@ -57,17 +57,11 @@ const char* GroupFontFile(uint8_t group) {
 
 // The value of the option, else of the environment variable, cut to
 // `maximum` characters; false when neither gives a text.
-bool OptionOrEnvironment(RAZAviZiredod* session, const char* options, const char* key,
-                         const char* variable, char* destination, uint16_t maximum) {
+bool OptionOrEnvironment(const char* options, const char* key, const char* variable, char* destination,
+                         uint16_t maximum) {
   destination[0] = '\0';
   if (options && GetOptionValueN(options, key, destination, maximum) && *destination) return true;
-  char* scratch = session ? session->ScratchText2 : destination;
-  plat::EnvGetString(variable, scratch, static_cast<size_t>(maximum) + 1);
-  if (scratch != destination) {
-    const size_t length = strnlen(scratch, maximum);
-    std::memcpy(destination, scratch, length);
-    destination[length] = '\0';
-  }
+  plat::EnvGetString(variable, destination, static_cast<size_t>(maximum) + 1);
   return *destination != '\0';
 }
 
@@ -81,13 +75,13 @@ uint32_t ClampedPointSize(const char* text) {
 
 }  // namespace
 
-int GetIconFontForText(RAZAviZiredod* session, const char* caption, const char* options,
+int GetIconFontForText(RAZAviZiredod* /*session*/, const char* caption, const char* options,
                        int use_defaults, char* font_file, uint32_t* point_size) {
   if (!font_file || !point_size) return 0;
   constexpr uint16_t kFileMax = kIconFontFileSize - 1;
   char chosen[kIconFontFileSize];
   if (use_defaults &&
-      OptionOrEnvironment(session, options, "IconFont=", "TarnoIconFont", chosen, kFileMax)) {
+      OptionOrEnvironment(options, "IconFont=", "TarnoIconFont", chosen, kFileMax)) {
     std::snprintf(font_file, kIconFontFileSize, "%s", chosen);
   } else {
     const char* file = caption ? GroupFontFile(FirstMultibyteGroup(caption)) : nullptr;
@@ -96,7 +90,7 @@ int GetIconFontForText(RAZAviZiredod* session, const char* caption, const char* 
   }
   if (!use_defaults) return 1;
   char size[4];
-  OptionOrEnvironment(session, options, "IconPtSize=", "TarnoIconPtSize", size, 3);
+  OptionOrEnvironment(options, "IconPtSize=", "TarnoIconPtSize", size, 3);
   *point_size = ClampedPointSize(size);
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
@@ -64,9 +65,8 @@ constexpr size_t kReplicaPathSize = 256;
 [[nodiscard]] plat::STATUS GetDatabasePathForReplica(RAZAviZiredod* session, const plat::TIMEDATE* replica_id,
                                        char* path) {
   if (!session || !replica_id || !path) return kStatusBadInput;
-  std::snprintf(session->ScratchText1, kScratchTextSize, "%s", plat::DataDirectory().c_str());
-  const plat::STATUS status =
-      plat::DbLocateByReplicaID(session->ScratchText1, *replica_id, path, kReplicaPathSize);
+  const std::string directory = plat::DataDirectory();
+  const plat::STATUS status = plat::DbLocateByReplicaID(directory.c_str(), *replica_id, path, kReplicaPathSize);
   if (status) {
     std::snprintf(path, kReplicaPathSize, "__%08X%08X.nsf", unsigned(replica_id->Innards[1]),
                   unsigned(replica_id->Innards[0]));

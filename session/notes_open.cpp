@@ -39,9 +39,9 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
   const plat::STATUS status = plat::DesignLookup(db, note_class, shared_field ? nullptr : pattern,
                                                  name, uint16_t(std::strlen(name)), note_id);
   if (status && session && !MessagesSuppressed(session)) {
-    std::snprintf(session->ScratchText1, kScratchTextSize,
-                  "TARNO: Unable to find design element '%.4000s'.", name);
-    ShowStatusMessage(session->ScratchText1);
+    char message[kScratchTextSize];
+    std::snprintf(message, sizeof message, "TARNO: Unable to find design element '%.4000s'.", name);
+    ShowStatusMessage(message);
   }
   return status;
 }

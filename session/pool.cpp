@@ -258,10 +258,8 @@ void ReportForeignPointer(RAZAviZiredod* session, int line, const char* file,
   for (const MemoryBlock* block = session->Globals->pool; block; block = block->next) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(block->data);
     if (!block->data || start >= address || start + block->size + 100 < address) continue;
-    std::snprintf(session->ScratchText1, kScratchTextSize,
-                  "%d) Might be related to item of size %lu allocated at line %d in file %s",
-                  ++related, static_cast<unsigned long>(block->size), block->line, block->owner);
-    plat::LogWrite(plat::NOERROR, session->ScratchText1);
+    LogText(plat::NOERROR, "%d) Might be related to item of size %lu allocated at line %d in file %s", ++related,
+            static_cast<unsigned long>(block->size), block->line, block->owner);
   }
 }
 
@@ -378,19 +376,19 @@ char* KavelAllocateString(RAZAviZiredod* session, int line, const char* file, co
 
 char* KavelAllocateOptionValue(RAZAviZiredod* session, int line, const char* file,
                                const char* options, const char* key) {
-  if (!session || !GetOptionValue(options, key, session->ScratchText1)) return nullptr;
-  if (!session->ScratchText1[0]) return nullptr;
-  return KavelAllocateString(session, line, file, session->ScratchText1, 0);
+  char value[kOptionValueMax + 1];
+  if (!session || !GetOptionValue(options, key, value)) return nullptr;
+  if (!value[0]) return nullptr;
+  return KavelAllocateString(session, line, file, value, 0);
 }
 
 char* KavelAllocatePairValue(RAZAviZiredod* session, int line, const char* file,
                              const char* const* names, const uint16_t* lengths, uint16_t count,
                              const char* key) {
-  if (!session || !GetPairValue(names, lengths, count, key, session->ScratchText1)) {
-    return nullptr;
-  }
-  if (!session->ScratchText1[0]) return nullptr;
-  return KavelAllocateString(session, line, file, session->ScratchText1, 0);
+  char value[kOptionValueMax + 1];
+  if (!session || !GetPairValue(names, lengths, count, key, value)) return nullptr;
+  if (!value[0]) return nullptr;
+  return KavelAllocateString(session, line, file, value, 0);
 }
 
 void KavelDeallocate(RAZAviZiredod* session, int line, const char* file, void* pointer) {
@@ -444,10 +442,8 @@ void KavelDeallocateAll(RAZAviZiredod* session) {
   while (MemoryBlock* block = globals->pool) {
     globals->pool = block->next;
     if (BlockInUse(block)) {
-      std::snprintf(session->ScratchText1, kScratchTextSize,
-                    "KavelDeallocate all: Freeing item of size %lu allocated at line %d in file %s",
-                    static_cast<unsigned long>(block->size), block->line, block->owner);
-      plat::LogWrite(plat::NOERROR, session->ScratchText1);
+      LogText(plat::NOERROR, "KavelDeallocate all: Freeing item of size %lu allocated at line %d in file %s",
+              static_cast<unsigned long>(block->size), block->line, block->owner);
     }
     DestroyBlock(block);
   }

@@ -112,7 +112,8 @@ class zipstorage {
   // a ".." part).
   int AddDataToZip(const char* name, const void* bytes, uint32_t count, int first, int last,
                    int stored);
-  // The base64 text decoded into the session's return area, as one chunk.
+  // The base64 text decoded as one chunk; refused whole (-102) when it
+  // decodes to more bytes than the session's return area holds.
   static int AddBase64ToZip(RAZAviZiredod* session, zipstorage* storage, const char* name,
                             const char* base64, int first, int last, int stored);
   // A disk file as one entry, in chunks of 65,341 bytes through the

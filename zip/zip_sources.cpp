@@ -1,7 +1,8 @@
-// Entries taken from base64 text and from disk files, through the session's
-// return area.
+// Entries taken from base64 text, and from disk files through the
+// session's return area.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <minizip/zip.h>
 
@@ -28,10 +29,11 @@ int zipstorage::AddBase64ToZip(RAZAviZiredod* session, zipstorage* storage, cons
   if (!session || !storage || !base64) return ZIP_INTERNALERROR;
   const size_t length = std::strlen(base64);
   // The bytes must fit the return area: a longer text is refused whole.
-  if (length > UINT32_MAX || DecodedLength(base64, length) > kReturnAreaSize) return ZIP_PARAMERROR;
-  auto* bytes = reinterpret_cast<unsigned char*>(session->ReturnArea);
-  const uint32_t count = DecodeBase64(base64, bytes, static_cast<uint32_t>(length));
-  return storage->AddDataToZip(name, bytes, count, first, last, stored);
+  const uint64_t decoded = DecodedLength(base64, length);
+  if (length > UINT32_MAX || decoded > kReturnAreaSize) return ZIP_PARAMERROR;
+  std::vector<unsigned char> bytes(decoded ? decoded : 1);
+  const uint32_t count = DecodeBase64(base64, bytes.data(), static_cast<uint32_t>(length));
+  return storage->AddDataToZip(name, bytes.data(), count, first, last, stored);
 }
 
 int zipstorage::AddDiskFileToZip(RAZAviZiredod* session, zipstorage* storage, const char* name,

@@ -168,15 +168,12 @@ std::string BorderStyle(cdrecord_info* cell) {
   return (flags & table_begin::kBordersRidged) ? "ridge" : (flags & table_begin::kBordersGrooved) ? "groove" : "solid";
 }
 
-std::string BorderColour(render_info* c, const cdrecord_info* pretable) {
-  char* text = c->Session->ScratchText3;
-  if (RecordWord(pretable, table_extension::kCellBorderColour) & 1)
-    std::snprintf(text, kScratchTextSize, "#%02x%02x%02x",
-                  RecordByte(pretable, table_extension::kCellBorderColour + 2),
-                  RecordByte(pretable, table_extension::kCellBorderColour + 3),
-                  RecordByte(pretable, table_extension::kCellBorderColour + 4));
-  else
-    std::snprintf(text, kScratchTextSize, "black");
+std::string BorderColour(const cdrecord_info* pretable) {
+  if (!(RecordWord(pretable, table_extension::kCellBorderColour) & 1)) return "black";
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", RecordByte(pretable, table_extension::kCellBorderColour + 2),
+                RecordByte(pretable, table_extension::kCellBorderColour + 3),
+                RecordByte(pretable, table_extension::kCellBorderColour + 4));
   return text;
 }
 
@@ -208,7 +205,7 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
     else if (tabbed)
       StyleAdd(c, "border:2px groove black;");
     else
-      StyleAddFormat(c, "border:%dpx %s %s;", b.left, BorderStyle(cell).c_str(), BorderColour(c, pretable).c_str());
+      StyleAddFormat(c, "border:%dpx %s %s;", b.left, BorderStyle(cell).c_str(), BorderColour(pretable).c_str());
     return;
   }
   if (c->OptionFlagsA & genopt::StandardFontTags)
@@ -228,7 +225,7 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
   if (HasCSSBorders(cell, pretable)) {
     StyleAdd(c, image.style.c_str());
     StyleAdd(c, Padding(c, level).c_str());
-    const std::string style = BorderStyle(cell), colour = BorderColour(c, pretable);
+    const std::string style = BorderStyle(cell), colour = BorderColour(pretable);
     std::string css;
     char text[128];
     if (b.top == b.right && b.top == b.bottom && b.top == b.left) {

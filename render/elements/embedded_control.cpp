@@ -68,12 +68,12 @@ void ColourPicker(render_info* c, const embedded_parts& p) {
 
 // "Z=5" gives GMT-05:00, "Z=-10" GMT+10:00, "Z=530" GMT-530:00, "Z=0530"
 // GMT-30:05; a text without "Z=" is shown as it is.
-std::string TimeZoneText(RAZAviZiredod* s, const cdrecord_info* text) {
+std::string TimeZoneText(const cdrecord_info* text) {
   const size_t length = std::min<size_t>(text->record_length - kTextChars, kTimeZoneTextMax);
-  std::memcpy(s->ScratchText1, TextOf(text), length);
-  s->ScratchText1[length] = '\0';
-  if (!GetOptionValue(s->ScratchText1, "Z=", s->ScratchText2)) return s->ScratchText1;
-  std::string value = s->ScratchText2;
+  const std::string shown(TextOf(text), length);
+  char zone_value[kOptionValueMax + 1];
+  if (!GetOptionValue(shown.c_str(), "Z=", zone_value)) return shown.c_str();
+  std::string value = zone_value;
   value = value.substr(0, value.find('$'));
   std::string zone = "GMT";
   if (!value.empty() && value[0] == '-') {
@@ -94,7 +94,7 @@ std::string TimeZoneText(RAZAviZiredod* s, const cdrecord_info* text) {
 }
 
 void TimeZonePicker(render_info* c, const embedded_parts& p) {
-  const std::string zone = TimeZoneText(c->Session, p.text);
+  const std::string zone = TimeZoneText(p.text);
   Out(c, "<input type=\"text\" disabled=\"disabled\" value=\"");
   OutValue(c, zone.c_str(), zone.size());
   Out(c, "\"");

@@ -246,11 +246,8 @@ void EscapeForAttribute(const std::string& text, std::string* out) {
 uint16_t WriteAttachmentIcon(render_info* c) {
   RAZAviZiredod* s = c->Session;
   if (!s) return 0;
-  std::memset(s->ScratchText1, 0, 2000);
-  std::memset(s->ScratchText2, 0, 512);
   std::string caption = plat::LmbcsToUtf8(c->AttachmentFileName);
   if (caption.size() > kNameMax) caption.resize(kNameMax);
-  std::memcpy(s->ScratchText2, caption.c_str(), caption.size() + 1);
   char font[kIconFontFileSize] = "";
   std::snprintf(font, sizeof font, "%s", c->IconFont);
   uint32_t point_size = c->IconPtSize;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "platform/design.h"
@@ -47,11 +48,11 @@ struct CompiledSelection {
 
 [[nodiscard]] plat::STATUS CompileSelection(RAZAviZiredod* session, const char* text, CompiledSelection* out) {
   if (IsSelectAll(text)) return 0;
-  const int written = snprintf(session->ReturnArea, kReturnAreaSize, "%s; \"\"", text);
+  // The formula text is held to the size of the session's return area.
+  const std::string formula = std::string(text) + "; \"\"";
   plat::STATUS status = plat::ERR_FORMULA_COMPILE;
-  if (written > 0 && static_cast<uint32_t>(written) < kReturnAreaSize)
-    status = plat::FormulaCompile(session->ReturnArea, static_cast<uint32_t>(written), &out->handle,
-                                  &out->length);
+  if (formula.size() < kReturnAreaSize)
+    status = plat::FormulaCompile(formula.data(), static_cast<uint32_t>(formula.size()), &out->handle, &out->length);
   if (status) ShowSessionMessage(session, "%s: Selection formula '%s' does not compile", text);
   return status;
 }

@@ -35,14 +35,12 @@ uint32_t RunFlags(PropertyReader& o) {
 
 [[nodiscard]] plat::STATUS WriteVisibleText(rtaction_info* c, const char* text) {
   KavelRTItem* item = c->chunk->Item;
-  char* copy = c->session->ScratchText2;
-  std::snprintf(copy, kScratchTextSize, "%s", text);
   const char* spec = item->PopUpFont && *item->PopUpFont ? item->PopUpFont : kDefaultPopupFont;
   const FontFaceList faces = ItemFontFaces(item);
   ParseFontSpec(spec, nullptr, &faces, c->fonts, c->font_masks);
   uint8_t header[8];
   TextTemplateFont(c, true, header);
-  return WriteTextRun(c, copy, uint32_t(std::strlen(copy)), header);
+  return WriteTextRun(c, text, uint32_t(std::strlen(text)), header);
 }
 
 }  // namespace
@@ -53,13 +51,13 @@ uint32_t RunFlags(PropertyReader& o) {
   if (!text) text = "";
   if (!popup) popup = "";
   const size_t popup_length = std::strlen(popup);
-  // The visible text goes through a scratch text, the popup text into one
+  // The visible text is held to a scratch text's size, the popup text to one
   // record: what does not fit is refused before anything is written.
   if (std::strlen(text) >= kScratchTextSize || kHotspotData + popup_length + 1 > RecordLengthLimit())
     return kStatusBadInput;
-  RAZAviZiredod* session = c->session;
-  std::snprintf(session->ScratchText2, kScratchTextSize, "Adding popup text to %s...", text);
-  ShowStatusMessage(session->ScratchText2);
+  char message[kScratchTextSize];
+  std::snprintf(message, sizeof message, "Adding popup text to %s...", text);
+  ShowStatusMessage(message);
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, &c->writer)) return status;
   PropertyReader o(nullptr, options);
   HotspotBegin begin{};
@@ -69,7 +67,7 @@ uint32_t RunFlags(PropertyReader& o) {
   begin.data = popup;
   begin.copy_length = uint32_t(popup_length);
   begin.data_length = uint32_t(popup_length + 1);
-  if (plat::STATUS status = WriteHotspotBegin(session, begin, &c->writer)) return status;
+  if (plat::STATUS status = WriteHotspotBegin(c->session, begin, &c->writer)) return status;
   if (no_text) return 0;
   return WriteVisibleText(c, text);
 }

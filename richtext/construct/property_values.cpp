@@ -11,13 +11,13 @@
 namespace construct_detail {
 
 PropertyReader::PropertyReader(RAZAviZiredod* session, const char* text)
-    : text_(text), buffer_(session ? session->ScratchText2 : own_), client_preference_(ClientPreference(session)) {}
+    : text_(text), client_preference_(ClientPreference(session)) {}
 
 const char* PropertyReader::Value(const char* key) {
   if (!text_) return nullptr;
-  buffer_[0] = 0;
-  if (!GetOptionValue(text_, key, buffer_)) return nullptr;
-  return buffer_;
+  value_[0] = 0;
+  if (!GetOptionValue(text_, key, value_)) return nullptr;
+  return value_;
 }
 
 bool PropertyReader::Has(const char* key) { return Value(key) != nullptr; }

@@ -1,5 +1,5 @@
-// What the readers of property texts share: values read into the session's
-// second scratch text, numbers read from their leading digits, whole-word
+// What the readers of property texts share: values read into a buffer of
+// the reader's own, numbers read from their leading digits, whole-word
 // comparisons and the 16-bit fields of records under construction.
 #pragma once
 #include <cstdint>
@@ -10,8 +10,7 @@
 
 namespace construct_detail {
 
-// Reads values of one property text, each into one buffer (the session's
-// second scratch text, or a buffer of its own without a session).
+// Reads values of one property text, each into one buffer of its own.
 class PropertyReader {
  public:
   PropertyReader(RAZAviZiredod* session, const char* text);
@@ -26,9 +25,8 @@ class PropertyReader {
 
  private:
   const char* text_;
-  char* buffer_;
   uint32_t client_preference_;
-  char own_[kScratchTextSize];
+  char value_[kScratchTextSize];
 };
 
 // The leading decimal number of a text (0 when none, and for values that are

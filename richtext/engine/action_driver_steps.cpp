@@ -102,7 +102,7 @@ void FreeSortArray(RAZAviZiredod* session, rowsort_info* entries, uint16_t count
   c->sort_count = count;
   c->sort_entries = entries;
   const char* sort_by = c->text1;  // Sort's SortBy: "NUMERIC", "REVERSE" or both
-  char* upper = c->session->ScratchText1;
+  char upper[kScratchTextSize];
   std::strncpy(upper, sort_by ? sort_by : "", kScratchTextSize - 1);
   upper[kScratchTextSize - 1] = 0;
   for (char* p = upper; *p; ++p) *p = AsciiUpper(*p);

@@ -2,6 +2,7 @@
 // records and the host's definition.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -59,12 +60,10 @@ bool NameMatches(const cdrecord_info* field, rtaction_info* c) {
   const char* name = nullptr;
   uint32_t name_length = 0;
   if (!FieldName(field, &name, &name_length)) return false;
-  char* copy = c->session->ScratchText1;
   if (name_length > kScratchTextSize - 1) name_length = kScratchTextSize - 1;
-  std::memcpy(copy, name, name_length);
-  copy[name_length] = 0;
+  const std::string copy(name, name_length);
   uint32_t match_length = 0;
-  const int32_t at = FindTextPattern(copy, name_length, pattern, pattern_length, 1, 0, 0, 0, 0, &match_length,
+  const int32_t at = FindTextPattern(copy.c_str(), name_length, pattern, pattern_length, 1, 0, 0, 0, 0, &match_length,
                                      nullptr);
   return at >= 0 && match_length == name_length;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -46,10 +47,9 @@ void SetDependencyError(rtaction_info* c) {
 
 const char* CurrentOptions(const rtaction_info* c) { return c->session->Globals->GlobalProperties; }
 
-// The "AltText=" value of the current option string into the first scratch text.
-const char* AltText(rtaction_info* c) {
-  char* text = c->session->ScratchText1;
-  text[0] = 0;
+// The "AltText=" value of the current option string ("" when none).
+std::string AltText(const rtaction_info* c) {
+  char text[kScratchTextSize] = "";
   if (const char* options = CurrentOptions(c)) GetOptionValueN(options, "AltText=", text, kScratchTextSize - 1);
   return text;
 }
@@ -77,7 +77,7 @@ bool WantsAltText(const rtaction_info* c) { return c->number4 != 0; }
 [[nodiscard]] plat::STATUS ImportThroughFilter(rtaction_info* c, const char* module, const char* entry) {
   KavelRTItem* item = c->chunk->Item;
   const char* path = c->text1;
-  const bool alt = WantsAltText(c) && *AltText(c);
+  const bool alt = WantsAltText(c) && !AltText(c).empty();
   if (alt)
     if (plat::STATUS status = AppendCDBegin(kSigGraphic, 1, &c->writer)) return status;
   char temporary[kFilterFilePathSize] = "";  // the CD-record file the filter leaves
@@ -87,7 +87,7 @@ bool WantsAltText(const rtaction_info* c) { return c->number4 != 0; }
   std::remove(temporary);
   if (status) return Reported(c, status);
   if (!alt) return 0;
-  status = WriteAltTextRecord(AltText(c), &c->writer);
+  status = WriteAltTextRecord(AltText(c).c_str(), &c->writer);
   return status ? status : AppendCDEnd(kSigGraphic, 1, &c->writer);
 }
 
@@ -123,8 +123,8 @@ bool Attached(plat::NOTEHANDLE note, const char* name) { return FindAttachmentBy
   const char* kind = c->text2 ? c->text2 : "";  // the import filter's name
   KavelRTItem* item = c->chunk->Item;
   if (const int image = item->ImportNativeImages ? NativeImageKind(path) : 0) {
-    const char* alt = WantsAltText(c) ? AltText(c) : "";
-    return AppendGraphicFromFile(path, image, c, 0, 0, alt, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const std::string alt = WantsAltText(c) ? AltText(c) : "";
+    return AppendGraphicFromFile(path, image, c, 0, 0, alt.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   const bool kavel = StartsNoCase(kind, "Kavel");
   if (kavel && LastDotStarts(kind, ".txt")) return Reported(c, AppendTextFileLines(path, LineLength(kind), c));

@@ -49,7 +49,7 @@ const char* OrDefault(const char* text, const char* fallback) { return text && *
     font = OrDefault(item->HyperlinkFont, "BLUE +UNDERLINE");
   else
     font = OrDefault(item->HighlightFont, "RED +BOLD");
-  char* scratch = c->session->ScratchText2;
+  char scratch[kScratchTextSize];
   scratch[0] = 0;
   if (g->GlobalProperties) GetOptionValueN(g->GlobalProperties, "MatchFont=", scratch, kScratchTextSize - 1);
   (void)ParseFonts(c, font, scratch[0] ? scratch : nullptr);  // only a null spec fails: the default font stays

@@ -63,8 +63,8 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
     if (bytes == 1) {
       out[written++] = run.text[i];
     } else {
-      char* units = session->ScratchText1;
-      uint32_t unit_length = 10;
+      char units[10];
+      uint32_t unit_length = sizeof units;
       // a character that does not translate is copied as it stands below
       const plat::STATUS translated = plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
                                                          plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE,

@@ -3,6 +3,7 @@
 #include "richtext/records/loader.h"
 
 #include <cstring>
+#include <memory>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -56,7 +57,8 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
 // A value that is not composite data becomes one text record.
 [[nodiscard]] plat::STATUS LoadAsText(rtload_info& ctx) {
   rtbody_info* list = ctx.list;
-  char* text = ctx.session->ReturnArea;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kMaxTextValue + 1);
+  char* text = buffer.get();
   TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 3");
   const uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text,
                                                   kMaxTextValue + 1, ";");

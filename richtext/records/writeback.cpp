@@ -111,8 +111,8 @@ namespace {
 // Shows the platform's text of a failed MIME write-back to the user.
 void ReportMimeFailure(RAZAviZiredod* session, plat::STATUS status) {
   if (!session) return;
-  char* text = session->ScratchText1;
-  plat::StatusText(status, text, 1024);
+  char text[1024];
+  plat::StatusText(status, text, sizeof text);
   ShowStatusMessage(text);
 }
 

@@ -75,8 +75,8 @@ std::string ReadKeyed(const std::string& line, LayerTable* table) {
   return "";
 }
 
-// The folder of the table that holds the path: the longest folder of its
-// layers that is a prefix of it, or "" when none is.
+}  // namespace
+
 std::string FolderOf(const LayerTable& table, const std::string& path) {
   std::string best;
   for (const auto& [folder, layer] : table.level) {
@@ -86,6 +86,8 @@ std::string FolderOf(const LayerTable& table, const std::string& path) {
   }
   return best;
 }
+
+namespace {
 
 struct Include {
   std::string name;     // "" when the line includes nothing
@@ -212,7 +214,8 @@ std::set<std::string> TopFolders(const LayerTable& table) {
   return tops;
 }
 
-// The source files under the top folders of the table's layers, sorted.
+}  // namespace
+
 std::vector<fs::path> LibrarySources(const fs::path& root, const LayerTable& table) {
   const std::set<std::string> tops = TopFolders(table);
   std::vector<fs::path> files;
@@ -227,6 +230,8 @@ std::vector<fs::path> LibrarySources(const fs::path& root, const LayerTable& tab
   std::sort(files.begin(), files.end());
   return files;
 }
+
+namespace {
 
 // The top folders under root that hold sources but are neither in a layer
 // of the table nor among the folders outside the library.

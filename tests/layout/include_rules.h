@@ -29,6 +29,13 @@ LayerTable ReadLayerTable(std::istream& in, const std::string& name, std::vector
 // -> "render/elements/elements.h").
 std::string SeamHeader(const std::string& folder);
 
+// The folder of the table that holds the path (relative to the root): the
+// longest folder of its layers that is a prefix of it, or "" when none is.
+std::string FolderOf(const LayerTable& table, const std::string& path);
+
+// The source files under the top folders of the table's layers, sorted.
+std::vector<std::filesystem::path> LibrarySources(const std::filesystem::path& root, const LayerTable& table);
+
 // Every include of the sources under root (in the folders of the table's
 // layers) that the table does not allow, as "<file>:<line>: <why>": a folder
 // includes its own headers, the seam header of a folder of its layer or a

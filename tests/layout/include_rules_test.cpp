@@ -9,28 +9,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/layout/tree_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using layout_test::Joined;
+using layout_test::WriteFile;
 
 namespace {
 
 layout::LayerTable ReadTable(const std::string& text, std::vector<std::string>* errors) {
   std::istringstream in(text);
   return layout::ReadLayerTable(in, "layers.txt", errors);
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 TEST(IncludeRules, LibraryKeepsToTheTable) {

@@ -1,0 +1,172 @@
+// Only the exported layer writes the session's working texts: the folders
+// that define the exported classes, the script runner, and the session
+// class's own members. The layers below take and return typed values. The
+// files below that still name a working text are listed with the reason,
+// so the list shows what is left to move up; a listed file that no longer
+// names one fails the check until it is taken off.
+#include "tests/layout/working_text_rules.h"
+
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/layout/tree_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using layout_test::Joined;
+using layout_test::WriteFile;
+
+namespace {
+
+const char kValueSlots[] = "the value actions answer in the slot the chunk's property reader empties and reads";
+const char kFormulaIn[] = "reads the compiled formula the chunk's caller left in the return area";
+const char kClearsForLinks[] = "clears the start of the second scratch text before a link is written";
+const char kRenderAnswer[] = "a rendering step answers a text or a length in the return area for the next";
+const char kMarkupIn[] = "the font markup writer leaves its markup, and the closing tags, in the scratch texts";
+const char kBorderCss[] = "reads the border text TableBorderCSS leaves in the second scratch text";
+
+layout::WorkingTextRules LibraryRules() {
+  layout::WorkingTextRules rules;
+  rules.folders = {"include", "rtitem", "rtchunk", "export", "collection", "collection/export", "json"};
+  rules.files = {
+      // The session class's own members: its constructor, its state block's
+      // set-up and its properties.
+      {"session/session.cpp", "the session's constructor sets the return length"},
+      {"session/globals.cpp", "InitializeGlobalVariables clears the working texts"},
+      {"session/properties.cpp", "the session's property reader answers in the slot its row names"},
+      // Still to move up. Most of these hand a value through a working text
+      // that their own tests write or read (the value actions' answers, the
+      // formula handed in, the markup left behind): they move up together with
+      // those tests, by giving the operation's context typed fields.
+      {"session/notes_open.cpp", "a failed note open leaves the platform's text in the second scratch text"},
+      {"zip/zip_sources.cpp", "a disk file goes into the package in chunks through the return area"},
+      {"html/parser/writeback_mime.cpp", "reads the text to insert that the item's caller left in the return area"},
+      {"richtext/construct/button.cpp", kFormulaIn},
+      {"richtext/construct/image_map.cpp", kFormulaIn},
+      {"richtext/construct/layer.cpp", kFormulaIn},
+      {"richtext/construct/table_create.cpp", kFormulaIn},
+      {"richtext/construct/text_action.cpp", kValueSlots},
+      {"richtext/construct/text_replace.cpp", "the replaced text is left in the second scratch text"},
+      {"richtext/construct/text_search_switches.cpp", "the last matched text is answered in the first scratch text"},
+      {"copy/bitmap_convert.cpp", "a failed conversion's message is left in the second scratch text, where a test reads it"},
+      {"copy/rendered_fields.cpp", "a rendered field's value travels in the return area"},
+      {"richtext/engine/action_attachment_icons.cpp", kValueSlots},
+      {"richtext/engine/action_attachment_values.cpp", kValueSlots},
+      {"richtext/engine/action_driver_steps.cpp", kValueSlots},
+      {"richtext/engine/action_edge_paragraphs.cpp", kFormulaIn},
+      {"richtext/engine/action_edge_work.cpp", kValueSlots},
+      {"richtext/engine/action_encoded_value.cpp", kValueSlots},
+      {"richtext/engine/action_field_edits.cpp", kValueSlots},
+      {"richtext/engine/action_field_values.cpp", kValueSlots},
+      {"richtext/engine/action_graphic_export.cpp", "the exported file's name is answered in the first scratch text"},
+      {"richtext/engine/action_graphic_values.cpp", kValueSlots},
+      {"richtext/engine/action_hide_formula.cpp", kFormulaIn},
+      {"richtext/engine/action_hotspot_values.cpp", kValueSlots},
+      {"richtext/engine/action_insert_paragraph.cpp", kFormulaIn},
+      {"richtext/engine/action_link_edits.cpp", "the matched text of a link is left in the first scratch text"},
+      {"richtext/engine/action_link_matching.cpp", "link matching builds its hotspot texts in the return area"},
+      {"richtext/engine/action_link_values.cpp", kValueSlots},
+      {"richtext/engine/action_paragraph_values.cpp", kValueSlots},
+      {"richtext/engine/action_replace_text.cpp", "the replaced text is left in the second scratch text"},
+      {"richtext/engine/action_table_edits.cpp", kValueSlots},
+      {"richtext/engine/action_table_values.cpp", kValueSlots},
+      {"richtext/engine/action_target_properties.cpp", kValueSlots},
+      {"richtext/engine/action_text_values.cpp", kValueSlots},
+      {"richtext/engine/action_value_helpers.cpp", kValueSlots},
+      {"richtext/engine/keyword_choices.cpp", "the keyword choices are built in the return area"},
+      {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
+      {"html/import/lists.cpp", "clears the return length a list's text left"},
+      {"render/document_head.cpp", kMarkupIn},
+      {"render/element_attributes.cpp", "the attribute writer's slots and style buffer are scratch texts"},
+      {"render/field_value_text.cpp", kRenderAnswer},
+      {"render/font_markup.cpp", kMarkupIn},
+      {"render/head_base_font.cpp", kMarkupIn},
+      {"render/head_body.cpp", kRenderAnswer},
+      {"render/paragraph_block.cpp", kMarkupIn},
+      {"render/section_bars.cpp", kMarkupIn},
+      {"render/text_formula.cpp", kRenderAnswer},
+      {"render/text_records.cpp", kRenderAnswer},
+      {"render/elements/button.cpp", kRenderAnswer},
+      {"render/elements/doclink.cpp", kClearsForLinks},
+      {"render/elements/embedded_view.cpp", kBorderCss},
+      {"render/elements/field.cpp", kRenderAnswer},
+      {"render/elements/graphic.cpp", kBorderCss},
+      {"render/elements/hotspot_computed.cpp", kRenderAnswer},
+      {"render/elements/hotspot_links.cpp", kClearsForLinks},
+      {"render/elements/hotspot_records.cpp", kClearsForLinks},
+      {"render/elements/layout_region.cpp", kMarkupIn},
+      {"render/elements/picture_group.cpp", "the image path is built in the second scratch text"},
+      {"render/elements/section.cpp", kMarkupIn},
+      {"render/elements/table_start_tag.cpp", kBorderCss},
+  };
+  return rules;
+}
+
+layout::LayerTable ReadTable(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> errors;
+  layout::LayerTable table = layout::ReadLayerTable(in, file.string(), &errors);
+  EXPECT_THAT(errors, IsEmpty());
+  return table;
+}
+
+}  // namespace
+
+TEST(WorkingTexts, OnlyTheExportedLayerNamesThem) {
+  const fs::path root = TARNO_SOURCE_DIR;
+  const layout::LayerTable table = ReadTable(root / "layers.txt");
+  const std::vector<std::string> errors = layout::CheckWorkingTexts(root, table, LibraryRules());
+  EXPECT_THAT(errors, IsEmpty()) << Joined(errors);
+}
+
+// The members are found as the code names them, wherever a line spells them,
+// and not in comments or literals.
+TEST(WorkingTexts, NamesAreReadFromCodeOnly) {
+  struct Case {
+    const char* code;
+    std::vector<std::pair<int, std::string>> names;
+  };
+  const Case cases[] = {
+      {"s->ReturnArea[0] = 0;", {{1, "ReturnArea"}}},
+      {"a;\nstd::memcpy(session->ScratchText2, x, n); s->ReturnLength = n;",
+       {{2, "ScratchText2"}, {2, "ReturnLength"}}},
+      {"// leaves its text in ScratchText2\nint x;", {}},
+      {"/* ReturnArea\n ScratchText1 */ s->ScratchText3[0] = 0;", {{2, "ScratchText3"}}},
+      {"Log(\"ReturnArea \\\" ScratchText1\"); s->ScratchText1;", {{1, "ScratchText1"}}},
+      {"auto t = R\"x(ReturnArea \" ScratchText2)x\"; kReturnAreaSize; MyReturnArea; ScratchText12;", {}},
+      {"int n = 1'000; char q = '\"'; p->ReturnLength;", {{1, "ReturnLength"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layout::WorkingTextNames(c.code), c.names) << c.code;
+  }
+}
+
+// A write from a folder below the exported layer is named with its file and
+// line; the exported folders and the listed files pass; a listed file that no
+// longer names one, or is gone, is reported so the list stays true.
+TEST(WorkingTexts, WritesBelowTheExportedLayerAreNamed) {
+  testsupport::TempDataDir dir;
+  const fs::path root = dir.path();
+  WriteFile(root / "layers.txt", "layer: session\nlayer: low\nlayer: top\n");
+  WriteFile(root / "session/session.h", "struct S { char ReturnArea[8]; };\n");
+  WriteFile(root / "low/low.h", "void Fill(S* s);\n");
+  WriteFile(root / "low/fill.cpp", "// fills\nvoid Fill(S* s) {\n  s->ReturnArea[0] = 0;\n}\n");
+  WriteFile(root / "low/listed.cpp", "void Keep(S* s) { s->ScratchText1[0] = 0; }\n");
+  WriteFile(root / "low/moved.cpp", "std::string Value() { return \"\"; }\n");
+  WriteFile(root / "top/top.cpp", "void Answer(S* s) { s->ReturnLength = 1; }\n");
+  const layout::LayerTable table = ReadTable(root / "layers.txt");
+  layout::WorkingTextRules rules;
+  rules.folders = {"top"};
+  rules.files = {{"session/session.h", "declares them"},
+                 {"low/listed.cpp", "still to move"},
+                 {"low/moved.cpp", "moved up"},
+                 {"low/gone.cpp", "removed"}};
+  EXPECT_THAT(layout::CheckWorkingTexts(root, table, rules),
+              ElementsAre("low/fill.cpp:3: names ReturnArea below the exported layer",
+                          "low/gone.cpp: listed, but no file of the tree",
+                          "low/moved.cpp: names no working text: drop it from the list"));
+}
