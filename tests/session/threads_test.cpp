@@ -1,15 +1,23 @@
 // A host that serves several users runs one session per thread, each with
 // handles of its own. Threads on one database file, each on a note of its
 // own, lose no save and never see another thread's text; threads on files
-// of their own store and render exactly what a run on one thread does.
+// of their own store, render and export exactly what a run on one thread
+// does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <latch>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unzip.h>
+
+#include "KavelCollection.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -115,11 +123,14 @@ TEST_P(ThreadsOnOneFile, EachNoteHoldsEverySaveOfItsThreadAndNothingElse) {
   }
 }
 
-// What a fixed edit script leaves and renders, and every call of it that
-// failed.
+// What a fixed edit script leaves, renders and exports, and every call of
+// it that failed.
 struct ScriptOutput {
   testsupport::Bytes records;
   std::string html;
+  std::string mime;
+  std::string epub;
+  std::string json;
   std::vector<std::string> failures;
 };
 
@@ -141,10 +152,65 @@ void EditBody(KavelRTItem& item, std::vector<std::string>& failures) {
   Check(second && second->InsertText("inserted ", 9, "Red") == 0, "InsertText", failures);
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A package's entries, each as its name, a new line and its data, in the
+// package's order; empty when the file is no package.
+std::string PackageText(const std::string& path) {
+  std::string text;
+  unzFile package = unzOpen(path.c_str());
+  if (package == nullptr) return text;
+  for (int at = unzGoToFirstFile(package); at == UNZ_OK; at = unzGoToNextFile(package)) {
+    unz_file_info info;
+    char name[512];
+    if (unzGetCurrentFileInfo(package, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(package) != UNZ_OK)
+      break;
+    text += std::string(name) + "\n";
+    char block[4096];
+    for (int n; (n = unzReadCurrentFile(package, block, sizeof block)) > 0;) text.append(block, n);
+    unzCloseCurrentFile(package);
+  }
+  unzClose(package);
+  return text;
+}
+
+// Each file holds a document of its own: its UNID (as a UUID in a book, and
+// the note part of it, which names MIME boundaries) is all that may differ
+// between the outputs.
+std::string WithoutIds(const std::string& text) {
+  return std::regex_replace(text, std::regex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}|[0-9A-F]{16}"), "#");
+}
+
+// The exports of the edited document: the item as a MIME message and as an
+// EPUB book, and the database's documents as one JSON file, each written
+// to `folder`.
+void ExportDocument(RAZAviZiredod& session, KavelRTItem& item, const std::string& db_path,
+                    const std::filesystem::path& folder, ScriptOutput& out) {
+  const std::string eml = (folder / "doc.eml").string();
+  item.ExportToMIME(eml.c_str(), nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  Check(item.Status == 0, "ExportToMIME", out.failures);
+  out.mime = WithoutIds(FileText(eml));
+  const std::string book = (folder / "doc.epub").string();
+  item.ExportToEPub(book.c_str(), "XHTML", "", 0, nullptr);
+  Check(item.Status == 0, "ExportToEPub", out.failures);
+  out.epub = WithoutIds(PackageText(book));
+  KavelCollection collection(&session);
+  Check(collection.AddByFormula("", db_path.c_str(), "SELECT @All", "") == 1, "AddByFormula", out.failures);
+  const std::string json = (folder / "docs.json").string();
+  Check(collection.ExportToJSON(json.c_str(), "", "", 0, "") == 1, "ExportToJSON", out.failures);
+  out.json = WithoutIds(FileText(json));
+}
+
 // Runs the script on a new file of this name, as one host thread would.
 ScriptOutput RunScript(const std::string& file) {
   ScriptOutput out;
   TestDatabase db(file);
+  const std::filesystem::path folder = std::filesystem::path(db.path()).replace_extension("out");
+  std::filesystem::create_directories(folder);
   const plat::NOTEID id = db.AddDocument(
       {TextItem("Subject", "s"), CompositeItem("Body", CdStream::TextParagraphs({"Text 1", "Text 2", "Text 3"}))});
   {
@@ -159,6 +225,7 @@ ScriptOutput RunScript(const std::string& file) {
     Check(html != nullptr, "GenerateHTML", out.failures);
     if (html) out.html = html;
     session.KavelDeallocPtr(html);
+    ExportDocument(session, item, db.path(), folder, out);
   }
   testsupport::OpenNote note(db.handle(), id);
   out.records = testsupport::StoredRecords(note.handle(), "Body");
@@ -177,6 +244,9 @@ TEST_P(ThreadsOnOwnFiles, EachThreadStoresAndRendersWhatOneThreadDoes) {
     EXPECT_EQ(outputs[k].failures, std::vector<std::string>{});
     EXPECT_EQ(outputs[k].records, serial.records);
     EXPECT_EQ(outputs[k].html, serial.html);
+    EXPECT_EQ(outputs[k].mime, serial.mime);
+    EXPECT_EQ(outputs[k].epub, serial.epub);
+    EXPECT_EQ(outputs[k].json, serial.json);
   }
 }
 
