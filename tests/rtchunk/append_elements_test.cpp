@@ -707,6 +707,79 @@ TEST_F(AppendElements, FieldsFromJsonStoreWhatTheSameAppendsOneByOneStore) {
   }
 }
 
+// A long run of three hundred fields of every value kind (texts, whole and
+// fractional numbers, true and false, objects whose members become fields of
+// their own), labels in one font and values in another: the run stores what
+// the same calls one at a time store, on a document's body and on a form.
+TEST_F(AppendElements, FieldsFromJsonLongMixedRunStoresWhatTheSameAppendsOneByOneStore) {
+  struct field {
+    std::string name, label, value, type;
+    bool truth;
+  };
+  std::string json = "{";
+  std::vector<field> fields;
+  for (int i = 0; i < 250; ++i) {
+    const std::string name = "field" + std::to_string(i), label = "Field" + std::to_string(i), n = std::to_string(i);
+    json += (i ? ",\"" : "\"") + name + "\":";
+    switch (i % 5) {
+      case 0: json += "\"v" + n + "\""; fields.push_back({name, label, "v" + n, "Text", false}); break;
+      case 1: json += n; fields.push_back({name, label, n, "Number", false}); break;
+      case 2: json += n + ".25"; fields.push_back({name, label, n + ".25", "Number", false}); break;
+      case 3: {
+        const bool truth = i % 2 == 0;
+        json += truth ? "true" : "false";
+        fields.push_back({name, label, truth ? "True" : "False", "Radio button", true});
+        break;
+      }
+      default:
+        json += R"({"unit":"u)" + n + R"(","size":)" + n + "}";
+        fields.push_back({name + ".unit", label + " (unit)", "u" + n, "Text", false});
+        fields.push_back({name + ".size", label + " (size)", n, "Number", false});
+    }
+  }
+  json += "}";
+  ASSERT_EQ(fields.size(), 300u);
+  struct Case {
+    const char* item;
+    const char* properties;
+    const char* label_font;
+    const char* value_font;
+  } cases[] = {
+      {"Body", "TitleFont='Bold 12pt' ColumnFont='Italic 9pt'", "Bold 12pt", "Italic 9pt"},
+      {"$Body", "TitleFont='Bold 12pt'", "Bold 12pt", "Plain 10pt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.properties);
+    UseRecords(CdStream::TextParagraphs({"x", "y"}), c.item);
+    KavelRTChunk* chunk = Chunk("Everything");
+    for (const field& f : fields) {
+      const std::string label = f.label + (f.truth ? "? " : ": ");
+      ASSERT_EQ(chunk->AppendText(label.c_str(), uint16_t(label.size()), c.label_font), 0) << label;
+      if (c.item[0] == '$') {
+        const char* choices = f.truth ? "true,false" : nullptr;
+        const char* initial = f.truth ? "\"false\"" : nullptr;
+        ASSERT_EQ(chunk->AppendField(f.name.c_str(), f.type.c_str(), "Editable", initial, uint16_t(initial ? 7 : 0),
+                                     nullptr, 0, nullptr, 0, c.value_font, choices, uint16_t(choices ? 10 : 0),
+                                     nullptr, ""),
+                  0)
+            << f.name;
+      } else {
+        ASSERT_EQ(chunk->AppendText(f.value.c_str(), uint16_t(f.value.size()), c.value_font), 0) << f.value;
+      }
+      ASSERT_EQ(chunk->AppendNewLines(1, 0), 0);
+    }
+    const std::vector<testsupport::Bytes> one_by_one = StoredRecords();
+    UseRecords(CdStream::TextParagraphs({"x", "y"}), c.item);
+    KavelRTChunk* run = Chunk("Everything");
+    EXPECT_EQ(run->AppendFieldsWithJSON(json.c_str(), c.properties, nullptr, nullptr), nullptr);
+    EXPECT_EQ(run->Status, 0);
+    EXPECT_EQ(StoredRecords(), one_by_one);
+    const std::string text = AllRunText(one_by_one);
+    for (const char* label : {"Field0: ", "Field3? ", "Field249 (size): "})
+      EXPECT_NE(text.find(label), std::string::npos) << label;
+  }
+}
+
 // The same for a table of labels and values, down and across: the table,
 // its rows, labels and values made one call at a time.
 TEST_F(AppendElements, FieldsFromJsonInATableStoreWhatTheSameCallsOneByOneStore) {
