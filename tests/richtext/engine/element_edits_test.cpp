@@ -256,22 +256,28 @@ TEST_F(ElementEdits, UserModifyFieldWritesTheGivenEventsInPlaceOfTheFieldsOwn) {
   EXPECT_EQ(CountOf(after, 0xFFF9), 1u);
 }
 
-// A rewritten field that is given no events keeps its own, inside its group.
+// A rewritten field that is given no events keeps its own, inside its new
+// group, also when the field stood without a group of its own.
 TEST_F(ElementEdits, UserModifyFieldKeepsTheFieldsOwnEventsInsideIt) {
-  CdStream body = CdStream::TextParagraphs({"form"});
-  body.Add(BeginRecord(kField)).Add(NamedField("Subject")).Add(JavaScriptEvent(1, "alert(1)"));
-  body.Add(JavaScriptEvent(18, "check()")).Add(EndRecord(kField)).Add(TextRecord("after"));
-  UseRecords(body);
-  ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, "Subject", "Type=Text"), 0);
-  const std::vector<Bytes> after = StoredRecords();
-  std::vector<uint16_t> inside;
-  bool open = false;
-  for (const Bytes& r : after) {
-    if (Sig(r) == kBegin) open = true;
-    if (Sig(r) == kEnd) open = false;
-    if (Sig(r) == 0xFFF9 || Sig(r) == 0xFFDC) inside.push_back(open ? Sig(r) : 0);
+  for (const bool grouped : {true, false}) {
+    SCOPED_TRACE(grouped ? "in a group" : "without a group");
+    CdStream body = CdStream::TextParagraphs({"form"});
+    if (grouped) body.Add(BeginRecord(kField));
+    body.Add(NamedField("Subject")).Add(JavaScriptEvent(1, "alert(1)")).Add(JavaScriptEvent(18, "check()"));
+    if (grouped) body.Add(EndRecord(kField));
+    body.Add(TextRecord("after"));
+    UseRecords(body);
+    ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, "Subject", "Type=Text"), 0);
+    const std::vector<Bytes> after = StoredRecords();
+    std::vector<uint16_t> inside;
+    bool open = false;
+    for (const Bytes& r : after) {
+      if (Sig(r) == kBegin) open = true;
+      if (Sig(r) == kEnd) open = false;
+      if (Sig(r) == 0xFFF9 || Sig(r) == 0xFFDC) inside.push_back(open ? Sig(r) : 0);
+    }
+    EXPECT_EQ(inside, (std::vector<uint16_t>{0xFFF9, 0xFFDC, 0xFFF9, 0xFFDC}));
   }
-  EXPECT_EQ(inside, (std::vector<uint16_t>{0xFFF9, 0xFFDC, 0xFFF9, 0xFFDC}));
 }
 
 // ---- ComplexText and OnlyAttachments
