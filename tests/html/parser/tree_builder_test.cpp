@@ -31,6 +31,10 @@ const TreeCase kTreeCases[] = {
     {"an empty div with an id stays", "<div id=a></div>", "<body> *\n  <div id=\"a\">", "E12"},
     {"h1 holding a div", "<h1>a<div>b</div>c</h1>",
      "<body> *\n  <h1>\n    \"a\"\n  <div>\n    <h1>\n      \"b\"\n      \"c\"", "E12 E6 E3"},
+    // A heading that ends empty goes, and so does the div or center it
+    // stood in only because the heading was split there.
+    {"a div in an empty heading", "<h1><div></h1>x", "<body> *\n  \"x\"", "E12 E6 E18 E18"},
+    {"a div at the end of a heading", "<h1>a<center></h1>", "<body> *\n  <h1>\n    \"a\"", "E12 E6 E18 E18"},
     {"an hr in a heading", "<h2>a<hr>b</h2>", "<body> *\n  <h2>\n    \"a\"\n  <hr>\n  <h2>\n    \"b\"", "E12 E6"},
     {"li outside a list", "<li>a", "<body> *\n  <ul class=\"noindent\"> *\n    <li>\n      \"a\"", "E12 E6 E1"},
     {"li in a div", "<div><li>a</div>",
