@@ -50,6 +50,8 @@ const TreeCase kTreeCases[] = {
      "<body> *\n  <table>\n    <tr> *\n      <td>\n        \"a\"", "A2 E12 E7"},
     {"a row without cells gets one at its end", "<table><tr></tr></table>",
      "<body> *\n  <table>\n    <tr>\n      <td> *", "A2 E12 E7"},
+    {"a row left open without cells gets one when it has to stay", "<table><tr id=r></table>",
+     "<body> *\n  <table>\n    <tr id=\"r\">\n      <td> *", "A2 E12 E7"},
     {"inline elements of one cell are not reopened in the next", "<table><tr><td><b>a<td>b</table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        <b>\n          \"a\"\n      <td>\n        \"b\"",
      "A2 E12 E2"},
