@@ -28,6 +28,9 @@ const TreeCase kTreeCases[] = {
     {"an empty p is dropped with drop-empty-paras on", "<p></p>x", "<body> *\n  \"x\"", "E12 E18"},
     {"an empty p gives two br with it off", "<p></p>x", "<body> *\n  <br> *\n  <br> *\n  \"x\"", "E12 E15",
      [] { g_parser_options.drop_empty_paras = 0; }},
+    // A blank before a break stays, in a cell as anywhere.
+    {"a no-break space before a br in a td stays", "<table><tr><td>a&nbsp;<br>b</td></tr></table>",
+     "<body> *\n  <table>\n    <tr>\n      <td>\n        \"a\xC2\xA0\"\n        <br>\n        \"b\"", "A2 E12"},
     {"an empty div with an id stays", "<div id=a></div>", "<body> *\n  <div id=\"a\">", "E12"},
     {"h1 holding a div", "<h1>a<div>b</div>c</h1>",
      "<body> *\n  <h1>\n    \"a\"\n  <div>\n    <h1>\n      \"b\"\n      \"c\"", "E12 E6 E3"},
