@@ -110,6 +110,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"a row with an id left open without cells", "<tr id=v150 face=\"'\"><table><tr name=n></table>"},
     {"a referenced blank alone before an end tag", "&#32;</tr>&#32;<label id=l>&amp;x</label><p>&#32;</br></b><i>"},
     {"a no-break space before a p end tag in a cell", "<table><tr><td>a\xC2\xA0</p>b</td></tr></table>"},
+    {"a pre whose attributes run past the margin",
+     "<pre title='long words here and there long words here and there long words here and there'>x</pre>"},
     {"a valueless attribute at the margin", "&amp;it's \"q\"<li style=v351 face>it's \"q\""},
     {"doubled blanks, tabs and line ends in attribute values stay",
      "<p title=\"a &#32;b&#9;c&#10;d\"><input value=\"\n &#32;x\"><label value='\t&#32;'>y</label></p>"},
