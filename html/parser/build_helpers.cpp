@@ -187,12 +187,12 @@ void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, b
              uint8_t(lexer->text[text->end - 2]) == 0xC2 && uint8_t(lexer->text[text->end - 1]) == 0xA0) {
     blank = 2;
   }
-  if (!blank) return;
+  // A blank before a break stays, in a cell too.
+  if (!blank || ends_at_br) return;
   if (element->tag == g_tags.td || element->tag == g_tags.th) {
     if (text->end - text->start > blank) text->end -= blank;
     return;
   }
-  if (ends_at_br) return;
   text->end -= blank;
   if (IsInlineNotField(element)) lexer->pending_space = 1;
   if (text->parent) RemoveEmptyText(text);

@@ -10,9 +10,25 @@ enum : int32_t { kLoop = 1 };
 
 bool IsPreformatted(const build_frame& frame) { return frame.mode == kPreformatted; }
 
+// A heading split at a div or center goes on inside it (see SplitAround);
+// when the heading then ends empty and goes, the div or center it alone
+// stood in goes too, up to the parent the heading had at its start
+// (frame.held).
+void DiscardEmptyWrappers(html_lexer* lexer, const build_frame& frame, html_node* parent) {
+  while (parent && parent != frame.held && !parent->first_child && IsDroppableEmptyElement(parent)) {
+    html_node* above = parent->parent;
+    DiscardEmptyElement(lexer, parent);
+    parent = above;
+  }
+}
+
 Step EndInline(html_lexer* lexer, build_frame& frame, bool trim = true) {
-  if (trim && !IsPreformatted(frame)) TrimEdgeBlanks(lexer, frame.element);
-  DiscardEmptyElement(lexer, frame.element);
+  html_node* element = frame.element;
+  if (trim && !IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
+  const bool heading_goes = HasModel(element, kModelHeading) && !element->first_child && IsDroppableEmptyElement(element);
+  html_node* parent = element->parent;
+  DiscardEmptyElement(lexer, element);
+  if (heading_goes) DiscardEmptyWrappers(lexer, frame, parent);
   return Step::kFinished;
 }
 
@@ -103,6 +119,7 @@ bool FollowsBreak(const html_node* element) {
 Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     html_node* element = frame.element;
+    frame.held = element->parent;
     if (element->tag == g_tags.a && !element->attributes) {
       ReportElementProblem(lexer, element->parent, element, kDiscardingUnexpected);
       RemoveAndFreeNode(element);

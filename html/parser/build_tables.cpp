@@ -10,6 +10,14 @@ bool IsCellStart(const html_node* node) {
   return IsStartLike(node) && (node->tag == g_tags.td || node->tag == g_tags.th);
 }
 
+// A row that ends without its end tag goes when it is empty, as any empty
+// element; one that stays (it has an id or a name) gets the cell its end
+// tag would have given it, as the printed row reads back with one.
+void EndOpenRow(html_lexer* lexer, html_node* row) {
+  if (!row->first_child && !IsDroppableEmptyElement(row)) AddCellToEmptyRow(lexer, row);
+  else DiscardEmptyElement(lexer, row);
+}
+
 Step EndTable(html_lexer* lexer, build_frame& frame) {
   lexer->stack_base = frame.saved_base;
   DiscardEmptyElement(lexer, frame.element);
@@ -216,7 +224,7 @@ Step StepRow(html_lexer* lexer, build_frame& frame, build_request& request) {
   for (;;) {
     html_node* node = ReadNextToken(lexer, kIgnoreWhitespace);
     if (!node) {
-      DiscardEmptyElement(lexer, row);
+      EndOpenRow(lexer, row);
       return Step::kFinished;
     }
     if (ClosesElement(node, row)) {
@@ -238,7 +246,7 @@ Step StepRow(html_lexer* lexer, build_frame& frame, build_request& request) {
     }
     if (EndsAncestor(node, row)) {
       HandBack(lexer);
-      DiscardEmptyElement(lexer, row);
+      EndOpenRow(lexer, row);
       return Step::kFinished;
     }
     if (!node->tag && !IsText(node)) {
@@ -247,7 +255,7 @@ Step StepRow(html_lexer* lexer, build_frame& frame, build_request& request) {
     }
     if (IsElementToken(node) && HasModel(node, kModelRowGroup)) {
       HandBack(lexer);
-      DiscardEmptyElement(lexer, row);
+      EndOpenRow(lexer, row);
       return Step::kFinished;
     }
     if (IsElementToken(node) && (node->tag == g_tags.table || HasModel(node, kModelTable))) {

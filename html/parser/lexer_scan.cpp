@@ -163,7 +163,8 @@ void ScanAfterLessThan(scan& s, int32_t c, html_node** token) {
       if (!HasPendingText(lexer)) return;
       if (s.call_mode == kIgnoreWhitespace && lexer->text[lexer->buffer_length - 1] == ' ')
         EndTextAt(lexer, lexer->buffer_length - 1);
-      *token = PendingText(lexer);
+      // A text that was only that blank is no text.
+      if (HasPendingText(lexer)) *token = PendingText(lexer);
       return;
     }
     lexer->state = kLexText;

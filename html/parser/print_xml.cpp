@@ -94,7 +94,12 @@ void EnterKeptWhiteSpace(html_output* out, html_lexer* lexer, XmlFrame& frame, c
   frame.mode |= kPrintPreformatted | (HoldsRawText(node) ? kPrintUnescaped : 0);
   frame.saved_wrap = g_parser_options.wrap;
   if (g_printer.wrap_point >= g_printer.length) g_printer.wrap_point = 0;
-  if (DropsLeadingLineEnd(node)) WriteLineEndToSkip(out);
+  // A start tag that ran past the margin ended its line itself: that line
+  // end is the one a reader drops.
+  if (DropsLeadingLineEnd(node)) {
+    if (g_printer.length) WriteLineEndToSkip(out);
+    else g_printer.unindented = true;
+  }
   if (LosesEdgeBlanksOnRead(node) && TextBeginsWith(lexer, node->first_child, ' ')) AddLineChar(' ');
   g_parser_options.wrap = kWrapNever;
 }

@@ -21,6 +21,7 @@ const LexCase kLexCases[] = {
     {"blanks before text dropped in mode 0", "  x", kIgnoreWhitespace, "\"x\"", ""},
     {"text before an end tag loses its trailing blank in mode 0", "x </b>", kIgnoreWhitespace,
      "\"x\" | </b>", ""},
+    {"a text that was only that blank gives no text", "&#32;</b>x", kIgnoreWhitespace, "</b> | \"x\"", ""},
     {"a line end after a p start tag is not content", "<p>\nword", kMixedContent, "<p> | \"word\"", ""},
     {"a blank after a p start tag is", "<p> word", kMixedContent, "<p> | \" word\"", ""},
     {"inner pair of hyphens, fixed", "<!--a -- b-->", kIgnoreWhitespace, "<!--a == b-->", "E24"},

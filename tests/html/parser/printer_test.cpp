@@ -101,6 +101,10 @@ const PrintCase kPrintCases[] = {
     // valued one does: at the blank before it, which does not stay.
     {"a valueless attribute at the margin in xml", "<p><input checked>x</p>",
      "<body>\n  <p><input\n  checked=\"checked\" />x</p>\n</body>\n", kXml, Wrap20Xml},
+    // A pre whose start tag ends its line gets no second line end: a
+    // reader drops only the first.
+    {"a pre whose start tag runs past the margin", "<pre title=abcdefghijklmnopqrstu>x</pre>",
+     "<body>\n<pre\ntitle=\"abcdefghijklmnopqrstu\">\nx</pre>\n</body>\n", kXml, Wrap20Xml},
     {"br in xml", "a<br>b", "<body>a<br />b</body>\n", kXml, OutputXml},
     {"e acute in ascii", "caf\xC3\xA9", "<body>caf&eacute;</body>\n", kXml, nullptr, kEncodingAscii},
     {"e acute in ascii numeric", "caf\xC3\xA9", "<body>caf&#233;</body>\n", kXml, NumericEntities, kEncodingAscii},

@@ -28,9 +28,16 @@ const TreeCase kTreeCases[] = {
     {"an empty p is dropped with drop-empty-paras on", "<p></p>x", "<body> *\n  \"x\"", "E12 E18"},
     {"an empty p gives two br with it off", "<p></p>x", "<body> *\n  <br> *\n  <br> *\n  \"x\"", "E12 E15",
      [] { g_parser_options.drop_empty_paras = 0; }},
+    // A blank before a break stays, in a cell as anywhere.
+    {"a no-break space before a br in a td stays", "<table><tr><td>a&nbsp;<br>b</td></tr></table>",
+     "<body> *\n  <table>\n    <tr>\n      <td>\n        \"a\xC2\xA0\"\n        <br>\n        \"b\"", "A2 E12"},
     {"an empty div with an id stays", "<div id=a></div>", "<body> *\n  <div id=\"a\">", "E12"},
     {"h1 holding a div", "<h1>a<div>b</div>c</h1>",
      "<body> *\n  <h1>\n    \"a\"\n  <div>\n    <h1>\n      \"b\"\n      \"c\"", "E12 E6 E3"},
+    // A heading that ends empty goes, and so does the div or center it
+    // stood in only because the heading was split there.
+    {"a div in an empty heading", "<h1><div></h1>x", "<body> *\n  \"x\"", "E12 E6 E18 E18"},
+    {"a div at the end of a heading", "<h1>a<center></h1>", "<body> *\n  <h1>\n    \"a\"", "E12 E6 E18 E18"},
     {"an hr in a heading", "<h2>a<hr>b</h2>", "<body> *\n  <h2>\n    \"a\"\n  <hr>\n  <h2>\n    \"b\"", "E12 E6"},
     {"li outside a list", "<li>a", "<body> *\n  <ul class=\"noindent\"> *\n    <li>\n      \"a\"", "E12 E6 E1"},
     {"li in a div", "<div><li>a</div>",
@@ -46,6 +53,8 @@ const TreeCase kTreeCases[] = {
      "<body> *\n  <table>\n    <tr> *\n      <td>\n        \"a\"", "A2 E12 E7"},
     {"a row without cells gets one at its end", "<table><tr></tr></table>",
      "<body> *\n  <table>\n    <tr>\n      <td> *", "A2 E12 E7"},
+    {"a row left open without cells gets one when it has to stay", "<table><tr id=r></table>",
+     "<body> *\n  <table>\n    <tr id=\"r\">\n      <td> *", "A2 E12 E7"},
     {"inline elements of one cell are not reopened in the next", "<table><tr><td><b>a<td>b</table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        <b>\n          \"a\"\n      <td>\n        \"b\"",
      "A2 E12 E2"},
