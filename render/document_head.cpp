@@ -71,7 +71,7 @@ void MapFontOf(render_info* c, cdrecord_info* text, uint32_t font) {
   if (!item || item->GetStyleMappingByFontID(font, 1)) return;
   RAZAviZiredod* s = c->Session;
   s->ScratchText2[0] = '\0';
-  s->ScratchText1[0] = '\0';
+  char closing[kScratchTextSize] = "";
   open_element_info* saved = c->ElementStack;
   uint8_t id[4];
   std::memcpy(id, &font, 4);
@@ -79,8 +79,8 @@ void MapFontOf(render_info* c, cdrecord_info* text, uint32_t font) {
   const uint8_t* colour =
       next && next->record_type == kSigColourMarker && next->record_length >= 8 ? next->data + 2 : nullptr;
   WriteFontTags(id, colour, nullptr, c, 1, 0, text->record_type == kSigTextRtl, 0, 0);
-  PopElementsToText(c, 0, saved, s->ScratchText1);
-  item->CreateInternalStyleMapping(s->ScratchText2, s->ScratchText1, font);
+  PopElementsToText(c, 0, saved, closing);
+  item->CreateInternalStyleMapping(s->ScratchText2, closing, font);
   CloseOpenElementsNoText(c, 0, "*", 0, 0, 0, 0, 0);
   std::memset(c->LastFont, 0, sizeof c->LastFont);
   c->WritingBaseFont = 0;

@@ -58,11 +58,11 @@ void WritePickedFont(render_info* c, const uint8_t* picked) {
   WriteFontTags(picked, nullptr, nullptr, c, 1, 1, 0, 0, 0);
   std::memset(c->LastFont, 0, sizeof c->LastFont);
   c->WritingBaseFont = 0;
-  s->ScratchText1[0] = '\0';
-  PopElementsToText(c, 0, saved, s->ScratchText1);
+  char closing[kScratchTextSize] = "";
+  PopElementsToText(c, 0, saved, closing);
   uint32_t font_id;
   std::memcpy(&font_id, picked, 4);
-  if (c->RenderedItem) c->RenderedItem->CreateInternalStyleMapping(s->ScratchText2, s->ScratchText1, font_id);
+  if (c->RenderedItem) c->RenderedItem->CreateInternalStyleMapping(s->ScratchText2, closing, font_id);
   const std::string markup = s->ScratchText2;
   if (c->OptionFlagsA & genopt::StandardFontTags) {
     if (fragment && markup.size() > 6) {
