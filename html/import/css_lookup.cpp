@@ -25,16 +25,30 @@ const char* ExactAttributeValue(const html_node* node, const char* name) {
   return a->value ? a->value : "";
 }
 
-bool IsSectionContent(const html_node* node) {
+// What a node's look-ups read once and keep in its marks: the import never
+// changes a node's class or style attribute, and a style look-up runs for
+// every ancestor of every text.
+constexpr uint32_t kInlineStyleRead = 1u << 0;
+constexpr uint32_t kSectionContentRead = 1u << 1;
+constexpr uint32_t kSectionContent = 1u << 2;
+
+bool ReadSectionContent(const html_node* node) {
   if (!node->element || AsciiLower(node->element[0]) != 'd' || CompareAsciiNoCase(node->element, "div") != 0)
     return false;
   const char* cls = ExactAttributeValue(node, "class");
   return cls && std::strncmp(cls, "sctnc", 5) == 0;
 }
 
+bool IsSectionContent(html_node* node) {
+  if (!(node->import_marks & kSectionContentRead))
+    node->import_marks |= kSectionContentRead | (ReadSectionContent(node) ? kSectionContent : 0u);
+  return (node->import_marks & kSectionContent) != 0;
+}
+
 style_property* InlineStyle(html_node* node) {
-  if (!node->style) {
+  if (!node->style && !(node->import_marks & kInlineStyleRead)) {
     if (const char* style = GetAttributeValue(node, "style")) node->style = ParseStyleText(nullptr, style);
+    node->import_marks |= kInlineStyleRead;
   }
   return node->style;
 }

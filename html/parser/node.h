@@ -71,6 +71,7 @@ struct html_node {
   const html_tag* earlier_tag;
   const html_tag* tag;
   cdrecord_info* import_record;  // the HTML import's; the parser never touches it
+  uint32_t import_marks;         // the HTML import's; the parser never touches it
 };
 
 // Node and record life.
