@@ -1,6 +1,6 @@
 # Wraps CMake. `make demo` builds the host and runs the demo script through it; `make test` builds
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; `make test-threads`
-# runs the thread stage under ThreadSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then the thread tests
+# under ThreadSanitizer; `make test-threads` runs a wider thread stage.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -30,20 +30,32 @@ demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno
 	@./$(BUILD_DIR)/tarno run host/scripts/demo.json
 
+# The ASan and UBSan build of everything and its tests, then the thread stage:
+# under ThreadSanitizer, the tests of sessions on several threads that edit,
+# render and export at once (tests/session/threads_test.cpp). Its build runs
+# beside the ASan tests, at a lower priority, on the cores they leave idle;
+# any report fails the run (tests/tsan.supp lists what is not ours). Its
+# build compiles the library in batches (TARNO_UNITY).
+THREAD_TESTS := ^test_threads:
 test: deps
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_UNITY=ON >/dev/null
+	@nice cmake --build $(TSAN_DIR) -j $(JOBS) --target test_threads >$(TSAN_DIR)/build.log 2>&1 & thread_build=$$!; \
+	(cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)); asan=$$?; \
+	wait $$thread_build || { cat $(TSAN_DIR)/build.log; exit 1; }; \
+	[ $$asan -eq 0 ] || exit $$asan
+	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
 
-# The thread stage: under ThreadSanitizer, the test of sessions on several
-# threads and the suites that edit, render and export. Only their programs
-# are built; any report fails the run (tests/tsan.supp lists what is not ours).
-# Not part of `make test`: a build of its own costs more than CI's time allows.
+# The wider thread stage: under ThreadSanitizer, the thread tests and the
+# suites that edit, render and export, which run on one thread and so show
+# what the thread tests reach of those paths. Only their programs are built.
 TSAN_TARGETS := test_session test_rtchunk test_render test_export
 TSAN_TESTS := ^(test_session:(Counts/|SessionSwitches)|test_rtchunk:|test_render:|test_export:)
 test-threads: deps
-	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON >/dev/null
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_UNITY=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
 	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
