@@ -5,17 +5,12 @@
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "collection/collection_limits.h"
+#include "format/script_member_codes.h"
 #include "session/session.h"
 
 namespace {
 
-enum : uint16_t {
-  kPropCount = 2841,
-  kPropMaxToAdd = 2842,
-  kPropSkipInitial = 2843,
-  kPropMaxDocs = 2844,
-  kPropEntriesProcessed = 2845,
-};
+using namespace script_codes::collection;
 
 struct collection_property {
   const char* name;

@@ -9,18 +9,13 @@
 #include "KavelDocument.h"
 #include "RAZAviZiredod.h"
 #include "collection/object_properties.h"
+#include "format/script_member_codes.h"
 #include "platform/database.h"
 #include "session/session.h"
 
 namespace {
 
-enum : uint16_t {
-  kPropDefaultForm = 2901,
-  kPropFilePath = 2902,
-  kPropServer = 2903,
-  kPropTitle = 2904,
-  kPropDefaultView = 2905,
-};
+using namespace script_codes::database;
 constexpr size_t kTitleMax = 127;
 
 constexpr object_property kDatabaseProperties[] = {

@@ -9,12 +9,13 @@
 #include "RAZAviZiredod.h"
 #include "collection/document_parts.h"
 #include "collection/object_properties.h"
+#include "format/script_member_codes.h"
 #include "platform/note.h"
 #include "session/session.h"
 
 namespace {
 
-enum : uint16_t { kPropAuthors = 2951, kPropReaders = 2952 };
+using namespace script_codes::document;
 
 constexpr object_property kDocumentProperties[] = {
     {"Authors", kPropAuthors, false, true, false},

@@ -6,6 +6,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/script_member_codes.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/item_texts.h"
 #include "rtitem/whole_number.h"
@@ -14,34 +15,24 @@
 
 namespace {
 
-enum : uint16_t {
-  kIdAutoMergeText = 1801, kIdAutoSave = 1802, kIdContainerType = 1803, kIdFieldName = 1804,
-  kIdFilePath = 1805, kIdHandle = 1808, kIdHighlightFont = 1809, kIdHyperlinkFont = 1810,
-  kIdIsConnected = 1811, kIdModified = 1812, kIdNoteID = 1813, kIdPermanentPen = 1814,
-  kIdPermanentPenFont = 1815, kIdServer = 1816, kIdURLFont = 1818, kIdDefaultTableWidth = 1819,
-  kIdForceToWindow = 1820, kIdCacheRecords = 1821, kIdImportNativeImages = 1822,
-  kIdImportExportFile = 1823, kIdActionHotspotFont = 1824, kIdWebQueryOpen = 1825,
-  kIdWebQuerySave = 1826, kIdSuppressMessages = 1827, kIdCacheLinkMatching = 1828,
-  kIdWindowTitle = 1829, kIdPopUpFont = 1831, kIdClientPreference = 1832, kIdAutoDecrypt = 1833,
-  kIdHTMLHeadContent = 1834,
-};
+using namespace script_codes::item;
 
 constexpr double kTwipsPerInch = 1440.0;
 
 // The 16-bit switch field of a switch row, or null.
 uint16_t* SwitchField(KavelRTItem* item, uint16_t id) {
   switch (id) {
-    case kIdAutoMergeText: return &item->AutoMergeText;
-    case kIdAutoSave: return &item->AutoSave;
-    case kIdIsConnected: return &item->IsConnected;
-    case kIdModified: return &item->Modified;
-    case kIdPermanentPen: return &item->PermanentPen;
-    case kIdForceToWindow: return item->Backend ? &item->Backend->ForceToWindow : nullptr;
-    case kIdCacheRecords: return &item->CacheRecords;
-    case kIdImportNativeImages: return &item->ImportNativeImages;
-    case kIdSuppressMessages: return &item->SuppressMessages;
-    case kIdCacheLinkMatching: return &item->CacheLinkMatching;
-    case kIdAutoDecrypt: return &item->AutoDecrypt;
+    case kPropAutoMergeText: return &item->AutoMergeText;
+    case kPropAutoSave: return &item->AutoSave;
+    case kPropIsConnected: return &item->IsConnected;
+    case kPropModified: return &item->Modified;
+    case kPropPermanentPen: return &item->PermanentPen;
+    case kPropForceToWindow: return item->Backend ? &item->Backend->ForceToWindow : nullptr;
+    case kPropCacheRecords: return &item->CacheRecords;
+    case kPropImportNativeImages: return &item->ImportNativeImages;
+    case kPropSuppressMessages: return &item->SuppressMessages;
+    case kPropCacheLinkMatching: return &item->CacheLinkMatching;
+    case kPropAutoDecrypt: return &item->AutoDecrypt;
     default: return nullptr;
   }
 }
@@ -49,13 +40,13 @@ uint16_t* SwitchField(KavelRTItem* item, uint16_t id) {
 // A text property field with its shared default, or null.
 char** TextField(KavelRTItem* item, uint16_t id, const char** shared_default) {
   switch (id) {
-    case kIdHighlightFont: *shared_default = kDefaultHighlightFont; return &item->HighlightFont;
-    case kIdHyperlinkFont: *shared_default = kDefaultBlueUnderline; return &item->HyperlinkFont;
-    case kIdPermanentPenFont: *shared_default = kDefaultBlueBold; return &item->PermanentPenFont;
-    case kIdURLFont: *shared_default = kDefaultBlueUnderline; return &item->URLFont;
-    case kIdImportExportFile: *shared_default = kDefaultImportExportFile; return &item->ImportExportFile;
-    case kIdActionHotspotFont: *shared_default = kDefaultActionFont; return &item->ActionHotspotFont;
-    case kIdPopUpFont: *shared_default = kDefaultPopUpFont; return &item->PopUpFont;
+    case kPropHighlightFont: *shared_default = kDefaultHighlightFont; return &item->HighlightFont;
+    case kPropHyperLinkFont: *shared_default = kDefaultBlueUnderline; return &item->HyperlinkFont;
+    case kPropPermanentPenFont: *shared_default = kDefaultBlueBold; return &item->PermanentPenFont;
+    case kPropURLFont: *shared_default = kDefaultBlueUnderline; return &item->URLFont;
+    case kPropImportExportFile: *shared_default = kDefaultImportExportFile; return &item->ImportExportFile;
+    case kPropActionHotspotFont: *shared_default = kDefaultActionFont; return &item->ActionHotspotFont;
+    case kPropPopUpFont: *shared_default = kDefaultPopUpFont; return &item->PopUpFont;
     default: return nullptr;
   }
 }
@@ -63,10 +54,10 @@ char** TextField(KavelRTItem* item, uint16_t id, const char** shared_default) {
 // The note item that holds a formula property, or null.
 const char* FormulaItemName(uint16_t id) {
   switch (id) {
-    case kIdWebQueryOpen: return "$WEBQueryOpen";
-    case kIdWebQuerySave: return "$WEBQuerySave";
-    case kIdWindowTitle: return "$WindowTitle";
-    case kIdHTMLHeadContent: return "$HTMLHeadTag";
+    case kPropWebQueryOpen: return "$WEBQueryOpen";
+    case kPropWebQuerySave: return "$WEBQuerySave";
+    case kPropWindowTitle: return "$WindowTitle";
+    case kPropHTMLHeadContent: return "$HTMLHeadTag";
     default: return nullptr;
   }
 }
@@ -93,14 +84,14 @@ size_t ItemPropertyText(KavelRTItem* item, uint16_t id) {
   const char* shared_default = nullptr;
   const char* text = nullptr;
   if (char** field = TextField(item, id, &shared_default)) text = *field;
-  else if (id == kIdFieldName) text = item->FieldName;
-  else if (id == kIdFilePath) text = item->FilePath;
-  else if (id == kIdServer) text = item->Server;
-  else if (id == kIdClientPreference)
+  else if (id == kPropFieldName) text = item->FieldName;
+  else if (id == kPropFilePath) text = item->FilePath;
+  else if (id == kPropServer) text = item->Server;
+  else if (id == kPropClientPreference)
     text = item->Backend && item->Backend->client_preference == 0 ? "Web" : "Notes";
   if (text) {
     std::snprintf(out, kReturnAreaSize, "%s", text);
-  } else if (id == kIdNoteID) {
+  } else if (id == kPropNoteID) {
     std::snprintf(out, kReturnAreaSize, "%" PRIx32, item->NoteID);
   } else if (const char* formula_item = FormulaItemName(id)) {
     if (item->IsConnected) item->GetFormulaItem(formula_item, out);
@@ -116,9 +107,9 @@ double KavelRTItem::GetPropertyNumber(const char* name) {
     if (!row || !row->enabled) return 0;
     if (const uint16_t* field = SwitchField(this, row->id)) return *field;
     switch (row->id) {
-      case kIdContainerType: return GetContainerType();
-      case kIdHandle: return Handle;
-      case kIdDefaultTableWidth: return DefaultTableWidth / kTwipsPerInch;
+      case kPropContainerType: return GetContainerType();
+      case kPropHandle: return Handle;
+      case kPropDefaultTableWidth: return DefaultTableWidth / kTwipsPerInch;
       default: return 0;
     }
   }, 0.0);
@@ -130,8 +121,8 @@ uint16_t KavelRTItem::SetPropertyNumber(const char* name, double value) {
     if (!row || RefusedForSetting(this, *row)) return 0;
     if (uint16_t* field = SwitchField(this, row->id)) {
       *field = WholeNumberLow16(value) ? 1 : 0;
-      if (row->id == kIdSuppressMessages) SetMessageSuppression(Session, SuppressMessages);
-    } else if (row->id == kIdDefaultTableWidth) {
+      if (row->id == kPropSuppressMessages) SetMessageSuppression(Session, SuppressMessages);
+    } else if (row->id == kPropDefaultTableWidth) {
       // Twips in 16 bits: a width past what they hold keeps the largest.
       const double twips = value * kTwipsPerInch;
       DefaultTableWidth = !(twips > 0) ? 0 : twips >= 65535.0 ? uint16_t(65535) : uint16_t(twips);
@@ -168,7 +159,7 @@ int KavelRTItem::SetPropertyText(const char* name, const char* value, uint16_t l
       *field = SetPropertyTextWithDefault(value, length, *field, shared_default);
     } else if (const char* formula_item = FormulaItemName(row->id)) {
       (void)SetFormulaItem(formula_item, value, length);  // a refusal is shown and left in Error
-    } else if (row->id == kIdClientPreference) {
+    } else if (row->id == kPropClientPreference) {
       const uint32_t preference = length == 3 && EqualNoCase(value, "Web", 3) ? 0 : 1;
       if (Backend) Backend->client_preference = preference;
       SetClientPreference(Session, preference);

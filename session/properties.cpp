@@ -10,6 +10,7 @@
 #include "session/messages.h"
 #include "session/notes_lookup.h"
 #include "session/options.h"
+#include "format/script_member_codes.h"
 #include "format/statuses.h"
 #include "session/text_nocase.h"
 #include "session/version.h"
@@ -18,7 +19,7 @@ namespace {
 
 enum : uint16_t { kPropertyNumber = 768, kPropertyText = 1280 };
 enum : uint16_t { kSlotReturnArea = 0, kSlotNone = 0xFFFF };
-enum : uint16_t { kPropSystemDefinedFaces = 1701, kPropVersion = 1702, kPropCompiledVersion = 1703 };
+using namespace script_codes::session;
 
 struct SessionPropertyRow {
   const char* name;

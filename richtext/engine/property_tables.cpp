@@ -2,9 +2,11 @@
 // order of name without regard to case.
 #include <iterator>
 
+#include "format/script_member_codes.h"
 #include "richtext/model/model.h"
 #include "richtext/engine/property_tables.h"
 #include "richtext/engine/sorted_table.h"
+#include "session/session.h"
 
 namespace {
 
@@ -116,40 +118,64 @@ constexpr property_info kChunkProperties[] = {
     {nullptr, 0, 0, 0, 0, 0, 0},
 };
 
-// name, type code, value class, ID, reserved, option flag, read-only, Yes/No, enabled
+// name, type code, value class, ID, reserved, option flag, read-only, Yes/No,
+// enabled; the ID is the script's code of the property of that name.
+using namespace script_codes::item;
 constexpr itemproperty_info kItemProperties[] = {
-    {"ActionHotspotFont", 5, 0, 1824, 0, 0, 0, 0, 1},
-    {"AutoDecrypt", 3, 7, 1833, 0, 0, 0, 1, 1},
-    {"AutoMergeText", 3, 7, 1801, 0, 0, 0, 1, 1},
-    {"AutoSave", 3, 7, 1802, 0, 0, 0, 1, 1},
-    {"CacheLinkMatching", 3, 7, 1828, 0, 0, 0, 1, 1},
-    {"CacheRecords", 3, 7, 1821, 0, 0, 0, 1, 1},
-    {"ClientPreference", 5, 0, 1832, 0, 0, 0, 0, 1},
-    {"ContainerType", 5, 0, 1803, 0, 0, 1, 0, 1},
-    {"DefaultTableWidth", 3, 7, 1819, 0, 0, 0, 0, 1},
-    {"FieldName", 5, 0, 1804, 0, 0, 1, 0, 1},
-    {"FilePath", 5, 0, 1805, 0, 0, 1, 0, 1},
-    {"ForceToWindow", 3, 7, 1820, 0, 0, 0, 1, 1},
-    {"Handle", 3, 7, 1808, 0, 0, 1, 0, 1},
-    {"HighlightFont", 5, 0, 1809, 0, 0, 0, 0, 1},
-    {"HTMLHeadContent", 5, 0, 1834, 0, 0, 0, 0, 1},
-    {"HyperlinkFont", 5, 0, 1810, 0, 0, 0, 0, 1},
-    {"ImportExportFile", 5, 0, 1823, 0, 0, 0, 0, 1},
-    {"ImportNativeImages", 3, 7, 1822, 0, 0, 0, 1, 1},
-    {"IsConnected", 3, 7, 1811, 0, 0, 1, 1, 1},
-    {"Modified", 3, 7, 1812, 0, 0, 0, 1, 1},
-    {"NoteID", 5, 0, 1813, 0, 0, 1, 0, 1},
-    {"PermanentPen", 3, 7, 1814, 0, 0, 0, 1, 1},
-    {"PermanentPenFont", 5, 0, 1815, 0, 0, 0, 0, 1},
-    {"PopUpFont", 5, 0, 1831, 0, 0, 0, 0, 1},
-    {"Server", 5, 0, 1816, 0, 0, 1, 0, 1},
-    {"SuppressMessages", 3, 7, 1827, 0, 0, 0, 1, 1},
-    {"URLFont", 5, 0, 1818, 0, 0, 0, 0, 1},
-    {"WebQueryOpen", 5, 0, 1825, 0, 0, 0, 0, 1},
-    {"WebQuerySave", 5, 0, 1826, 0, 0, 0, 0, 1},
-    {"WindowTitle", 5, 0, 1829, 0, 0, 0, 0, 1},
+    {"ActionHotspotFont", 5, 0, kPropActionHotspotFont, 0, 0, 0, 0, 1},
+    {"AutoDecrypt", 3, 7, kPropAutoDecrypt, 0, 0, 0, 1, 1},
+    {"AutoMergeText", 3, 7, kPropAutoMergeText, 0, 0, 0, 1, 1},
+    {"AutoSave", 3, 7, kPropAutoSave, 0, 0, 0, 1, 1},
+    {"CacheLinkMatching", 3, 7, kPropCacheLinkMatching, 0, 0, 0, 1, 1},
+    {"CacheRecords", 3, 7, kPropCacheRecords, 0, 0, 0, 1, 1},
+    {"ClientPreference", 5, 0, kPropClientPreference, 0, 0, 0, 0, 1},
+    {"ContainerType", 5, 0, kPropContainerType, 0, 0, 1, 0, 1},
+    {"DefaultTableWidth", 3, 7, kPropDefaultTableWidth, 0, 0, 0, 0, 1},
+    {"FieldName", 5, 0, kPropFieldName, 0, 0, 1, 0, 1},
+    {"FilePath", 5, 0, kPropFilePath, 0, 0, 1, 0, 1},
+    {"ForceToWindow", 3, 7, kPropForceToWindow, 0, 0, 0, 1, 1},
+    {"Handle", 3, 7, kPropHandle, 0, 0, 1, 0, 1},
+    {"HighlightFont", 5, 0, kPropHighlightFont, 0, 0, 0, 0, 1},
+    {"HTMLHeadContent", 5, 0, kPropHTMLHeadContent, 0, 0, 0, 0, 1},
+    {"HyperlinkFont", 5, 0, kPropHyperLinkFont, 0, 0, 0, 0, 1},
+    {"ImportExportFile", 5, 0, kPropImportExportFile, 0, 0, 0, 0, 1},
+    {"ImportNativeImages", 3, 7, kPropImportNativeImages, 0, 0, 0, 1, 1},
+    {"IsConnected", 3, 7, kPropIsConnected, 0, 0, 1, 1, 1},
+    {"Modified", 3, 7, kPropModified, 0, 0, 0, 1, 1},
+    {"NoteID", 5, 0, kPropNoteID, 0, 0, 1, 0, 1},
+    {"PermanentPen", 3, 7, kPropPermanentPen, 0, 0, 0, 1, 1},
+    {"PermanentPenFont", 5, 0, kPropPermanentPenFont, 0, 0, 0, 0, 1},
+    {"PopUpFont", 5, 0, kPropPopUpFont, 0, 0, 0, 0, 1},
+    {"Server", 5, 0, kPropServer, 0, 0, 1, 0, 1},
+    {"SuppressMessages", 3, 7, kPropSuppressMessages, 0, 0, 0, 1, 1},
+    {"URLFont", 5, 0, kPropURLFont, 0, 0, 0, 0, 1},
+    {"WebQueryOpen", 5, 0, kPropWebQueryOpen, 0, 0, 0, 0, 1},
+    {"WebQuerySave", 5, 0, kPropWebQuerySave, 0, 0, 0, 0, 1},
+    {"WindowTitle", 5, 0, kPropWindowTitle, 0, 0, 0, 0, 1},
     {nullptr, 0, 0, 0, 0, 0, 0, 0, 0},
 };
+
+constexpr bool SameNameNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+  return *a == *b;
+}
+
+// Every row up to the ending row has the code of a property of its own name
+// (without regard to case) among the codes.
+template <class Row, size_t N, size_t M>
+constexpr bool RowsNameTheirCodes(const Row (&rows)[N], const script_codes::member_code (&codes)[M]) {
+  for (const Row& row : rows) {
+    if (!row.name) return true;
+    bool named = false;
+    for (const script_codes::member_code& code : codes)
+      if (code.code == row.id && SameNameNoCase(code.name, row.name)) named = true;
+    if (!named) return false;
+  }
+  return true;
+}
+static_assert(RowsNameTheirCodes(kItemProperties, kPropertyCodes),
+              "an item property row has the code of another property");
 
 template <class Row>
 const Row* FindProperty(std::span<const Row> rows, const char* name) {

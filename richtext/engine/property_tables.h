@@ -21,7 +21,7 @@ struct itemproperty_info {
   const char* name;      // nullptr in the row that ends the table
   uint16_t type_code;    // 3 number, 5 text
   uint16_t value_class;  // 7 number rows, 0 text rows
-  uint16_t id;           // 1801..1834
+  uint16_t id;           // the script's code of the property (1801..1834)
   uint16_t reserved;
   uint16_t option_flag;  // can be set from an option string (no row is)
   uint32_t read_only;    // setting is refused with a message
