@@ -34,11 +34,12 @@ demo: configure
 # under ThreadSanitizer, the tests of sessions on several threads that edit,
 # render and export at once (tests/session/threads_test.cpp). Its build runs
 # beside the ASan tests, at a lower priority, on the cores they leave idle;
-# any report fails the run (tests/tsan.supp lists what is not ours). Its
-# build compiles the library in batches (TARNO_UNITY).
+# any report fails the run (tests/tsan.supp lists what is not ours). Both
+# builds start cold on CI, so both compile the library in batches (TARNO_UNITY).
 THREAD_TESTS := ^test_threads:
 test: deps
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON >/dev/null
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON \
+		-DTARNO_UNITY=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_UNITY=ON >/dev/null
 	@nice cmake --build $(TSAN_DIR) -j $(JOBS) --target test_threads >$(TSAN_DIR)/build.log 2>&1 & thread_build=$$!; \
