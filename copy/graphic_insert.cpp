@@ -21,8 +21,6 @@ using graphicgroup::PictureSize;
 
 namespace {
 
-constexpr uint32_t kShortestImage = 10;
-
 bool Given(const char* text) { return text && *text; }
 
 // The size the image data gives, by type; 257 for a JPEG without a
@@ -121,7 +119,7 @@ Extras ExtrasOf(const char* alt_text, const char* alignment, const char* hspace,
     if (plat::STATUS status = AppendCDBegin(kSigGraphic, 1, writer)) return status;
   if (plat::STATUS status = graphicgroup::WriteGraphic(writer, {}, graphicgroup::AlignmentFloats(alignment)))
     return status;
-  if (!bytes || length < kShortestImage) return kStatusOutOfMemory;
+  if (!bytes || length < kShortestPicture) return kStatusOutOfMemory;
   const auto* data = static_cast<const uint8_t*>(bytes);
   const ReadSize read = SizeOfData(image_type, data, length);
   if (read.status) return read.status;

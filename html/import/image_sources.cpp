@@ -71,7 +71,9 @@ uint16_t TypeOf(const std::string& name, const uint8_t* bytes, uint32_t length) 
 [[nodiscard]] plat::STATUS WriteBytesOfType(rtaction_info* context, html_import_context* import, html_node* node,
                                             const image_attributes& image, const uint8_t* bytes, uint32_t length,
                                             uint16_t type) {
-  if (!type || !length) return 0;  // no picture the graphic writers know
+  // No picture the graphic writers know, or too few bytes to hold one: the
+  // picture is left out and the page goes on.
+  if (!type || length < kShortestPicture) return 0;
   return WriteImageBytes(context, import, node, image, bytes, length, type);
 }
 

@@ -191,18 +191,28 @@ TEST_F(ImageImport, ADataUriPictureKeepsTheTypeItsBytesShow) {
   EXPECT_EQ(std::memcmp(first->data + image_segment::kHead, "\x89PNG", 4), 0);
 }
 
-TEST_F(ImageImport, AShortageEarlyInTheWalkIsTheImportsResult) {
-  // A picture of six bytes ("GIF89a") is too short for the graphic writer,
-  // which answers 263; the paragraph after it converts well.
-  ASSERT_EQ(CopyImportOptions(import_, "", false), 0);
-  parsed_ = testsupport::ParseHtmlText("<html><body><img src='data:image/gif;base64,R0lGODlh'><p>after</p></body></html>");
-  ASSERT_EQ(parsed_->status, 0);
-  import_->root = parsed_->root;
-  import_->lexer = parsed_->lexer;
-  parsed_->root = nullptr;
-  parsed_->lexer = nullptr;
-  EXPECT_EQ(ConvertHTMLToRichText("", action_.get(), import_), kStatusOutOfMemory);
-  EXPECT_EQ(import_->status, 0);  // the walk's last step ended well
+TEST_F(ImageImport, APictureTooShortToHoldOneIsDroppedAndThePageKept) {
+  // Data too short for any picture (the graphic writer answers 263 for
+  // them): the picture is left out, with no part of it written, and the
+  // rest of the page converts.
+  for (const char* data : {"R0lGODlh", "/9j/", "R0lGODlhAQAB", "R", ""}) {
+    SCOPED_TRACE(data);
+    for (const char* frame : {"", " alt='x' border='2'"}) {
+      ReleaseImportContext(action_.get(), import_, true);
+      import_ = CreateImportContext(&session_);
+      DivertRecordWriter(action_.get(), import_);
+      EXPECT_EQ(Walk(std::string("<html><body><img") + frame + " src='data:image/gif;base64," + data +
+                     "'><p>after</p></body></html>"),
+                0)
+          << frame;
+      EXPECT_TRUE(Of(kSigGraphic).empty()) << frame;
+      EXPECT_TRUE(Of(kSigBegin).empty()) << frame;
+      bool after = false;
+      for (const cdrecord_info* r : Of(kSigText))
+        after = after || (r->record_length >= 13 && std::memcmp(r->data + 8, "after", 5) == 0);
+      EXPECT_TRUE(after) << frame;
+    }
+  }
 }
 
 TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {

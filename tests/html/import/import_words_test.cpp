@@ -74,6 +74,12 @@ TEST_F(ImportWords, TextsOfFormAndDefinitionElementsStayApart) {
   for (const Case& c : cases) EXPECT_EQ(TextAfterImport(c.body), c.text) << c.body;
 }
 
+TEST_F(ImportWords, APageKeepsItsWordsWhenAPictureIsTooShortToHoldOne) {
+  // Six and three bytes: no picture, which the import leaves out.
+  EXPECT_EQ(TextAfterImport("one<img src='data:image/gif;base64,R0lGODlh'>two"), "onetwo");
+  EXPECT_EQ(TextAfterImport("<p>one</p><img src='data:image/jpeg;base64,/9j/'><p>two</p>"), "one two");
+}
+
 TEST_F(ImportWords, ATextAreasTextComesOnce) {
   struct Case {
     const char* body;
