@@ -75,8 +75,8 @@ std::string ReadKeyed(const std::string& line, LayerTable* table) {
   return "";
 }
 
-// The folder of the table that holds the path: the longest folder of its
-// layers that is a prefix of it, or "" when none is.
+}  // namespace
+
 std::string FolderOf(const LayerTable& table, const std::string& path) {
   std::string best;
   for (const auto& [folder, layer] : table.level) {
@@ -86,6 +86,8 @@ std::string FolderOf(const LayerTable& table, const std::string& path) {
   }
   return best;
 }
+
+namespace {
 
 struct Include {
   std::string name;     // "" when the line includes nothing
