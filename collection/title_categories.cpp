@@ -152,7 +152,7 @@ void ComputeTitle(title_pass* pass, plat::NOTEHANDLE note, collection_document* 
 void JoinCategory(KavelCollection* c, kavel_collection* node, const char* text1, const char* text2) {
   collection_document* record = node->Document();
   collection_category* category = c->FirstCategory;
-  while (category && (strcmp(category->category1, text1) || strcmp(category->category2, text2)))
+  while (category && (strcmp(category->category1, text1) != 0 || strcmp(category->category2, text2) != 0))
     category = category->next;
   if (!category) {
     category = static_cast<collection_category*>(calloc(1, sizeof(collection_category)));

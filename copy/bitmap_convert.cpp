@@ -60,7 +60,7 @@ struct Conversion {
 [[nodiscard]] plat::STATUS AddRecords(Conversion* c, cdrecord_info* node) {
   for (; node && InBitmapGroup(node->record_type); node = node->next) {
     uint32_t length = node->record_length;
-    char* canonical = c->item->ConvertToCanonicalData(reinterpret_cast<char*>(node->data), node->record_type, &length);
+    char* canonical = ItemCalls().ConvertToCanonicalData(c->item, reinterpret_cast<char*>(node->data), node->record_type, &length);
     if (!canonical) return kStatusBadArgument;
     plat::STATUS status = plat::GraphicConvertAddRecord(&c->handle, node->record_type, canonical, length);
     if (status == plat::ERR_RECORD_NOT_CONVERTED && node->record_type == kSigBitmapTransparency && c->pass_over_unused)

@@ -50,9 +50,9 @@ void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uin
 [[nodiscard]] plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   KavelRTItem* item = c->writer.item;
   if (!item) return kStatusBadInput;
-  if (signature == kSigFontTable) return item->MergeWithCDFONTTABLE(record, signature, length);
+  if (signature == kSigFontTable) return ItemCalls().MergeWithCDFONTTABLE(item, record, signature, length);
   uint32_t host_length = length;
-  char* host = item->ConvertFromCanonicalData(const_cast<char*>(record), signature, &host_length);
+  char* host = ItemCalls().ConvertFromCanonicalData(item, const_cast<char*>(record), signature, &host_length);
   if (!host) return kStatusBadStructure;
   auto* bytes = reinterpret_cast<uint8_t*>(host);
   const SessionGlobals* g = c->session->Globals;

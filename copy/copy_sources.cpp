@@ -56,7 +56,7 @@ void TakeDefaultParagraph(rtaction_info* c, bool keep_current) {
 
 [[nodiscard]] plat::STATUS MergeFonts(rtaction_info* c, plat::NOTEHANDLE source_note) {
   if (!source_note) return 0;
-  return c->chunk->Item->MergeFontTables(source_note);
+  return ItemCalls().MergeFontTables(c->chunk->Item, source_note);
 }
 
 [[nodiscard]] plat::STATUS FromOtherChunk(rtaction_info* c, uint16_t base, CopySource* s) {

@@ -29,13 +29,12 @@ constexpr char kResourcePattern[] = "+i";
 // temporary item; both go with the object.
 class LoadedResource {
  public:
-  explicit LoadedResource(RAZAviZiredod* session) : session_(session), item_(new (std::nothrow) KavelRTItem(session)) {}
+  explicit LoadedResource(RAZAviZiredod* session) : session_(session), item_(ItemCalls().NewItem(session)) {}
   ~LoadedResource() {
     if (list_) {
       FreeRecordList(session_, list_);
       TARNO_FREE(session_, list_);
     }
-    delete item_;
   }
   LoadedResource(const LoadedResource&) = delete;
   LoadedResource& operator=(const LoadedResource&) = delete;
@@ -43,14 +42,15 @@ class LoadedResource {
   bool made() const { return item_ != nullptr; }
   // The first record, or null when the resource is missing or holds none.
   const cdrecord_info* Load(const char* server, const char* db_path, const char* name) {
-    if (item_->ConnectImageResource(server, db_path, name, nullptr) || !item_->IsConnected) return nullptr;
-    list_ = LoadRichTextRecords(item_, nullptr, 0, item_->Handle, kImageData);
+    if (ItemCalls().ConnectImageResource(item_.get(), server, db_path, name, nullptr) || !item_->IsConnected)
+      return nullptr;
+    list_ = LoadRichTextRecords(item_.get(), nullptr, 0, item_->Handle, kImageData);
     return list_ ? list_->first_record : nullptr;
   }
 
  private:
   RAZAviZiredod* session_;
-  KavelRTItem* item_;
+  OwnedItem item_;
   rtbody_info* list_ = nullptr;
 };
 

@@ -61,7 +61,7 @@ constexpr int kMostRestarts = 3;
   ItemCopy& x = *static_cast<ItemCopy*>(context);
   ++x.records;
   uint32_t host_length = length;
-  const char* converted = x.target->ConvertFromCanonicalData(const_cast<char*>(record), signature, &host_length);
+  const char* converted = ItemCalls().ConvertFromCanonicalData(x.target, const_cast<char*>(record), signature, &host_length);
   if (!converted) return kStatusBadStructure;
   // The conversion's block is reused by the next conversion: the record is
   // kept while it is written and its objects carried.
@@ -172,7 +172,7 @@ void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& fou
   // A source note whose font table cannot be read (some stored notes keep
   // "$Fonts" in another form) is copied with the target's fonts, as on
   // connecting to it.
-  if (!x.same_note) (void)target->MergeFontTables(x.source->Handle);  // unread, the target's fonts serve
+  if (!x.same_note) (void)ItemCalls().MergeFontTables(target, x.source->Handle);  // unread, the target's fonts serve
   // The objects of the old records are noted before anything is carried in,
   // so that a carried file of the same name stays.
   ReferencedObjects old_objects;

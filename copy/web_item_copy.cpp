@@ -64,7 +64,7 @@ uint32_t NextRecordOffset(WebCopy& web, ItemCopy& x) {
   for (; node; node = node->next) {
     uint32_t stored = node->record_length;
     if (!ConversionCopies(node->record_type))
-      x.target->ConvertToCanonicalData(reinterpret_cast<char*>(node->data), node->record_type, &stored);
+      ItemCalls().ConvertToCanonicalData(x.target, reinterpret_cast<char*>(node->data), node->record_type, &stored);
     web.offset += stored + (stored & 1);
     web.counted = node;
   }

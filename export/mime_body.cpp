@@ -30,7 +30,7 @@ constexpr size_t kAttachmentNameSize = 64;
 
 void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   const uint16_t s = r->record_type;
-  if (s == kSigImageHeader && !in_file_hotspot) {
+  if ((s == kSigImageHeader && !in_file_hotspot) || s == kSigSectionTitle) {
     l.related = l.images = true;
   } else if (IsFileHotspot(r)) {
     l.mixed = true;
@@ -38,8 +38,6 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
     in_file_hotspot = true;
   } else if (s == kSigHotspotEnd) {
     in_file_hotspot = false;
-  } else if (s == kSigSectionTitle) {
-    l.related = l.images = true;
   } else if (s == kSigRowLabel) {
     if (r->record_length >= 140 && (RecordWord(r, 138) & 0x0002)) l.related = l.images = true;
   } else if (s == kSigPabDefinition) {

@@ -24,7 +24,7 @@ void ForgetAttachment(mime_export& x, const std::string& name) {
 
 std::string AlternativeHeaderFromOptions(const mime_export& x) {
   bool given = false;
-  const std::string header = MimeOption(x, "AltMimeHeader=", &given);
+  std::string header = MimeOption(x, "AltMimeHeader=", &given);
   if (given) return header;
   const std::string charset = MimeOption(x, "charset=");
   if (MimeOptionYes(x, "QuotedPrintable="))

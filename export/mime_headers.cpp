@@ -180,7 +180,7 @@ std::string FromLine(mime_export& x) {
       if (!text.empty()) return "From: " + AddressValue(x, text);
     }
     if (Has(x, "From")) {
-      const std::string text = FromItemText(x);
+      std::string text = FromItemText(x);
       if (text.rfind("From:", 0) == 0) return text;
       return "From: " + (text.empty() ? std::string(kNotRetrieved) : text);
     }

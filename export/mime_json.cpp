@@ -17,7 +17,7 @@ std::string Eol(const mime_export& x) { return x.target == mime_target::file ? "
 
 // The separator before a member: none before the first.
 std::string Separator(mime_export& x) {
-  const std::string text = x.json_first ? std::string() : "," + Eol(x);
+  std::string text = x.json_first ? std::string() : "," + Eol(x);
   x.json_first = false;
   return text;
 }

@@ -15,12 +15,14 @@
 #include "html/import/import.h"
 #include "render/elements/elements.h"
 #include "render/render.h"
+#include "rtchunk/rtchunk.h"
 #include "rtitem/rtitem.h"
 #include "zip/zip.h"
 
 namespace {
 
 void RegisterEveryHook() {
+  RegisterExportedItemServices();  // the layers below call items and chunks through their services
   RegisterImageResourceRecords();  // the session loads an image resource's records through an item
   RegisterForeignRecordCopy();     // the builders copy another item's records through the copy engine
   RegisterEngineRendering();       // the engine's rendering runs hand their ranges to the renderer

@@ -68,7 +68,7 @@ bool HeadStaysOurs(render_info* c) {
 
 void MapFontOf(render_info* c, cdrecord_info* text, uint32_t font) {
   KavelRTItem* item = c->RenderedItem;
-  if (!item || item->GetStyleMappingByFontID(font, 1)) return;
+  if (!item || ItemCalls().GetStyleMappingByFontID(item, font, 1)) return;
   RAZAviZiredod* s = c->Session;
   s->ScratchText2[0] = '\0';
   char closing[kScratchTextSize] = "";
@@ -80,7 +80,7 @@ void MapFontOf(render_info* c, cdrecord_info* text, uint32_t font) {
       next && next->record_type == kSigColourMarker && next->record_length >= 8 ? next->data + 2 : nullptr;
   WriteFontTags(id, colour, nullptr, c, 1, 0, text->record_type == kSigTextRtl, 0, 0);
   PopElementsToText(c, 0, saved, closing);
-  item->CreateInternalStyleMapping(s->ScratchText2, closing, font);
+  ItemCalls().CreateInternalStyleMapping(item, s->ScratchText2, closing, font);
   CloseOpenElementsNoText(c, 0, "*", 0, 0, 0, 0, 0);
   std::memset(c->LastFont, 0, sizeof c->LastFont);
   c->WritingBaseFont = 0;

@@ -262,8 +262,8 @@ uint16_t RunCanonicalLength(KavelRTItem* item, const rtsegment_info* segment,
     uint32_t length = r->record_length;
     if (item) {
       const auto host = static_cast<uint16_t>(r->record_length);
-      length = length + item->CanonicalLength(r->record_type, host) -
-               item->NonCanonicalLength(r->record_type, host);
+      length = length + ItemCalls().CanonicalLength(item, r->record_type, host) -
+               ItemCalls().NonCanonicalLength(item, r->record_type, host);
     }
     offset += (length + 1) & ~1u;
     if (!segment || r->record_number <= segment->first_record_number) break;

@@ -68,7 +68,7 @@ std::string AttributeText(render_info* c, const char* text) {
 // of the five Notes default faces; else the face name itself.
 std::string FaceName(render_info* c, uint8_t face) {
   char name[kFaceNameSize] = {};
-  if (c->RenderedItem) c->RenderedItem->FindFaceByID(face, name);
+  if (c->RenderedItem) ItemCalls().FindFaceByID(c->RenderedItem, face, name);
   const char* result = name;
   if (c->OptionFlagsF & genopt::ReplaceWingdings) {
     if (StartsWithNoCase(name, nullptr, "Wingding"))

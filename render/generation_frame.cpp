@@ -156,7 +156,7 @@ void SetWikiBase(render_info* c, const generation_frame& f) {
       if (!data.empty() && path.compare(0, prefix.size(), prefix) == 0) {
         path = path.substr(prefix.size());
         if (!path.empty() && (path[0] == '/' || path[0] == '\\')) path = path.substr(1);
-        path = "/" + path;
+        path.insert(0, 1, '/');
         break;
       }
     for (char& ch : path)
@@ -204,7 +204,7 @@ void WriteDoctype(render_info* c, const generation_frame& f) {
 }
 
 std::string Language(const generation_frame& f) {
-  const std::string given = Option(f, "LanguageAbbrev=");
+  std::string given = Option(f, "LanguageAbbrev=");
   if (!given.empty()) return given;
   const std::string stored = f.item ? NoteText(f.eval_note, "$LANGUAGE", kLanguageMax) : "";
   return stored.empty() ? "en" : stored;
@@ -237,12 +237,12 @@ void WriteOpeningTag(render_info* c, const generation_frame& f) {
 }
 
 std::string Title(const generation_frame& f) {
-  const std::string given = Option(f, "Title=");
+  std::string given = Option(f, "Title=");
   if (!given.empty()) return given;
   if (!f.item) return {};
   for (plat::NOTEHANDLE note : {f.eval_note, f.note})
     for (const char* name : {"Title", "Subject"}) {
-      const std::string text = NoteText(note, name, kTitleMax);
+      std::string text = NoteText(note, name, kTitleMax);
       if (!text.empty()) return text;
     }
   return {};

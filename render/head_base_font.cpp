@@ -62,7 +62,7 @@ void WritePickedFont(render_info* c, const uint8_t* picked) {
   PopElementsToText(c, 0, saved, closing);
   uint32_t font_id;
   std::memcpy(&font_id, picked, 4);
-  if (c->RenderedItem) c->RenderedItem->CreateInternalStyleMapping(s->ScratchText2, closing, font_id);
+  if (c->RenderedItem) ItemCalls().CreateInternalStyleMapping(c->RenderedItem, s->ScratchText2, closing, font_id);
   const std::string markup = s->ScratchText2;
   if (c->OptionFlagsA & genopt::StandardFontTags) {
     if (fragment && markup.size() > 6) {

@@ -108,10 +108,10 @@ std::string Lower(const char* text) {
 int PictureURL(RAZAviZiredod* s, KavelRTChunk* graphic, plat::NOTEHANDLE note, bool form_opened,
                render_info* c) {
   char format[kFormatMax + 1] = {};
-  graphic->GetPropertyText("GraphicFormat", format, kFormatMax);
+  ItemCalls().GetPropertyText(graphic, "GraphicFormat", format, kFormatMax);
   if (FindNoCase(format, "Image Resource") && !FindNoCase(format, "formula")) {
     char offset[kFormatMax + 1] = {};
-    graphic->GetPropertyText("GraphicOffset", offset, kFormatMax);
+    ItemCalls().GetPropertyText(graphic, "GraphicOffset", offset, kFormatMax);
     if (!offset[0]) return 0;
     std::snprintf(s->ReturnArea, kReturnAreaSize, "%s", offset);
     return 1;
@@ -121,7 +121,7 @@ int PictureURL(RAZAviZiredod* s, KavelRTChunk* graphic, plat::NOTEHANDLE note, b
   // The chunk's image (not an attachment): base64 in lines for a MIME part,
   // one unbroken line inline.
   constexpr uint16_t kImage = 0;
-  const char* encoded = graphic->GetEncodedValue(mime ? 64381 : 48000, kImage, mime ? 1 : 0);
+  const char* encoded = ItemCalls().GetEncodedValue(graphic, mime ? 64381 : 48000, kImage, mime ? 1 : 0);
   if (!encoded || !*encoded) return 0;
   std::string url = "data:image/" + Lower(format) + ";base64," + encoded;
   if (mime) {
@@ -162,18 +162,16 @@ int FindBackgroundImage(RAZAviZiredod* s, plat::NOTEHANDLE note, plat::NOTEID fo
   }
   int found = 0;
   {
-    KavelRTItem item(s);
-    (void)item.ConnectBackend(source, name, 0);  // whether it connected is read from IsConnected
-    if (item.IsConnected) {
-      KavelRTChunk* whole = item.DefineChunk("Everything");
-      if (whole && whole->GetCount("Graphic") > 0) {
-        whole->ConvertBitmaps("");
-        if (KavelRTChunk* graphic = item.DefineChunk("Graphic 1")) {
-          found = PictureURL(s, graphic, note, form != 0, c);
-          delete graphic;
-        }
+    const ItemServices& calls = ItemCalls();
+    const OwnedItem item(calls.NewItem(s));
+    if (item) (void)calls.ConnectBackend(item.get(), source, name, 0);  // whether it connected is read from IsConnected
+    if (item && item->IsConnected) {
+      const OwnedChunk whole(calls.DefineChunk(item.get(), "Everything"));
+      if (whole && calls.GetCount(whole.get(), "Graphic") > 0) {
+        calls.ConvertBitmaps(whole.get(), "");
+        if (const OwnedChunk graphic{calls.DefineChunk(item.get(), "Graphic 1")})
+          found = PictureURL(s, graphic.get(), note, form != 0, c);
       }
-      delete whole;
     }
   }
   if (form) plat::NoteClose(form);

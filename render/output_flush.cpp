@@ -53,7 +53,7 @@ uint16_t RaiseOutputEvent(render_info* c, char* text, uint32_t length) {
     if (c->CollectionBeingExported)
       answer = c->CollectionBeingExported->RaiseActOnText(text, static_cast<uint16_t>(piece));
     else if (c->RenderedChunk)
-      answer = c->RenderedChunk->RaiseActOnText(text, static_cast<uint16_t>(piece));
+      answer = ItemCalls().RaiseActOnText(c->RenderedChunk, text, static_cast<uint16_t>(piece));
     if (answer) return answer;
     text += piece;
     length -= piece;

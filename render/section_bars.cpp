@@ -306,7 +306,7 @@ void TabStyle(render_info* c, const section_bar& b) {
   CloseTitleSpan(c);
   Put(c, "</td>");
   if (b.style == 9) {
-    const double em = (TitleCharacters(b) / 60 + 1) * 1.5;
+    const double em = (TitleCharacters(b) / 60 + 1) * 1.5;  // NOLINT(bugprone-integer-division): 1.5em per whole 60 characters
     Put(c, Format("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid "
                   "transparent;\"></td></tr></table></div>",
                   font_style.c_str(), em, colour, rtl ? "left" : "right"));

@@ -59,7 +59,7 @@ std::string Escaped(const std::string& text) {
 
 std::string FaceOfDefaultFont(render_info* c, KavelRTItem* item) {
   char face[64] = {};
-  if (item) item->FindFaceByID(item->DefaultFont[3], face);
+  if (item) ItemCalls().FindFaceByID(item, item->DefaultFont[3], face);
   if ((c->OptionFlagsF & ReplaceWingdings) &&
       (std::strncmp(face, "Wingding", 8) == 0 || Same(face, "Webdings") || Same(face, "Symbol")))
     return c->FontFamilies[5][0] ? c->FontFamilies[5] : "Courier New,monospace";

@@ -8,4 +8,5 @@
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_search.h"
 #include "rtchunk/chunk_table_layout.h"
+#include "rtchunk/exported_item_services.h"
 #include "rtchunk/thread_map_hook.h"

@@ -8,6 +8,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "session/globals.h"
+#include "session/item_services.h"
 #include "session/package_hook.h"
 #include "session/pool.h"
 #include "session/properties.h"
@@ -61,11 +62,11 @@ RAZAviZiredod::~RAZAviZiredod() {
   // even if a destructor does not unlink; an item also deletes its chunks.
   while (KavelRTItem* item = LiveItems) {
     RemoveFromRTITEMList(item);
-    delete item;
+    ItemCalls().DeleteItem(item);
   }
   while (KavelRTChunk* chunk = LiveChunks) {
     RemoveFromRTCHUNKList(chunk);
-    delete chunk;
+    ItemCalls().DeleteChunk(chunk);
   }
   while (KavelCollection* collection = LiveCollections) {
     RemoveFromCOLLList(collection);

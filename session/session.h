@@ -17,6 +17,7 @@
 #include "session/hook_slot.h"
 #include "session/image_records.h"
 #include "session/image_resource.h"
+#include "session/item_services.h"
 #include "session/link_key_index.h"
 #include "session/linkcache.h"
 #include "session/md5.h"

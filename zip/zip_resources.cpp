@@ -19,7 +19,7 @@ struct ResourceRecords {
 constexpr ResourceRecords kImageRecords{kSigImageHeader, kSigImageSegment, 10};
 constexpr ResourceRecords kFileRecords{kSigFileHeader, kSigFileSegment, 18};
 
-using Connect = uint16_t (KavelRTItem::*)(const char*, const char*, const char*, const char*);
+using Connect = uint16_t (ItemServices::*)(KavelRTItem*, const char*, const char*, const char*, const char*) const;
 
 // The data bytes of a segment record, bounded by the record.
 uint32_t SegmentBytes(const cdrecord_info* node, uint32_t fixed_part) {
@@ -58,18 +58,17 @@ int AddResource(RAZAviZiredod* session, zipstorage* storage, const char* name, c
                 const char* path, const char* resource, Connect connect,
                 const ResourceRecords& kind) {
   if (!storage) return kStatusBadArgument;
-  KavelRTItem* item = new (std::nothrow) KavelRTItem(session);
+  const OwnedItem item(ItemCalls().NewItem(session));
   if (!item) return kStatusOutOfMemory;
   int status = kStatusBadArgument;
-  (item->*connect)(server, path, resource, nullptr);
+  (void)(ItemCalls().*connect)(item.get(), server, path, resource, nullptr);  // whether it connected is read from IsConnected
   if (item->IsConnected) {
-    if (rtbody_info* list = LoadRichTextRecords(item, nullptr, 0, 0, nullptr)) {
+    if (rtbody_info* list = LoadRichTextRecords(item.get(), nullptr, 0, 0, nullptr)) {
       status = WriteSegments(storage, name, list, kind);
       FreeRecordList(session, list);
       TARNO_FREE(session, list);
     }
   }
-  delete item;
   return status;
 }
 
@@ -79,12 +78,12 @@ int zipstorage::AddImageResourceToZip(RAZAviZiredod* session, zipstorage* storag
                                       const char* name, const char* server, const char* path,
                                       const char* resource) {
   return AddResource(session, storage, name, server, path, resource,
-                     &KavelRTItem::ConnectImageResource, kImageRecords);
+                     &ItemServices::ConnectImageResource, kImageRecords);
 }
 
 int zipstorage::AddFileResourceToZip(RAZAviZiredod* session, zipstorage* storage,
                                      const char* name, const char* server, const char* path,
                                      const char* resource) {
   return AddResource(session, storage, name, server, path, resource,
-                     &KavelRTItem::ConnectFileResource, kFileRecords);
+                     &ItemServices::ConnectFileResource, kFileRecords);
 }

@@ -141,7 +141,8 @@ void ReadCapsule(combined_run& run) {
 void ChooseExtension(combined_run& run) {
   if (run.kind == kKindMail) run.extension = ".eml";
   else if (run.kind != kKindHTML) run.extension = ".mht";
-  else if (run.path.empty() || FindNoCase(run.path.c_str(), ".html")) run.extension = ".html";
+  // ".html" is tried before ".htm", which it holds; a path with neither ends in ".html" too.
+  else if (run.path.empty() || FindNoCase(run.path.c_str(), ".html")) run.extension = ".html";  // NOLINT(bugprone-branch-clone)
   else if (FindNoCase(run.path.c_str(), ".xhtml")) run.extension = ".xhtml";
   else if (FindNoCase(run.path.c_str(), ".htm")) run.extension = ".htm";
   else run.extension = ".html";

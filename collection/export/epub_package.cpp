@@ -142,6 +142,15 @@ void ContentsBlock(const epub_book& book, std::vector<std::string>& manifest, st
 // A link of a navigation list holds text: an untitled document shows "-".
 std::string LinkText(const std::string& title) { return title.empty() ? "-" : EpubShownText(title); }
 
+// A contents entry's text after three no-break spaces for each level below
+// the top.
+std::string Indented(const std::string& text, int level) {
+  std::string indented;
+  for (int l = 0; l < level; ++l) indented += "&#160;&#160;&#160;";
+  indented += text;
+  return indented;
+}
+
 // The navigation document EPUB 3 asks for when the book has no contents:
 // not in the reading order, listing the pages.
 constexpr char kQuietNavigation[] = "EPUB/xhtml/navigation.xhtml";
@@ -426,8 +435,7 @@ void ThemedNavigationRows(const epub_book& book, epub_entry& e, const std::strin
     for (const epub_document& d : book.documents)
       if (book.InTree(d) && !d.linked) listed.push_back(&d);
     for (size_t k = 0; k < listed.size(); ++k) {
-      std::string text = LinkText(listed[k]->title);
-      for (int l = 0; l < listed[k]->level; ++l) text = "&#160;&#160;&#160;" + text;
+      std::string text = Indented(LinkText(listed[k]->title), listed[k]->level);
       ThemeEntry(e, listed[k]->unid_text + ".xhtml", text, k + 1 < listed.size() && listed[k + 1]->level <= listed[k]->level);
     }
   }
@@ -542,9 +550,7 @@ void WriteEpubContentsPages(epub_book& book) {
         if (d.category == c && d.HasUnid() && d.written && d.linked == (pass == 1)) listed.push_back(&d);
     for (size_t k = 0; k < listed.size(); ++k) {
       const epub_document& d = *listed[k];
-      std::string text = d.linked ? "Link: " + EpubShownText(d.title) : LinkText(d.title);
-      if (!d.linked)
-        for (int l = 0; l < d.level; ++l) text = "&#160;&#160;&#160;" + text;
+      const std::string text = d.linked ? "Link: " + EpubShownText(d.title) : Indented(LinkText(d.title), d.level);
       if (themed)
         ThemeEntry(e, d.unid_text + ".xhtml", text, k + 1 < listed.size() && listed[k + 1]->level <= d.level);
       else

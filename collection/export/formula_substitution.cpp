@@ -106,7 +106,7 @@ uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat
                                                      static_cast<const char*>(nullptr));
       std::string raw(buffer, strnlen(buffer, sizeof buffer));
       value = (format & 12) ? NullsAsLineFeeds(raw) : EscapeValue(raw, capacity, plain_text);
-      value = "\"" + value + "\"";
+      value.insert(0, 1, '"').push_back('"');
     }
     at = Splice(text, length, at, removed, value, capacity);
     length = std::strlen(text);

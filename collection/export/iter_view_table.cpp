@@ -95,8 +95,9 @@ void ReadLink(iter_run& run) {
   view_table& v = View(run);
   char value[kOptionValueMax + 1] = {};
   std::string base;
-  if (PairText(run, "HREFBase=", value, 254) && value[0]) base = value;
-  else if (PairText(run, "IncludeLink=", value, 10) && PairText(run, "LinkURLDirectory=", value, 254)) base = value;
+  if ((PairText(run, "HREFBase=", value, 254) && value[0]) ||
+      (PairText(run, "IncludeLink=", value, 10) && PairText(run, "LinkURLDirectory=", value, 254)))
+    base = value;
   if (!base.empty() && base.back() != '/') base += '/';
   v.link_base = Escaped(run, base);
   if (!PairText(run, "LinkExtension=", value, 7) || !value[0]) std::strcpy(value, "html");
@@ -270,8 +271,9 @@ void ViewRowEnd(iter_run& run) {
   }
   if (v.row_open) Append(run, "</tr>");
   v.row_open = false;
-  if (run.file && run.used > kRowFlushSize) FlushOutput(run);
-  else if (!run.file && run.event_output && (!run.block_size || run.used >= run.block_size)) FlushOutput(run);
+  if ((run.file && run.used > kRowFlushSize) ||
+      (!run.file && run.event_output && (!run.block_size || run.used >= run.block_size)))
+    FlushOutput(run);
 }
 
 void ViewTableEnd(iter_run& run) {

@@ -197,7 +197,7 @@ bool IsCellKind(const html_node* n) {
 // A colour out of a border value: a "#" colour up to a blank, an rgb()
 // colour through its ")", one of these found inside the value, or the value.
 std::string CellColour(const char* value) {
-  const std::string v = value;
+  std::string v = value;
   if (v[0] == '#') return v.substr(0, v.find(' '));
   if (StartsWithNoCase(value, nullptr, "rgb")) {
     const size_t close = v.find(')');

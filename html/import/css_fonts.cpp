@@ -51,7 +51,7 @@ int StandardFace(const std::string& name) {
 
 uint8_t DefineItemFont(rtaction_info* context, const char* name) {
   KavelRTItem* item = context ? ActionWriter(context)->item : nullptr;
-  return item ? item->DefineFont(name) : 0;
+  return item ? ItemCalls().DefineFont(item, name) : 0;
 }
 
 // The face table remembers the first ten names; a name met when it is full

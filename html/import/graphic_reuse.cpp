@@ -279,16 +279,16 @@ class OtherDocumentRecords {
       return;
     session_ = ActionSession(context);
     if (OpenNoteByUNID(session_, item->DatabaseHandle, &unid, &note_, 0, 0, nullptr)) return;
-    other_ = new KavelRTItem(session_);
-    if (other_->ConnectBackend(note_, name.c_str(), 0) == 0)
-      list_ = LoadRichTextRecords(other_, nullptr, 0, 0, nullptr);
+    other_.reset(ItemCalls().NewItem(session_));
+    if (other_ && ItemCalls().ConnectBackend(other_.get(), note_, name.c_str(), 0) == 0)
+      list_ = LoadRichTextRecords(other_.get(), nullptr, 0, 0, nullptr);
   }
   ~OtherDocumentRecords() {
     if (list_) {
       (void)FreeRecordList(session_, list_);
       TARNO_FREE(session_, list_);
     }
-    delete other_;
+    other_.reset();
     if (note_) (void)plat::NoteClose(note_);
   }
   OtherDocumentRecords(const OtherDocumentRecords&) = delete;
@@ -301,7 +301,7 @@ class OtherDocumentRecords {
   static constexpr size_t kItemNameMax = 31;
   RAZAviZiredod* session_ = nullptr;
   plat::NOTEHANDLE note_ = 0;
-  KavelRTItem* other_ = nullptr;
+  OwnedItem other_;
   rtbody_info* list_ = nullptr;
 };
 

@@ -25,8 +25,8 @@ void HandOverAreaScript(rtaction_info* context, html_import_context* import, htm
       import->options && GetOptionValue(import->options, "UseForOnClick=", name) && *name ? name : kDefaultScriptAttribute;
   const char* script = GetAttributeValue(area, attribute);
   if (!script || !ActionChunk(context)) return;
-  (void)ActionChunk(context)->RaiseReplaceHTMLScripting(area->element, attribute, "Javascript", script,  // the event's answer is not used: the area gives no hotspot either way
-                                                  import->options ? import->options : "");
+  (void)ItemCalls().RaiseReplaceHTMLScripting(ActionChunk(context), area->element, attribute, "Javascript", script,  // the event's answer is not used: the area gives no hotspot either way
+                                              import->options ? import->options : "");
 }
 
 bool IsArea(const html_node* node) { return node && node->element && NodeNamed(node, "area"); }

@@ -170,7 +170,7 @@ std::string SlashPath(const std::string& text) {
 }
 
 std::string LocalPathInsideBase(const html_import_context* import, const std::string& src) {
-  const std::string path = SlashPath(src);
+  std::string path = SlashPath(src);
   std::string base = SlashPath(import->base_path);
   if (base.empty()) return {};
   if (base.back() != '/') base += '/';

@@ -63,6 +63,7 @@ std::string LayerProperties(html_import_context* import, html_node* node) {
   char paragraph[kParagraphWordsMax] = "";
   CalcParagraphFromHTML(import, node, paragraph, sizeof paragraph);
   if (ActionChunk(context) && ActionChunk(context)->Item)
-    import->status = ActionChunk(context)->Item->ParseParagraphString(paragraph, nullptr, ActionParagraphChange(context));
+    import->status = ItemCalls().ParseParagraphString(ActionChunk(context)->Item, paragraph, nullptr,
+                                                      ActionParagraphChange(context));
   return CreateLayer(uint16_t(z), context, properties.c_str(), nullptr);
 }

@@ -97,7 +97,8 @@ std::string FontSizeWord(html_import_context* import, const char* value) {
   int points;
   if (std::strstr(value, "px")) points = RoundHalfUp(number * kPixelPoints);
   else if (std::strstr(value, "em")) points = RoundHalfUp(std::max(2.0, number * ImportBasePointSize(import)));
-  else if (std::strstr(value, "pt")) points = int(std::strtol(value, nullptr, 10));
+  // "pt" is read as a whole number before the "pc" and keyword tests, as a bare number is at the end.
+  else if (std::strstr(value, "pt")) points = int(std::strtol(value, nullptr, 10));  // NOLINT(bugprone-branch-clone)
   else if (std::strstr(value, "pc")) points = RoundHalfUp(std::max(2.0, number * 12));
   else if (IsAsciiLetter(value[0])) points = CssFontSizeKeywordToPoints(import, value, ImportTextPointSize(import));
   else points = int(std::strtol(value, nullptr, 10));

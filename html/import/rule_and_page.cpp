@@ -124,7 +124,7 @@ KavelRTItem* TargetItem(rtaction_info* context) {
   WriteWord(record + 2, flags);
   PutRgb(reinterpret_cast<uint8_t*>(record) + 4, rgb);
   uint32_t length = kPageColourLength;
-  const char* canonical = item->ConvertToCanonicalData(record, kSigColourMarker, &length);
+  const char* canonical = ItemCalls().ConvertToCanonicalData(item, record, kSigColourMarker, &length);
   if (!canonical) return kStatusOutOfMemory;
   plat::STATUS status = plat::ItemAppend(note, plat::ITEM_SUMMARY, "$PaperColorEx", 13, plat::TYPE_COMPOSITE,
                                          canonical, length);

@@ -48,7 +48,7 @@ std::string DefaultViewUnid(plat::DBHANDLE db) {
   plat::NOTEID id = 0;
   plat::NOTEHANDLE view = 0;
   if (!db || plat::DbGetSpecialNoteID(db, kDefaultView, &id) || plat::NoteOpen(db, id, 0, &view)) return kNoId;
-  const std::string unid = NoteUnid(view);
+  std::string unid = NoteUnid(view);
   plat::NoteClose(view);
   return unid;
 }
@@ -83,12 +83,12 @@ std::string DefaultViewId(rtaction_info* context) {
   const std::string* slots[6] = {&fields.replica, &fields.view, &fields.note, &fields.comment, &fields.server,
                                  &fields.anchor};
   for (uint16_t slot = 1; slot <= 6; ++slot)
-    chunk->SetEventRetString(slot, slots[slot - 1]->c_str(), uint16_t(slots[slot - 1]->size()));
+    ItemCalls().SetEventRetString(chunk, slot, slots[slot - 1]->c_str(), uint16_t(slots[slot - 1]->size()));
   chunk->LinkKind = mode;
   ClearActionLinkNumbers(context);
   const plat::STATUS status =
       AppendNotesLinkHotspot(text ? text->c_str() : nullptr, text ? uint16_t(text->size()) : 0, context, 1);
-  for (uint16_t slot = 1; slot <= 6; ++slot) chunk->CleanupEventRetString(slot);
+  for (uint16_t slot = 1; slot <= 6; ++slot) ItemCalls().CleanupEventRetString(chunk, slot);
   return status;
 }
 

@@ -95,7 +95,7 @@ std::string StyleText(const html_import_context* import, html_node* node, const 
 // A side given as "none": the cell's border-width, else the facing width of
 // the cell beside it (its border-width when both speak of "none").
 std::string WidthInsteadOfNone(const html_import_context* import, html_node* cell, const CellSide& side) {
-  const std::string all = StyleText(import, cell, "border-width");
+  std::string all = StyleText(import, cell, "border-width");
   if (!all.empty() && !FindNoCase(all.c_str(), "none")) return all;
   html_node* beside = side.neighbour(cell);
   if (!beside) return {};

@@ -166,4 +166,4 @@ const cached_attribute_slot kCachedAttributeSlots[] = {
 };
 #undef ATTRIBUTE_SLOT
 const uint32_t kCachedAttributeSlotCount = sizeof kCachedAttributeSlots / sizeof kCachedAttributeSlots[0];
-static_assert(sizeof(cached_attributes) == 18 * sizeof(const html_attribute_def*));
+static_assert(sizeof(cached_attributes) == 18 * sizeof(const html_attribute_def*));  // NOLINT(bugprone-sizeof-expression): the cache is 18 definition pointers

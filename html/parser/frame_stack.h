@@ -16,7 +16,8 @@ class HtmlFrameStack {
   void Push(const Frame& frame) {
     if (size_ == capacity_) {
       capacity_ = capacity_ ? capacity_ * 2 : 32;
-      items_ = static_cast<Frame*>(HtmlRealloc(items_, uint32_t(capacity_ * sizeof(Frame))));
+      // A frame may itself be a pointer (a stack of nodes): the items are frames.
+      items_ = static_cast<Frame*>(HtmlRealloc(items_, uint32_t(capacity_ * sizeof(Frame))));  // NOLINT(bugprone-sizeof-expression)
     }
     items_[size_++] = frame;
   }

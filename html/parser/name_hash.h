@@ -13,7 +13,7 @@ inline constexpr uint32_t kOptionBuckets = 137;
 inline uint32_t DictionaryHash(const char* name, uint32_t buckets, bool fold_upper = false) {
   uint32_t h = 0;
   for (const char* p = name; p && *p; ++p) {
-    int32_t c = static_cast<int8_t>(*p);
+    int32_t c = static_cast<int8_t>(*p);  // NOLINT(bugprone-signed-char-misuse): the hash takes each byte as signed
     if (fold_upper && c >= 'a' && c <= 'z') c -= 'a' - 'A';
     h = static_cast<uint32_t>(c) + 31u * h;
   }

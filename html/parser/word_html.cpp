@@ -89,7 +89,7 @@ class UnmatchedSections {
   void Add(html_node* node) {
     if (count_ == capacity_) {
       capacity_ = capacity_ ? capacity_ * 2 : 16;
-      sections_ = static_cast<html_node**>(HtmlRealloc(sections_, capacity_ * uint32_t(sizeof(html_node*))));
+      sections_ = static_cast<html_node**>(HtmlRealloc(sections_, capacity_ * uint32_t(sizeof(html_node*))));  // NOLINT(bugprone-sizeof-expression): an array of node pointers
     }
     sections_[count_++] = node;
   }

@@ -110,9 +110,9 @@ void AskHost(render_info* c, link_state* s, const std::string& rest) {
     texts = k->EventResultTexts;
   } else if (KavelRTChunk* chunk = c->RenderedChunk) {
     chunk->EventRetShort1 = 0xFFFF;
-    for (uint16_t slot = 1; slot <= 3; ++slot) chunk->CleanupEventRetString(slot);
-    chunk->RaiseQueryLinkData(nullptr, 0, 0, replica.data(), view.data(), note.data(), comment.data(),
-                              server.data(), anchor.data());
+    for (uint16_t slot = 1; slot <= 3; ++slot) ItemCalls().CleanupEventRetString(chunk, slot);
+    ItemCalls().RaiseQueryLinkData(chunk, 0, replica.data(), view.data(), note.data(), comment.data(), server.data(),
+                                   anchor.data());
     code = chunk->EventRetShort1;
     texts = chunk->EventRetString;
   }

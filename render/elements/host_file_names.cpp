@@ -22,9 +22,9 @@ void AskHostForFileNames(render_info* c, const std::string& kind, std::string* p
   } else if (c->RenderedChunk) {
     // Only what the host answers for this file renames it: answers left from
     // an earlier file are dropped first.
-    c->RenderedChunk->CleanupEventRetString(1);
-    c->RenderedChunk->CleanupEventRetString(2);
-    c->RenderedChunk->RaiseQueryExportNames(asked_kind.data(), asked_path.data(), asked_url.data());
+    ItemCalls().CleanupEventRetString(c->RenderedChunk, 1);
+    ItemCalls().CleanupEventRetString(c->RenderedChunk, 2);
+    ItemCalls().RaiseQueryExportNames(c->RenderedChunk, asked_kind.data(), asked_path.data(), asked_url.data());
     answers = c->RenderedChunk->EventRetString;
   }
   if (answers && answers[0]) *path = answers[0];

@@ -88,8 +88,8 @@ std::string AskHostForURL(render_info* c, const std::string& url) {
   }
   if (!c->RenderedChunk) return {};
   KavelRTChunk* chunk = c->RenderedChunk;
-  chunk->CleanupEventRetString(1);
-  chunk->RaiseQueryLinkData(nullptr, 0, 2, none, none2, none3, text.data(), none4, none5);
+  ItemCalls().CleanupEventRetString(chunk, 1);
+  ItemCalls().RaiseQueryLinkData(chunk, 2, none, none2, none3, text.data(), none4, none5);
   return chunk->EventRetString[0] ? chunk->EventRetString[0] : "";
 }
 

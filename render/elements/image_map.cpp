@@ -145,7 +145,7 @@ cdrecord_info* AreaAt(cdrecord_info* r) {
 }  // namespace
 
 std::string ImageMapName(const render_info* c, const cdrecord_info* map) {
-  const std::string stored = RecordText(map, image_map::kNameLength, image_map::kName);
+  std::string stored = RecordText(map, image_map::kNameLength, image_map::kName);
   if (!stored.empty()) return stored;
   char name[512];
   const char* item = c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "";

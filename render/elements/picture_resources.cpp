@@ -326,7 +326,7 @@ uint16_t WriteResourceSource(render_info* c, picture_group* g, const resource_re
     }
   } else if (c->ImageHandling == HandlingDisk && to_disk) {
     if (const uint16_t s = WriteResourceFile(c, name, db_name); s && !status) status = s;
-  } else if (ravelmont && !use_ref) {
+  } else if (ravelmont && !use_ref) {  // NOLINT(bugprone-branch-clone): the name as it stands, before the MIME and database forms
     WriteValue(c, name + open);
     Write(c, "\"");
   } else if (c->MimeOutput) {

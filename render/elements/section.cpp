@@ -260,7 +260,8 @@ void TabHeader(render_info* c, const bar& b) {
   Put(c, "</td>");
   if (b.style == 9)
     Put(c, Format("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid transparent;\"></td></tr></table></div>",
-                  font_css.c_str(), (t / 60 + 1) * 1.5, b.colour.c_str(), c->ParagraphRTL ? "left" : "right"));
+                  font_css.c_str(), (t / 60 + 1) * 1.5,  // NOLINT(bugprone-integer-division): 1.5em per whole 60 characters
+                  b.colour.c_str(), c->ParagraphRTL ? "left" : "right"));
   else
     Put(c, "</td></tr></table></div>");
 }

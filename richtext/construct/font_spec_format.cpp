@@ -5,6 +5,7 @@
 #include "KavelRTItem.h"
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/font_spec.h"
+#include "session/session.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int FormatFontSpec(uint32_t font_id, const uint8_t* colour_record, KavelRTItem* 
     std::snprintf(output + used, 8, "%dpt ", FontIdPointSize(font_id));
   }
   char face[33] = "";
-  if (Wants(property, kFontPropertyFace) && item && item->FindFaceByID(FontIdFace(font_id), face)) {
+  if (Wants(property, kFontPropertyFace) && item && ItemCalls().FindFaceByID(item, FontIdFace(font_id), face)) {
     const size_t used = std::strlen(output);
     const size_t length = strnlen(face, 32);
     std::memcpy(output + used, face, length);

@@ -52,7 +52,7 @@ uint8_t* TextTemplate(Section& s) { return s.c->chunk->Item->Backend->TextTempla
   rtaction_info* c = s.c;
   pabstring_info* change = &c->paragraph_change;
   for (CDPABDEFEXT& definition : change->definitions) definition.Flags = definition.Flags2 = 0;
-  c->chunk->Item->ParseParagraphString(kSectionParagraph, nullptr, change);
+  ItemCalls().ParseParagraphString(c->chunk->Item, kSectionParagraph, nullptr, change);
   alignas(4) uint8_t bytes[kPabRecordSize];
   DefaultParagraphDefinition(bytes);
   auto* pab = reinterpret_cast<CDPABDEFEXT*>(bytes);

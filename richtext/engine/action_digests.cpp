@@ -22,9 +22,9 @@ const cdrecord_info* FirstImageHeader(const rtbody_info* list) {
 // Digests the image data of the note's "$ImageData" item: 546 when there
 // is no such item, it does not load, or it holds no image header.
 [[nodiscard]] plat::STATUS DigestImageData(RAZAviZiredod* session, plat::NOTEHANDLE note, char* digest_text) {
-  std::unique_ptr<KavelRTItem> item(new (std::nothrow) KavelRTItem(session));
+  const OwnedItem item(ItemCalls().NewItem(session));
   if (!item) return kStatusOutOfMemory;
-  if (item->ConnectBackend(note, "$ImageData", 0) || !item->IsConnected || !item->Backend)
+  if (ItemCalls().ConnectBackend(item.get(), note, "$ImageData", 0) || !item->IsConnected || !item->Backend)
     return kStatusNotFound;
   rtbackend_info* backend = item->Backend;
   backend->records = LoadRichTextRecords(item.get(), nullptr, 0, 0, nullptr);

@@ -200,7 +200,7 @@ void WriteBack(rtaction_info* c, plat::STATUS* status) {
   ReleaseRecordList(c->session, backend->records);
   backend->records = backend->OutputRecords;
   backend->OutputRecords = nullptr;
-  if (!c->chunk->Item->CacheRecords) *status = c->chunk->Item->Commit();
+  if (!c->chunk->Item->CacheRecords) *status = ItemCalls().Commit(c->chunk->Item);
 }
 
 void FinishAction(rtaction_info* c, plat::STATUS* status) {

@@ -428,7 +428,7 @@ namespace {
   const char* name = reinterpret_cast<const char*>(record + p.name_at);
   SetScratchText(c->session->ScratchText1, name, p.name_length);
   KavelRTItem* item = c->chunk->Item;
-  if (plat::STATUS status = item->SetupAlternateEditor("CKeditor", c->session->ScratchText1, uint16_t(p.name_length),
+  if (plat::STATUS status = ItemCalls().SetupAlternateEditor(item, "CKeditor", c->session->ScratchText1, uint16_t(p.name_length),
                                                        "RavelmontDefault"))
     return status;
   // The new name is listed only once the editor is set up: a refused switch

@@ -24,7 +24,7 @@ const char* OrDefault(const char* text, const char* fallback) { return text && *
 }
 
 [[nodiscard]] plat::STATUS ParseParagraphs(rtaction_info* c, const char* spec, const char* match) {
-  return c->chunk->Item->ParseParagraphString(spec, match, &c->paragraph_change);
+  return ItemCalls().ParseParagraphString(c->chunk->Item, spec, match, &c->paragraph_change);
 }
 
 // The font of text that the permanent pen or the call's own specification writes.
@@ -117,7 +117,7 @@ void ForgetFieldHandles(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   switch (c->action_code) {
     case kActionRenderNote:
-      (void)item->MergeFontTables(c->session->Globals->lookup_note);  // unmerged, faces are named by the item's own table
+      (void)ItemCalls().MergeFontTables(item, c->session->Globals->lookup_note);  // unmerged, faces are named by the item's own table
       return 0;
     case kActionSetText: case kActionAppendNewLines: case kActionAppendTabs: case kActionAppendText:
     case kActionReplaceText: case kActionSetTextValue: case kActionUserReplaceText:

@@ -211,8 +211,6 @@ std::unique_ptr<LocateWalk> LocateWalk::For(rtaction_info* c, const chunkdef_inf
   return walk;
 }
 
-LocateWalk::~LocateWalk() = default;
-
 bool LocateWalk::Resume(rtaction_info* c) {
   const LocatePosition& kept = *position_;
   if (!kept.valid || !SameWalk(kept.key, c) || !AsksOnlyAbove(LastLevel(c), kept.kept.highest)) return false;

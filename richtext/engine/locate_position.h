@@ -39,7 +39,6 @@ class LocateWalk {
  public:
   // Null when the action is no target test that may keep positions.
   static std::unique_ptr<LocateWalk> For(rtaction_info* c, const chunkdef_info* sub_definition);
-  ~LocateWalk();
 
   // Puts the walk where the chunk's kept position is, when it fits; true
   // when the walk now starts there.

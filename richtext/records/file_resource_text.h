@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "KavelRTItem.h"
+#include "session/session.h"
 
 // The file resource `name` of `owner`'s database (server and path), with its
 // file data read as text. Empty (no text, no note) when there is no such
@@ -19,10 +20,10 @@ class FileResourceText {
   const char* text() const { return text_; }
   uint32_t length() const { return length_; }
   // The resource's note; 0 when it was not found.
-  plat::NOTEHANDLE note() const { return found_ ? resource_.Handle : 0; }
+  plat::NOTEHANDLE note() const { return found_ ? resource_->Handle : 0; }
 
  private:
-  KavelRTItem resource_;
+  OwnedItem resource_;
   bool found_ = false;
   char* text_ = nullptr;
   uint32_t length_ = 0;

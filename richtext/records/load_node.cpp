@@ -230,8 +230,8 @@ void LogTooLong(rtload_info* ctx, uint32_t length) {
     node = NewRecordNodeFor(ctx->list, signature, host_length, buffer_size);
     if (node) CopyRecordBytes(node->data, record, host_length);
   } else {
-    const char* host = ctx->item->ConvertFromCanonicalData(
-        const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length);
+    const char* host = ItemCalls().ConvertFromCanonicalData(
+        ctx->item, const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length);
     if (!host) {
       LogOutOfMemory(__LINE__, __FILE__);
       return kStatusOutOfMemory;

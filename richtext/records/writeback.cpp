@@ -79,8 +79,8 @@ class CompositeItemWriter {
       // Both layouts are the same bytes: straight from the node into the value.
       if (plat::STATUS status = writer.Add(reinterpret_cast<const char*>(node->data), length)) return status;
     } else {
-      const char* canonical = item->ConvertToCanonicalData(reinterpret_cast<char*>(node->data),
-                                                           node->record_type, &length);
+      const char* canonical = ItemCalls().ConvertToCanonicalData(item, reinterpret_cast<char*>(node->data),
+                                                                node->record_type, &length);
       if (!canonical) return kStatusOutOfMemory;
       if (plat::STATUS status = writer.Add(canonical, length)) return status;
     }

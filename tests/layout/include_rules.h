@@ -25,6 +25,10 @@ struct LayerTable {
 // second layer, adds "<name>:<line>: <why>" to errors.
 LayerTable ReadLayerTable(std::istream& in, const std::string& name, std::vector<std::string>* errors);
 
+// The folder of the table that holds the path (relative to the root): the
+// longest folder of its layers that is a prefix of it, or "" when none is.
+std::string FolderOf(const LayerTable& table, const std::string& path);
+
 // The seam header of a folder: named after its last part ("render/elements"
 // -> "render/elements/elements.h").
 std::string SeamHeader(const std::string& folder);
