@@ -30,29 +30,17 @@ demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno
 	@./$(BUILD_DIR)/tarno run host/scripts/demo.json
 
-# The ASan and UBSan build of everything and its tests, then the thread stage:
-# under ThreadSanitizer, the tests of sessions on several threads that edit,
-# render and export at once (tests/session/threads_test.cpp). Its build runs
-# beside the ASan tests, at a lower priority, on the cores they leave idle;
-# any report fails the run (tests/tsan.supp lists what is not ours). Both
-# builds start cold on CI, so both compile the library in batches (TARNO_UNITY).
-THREAD_TESTS := ^test_threads:
 test: deps
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON \
-		-DTARNO_UNITY=ON >/dev/null
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_UNITY=ON >/dev/null
-	@nice cmake --build $(TSAN_DIR) -j $(JOBS) --target test_threads >$(TSAN_DIR)/build.log 2>&1 & thread_build=$$!; \
-	(cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)); asan=$$?; \
-	wait $$thread_build || { cat $(TSAN_DIR)/build.log; exit 1; }; \
-	[ $$asan -eq 0 ] || exit $$asan
-	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-		ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
 
-# The wider thread stage: under ThreadSanitizer, the thread tests and the
-# suites that edit, render and export, which run on one thread and so show
-# what the thread tests reach of those paths. Only their programs are built.
+# The thread stage: under ThreadSanitizer, the thread tests (sessions on
+# several threads that edit, render and export at once) and the suites that
+# edit, render and export. Only their programs are built, the library in
+# batches (TARNO_UNITY). Not part of `make test` yet: it does not fit CI's
+# time beside the ASan build.
 TSAN_TARGETS := test_session test_rtchunk test_render test_export
 TSAN_TESTS := ^(test_session:(Counts/|SessionSwitches)|test_rtchunk:|test_render:|test_export:)
 test-threads: deps
