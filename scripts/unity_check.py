@@ -140,34 +140,41 @@ class Source:
             text, directives = strip_text(f.read())
         self.macros = macros_of(directives)
         self.tokens = TOKEN.findall(text)
-        self.identifiers = set(t for t in self.tokens if IDENT.fullmatch(t))
+        self.identifiers = set(IDENT.findall(text))
         self.local = {}  # (namespace, name) -> "function" or "name"
         self.external_functions = set()  # (namespace, name)
         self._scan()
 
     def _scan(self):
-        stack = []  # each: ("ns", name or "") | ("extern",) | ("other",)
-        pending = []
         toks = self.tokens
+        closing = {}  # index of each "{" -> index of its "}"
+        opened = []
+        for i, t in enumerate(toks):
+            if t == "{":
+                opened.append(i)
+            elif t == "}" and opened:
+                closing[opened.pop()] = i
+        stack = []  # the namespaces around: ("ns", name or "") or ("extern",)
+        pending = []
         i = 0
         while i < len(toks):
             t = toks[i]
-            at_namespace_scope = all(s[0] != "other" for s in stack)
             if t == "{":
-                kind = self._opening(pending) if at_namespace_scope else ("other",)
-                if at_namespace_scope and kind == ("other",):
+                kind = self._opening(pending)
+                if kind == ("other",):  # a body: a function's, a class's, an initializer
                     self._declare(pending, stack)
-                stack.append(kind)
+                    i = closing.get(i, len(toks))
+                else:
+                    stack.append(kind)
                 pending = []
             elif t == "}":
                 if stack:
                     stack.pop()
                 pending = []
             elif t == ";":
-                if at_namespace_scope:
-                    self._declare(pending, stack)
+                self._declare(pending, stack)
                 pending = []
-            elif at_namespace_scope:
+            else:
                 pending.append(t)
             i += 1
 
