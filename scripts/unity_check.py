@@ -27,6 +27,8 @@ import sys
 import tempfile
 
 IDENT = re.compile(r"[A-Za-z_]\w*")
+INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|\d[\w.']*|\S")
 KEYWORDS = {
     "alignas", "alignof", "auto", "bool", "break", "case", "catch", "char", "class", "co_await", "const",
@@ -139,6 +141,7 @@ class Source:
         with open(path, encoding="utf-8", errors="replace") as f:
             text, directives = strip_text(f.read())
         self.macros = macros_of(directives)
+        self.includes = [m.group(1) for d in directives for m in [INCLUDE.match(d)] if m]
         self.tokens = TOKEN.findall(text)
         self.identifiers = set(IDENT.findall(text))
         self.local = {}  # (namespace, name) -> "function" or "name"
@@ -163,7 +166,11 @@ class Source:
                 kind = self._opening(pending)
                 if kind == ("other",):  # a body: a function's, a class's, an initializer
                     self._declare(pending, stack)
-                    i = closing.get(i, len(toks))
+                    end = closing.get(i, len(toks))
+                    if pending[:1] == ["enum"] and pending[1:2] not in (["class"], ["struct"]):
+                        for name in enumerators(toks[i + 1:end]):
+                            self._add(stack, name, "name", local_scope=self._in_anonymous(stack))
+                    i = end
                 else:
                     stack.append(kind)
                 pending = []
@@ -207,6 +214,8 @@ class Source:
         local = self._in_anonymous(stack) or "static" in tokens or is_const
         if local:
             self._add(stack, name, "function" if is_function else "name", local_scope=True)
+            for more in ([] if is_function else later_declarators(tokens)):
+                self._add(stack, more, "name", local_scope=True)
         elif is_function and ")" in tokens:
             self.external_functions.add((self._namespace(stack), name))
 
@@ -221,6 +230,33 @@ class Source:
     @staticmethod
     def _namespace(stack):
         return "::".join(s[1] for s in stack if s[0] == "ns" and s[1])
+
+
+def enumerators(body):
+    """The names an enumeration's body declares."""
+    names = []
+    depth = 0
+    for i, t in enumerate(body):
+        depth += {"(": 1, ")": -1, "{": 1, "}": -1, "[": 1, "]": -1}.get(t, 0)
+        if depth == 0 and IDENT.fullmatch(t) and (i == 0 or body[i - 1] == ","):
+            names.append(t)
+    return names
+
+
+def later_declarators(tokens):
+    """The names after the first of a declaration of several: the kA and kB of
+    `constexpr int kX = 1, kA = 2, kB = 3`."""
+    names = []
+    depth = 0
+    for i, t in enumerate(tokens):
+        depth += {"(": 1, ")": -1, "{": 1, "}": -1, "[": 1, "]": -1}.get(t, 0)
+        if depth == 0 and t == ",":
+            j = i + 1
+            while j < len(tokens) and tokens[j] in ("*", "&", "const"):
+                j += 1
+            if j < len(tokens) and IDENT.fullmatch(tokens[j]):
+                names.append(tokens[j])
+    return names
 
 
 def skip_template_head(tokens):
@@ -242,8 +278,43 @@ def nested(a, b):
     return a == b or not a or not b or a.startswith(b + "::") or b.startswith(a + "::")
 
 
-def clashes(sources):
+class Headers:
+    """The tree's headers that sources include, each read once."""
+
+    def __init__(self):
+        self.read = {}
+        self.seen_by = {}
+
+    def resolve(self, source, name):
+        for folder in (os.path.dirname(source.path), ROOT, os.path.join(ROOT, "include")):
+            path = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(path):
+                return path
+        return None
+
+    def header(self, path):
+        if path not in self.read:
+            self.read[path] = Source(path)
+        return self.read[path]
+
+    def visible(self, source):
+        """The headers a source includes, directly or through others."""
+        if source.path not in self.seen_by:
+            seen = set()
+            todo = [source]
+            while todo:
+                for name in todo.pop().includes:
+                    path = self.resolve(source, name)
+                    if path and path not in seen:
+                        seen.add(path)
+                        todo.append(self.header(path))
+            self.seen_by[source.path] = seen
+        return self.seen_by[source.path]
+
+
+def clashes(sources, headers=None):
     """The findings for one batch: texts naming both sources."""
+    headers = headers or Headers()
     by_name = collections.defaultdict(list)  # name -> [(source, namespace, kind)]
     for source in sources:
         for (ns, name), kind in source.local.items():
@@ -261,10 +332,30 @@ def clashes(sources):
                 elif "function" in (kind_a, kind_b):
                     local, other = (a, b) if kind_b == "external" else (b, a)
                     found.append(f"{local.path} keeps a function '{name}' that {other.path} defines for others")
+    found += header_clashes(sources, headers)
     for a in sources:
         for b in sources:
             for macro in sorted(a.macros & b.identifiers) if a is not b else ():
                 found.append(f"{a.path} defines the macro '{macro}' that {b.path} uses")
+    return found
+
+
+def header_clashes(sources, headers):
+    """A file-local function of one source named as a function that a header
+    of another source declares: a call there may pick either."""
+    found = []
+    for a in sources:
+        functions = {name: ns for (ns, name), kind in a.local.items() if kind == "function"}
+        if not functions:
+            continue
+        for b in sources:
+            if b is a:
+                continue
+            for path in sorted(headers.visible(b)):
+                for ns, name in headers.header(path).external_functions:
+                    if name in functions and nested(functions[name], ns):
+                        found.append(f"{a.path} keeps a function '{name}' that {path}, which {b.path} includes, "
+                                     "declares")
     return found
 
 
@@ -276,8 +367,9 @@ def check(batches_file):
                 batch, path = line.rstrip("\n").split("\t")
                 batches.setdefault(batch, []).append(path)
     findings = []
+    headers = Headers()
     for batch, paths in batches.items():
-        for finding in clashes([Source(p) for p in paths]):
+        for finding in clashes([Source(p) for p in paths], headers):
             findings.append(f"{batch}: {finding}")
     for finding in findings:
         print(finding)
@@ -302,6 +394,13 @@ SELF_TEST = [
       "b.cpp": "const int kName = 3;"}, "'kName'"),
     ({"a.cpp": "namespace r { namespace { template <typename T> T Twice(T v) { return v + v; } } }",
       "b.cpp": "namespace r { namespace { int Twice(int v) { return 2 * v; } } }"}, "'Twice'"),
+    ({"a.cpp": "namespace { enum : int { kLoop = 1, kAfter }; }",
+      "b.cpp": "namespace { enum Phase { kStart, kLoop }; }"}, "'kLoop'"),
+    ({"a.cpp": "namespace { constexpr unsigned kDoc = 0x1, kFormula = 0x10, kUrl = 1 << 4; }",
+      "b.cpp": "constexpr unsigned kBorder = 0x8, kFormula = 0x10;"}, "'kFormula'"),
+    ({"a.cpp": "namespace { void Count(int* c) { ++*c; } }",
+      "b.cpp": "#include \"b.h\"\nvoid Use(long* c) { Count(c); }",
+      "b.h": "#pragma once\nvoid Count(long* c);"}, "which"),
     # Names apart: other namespaces, members, function bodies, macros undone.
     ({"a.cpp": "namespace r { namespace { int Width(int x) { return x; } } }",
       "b.cpp": "namespace h { namespace { int Width(long x) { return 2; } } }"}, None),
@@ -320,11 +419,14 @@ def self_test():
     with tempfile.TemporaryDirectory() as folder:
         for number, (files, expected) in enumerate(SELF_TEST):
             sources = []
+            os.mkdir(os.path.join(folder, str(number)))
             for name, text in files.items():
-                path = os.path.join(folder, f"{number}_{name}")
+                path = os.path.join(folder, str(number), name)
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
-                sources.append(Source(path))
+            for name in files:
+                if name.endswith(".cpp"):
+                    sources.append(Source(os.path.join(folder, str(number), name)))
             found = clashes(sources)
             ok = (not found) if expected is None else any(expected in f for f in found)
             if not ok:
