@@ -1,6 +1,6 @@
 # Wraps CMake. `make demo` builds the host and runs the demo script through it; `make test` builds
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then the thread tests
-# under ThreadSanitizer; `make test-threads` runs a wider thread stage.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, and runs the thread
+# tests under ThreadSanitizer; `make test-threads` runs a wider thread stage.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -30,24 +30,39 @@ demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno
 	@./$(BUILD_DIR)/tarno run host/scripts/demo.json
 
+# The ASan and UBSan build of everything and its tests, and the thread stage:
+# under ThreadSanitizer, the tests of sessions on several threads that edit,
+# render and export at once (tests/session/threads_test.cpp). The thread
+# stage's build starts with the ASan build, at a lower priority, and takes the
+# cores that the ASan build and tests leave idle; its tests run last, and any
+# report fails the run (tests/tsan.supp lists what is not ours). Both builds
+# start cold on CI, so both compile in batches (TARNO_UNITY), and the batches
+# are checked for file-local names that one source would see of another
+# (scripts/unity_check.py, a test of the ASan build).
+THREAD_TARGETS := test_threads
+THREAD_TESTS := ^(test_threads:|unity_batches$$)
+TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp"
 test: deps
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON >/dev/null
-	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON \
+		-DTARNO_UNITY=ON >/dev/null
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_WERROR=ON \
+		-DTARNO_UNITY=ON >/dev/null
+	@setsid nice cmake --build $(TSAN_DIR) -j $(JOBS) --target $(THREAD_TARGETS) >$(TSAN_DIR)/build.log 2>&1 & \
+	thread_build=$$!; trap "kill -- -$$thread_build 2>/dev/null" EXIT INT TERM; \
+	cmake --build $(ASAN_DIR) -j $(JOBS) && (cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)) || exit $$?; \
+	wait $$thread_build || { cat $(TSAN_DIR)/build.log; exit 1; }
+	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
 
-# The thread stage: under ThreadSanitizer, the thread tests (sessions on
-# several threads that edit, render and export at once) and the suites that
-# edit, render and export. Only their programs are built, the library in
-# batches (TARNO_UNITY). Not part of `make test` yet: it does not fit CI's
-# time beside the ASan build.
+# The wider thread stage: under ThreadSanitizer, the thread tests and the
+# suites that edit, render and export, which run on one thread and so show
+# what the thread tests reach of those paths. Only their programs are built.
 TSAN_TARGETS := test_session test_rtchunk test_render test_export
 TSAN_TESTS := ^(test_session:(Counts/|SessionSwitches)|test_rtchunk:|test_render:|test_export:)
 test-threads: deps
-	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_UNITY=ON >/dev/null
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_WERROR=ON -DTARNO_UNITY=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
-	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno_bench
