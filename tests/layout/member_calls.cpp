@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string_view>
 
@@ -13,6 +14,7 @@ namespace layout {
 namespace {
 
 constexpr std::string_view kObjectSuffix = ".o";
+constexpr std::string_view kBatchSuffix = "_cxx.cxx";
 constexpr const char* kExportedClasses[] = {"KavelRTItem::", "KavelRTChunk::"};
 constexpr size_t kFilesPerRun = 64;
 
@@ -22,17 +24,51 @@ bool IsExportedMember(const std::string& symbol) {
   return false;
 }
 
+// The sources a unity build's batch file includes, relative to the source
+// root, joined by " + "; empty for an object file of one source.
+std::string BatchSources(const fs::path& batch_file, const fs::path& source_root) {
+  std::ifstream in(batch_file);
+  std::string line;
+  std::string sources;
+  constexpr std::string_view kInclude = "#include \"";
+  while (std::getline(in, line)) {
+    if (!line.starts_with(kInclude) || !line.ends_with('"')) continue;
+    const fs::path source(line.substr(kInclude.size(), line.size() - kInclude.size() - 1));
+    sources += (sources.empty() ? "" : " + ") + fs::relative(source, source_root).generic_string();
+  }
+  return sources;
+}
+
+// The folder of a batch's sources (one folder for all in a unity build's
+// batches); empty when they lie in several.
+std::string FolderOfBatch(const LayerTable& table, const std::string& sources) {
+  std::string folder;
+  for (size_t start = 0; start < sources.size();) {
+    const size_t end = std::min(sources.find(" + ", start), sources.size());
+    const std::string of = FolderOf(table, sources.substr(start, end - start));
+    if (!folder.empty() && of != folder) return {};
+    folder = of;
+    start = end + 3;
+  }
+  return folder;
+}
+
 // The object files under the root whose sources lie in the folders, each
-// with its source's path.
-std::vector<std::pair<fs::path, std::string>> ObjectsIn(const fs::path& root, const LayerTable& table,
-                                                        const std::set<std::string>& folders) {
+// with its source's path (a unity build's batch with all its sources).
+std::vector<std::pair<fs::path, std::string>> ObjectsIn(const fs::path& root, const fs::path& source_root,
+                                                        const LayerTable& table, const std::set<std::string>& folders) {
   std::vector<std::pair<fs::path, std::string>> objects;
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
     const std::string name = fs::relative(it->path(), root).generic_string();
     if (!it->is_regular_file() || !name.ends_with(kObjectSuffix)) continue;
-    const std::string source = name.substr(0, name.size() - kObjectSuffix.size());
-    if (folders.count(FolderOf(table, source))) objects.emplace_back(it->path(), source);
+    std::string source = name.substr(0, name.size() - kObjectSuffix.size());
+    std::string folder = FolderOf(table, source);
+    if (source.ends_with(kBatchSuffix)) {
+      source = BatchSources(root / source, source_root);
+      folder = FolderOfBatch(table, source);
+    }
+    if (folders.count(folder)) objects.emplace_back(it->path(), source);
   }
   return objects;
 }
@@ -72,9 +108,10 @@ std::set<std::string> FoldersBelow(const LayerTable& table, const std::string& f
   return below;
 }
 
-std::vector<std::string> ExportedMemberCalls(const fs::path& objects_root, const LayerTable& table,
-                                             const std::set<std::string>& folders, bool* read) {
-  const std::vector<std::pair<fs::path, std::string>> objects = ObjectsIn(objects_root, table, folders);
+std::vector<std::string> ExportedMemberCalls(const fs::path& objects_root, const fs::path& source_root,
+                                             const LayerTable& table, const std::set<std::string>& folders,
+                                             bool* read) {
+  const std::vector<std::pair<fs::path, std::string>> objects = ObjectsIn(objects_root, source_root, table, folders);
   *read = !objects.empty();
   std::vector<std::pair<std::string, std::string>> symbols;
   for (size_t first = 0; *read && first < objects.size(); first += kFilesPerRun)

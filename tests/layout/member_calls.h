@@ -15,9 +15,13 @@ namespace layout {
 // objects_root (named "<source path>.o", as the build names them) refers to
 // without defining it, for the sources that lie in one of the folders, as
 // "<source>: <member>" (a source belongs to the table's folder that holds
-// it). *read is false when no object file of those folders was found or nm
-// could not read them.
-std::vector<std::string> ExportedMemberCalls(const std::filesystem::path& objects_root, const LayerTable& table,
+// it). The object file of a unity build's batch (one folder's sources, read
+// from its "<batch>_cxx.cxx" beside it, whose includes lie under
+// source_root) counts for all its sources: "<source> + <source>: <member>".
+// *read is false when no object file of those folders was found or nm could
+// not read them.
+std::vector<std::string> ExportedMemberCalls(const std::filesystem::path& objects_root,
+                                             const std::filesystem::path& source_root, const LayerTable& table,
                                              const std::set<std::string>& folders, bool* read);
 
 // The folders of the table below the given folder's layer.

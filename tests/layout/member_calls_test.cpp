@@ -9,10 +9,19 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::Contains;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 
 namespace {
+
+// A call of the member from the source, in an object file of its own or of
+// the batch that holds it.
+::testing::Matcher<const std::string&> CallFrom(const std::string& source, const std::string& member) {
+  return AllOf(MatchesRegex("(.* \\+ )?" + source + "( \\+ .*)?: .*"), EndsWith(": " + member));
+}
 
 layout::LayerTable LibraryTable() {
   std::ifstream in(fs::path(TARNO_SOURCE_DIR) / "layers.txt");
@@ -20,38 +29,29 @@ layout::LayerTable LibraryTable() {
   return layout::ReadLayerTable(in, "layers.txt", &errors);
 }
 
-// A unity build compiles sources of several folders into one object file,
-// where a call between them is resolved inside the object: the calls are read
-// in a build of one object file per source (every plain CMake build).
-#ifdef TARNO_UNITY_OBJECTS
-#define SKIP_IN_UNITY_BUILD() GTEST_SKIP() << "unity build: object files hold several folders' sources"
-#else
-#define SKIP_IN_UNITY_BUILD() static_cast<void>(0)
-#endif
-
 TEST(MemberCalls, FoldersBelowTheExportedClassesCallNoMemberOfThem) {
-  SKIP_IN_UNITY_BUILD();
   const layout::LayerTable table = LibraryTable();
   const std::set<std::string> lower = layout::FoldersBelow(table, "rtitem");
   ASSERT_THAT(lower, Contains("session"));
   ASSERT_THAT(lower, Contains("render/elements"));
   bool read = false;
-  const std::vector<std::string> calls = layout::ExportedMemberCalls(TARNO_CORE_OBJECTS, table, lower, &read);
+  const std::vector<std::string> calls =
+      layout::ExportedMemberCalls(TARNO_CORE_OBJECTS, TARNO_SOURCE_DIR, table, lower, &read);
   ASSERT_TRUE(read) << "the library's object files under " << TARNO_CORE_OBJECTS << " could not be read with nm";
   EXPECT_THAT(calls, IsEmpty()) << ::testing::PrintToString(calls)
                                 << "\ncall these through ItemCalls() (session/item_services.h)";
 }
 
 // The scan finds what is there: the exported layer's side of the services
-// calls the item's members.
+// calls the item's members (in a unity build, from the batch that holds it).
 TEST(MemberCalls, CallsOfTheExportedLayerAreFound) {
-  SKIP_IN_UNITY_BUILD();
   const layout::LayerTable table = LibraryTable();
   bool read = false;
-  const std::vector<std::string> calls = layout::ExportedMemberCalls(TARNO_CORE_OBJECTS, table, {"rtchunk"}, &read);
+  const std::vector<std::string> calls =
+      layout::ExportedMemberCalls(TARNO_CORE_OBJECTS, TARNO_SOURCE_DIR, table, {"rtchunk"}, &read);
   ASSERT_TRUE(read);
-  EXPECT_THAT(calls, Contains("rtchunk/exported_item_services.cpp: KavelRTItem::Commit()"));
-  EXPECT_THAT(calls, Contains("rtchunk/exported_item_services.cpp: KavelRTChunk::~KavelRTChunk()"));
+  EXPECT_THAT(calls, Contains(CallFrom("rtchunk/exported_item_services.cpp", "KavelRTItem::Commit()")));
+  EXPECT_THAT(calls, Contains(CallFrom("rtchunk/exported_item_services.cpp", "KavelRTChunk::~KavelRTChunk()")));
 }
 
 }  // namespace
