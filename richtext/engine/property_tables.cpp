@@ -182,30 +182,50 @@ constexpr bool SameNameNoCase(const char* a, const char* b) {
 template <size_t N>
 constexpr bool Listed(const char* name, const char* const (&names)[N]) {
   for (const char* listed : names)
-    if (listed && SameNameNoCase(listed, name)) return true;
+    if (SameNameNoCase(listed, name)) return true;
   return false;
 }
 
+// The code of the property of that name (without regard to case) among the
+// codes, or 0 when none has that name.
+template <size_t M>
+constexpr uint32_t CodeOfName(const char* name, const script_codes::member_code (&codes)[M]) {
+  for (const script_codes::member_code& code : codes)
+    if (SameNameNoCase(code.name, name)) return code.code;
+  return 0;
+}
+
 // Every row up to the ending row whose name is a property's among the codes
-// (without regard to case) has that property's code, save the rows listed as
-// keeping their own.
+// has that property's code, save the rows listed as keeping their own; each
+// listed row does name a property and keeps another ID than its code.
 template <class Row, size_t N, size_t M, size_t K>
 constexpr bool RowsKeepTheirCodes(const Row (&rows)[N], const script_codes::member_code (&codes)[M],
                                   const char* const (&own_ids)[K]) {
   for (const Row& row : rows) {
-    if (!row.name) return true;
-    if (Listed(row.name, own_ids)) continue;
-    for (const script_codes::member_code& code : codes)
-      if (SameNameNoCase(code.name, row.name) && code.code != row.id) return false;
+    if (!row.name) break;
+    const uint32_t code = CodeOfName(row.name, codes);
+    if (Listed(row.name, own_ids) ? code == 0 || code == row.id : code != 0 && code != row.id) return false;
   }
   return true;
 }
-constexpr const char* kNoOwnIds[] = {nullptr};
+
+// Every row up to the ending row has the code of a property of its own name
+// among the codes.
+template <class Row, size_t N, size_t M>
+constexpr bool RowsNameTheirCodes(const Row (&rows)[N], const script_codes::member_code (&codes)[M]) {
+  for (const Row& row : rows) {
+    if (!row.name) break;
+    if (CodeOfName(row.name, codes) != row.id) return false;
+  }
+  return true;
+}
+
 static_assert(RowsKeepTheirCodes(chunk_rows::kChunkProperties, script_codes::chunk::kPropertyCodes,
                                  chunk_rows::kOwnIds),
-              "a chunk property row has another ID than the code of its name");
-static_assert(RowsKeepTheirCodes(item_rows::kItemProperties, script_codes::item::kPropertyCodes, kNoOwnIds),
-              "an item property row has another ID than the code of its name");
+              "a chunk property row has another ID than the code of its name, or a row listed as keeping its "
+              "own ID has the code of its name");
+static_assert(RowsNameTheirCodes(item_rows::kItemProperties, script_codes::item::kPropertyCodes),
+              "an item property row has the code of another property");
 
 template <class Row>
 const Row* FindProperty(std::span<const Row> rows, const char* name) {
