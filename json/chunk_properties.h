@@ -13,8 +13,8 @@ namespace script {
 using namespace ::script_codes::chunk;
 
 inline constexpr uint32_t kChunkPropertyCodes[] = {
-#define TARNO_CHUNK_PROPERTY(name, type, flags) kProp##name,
-#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags) kProp##key,
+#define TARNO_CHUNK_PROPERTY(name, type, flags, get, set) kProp##name,
+#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags, get, set) kProp##key,
 #include "json/chunk_properties.def"
 };
 static_assert(sizeof(kChunkPropertyCodes) / sizeof(kChunkPropertyCodes[0]) == script_codes::chunk::kCodeCount,

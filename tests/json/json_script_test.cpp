@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -636,6 +637,34 @@ TEST_F(JSONScripts, PropertiesAnswerByTheirFamily) {
   EXPECT_GE(cJSON_GetObjectItem(last, "result")->valueint, cJSON_GetObjectItem(first, "result")->valueint);
   cJSON_Delete(first);
   cJSON_Delete(last);
+}
+
+// Every property a script can name answers a get with a value of its row's
+// kind: a text for a text row (and for the file times), a number for a whole
+// or floating number or a truth value. The rows without a reading answer the
+// number 0.
+TEST_F(JSONScripts, EveryChunkPropertyAnswersAValueOfItsKind) {
+  const std::string no_reading[] = {"GraphicUnit", "ParagraphType", "ListType", "RTItem"};
+  size_t read = 0;
+  for (const script::property_info& row : ScriptClassTables(kScriptChunk)->properties) {
+    if (!row.name) continue;
+    SCOPED_TRACE(row.name);
+    const std::string script = std::string(R"({"method":"get)") + row.name + R"(","id":1})";
+    cJSON* response = cJSON_Parse(RunOnChunk(script.c_str()).c_str());
+    ASSERT_NE(response, nullptr);
+    const cJSON* result = cJSON_GetObjectItem(response, "result");
+    const uint32_t kind = row.type & 0xF;
+    if (std::find(std::begin(no_reading), std::end(no_reading), row.name) != std::end(no_reading)) {
+      EXPECT_TRUE(cJSON_IsNumber(result) && result->valuedouble == 0);
+    } else if (kind == 1 || kind == 2 || kind == 3) {
+      EXPECT_TRUE(cJSON_IsNumber(result));
+    } else {
+      EXPECT_TRUE(cJSON_IsString(result));
+    }
+    cJSON_Delete(response);
+    ++read;
+  }
+  EXPECT_EQ(read, 95u);
 }
 
 // The length properties answer what the engine counts over the target.
