@@ -216,13 +216,11 @@ int32_t MethodRow(Handler& h) {
       return kDispatchDone;
     }
   }
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  h.chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, *name ? name : nullptr, nullptr);
+  const LocatedRecords located = LocateTarget(h.chunk, 0, *name ? name : nullptr);
   h.chunk->Status = 0;
-  if (g->TargetFirstRecord)
-    h.chunk->AlterRichText(kActionAppendRow, g->TargetFirstRecord, g->TargetLastRecord, uint32_t(copy), 0, nullptr,
-                           nullptr, nullptr, nullptr);
+  if (located.found())
+    h.chunk->AlterRichText(kActionAppendRow, located.first, located.last, uint32_t(copy), 0, nullptr, nullptr,
+                           nullptr, nullptr);
   if (!copy) ReleaseColumnTexts(s);
   return kDispatchDone;
 }

@@ -158,11 +158,8 @@ PropertyValue RealFromScratch3(KavelRTChunk* c, uint16_t action, uint32_t id) {
 }
 
 PropertyValue LocatedRecord(KavelRTChunk* c, bool last) {
-  SessionGlobals* g = c->Session->Globals;
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  Act(c, kActionLocate, 0);
-  return Long(int32_t(last ? g->TargetLastRecord : g->TargetFirstRecord));
+  const LocatedRecords located = LocateTarget(c, 0);
+  return Long(int32_t(last ? located.last : located.first));
 }
 
 bool PlainLevel(const chunkdef_info* level) {

@@ -12,6 +12,7 @@
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
+#include "rtchunk/chunk_targets.h"
 #include "session/session.h"
 
 namespace {
@@ -53,13 +54,7 @@ void PreparePabId(KavelRTChunk* chunk, uint32_t kind) {
 }
 
 // Locates the chunk's first target: true when found.
-bool Located(KavelRTChunk* chunk) {
-  SessionGlobals* g = chunk->Session->Globals;
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  return g->TargetFirstRecord != 0;
-}
+bool Located(KavelRTChunk* chunk) { return LocateTarget(chunk, 0).found(); }
 
 // Copies the other chunk's target here (AppendFlag as it stands).
 uint16_t CopyChunk(KavelRTChunk* chunk, KavelRTChunk* other, int respect_paragraph_styles) {

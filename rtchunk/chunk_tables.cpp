@@ -12,6 +12,7 @@
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_levels.h"
 #include "rtchunk/chunk_requests.h"
+#include "rtchunk/chunk_targets.h"
 #include "session/session.h"
 
 namespace {
@@ -212,13 +213,11 @@ uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** ce
       Error = kStatusNotTableOrRow;
       return kStatusNotTableOrRow;
     }
-    g->TargetFirstRecord = 0;
-    g->TargetLastRecord = 0;
-    AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, sub_definition, nullptr);
+    const LocatedRecords row = LocateTarget(this, 0, sub_definition);
     Status = 0;
-    const uint32_t first = g->TargetFirstRecord, last = g->TargetLastRecord;
     // A row that is not there is reported: nothing was added.
-    if (first) AlterRichText(kActionAppendRow, first, last, CopyContents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (row.found())
+      AlterRichText(kActionAppendRow, row.first, row.last, CopyContents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
     else Status = kStatusNotFound;
     if (!CopyContents) ReleaseSlots(Session);
     AppendFlag = 1;
