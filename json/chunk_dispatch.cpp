@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "KavelRTChunk.h"
@@ -575,12 +576,12 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
     (void)ChunkPropertySet(chunk, id, params);  // its outcome is in the chunk's Error and Status
     return Outcome(chunk, request);
   }
-  // The append flag the engine reads for every edit.
+  // The append flag the engine reads for every edit, for this request.
   const script::chunk_method_row* row = script::FindChunkMethodRow(id);
   const script::ChunkEdit edit = row ? row->edit : script::ChunkEdit::kOther;
   const bool insert = edit == script::ChunkEdit::kInsert;
-  if (insert) chunk->AppendFlag = 0;
-  else if (edit == script::ChunkEdit::kAppend) chunk->AppendFlag = 1;
+  std::optional<ChunkPlacement> placement;
+  if (edit != script::ChunkEdit::kOther) placement.emplace(chunk, insert ? 0 : 1);
   int32_t result = kDispatchDone;
   if ((id == kActionAppendRow || id == kActionInsertRow) && chunk->LastLevelType != CHUNK_ROW &&
       chunk->LastLevelType != CHUNK_TABLE) {
@@ -592,7 +593,7 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
     Handler handler{session, chunk, arguments, request, insert};
     result = RunMethod(handler, row);
   }
-  if (insert) chunk->AppendFlag = 1;
+  placement.reset();
   if (result == kDispatchAnswered) return result;
   const int32_t outcome = Outcome(chunk, request);
   return outcome != kDispatchDone ? outcome : result;

@@ -170,7 +170,7 @@ uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int 
                                    const char* const* column_texts, int append) {
   return Guarded(this, [&]() -> uint16_t {
     if (RowCount < 1 || RowCount > kMaxRows || ColumnCount < 1 || ColumnCount > kMaxColumns || !Item) return kStatusMissingArgument;
-    AppendFlag = append ? 1 : 0;
+    const ChunkPlacement placement(this, append);
     SetTableViewSwitch(fit);
     SetTableHideFormulaSwitch(0);
     const TableLayout layout = ReadLayout(Session, TableProperties, Item->DefaultTableWidth);
@@ -192,7 +192,6 @@ uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int 
     SetTableHideFormulaSwitch(0);
     ReleaseSlots(Session);
     Session->ReturnLength = 0;
-    AppendFlag = 1;
     return Status;
   });
 }
@@ -200,7 +199,7 @@ uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int 
 uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** cells, int append) {
   return Guarded(this, [&]() -> uint16_t {
     for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
-    AppendFlag = append ? 1 : 0;
+    const ChunkPlacement placement(this, append);
     SessionGlobals* g = Session->Globals;
     ReleaseSlots(Session);
     for (int i = 0; i < kTextSlots && cells && !CopyContents; ++i)
@@ -209,7 +208,6 @@ uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** ce
     char* sub_definition = Session->ScratchText2;
     if (!CopiedRowDefinition(this, RowToCopy, sub_definition, kScratchTextSize)) {
       ReleaseSlots(Session);
-      AppendFlag = 1;
       Error = kStatusNotTableOrRow;
       return kStatusNotTableOrRow;
     }
@@ -220,7 +218,6 @@ uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** ce
       AlterRichText(kActionAppendRow, row.first, row.last, CopyContents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
     else Status = kStatusNotFound;
     if (!CopyContents) ReleaseSlots(Session);
-    AppendFlag = 1;
     return Status;
   });
 }
