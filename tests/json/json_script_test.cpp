@@ -28,6 +28,8 @@
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
+#include "richtext/model/model.h"
+#include "rtchunk/chunk_requests.h"
 #include "session/globals.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
@@ -503,6 +505,38 @@ TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
   EXPECT_EQ(RunOnChunk(R"({"method":"getTableFitToWindow","id":1})", table),
             "{\"jsonrpc\": \"2.0\", \"result\": 0, \"id\": 1}");
   delete table;
+}
+
+// The column texts (with the width attribute a pixel or percent width adds)
+// and the table width stand in the session's table fields while the table's
+// request runs, and the text slots are empty again after it.
+TEST_F(JSONScripts, TableColumnTextsAreLentForTheTablesRequestAlone) {
+  item_->DefaultTableWidth = 8640;
+  struct Seen {
+    int requests = 0;
+    std::string texts[3];
+    uint16_t table_width = 0;
+  } seen;
+  SetChunkRequestWatcher(
+      [](KavelRTChunk* chunk, const ChunkRequest& request, void* context) {
+        if (request.action != kActionAppendTable) return;
+        auto* s = static_cast<Seen*>(context);
+        const SessionGlobals* g = chunk->Session->Globals;
+        ++s->requests;
+        for (int i = 0; i < 3; ++i) s->texts[i] = g->CellTexts[i] ? g->CellTexts[i] : "(none)";
+        s->table_width = g->table_width;
+      },
+      &seen);
+  const std::string out =
+      RunOnChunk(R"({"method":"AppendTable","params":[1,3,"","Width=96px","Width=50%",2],"id":1})");
+  SetChunkRequestWatcher(nullptr, nullptr);
+  EXPECT_EQ(out, "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(seen.requests, 1);
+  EXPECT_EQ(seen.texts[0], "Width=96px CellHTMLOther=\"width='96'\"");
+  EXPECT_EQ(seen.texts[1], "Width=50% CellHTMLOther=\"width='50%'\"");
+  EXPECT_EQ(seen.texts[2], "(none)");
+  EXPECT_EQ(seen.table_width, 8640 + 2880);
+  for (const char* slot : session_.Globals->CellTexts) EXPECT_EQ(slot, nullptr);
 }
 
 // Pixel widths go by the table's pixel multiplier (96 when it is missing,
