@@ -152,7 +152,8 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
 [[nodiscard]] plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
                                    uint16_t code, int32_t number1, int32_t number2, int32_t number3,
                                    int32_t number4, char* text1, char* text2, [[maybe_unused]] void* reserved,
-                                   chunkdef_info* sub_definition, KavelRTChunk* other_chunk) {
+                                   chunkdef_info* sub_definition, KavelRTChunk* other_chunk,
+                                   ActionAnswer* answer) {
   assert(!reserved && "the gateway passes no reserved argument");
   if (!chunk) return kStatusBadArgument;
   chunk->Error = 0;
@@ -167,6 +168,8 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   rtaction_info* c = NewActionContext(session, code, number1);
   if (!c) return kStatusOutOfMemory;
   SetUpContext(c, chunk, note_handle, code, number1, number2, number3, number4, text1, text2, other_chunk);
+  ActionAnswer unwanted;
+  c->answer = answer ? answer : &unwanted;
   ParseLevelFonts(c, first);
   c->first_level = c->next_level = first;
 

@@ -207,7 +207,11 @@ void FinishAction(rtaction_info* c, plat::STATUS* status) {
   KavelRTChunk* chunk = c->chunk;
   const uint16_t code = c->action_code;
   if (c->digest) {
-    const plat::STATUS final_status = MD5Final(c->digest, c->session->ReturnArea);
+    // The digest text is the answer, read up to its end.
+    char digest[kMD5TextSize] = "";
+    const plat::STATUS final_status = MD5Final(c->digest, digest);
+    c->answer->returned.Put(digest);
+    c->answer->returned.with_length = false;
     if (!*status) *status = final_status;
     TARNO_FREE(c->session, c->digest);
     c->digest = nullptr;
