@@ -59,7 +59,7 @@ ElementPhases PhasesOf(const html_tag* tag) {
       {g_tags.font, StartFontElement, CloseFontElement},
       {g_tags.style, StartStyle, CloseStyle},
       {g_tags.a, StartLink, CloseLink},
-      {g_tags.button, StartBlankGap, CloseBlankGap},
+      {g_tags.button, StartBlankGap, nullptr},
       {g_tags.body, StartBodyElement, nullptr},
       {g_tags.script, SkipScript, nullptr},
       {g_tags.div, StartBlockElement, CloseBlockElement},
@@ -141,11 +141,21 @@ uint16_t StartNode(rtaction_info* context, html_import_context* import, html_nod
   return import->walk_control;
 }
 
+// A button holds no content in the parsed tree (its end tag is dropped):
+// its caption is the node that follows it.
+bool IsButtonCaption(const html_node* node) {
+  const html_node* button = node->previous;
+  return button && IsElement(button) && button->tag == g_tags.button && !button->first_child;
+}
+
 void CloseNode(rtaction_info* context, html_import_context* import, html_node* node) {
-  if (node->type != StartTag || !node->element) return;
-  import->current_node = node;
-  if (import->debug_level > kClosingTraceLevel) LogText(0, "POSTPROCESS StartTag in with %s", node->element);
-  RunPhase(PhasesOf(node->tag).close, context, import, node);
+  if (node->type == StartTag && node->element) {
+    import->current_node = node;
+    if (import->debug_level > kClosingTraceLevel) LogText(0, "POSTPROCESS StartTag in with %s", node->element);
+    RunPhase(PhasesOf(node->tag).close, context, import, node);
+  }
+  // The text after a button's caption stands apart from it.
+  if (IsButtonCaption(node)) RunPhase(CloseBlankGap, context, import, node);
 }
 
 }  // namespace

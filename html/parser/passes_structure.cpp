@@ -127,8 +127,13 @@ void UnwrapNestedEmphasis(html_node* first) {
 }
 
 void UnwrapBareDivs(html_node* first) {
-  UnwrapWhere(first, [](const html_node* node) {
-    return HasTag(node, g_tags.div) && HasTag(node->first_child, g_tags.p) && !node->attributes;
+  // Innermost first: a bare div whose first child is a bare div around a
+  // paragraph begins with that paragraph once the inner div is gone, and
+  // goes too, so that a tree read back from its print loses no further div.
+  WalkPostOrder(first, [](html_node* node) {
+    if (!HasTag(node, g_tags.div) || !HasTag(node->first_child, g_tags.p) || node->attributes) return;
+    html_node* resume = nullptr;
+    ReplaceElementByContent(node, &resume);
   });
 }
 

@@ -115,11 +115,22 @@ void PrintBreakTakenOnRead(html_output* out, const XmlFrame& frame) {
   PrintStartTag(out, frame.mode, frame.content_indent, nullptr, &br);
 }
 
+// A list item that the trailing-break clean-up emptied (its texts, if any,
+// are empty and print as nothing): a reader drops an empty item, so it is
+// printed with the break that the reader takes from it again.
+bool ReadsBackAsDroppedItem(const html_node* element) {
+  if (!g_tags.li || element->tag != g_tags.li) return false;
+  for (const html_node* child = element->first_child; child; child = child->next)
+    if (child->type != TextNode || child->end > child->start) return false;
+  return IsDroppableWhenEmpty(element) != 0;
+}
+
 // After an element's content: its end tag, the wrap option put back, and
 // the line end before the next sibling.
 void FinishElement(html_output* out, html_lexer* lexer, const XmlFrame& frame) {
   if (!frame.element) return;
-  if (LosesTrailingBreakOnRead(frame.element)) PrintBreakTakenOnRead(out, frame);
+  if (LosesTrailingBreakOnRead(frame.element) || ReadsBackAsDroppedItem(frame.element))
+    PrintBreakTakenOnRead(out, frame);
   if (LosesEdgeBlanksOnRead(frame.element) && EndsWithBlankOnRead(lexer, frame.element->last_child)) AddLineChar(' ');
   if (!frame.mixed && !frame.verbatim) EndOutputLineIfAny(out, frame.content_indent);
   PrintEndTag(out, frame.mode, frame.indent, frame.element);
