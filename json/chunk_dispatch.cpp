@@ -157,7 +157,7 @@ void ReleaseColumnTexts(RAZAviZiredod* session) { ReleaseTexts(session, session-
 int32_t MethodTable(Handler& h) {
   const uint16_t rows = h.args.Word();
   const uint16_t columns = h.args.Word();
-  if (rows < 1 || rows > 255 || columns < 1 || columns > 64) return Refuse(h.chunk), kDispatchDone;
+  if (!TableSizeFits(rows, columns)) return Refuse(h.chunk), kDispatchDone;
   RAZAviZiredod* s = h.session;
   const char* properties = h.args.Text();
   char* value = s->ScratchText2;

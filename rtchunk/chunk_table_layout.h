@@ -11,6 +11,13 @@ class KavelRTChunk;
 // The number of column texts a layout carries.
 inline constexpr int kTableColumnTexts = 20;
 
+// A new table has 1 to 255 rows and 1 to 64 columns.
+inline constexpr uint16_t kTableMaxRows = 255;
+inline constexpr uint16_t kTableMaxColumns = kTableLayoutColumns;
+constexpr bool TableSizeFits(uint16_t rows, uint16_t columns) {
+  return rows >= 1 && rows <= kTableMaxRows && columns >= 1 && columns <= kTableMaxColumns;
+}
+
 // The width of the table and of each column (twips), each column's
 // fixed-width flag, and the option texts of the first columns (null where a
 // column has none; they stay whoever built the layout's).

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint16_t kMaxRows = 255;
-constexpr uint16_t kMaxColumns = 64;
 constexpr int kTextSlots = kTableColumnTexts;
 constexpr uint32_t kWidthAttributeRoom = 60;
 constexpr double kTwipsPerInch = 1440;
@@ -180,7 +178,7 @@ uint16_t KavelRTChunk::InsertTable(uint16_t RowCount, uint16_t ColumnCount, cons
 uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int fit, const char* TableProperties,
                                    const char* const* column_texts, int append) {
   return Guarded(this, [&]() -> uint16_t {
-    if (RowCount < 1 || RowCount > kMaxRows || ColumnCount < 1 || ColumnCount > kMaxColumns || !Item) return kStatusMissingArgument;
+    if (!TableSizeFits(RowCount, ColumnCount) || !Item) return kStatusMissingArgument;
     const ChunkPlacement placement(this, append);
     SetTableViewSwitch(fit);
     SetTableHideFormulaSwitch(0);
@@ -283,7 +281,7 @@ void TakeBackTableLayout(SessionGlobals* g) {
 uint16_t AppendTableOverLayout(KavelRTChunk* chunk, uint16_t rows, uint16_t columns, int fit,
                                const char* properties, const TableColumnLayout& layout) {
   if (!chunk || !chunk->Item) return kStatusBadInput;
-  if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns) return kStatusMissingArgument;
+  if (!TableSizeFits(rows, columns)) return kStatusMissingArgument;
   LendTableLayout(chunk->Session->Globals, layout);
   SetTableViewSwitch(fit);
   SetTableHideFormulaSwitch(0);
