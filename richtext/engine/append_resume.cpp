@@ -51,42 +51,75 @@ const chunkdef_info* EverythingLevel(const rtaction_info* c) {
 }
 
 // What the request sets before its walk, which a resumed walk keeps from
-// the new request rather than from the kept state.
-void PutRequest(rtaction_info* c, const rtaction_info& request) {
-  c->session = request.session;
-  c->chunk = request.chunk;
-  c->other_chunk = request.other_chunk;
-  c->first_level = request.first_level;
-  c->action_code = request.action_code;
-  c->action_family = request.action_family;
-  c->number1 = request.number1;
-  c->number2 = request.number2;
-  c->number3 = request.number3;
-  c->number4 = request.number4;
-  c->text1 = request.text1;
-  c->text2 = request.text2;
-  c->wildcards = request.wildcards;
-  c->implied_properties = request.implied_properties;
-  c->modifies = request.modifies;
-  c->database_handle = request.database_handle;
-  c->note_handle = request.note_handle;
-  std::memcpy(c->font_masks, request.font_masks, sizeof c->font_masks);
-  std::memcpy(c->fonts, request.fonts, sizeof c->fonts);
-  c->paragraph_change = request.paragraph_change;
-  std::memcpy(c->wiki_left, request.wiki_left, sizeof c->wiki_left);
-  std::memcpy(c->wiki_right, request.wiki_right, sizeof c->wiki_right);
-  c->digest = request.digest;
-  c->link_cache = request.link_cache;
-  c->sort_count = request.sort_count;
-  c->sort_cursor = request.sort_cursor;
-  c->sort_capacity = request.sort_capacity;
-  c->sort_entries = request.sort_entries;
-  c->window_first = request.window_first;
-  c->window_last = request.window_last;
-  c->writer.session = request.writer.session;
-  c->writer.item = request.writer.item;
-  c->writer.note_handle = request.writer.note_handle;
-  c->writer.item_name = request.writer.item_name;
+// the new request rather than from the kept state: the same names as in the
+// action context, so that one copy serves both ways.
+struct request_fields {
+  RAZAviZiredod* session;
+  KavelRTChunk* chunk;
+  KavelRTChunk* other_chunk;
+  chunkdef_info* first_level;
+  uint16_t action_code;
+  ActionFamily action_family;
+  int32_t number1, number2, number3, number4;
+  char* text1;
+  char* text2;
+  int32_t wildcards, implied_properties, modifies;
+  plat::DBHANDLE database_handle;
+  plat::NOTEHANDLE note_handle;
+  FontSpecGiven font_masks[2];
+  FontSpec fonts[2];
+  pabstring_info paragraph_change;
+  char wiki_left[3];
+  char wiki_right[3];
+  MD5Context* digest;
+  LinkMatchingCache* link_cache;
+  uint16_t sort_count, sort_cursor, sort_capacity;
+  rowsort_info* sort_entries;
+  uint32_t window_first, window_last;
+  struct {
+    RAZAviZiredod* session;
+    KavelRTItem* item;
+    plat::NOTEHANDLE note_handle;
+    const char* item_name;
+  } writer;
+};
+
+template <typename From, typename To>
+void CopyRequest(const From& from, To* to) {
+  to->session = from.session;
+  to->chunk = from.chunk;
+  to->other_chunk = from.other_chunk;
+  to->first_level = from.first_level;
+  to->action_code = from.action_code;
+  to->action_family = from.action_family;
+  to->number1 = from.number1;
+  to->number2 = from.number2;
+  to->number3 = from.number3;
+  to->number4 = from.number4;
+  to->text1 = from.text1;
+  to->text2 = from.text2;
+  to->wildcards = from.wildcards;
+  to->implied_properties = from.implied_properties;
+  to->modifies = from.modifies;
+  to->database_handle = from.database_handle;
+  to->note_handle = from.note_handle;
+  std::memcpy(to->font_masks, from.font_masks, sizeof to->font_masks);
+  std::memcpy(to->fonts, from.fonts, sizeof to->fonts);
+  to->paragraph_change = from.paragraph_change;
+  std::memcpy(to->wiki_left, from.wiki_left, sizeof to->wiki_left);
+  std::memcpy(to->wiki_right, from.wiki_right, sizeof to->wiki_right);
+  to->digest = from.digest;
+  to->link_cache = from.link_cache;
+  to->sort_count = from.sort_count;
+  to->sort_cursor = from.sort_cursor;
+  to->sort_capacity = from.sort_capacity;
+  to->sort_entries = from.sort_entries;
+  to->window_first = from.window_first;
+  to->window_last = from.window_last;
+  to->writer.session = from.writer.session;
+  to->writer.item = from.writer.item;
+  to->writer.note_handle = from.writer.note_handle;
+  to->writer.item_name = from.writer.item_name;
 }
 
 // The state holds no pointer into the records it walked: they are gone by
@@ -163,7 +196,8 @@ bool AppendResume::Resume(rtaction_info* c) {
       kept.level != EverythingLevel(c) || !(kept.settings == resume_writer_settings::Of(backend)) ||
       kept.context.size() != sizeof(rtaction_info))
     return false;
-  const std::unique_ptr<rtaction_info> request(new rtaction_info(*c));
+  request_fields request;
+  CopyRequest(*c, &request);
   kept.valid = false;  // whatever happens now, the kept state is used up
   cdrecord_info* last = kept.last_walked;
   taken_off_ = last->next;
@@ -177,7 +211,7 @@ bool AppendResume::Resume(rtaction_info* c) {
   segment_last_number_ = list->current_segment->last_record_number;
 
   std::memcpy(static_cast<void*>(c), kept.context.data(), sizeof(rtaction_info));
-  PutRequest(c, *request);
+  CopyRequest(request, c);
   std::memcpy(reinterpret_cast<uint8_t*>(c->first_level) + kLevelMatcherStateAt, kept.level_state.data(),
               kLevelMatcherStateSize);
   std::memcpy(backend->TextTemplate, kept.text_template, sizeof kept.text_template);
