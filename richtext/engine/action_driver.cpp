@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
+#include "richtext/engine/append_resume.h"
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
@@ -70,9 +71,10 @@ void TakeWikiDelimiters(rtaction_info* c) {
 // texts in standard strings. A lack of memory there must not leave the
 // exported method as an exception: it ends the walk with "out of memory"
 // (263), and the write-back that follows keeps the stored item as it was.
-[[nodiscard]] plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate) {
+[[nodiscard]] plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate, AppendResume* appends,
+                                                           bool resumed) {
   try {
-    return WalkRecords(c, locate);
+    return resumed ? WalkOn(c, nullptr, appends) : WalkRecords(c, locate, appends);
   } catch (const std::bad_alloc&) {
     return kStatusOutOfMemory;
   }
@@ -193,18 +195,25 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
 
   if (code == kActionGenerateXML) PrepareRenderRun(c, sub_definition != nullptr);
   status = PrepareAction(c);
-  if (!status && c->modifies) status = StartOutput(c);
-  if (!status) status = LoadForWalk(c);
+  // An append at the end may go on from where the chunk's last one left its
+  // walk, over the records written since; otherwise the walk starts at the
+  // first record.
+  const std::unique_ptr<AppendResume> appends = AppendResume::For(c, sub_definition);
+  const bool resumed = !status && appends && appends->Resume(c);
+  if (!status && !resumed && c->modifies) status = StartOutput(c);
+  if (!status && !resumed) status = LoadForWalk(c);
   if (!status && code == kActionGenerateXML) GiveRendererRecordTables(c);
   const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
-  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get());
+  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get(), appends.get(), resumed);
   if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
+  if (appends) appends->WalkEnded(c, status);
   FinishWalk(c, &status);
   if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
   // A modifying action may have changed records of the loaded list in place.
   if (c->modifies) MarkRecordsChanged();
+  if (appends) appends->Finish(c, status);
   FinishAction(c, &status);
   ClearSavedParagraphs(session);
   ReleaseSortEntries(c);
