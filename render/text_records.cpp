@@ -454,7 +454,7 @@ void WriteMarkup(render_info* c, const cdrecord_info* text, int alone) {
   char* start = CatchUpMainCursor(c);
   const _StyleMapping_Info* mapping = c->CurrentStyleMapping;
   if (mapping && (mapping->flags & kNoFontMarkupMapping)) return;
-  WriteFontTags(font, colour, nullptr, c, 0, 0, text->record_type == kSigTextRtl, alone, 0);
+  WriteFontTags(font, colour, nullptr, c, 0, text->record_type == kSigTextRtl, alone, 0);
   DropRepeatedMarkup(c, start);
 }
 

@@ -86,7 +86,7 @@ uint16_t ProcessXMLButton(render_info* c, uint16_t /*signature*/) {
   const open_element_info* const below_caption = c->ElementStack;
   const _StyleMapping_Info* mapping = c->CurrentStyleMapping;
   if (!mapping || !(mapping->flags & kNoFontMarkupMapping))
-    (void)WriteFontTags(font, colour, background, c, 0, 0, 0, 0, 0);  // always 0
+    (void)WriteFontTags(font, colour, background, c, 0, 0, 0, 0);  // always 0
   DropRepeatedMarkup(c, start);
 
   const char* caption = reinterpret_cast<const char*>(r->data + kButtonCaption);

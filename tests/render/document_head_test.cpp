@@ -447,12 +447,12 @@ TEST(NamedStyles, ARestoredStyleFontStandsForTheSpan) {
   c->CurrentRestoredStyle = rule;
   c->MainCursor = c->MainBuffer;
   const uint8_t font[4] = {3, 1, 2, 14};
-  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0), 0);
   EXPECT_STREQ(c->MainBuffer, "");
   const uint8_t restored[4] = {5, 0, 2, 12};
   EXPECT_EQ(std::memcmp(c->LastFont, restored, 4), 0);
   c->CurrentRestoredStyle = nullptr;
-  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0), 0);
   EXPECT_STRNE(c->MainBuffer, "");
   DeleteCssRule(rule);
 }
