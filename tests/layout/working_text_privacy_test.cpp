@@ -26,7 +26,6 @@ const char kValueSlots[] = "the value actions answer in the slot the chunk's pro
 const char kFormulaIn[] = "reads the compiled formula the chunk's caller left in the return area";
 const char kClearsForLinks[] = "clears the start of the second scratch text before a link is written";
 const char kRenderAnswer[] = "a rendering step answers a text or a length in the return area for the next";
-const char kMarkupIn[] = "the font markup writer leaves its markup, and the closing tags, in the scratch texts";
 const char kBorderCss[] = "reads the border text TableBorderCSS leaves in the second scratch text";
 
 layout::WorkingTextRules LibraryRules() {
@@ -80,22 +79,18 @@ layout::WorkingTextRules LibraryRules() {
       {"richtext/engine/keyword_choices.cpp", "the keyword choices are built in the return area"},
       {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
       {"html/import/lists.cpp", "clears the return length a list's text left"},
-      {"render/element_attributes.cpp", "the attribute writer's slots and style buffer are scratch texts"},
       {"render/field_value_text.cpp", kRenderAnswer},
       {"render/head_body.cpp", kRenderAnswer},
-      {"render/paragraph_block.cpp", kMarkupIn},
       {"render/text_formula.cpp", kRenderAnswer},
       {"render/text_records.cpp", kRenderAnswer},
       {"render/elements/button.cpp", kRenderAnswer},
       {"render/elements/doclink.cpp", kClearsForLinks},
-      {"render/elements/embedded_view.cpp", kBorderCss},
       {"render/elements/field.cpp", kRenderAnswer},
       {"render/elements/graphic.cpp", kBorderCss},
       {"render/elements/hotspot_computed.cpp", kRenderAnswer},
       {"render/elements/hotspot_links.cpp", kClearsForLinks},
       {"render/elements/hotspot_records.cpp", kClearsForLinks},
       {"render/elements/picture_group.cpp", "the image path is built in the second scratch text"},
-      {"render/elements/table_start_tag.cpp", kBorderCss},
   };
   return rules;
 }
