@@ -352,9 +352,8 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
     while (graphic && graphic->record_type != kSigGraphic && graphic->record_type != kSigEnd) graphic = graphic->next;
     if (!graphic || graphic->record_type != kSigGraphic) return 0;
   }
-  if (const uint16_t status = PrepareLinkDatabasePath(c)) return status;
   picture_group g;
-  g.db_path = c->Session->ScratchText2;
+  if (const uint16_t status = PrepareLinkDatabasePath(c, &g.db_path)) return status;
   ScanPictureGroup(c, graphic, &g);
   uint16_t status = 0;
   cdrecord_info* map = ImageMapAfter(g);

@@ -26,7 +26,6 @@ const char kValueSlots[] = "the value actions answer in the slot the chunk's pro
 const char kFormulaIn[] = "reads the compiled formula the chunk's caller left in the return area";
 const char kClearsForLinks[] = "clears the start of the second scratch text before a link is written";
 const char kRenderAnswer[] = "a rendering step answers a text or a length in the return area for the next";
-const char kBorderCss[] = "reads the border text TableBorderCSS leaves in the second scratch text";
 
 layout::WorkingTextRules LibraryRules() {
   layout::WorkingTextRules rules;
@@ -86,11 +85,9 @@ layout::WorkingTextRules LibraryRules() {
       {"render/elements/button.cpp", kRenderAnswer},
       {"render/elements/doclink.cpp", kClearsForLinks},
       {"render/elements/field.cpp", kRenderAnswer},
-      {"render/elements/graphic.cpp", kBorderCss},
       {"render/elements/hotspot_computed.cpp", kRenderAnswer},
       {"render/elements/hotspot_links.cpp", kClearsForLinks},
       {"render/elements/hotspot_records.cpp", kClearsForLinks},
-      {"render/elements/picture_group.cpp", "the image path is built in the second scratch text"},
   };
   return rules;
 }
