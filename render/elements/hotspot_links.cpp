@@ -169,7 +169,6 @@ uint16_t URLHotspot(render_info* c, hotspot_call* h, cdrecord_info* begin) {
 
 uint16_t DocLinkHotspot(render_info* c, hotspot_call* h, cdrecord_info* begin) {
   CatchUpMainCursor(c);
-  if (c->Session) std::memset(c->Session->ScratchText2, 0, 100);
   h->same_note = 0;
   h->target_written = 0;
   const bool disabled = c->OptionFlagsB & DisableDoclinks;

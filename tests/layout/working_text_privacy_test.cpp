@@ -24,7 +24,6 @@ namespace {
 
 const char kValueSlots[] = "the value actions answer in the slot the chunk's property reader empties and reads";
 const char kFormulaIn[] = "reads the compiled formula the chunk's caller left in the return area";
-const char kClearsForLinks[] = "clears the start of the second scratch text before a link is written";
 const char kRenderAnswer[] = "a rendering step answers a text or a length in the return area for the next";
 
 layout::WorkingTextRules LibraryRules() {
@@ -83,11 +82,8 @@ layout::WorkingTextRules LibraryRules() {
       {"render/text_formula.cpp", kRenderAnswer},
       {"render/text_records.cpp", kRenderAnswer},
       {"render/elements/button.cpp", kRenderAnswer},
-      {"render/elements/doclink.cpp", kClearsForLinks},
       {"render/elements/field.cpp", kRenderAnswer},
       {"render/elements/hotspot_computed.cpp", kRenderAnswer},
-      {"render/elements/hotspot_links.cpp", kClearsForLinks},
-      {"render/elements/hotspot_records.cpp", kClearsForLinks},
   };
   return rules;
 }
