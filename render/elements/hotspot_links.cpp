@@ -59,7 +59,7 @@ std::string URLText(render_info* c, const std::string& data, bool formula) {
   }
   const size_t n = std::min<size_t>(data.size(), kFormulaMax);
   const formula_text result = EvaluateCompiledFormula(c, data.data(), static_cast<uint16_t>(n));
-  std::string url(result.text);
+  std::string url(result.text.c_str());
   if (url.size() > kURLMax) url.resize(kURLMax);
   return url;
 }

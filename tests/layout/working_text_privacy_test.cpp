@@ -79,11 +79,8 @@ layout::WorkingTextRules LibraryRules() {
       {"html/import/lists.cpp", "clears the return length a list's text left"},
       {"render/field_value_text.cpp", kRenderAnswer},
       {"render/head_body.cpp", kRenderAnswer},
-      {"render/text_formula.cpp", kRenderAnswer},
-      {"render/text_records.cpp", kRenderAnswer},
       {"render/elements/button.cpp", kRenderAnswer},
       {"render/elements/field.cpp", kRenderAnswer},
-      {"render/elements/hotspot_computed.cpp", kRenderAnswer},
   };
   return rules;
 }
