@@ -293,8 +293,8 @@ TEST(DocumentHead, TheBackgroundPictureOfTheNote) {
     testsupport::TestDatabase db("background.nsf");
     const plat::NOTEID id = db.AddDocument({testsupport::CompositeItem("$BackgroundBody", picture)});
     testsupport::OpenNote note(db.handle(), id);
-    ASSERT_EQ(FindBackgroundImage(&h.session(), note.handle(), 0, c), 1) << mime;
-    const std::string url = h.session().ReturnArea;
+    std::string url;
+    ASSERT_EQ(FindBackgroundImage(&h.session(), note.handle(), 0, c, &url), 1) << mime;
     char stored[64] = {};
     plat::ItemGetText(note.handle(), "$$BackgroundUsed", stored, sizeof stored);
     if (mime) {
