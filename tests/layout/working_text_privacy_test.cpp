@@ -78,7 +78,6 @@ layout::WorkingTextRules LibraryRules() {
       {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
       {"html/import/lists.cpp", "clears the return length a list's text left"},
       {"render/field_value_text.cpp", kRenderAnswer},
-      {"render/elements/button.cpp", kRenderAnswer},
       {"render/elements/field.cpp", kRenderAnswer},
   };
   return rules;
