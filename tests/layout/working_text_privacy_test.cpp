@@ -24,7 +24,6 @@ namespace {
 
 const char kValueSlots[] = "the value actions answer in the slot the chunk's property reader empties and reads";
 const char kFormulaIn[] = "reads the compiled formula the chunk's caller left in the return area";
-const char kRenderAnswer[] = "a rendering step answers a text or a length in the return area for the next";
 
 layout::WorkingTextRules LibraryRules() {
   layout::WorkingTextRules rules;
@@ -77,8 +76,7 @@ layout::WorkingTextRules LibraryRules() {
       {"richtext/engine/keyword_choices.cpp", "the keyword choices are built in the return area"},
       {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
       {"html/import/lists.cpp", "clears the return length a list's text left"},
-      {"render/field_value_text.cpp", kRenderAnswer},
-      {"render/elements/field.cpp", kRenderAnswer},
+      {"render/field_value_text.cpp", "FormatItemValueText answers the field's text in the return area for the field renderings that hand it on there"},
   };
   return rules;
 }
