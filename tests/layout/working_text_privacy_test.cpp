@@ -48,7 +48,6 @@ layout::WorkingTextRules LibraryRules() {
       {"richtext/construct/text_action.cpp", kValueSlots},
       {"richtext/construct/text_replace.cpp", "the replaced text is left in the second scratch text"},
       {"richtext/construct/text_search_switches.cpp", "the last matched text is answered in the first scratch text"},
-      {"copy/bitmap_convert.cpp", "a failed conversion's message is left in the second scratch text, where a test reads it"},
       {"copy/rendered_fields.cpp", "a rendered field's value travels in the return area"},
       {"richtext/engine/action_attachment_icons.cpp", kValueSlots},
       {"richtext/engine/action_attachment_values.cpp", kValueSlots},
