@@ -39,7 +39,6 @@ layout::WorkingTextRules LibraryRules() {
       // formula handed in, the markup left behind): they move up together with
       // those tests, by giving the operation's context typed fields.
       {"session/notes_open.cpp", "a failed note open leaves the platform's text in the second scratch text"},
-      {"html/parser/writeback_mime.cpp", "reads the text to insert that the item's caller left in the return area"},
       {"richtext/construct/button.cpp", kFormulaIn},
       {"richtext/construct/image_map.cpp", kFormulaIn},
       {"richtext/construct/layer.cpp", kFormulaIn},
