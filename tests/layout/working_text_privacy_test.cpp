@@ -22,10 +22,6 @@ using layout_test::WriteFile;
 
 namespace {
 
-const char kClearsForLinks[] = "clears the start of the second scratch text before a link is written";
-const char kRenderAnswer[] = "a rendering step answers a text or a length in the return area for the next";
-const char kMarkupIn[] = "the font markup writer leaves its markup, and the closing tags, in the scratch texts";
-const char kBorderCss[] = "reads the border text TableBorderCSS leaves in the second scratch text";
 
 layout::WorkingTextRules LibraryRules() {
   layout::WorkingTextRules rules;
@@ -41,36 +37,12 @@ layout::WorkingTextRules LibraryRules() {
       // formula handed in, the markup left behind): they move up together with
       // those tests, by giving the operation's context typed fields.
       {"session/notes_open.cpp", "a failed note open leaves the platform's text in the second scratch text"},
-      {"zip/zip_sources.cpp", "a disk file goes into the package in chunks through the return area"},
-      {"html/parser/writeback_mime.cpp", "reads the text to insert that the item's caller left in the return area"},
-      {"copy/bitmap_convert.cpp", "a failed conversion's message is left in the second scratch text, where a test reads it"},
       {"copy/rendered_fields.cpp", "a rendered field's value travels in the return area"},
       {"richtext/engine/action_field_values.cpp",
        "renders a field's value through FormatItemValueText, which answers in the return area"},
       {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
       {"html/import/lists.cpp", "clears the return length a list's text left"},
-      {"render/document_head.cpp", kMarkupIn},
-      {"render/element_attributes.cpp", "the attribute writer's slots and style buffer are scratch texts"},
-      {"render/field_value_text.cpp", kRenderAnswer},
-      {"render/font_markup.cpp", kMarkupIn},
-      {"render/head_base_font.cpp", kMarkupIn},
-      {"render/head_body.cpp", kRenderAnswer},
-      {"render/paragraph_block.cpp", kMarkupIn},
-      {"render/section_bars.cpp", kMarkupIn},
-      {"render/text_formula.cpp", kRenderAnswer},
-      {"render/text_records.cpp", kRenderAnswer},
-      {"render/elements/button.cpp", kRenderAnswer},
-      {"render/elements/doclink.cpp", kClearsForLinks},
-      {"render/elements/embedded_view.cpp", kBorderCss},
-      {"render/elements/field.cpp", kRenderAnswer},
-      {"render/elements/graphic.cpp", kBorderCss},
-      {"render/elements/hotspot_computed.cpp", kRenderAnswer},
-      {"render/elements/hotspot_links.cpp", kClearsForLinks},
-      {"render/elements/hotspot_records.cpp", kClearsForLinks},
-      {"render/elements/layout_region.cpp", kMarkupIn},
-      {"render/elements/picture_group.cpp", "the image path is built in the second scratch text"},
-      {"render/elements/section.cpp", kMarkupIn},
-      {"render/elements/table_start_tag.cpp", kBorderCss},
+      {"render/field_value_text.cpp", "FormatItemValueText answers the field's text in the return area for the field renderings that hand it on there"},
   };
   return rules;
 }
