@@ -14,6 +14,7 @@
 #include "html/import/import_driver.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
+#include "html/import/style_chain.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
 #include "platform/database.h"
@@ -177,5 +178,6 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   ReleaseParagraphIndex(import);
   ReleaseImageMapIndex(import);
   ReleaseBlockFonts(import);
+  ReleaseStyleChain(import);
   if (owned) std::free(import);
 }

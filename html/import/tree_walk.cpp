@@ -11,6 +11,7 @@
 #include "html/import/import_driver.h"
 #include "html/import/import_links.h"
 #include "html/import/import_walk.h"
+#include "html/import/style_chain.h"
 #include "html/import/style_sheet.h"
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
@@ -182,7 +183,10 @@ void ConvertTextNode(rtaction_info* context, html_import_context* import, html_n
 }
 
 void ConvertHTMLNode(rtaction_info* context, html_import_context* import, html_node* node, uint16_t level) {
-  if (level == 1) ReadChunkStyleSheet(context, import);
+  if (level == 1) {
+    StartStyleChain(import);
+    ReadChunkStyleSheet(context, import);
+  }
   import->debug_level = GetDebugLevel(import->session);
   std::vector<html_node*> open;  // elements whose children are being walked
   while (true) {
@@ -208,4 +212,5 @@ void ConvertHTMLNode(rtaction_info* context, html_import_context* import, html_n
     node = node->next;
   }
   import->current_node = nullptr;
+  if (level == 1) ReleaseStyleChain(import);
 }
