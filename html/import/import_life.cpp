@@ -16,6 +16,7 @@
 #include "html/import/import_sink.h"
 #include "html/import/style_chain.h"
 #include "html/import/table_state.h"
+#include "html/import/walk_memo.h"
 #include "html/parser/parser.h"
 #include "platform/database.h"
 #include "richtext/engine/engine.h"
@@ -179,5 +180,6 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   ReleaseImageMapIndex(import);
   ReleaseBlockFonts(import);
   ReleaseStyleChain(import);
+  ReleaseWalkMemo(import);
   if (owned) std::free(import);
 }
