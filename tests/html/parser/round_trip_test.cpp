@@ -118,6 +118,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"bare divs nested around a paragraph go in one parse", "<div><div><p>x</p></div></div>"},
     {"a list item emptied of its break stays", "<ul><li>a</li><li><br></li><li id=k><br></li></ul>"},
     {"text that a table hands to a list, which becomes a div, rules out Strict", "<ul><table>x</table></ul>"},
+    {"a row group without rows that was all its table held", "<center><tbody id=x>  </center>x<tbody name=n>y</tbody>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
