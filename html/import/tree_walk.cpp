@@ -163,10 +163,11 @@ uint16_t StartNode(const PhaseTable& phases, rtaction_info* context, html_import
 }
 
 // A button holds no content in the parsed tree (its end tag is dropped):
-// its caption is the node that follows it.
+// its caption is the text or inline element that follows it.
 bool IsButtonCaption(const html_node* node) {
   const html_node* button = node->previous;
-  return button && IsElement(button) && button->tag == g_tags.button && !button->first_child;
+  if (!button || !IsElement(button) || button->tag != g_tags.button || button->first_child) return false;
+  return node->type == TextNode || (IsElement(node) && (node->tag->model & kModelInline));
 }
 
 void CloseNode(const PhaseTable& phases, rtaction_info* context, html_import_context* import, html_node* node) {

@@ -53,6 +53,9 @@ const PassCase kPassCases[] = {
     // row groups and spans
     {"tbody rows stand in the table", "<table><tbody><tr><td>a</td></tr></tbody></table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        \"a\""},
+    {"an empty row group that was all its table held takes the table",
+     "<p>a</p><table id=t><tbody id=x></tbody></table><tbody name=n></tbody>b",
+     "<body> *\n  <p>\n    \"a\"\n  <table id=\"t\">\n  \"b\""},
     // trailing breaks
     {"td ending in a br", "<table><tr><td>text<br></td></tr></table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        \"text\""},
