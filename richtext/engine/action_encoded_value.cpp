@@ -26,7 +26,7 @@ uint32_t Room(const rtaction_info* c) {
 
 // The first `length` bytes of the encoding buffer as the answer; nothing
 // when they would not fit the session's return area.
-void Answer(rtaction_info* c, std::string* encoded, uint32_t length) {
+void AnswerEncoded(rtaction_info* c, std::string* encoded, uint32_t length) {
   encoded->resize(length < kReturnAreaSize ? length : 0);
   c->answer->returned.Put(*encoded);
 }
@@ -38,7 +38,7 @@ void EncodeImage(uint32_t length, rtaction_info* c, const uint8_t* r) {
   const uint32_t data_size = RecordDword(r, length, image_header::kDataSize);
   if (c->number3 == kEncodeRaw && data_size < Room(c)) {
     std::string raw = EncodingBuffer();
-    Answer(c, &raw, CopyImageSegments(c->node, raw.data(), data_size));
+    AnswerEncoded(c, &raw, CopyImageSegments(c->node, raw.data(), data_size));
     return;
   }
   const int lines = c->number3 == kEncodeLines;
@@ -46,7 +46,7 @@ void EncodeImage(uint32_t length, rtaction_info* c, const uint8_t* r) {
   // may give the image's size in place of the header's figure.
   if (GetImageRecordEncodedLength(c->node, kBase64LF, lines) >= Room(c)) return;
   std::string encoded = EncodingBuffer();
-  Answer(c, &encoded, EncodeImageBase64(c->session, encoded.data(), c->node, nullptr, kBase64LF, lines, nullptr));
+  AnswerEncoded(c, &encoded, EncodeImageBase64(c->session, encoded.data(), c->node, nullptr, kBase64LF, lines, nullptr));
 }
 
 // The text without its line feeds; its new length.
@@ -77,7 +77,7 @@ void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
       WriteAttachmentBase64(c->session, c->note_handle, encoded.data(), name, nullptr, nullptr, kBase64LF);
   // The attachment writer knows only lines: unbroken, its line feeds go.
   if (c->number3 != kEncodeLines && written <= Room(c)) written = WithoutLineFeeds(encoded.data(), written);
-  Answer(c, &encoded, written <= Room(c) ? written : 0);
+  AnswerEncoded(c, &encoded, written <= Room(c) ? written : 0);
 }
 
 }  // namespace

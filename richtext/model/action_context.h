@@ -179,6 +179,6 @@ struct rtaction_info {
 
 // The text the operation's caller handed it; empty when none.
 inline std::string_view HandedText(const rtaction_info* context) {
-  if (!context->answer || !context->answer->handed.data()) return std::string_view("", 0);
+  if (!context->answer || !context->answer->handed.data()) return "";
   return context->answer->handed;
 }
