@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kLayerBackgroundGroup = kSigLayer99;
 constexpr uint32_t kLengthText = 512;
 
 void Trace(const render_info* c, const char* text) {
