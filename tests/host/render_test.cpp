@@ -294,17 +294,115 @@ std::string MakeListing(const testsupport::TempDataDir& dir, const std::string& 
 TEST(HostMakeTest, TheDemoBuildsTheHostAloneAndShowsItsProgress) {
   testsupport::TempDataDir dir("make");
   const std::string demo = MakeListing(dir, "demo");
-  const std::string test = MakeListing(dir, "test");
-  if (demo.empty() || test.empty()) GTEST_SKIP() << "make cannot list the commands here";
+  if (demo.empty()) GTEST_SKIP() << "make cannot list the commands here";
   EXPECT_EQ(LinesWith(demo, "install-deps.sh").size(), 1u) << demo;
-  EXPECT_EQ(LinesWith(test, "install-deps.sh").size(), 1u) << test;
   const std::vector<std::string> demo_builds = LinesWith(demo, "cmake --build");
   ASSERT_EQ(demo_builds.size(), 1u) << demo;
   EXPECT_NE(demo_builds[0].find("--target tarno"), std::string::npos) << demo_builds[0];
   EXPECT_EQ(demo_builds[0].find('>'), std::string::npos) << "the build's output is shown: " << demo_builds[0];
-  const std::vector<std::string> test_builds = LinesWith(test, "cmake --build");
-  ASSERT_EQ(test_builds.size(), 1u) << test;
-  EXPECT_EQ(test_builds[0].find("--target"), std::string::npos) << "make test builds everything: " << test_builds[0];
+}
+
+// One shell command of a listing: what runs between `&&`, `||`, `;` and `&`,
+// with the folder an earlier `cd` of the same line left it in ("" when none).
+struct ShellCommand {
+  std::string text;
+  std::string folder;
+};
+
+// The word after `word ` in the text (where `word` starts a word), or "" when
+// it is not there.
+std::string WordAfter(const std::string& text, const std::string& word) {
+  size_t at = text.find(word + " ");
+  while (at != std::string::npos && at > 0 && std::string(" \t(").find(text[at - 1]) == std::string::npos) {
+    at = text.find(word + " ", at + 1);
+  }
+  if (at == std::string::npos) return "";
+  std::istringstream rest(text.substr(at + word.size() + 1));
+  std::string next;
+  rest >> next;
+  return next;
+}
+
+// The listing's lines, continuations joined, cut into commands.
+std::vector<ShellCommand> ShellCommands(std::string listing) {
+  for (size_t at = listing.find("\\\n"); at != std::string::npos; at = listing.find("\\\n", at)) {
+    listing.replace(at, 2, " ");
+  }
+  std::vector<ShellCommand> commands;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::string folder;
+    size_t start = 0;
+    while (start <= line.size()) {
+      const size_t end = std::min(line.find_first_of("&|;", start), line.size());
+      std::string text = line.substr(start, end - start);
+      if (!WordAfter(text, "cd").empty()) folder = WordAfter(text, "cd");
+      commands.push_back({text, folder});
+      start = line.find_first_not_of("&|;", end);
+      if (start == std::string::npos) break;
+    }
+  }
+  return commands;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The folder a `cmake -S ... -B <folder>` configures with the option, or "".
+std::string ConfiguredWith(const std::vector<ShellCommand>& commands, const std::string& option) {
+  for (const ShellCommand& command : commands) {
+    if (Has(command.text, "cmake -S") && Has(command.text, option)) return WordAfter(command.text, "-B");
+  }
+  return "";
+}
+
+std::vector<std::string> BuildsOf(const std::vector<ShellCommand>& commands, const std::string& folder) {
+  std::vector<std::string> builds;
+  for (const ShellCommand& command : commands) {
+    if (WordAfter(command.text, "cmake --build") == folder) builds.push_back(command.text);
+  }
+  return builds;
+}
+
+std::vector<std::string> TestRunsIn(const std::vector<ShellCommand>& commands, const std::string& folder) {
+  std::vector<std::string> runs;
+  for (const ShellCommand& command : commands) {
+    const bool ctest = Has(" " + command.text + " ", " ctest ");
+    if (ctest && (command.folder == folder || WordAfter(command.text, "--test-dir") == folder)) {
+      runs.push_back(command.text);
+    }
+  }
+  return runs;
+}
+
+// `make test` builds everything under AddressSanitizer and runs every test;
+// the thread tests are built and run under ThreadSanitizer too, stopping at
+// the first report.
+TEST(HostMakeTest, TheTestsRunUnderAddressAndThreadSanitizer) {
+  testsupport::TempDataDir dir("make");
+  const std::string test = MakeListing(dir, "test");
+  if (test.empty()) GTEST_SKIP() << "make cannot list the commands here";
+  EXPECT_EQ(LinesWith(test, "install-deps.sh").size(), 1u) << test;
+  const std::vector<ShellCommand> commands = ShellCommands(test);
+  const std::string asan = ConfiguredWith(commands, "-DTARNO_SANITIZE=ON");
+  const std::string tsan = ConfiguredWith(commands, "-DTARNO_TSAN=ON");
+  ASSERT_FALSE(asan.empty()) << test;
+  ASSERT_FALSE(tsan.empty()) << test;
+  ASSERT_NE(asan, tsan) << test;
+
+  const std::vector<std::string> asan_builds = BuildsOf(commands, asan);
+  ASSERT_EQ(asan_builds.size(), 1u) << test;
+  EXPECT_FALSE(Has(asan_builds[0], "--target")) << "everything is built: " << asan_builds[0];
+  const std::vector<std::string> asan_runs = TestRunsIn(commands, asan);
+  ASSERT_EQ(asan_runs.size(), 1u) << test;
+  EXPECT_FALSE(Has(asan_runs[0], " -R ")) << "every test runs: " << asan_runs[0];
+
+  const std::vector<std::string> tsan_builds = BuildsOf(commands, tsan);
+  ASSERT_EQ(tsan_builds.size(), 1u) << test;
+  EXPECT_TRUE(Has(tsan_builds[0], "--target") && Has(tsan_builds[0], "test_threads")) << tsan_builds[0];
+  const std::vector<std::string> tsan_runs = TestRunsIn(commands, tsan);
+  ASSERT_EQ(tsan_runs.size(), 1u) << test;
+  EXPECT_TRUE(Has(tsan_runs[0], "halt_on_error=1")) << tsan_runs[0];
+  EXPECT_TRUE(Has(tsan_runs[0], "test_threads")) << tsan_runs[0];
 }
 
 }  // namespace
