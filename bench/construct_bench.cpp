@@ -59,7 +59,7 @@ struct Builder {
 std::vector<std::vector<uint8_t>> TableRecords(uint16_t columns, uint16_t rows) {
   Builder b(columns);
   b.Reset();
-  bench::Require(CreateTable(columns, rows, b.context.get()));
+  bench::Require(CreateTable(columns, rows, b.context.get(), {}));
   std::vector<std::vector<uint8_t>> records;
   for (const cdrecord_info* n = b.item.Backend->OutputRecords->first_record; n; n = n->next)
     records.emplace_back(n->data, n->data + n->record_length);
@@ -73,7 +73,7 @@ void BM_CreateTableInMemory(benchmark::State& state) {
     state.PauseTiming();
     b.Reset();
     state.ResumeTiming();
-    if (CreateTable(columns, rows, b.context.get())) state.SkipWithError("table failed");
+    if (CreateTable(columns, rows, b.context.get(), {})) state.SkipWithError("table failed");
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * columns * rows);
   state.SetLabel("in memory; items are cells");

@@ -83,6 +83,7 @@ class Workbench {
   RAZAviZiredod session_;
   KavelRTChunk* chunk_ = nullptr;
   rtaction_info context_{};
+  std::string code_;  // the code of the buttons
 
  private:
   testsupport::TempDataDir dir_;
@@ -146,7 +147,7 @@ std::string CompiledFormula(const char* text) {
 
 [[nodiscard]] plat::STATUS OneButton(Workbench& bench) {
   return CreateButton(3, 0x10, "Save the document", 17, "ButtonWidth=1.5 ButtonFit=Min TextFont='Bold 9pt'", 0,
-                      &bench.context_);
+                      bench.code_, &bench.context_);
 }
 
 [[nodiscard]] plat::STATUS OneLink(Workbench& bench) {
@@ -159,8 +160,7 @@ void Elements(benchmark::State& state, plat::STATUS (*build)(Workbench&), bool r
   Workbench bench;
   bench.Open();
   const std::string code = CompiledFormula("@Command([FileSave])");
-  std::memcpy(bench.session_.ReturnArea, code.data(), code.size());
-  bench.session_.ReturnLength = uint16_t(code.size());
+  bench.code_ = code;
   const char* slots[6] = {"0123456789ABCDEF", "00000001000000020000000300000004",
                           "A0000001B0000002C0000003D0000004", "Order 1042", "CN=Server/O=Org", ""};
   for (int i = 0; i < 6; ++i) bench.chunk_->EventRetString[i] = const_cast<char*>(slots[i]);

@@ -10,7 +10,9 @@
 // appended from an object of many members and from a list of many field
 // names (AppendFieldsWithJSON). Growth from the small size to the large one
 // shows whether the import stays linear; peak_KB is the resident memory the
-// call added at its peak, parsed_KB what the JSON takes parsed.
+// call added at its peak, heap_peak_KB the heap it held above its start at
+// its peak (counted block by block), parsed_KB what the JSON takes parsed,
+// and heap_per_parsed the one over the other.
 #include <benchmark/benchmark.h>
 
 #include <cjson/cJSON.h>
@@ -28,6 +30,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "bench/heap_peak.h"
 #include "bench/real_bodies.h"
 #include "bench/require.h"
 #include "platform/database.h"
@@ -35,6 +38,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "richtext/engine/engine.h"
 #include "session/notes_lookup.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
@@ -199,10 +203,35 @@ class peak_meter {
   long base_;
 };
 
-void MemoryCounters(benchmark::State& state, const std::string& json, long peak_kb) {
+// The peaks of the last round: resident kilobytes and heap bytes.
+struct peaks {
+  long resident_kb = 0;
+  size_t heap_bytes = 0;
+};
+
+// Both meters run from their construction; Take reads them, the heap first
+// (reading the resident figure allocates).
+class peak_meters {
+ public:
+  peaks Take() const {
+    peaks p;
+    p.heap_bytes = heap_.PeakBytes();
+    p.resident_kb = resident_.GrowthKilobytes();
+    return p;
+  }
+
+ private:
+  peak_meter resident_;
+  bench::heap_meter heap_;
+};
+
+void MemoryCounters(benchmark::State& state, const std::string& json, const peaks& peak) {
+  const double parsed = static_cast<double>(ParsedBytes(json));
   state.counters["input_KB"] = static_cast<double>(json.size()) / 1024.0;
-  state.counters["parsed_KB"] = static_cast<double>(ParsedBytes(json)) / 1024.0;
-  state.counters["peak_KB"] = static_cast<double>(peak_kb);
+  state.counters["parsed_KB"] = parsed / 1024.0;
+  state.counters["peak_KB"] = static_cast<double>(peak.resident_kb);
+  state.counters["heap_peak_KB"] = static_cast<double>(peak.heap_bytes) / 1024.0;
+  state.counters["heap_per_parsed"] = parsed > 0 ? static_cast<double>(peak.heap_bytes) / parsed : 0.0;
 }
 
 // A fresh database holding one wide document; its UNID as text.
@@ -231,14 +260,14 @@ void BM_AddDocsWithJSON_OneWideDocument(benchmark::State& state) {
   const int members = static_cast<int>(state.range(0));
   const std::string json = WideObject(members, "new");
   bench::Label(state, bench::kWritesStore, std::to_string(members) + " members in one object");
-  long peak = 0;
+  peaks peak;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string name = FreshDatabase("wide-add.nsf");
-    peak_meter meter;
+    peak_meters meter;
     state.ResumeTiming();
     bench::Require(Session().AddDocsWithJSON("", name.c_str(), "IN", json.c_str(), "") == 1 ? 0 : 1);
-    peak = meter.GrowthKilobytes();
+    peak = meter.Take();
   }
   MemoryCounters(state, json, peak);
 }
@@ -247,14 +276,14 @@ void BM_UpdateWithJSON_OneWideDocument(benchmark::State& state) {
   const int members = static_cast<int>(state.range(0));
   bench::Label(state, bench::kWritesStore, std::to_string(members) + " members changed by UNID");
   std::string json;
-  long peak = 0;
+  peaks peak;
   for (auto _ : state) {
     state.PauseTiming();
     json = WideObject(members, "new", WideDocument("wide-update.nsf", members));
-    peak_meter meter;
+    peak_meters meter;
     state.ResumeTiming();
     bench::Require(Session().UpdateWithJSON("", "wide-update.nsf", "IN", json.c_str(), ""));
-    peak = meter.GrowthKilobytes();
+    peak = meter.Take();
   }
   MemoryCounters(state, json, peak);
 }
@@ -263,7 +292,7 @@ void BM_ItemUpdateWithJSON_OneWideDocument(benchmark::State& state) {
   const int members = static_cast<int>(state.range(0));
   bench::Label(state, bench::kWritesStore, std::to_string(members) + " members changed on the item's note");
   const std::string json = WideObject(members, "new");
-  long peak = 0;
+  peaks peak;
   for (auto _ : state) {
     state.PauseTiming();
     WideDocument("wide-item.nsf", members);
@@ -277,11 +306,13 @@ void BM_ItemUpdateWithJSON_OneWideDocument(benchmark::State& state) {
         note = 0;
       }
     testsupport::BindItem(*item, note, "Body");
-    peak_meter meter;
-    state.ResumeTiming();
-    bench::Require(item->UpdateWithJSON("IN", json.c_str(), ""));
-    state.PauseTiming();
-    peak = meter.GrowthKilobytes();
+    {
+      peak_meters meter;
+      state.ResumeTiming();
+      bench::Require(item->UpdateWithJSON("IN", json.c_str(), ""));
+      state.PauseTiming();
+      peak = meter.Take();
+    }
     item.reset();
     plat::NoteClose(note);
     plat::DbClose(db);
@@ -296,7 +327,7 @@ void AppendFields(benchmark::State& state, const char* body_name, const std::str
   plat::DBHANDLE db = 0;
   bench::Require(plat::DbOpen(FreshDatabase("json-fields.nsf").c_str(), &db));
   const testsupport::Bytes body = testsupport::CdStream::TextParagraphs({"body"}).ItemValue();
-  long peak = 0;
+  peaks peak;
   for (auto _ : state) {
     state.PauseTiming();
     plat::NOTEHANDLE note = 0;
@@ -309,12 +340,12 @@ void AppendFields(benchmark::State& state, const char* body_name, const std::str
       bench::Require(item.ConnectBackend(note, body_name, 0));
       KavelRTChunk* chunk = new KavelRTChunk(&Session(), &item);
       if (chunk->DefineChunk(nullptr, "Everything") != chunk) bench::Require(1);
-      peak_meter meter;
+      peak_meters meter;
       state.ResumeTiming();
       char* result = chunk ? chunk->AppendFieldsWithJSON(json.c_str(), properties, nullptr, nullptr) : nullptr;
       bench::Require(chunk && !result ? chunk->Status : 1);
       state.PauseTiming();
-      peak = meter.GrowthKilobytes();
+      peak = meter.Take();
       if (result) Session().KavelDeallocPtr(result);
       delete chunk;
     }
@@ -337,6 +368,17 @@ void BM_AppendFieldsWithJSON_FieldNames(benchmark::State& state) {
   AppendFields(state, "$Body", NameList(names), "");
 }
 
+// The same labelled values with every append walking the item from its
+// first record (the appends keep no position): what the run costs without
+// going on from where the last append ended.
+void BM_AppendFieldsWithJSON_ValueMembers_EachWalksAll(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  bench::Label(state, bench::kInMemory, std::to_string(members) + " members, every append walking the whole item");
+  SetAppendPositionsKept(&Session(), false);
+  AppendFields(state, "Body", WideObject(members, "v"), "");
+  SetAppendPositionsKept(&Session(), true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AddDocsWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -344,5 +386,6 @@ BENCHMARK(BM_UpdateWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchm
 BENCHMARK(BM_ItemUpdateWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendFieldsWithJSON_ValueMembers)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendFieldsWithJSON_FieldNames)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFieldsWithJSON_ValueMembers_EachWalksAll)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDocsWithJSON_WritesStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformCreateNotes_WritesStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

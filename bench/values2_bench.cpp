@@ -58,9 +58,11 @@ struct MemoryItem {
     chunk->DefineChunk(nullptr, definition);
   }
   [[nodiscard]] plat::STATUS Run(uint16_t code, int32_t n1, int32_t n2, char* text2) {
-    session.ScratchText1[0] = 0;
-    return ProcessRichTextAction(chunk, 0, nullptr, code, n1, n2, 0, 0, nullptr, text2, nullptr, nullptr, nullptr);
+    answer = ActionAnswer{};
+    return ProcessRichTextAction(chunk, 0, nullptr, code, n1, n2, 0, 0, nullptr, text2, nullptr, nullptr, nullptr,
+                                 &answer);
   }
+  ActionAnswer answer;
 };
 
 std::vector<Bytes> TableRecords(int rows) {
@@ -138,7 +140,7 @@ void BM_GraphicMD5InMemory(benchmark::State& state) {
   MemoryItem e(ImageRecords(image), "Graphic 1");
   for (auto _ : state) {
     if (e.Run(kActionGraphicMD5, 0, 0, nullptr)) state.SkipWithError("action failed");
-    benchmark::DoNotOptimize(e.session.ScratchText1[0]);
+    benchmark::DoNotOptimize(e.answer.first.text.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
   bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " MB image");

@@ -108,11 +108,11 @@ struct RunsItem {
     chunk->DefineChunk(nullptr, "Everything");
   }
   [[nodiscard]] plat::STATUS Run(uint16_t code, int32_t number2) {
-    session.ReturnLength = 0;
-    session.ReturnArea[0] = 0;
+    answer = ActionAnswer{};
     return ProcessRichTextAction(chunk, 0, nullptr, code, 0, number2, 0, 0, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr);
+                                 nullptr, &answer);
   }
+  ActionAnswer answer;
 };
 
 void Walk(benchmark::State& state, uint16_t code, int32_t number2) {
@@ -120,7 +120,7 @@ void Walk(benchmark::State& state, uint16_t code, int32_t number2) {
   RunsItem e(runs);
   for (auto _ : state) {
     if (e.Run(code, number2)) state.SkipWithError("action failed");
-    benchmark::DoNotOptimize(e.session.ReturnLength);
+    benchmark::DoNotOptimize(e.answer.returned.text.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * runs);  // text runs
   bench::Label(state, bench::kInMemory, std::to_string(runs) + " text runs");

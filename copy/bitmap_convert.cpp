@@ -29,8 +29,8 @@ bool InBitmapGroup(uint16_t s) {
 }
 
 // "TARNO: " and the platform's text for the status, shown to the user.
-void Report(RAZAviZiredod* session, plat::STATUS status) {
-  char* text = session->ScratchText2;
+void Report(plat::STATUS status) {
+  char text[kScratchTextSize];
   std::strcpy(text, "TARNO: ");
   const size_t prefix = std::strlen(text);
   plat::StatusText(status, text + prefix, kMessageTextMax + 1);
@@ -38,7 +38,6 @@ void Report(RAZAviZiredod* session, plat::STATUS status) {
 }
 
 struct Conversion {
-  RAZAviZiredod* session;
   KavelRTItem* item;
   bool pass_over_unused;   // 1173 for a record of signature 197 counts as success
   plat::GRAPHICHANDLE handle = 0;
@@ -48,7 +47,7 @@ struct Conversion {
   // Keeps and reports a failure of a conversion call.
   [[nodiscard]] plat::STATUS Note(plat::STATUS status) {
     if (status) {
-      Report(session, status);
+      Report(status);
       if (!first) first = status;
     }
     return status;
@@ -116,12 +115,12 @@ bool IsConvertible(const cdrecord_info* node) {
 
 [[nodiscard]] plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
   if (!item || !item->Session || !path) return kStatusBadArgument;
-  Conversion c{item->Session, item, true};
+  Conversion c{item, true};
   return Convert(&c, node, WriteGifFile, const_cast<char*>(path), false);
 }
 
 [[nodiscard]] plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node) {
   if (!context || !context->chunk || !context->chunk->Item) return kStatusBadArgument;
-  Conversion c{context->session, context->chunk->Item, false};
+  Conversion c{context->chunk->Item, false};
   return Convert(&c, node, WriteGifRecords, context, true);
 }

@@ -232,7 +232,8 @@ bool RendersKeywords(const Rendering& r) {
     return 0;
   }
   const plat::STATUS status = CreateButton(kControlButton, kControlButtonStyle, ValueText(r), ValueLength(r),
-                                           properties, uint16_t(std::strlen(properties)), r.c);
+                                           properties, uint16_t(std::strlen(properties)),
+                                           std::string_view(ValueText(r), ValueLength(r)), r.c);
   ClearValueText(r);
   return status;
 }

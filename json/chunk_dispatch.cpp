@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "KavelRTChunk.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr int kRowTextSlots = 20;
+static_assert(kRowTextSlots <= kTableColumnTexts, "a column text argument without a slot in the table layout");
 constexpr double kTwipsPerInch = 1440;
 constexpr long kDefaultPixelMultiplier = 96;
 constexpr long kMaxPixelMultiplier = 999;
@@ -99,6 +102,7 @@ struct TableColumns {
   uint32_t total;  // the running total width
   uint16_t count;
   long pixel_multiplier;
+  TableColumnLayout layout;
 };
 
 uint16_t Twips(double value) {
@@ -106,15 +110,19 @@ uint16_t Twips(double value) {
   return value >= 65535 ? uint16_t(65535) : uint16_t(value);
 }
 
+void SetColumn(TableColumns& t, int column, uint16_t width, uint16_t fixed) {
+  t.layout.widths[column] = width;
+  t.layout.fixed[column] = fixed;
+}
+
 bool LayColumnFromText(TableColumns& t, int column, const char* text) {
-  SessionGlobals* g = t.session->Globals;
   uint16_t width = uint16_t(t.total / t.count), fixed = 0;
   if (*text) {
     const size_t length = std::strlen(text);
     auto* copy = static_cast<char*>(TARNO_ALLOC(t.session, uint32_t(length + kWidthAttributeRoom + 1), 1));
     if (!copy) return false;
     std::memcpy(copy, text, length + 1);
-    g->CellTexts[column] = copy;
+    t.layout.texts[column] = copy;
     char* value = t.session->ScratchText2;
     value[0] = '\0';
     if (GetOptionValue(text, "Width=", value)) {
@@ -133,23 +141,24 @@ bool LayColumnFromText(TableColumns& t, int column, const char* text) {
       fixed = w > 0 ? 0 : 1;
     }
   }
-  SetTableColumn(g, column, width, fixed);
+  SetColumn(t, column, width, fixed);
   return true;
 }
 
-void ReleaseColumnTexts(RAZAviZiredod* session) {
-  for (char*& slot : session->Globals->CellTexts) {
-    if (slot) TARNO_FREE(session, slot);
-    slot = nullptr;
+void ReleaseTexts(RAZAviZiredod* session, std::span<char*> texts) {
+  for (char*& text : texts) {
+    if (text) TARNO_FREE(session, text);
+    text = nullptr;
   }
 }
+
+void ReleaseColumnTexts(RAZAviZiredod* session) { ReleaseTexts(session, session->Globals->CellTexts); }
 
 int32_t MethodTable(Handler& h) {
   const uint16_t rows = h.args.Word();
   const uint16_t columns = h.args.Word();
-  if (rows < 1 || rows > 255 || columns < 1 || columns > 64) return Refuse(h.chunk), kDispatchDone;
+  if (!TableSizeFits(rows, columns)) return Refuse(h.chunk), kDispatchDone;
   RAZAviZiredod* s = h.session;
-  SessionGlobals* g = s->Globals;
   const char* properties = h.args.Text();
   char* value = s->ScratchText2;
   value[0] = '\0';
@@ -159,34 +168,33 @@ int32_t MethodTable(Handler& h) {
   GetOptionValue(properties, "PixelMultiplier=", value);
   long multiplier = std::atol(value);
   if (multiplier <= 0 || multiplier > kMaxPixelMultiplier) multiplier = kDefaultPixelMultiplier;
-  TableColumns t{s, h.chunk->Item->DefaultTableWidth, columns, multiplier};
+  TableColumns t{s, h.chunk->Item->DefaultTableWidth, columns, multiplier, {}};
   ReleaseColumnTexts(s);
-  for (int i = 0; i < kTableLayoutColumns; ++i) SetTableColumn(g, i, 0, 0);
   for (int column = 0; column < columns; ++column) {
     // Past the argument slots no argument is read: an even share, as for an
     // argument that is neither a number nor a text.
     if (column >= kRowTextSlots) {  // NOLINT(bugprone-branch-clone)
-      SetTableColumn(g, column, uint16_t(t.total / columns), 0);
+      SetColumn(t, column, uint16_t(t.total / columns), 0);
     } else if (h.args.NextIsNumeric()) {
       const float v = float(h.args.Number(1.0));
       const uint16_t width = Twips((v > 0 ? double(v) : -double(v)) * kTwipsPerInch);
-      SetTableColumn(g, column, width, v > 0 ? 0 : 1);
+      SetColumn(t, column, width, v > 0 ? 0 : 1);
       t.total += width;
     } else if (h.args.NextIsText()) {
       if (!LayColumnFromText(t, column, h.args.Text())) {
-        ReleaseColumnTexts(s);
+        ReleaseTexts(s, t.layout.texts);
         h.chunk->Status = kStatusOutOfMemory;
         return kDispatchDone;
       }
     } else {
-      SetTableColumn(g, column, uint16_t(t.total / columns), 0);
+      SetColumn(t, column, uint16_t(t.total / columns), 0);
     }
   }
-  g->table_width = uint16_t(t.total > 65535 ? 65535 : t.total);
+  t.layout.table_width = uint16_t(t.total > 65535 ? 65535 : t.total);
   // An empty option text is no option text: the table builder then takes
   // the fit-to-window switch into the table's begin record.
-  h.chunk->Status = AppendTableOverLayout(h.chunk, rows, columns, fit, *properties ? properties : nullptr);
-  ReleaseColumnTexts(s);
+  h.chunk->Status = AppendTableOverLayout(h.chunk, rows, columns, fit, *properties ? properties : nullptr, t.layout);
+  ReleaseTexts(s, t.layout.texts);
   return kDispatchDone;
 }
 
@@ -216,13 +224,11 @@ int32_t MethodRow(Handler& h) {
       return kDispatchDone;
     }
   }
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  h.chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, *name ? name : nullptr, nullptr);
+  const LocatedRecords located = LocateTarget(h.chunk, 0, *name ? name : nullptr);
   h.chunk->Status = 0;
-  if (g->TargetFirstRecord)
-    h.chunk->AlterRichText(kActionAppendRow, g->TargetFirstRecord, g->TargetLastRecord, uint32_t(copy), 0, nullptr,
-                           nullptr, nullptr, nullptr);
+  if (located.found())
+    h.chunk->AlterRichText(kActionAppendRow, located.first, located.last, uint32_t(copy), 0, nullptr, nullptr,
+                           nullptr, nullptr);
   if (!copy) ReleaseColumnTexts(s);
   return kDispatchDone;
 }
@@ -577,12 +583,12 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
     (void)ChunkPropertySet(chunk, id, params);  // its outcome is in the chunk's Error and Status
     return Outcome(chunk, request);
   }
-  // The append flag the engine reads for every edit.
+  // The append flag the engine reads for every edit, for this request.
   const script::chunk_method_row* row = script::FindChunkMethodRow(id);
   const script::ChunkEdit edit = row ? row->edit : script::ChunkEdit::kOther;
   const bool insert = edit == script::ChunkEdit::kInsert;
-  if (insert) chunk->AppendFlag = 0;
-  else if (edit == script::ChunkEdit::kAppend) chunk->AppendFlag = 1;
+  std::optional<ChunkPlacement> placement;
+  if (edit != script::ChunkEdit::kOther) placement.emplace(chunk, insert ? 0 : 1);
   int32_t result = kDispatchDone;
   if ((id == kActionAppendRow || id == kActionInsertRow) && chunk->LastLevelType != CHUNK_ROW &&
       chunk->LastLevelType != CHUNK_TABLE) {
@@ -594,7 +600,7 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
     Handler handler{session, chunk, arguments, request, insert};
     result = RunMethod(handler, row);
   }
-  if (insert) chunk->AppendFlag = 1;
+  placement.reset();
   if (result == kDispatchAnswered) return result;
   const int32_t outcome = Outcome(chunk, request);
   return outcome != kDispatchDone ? outcome : result;

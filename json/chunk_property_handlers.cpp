@@ -158,11 +158,8 @@ PropertyValue RealFromScratch3(KavelRTChunk* c, uint16_t action, uint32_t id) {
 }
 
 PropertyValue LocatedRecord(KavelRTChunk* c, bool last) {
-  SessionGlobals* g = c->Session->Globals;
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  Act(c, kActionLocate, 0);
-  return Long(int32_t(last ? g->TargetLastRecord : g->TargetFirstRecord));
+  const LocatedRecords located = LocateTarget(c, 0);
+  return Long(int32_t(last ? located.last : located.first));
 }
 
 bool PlainLevel(const chunkdef_info* level) {
@@ -209,126 +206,156 @@ PropertyValue Digest(KavelRTChunk* c, bool rich) {
   return Scratch(c->Session->ScratchText1);
 }
 
-PropertyValue ReadProperty(KavelRTChunk* c, uint32_t id, const char* name) {
-  RAZAviZiredod* s = c->Session;
-  if (uint16_t* flag = ChunkSearchSwitch(c, id)) return Truth(*flag != 0);
-  switch (id) {
-    case script::kPropDefinition: return Text(c->Definition);
-    case script::kPropUnzoomedDefinition: return Text(c->UnzoomedDefinition ? c->UnzoomedDefinition : c->Definition);
-    case script::kPropEventretString1:
-    case script::kPropEventretString2:
-    case script::kPropEventRetString3:
-    case script::kPropEventRetstring4:
-    case script::kPropEventRetString5:
-    case script::kPropEventretString6: return Text(c->EventRetString[id - script::kPropEventretString1]);
-    case script::kPropEventRetshort1: return {PropertyValue::kShort, int16_t(c->EventRetShort1), 0, {}};
-    case script::kPropEventRetShort2: return {PropertyValue::kShort, int16_t(c->EventRetShort2), 0, {}};
-    case script::kPropButtonText: return ReturnAreaAnswer(c, kActionButtonTextRead, id);
-    case script::kPropPopUpText: return ReturnAreaAnswer(c, kActionPopupTextRead, id);
-    case script::kPropText: return ReturnAreaAnswer(c, kActionTextRead, id);
-    case script::kPropUnformattedText: return ReturnAreaAnswer(c, kActionTextRead, id, 1);
-    case script::kPropClientJavaScript:
-      return Connected(c) ? ReturnAreaAnswer(c, kActionClientJavaScriptRead, id) : Text("");
-    case script::kPropWebJavaScript: return Connected(c) ? ReturnAreaAnswer(c, kActionWebJavaScriptRead, id) : Text("");
-    case script::kPropFileCreated: case script::kPropFileModified: return FileTime(c, id);
-    case script::kPropOLEFileName:
-    case script::kPropFileName:
-    case script::kPropOriginalFileName: return Scratch1Answer(c, kActionFileNames, id);
-    case script::kPropSectionTitle: return Scratch1Answer(c, kActionSectionTitleRead, id);
-    case script::kPropStyleName: return Scratch1Answer(c, kActionStyleName, id);
-    case script::kPropRowLabel: case script::kPropTargetFrame: {
-      const uint16_t action = id == script::kPropRowLabel ? kActionRowLabelRead : kActionTargetFrameRead;
-      PropertyValue v = Scratch1Answer(c, action, id);
-      c->Status = 0;
-      return v;
-    }
-    case script::kPropGraphicFormat: return Scratch1Answer(c, kActionGraphicFormat, id);
-    case script::kPropGraphicOffset: return Scratch1Answer(c, kActionGraphicOffset, id);
-    case script::kPropGraphicContentID: return Scratch1Answer(c, kActionGraphicContentId, id);
-    case script::kPropGraphicStorage: return Scratch1Answer(c, kActionGraphicStorageRead, id);
-    case script::kPropFileCompression: {
-      PropertyValue v = Scratch1Answer(c, kActionFileCompression, id);
-      s->ReturnLength = 0;
-      return v;
-    }
-    case script::kPropGraphicMD5: case script::kPropAttachmentMD5:
-      std::memset(s->ScratchText1, 0, kDigestRoom);
-      return Scratch1Answer(c, id == script::kPropGraphicMD5 ? kActionGraphicMD5 : kActionAttachmentMD5, id);
-    case script::kPropResourcename: case script::kPropSubformName: return Scratch1Answer(c, kActionResourceName, id);
-    case script::kPropFont:
-    case script::kPropFontColor:
-    case script::kPropFontFace:
-    case script::kPropTextAttributes: return Scratch3Answer(c, kActionTextFont, id, "Undefined");
-    case script::kPropPointSize:
-      return Long(int32_t(std::atol(Scratch3Answer(c, kActionTextFont, id, "Undefined").text.c_str())));
-    case script::kPropLinkNoteUNID:
-    case script::kPropLinkReplicaID:
-    case script::kPropLinkViewUNID:
-    case script::kPropLinkAnchorText:
-    case script::kPropLinkHintServer:
-    case script::kPropLinkPopupText:
-    case script::kPropLinkURL:
-      return Scratch3Answer(c, kActionLinkValue, id, "Not available");
-    case script::kPropParagraphStyle: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined");
-    case script::kPropSimpleParagraphStyle: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined", 1);
-    case script::kPropLanguageTag:
-    case script::kPropLanguageStyle: return Scratch3Answer(c, kActionLanguageRead, id, "");
-    case script::kPropHotSpotBorder: return TruthFromScratch1(c, kActionHotspotBorderRead, id, false);
-    case script::kPropTableFitToWindow: return TruthFromScratch1(c, kActionTableFitToWindowRead, id, false);
-    case script::kPropImageInPixels: return TruthFromScratch1(c, kActionImageInPixelsRead, id, true);
-    case script::kPropPassthruHTML: return TruthFromScratch1(c, kActionPassthruRead, id, false);
-    case script::kPropCellIsMerged:
-      std::snprintf(s->ScratchText3, kScratchTextSize, "FALSE");
-      s->Globals->TargetFirstRecord = 0;
-      Act(c, kActionCellIsMerged, id);
-      c->Status = 0;
-      return Truth(IsTrueText(s->ScratchText3));
-    case script::kPropContainsSomething:
-    case script::kPropContainsText:
-    case script::kPropComplexText:
-    case script::kPropInsideHotspot:
-    case script::kPropOnlyAttachments: return TruthFromAnswerWord(c, id);
-    case script::kPropFirstRecord: case script::kPropLastRecord: return LocatedRecord(c, id == script::kPropLastRecord);
-    case script::kPropRecordType:
-      s->Globals->TargetRecordType = 0;
-      Act(c, kActionRecordType, id);
-      return Long(s->Globals->TargetRecordType);
-    case script::kPropPABID:
-      s->Globals->PABID = 0;
-      Act(c, kActionParagraphId, id);
-      return Long(s->Globals->PABID);
-    // The lengths the engine counts into the first located-record number, as
-    // the chunk's own property reading answers them.
-    case script::kPropTextLen:
-    case script::kPropRichTextLen:
-    case script::kPropGraphicLen: return Long(int32_t(c->GetPropertyNumber(name)));
-    case script::kPropFileSize: return FileSizeFromScratch3(c, kActionFileSize, id);
-    case script::kPropCompressedFileSize: return FileSizeFromScratch3(c, kActionCompressedFileSize, id);
-    case script::kPropTargetNth: return TargetNth(c);
-    case script::kPropTargetColumn: case script::kPropTargetRow: return TargetCell(c, id);
-    case script::kPropGraphicHeight: return RealFromScratch3(c, kActionGraphicHeightRead, id);
-    case script::kPropGraphicWidth: return RealFromScratch3(c, kActionGraphicWidthRead, id);
-    case script::kPropMaxRightMargin:
-    case script::kPropMinLeftMargin: return RealFromScratch3(c, kActionMarginsRead, id);
-    case script::kPropGraphicratio: {
-      const double ratio = RealFromScratch3(c, kActionGraphicRatio, id).real;
-      return Real(Connected(c) && ratio > kSmallestRatio ? ratio : 1);
-    }
-    case script::kPropActionFormula: return Formula(c, kActionActionFormulaRead, id);
-    case script::kPropHideFormula: return Formula(c, kActionHideFormulaRead, id);
-    case script::kPropExists: return Truth(c->Exists() != 0);
-    case script::kPropTargetType: {
-      const chunkdef_info* last = LastChunkLevel(c);
-      return Text(PlainLevel(last) ? ChunkTypeName(c->LastLevelType, "") : "");
-    }
-    case script::kPropTextMD5: case script::kPropRichTextMD5: return Digest(c, id == script::kPropRichTextMD5);
-    case script::kPropAnchorText:
-      if (!Connected(c)) return Text("Not available");
-      return ReturnAreaAnswer(c, kActionAnchorTextRead, id);
-    case script::kPropCellColor: return CellColourAnswer(c, id);
-    default: return Long(0);
-  }
+// One property request: the chunk, the property's ID and its name in the
+// script table.
+struct PropertyCall {
+  KavelRTChunk* c;
+  uint32_t id;
+  const char* name;
+};
+
+// The getters, named by the get column of chunk_properties.def; rows that
+// share one answer alike, telling themselves apart by their ID.
+PropertyValue GetFlag(const PropertyCall& p) {
+  const uint16_t* flag = ChunkSearchSwitch(p.c, p.id);
+  return Truth(flag && *flag != 0);
 }
+PropertyValue GetDefinition(const PropertyCall& p) { return Text(p.c->Definition); }
+PropertyValue GetUnzoomedDefinition(const PropertyCall& p) {
+  return Text(p.c->UnzoomedDefinition ? p.c->UnzoomedDefinition : p.c->Definition);
+}
+
+// The six event strings have consecutive codes, the slots' order.
+constexpr bool EventStringsFollowOneAnother() {
+  constexpr uint32_t codes[] = {script::kPropEventretString1, script::kPropEventretString2,
+                                script::kPropEventRetString3, script::kPropEventRetstring4,
+                                script::kPropEventRetString5, script::kPropEventretString6};
+  for (uint32_t i = 0; i < std::size(codes); ++i)
+    if (codes[i] != script::kPropEventretString1 + i) return false;
+  return true;
+}
+static_assert(EventStringsFollowOneAnother(), "the event strings' codes are not the slots' order");
+uint16_t EventSlot(uint32_t id) { return uint16_t(id - script::kPropEventretString1 + 1); }
+
+PropertyValue GetEventString(const PropertyCall& p) { return Text(p.c->EventRetString[EventSlot(p.id) - 1]); }
+PropertyValue GetEventShort1(const PropertyCall& p) { return {PropertyValue::kShort, int16_t(p.c->EventRetShort1), 0, {}}; }
+PropertyValue GetEventShort2(const PropertyCall& p) { return {PropertyValue::kShort, int16_t(p.c->EventRetShort2), 0, {}}; }
+PropertyValue GetButtonText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionButtonTextRead, p.id); }
+PropertyValue GetPopUpText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionPopupTextRead, p.id); }
+PropertyValue GetText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionTextRead, p.id); }
+PropertyValue GetUnformattedText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionTextRead, p.id, 1); }
+PropertyValue GetClientJavaScript(const PropertyCall& p) {
+  return Connected(p.c) ? ReturnAreaAnswer(p.c, kActionClientJavaScriptRead, p.id) : Text("");
+}
+PropertyValue GetWebJavaScript(const PropertyCall& p) {
+  return Connected(p.c) ? ReturnAreaAnswer(p.c, kActionWebJavaScriptRead, p.id) : Text("");
+}
+PropertyValue GetFileTime(const PropertyCall& p) { return FileTime(p.c, p.id); }
+PropertyValue GetFileName(const PropertyCall& p) { return Scratch1Answer(p.c, kActionFileNames, p.id); }
+PropertyValue GetSectionTitle(const PropertyCall& p) { return Scratch1Answer(p.c, kActionSectionTitleRead, p.id); }
+PropertyValue GetStyleName(const PropertyCall& p) { return Scratch1Answer(p.c, kActionStyleName, p.id); }
+
+// A text whose reading leaves a status that is no failure of the request.
+PropertyValue Scratch1AnswerClearingStatus(const PropertyCall& p, uint16_t action) {
+  PropertyValue v = Scratch1Answer(p.c, action, p.id);
+  p.c->Status = 0;
+  return v;
+}
+PropertyValue GetRowLabel(const PropertyCall& p) { return Scratch1AnswerClearingStatus(p, kActionRowLabelRead); }
+PropertyValue GetTargetFrame(const PropertyCall& p) { return Scratch1AnswerClearingStatus(p, kActionTargetFrameRead); }
+PropertyValue GetGraphicFormat(const PropertyCall& p) { return Scratch1Answer(p.c, kActionGraphicFormat, p.id); }
+PropertyValue GetGraphicOffset(const PropertyCall& p) { return Scratch1Answer(p.c, kActionGraphicOffset, p.id); }
+PropertyValue GetGraphicContentID(const PropertyCall& p) { return Scratch1Answer(p.c, kActionGraphicContentId, p.id); }
+PropertyValue GetGraphicStorage(const PropertyCall& p) { return Scratch1Answer(p.c, kActionGraphicStorageRead, p.id); }
+PropertyValue GetFileCompression(const PropertyCall& p) {
+  PropertyValue v = Scratch1Answer(p.c, kActionFileCompression, p.id);
+  p.c->Session->ReturnLength = 0;
+  return v;
+}
+
+// A digest the engine writes into the first scratch text, cleared first.
+PropertyValue DigestAnswer(const PropertyCall& p, uint16_t action) {
+  std::memset(p.c->Session->ScratchText1, 0, kDigestRoom);
+  return Scratch1Answer(p.c, action, p.id);
+}
+PropertyValue GetGraphicMD5(const PropertyCall& p) { return DigestAnswer(p, kActionGraphicMD5); }
+PropertyValue GetAttachmentMD5(const PropertyCall& p) { return DigestAnswer(p, kActionAttachmentMD5); }
+PropertyValue GetResourceName(const PropertyCall& p) { return Scratch1Answer(p.c, kActionResourceName, p.id); }
+PropertyValue GetFontText(const PropertyCall& p) { return Scratch3Answer(p.c, kActionTextFont, p.id, "Undefined"); }
+PropertyValue GetPointSize(const PropertyCall& p) {
+  return Long(int32_t(std::atol(GetFontText(p).text.c_str())));
+}
+PropertyValue GetLinkValue(const PropertyCall& p) { return Scratch3Answer(p.c, kActionLinkValue, p.id, "Not available"); }
+PropertyValue GetParagraphStyle(const PropertyCall& p) {
+  return Scratch3Answer(p.c, kActionParagraphStyle, p.id, "Undefined");
+}
+PropertyValue GetSimpleParagraphStyle(const PropertyCall& p) {
+  return Scratch3Answer(p.c, kActionParagraphStyle, p.id, "Undefined", 1);
+}
+PropertyValue GetLanguage(const PropertyCall& p) { return Scratch3Answer(p.c, kActionLanguageRead, p.id, ""); }
+PropertyValue GetHotSpotBorder(const PropertyCall& p) {
+  return TruthFromScratch1(p.c, kActionHotspotBorderRead, p.id, false);
+}
+PropertyValue GetTableFitToWindow(const PropertyCall& p) {
+  return TruthFromScratch1(p.c, kActionTableFitToWindowRead, p.id, false);
+}
+PropertyValue GetImageInPixels(const PropertyCall& p) {
+  return TruthFromScratch1(p.c, kActionImageInPixelsRead, p.id, true);
+}
+PropertyValue GetPassthruHTML(const PropertyCall& p) { return TruthFromScratch1(p.c, kActionPassthruRead, p.id, false); }
+PropertyValue GetCellIsMerged(const PropertyCall& p) {
+  RAZAviZiredod* s = p.c->Session;
+  std::snprintf(s->ScratchText3, kScratchTextSize, "FALSE");
+  s->Globals->TargetFirstRecord = 0;
+  Act(p.c, kActionCellIsMerged, p.id);
+  p.c->Status = 0;
+  return Truth(IsTrueText(s->ScratchText3));
+}
+PropertyValue GetAnswerWord(const PropertyCall& p) { return TruthFromAnswerWord(p.c, p.id); }
+PropertyValue GetFirstRecord(const PropertyCall& p) { return LocatedRecord(p.c, false); }
+PropertyValue GetLastRecord(const PropertyCall& p) { return LocatedRecord(p.c, true); }
+PropertyValue GetRecordType(const PropertyCall& p) {
+  SessionGlobals* g = p.c->Session->Globals;
+  g->TargetRecordType = 0;
+  Act(p.c, kActionRecordType, p.id);
+  return Long(g->TargetRecordType);
+}
+PropertyValue GetPABID(const PropertyCall& p) {
+  SessionGlobals* g = p.c->Session->Globals;
+  g->PABID = 0;
+  Act(p.c, kActionParagraphId, p.id);
+  return Long(g->PABID);
+}
+// The lengths the engine counts into the first located-record number, as the
+// chunk's own property reading answers them.
+PropertyValue GetLength(const PropertyCall& p) { return Long(int32_t(p.c->GetPropertyNumber(p.name))); }
+PropertyValue GetFileSize(const PropertyCall& p) { return FileSizeFromScratch3(p.c, kActionFileSize, p.id); }
+PropertyValue GetCompressedFileSize(const PropertyCall& p) {
+  return FileSizeFromScratch3(p.c, kActionCompressedFileSize, p.id);
+}
+PropertyValue GetTargetNth(const PropertyCall& p) { return TargetNth(p.c); }
+PropertyValue GetTargetCell(const PropertyCall& p) { return TargetCell(p.c, p.id); }
+PropertyValue GetGraphicHeight(const PropertyCall& p) { return RealFromScratch3(p.c, kActionGraphicHeightRead, p.id); }
+PropertyValue GetGraphicWidth(const PropertyCall& p) { return RealFromScratch3(p.c, kActionGraphicWidthRead, p.id); }
+PropertyValue GetMargin(const PropertyCall& p) { return RealFromScratch3(p.c, kActionMarginsRead, p.id); }
+PropertyValue GetGraphicRatio(const PropertyCall& p) {
+  const double ratio = RealFromScratch3(p.c, kActionGraphicRatio, p.id).real;
+  return Real(Connected(p.c) && ratio > kSmallestRatio ? ratio : 1);
+}
+PropertyValue GetActionFormula(const PropertyCall& p) { return Formula(p.c, kActionActionFormulaRead, p.id); }
+PropertyValue GetHideFormula(const PropertyCall& p) { return Formula(p.c, kActionHideFormulaRead, p.id); }
+PropertyValue GetExists(const PropertyCall& p) { return Truth(p.c->Exists() != 0); }
+PropertyValue GetTargetType(const PropertyCall& p) {
+  const chunkdef_info* last = LastChunkLevel(p.c);
+  return Text(PlainLevel(last) ? ChunkTypeName(p.c->LastLevelType, "") : "");
+}
+PropertyValue GetTextMD5(const PropertyCall& p) { return Digest(p.c, false); }
+PropertyValue GetRichTextMD5(const PropertyCall& p) { return Digest(p.c, true); }
+PropertyValue GetAnchorText(const PropertyCall& p) {
+  if (!Connected(p.c)) return Text("Not available");
+  return ReturnAreaAnswer(p.c, kActionAnchorTextRead, p.id);
+}
+PropertyValue GetCellColor(const PropertyCall& p) { return CellColourAnswer(p.c, p.id); }
 
 void Answer(RAZAviZiredod* s, const PropertyValue& v, script_request* r) {
   switch (v.kind) {
@@ -337,6 +364,154 @@ void Answer(RAZAviZiredod* s, const PropertyValue& v, script_request* r) {
     case PropertyValue::kDouble: JSONRPCDoubleResult(s, r->id, v.real, r->save, r->note); break;
     case PropertyValue::kText: JSONRPCTextResult(s, r->id, v.text.c_str(), r->save, r->note); break;
   }
+}
+
+
+// The setters, named by the set column of chunk_properties.def.
+void SetFlag(const PropertyCall& p, ScriptArguments& args) {
+  if (uint16_t* flag = ChunkSearchSwitch(p.c, p.id)) *flag = args.Long(0) != 0 ? 1 : 0;
+}
+void SetEventShort1(const PropertyCall& p, ScriptArguments& args) { p.c->EventRetShort1 = uint16_t(args.Long(0)); }
+void SetEventShort2(const PropertyCall& p, ScriptArguments& args) { p.c->EventRetShort2 = uint16_t(args.Long(0)); }
+void SetEventString(const PropertyCall& p, ScriptArguments& args) {
+  uint16_t length = 0;
+  const char* text = args.Text(nullptr, &length);
+  p.c->SetEventRetString(EventSlot(p.id), text, length);
+}
+void SetHotSpotBorder(const PropertyCall& p, ScriptArguments& args) {
+  Act(p.c, kActionHotspotBorderSet, p.id, uint32_t(args.Long(0)));
+}
+void SetTableFitToWindow(const PropertyCall& p, ScriptArguments& args) {
+  Act(p.c, kActionTableFitToWindowSet, p.id, uint32_t(args.Long(0)));
+}
+void SetImageInPixels(const PropertyCall& p, ScriptArguments& args) {
+  const int32_t on = args.Long(0);
+  if (on && p.c->Context) p.c->Context->ImageInPixels = 1;
+  Act(p.c, kActionImageInPixelsSet, p.id, uint32_t(on));
+}
+
+void SetGraphicSize(KavelRTChunk* c, uint16_t action, int32_t value) {
+  const bool pixels = c->Context && c->Context->ImageInPixels;
+  c->AlterRichText(action, 0, uint32_t(uint16_t(pixels ? value : value * 1440)), 0, 0, nullptr, nullptr, nullptr,
+                   nullptr);
+}
+void SetGraphicHeight(const PropertyCall& p, ScriptArguments& args) {
+  SetGraphicSize(p.c, kActionGraphicHeightSet, args.Long(0));
+}
+void SetGraphicWidth(const PropertyCall& p, ScriptArguments& args) {
+  SetGraphicSize(p.c, kActionGraphicWidthSet, args.Long(0));
+}
+
+// A point size as the font change's text; sizes outside 1 to 98 do nothing.
+void SetPointSize(const PropertyCall& p, ScriptArguments& args) {
+  const int32_t size = args.Long(0);
+  p.c->Status = 0;
+  if (size < 1 || size > 98) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", long(size));
+  Act(p.c, kActionChangeFont, 0, 0, text);
+}
+void SetPassthruHTML(const PropertyCall& p, ScriptArguments& args) {
+  Act(p.c, kActionPassthruSet, uint32_t(args.Long(0)));
+  Act(p.c, kActionPassthruHTML, 0);
+}
+
+// A text, empty or not, handed to the action with the property's ID and the
+// text's length.
+void SetTextWithLength(const PropertyCall& p, ScriptArguments& args, uint16_t action) {
+  uint16_t length = 0;
+  const char* text = args.Text(nullptr, &length);
+  Act(p.c, action, p.id, length, text);
+}
+void SetButtonText(const PropertyCall& p, ScriptArguments& args) { SetTextWithLength(p, args, kActionButtonTextSet); }
+void SetText(const PropertyCall& p, ScriptArguments& args) { SetTextWithLength(p, args, kActionSetText); }
+void SetRowLabel(const PropertyCall& p, ScriptArguments& args) { SetTextWithLength(p, args, kActionRowLabel); }
+void SetTargetFrame(const PropertyCall& p, ScriptArguments& args) { SetTextWithLength(p, args, kActionTargetFrameSet); }
+void SetSectionTitle(const PropertyCall& p, ScriptArguments& args) {
+  SetTextWithLength(p, args, kActionSectionTitleSet);
+}
+void SetPopUpText(const PropertyCall& p, ScriptArguments& args) { SetTextWithLength(p, args, kActionPopupTextSet); }
+
+// The value text when the script gave a non-empty one, else nullptr: the
+// setters below do nothing without one.
+const char* GivenText(ScriptArguments& args, uint16_t* length) {
+  const char* text = args.Text(nullptr, length);
+  return *text ? text : nullptr;
+}
+void SetClientJavaScript(const PropertyCall& p, ScriptArguments& args) {
+  uint16_t length = 0;
+  if (const char* text = GivenText(args, &length))
+    Act(p.c, kActionClientJavaScriptSet, p.id, uint32_t(std::strlen(text)), text);
+}
+void SetWebJavaScript(const PropertyCall& p, ScriptArguments& args) {
+  uint16_t length = 0;
+  if (const char* text = GivenText(args, &length))
+    Act(p.c, kActionWebJavaScriptSet, p.id, uint32_t(std::strlen(text)), text);
+}
+// The text through an action with the property's ID or with 0 as its first
+// number.
+void ActOnGivenText(const PropertyCall& p, ScriptArguments& args, uint16_t action, uint32_t n1) {
+  uint16_t length = 0;
+  if (const char* text = GivenText(args, &length)) Act(p.c, action, n1, 0, text);
+}
+void SetAnchorText(const PropertyCall& p, ScriptArguments& args) { ActOnGivenText(p, args, kActionAnchorTextSet, p.id); }
+void SetFont(const PropertyCall& p, ScriptArguments& args) {
+  uint16_t length = 0;
+  if (const char* text = GivenText(args, &length)) {
+    p.c->Status = 0;
+    Act(p.c, kActionChangeFont, 0, 0, text);
+  }
+}
+void SetParagraphStyle(const PropertyCall& p, ScriptArguments& args) {
+  ActOnGivenText(p, args, kActionChangeParagraph, 0);
+}
+void SetLanguage(const PropertyCall& p, ScriptArguments& args) { ActOnGivenText(p, args, kActionChangeLanguage, 0); }
+void SetLinkURL(const PropertyCall& p, ScriptArguments& args) { ActOnGivenText(p, args, kActionLinkURLSet, p.id); }
+void SetGraphicStorage(const PropertyCall& p, ScriptArguments& args) {
+  ActOnGivenText(p, args, kActionGraphicStorageSet, p.id);
+}
+// Link retargeting, formulas and the cell colour go through the chunk's own
+// property writing, which prepares what their actions read.
+void SetThroughChunk(const PropertyCall& p, ScriptArguments& args) {
+  uint16_t length = 0;
+  if (const char* text = GivenText(args, &length))
+    (void)p.c->SetPropertyText(p.name, text, length);  // its outcome is the chunk's Status, read by the caller
+}
+
+// The handlers of the chunk's properties, row for row of chunk_properties.def.
+// A row naming a handler that is not written here does not compile; None is
+// no handler.
+using Getter = PropertyValue (*)(const PropertyCall&);
+using Setter = void (*)(const PropertyCall&, ScriptArguments&);
+constexpr Getter GetNone = nullptr;
+constexpr Setter SetNone = nullptr;
+
+struct property_handlers {
+  uint32_t id;
+  uint32_t flags;
+  Getter get;
+  Setter set;
+};
+
+constexpr property_handlers kPropertyHandlers[] = {
+#define TARNO_CHUNK_PROPERTY(name, type, flags, get, set) {script::kProp##name, flags, Get##get, Set##set},
+#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags, get, set) {script::kProp##key, flags, Get##get, Set##set},
+#include "json/chunk_properties.def"
+};
+
+// A read-only property has no setter: setting it is refused before any
+// handler runs.
+constexpr bool ReadOnlyRowsHaveNoSetter() {
+  for (const property_handlers& row : kPropertyHandlers)
+    if ((row.flags & kReadOnlyProperty) && row.set) return false;
+  return true;
+}
+static_assert(ReadOnlyRowsHaveNoSetter(), "chunk_properties.def: a read-only property names a setter");
+
+const property_handlers* FindPropertyHandlers(uint32_t id) {
+  for (const property_handlers& row : kPropertyHandlers)
+    if (row.id == id) return &row;
+  return nullptr;
 }
 
 }  // namespace
@@ -348,111 +523,14 @@ uint16_t ChunkPropertyGet(KavelRTChunk* chunk, uint32_t id, script_request* requ
   }
   chunk->Error = 0;
   const script::property_info* row = script::FindScriptProperty(script::kScriptChunk, id);
-  const PropertyValue value = row ? ReadProperty(chunk, id, row->name) : Long(0);
+  const property_handlers* handlers = row ? FindPropertyHandlers(id) : nullptr;
+  const PropertyValue value = handlers && handlers->get ? handlers->get({chunk, id, row->name}) : Long(0);
   Answer(chunk->Session, value, request);
   // The property's reading leaves its outcome in the status word; only a
   // refusal counts as a failure of the request.
   chunk->Status = 0;
   return 0;
 }
-
-namespace {
-
-// The set families whose value is a text handed to an action with the
-// property's ID and the text's length.
-uint16_t TextSetAction(uint32_t id) {
-  switch (id) {
-    case script::kPropButtonText: return kActionButtonTextSet;
-    case script::kPropText: case script::kPropUnformattedText: return kActionSetText;
-    case script::kPropRowLabel: return kActionRowLabel;
-    case script::kPropTargetFrame: return kActionTargetFrameSet;
-    case script::kPropSectionTitle: return kActionSectionTitleSet;
-    case script::kPropPopUpText: return kActionPopupTextSet;
-    default: return 0;
-  }
-}
-
-// A point size as the font change's text; sizes outside 1 to 98 do nothing.
-void SetPointSize(KavelRTChunk* c, int32_t size) {
-  c->Status = 0;
-  if (size < 1 || size > 98) return;
-  char text[16];
-  std::snprintf(text, sizeof text, "%ld", long(size));
-  Act(c, kActionChangeFont, 0, 0, text);
-}
-
-void SetGraphicSize(KavelRTChunk* c, uint16_t action, int32_t value) {
-  const bool pixels = c->Context && c->Context->ImageInPixels;
-  c->AlterRichText(action, 0, uint32_t(uint16_t(pixels ? value : value * 1440)), 0, 0, nullptr, nullptr, nullptr,
-                   nullptr);
-}
-
-void WriteProperty(KavelRTChunk* c, uint32_t id, const char* name, ScriptArguments& args) {
-  if (uint16_t* flag = ChunkSearchSwitch(c, id)) {
-    *flag = args.Long(0) != 0 ? 1 : 0;
-    return;
-  }
-  switch (id) {
-    case script::kPropEventRetshort1: c->EventRetShort1 = uint16_t(args.Long(0)); return;
-    case script::kPropEventRetShort2: c->EventRetShort2 = uint16_t(args.Long(0)); return;
-    case script::kPropEventretString1:
-    case script::kPropEventretString2:
-    case script::kPropEventRetString3:
-    case script::kPropEventRetstring4:
-    case script::kPropEventRetString5:
-    case script::kPropEventretString6: {
-      uint16_t length = 0;
-      const char* text = args.Text(nullptr, &length);
-      c->SetEventRetString(uint16_t(id - script::kPropEventretString1 + 1), text, length);
-      return;
-    }
-    case script::kPropHotSpotBorder: Act(c, kActionHotspotBorderSet, id, uint32_t(args.Long(0))); return;
-    case script::kPropTableFitToWindow: Act(c, kActionTableFitToWindowSet, id, uint32_t(args.Long(0))); return;
-    case script::kPropImageInPixels: {
-      const int32_t on = args.Long(0);
-      if (on && c->Context) c->Context->ImageInPixels = 1;
-      Act(c, kActionImageInPixelsSet, id, uint32_t(on));
-      return;
-    }
-    case script::kPropGraphicHeight: SetGraphicSize(c, kActionGraphicHeightSet, args.Long(0)); return;
-    case script::kPropGraphicWidth: SetGraphicSize(c, kActionGraphicWidthSet, args.Long(0)); return;
-    case script::kPropPointSize: SetPointSize(c, args.Long(0)); return;
-    case script::kPropPassthruHTML:
-      Act(c, kActionPassthruSet, uint32_t(args.Long(0)));
-      Act(c, kActionPassthruHTML, 0);
-      return;
-    default: break;
-  }
-  uint16_t length = 0;
-  const char* text = args.Text(nullptr, &length);
-  if (const uint16_t action = TextSetAction(id)) {
-    Act(c, action, id, length, text);
-    return;
-  }
-  if (!*text) return;
-  switch (id) {
-    case script::kPropClientJavaScript:
-      Act(c, kActionClientJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
-    case script::kPropWebJavaScript: Act(c, kActionWebJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
-    case script::kPropAnchorText: Act(c, kActionAnchorTextSet, id, 0, text); return;
-    case script::kPropFont: case script::kPropFontColor: case script::kPropFontFace: case script::kPropTextAttributes:
-      c->Status = 0;
-      Act(c, kActionChangeFont, 0, 0, text);
-      return;
-    case script::kPropParagraphStyle:
-    case script::kPropSimpleParagraphStyle: Act(c, kActionChangeParagraph, 0, 0, text); return;
-    case script::kPropLanguageTag: case script::kPropLanguageStyle: Act(c, kActionChangeLanguage, 0, 0, text); return;
-    case script::kPropLinkURL: Act(c, kActionLinkURLSet, id, 0, text); return;
-    case script::kPropGraphicStorage: Act(c, kActionGraphicStorageSet, id, 0, text); return;
-    default:
-      // Link retargeting, formulas and the cell colour go through the
-      // chunk's own property writing, which prepares what their actions read.
-      (void)c->SetPropertyText(name, text, length);  // its outcome is the chunk's Status, read by the caller
-      return;
-  }
-}
-
-}  // namespace
 
 uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
   if (!chunk->Item) {
@@ -470,7 +548,9 @@ uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
     chunk->Error = kStatusPropertyReadOnly;
     return 0;
   }
+  const property_handlers* handlers = FindPropertyHandlers(id);
+  if (!handlers || !handlers->set) return 0;
   ScriptArguments arguments(chunk, params);
-  WriteProperty(chunk, id, row->name, arguments);
+  handlers->set({chunk, id, row->name}, arguments);
   return 0;
 }

@@ -49,28 +49,39 @@ void ForEachDocument(const cJSON* node, Visit&& visit) {
 // Writes the members from `first` on; the status of the last write. A
 // member refused as a new item (1028) is left out and the others go on; any
 // other failure ends the document there, and *whole turns false: the note
-// now lacks a member it should hold and must not be saved.
+// now lacks a member it should hold and must not be saved. With `consumed`
+// (the members' own object, in a tree the caller owns) each member read is
+// taken out of the tree and freed: the note holds its value now, and a
+// large document is not held twice.
 uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* first, bool allow_new,
-                      bool* changed, bool* whole) {
+                      bool* changed, bool* whole, cJSON* consumed = nullptr) {
   uint16_t status = 0;
   *whole = true;
-  for (const cJSON* member = first; member; member = member->next) {
-    if (!WritesItem(member)) continue;
-    status = UpdateItemFromJSON(session, note, member, allow_new, changed);
-    if (status != 0 && status != kStatusBadArgument) {
-      *whole = false;
-      break;
+  for (const cJSON* member = first; member;) {
+    const cJSON* next = member->next;
+    if (WritesItem(member)) {
+      status = UpdateItemFromJSON(session, note, member, allow_new, changed);
+      if (status != 0 && status != kStatusBadArgument) {
+        *whole = false;
+        break;
+      }
     }
+    if (consumed) cJSON_Delete(cJSON_DetachItemViaPointer(consumed, const_cast<cJSON*>(member)));
+    member = next;
   }
   return status;
 }
 
+// Creates one document from the object's members. With `consume` (the
+// object lies in a tree the caller owns) each member is freed once written.
 [[nodiscard]] uint16_t AddOneDocument(RAZAviZiredod* session, plat::DBHANDLE db, const cJSON* document,
-                                      const char* form, uint32_t* count, plat::UNIVERSALNOTEID* unid = nullptr) {
+                                      const char* form, uint32_t* count, bool consume,
+                                      plat::UNIVERSALNOTEID* unid = nullptr) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteCreate(db, &note)) return static_cast<uint16_t>(status);
   bool changed = false, whole = true;
-  uint16_t status = WriteMembers(session, note, document->child, true, &changed, &whole);
+  cJSON* consumed = consume ? const_cast<cJSON*>(document) : nullptr;
+  uint16_t status = WriteMembers(session, note, document->child, true, &changed, &whole, consumed);
   if (changed && whole) {
     if (*form && !plat::ItemIsPresent(note, "Form", 4))
       status = static_cast<uint16_t>(plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(strlen(form))));
@@ -134,7 +145,10 @@ uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_ki
   char form[kFormNameMax + 1] = {};
   if (properties) GetOptionValueN(properties, "Form=", form, kFormNameMax);
   uint16_t status = 0;
-  ForEachDocument(node, [&](const cJSON* document) { status = AddOneDocument(session, db, document, form, &saved); });
+  // The tree is this call's own: each document's members go once written.
+  ForEachDocument(node, [&](const cJSON* document) {
+    status = AddOneDocument(session, db, document, form, &saved, true);
+  });
   if (count) *count = saved;
   return status;
 }
@@ -191,5 +205,5 @@ uint16_t AddScriptedDocFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t so
   // item import; a "script" beside it is never run: the JSON comes from
   // outside and must not drive the library.
   uint32_t saved = 0;
-  return AddOneDocument(session, db, document, form, &saved, unid);
+  return AddOneDocument(session, db, document, form, &saved, false, unid);
 }

@@ -434,8 +434,8 @@ constexpr uint32_t kChunkTypesAppendPassthruHTML[] = {kTypeStatus, kTypeSelf, kT
 constexpr const char16_t* kChunkNamesAppendPassthruHTML[] = {ARG(Text), ARG(FontSpecs)};
 // The chunk's properties, row for row of chunk_properties.def.
 constexpr property_info kChunkProperties[] = {
-#define TARNO_CHUNK_PROPERTY(name, id, type, flags) {#name, id, type, flags, 0},
-#define TARNO_CHUNK_PROPERTY_UNNAMED(key, id, type, flags) {nullptr, id, type, flags, 0},
+#define TARNO_CHUNK_PROPERTY(name, type, flags, get, set) {#name, ::script_codes::chunk::kProp##name, type, flags, 0},
+#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags, get, set) {nullptr, ::script_codes::chunk::kProp##key, type, flags, 0},
 #include "json/chunk_properties.def"
 };
 

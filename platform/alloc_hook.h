@@ -11,9 +11,10 @@ enum class AllocFailMode : uint8_t {
   kThrow,  // the allocation throws std::bad_alloc
 };
 
-// Lets `successes` more allocations through, then fails every later one in
-// `mode` until DisarmAllocFailure. Counting restarts at 0.
-void ArmAllocFailure(uint64_t successes, AllocFailMode mode);
+// Lets `successes` more allocations through, then fails the next
+// `failures` ones (every later one by default) in `mode` until
+// DisarmAllocFailure; those after them go through. Counting restarts at 0.
+void ArmAllocFailure(uint64_t successes, AllocFailMode mode, uint64_t failures = UINT64_MAX);
 // Counts allocations without failing any (to learn an operation's count).
 void CountAllocations();
 void DisarmAllocFailure();

@@ -62,7 +62,7 @@ Value UserNamesList(Evaluator&, std::vector<Value>&) {
   const std::string user = CanonicalName(UserNameText());
   std::vector<std::string> names{user};
   for (size_t at = user.find('/'); at != std::string::npos; at = user.find('/', at + 1))
-    names.push_back("*" + user.substr(at));
+    names.push_back(std::string(1, '*').append(user, at));  // "*" + substr trips a false -Wrestrict at -O3
   for (auto& group : SettingList("UserGroups")) names.push_back(std::move(group));
   for (auto& role : Roles()) names.push_back(std::move(role));
   return Value::Texts(std::move(names));
@@ -178,7 +178,7 @@ constexpr FunctionInfo kRows[] = {
 Value WriteSetting(std::string_view name, const Value& value) {
   const Value text = ToText(value);
   if (text.IsError()) return text;
-  const std::string key = "$" + std::string(name);
+  const std::string key = std::string(1, '$').append(name);  // "$" + string trips a false -Wrestrict at -O3
   if (name.empty() || name.size() > kMaxSettingName || name.find('\0') != std::string_view::npos)
     return Value::Error("Setting name " + key + " is not allowed");
   const std::string& entry = text.texts.front();

@@ -69,8 +69,6 @@ bool HeadStaysOurs(render_info* c) {
 void MapFontOf(render_info* c, cdrecord_info* text, uint32_t font) {
   KavelRTItem* item = c->RenderedItem;
   if (!item || ItemCalls().GetStyleMappingByFontID(item, font, 1)) return;
-  RAZAviZiredod* s = c->Session;
-  s->ScratchText2[0] = '\0';
   char closing[kScratchTextSize] = "";
   open_element_info* saved = c->ElementStack;
   uint8_t id[4];
@@ -78,9 +76,9 @@ void MapFontOf(render_info* c, cdrecord_info* text, uint32_t font) {
   const cdrecord_info* next = text->next;
   const uint8_t* colour =
       next && next->record_type == kSigColourMarker && next->record_length >= 8 ? next->data + 2 : nullptr;
-  WriteFontTags(id, colour, nullptr, c, 1, 0, text->record_type == kSigTextRtl, 0, 0);
+  const std::string markup = FontTagsMarkup(id, colour, nullptr, c, 0, text->record_type == kSigTextRtl, 0, 0);
   PopElementsToText(c, 0, saved, closing);
-  ItemCalls().CreateInternalStyleMapping(item, s->ScratchText2, closing, font);
+  ItemCalls().CreateInternalStyleMapping(item, markup.c_str(), closing, font);
   CloseOpenElementsNoText(c, 0, "*", 0, 0, 0, 0, 0);
   std::memset(c->LastFont, 0, sizeof c->LastFont);
   c->WritingBaseFont = 0;

@@ -66,21 +66,15 @@ void WriteQuotedExtra(render_info* c, const text_span& extra) {
   AppendOutputString(c, kMainOutput, QuotedExtraAttributes(extra.text, extra.length).c_str());
 }
 
-// Room for the style text: what is left of the context's side buffer or the
-// session's scratch text the buffer points into (callers append there), else
-// a side buffer's size.
+// Room for the style text: what is left of the context's side buffer the
+// buffer points into (callers append there), else a side buffer's size.
 uint32_t StyleRoom(render_info* c, const char* buffer) {
   struct area {
     const char* start;
     uint32_t size;
-  } areas[] = {{c->SideBuffer1, kSideBufferSize}, {c->SideBuffer2, kSideBufferSize}, {}, {}, {}};
-  if (c->Session) {
-    areas[2] = {c->Session->ScratchText1, kScratchTextSize};
-    areas[3] = {c->Session->ScratchText2, kScratchTextSize};
-    areas[4] = {c->Session->ScratchText3, kScratchTextSize};
-  }
+  } areas[] = {{c->SideBuffer1, kSideBufferSize}, {c->SideBuffer2, kSideBufferSize}};
   for (const area& a : areas) {
-    if (a.start && buffer >= a.start && buffer < a.start + a.size)
+    if (buffer >= a.start && buffer < a.start + a.size)
       return static_cast<uint32_t>(a.start + a.size - buffer);
   }
   return kSideBufferSize;
@@ -242,17 +236,15 @@ std::string BorderCSS(const uint8_t* b, render_info* c) {
 
 }  // namespace
 
-uint16_t TableBorderCSS(const uint8_t* record, render_info* c) {
-  if (!c || !c->Session) return 0;
-  char* out = c->Session->ScratchText2;
-  std::strcpy(out, " ");
-  if (!record) return 0;
+std::string TableBorderCSS(const uint8_t* record, render_info* c) {
+  std::string out = " ";
+  if (!record || !c) return out;
   // Fields that a short record lacks read as 0.
   uint8_t b[border::kLength] = {};
   std::memcpy(b, record, std::min<uint32_t>(ReadWord(record + kRecordLengthField), border::kLength));
   const std::string css = BorderCSS(b, c);
-  std::snprintf(out + 1, kScratchTextSize - 1, "%s", css.c_str());
-  return 0;
+  out.append(css.c_str(), std::min(std::strlen(css.c_str()), static_cast<size_t>(kScratchTextSize - 2)));
+  return out;
 }
 
 uint16_t RunCanonicalLength(KavelRTItem* item, const rtsegment_info* segment,

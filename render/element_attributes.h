@@ -16,8 +16,8 @@ struct rtsegment_info;
 // null, or the caller's NUL-terminated copy of the extra text, changed in
 // place. style_buffer: null, or a buffer that receives the converted style
 // text instead of a style attribute: inside one of the context's side
-// buffers or the session's scratch texts it has the room left there, any
-// other buffer is taken to hold kSideBufferSize bytes. 0, or 263
+// buffers it has the room left there, any other buffer is taken to hold
+// kSideBufferSize bytes. 0, or 263
 // when working memory cannot be had (kept as the run's write status too).
 [[nodiscard]] uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);
@@ -25,9 +25,10 @@ struct rtsegment_info;
 // bare values quoted, "<" and ">" escaped, quotes inside a value made
 // entities; the text ends at its length or a NUL.
 std::string QuotedExtraAttributes(const char* text, uint32_t length);
-// The border record (0xFFFC, host layout, or null) as CSS declarations in
-// the session's second scratch text, which always begins with a blank; 0.
-uint16_t TableBorderCSS(const uint8_t* border, render_info* context);
+// The border record (0xFFFC, host layout, or null) as CSS declarations after
+// one blank, which the text always begins with; at most kScratchTextSize - 1
+// bytes.
+std::string TableBorderCSS(const uint8_t* border, render_info* context);
 // The byte offset just past the record in the stored form of its segment
 // (16 bits, wrapping).
 uint16_t RunCanonicalLength(KavelRTItem* item, const rtsegment_info* segment,

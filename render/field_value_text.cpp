@@ -2,6 +2,8 @@
 // result of the field's default-value formula.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "platform/formula.h"
@@ -112,13 +114,14 @@ class FieldValue {
     return true;
   }
 
-  // Evaluates the default-value formula (its compiled bytes, staged in the
-  // return area); an empty result gives way to an item that exists, other
-  // results are stored on the note when asked.
-  void Evaluate(RAZAviZiredod* session, uint16_t hide_when_flags, plat::NOTEHANDLE note,
-                const fielddef_info& field, int store) {
+  // Evaluates the default-value formula (its compiled bytes, staged in a
+  // buffer the computation may read while it lives); an empty result gives
+  // way to an item that exists, other results are stored on the note when
+  // asked.
+  void Evaluate(uint16_t hide_when_flags, plat::NOTEHANDLE note, const fielddef_info& field, int store) {
     if (field.formula_length >= kReturnAreaSize) return;
-    char* staged = session->ReturnArea;
+    staged_ = std::make_unique<char[]>(kReturnAreaSize);
+    char* staged = staged_.get();
     std::memcpy(staged, field.formula, field.formula_length);
     uint16_t length = field.formula_length;
     if (hide_when_flags & 1)
@@ -175,6 +178,7 @@ class FieldValue {
   plat::DHANDLE result_ = 0;
   plat::FORMULAHANDLE computation_ = 0;
   plat::BLOCKID item_block_ = plat::NULLBLOCKID;
+  std::unique_ptr<char[]> staged_;  // freed after Release has ended the computation
 };
 
 // Entries joined by the field's separator character, each whole or not at all.
@@ -372,23 +376,35 @@ uint32_t ItemAsText(plat::NOTEHANDLE note, const fielddef_info& field, char* tex
 
 }  // namespace
 
-[[nodiscard]] plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
-                                 plat::NOTEHANDLE note, const cdrecord_info* field_node,
-                                 const cdrecord_info* field_extension, int store) {
+[[nodiscard]] plat::STATUS FormatItemValue(RAZAviZiredod* session, uint16_t hide_when_flags, plat::NOTEHANDLE note,
+                                         const cdrecord_info* field_node, const cdrecord_info* field_extension,
+                                         int store, std::string* text) {
+  text->clear();
   if (!session) return kStatusBadInput;
-  session->ReturnArea[0] = '\0';
-  session->ReturnLength = 0;
   fielddef_info field;
   if (!ReadFieldDefinition(field_node, &field)) return kStatusBadInput;
   // Whether or not the field is computed, a stored value comes first and the
   // default-value formula stands in for a missing one.
   FieldValue value;
-  if (!value.TakeItem(note, field) && field.formula_length)
-    value.Evaluate(session, hide_when_flags, note, field, store);
-  boundedtext_info out = BoundedText(session->ReturnArea, kReturnAreaSize, 0);
+  if (!value.TakeItem(note, field) && field.formula_length) value.Evaluate(hide_when_flags, note, field, store);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kReturnAreaSize);
+  buffer[0] = '\0';
+  boundedtext_info out = BoundedText(buffer.get(), kReturnAreaSize, 0);
   ValueFormats formats(field, field_extension);
   if (value.taken()) WriteValue(&out, field.separator, formats, value);
-  else out.length = ItemAsText(note, field, session->ReturnArea);
-  session->ReturnLength = uint16_t(out.length);
+  else out.length = ItemAsText(note, field, buffer.get());
+  text->assign(buffer.get(), uint16_t(out.length));
   return 0;
+}
+
+[[nodiscard]] plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
+                                 plat::NOTEHANDLE note, const cdrecord_info* field_node,
+                                 const cdrecord_info* field_extension, int store) {
+  if (!session) return kStatusBadInput;
+  std::string text;
+  const plat::STATUS status = FormatItemValue(session, hide_when_flags, note, field_node, field_extension, store, &text);
+  std::memcpy(session->ReturnArea, text.data(), text.size());
+  session->ReturnArea[text.size()] = '\0';
+  session->ReturnLength = uint16_t(text.size());
+  return status;
 }

@@ -369,11 +369,8 @@ uint16_t FontSizeIndex(const render_info* c, uint16_t point_size) {
   return 7;
 }
 
-uint16_t WriteFontTags(const uint8_t* font_id, const uint8_t* colour, const uint8_t* background,
-                       render_info* c, int compute_only, int force_size, int right_to_left, int alone,
-                       int no_span) {
-  char* markup = c->Session->ScratchText2;
-  markup[0] = '\0';
+std::string FontTagsMarkup(const uint8_t* font_id, const uint8_t* colour, const uint8_t* background,
+                           render_info* c, int force_size, int right_to_left, int alone, int no_span) {
   c->SymbolFont = 0;
   const FontRun r{c, font_id, colour, background, force_size, right_to_left, alone, no_span};
   const uint32_t all = genopt::SuppressFontFace | genopt::SuppressFontSize | genopt::SuppressFontAttr |
@@ -385,16 +382,22 @@ uint16_t WriteFontTags(const uint8_t* font_id, const uint8_t* colour, const uint
       TagMarkup(r, &out);
     } else if (!SpanModeMarkup(r, &out)) {
       std::memcpy(c->LastFont, RestoredFont(c), 4);
-      return 0;
+      return {};
     }
   }
-  const size_t length = std::min(out.size(), static_cast<size_t>(kScratchTextSize - 1));
-  std::memcpy(markup, out.data(), length);
-  markup[length] = '\0';
-  if (!compute_only && length) {
-    CatchUpMainCursor(c);
-    WriteOutputString(c, kMainOutput, markup);
-  }
+  // The markup is kept to a scratch text's size, up to a NUL a face name may hold.
+  out.resize(std::min(out.size(), static_cast<size_t>(kScratchTextSize - 1)));
+  out.resize(std::strlen(out.c_str()));
   std::memcpy(c->LastFont, font_id, 4);
+  return out;
+}
+
+uint16_t WriteFontTags(const uint8_t* font_id, const uint8_t* colour, const uint8_t* background,
+                       render_info* c, int force_size, int right_to_left, int alone, int no_span) {
+  const std::string markup = FontTagsMarkup(font_id, colour, background, c, force_size, right_to_left, alone, no_span);
+  if (!markup.empty()) {
+    CatchUpMainCursor(c);
+    WriteOutputString(c, kMainOutput, markup.c_str());
+  }
   return 0;
 }

@@ -4,21 +4,23 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "render/render_context.h"
 #include "richtext/construct/construct.h"  // the attribute bits of a font ID
 
 // The markup of the font (4 bytes), with its colour value and the button
-// background (each null or 6 bytes: 16-bit flags, red, green, blue), built in
-// the session's second scratch text and, unless compute_only, written at
-// MainCursor. Every element opened has its closing tag pushed on stack 0.
-// force_size writes the size even when it is the base size; right_to_left
-// marks right-to-left text; alone (the paragraph's only text) leaves
-// text-decoration to the paragraph; no_span opens, closes and writes nothing
-// in span mode. LastFont becomes the font. Always 0.
+// background (each null or 6 bytes: 16-bit flags, red, green, blue), at most
+// kScratchTextSize - 1 bytes. Every element opened has its closing tag pushed
+// on stack 0. force_size writes the size even when it is the base size;
+// right_to_left marks right-to-left text; alone (the paragraph's only text)
+// leaves text-decoration to the paragraph; no_span opens, closes and gives
+// nothing in span mode. LastFont becomes the font.
+std::string FontTagsMarkup(const uint8_t* font_id, const uint8_t* colour, const uint8_t* background,
+                           render_info* context, int force_size, int right_to_left, int alone, int no_span);
+// The same markup written at MainCursor. Always 0.
 uint16_t WriteFontTags(const uint8_t* font_id, const uint8_t* colour, const uint8_t* background,
-                       render_info* context, int compute_only, int force_size, int right_to_left,
-                       int alone, int no_span);
+                       render_info* context, int force_size, int right_to_left, int alone, int no_span);
 
 // The family text of a face for a style attribute: the family list that
 // replaces a symbol face (setting SymbolFont) or a Notes default face, else

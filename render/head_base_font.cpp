@@ -51,19 +51,17 @@ bool Declarations(const render_info* c, const char* markup, std::string* out) {
 }
 
 void WritePickedFont(render_info* c, const uint8_t* picked) {
-  RAZAviZiredod* s = c->Session;
   const bool fragment = c->OptionFlagsA & genopt::Fragment;
   c->WritingBaseFont = 1;
   open_element_info* saved = c->ElementStack;
-  WriteFontTags(picked, nullptr, nullptr, c, 1, 1, 0, 0, 0);
+  const std::string markup = FontTagsMarkup(picked, nullptr, nullptr, c, 1, 0, 0, 0);
   std::memset(c->LastFont, 0, sizeof c->LastFont);
   c->WritingBaseFont = 0;
   char closing[kScratchTextSize] = "";
   PopElementsToText(c, 0, saved, closing);
   uint32_t font_id;
   std::memcpy(&font_id, picked, 4);
-  if (c->RenderedItem) ItemCalls().CreateInternalStyleMapping(c->RenderedItem, s->ScratchText2, closing, font_id);
-  const std::string markup = s->ScratchText2;
+  if (c->RenderedItem) ItemCalls().CreateInternalStyleMapping(c->RenderedItem, markup.c_str(), closing, font_id);
   if (c->OptionFlagsA & genopt::StandardFontTags) {
     if (fragment && markup.size() > 6) {
       AppendOutputString(c, kMainOutput, markup.c_str());

@@ -1,8 +1,10 @@
 // The body opening of the head: page colour, background picture and the
 // base font's colour; and the page colour and background picture of a note.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -51,8 +53,6 @@ plat::NOTEID FormNoteId(render_info* c) {
   }
   plat::NOTEID id = 0;
   if (!FindFormNote(c->Session, item->DatabaseHandle, name, &id)) return 0;
-  c->Session->ReturnArea[0] = '\0';
-  c->Session->ReturnLength = 0;
   return id;
 }
 
@@ -67,10 +67,11 @@ void BodyStyle(render_info* c) {
     AppendOutputFormat(c, kMainOutput, "style='background-color: %s;", colour);
   }
   const plat::NOTEID form = FormNoteId(c);
-  if (FindBackgroundImage(c->Session, OwnNote(c), form, c) == 1 && PlainURL(c->Session->ReturnArea))
+  std::string url;
+  if (FindBackgroundImage(c->Session, OwnNote(c), form, c, &url) == 1 && PlainURL(url.c_str()))
     AppendOutputFormat(c, kMainOutput,
                        "background-image:url(%s);background-repeat:no-repeat;background-size:100%% 100%%;",
-                       c->Session->ReturnArea);
+                       url.c_str());
   const uint8_t index = c->BaseFont[2];
   if (index != 0 && index < 240) {
     uint32_t r, g, b;
@@ -105,15 +106,20 @@ std::string Lower(const char* text) {
   return out;
 }
 
-int PictureURL(RAZAviZiredod* s, KavelRTChunk* graphic, plat::NOTEHANDLE note, bool form_opened,
-               render_info* c) {
+// The URL is kept to the size of a returned text.
+void KeepURL(const std::string& text, std::string* url) {
+  *url = text.substr(0, std::min<size_t>(std::strlen(text.c_str()), kReturnAreaSize - 1));
+}
+
+int PictureURL(KavelRTChunk* graphic, plat::NOTEHANDLE note, bool form_opened, render_info* c,
+               std::string* out) {
   char format[kFormatMax + 1] = {};
   ItemCalls().GetPropertyText(graphic, "GraphicFormat", format, kFormatMax);
   if (FindNoCase(format, "Image Resource") && !FindNoCase(format, "formula")) {
     char offset[kFormatMax + 1] = {};
     ItemCalls().GetPropertyText(graphic, "GraphicOffset", offset, kFormatMax);
     if (!offset[0]) return 0;
-    std::snprintf(s->ReturnArea, kReturnAreaSize, "%s", offset);
+    KeepURL(offset, out);
     return 1;
   }
   if (!IsPictureFormat(format)) return 0;
@@ -130,7 +136,7 @@ int PictureURL(RAZAviZiredod* s, KavelRTChunk* graphic, plat::NOTEHANDLE note, b
       return 0;
     url = "cid:_background_image";
   }
-  std::snprintf(s->ReturnArea, kReturnAreaSize, "%s", url.c_str());
+  KeepURL(url, out);
   return 1;
 }
 
@@ -144,7 +150,7 @@ void PaperColorToHTML(plat::NOTEHANDLE note, char* text) {
 }
 
 int FindBackgroundImage(RAZAviZiredod* s, plat::NOTEHANDLE note, plat::NOTEID form_note_id,
-                        render_info* c) {
+                        render_info* c, std::string* url) {
   if (!s || !note) return 0;
   plat::NOTEHANDLE source = note;
   plat::NOTEHANDLE form = 0;
@@ -170,7 +176,7 @@ int FindBackgroundImage(RAZAviZiredod* s, plat::NOTEHANDLE note, plat::NOTEID fo
       if (whole && calls.GetCount(whole.get(), "Graphic") > 0) {
         calls.ConvertBitmaps(whole.get(), "");
         if (const OwnedChunk graphic{calls.DefineChunk(item.get(), "Graphic 1")})
-          found = PictureURL(s, graphic.get(), note, form != 0, c);
+          found = PictureURL(graphic.get(), note, form != 0, c, url);
       }
     }
   }

@@ -126,9 +126,8 @@ block_parts Prepare(paragraph_ref& p) {
   block_parts b;
   b.border_record = BorderRecord(p.reference);
   if (b.border_record) {
-    TableBorderCSS(b.border_record->data, c);
-    const char* text = c->Session->ScratchText2;
-    if (std::strlen(text) >= 2) b.border = std::string(" ") + text;
+    const std::string text = TableBorderCSS(b.border_record->data, c);
+    if (text.size() >= 2) b.border = " " + text;
   }
   if (c->FloatPending) b.border += "clear:both;";
   b.element = RestoredElement(c->CurrentRestoredStyle);

@@ -4,6 +4,7 @@
 // paragraph references open.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -46,10 +47,10 @@ int IsConsolidatedParagraphTarget(render_info* context, uint16_t id);
 // The fixed style and script blocks for the tables and sections the range
 // holds and for edit and read mode, at MainCursor.
 void WriteHeadScripts(render_info* context);
-// 1 and the URL of the note's (or its form's) background picture in the
-// session's return area; else 0.
+// 1 and the URL of the note's (or its form's) background picture (at most
+// 65,341 bytes) in `url`; else 0.
 int FindBackgroundImage(RAZAviZiredod* session, plat::NOTEHANDLE note, plat::NOTEID form_note_id,
-                        render_info* context);
+                        render_info* context, std::string* url);
 // Adds a selector for the element and class at the head of the rule's
 // selector list; nothing when both are null or empty.
 void AddCssRuleSelector(css_rule* rule, const char* element, const char* class_name,

@@ -122,6 +122,10 @@ struct render_info {
   int32_t DeferredFinish;
   int32_t ParagraphPending;
   int32_t ComputedTextPending;
+  // While pending: the computed text that the next text record renders in
+  // place of its own (owned by the hotspot renderer that set it).
+  const char* ComputedText;
+  uint32_t ComputedTextLength;
   int32_t ForceDirection;
   cdrecord_info** ParagraphDefs;
   uint16_t ParagraphDefCount;

@@ -155,7 +155,7 @@ void Put(render_info* c, const std::string& text) { AppendOutputString(c, kMainO
 
 void TitleFont(render_info* c, const section_bar& b) {
   CatchUpMainCursor(c);
-  WriteFontTags(b.font_bytes, nullptr, nullptr, c, 0, 0, c->ParagraphRTL, 0, 0);
+  WriteFontTags(b.font_bytes, nullptr, nullptr, c, 0, c->ParagraphRTL, 0, 0);
   CatchUpMainCursor(c);
 }
 
@@ -286,13 +286,8 @@ uint32_t TitleCharacters(const section_bar& b) {
 }
 
 void TabStyle(render_info* c, const section_bar& b) {
-  char* scratch = c->Session ? c->Session->ScratchText2 : nullptr;
   std::string font_style;
-  if (scratch) {
-    scratch[0] = '\0';
-    WriteFontTags(b.font_bytes, nullptr, nullptr, c, 1, 0, c->ParagraphRTL, 0, 1);
-    font_style = scratch;
-  }
+  if (c->Session) font_style = FontTagsMarkup(b.font_bytes, nullptr, nullptr, c, 0, c->ParagraphRTL, 0, 1);
   const char* colour = b.colour.c_str();
   const bool rtl = c->ParagraphRTL;
   Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' "

@@ -200,7 +200,7 @@ void ConvertTextToHTML(render_info* c, const char* text, uint16_t length,
     text_sink out(c, dest, dest_size, streaming != 0);
     if (formula) {
       const formula_text result = EvaluateTextFormula(c, text, length);
-      ConvertCharacters(c, result.text, result.length, mapping, s, streaming != 0, out);
+      ConvertCharacters(c, result.text.data(), static_cast<uint32_t>(result.text.size()), mapping, s, streaming != 0, out);
     } else if (text) {
       ConvertCharacters(c, text, length, mapping, s, streaming != 0, out);
     }

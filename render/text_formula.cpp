@@ -94,29 +94,26 @@ void Prepare(const render_info* c, std::string* code) {
 }
 
 formula_text EvaluateTextFormula(render_info* c, const char* text, uint16_t length) {
-  RAZAviZiredod* session = c->Session;
-  if (!session) return {"", 0};
-  char* area = session->ReturnArea;
+  formula_text out;
+  if (!c->Session) return out;
   const uint32_t taken = text ? (length > kFormulaTextMax ? kFormulaTextMax : length) : 0;
-  if (taken) std::memmove(area, text, taken);
-  area[taken] = '\0';
-  session->ReturnLength = static_cast<uint16_t>(taken);
+  out.text.assign(text ? text : "", taken);
   std::string code;
-  if (const plat::STATUS status = Compile(area, taken, &code)) return {area, taken, status};
+  if (const plat::STATUS status = Compile(out.text.c_str(), taken, &code)) {
+    out.compile_status = status;
+    return out;
+  }
   Prepare(c, &code);
   plat::FormulaResult result{};
   if (EvaluateFormulaUnchanged(RenderingNote(c), code.data(), uint32_t(code.size()), &result) !=
       plat::NOERROR)
-    return {area, taken};
+    return out;
   const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
-  std::string rendered = value && result.length >= kTypeWord ? ResultText(result, value) : "";
+  out.text = value && result.length >= kTypeWord ? ResultText(result, value) : "";
   plat::MemUnlock(result.value);
   plat::MemFree(result.value);
-  if (rendered.size() > kFormulaTextMax) rendered.resize(kFormulaTextMax);
-  std::memcpy(area, rendered.data(), rendered.size());
-  area[rendered.size()] = '\0';
-  session->ReturnLength = static_cast<uint16_t>(rendered.size());
-  return {area, static_cast<uint32_t>(rendered.size())};
+  if (out.text.size() > kFormulaTextMax) out.text.resize(kFormulaTextMax);
+  return out;
 }
 
 int HideWhenFormulaHides(render_info* c, const void* compiled, uint16_t length) {
@@ -149,26 +146,18 @@ int HideWhenFormulaHides(render_info* c, const void* compiled, uint16_t length) 
 }
 
 formula_text EvaluateCompiledFormula(render_info* c, const void* compiled, uint16_t length) {
-  RAZAviZiredod* session = c ? c->Session : nullptr;
-  if (!session) return {"", 0};
-  char* area = session->ReturnArea;
-  area[0] = '\0';
-  session->ReturnLength = 0;
-  if (!compiled || length == 0) return {area, 0};
+  formula_text out;
+  if (!c || !c->Session || !compiled || length == 0) return out;
   std::string code(static_cast<const char*>(compiled), length);
   Prepare(c, &code);
   plat::FormulaResult result{};
   if (EvaluateFormulaUnchanged(RenderingNote(c), code.data(), uint32_t(code.size()), &result) !=
       plat::NOERROR)
-    return {area, 0};
+    return out;
   const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
-  std::string rendered =
-      value && !result.is_error && result.length >= kTypeWord ? ResultText(result, value) : "";
+  if (value && !result.is_error && result.length >= kTypeWord) out.text = ResultText(result, value);
   plat::MemUnlock(result.value);
   plat::MemFree(result.value);
-  if (rendered.size() > kFormulaTextMax) rendered.resize(kFormulaTextMax);
-  std::memcpy(area, rendered.data(), rendered.size());
-  area[rendered.size()] = '\0';
-  session->ReturnLength = static_cast<uint16_t>(rendered.size());
-  return {area, static_cast<uint32_t>(rendered.size())};
+  if (out.text.size() > kFormulaTextMax) out.text.resize(kFormulaTextMax);
+  return out;
 }

@@ -3,6 +3,7 @@
 // changes the rendered note.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/formula.h"
 #include "render/render_context.h"
@@ -15,17 +16,16 @@
                                       plat::FormulaResult* result);
 
 // A formula given as text: compiled, rewritten for the FormulaTrue= flags,
-// evaluated on the rendered note, its result as text in the session's return
-// area (a formula that does not compile or evaluate: its own text).
+// evaluated on the rendered note, its result as text of at most 65,341
+// bytes (a formula that does not compile or evaluate: its own text).
 struct formula_text {
-  const char* text;
-  uint32_t length;
+  std::string text;
   plat::STATUS compile_status = 0;  // why a formula given as text did not compile
 };
 formula_text EvaluateTextFormula(render_info* context, const char* text, uint16_t length);
 // A compiled formula (a computed-text hotspot's), rewritten for the
-// FormulaTrue= flags and evaluated on the rendered note; its result as text
-// in the session's return area, empty when it fails or gives an error.
+// FormulaTrue= flags and evaluated on the rendered note; its result as text,
+// empty when it fails or gives an error.
 formula_text EvaluateCompiledFormula(render_info* context, const void* compiled, uint16_t length);
 
 // 1 when the compiled hide-when formula hides its element on the rendered

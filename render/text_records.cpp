@@ -454,7 +454,7 @@ void WriteMarkup(render_info* c, const cdrecord_info* text, int alone) {
   char* start = CatchUpMainCursor(c);
   const _StyleMapping_Info* mapping = c->CurrentStyleMapping;
   if (mapping && (mapping->flags & kNoFontMarkupMapping)) return;
-  WriteFontTags(font, colour, nullptr, c, 0, 0, text->record_type == kSigTextRtl, alone, 0);
+  WriteFontTags(font, colour, nullptr, c, 0, text->record_type == kSigTextRtl, alone, 0);
   DropRepeatedMarkup(c, start);
 }
 
@@ -495,12 +495,12 @@ void RenderRun(render_info* c, cdrecord_info* first, int blank_as_break, int alo
   WriteMarkup(c, first, alone);
   text_writer w(c);
   w.face = static_cast<uint8_t>(FontOf(first) & 0xFF);
-  bool computed = c->ComputedTextPending && c->Session;
+  bool computed = c->ComputedTextPending && c->Session && c->ComputedText;
   for (cdrecord_info* r = first;;) {
     w.record = r;
     if (computed) {
-      w.text = c->Session->ReturnArea;
-      w.length = std::min<uint32_t>(c->Session->ReturnLength, kReturnAreaSize);
+      w.text = c->ComputedText;
+      w.length = c->ComputedTextLength;
       computed = false;
     } else {
       w.text = reinterpret_cast<const char*>(r->data) + kTextChars;

@@ -12,6 +12,7 @@ ChunkContext::~ChunkContext() {
   FreeMimeImageParts(MimeParts);
   FreeChunkDefinitions(Levels);
   FreeLocatePosition(Position);
+  FreeAppendPosition(Appends);
   Reset();
 }
 
@@ -39,4 +40,5 @@ void ChunkContext::Reset() {
   SortKeyCount = 0;
   SortKeys = nullptr;
   Position = nullptr;
+  Appends = nullptr;
 }

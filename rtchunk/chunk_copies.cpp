@@ -12,6 +12,7 @@
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
+#include "rtchunk/chunk_targets.h"
 #include "session/session.h"
 
 namespace {
@@ -53,13 +54,7 @@ void PreparePabId(KavelRTChunk* chunk, uint32_t kind) {
 }
 
 // Locates the chunk's first target: true when found.
-bool Located(KavelRTChunk* chunk) {
-  SessionGlobals* g = chunk->Session->Globals;
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  return g->TargetFirstRecord != 0;
-}
+bool Located(KavelRTChunk* chunk) { return LocateTarget(chunk, 0).found(); }
 
 // Copies the other chunk's target here (AppendFlag as it stands).
 uint16_t CopyChunk(KavelRTChunk* chunk, KavelRTChunk* other, int respect_paragraph_styles) {
@@ -80,7 +75,7 @@ uint16_t CopyChunk(KavelRTChunk* chunk, KavelRTChunk* other, int respect_paragra
 
 uint16_t SendBody(KavelRTChunk* chunk, uint16_t action, const char* name, uint32_t option, int append) {
   if (!name || !*name) return 0;
-  chunk->AppendFlag = append ? 1 : 0;
+  const ChunkPlacement placement(chunk, append);
   PreparePabId(chunk, kPabForBody);
   return SendAppendRequest(chunk, append, action, chunk->Session->Globals->PABID, 0, 0, option, name, nullptr,
                            chunk);
@@ -171,9 +166,8 @@ uint16_t KavelRTChunk::InsertRTChunk(KavelRTChunk* Chunk, int RespectParagraphSt
 
 uint16_t KavelRTChunk::AppendRTChunkInternal(KavelRTChunk* Chunk, int RespectParagraphStyles, int append) {
   return Guarded(this, [&]() -> uint16_t {
-    AppendFlag = append ? 1 : 0;
+    const ChunkPlacement placement(this, append);
     CopyChunk(this, Chunk, RespectParagraphStyles);
-    AppendFlag = 1;
     return Status;
   });
 }
@@ -218,9 +212,10 @@ uint16_t KavelRTChunk::AppendRTItemInternal(KavelRTItem* item, int append, uint1
     const LentSource lent(g, item->DatabaseHandle, item->Handle, item->FieldName);
     if (!PABID) {
       KavelRTChunk* everything = Item && Item->Everything ? Item->Everything : this;
-      everything->AppendFlag = append ? 1 : 0;
-      PreparePabId(everything, kPabForCopy);
-      everything->AppendFlag = 1;
+      {
+        const ChunkPlacement placement(everything, append);
+        PreparePabId(everything, kPabForCopy);
+      }
       PABID = g->PABID;
     }
     return SendAppendRequest(this, append, kActionAppendRTItem, PABID, 1, 0, 0, item->FieldName, nullptr);
@@ -318,7 +313,7 @@ uint16_t KavelRTChunk::AppendImportFile(const char* path, const char* filter_nam
 
 uint16_t KavelRTChunk::InsertImportFile(const char* path, const char* filter_name) {
   return Guarded(this, [&]() -> uint16_t {
-    AppendFlag = 0;
+    const ChunkPlacement placement(this, 0);
     return AppendImportFile(path, filter_name);
   });
 }

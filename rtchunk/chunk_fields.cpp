@@ -59,7 +59,7 @@ uint16_t KavelRTChunk::InsertField(const char* Fieldname, const char* FieldType,
                                    const char* FontSpecs, const char* Choices, uint16_t choices_length,
                                    const char* Description, const char* properties) {
   return Guarded(this, [&]() -> uint16_t {
-    AppendFlag = 0;
+    const ChunkPlacement placement(this, 0);
     return AppendField(Fieldname, FieldType, EditType, DefaultFormula, default_length, InputTranslation,
                        translation_length, InputValidation, validation_length, FontSpecs, Choices,
                        choices_length, Description, properties);

@@ -1,5 +1,7 @@
 // The chunk's one gateway to the action engine.
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -49,6 +51,25 @@ bool GatewayAccepts(KavelRTChunk* chunk, uint16_t action, const char* sub_defini
   return true;
 }
 
+// The operation's answers into the session's working texts, cut to fit and
+// terminated; a text the operation did not answer is left as it was.
+void WriteAnswerText(const AnswerText& answer, char* area, uint32_t size, uint16_t* length) {
+  if (!answer.set) return;
+  size_t n = answer.text.size();
+  if (n > size - 1) n = size - 1;
+  if (length && n > 0xFFFF) n = 0xFFFF;
+  if (n) std::memcpy(area, answer.text.data(), n);
+  area[n] = '\0';
+  if (length && answer.with_length) *length = uint16_t(n);
+}
+
+void WriteAnswer(RAZAviZiredod* session, const ActionAnswer& answer) {
+  WriteAnswerText(answer.returned, session->ReturnArea, kReturnAreaSize, &session->ReturnLength);
+  WriteAnswerText(answer.first, session->ScratchText1, kScratchTextSize, nullptr);
+  WriteAnswerText(answer.second, session->ScratchText2, kScratchTextSize, nullptr);
+  WriteAnswerText(answer.third, session->ScratchText3, kScratchTextSize, nullptr);
+}
+
 // The last step of both gateways: a successful request under AutoSave
 // updates the note; storing it may fail, the request itself succeeded.
 void SaveAfterRequest(KavelRTChunk* chunk) {
@@ -70,9 +91,13 @@ void KavelRTChunk::AlterRichText(uint16_t action, uint32_t number1, uint32_t num
     const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
     chunkdef_info* narrowing = nullptr;
     if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;
+    // The text the chunk's method left in the return area is handed on.
+    ActionAnswer answer;
+    answer.handed = std::string_view(Session->ReturnArea, std::min<size_t>(Session->ReturnLength, kReturnAreaSize));
     const plat::STATUS status =
         ProcessRichTextAction(this, Item->Handle, Item->FieldName, action, int32_t(number1), int32_t(number2),
-                              int32_t(number3), int32_t(number4), text1, text2, nullptr, narrowing, other);
+                              int32_t(number3), int32_t(number4), text1, text2, nullptr, narrowing, other, &answer);
+    WriteAnswer(Session, answer);
     FreeChunkDefinitions(narrowing);
     Context->SimpleDefinition = saved_simple;
     if (status && status != kStatusReadOnlyDone) {

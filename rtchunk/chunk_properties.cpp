@@ -8,6 +8,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/script_member_codes.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -452,13 +453,14 @@ int KavelRTChunk::SetPropertyText(const char* name, const char* value, uint16_t 
 }
 
 uint16_t* ChunkSearchSwitch(KavelRTChunk* chunk, uint32_t id) {
+  using namespace script_codes::chunk;
   switch (id) {
-    case 2334: return &chunk->TextWildcards;
-    case 2611: return &chunk->CaseSensitive;
-    case 2613: return &chunk->SearchWordBoundaries;
-    case 2616: return &chunk->SetImpliedProperties;
-    case 2622: return &chunk->AccentSensitive;
-    case 2632: return &chunk->RegularExpression;
+    case kPropTextWildcards: return &chunk->TextWildcards;
+    case kPropCaseSensitive: return &chunk->CaseSensitive;
+    case kPropSearchWordBoundaries: return &chunk->SearchWordBoundaries;
+    case kPropSetImpliedProperties: return &chunk->SetImpliedProperties;
+    case kPropAccentSensitive: return &chunk->AccentSensitive;
+    case kPropRegularExpression: return &chunk->RegularExpression;
     default: return nullptr;
   }
 }

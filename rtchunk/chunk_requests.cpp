@@ -56,13 +56,18 @@ void ShowFormulaError(RAZAviZiredod* session, uint16_t status) {
   ShowStatusMessage(message);
 }
 
+ChunkPlacement::ChunkPlacement(KavelRTChunk* chunk, int append) : chunk_(chunk) {
+  chunk_->AppendFlag = append ? 1 : 0;
+}
+
+ChunkPlacement::~ChunkPlacement() { chunk_->AppendFlag = 1; }
+
 uint16_t SendAppendRequest(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, uint32_t n2,
                            uint32_t n3, uint32_t n4, const char* text1, const char* text2,
                            KavelRTChunk* other) {
   chunk->Status = 0;
-  chunk->AppendFlag = append ? 1 : 0;
+  const ChunkPlacement placement(chunk, append);
   chunk->AlterRichText(action, n1, n2, n3, n4, const_cast<char*>(text1), const_cast<char*>(text2), nullptr,
                        other);
-  chunk->AppendFlag = 1;
   return chunk->Status;
 }

@@ -32,6 +32,20 @@ void ShowFormulaError(RAZAviZiredod* session, uint16_t status);
 // "*** Error: " and the platform's text when that fails.
 void DecompileReturnArea(RAZAviZiredod* session);
 
+// The chunk's append flag for the length of one method: the placement given
+// (1 after the chunk's target, 0 before it) while the scope lasts, and 1
+// again when it ends, however the method ends.
+class ChunkPlacement {
+ public:
+  ChunkPlacement(KavelRTChunk* chunk, int append);
+  ~ChunkPlacement();
+  ChunkPlacement(const ChunkPlacement&) = delete;
+  ChunkPlacement& operator=(const ChunkPlacement&) = delete;
+
+ private:
+  KavelRTChunk* chunk_;
+};
+
 // Sends one request with the append flag given; the flag is 1 afterwards.
 // The chunk's Status on return.
 uint16_t SendAppendRequest(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, uint32_t n2,

@@ -12,6 +12,7 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "rtchunk/chunk_targets.h"
 #include "session/session.h"
 
 namespace {
@@ -49,13 +50,11 @@ bool SimpleDefinition(const KavelRTChunk* chunk) {
 
 // Locates the chunk's first and last record: false when it has none.
 bool LocateWindow(KavelRTChunk* chunk, uint32_t* first, uint32_t* last) {
-  SessionGlobals* g = chunk->Session->Globals;
-  g->TargetFirstRecord = g->TargetLastRecord = 0;
-  chunk->AlterRichText(kActionLocate, kActionFindTextChunk, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  const LocatedRecords located = LocateTarget(chunk, kActionFindTextChunk);
   chunk->Status = 0;
-  *first = g->TargetFirstRecord;
-  *last = g->TargetLastRecord;
-  return *first != 0;
+  *first = located.first;
+  *last = located.last;
+  return located.found();
 }
 
 bool InWindow(uint32_t number, int inside, uint32_t first, uint32_t last) {

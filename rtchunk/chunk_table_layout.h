@@ -1,13 +1,42 @@
-// A new table over a column layout the caller has lent the session (widths,
-// fixed-width flags and column texts of SessionGlobals), as the script
-// handlers lay it out from their arguments.
+// A new table's column layout as a value, and the table appended over it:
+// the layout is lent to the session's table fields (SessionGlobals) only for
+// the request that builds the table.
 #pragma once
 #include <cstdint>
 
+#include "session/session.h"
+
 class KavelRTChunk;
 
+// The number of column texts a layout carries.
+inline constexpr int kTableColumnTexts = 20;
+
+// A new table has 1 to 255 rows and 1 to 64 columns.
+inline constexpr uint16_t kTableMaxRows = 255;
+inline constexpr uint16_t kTableMaxColumns = kTableLayoutColumns;
+constexpr bool TableSizeFits(uint16_t rows, uint16_t columns) {
+  return rows >= 1 && rows <= kTableMaxRows && columns >= 1 && columns <= kTableMaxColumns;
+}
+
+// The width of the table and of each column (twips), each column's
+// fixed-width flag, and the option texts of the first columns (null where a
+// column has none; they stay whoever built the layout's).
+struct TableColumnLayout {
+  uint16_t table_width;
+  uint16_t widths[kTableLayoutColumns];
+  uint16_t fixed[kTableLayoutColumns];
+  char* texts[kTableColumnTexts];
+};
+
+// Lends the layout to the session for one request: the table width, every
+// column's width and flag, and the texts in the cell text slots.
+void LendTableLayout(SessionGlobals* g, const TableColumnLayout& layout);
+// Takes the lent texts back out of the cell text slots (without freeing
+// them); the widths stay as they were lent.
+void TakeBackTableLayout(SessionGlobals* g);
+
 // Appends (or, with the chunk's append flag 0, inserts) a table of that
-// many rows and columns over the lent layout; `fit` sets the table to fit
-// the window. The layout's text slots stay the caller's. The status.
+// many rows and columns over the layout; `fit` sets the table to fit the
+// window. The status.
 [[nodiscard]] uint16_t AppendTableOverLayout(KavelRTChunk* chunk, uint16_t rows, uint16_t columns, int fit,
-                                             const char* properties);
+                                             const char* properties, const TableColumnLayout& layout);

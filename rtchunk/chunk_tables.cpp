@@ -12,13 +12,13 @@
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_levels.h"
 #include "rtchunk/chunk_requests.h"
+#include "rtchunk/chunk_table_layout.h"
+#include "rtchunk/chunk_targets.h"
 #include "session/session.h"
 
 namespace {
 
-constexpr uint16_t kMaxRows = 255;
-constexpr uint16_t kMaxColumns = 64;
-constexpr int kTextSlots = 20;
+constexpr int kTextSlots = kTableColumnTexts;
 constexpr uint32_t kWidthAttributeRoom = 60;
 constexpr double kTwipsPerInch = 1440;
 constexpr uint32_t kDefaultPixelMultiplier = 96;
@@ -96,24 +96,34 @@ void ReleaseSlots(RAZAviZiredod* session) {
   }
 }
 
-// Fills the session's table layout; false when a column copy cannot be had.
-bool LendColumns(RAZAviZiredod* session, const TableLayout& layout, uint16_t columns,
-                 const char* const* column_texts) {
-  SessionGlobals* g = session->Globals;
-  g->table_width = layout.table_width;
-  g->table_columns = columns;
-  for (int i = 0; i < kTableLayoutColumns; ++i) SetTableColumn(g, i, 0, 0);
+void ReleaseColumnCopies(RAZAviZiredod* session, TableColumnLayout* columns) {
+  for (char*& text : columns->texts) {
+    TARNO_FREE(session, text);
+    text = nullptr;
+  }
+}
+
+// The columns of a new table from the column texts; false when a column copy
+// cannot be had (the copies made are released).
+bool LayColumns(RAZAviZiredod* session, const TableLayout& layout, uint16_t columns,
+                const char* const* column_texts, TableColumnLayout* out) {
+  *out = TableColumnLayout{};
+  out->table_width = layout.table_width;
   for (uint16_t i = 0; i < columns; ++i) {
     const char* text = column_texts && i < kTextSlots ? column_texts[i] : nullptr;
     char* copy = nullptr;
     if (text && *text) {
       copy = ColumnCopy(session, text);
-      if (!copy) return false;
-      g->CellTexts[i] = copy;
+      if (!copy) {
+        ReleaseColumnCopies(session, out);
+        return false;
+      }
+      out->texts[i] = copy;
     }
     uint16_t width = uint16_t(layout.table_width / columns), fixed = 0;
     ApplyColumnWidth(session, layout, text, copy, &width, &fixed);
-    SetTableColumn(g, i, width, fixed);
+    out->widths[i] = width;
+    out->fixed[i] = fixed;
   }
   return true;
 }
@@ -168,15 +178,17 @@ uint16_t KavelRTChunk::InsertTable(uint16_t RowCount, uint16_t ColumnCount, cons
 uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int fit, const char* TableProperties,
                                    const char* const* column_texts, int append) {
   return Guarded(this, [&]() -> uint16_t {
-    if (RowCount < 1 || RowCount > kMaxRows || ColumnCount < 1 || ColumnCount > kMaxColumns || !Item) return kStatusMissingArgument;
-    AppendFlag = append ? 1 : 0;
+    if (!TableSizeFits(RowCount, ColumnCount) || !Item) return kStatusMissingArgument;
+    const ChunkPlacement placement(this, append);
     SetTableViewSwitch(fit);
     SetTableHideFormulaSwitch(0);
     const TableLayout layout = ReadLayout(Session, TableProperties, Item->DefaultTableWidth);
     ReleaseSlots(Session);
-    const bool lent = LendColumns(Session, layout, ColumnCount, column_texts);
+    TableColumnLayout columns;
+    const bool laid = LayColumns(Session, layout, ColumnCount, column_texts, &columns);
+    if (laid) LendTableLayout(Session->Globals, columns);
     Session->ReturnLength = 0;
-    Status = lent ? 0 : kStatusOutOfMemory;
+    Status = laid ? 0 : kStatusOutOfMemory;
     char* formula = Session->ScratchText3;
     formula[0] = '\0';
     if (!Status && TableProperties && GetOptionValue(TableProperties, "HideFormula=", formula) && formula[0]) {
@@ -189,9 +201,11 @@ uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int 
     }
     if (!Status) SendAppendRequest(this, append, kActionAppendTable, ColumnCount, RowCount, 0, 0, TableProperties, nullptr);
     SetTableHideFormulaSwitch(0);
-    ReleaseSlots(Session);
+    if (laid) {
+      TakeBackTableLayout(Session->Globals);
+      ReleaseColumnCopies(Session, &columns);
+    }
     Session->ReturnLength = 0;
-    AppendFlag = 1;
     return Status;
   });
 }
@@ -199,7 +213,7 @@ uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int 
 uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** cells, int append) {
   return Guarded(this, [&]() -> uint16_t {
     for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
-    AppendFlag = append ? 1 : 0;
+    const ChunkPlacement placement(this, append);
     SessionGlobals* g = Session->Globals;
     ReleaseSlots(Session);
     for (int i = 0; i < kTextSlots && cells && !CopyContents; ++i)
@@ -208,20 +222,16 @@ uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** ce
     char* sub_definition = Session->ScratchText2;
     if (!CopiedRowDefinition(this, RowToCopy, sub_definition, kScratchTextSize)) {
       ReleaseSlots(Session);
-      AppendFlag = 1;
       Error = kStatusNotTableOrRow;
       return kStatusNotTableOrRow;
     }
-    g->TargetFirstRecord = 0;
-    g->TargetLastRecord = 0;
-    AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, sub_definition, nullptr);
+    const LocatedRecords row = LocateTarget(this, 0, sub_definition);
     Status = 0;
-    const uint32_t first = g->TargetFirstRecord, last = g->TargetLastRecord;
     // A row that is not there is reported: nothing was added.
-    if (first) AlterRichText(kActionAppendRow, first, last, CopyContents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (row.found())
+      AlterRichText(kActionAppendRow, row.first, row.last, CopyContents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
     else Status = kStatusNotFound;
     if (!CopyContents) ReleaseSlots(Session);
-    AppendFlag = 1;
     return Status;
   });
 }
@@ -258,16 +268,27 @@ uint16_t KavelRTChunk::InsertRow(int CopyContents, uint16_t RowToCopy, char** ce
   });
 }
 
+void LendTableLayout(SessionGlobals* g, const TableColumnLayout& layout) {
+  g->table_width = layout.table_width;
+  for (int i = 0; i < kTableLayoutColumns; ++i) SetTableColumn(g, i, layout.widths[i], layout.fixed[i]);
+  for (int i = 0; i < kTableColumnTexts; ++i) g->CellTexts[i] = layout.texts[i];
+}
+
+void TakeBackTableLayout(SessionGlobals* g) {
+  for (int i = 0; i < kTableColumnTexts; ++i) g->CellTexts[i] = nullptr;
+}
+
 uint16_t AppendTableOverLayout(KavelRTChunk* chunk, uint16_t rows, uint16_t columns, int fit,
-                               const char* properties) {
+                               const char* properties, const TableColumnLayout& layout) {
   if (!chunk || !chunk->Item) return kStatusBadInput;
-  if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns) return kStatusMissingArgument;
-  chunk->Session->Globals->table_columns = columns;
+  if (!TableSizeFits(rows, columns)) return kStatusMissingArgument;
+  LendTableLayout(chunk->Session->Globals, layout);
   SetTableViewSwitch(fit);
   SetTableHideFormulaSwitch(0);
   chunk->Status = 0;
   chunk->Session->ReturnLength = 0;
   SendAppendRequest(chunk, int(chunk->AppendFlag), kActionAppendTable, columns, rows, 0, 0, properties, nullptr);
+  TakeBackTableLayout(chunk->Session->Globals);
   SetTableViewSwitch(0);
   chunk->Session->ReturnLength = 0;
   return chunk->Status;

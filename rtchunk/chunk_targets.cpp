@@ -1,5 +1,7 @@
 // Stepping through a chunk's targets, testing and counting them: all rest
 // on the engine's locate request and the session's located-target numbers.
+#include "rtchunk/chunk_targets.h"
+
 #include <cstring>
 
 #include "KavelRTChunk.h"
@@ -13,13 +15,7 @@
 namespace {
 
 // Locates the first target: true when there is one.
-bool TargetFound(KavelRTChunk* chunk) {
-  SessionGlobals* g = chunk->Session->Globals;
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  chunk->AlterRichText(kActionLocate, kActionPropertyExists, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  return g->TargetFirstRecord != 0;
-}
+bool TargetFound(KavelRTChunk* chunk) { return LocateTarget(chunk, kActionPropertyExists).found(); }
 
 void StepForward(chunkdef_info* level) {
   for (uint32_t i = 0; i < level->range_count && i < kChunkRangeMax; ++i) {
@@ -55,6 +51,14 @@ int StepTarget(KavelRTChunk* chunk, void (*step)(chunkdef_info*)) {
 }
 
 }  // namespace
+
+LocatedRecords LocateTarget(KavelRTChunk* chunk, uint32_t selector, const char* sub_definition) {
+  SessionGlobals* g = chunk->Session->Globals;
+  g->TargetFirstRecord = 0;
+  g->TargetLastRecord = 0;
+  chunk->AlterRichText(kActionLocate, selector, 0, 0, 0, nullptr, nullptr, sub_definition, nullptr);
+  return {g->TargetFirstRecord, g->TargetLastRecord};
+}
 
 int KavelRTChunk::Exists() {
   return Guarded(this, [&]() -> int {

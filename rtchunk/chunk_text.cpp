@@ -16,16 +16,6 @@ namespace {
 
 char* Text(const char* text) { return const_cast<char*>(text); }
 
-// Runs one request with the append flag given, then restores it.
-uint16_t Request(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, uint32_t n2, uint32_t n3,
-                 const char* text1, const char* text2) {
-  chunk->Status = 0;
-  chunk->AppendFlag = append ? 1 : 0;
-  chunk->AlterRichText(action, n1, n2, n3, 0, Text(text1), Text(text2), nullptr, nullptr);
-  chunk->AppendFlag = 1;
-  return chunk->Status;
-}
-
 // Compiles the hide-when formula into the session's return area: 0, or 257
 // when it does not compile or does not fit.
 [[nodiscard]] uint16_t CompileHideFormula(RAZAviZiredod* session, const char* formula, uint16_t length) {
@@ -37,14 +27,13 @@ uint16_t Request(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, 
 uint16_t KavelRTChunk::AppendTextInternal(const char* text, uint16_t length, const char* font_spec, int append,
                                           int passthru) {
   return Guarded(this, [&]() -> uint16_t {
-    Request(this, append, kActionAppendText, 0, length, passthru ? 1 : 0, text, font_spec);
+    const ChunkPlacement placement(this, append);
+    Status = 0;
+    AlterRichText(kActionAppendText, 0, length, passthru ? 1 : 0, 0, Text(text), Text(font_spec), nullptr, nullptr);
     rtbackend_info* backend = Item ? Item->Backend : nullptr;
-    if (!passthru && length && backend && backend->ParagraphFixup) {
-      AppendFlag = append ? 1 : 0;
+    if (!passthru && length && backend && backend->ParagraphFixup)
       AlterRichText(kActionPassthruHTML, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    }
     if (backend) backend->ParagraphFixup = 0;
-    AppendFlag = 1;
     return Status;
   });
 }
@@ -78,11 +67,11 @@ int KavelRTChunk::AppendParagraphInternal(const char* paragraph_style, const cha
   return Guarded(this, [&]() -> int {
     Session->ReturnLength = 0;
     Status = 0;
-    AppendFlag = append ? 1 : 0;
+    const ChunkPlacement placement(this, append);
     if (hide_formula && formula_length) Status = CompileHideFormula(Session, hide_formula, formula_length);
-    if (!Status) Request(this, append, kActionAppendParagraph, 0, 0, 0, paragraph_style, font_spec);
+    if (!Status)
+      AlterRichText(kActionAppendParagraph, 0, 0, 0, 0, Text(paragraph_style), Text(font_spec), nullptr, nullptr);
     Session->ReturnLength = 0;
-    AppendFlag = 1;
     return Status == 0 ? 1 : 0;
   }, 0);
 }
@@ -103,7 +92,8 @@ int KavelRTChunk::InsertParagraph(const char* paragraph_style, const char* font_
 
 uint16_t KavelRTChunk::AppendNewLinesInternal(uint16_t count, int new_paragraph, int append) {
   return Guarded(this, [&]() -> uint16_t {
-    return Request(this, append, kActionAppendNewLines, count, new_paragraph ? 1 : 0, 0, nullptr, nullptr);
+    return SendAppendRequest(this, append, kActionAppendNewLines, count, new_paragraph ? 1 : 0, 0, 0, nullptr,
+                             nullptr);
   });
 }
 
@@ -121,7 +111,7 @@ uint16_t KavelRTChunk::InsertNewLines(uint16_t count, int new_paragraph) {
 
 uint16_t KavelRTChunk::AppendTabs(uint16_t count, int append) {
   return Guarded(this, [&]() -> uint16_t {
-    return Request(this, append, kActionAppendTabs, count, 0, 0, nullptr, nullptr);
+    return SendAppendRequest(this, append, kActionAppendTabs, count, 0, 0, 0, nullptr, nullptr);
   });
 }
 
@@ -138,7 +128,7 @@ uint16_t KavelRTChunk::InsertTabs(uint16_t count) {
 
 uint16_t KavelRTChunk::AppendPageBreakInternal(int append) {
   return Guarded(this, [&]() -> uint16_t {
-    return Request(this, append, kActionAppendPageBreak, 0, 0, 0, nullptr, nullptr);
+    return SendAppendRequest(this, append, kActionAppendPageBreak, 0, 0, 0, 0, nullptr, nullptr);
   });
 }
 
@@ -155,12 +145,12 @@ uint16_t KavelRTChunk::InsertPageBreak() {
 
 uint16_t KavelRTChunk::AppendAnchor(const char* name, uint16_t length) {
   return Guarded(this, [&]() -> uint16_t {
-    return Request(this, 1, kActionAppendAnchor, 0, length, 0, name, nullptr);
+    return SendAppendRequest(this, 1, kActionAppendAnchor, 0, length, 0, 0, name, nullptr);
   });
 }
 
 uint16_t KavelRTChunk::InsertAnchor(const char* name, uint16_t length) {
   return Guarded(this, [&]() -> uint16_t {
-    return Request(this, 0, kActionAppendAnchor, 0, length, 0, name, nullptr);
+    return SendAppendRequest(this, 0, kActionAppendAnchor, 0, length, 0, 0, name, nullptr);
   });
 }

@@ -8,5 +8,6 @@
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_search.h"
 #include "rtchunk/chunk_table_layout.h"
+#include "rtchunk/chunk_targets.h"
 #include "rtchunk/exported_item_services.h"
 #include "rtchunk/thread_map_hook.h"

@@ -63,11 +63,14 @@ uint16_t CommitRewrittenTree(KavelRTItem* item, html_import_context* import) {
   rtbody_info* list = item->Backend->records;
   list->html_document = import->lexer;
   list->html_nodes = import->root;
+  // What the caller left in the return area opens the body.
+  list->html_insert_text = item->Session ? item->Session->ReturnArea : nullptr;
   list->mime_part_writer = &WriteMimePart;
   const uint16_t status = item->Commit();
   if (item->Backend->records == list) {  // a list that was not written stays loaded, without the tree
     list->html_document = nullptr;
     list->html_nodes = nullptr;
+    list->html_insert_text = nullptr;
     list->mime_part_writer = nullptr;
   }
   return status;

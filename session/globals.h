@@ -123,6 +123,7 @@ struct SessionGlobals {
   uint16_t last_walked_type;         // the signature of the record the session's walks took last
   uint16_t last_appended_type;       // the signature of the record the session's writers appended last
   int32_t target_tests_from_start;   // 1: target tests keep no positions and walk from the first record
+  int32_t appends_from_start;        // 1: appends at the end keep no positions and walk from the first record
 
   // The note IDs of the last selection asked to keep them: at most 16,350 in
   // a heap block of 65,400 bytes (std::malloc) that the caller who asked for

@@ -64,11 +64,17 @@ void EvaluateComputationText(plat::FORMULAHANDLE computation, plat::NOTEHANDLE n
 
 // The display text of the field that the field definition record (0xFF8A
 // layout, host order) defines, for the note: the note's item, or the result
-// of the field's compiled default-value formula. The text and its length go
-// to the session's return area. `hide_when_flags` is the action context's
+// of the field's compiled default-value formula; at most 65,341 bytes, into
+// `text` (empty on failure). `hide_when_flags` is the action context's
 // hide-when flag word (bit 0: prepare the formula for the rendered field).
 // With `store` on, a formula result is appended to the note as the field's
-// item. 0, or 257 without a field record (or one whose parts overrun it).
+// item. 0, or 257 without a session or a field record (or with one whose
+// parts overrun it).
+[[nodiscard]] plat::STATUS FormatItemValue(RAZAviZiredod* session, uint16_t hide_when_flags, plat::NOTEHANDLE note,
+                                         const cdrecord_info* field, const cdrecord_info* field_extension, int store,
+                                         std::string* text);
+// The same text and its length in the session's return area, for the
+// field renderings that hand it on there.
 [[nodiscard]] plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
                                  plat::NOTEHANDLE note, const cdrecord_info* field,
                                  const cdrecord_info* field_extension, int store);

@@ -116,9 +116,9 @@ class zipstorage {
   // decodes to more bytes than the session's return area holds.
   static int AddBase64ToZip(RAZAviZiredod* session, zipstorage* storage, const char* name,
                             const char* base64, int first, int last, int stored);
-  // A disk file as one entry, in chunks of 65,341 bytes through the
-  // session's return area: the status of the last chunk; -1 when the file
-  // cannot be opened or is empty.
+  // A disk file as one entry, in chunks of 65,341 bytes (the size of the
+  // session's return area, which is left as it is): the status of the last
+  // chunk; -1 when the file cannot be opened or is empty.
   static int AddDiskFileToZip(RAZAviZiredod* session, zipstorage* storage, const char* name,
                               const char* path);
   // The picture of an image resource, or the content of a file resource, as

@@ -1,5 +1,4 @@
-// Entries taken from base64 text, and from disk files through the
-// session's return area.
+// Entries taken from base64 text, and from disk files read in chunks.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -49,14 +48,14 @@ int zipstorage::AddDiskFileToZip(RAZAviZiredod* session, zipstorage* storage, co
   }
   std::fseek(file, 0, SEEK_SET);
   uint64_t remaining = static_cast<uint64_t>(size);
+  std::vector<char> chunk(kDiskFileChunk);
   bool first = true;
   int status = 0;
   while (remaining > 0) {
-    const size_t count = std::fread(session->ReturnArea, 1, kDiskFileChunk, file);
+    const size_t count = std::fread(chunk.data(), 1, kDiskFileChunk, file);
     if (count == 0) break;
     const bool last = count >= remaining;
-    status = storage->AddDataToZip(name, session->ReturnArea, static_cast<uint32_t>(count), first,
-                                   last, 0);
+    status = storage->AddDataToZip(name, chunk.data(), static_cast<uint32_t>(count), first, last, 0);
     if (status) break;
     first = false;
     remaining = last ? 0 : remaining - count;

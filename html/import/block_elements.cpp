@@ -227,7 +227,7 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   ResetParagraphSettings(context, import);
   char words[kWordsSize];
   CalcParagraphFromHTML(import, node, words, sizeof words);
-  ParseParagraphWords(context, words);
+  ParseParagraphWords(context, import, words);
   // The first block of a cell takes the place of the cell's own paragraph.
   if (IsFirstInCell(import, node)) (void)DropCellDefinition(import);  // none found: the cell had text first
   alignas(4) uint8_t bytes[kPabRecordSize];
@@ -313,7 +313,7 @@ void ReleaseBlockFonts(html_import_context* import) {
   }
   if (IsTag(node, g_tags.blockquote)) {
     ResetParagraphSettings(context, import);
-    ParseParagraphWords(context, "ShiftLeftOffset='-0.25' ShiftRightOffset='0.25'");
+    ParseParagraphWords(context, import, "ShiftLeftOffset='-0.25' ShiftRightOffset='0.25'");
     alignas(4) uint8_t pab[kPabRecordSize];
     NewParagraphDefinition(context, import, pab, false);
     if (plat::STATUS status = WriteParagraphRecord(import)) return status;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "html/import/css_lookup.h"
+#include "html/import/css_presence.h"
 #include "html/import/css_rules.h"
 #include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
@@ -53,12 +54,18 @@ style_property* InlineStyle(html_node* node) {
   return node->style;
 }
 
+// What a search for any property answers: a rule applies that has
+// declarations.
+char kAnyDeclaration[] = "";
+
 // A rule yields a value when it applies, has declarations and names the
-// property (directly or through a shorthand).
+// property (directly or through a shorthand); without a name, any rule that
+// applies and has declarations answers kAnyDeclaration.
 char* RuleValue(css_rule* rule, html_node* element, const char* name, int32_t* owned, int refuse_id,
                 int refuse_class) {
   if (!CssRuleMatchesNode(rule, element, refuse_id, refuse_class, 0)) return nullptr;
   if (!rule->declaration_text) return nullptr;
+  if (!name) return kAnyDeclaration;
   return LookupStyleProperty(CssRuleDeclarations(rule), name, owned);
 }
 
@@ -211,6 +218,16 @@ char* GetStyleSheetValue(html_node* node, const char* name, int32_t* owned, css_
   if (!value) value = SearchSheet(second, element, keys, name, flag);
   if (value && owned) *owned = found_owned;
   return value;
+}
+
+bool MayHaveStyleValues(html_node* node, css_stylesheet* sheet, css_stylesheet* second) {
+  if (!node || IsSectionContent(node)) return false;
+  if (InlineStyle(node)) return true;
+  html_node* element = node;
+  while (element && !IsElement(element)) element = element->parent;
+  if (!element) return false;
+  const ElementKeys keys = KeysOf(element, sheet, second);
+  return SearchSheet(sheet, element, keys, nullptr, nullptr) || SearchSheet(second, element, keys, nullptr, nullptr);
 }
 
 char* GetSectionStyleValue(html_node* node, const char* name, int32_t* owned) {

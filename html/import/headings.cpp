@@ -57,7 +57,7 @@ bool FollowedByBlock(const html_node* next) {
   ActionParagraphChange(context)->flags_set = 0;
   char words[kWordsSize];
   CalcParagraphFromHTML(import, node, words, sizeof words);
-  if (words[0]) ParseParagraphWords(context, words);
+  if (words[0]) ParseParagraphWords(context, import, words);
   if (IsFirstInCell(import, node)) {
     // A cell that already holds text (the content of a cell the table had no
     // place for) goes on with a paragraph of the definition in force.

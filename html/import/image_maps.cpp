@@ -97,7 +97,7 @@ void ReleaseImageMapIndex(html_import_context* import) {
     const uint32_t last = IsArea(NextElement(child)) ? 0 : 1;
     status = CreateImageMapHotspot(GetAttributeValue(child, "shape"), GetAttributeValue(child, "coords"), href,
                                    GetAttributeValue(child, "id"), GetAttributeValue(child, "target"), first, last,
-                                   options, uint32_t(std::strlen(options)), context);
+                                   options, uint32_t(std::strlen(options)), {}, context);
     first = 0;
   }
   return status;

@@ -55,6 +55,7 @@ struct html_import_context {
   // Styles.
   css_stylesheet* style_sheet;  // the document's, made at its first rule
   css_stylesheet* second_sheet; // passed to every look-up; never filled
+  uint32_t sheet_generation;    // counts the sheets' changes: what was read from them may be stale
   float pixel_multiplier;       // twips per pixel
   float em_multiplier;          // inches per em
   float cm_factor;              // inches per centimetre
@@ -148,6 +149,9 @@ struct html_import_context {
   void* pab_index;              // the definitions written so far, for sharing equal ones
   void* map_index;              // the page's image maps by name, made at the first usemap
   void* block_fonts;            // the fonts that open blocks' font sizes stand in for
+  void* style_chain;            // the walk's ancestors as the style look-ups read them (StyleChain)
+  void* walk_memo;              // what the walk's converters read once per walk (WalkMemo)
+  int32_t twisty_images;        // kTwistyImages...: whether the tree holds a section's twisty image
   uint16_t list_depth;          // lists open around the current node
   int32_t list_item_pending;    // the next li's paragraph is written already
   uint16_t list_pab_ids[kImportListLevels];  // the paragraph of each list; entry 0 the one outside
@@ -158,6 +162,10 @@ struct html_import_context {
   // sources name; set by the caller of a MIME conversion, not owned.
   const mime_image_part* image_parts;
 };
+
+// Whether the tree holds an image that is a collapsed section's twisty: not
+// looked for yet, none, or some (looked for once per walk).
+enum : int32_t { kTwistyImagesUnknown = 0, kTwistyImagesNone = 1, kTwistyImagesSome = 2 };
 
 // What a start phase asks of the walk.
 enum : uint16_t {

@@ -14,7 +14,9 @@
 #include "html/import/import_driver.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
+#include "html/import/style_chain.h"
 #include "html/import/table_state.h"
+#include "html/import/walk_memo.h"
 #include "html/parser/parser.h"
 #include "platform/database.h"
 #include "richtext/engine/engine.h"
@@ -177,5 +179,7 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   ReleaseParagraphIndex(import);
   ReleaseImageMapIndex(import);
   ReleaseBlockFonts(import);
+  ReleaseStyleChain(import);
+  ReleaseWalkMemo(import);
   if (owned) std::free(import);
 }

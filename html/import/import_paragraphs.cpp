@@ -16,6 +16,7 @@
 #include "html/import/import_context.h"
 #include "html/import/import_sink.h"
 #include "html/import/table_state.h"
+#include "html/import/walk_memo.h"
 #include "html/parser/parser.h"
 #include "richtext/cdrecord/cdrecord.h"
 #include "richtext/construct/construct.h"
@@ -73,8 +74,8 @@ void ResetParagraphSettings(rtaction_info* context, const html_import_context* i
   std::memset(p->markers, 0, sizeof p->markers);
 }
 
-void ParseParagraphWords(rtaction_info* context, const char* words) {
-  (void)ParseParagraphStrings(words, nullptr, ActionParagraphChange(context));  // a refused string leaves the settings as they were: the paragraph is still written
+void ParseParagraphWords(rtaction_info* context, html_import_context* import, const char* words) {
+  ParseParagraphWordsOnce(context, import, words);
 }
 
 uint16_t NextParagraphId(rtaction_info* context, html_import_context* import) {

@@ -15,8 +15,9 @@ inline constexpr uint16_t kImportTabStops = 20;  // a definition's tab array
 
 // Clears the action's parsed paragraph settings for a new element.
 void ResetParagraphSettings(rtaction_info* context, const html_import_context* import);
-// Parses paragraph words into the action's settings (a refusal leaves them).
-void ParseParagraphWords(rtaction_info* context, const char* words);
+// Parses paragraph words into the action's settings (a refusal leaves them);
+// during a walk, words read before over the same settings are not read again.
+void ParseParagraphWords(rtaction_info* context, html_import_context* import, const char* words);
 // A new definition (90 bytes at `pab`): the default one under a new ID
 // (with `clear_flags`, its flags but page break and the top bits cleared),
 // with the parsed settings applied.

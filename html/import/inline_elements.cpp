@@ -200,7 +200,8 @@ std::string PopupText(const char* title) {
   session->ReturnLength = uint16_t(length);
   const char* options = border ? "LeaveHotspotUnfinished='Yes' AddBorder='yes'" : "LeaveHotspotUnfinished='Yes'";
   const plat::STATUS status = CreateButton(kPopupKind, border ? kPopupBorderFlags : kPopupFlags, nullptr, 0, options,
-                                           uint16_t(std::strlen(options)), context);
+                                           uint16_t(std::strlen(options)),
+                                           std::string_view(session->ReturnArea, session->ReturnLength), context);
   session->ReturnArea[0] = '\0';
   session->ReturnLength = 0;
   import->popup_open = status == 0;

@@ -65,5 +65,5 @@ std::string LayerProperties(html_import_context* import, html_node* node) {
   if (ActionChunk(context) && ActionChunk(context)->Item)
     import->status = ItemCalls().ParseParagraphString(ActionChunk(context)->Item, paragraph, nullptr,
                                                       ActionParagraphChange(context));
-  return CreateLayer(uint16_t(z), context, properties.c_str(), nullptr);
+  return CreateLayer(uint16_t(z), context, properties.c_str(), nullptr, {});
 }

@@ -255,7 +255,7 @@ std::string ResumedListWords(const html_import_context* import, const html_node*
 void ItemTextDefinition(rtaction_info* context, html_import_context* import, const std::string& words, bool item_next,
                         uint8_t* pab) {
   ResetParagraphSettings(context, import);
-  ParseParagraphWords(context, words.c_str());
+  ParseParagraphWords(context, import, words.c_str());
   NewParagraphDefinition(context, import, pab, false, import->list_pabs[Slot(import->list_depth)]);
   ReduceCellIndent(import, pab);
   if (item_next) return;
@@ -335,7 +335,7 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, con
   AddSpacing(import, node, "line-height", "InterLine", words);
   uint16_t flags2_clear = 0;
   AddIndentation(import, node, words, &flags2_clear);
-  ParseParagraphWords(context, words.c_str());
+  ParseParagraphWords(context, import, words.c_str());
   ActionParagraphChange(context)->definitions[0].Flags2 &= uint16_t(~flags2_clear);
   const uint16_t slot = Slot(import->list_depth);
   // A list alone in a cell takes the cell's own paragraph.
@@ -371,7 +371,7 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, con
   }
   const uint16_t slot = Slot(import->list_depth);
   ResetParagraphSettings(context, import);
-  if (const char* word = ItemTypeWord(import, node, import->list_depth)) ParseParagraphWords(context, word);
+  if (const char* word = ItemTypeWord(import, node, import->list_depth)) ParseParagraphWords(context, import, word);
   alignas(4) uint8_t pab[kPabRecordSize];
   // The list's own definition is the template: an item of the same type shares it.
   NewParagraphDefinition(context, import, pab, false, import->list_depth ? import->list_pabs[slot] : nullptr);

@@ -11,6 +11,7 @@
 #include "html/import/import_context.h"
 #include "html/import/link_kinds.h"
 #include "html/import/node_helpers.h"
+#include "html/import/style_chain.h"
 #include "html/parser/parser.h"
 #include "session/session.h"
 
@@ -98,6 +99,8 @@ bool RemoveDoclinkPlaceholder(html_import_context* import, html_node* node) {
   if (!EqualsNoCase(import->lexer->text + text->start, text->end - text->start, placeholder, std::strlen(placeholder)))
     return false;
   html_node* span = node->first_child;
+  // The font look-ups keep no node that leaves the tree.
+  ForgetStyleChain(import);
   if (span && NodeNamed(span, "span") && span->first_child == text && !text->next) RemoveAndFreeNode(span);
   else RemoveAndFreeNode(text);
   return true;

@@ -2,6 +2,7 @@
 // attributes, and the value look-ups up the tree that it needs.
 #include "html/import/paragraph_spacing.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "html/import/list_images.h"
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
+#include "html/import/style_chain.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "session/session.h"
@@ -31,16 +33,14 @@ bool IsTableKind(const html_node* n) {
 // Where an upward walk stops: a walk from a block stays among blocks, one
 // from a table part among table parts. The start is looked at once.
 struct UpwardWalk {
-  bool from_block;
-  bool from_table;
-  explicit UpwardWalk(const html_node* start) : from_block(IsBlockKind(start)), from_table(IsTableKind(start)) {}
+  uint8_t kind;
+  explicit UpwardWalk(const html_node* start) : kind(StyleWalkKind(start)) {}
 
   // The next level up, or null where the walk stops.
   html_node* LevelUp(const html_node* node) const {
     html_node* up = node->parent;
     if (!up) return nullptr;
-    if (from_block && !IsBlockKind(up)) return nullptr;
-    if (from_table && !IsTableKind(up)) return nullptr;
+    if (kind && StyleWalkKind(up) != kind) return nullptr;
     return up;
   }
 };
@@ -169,6 +169,19 @@ void Alignment(html_import_context* import, html_node* node, std::string& out) {
 
 }  // namespace
 
+uint8_t StyleWalkKind(const html_node* node) {
+  if (!node || !node->element) return kStyleWalkAll;
+  // The first letter leaves one kind to test, or none.
+  switch (AsciiLower(node->element[0])) {
+    case 'd':
+    case 'p':
+    case 'b':
+    case 'c': return IsBlockKind(node) ? kStyleWalkBlocks : kStyleWalkAll;
+    case 't': return IsTableKind(node) ? kStyleWalkTableParts : kStyleWalkAll;
+    default: return kStyleWalkAll;
+  }
+}
+
 char* StyleAttrElem(html_node* node, const char* property, const char* attribute, const char* element1,
                     const char* element2, const char* element3, const char* element4, uint16_t* source,
                     int ancestors, int32_t* owned, css_stylesheet* sheet, css_stylesheet* second) {
@@ -177,7 +190,7 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
   if (!node) return nullptr;
   const bool css = property && *property;
   int32_t flag = 0;
-  const UpwardWalk walk(node);
+  const UpwardWalk walk(ancestors ? node : nullptr);  // without ancestors no level above is read
   for (html_node* n = node; css && n; n = ancestors ? walk.LevelUp(n) : nullptr) {
     if (char* value = GetStyleValue(n, property, &flag, nullptr, nullptr)) {
       if (source) *source = kStyleFromCss;
@@ -226,10 +239,20 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
 float SumStyleLengthUpward(html_import_context* import, html_node* node, const char* property, uint16_t mode,
                            int stop_at_cell) {
   if (!import) return 0;
+  // The margins and paddings every paragraph sums: the import's chain knows
+  // the levels that have none.
+  const StyleLook look = CompareAsciiNoCase(property, "margin-left") == 0    ? kLookMarginLeft
+                         : CompareAsciiNoCase(property, "padding-left") == 0 ? kLookPaddingLeft
+                                                                               : kLookCount;
+  StyleChain* chain = look != kLookCount && node ? WalkStyleChain(import) : nullptr;
+  if (chain) chain->Reach(import, node);
+  size_t level = chain ? chain->size() : 0;
   std::vector<float> lengths;
   float total = 0;
   for (; node; node = node->parent) {
-    const Value value = Own(import, node, property, 0);
+    StyleChainEntry* entry = chain ? &chain->at(--level) : nullptr;
+    assert(!entry || entry->node == node);
+    const Value value = !entry || chain->Has(import, *entry, look) ? Own(import, node, property, 0) : Value(nullptr, 0);
     if (value) {
       const float length = CssLengthOrPercentToInches(import, value.get());
       if (mode == 0) {

@@ -28,6 +28,12 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
                     const char* element2, const char* element3, const char* element4, uint16_t* source,
                     int ancestors, int32_t* owned, css_stylesheet* sheet, css_stylesheet* second);
 
+// What bounds StyleAttrElem's walk up from a node: none, or the blocks
+// (div, p, blockquote, center), or the table parts (td, th, tr, table),
+// when the walk starts on one of them.
+enum : uint8_t { kStyleWalkAll = 0, kStyleWalkBlocks = 1, kStyleWalkTableParts = 2 };
+uint8_t StyleWalkKind(const html_node* node);
+
 // A length in inches summed up the ancestors; mode 0: the node's own,
 // mode 1: the ancestors' without the node's, 2 and up: the node's and its
 // ancestors'. A percentage counts as its number times 0.075 inch.

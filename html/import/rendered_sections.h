@@ -17,8 +17,9 @@ inline constexpr uint16_t kSectionTitleSize = 100;
 // else 0. Only looks at the tree. Each output may be null; the first and
 // last parts (kSectionPartSize) and the title (kSectionTitleSize) are left
 // as they were when the markup holds no such text; the title font, colour
-// and colour flags come from the header's class in the div form.
-int ReadRenderedSection(const html_import_context* import, html_node* node, char* first, char* title, char* last,
+// and colour flags come from the header's class in the div form. Only
+// the import's note of whether the page holds a twisty image is kept.
+int ReadRenderedSection(html_import_context* import, html_node* node, char* first, char* title, char* last,
                         uint32_t* title_font, uint32_t* title_colour, uint16_t* colour_flags);
 
 // At a div's start: when the div is a rendered section, writes the section

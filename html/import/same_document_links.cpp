@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "format/statuses.h"
 #include "html/import/import_context.h"
 #include "html/import/link_kinds.h"
+#include "html/import/walk_memo.h"
 #include "platform/database.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
@@ -76,6 +78,20 @@ std::string DefaultViewId(rtaction_info* context) {
   return DefaultViewUnid(item ? item->DatabaseHandle : 0);
 }
 
+namespace {
+
+OwnLinkIds ReadOwnLinkIds(plat::DBHANDLE db, plat::NOTEHANDLE note) {
+  return {ReplicaOf(db), DefaultViewUnid(db), NoteUnid(note)};
+}
+
+// The IDs of the document the action writes into; a walk reads them once.
+OwnLinkIds OwnIds(rtaction_info* context, html_import_context* import) {
+  KavelRTItem* item = ItemOfAction(context);
+  return OwnLinkIdsOnce(import, item ? item->DatabaseHandle : 0, item ? item->Handle : 0, ReadOwnLinkIds);
+}
+
+}  // namespace
+
 [[nodiscard]] plat::STATUS WriteNotesLink(rtaction_info* context, const NotesLinkFields& fields, uint16_t mode,
                                           const std::string* text) {
   KavelRTChunk* chunk = ActionChunk(context);
@@ -96,7 +112,8 @@ std::string DefaultViewId(rtaction_info* context) {
                                                    html_node* node, const std::string& anchor) {
   if (!ActionChunk(context) || !ActionChunk(context)->Item) return kStatusBadInput;
   const std::string text = LinkTextOf(import, node);
-  const NotesLinkFields fields{OwnReplicaId(context), DefaultViewId(context), OwnDocumentUnid(context), text, kNoServer,
+  OwnLinkIds ids = OwnIds(context, import);
+  const NotesLinkFields fields{std::move(ids.replica), std::move(ids.view), std::move(ids.note), text, kNoServer,
                                anchor};
   const plat::STATUS status = WriteNotesLink(context, fields, kLinkWithText, &text);
   import->in_link = 0;

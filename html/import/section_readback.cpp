@@ -40,11 +40,47 @@ html_node* FindTwisty(const html_import_context* import, html_node* node) {
   return nullptr;
 }
 
+constexpr const char* kTwistySource = "_a_collapse";
+constexpr const char* kTwistyAlt = "Inactive - section collapsed";
+
+bool IsTwistyImage(const html_node* node) {
+  if (!NodeNamed(node, "img")) return false;
+  const char* source = GetAttributeValue(node, "src");
+  if (source && FindNoCase(source, kTwistySource)) return true;
+  const char* alt = GetAttributeValue(node, "alt");
+  return alt && CompareAsciiNoCase(alt, kTwistyAlt) == 0;
+}
+
+// Whether the page can hold a twisty image below the node: every div asks
+// for one in all of its content, so the whole tree is looked through once
+// per walk. The walk may take nodes out of the tree, never put one in: a
+// page without one stays without.
+bool MayHoldTwistyImage(html_import_context* import, const html_node* node) {
+  const html_node* top = node;
+  while (top->parent) top = top->parent;
+  if (!import->root || top != import->root) return true;
+  if (!import->twisty_images) {
+    import->twisty_images = kTwistyImagesNone;
+    const html_node* n = import->root;
+    while (n && !IsTwistyImage(n)) {
+      if (n->first_child) {
+        n = n->first_child;
+        continue;
+      }
+      while (n && !n->next) n = n->parent;
+      if (n) n = n->next;
+    }
+    if (n) import->twisty_images = kTwistyImagesSome;
+  }
+  return import->twisty_images == kTwistyImagesSome;
+}
+
 // An img below the node (its sibling chain and below) that is a collapse
 // twisty.
-html_node* FindTwistyImage(html_node* node) {
-  if (html_node* img = FindElementWithAttribute(node, "img", "src", "_a_collapse", 1)) return img;
-  return FindElementWithAttribute(node, "img", "alt", "Inactive - section collapsed", 0);
+html_node* FindTwistyImage(html_import_context* import, html_node* node) {
+  if (!node || !MayHoldTwistyImage(import, node)) return nullptr;
+  if (html_node* img = FindElementWithAttribute(node, "img", "src", kTwistySource, 1)) return img;
+  return FindElementWithAttribute(node, "img", "alt", kTwistyAlt, 0);
 }
 
 void CopyText(const html_import_context* import, const html_node* text, char* out, uint16_t size) {
@@ -109,8 +145,8 @@ void CopyCellText(const html_import_context* import, html_node* cell, char* out,
 
 html_node* NextCell(html_node* cell) { return cell && Is(cell->next, g_tags.td) ? cell->next : nullptr; }
 
-int ReadImageTableForm(const html_import_context* import, html_node* table, char* first, char* title, char* last) {
-  html_node* image = FindTwistyImage(table->first_child);
+int ReadImageTableForm(html_import_context* import, html_node* table, char* first, char* title, char* last) {
+  html_node* image = FindTwistyImage(import, table->first_child);
   if (!image) return -1;
   if (!first) return 1;
   html_node* cell = IsCell(image->parent) ? image->parent
@@ -130,10 +166,10 @@ int ReadImageTableForm(const html_import_context* import, html_node* table, char
   return 1;
 }
 
-int ReadImageForm(const html_import_context* import, html_node* section, char* first, char* title, char* last) {
+int ReadImageForm(html_import_context* import, html_node* section, char* first, char* title, char* last) {
   html_node* head = section->first_child;
   const bool block = Is(head, g_tags.p) || Is(head, g_tags.div);
-  html_node* image = FindTwistyImage(block ? head->first_child : head);
+  html_node* image = FindTwistyImage(import, block ? head->first_child : head);
   if (!image || !image->parent) return 0;
   html_node* text = FindNonBlankTextNode(import->lexer, image->parent, nullptr, image->end);
   if (!text) return 0;
@@ -157,7 +193,7 @@ html_node* SectionNode(html_node* node) {
 
 }  // namespace
 
-int ReadRenderedSection(const html_import_context* import, html_node* node, char* first, char* title, char* last,
+int ReadRenderedSection(html_import_context* import, html_node* node, char* first, char* title, char* last,
                         uint32_t* title_font, uint32_t* title_colour, uint16_t* colour_flags) {
   if (!import || !node || !node->first_child) return 0;
   html_node* section = SectionNode(node);

@@ -208,6 +208,7 @@ uint16_t ParseStyleSheet(html_import_context* import, css_stylesheet** other_she
                          uint32_t length) {
   css_stylesheet** slot = import ? &import->style_sheet : other_sheet;
   if (!slot) return 0;
+  if (import) ++import->sheet_generation;
   css_stylesheet* sheet = EnsureSheet(slot);
   if (!sheet || !text) return 0;
   uint32_t at = 0;

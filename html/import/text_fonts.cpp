@@ -17,6 +17,7 @@
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
+#include "html/import/style_chain.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "platform/charset.h"
@@ -89,19 +90,20 @@ bool TakesBlankAfter(const html_import_context* import, const html_node* node) {
          TextOf(import, parent->next) == " ";
 }
 
-int HeadingLevel(const html_node* node) {
-  const char* e = node->element;
-  if (!IsStart(node) || (e[0] != 'h' && e[0] != 'H') || e[1] < '1' || e[1] > '6' || e[2]) return 0;
-  return e[1] - '0';
+// The walks below go up the chain of the text's ancestors, from its parent
+// to the root.
+template <typename Step>
+void WalkUp(StyleChain& chain, Step step) {
+  for (size_t i = chain.size(); i-- > 0;)
+    if (!step(chain.at(i))) return;
 }
 
-void ApplyHeading(const html_import_context* import, const html_node* base, TextFont& font) {
-  for (const html_node* n = base->parent; n; n = n->parent) {
-    const int level = HeadingLevel(n);
-    if (!level) continue;
-    font.id = HeadingLevelFont(import, font.id, level);
-    return;
-  }
+void ApplyHeading(const html_import_context* import, StyleChain& chain, TextFont& font) {
+  WalkUp(chain, [&](const StyleChainEntry& e) {
+    if (!e.heading) return true;
+    font.id = HeadingLevelFont(import, font.id, e.heading);
+    return false;
+  });
 }
 
 void ApplyFontElement(rtaction_info* context, html_import_context* import, html_node* element, TextFont& font,
@@ -129,42 +131,40 @@ void ApplyFontElement(rtaction_info* context, html_import_context* import, html_
 }
 
 // Every font ancestor, outermost first, each pushed on the font stack.
-void ApplyFontElements(rtaction_info* context, html_import_context* import, const html_node* base, TextFont& font) {
-  std::vector<html_node*> fonts;
-  for (html_node* n = base->parent; n; n = n->parent)
-    if (Named(n, "font")) fonts.insert(fonts.begin(), n);
+void ApplyFontElements(rtaction_info* context, html_import_context* import, StyleChain& chain, TextFont& font) {
   import->font_depth = 0;
   import->font_colour[0] = '\0';
   bool size_reset = false;
-  for (html_node* element : fonts) {
-    ApplyFontElement(context, import, element, font, size_reset);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    if (!(chain.at(i).kinds & kChainFont)) continue;
+    ApplyFontElement(context, import, chain.at(i).node, font, size_reset);
     import->font_depth = uint16_t(std::min<int>(import->font_depth + 1, kImportFontStack - 1));
     import->font_stack[import->font_depth] = font.id;
     font.found = true;
   }
 }
 
-void ApplyDecoration(html_import_context* import, const html_node* base, TextFont& font) {
+void ApplyDecoration(html_import_context* import, StyleChain& chain, TextFont& font) {
   bool valued = false;
-  for (html_node* n = base->parent; n; n = n->parent) {
-    if (Named(n, "u") || Named(n, "a")) {
+  WalkUp(chain, [&](StyleChainEntry& e) {
+    if (e.kinds & kChainUnderlines) {
       font.id = SetAttribute(font.id, kFontUnderline);
-    } else if (Named(n, "s") || Named(n, "strike")) {
+    } else if (e.kinds & kChainStrikes) {
       font.id = SetAttribute(font.id, kFontStrike);
-    } else if (!valued) {
-      const StyleValue value = ElementStyleOf(import, n, "text-decoration");
-      if (!value) continue;
+    } else if (!valued && chain.Has(import, e, kLookDecoration)) {
+      const StyleValue value = ElementStyleOf(import, e.node, "text-decoration");
       font.id = TextDecoration(font.id, value.get());
       valued = font.found = true;
     }
-  }
+    return true;
+  });
 }
 
-void ApplyEffects(html_import_context* import, const html_node* base, TextFont& font) {
+void ApplyEffects(html_import_context* import, StyleChain& chain, TextFont& font) {
   if (!(import->import_flags & kRoundtripFlag)) return;
-  for (html_node* n = base->parent; n; n = n->parent) {
-    const StyleValue value = ElementStyleOf(import, n, "text-shadow");
-    if (!value) continue;
+  WalkUp(chain, [&](StyleChainEntry& e) {
+    if (!chain.Has(import, e, kLookShadow)) return true;
+    const StyleValue value = ElementStyleOf(import, e.node, "text-shadow");
     const double lead = std::strtod(value.get(), nullptr);
     uint8_t effect = 0;
     if (std::strstr(value.get(), ",-1px") && lead > 0) effect = kEmboss;
@@ -172,21 +172,12 @@ void ApplyEffects(html_import_context* import, const html_node* base, TextFont& 
     else if (lead > 0) effect = kShadow;
     font.id = SetAttribute(font.id, effect);
     font.found = true;
-    return;
-  }
+    return false;
+  });
 }
 
-StyleValue Lookup(html_import_context* import, html_node* node, const char* property, const char* attribute,
-                  const char* e1, const char* e2, const char* e3, const char* e4, int inherit) {
-  uint16_t source = 0;
-  int32_t owned = 0;
-  char* text = StyleAttrElem(node, property, attribute, e1, e2, e3, e4, &source, inherit, &owned,
-                             import->style_sheet, import->second_sheet);
-  return StyleValue(text, owned, source);
-}
-
-void ApplyWeightAndStyle(html_import_context* import, html_node* parent, TextFont& font) {
-  const StyleValue weight = Lookup(import, parent, "font-weight", nullptr, "b", "strong", nullptr, nullptr, 1);
+void ApplyWeightAndStyle(html_import_context* import, StyleChain& chain, TextFont& font) {
+  const StyleValue weight = chain.Walk(import, kLookWeight);
   if (weight) {
     font.found = true;
     if (weight.source() >= kStyleFromElementName || FindNoCase(weight.get(), "bold"))
@@ -194,7 +185,7 @@ void ApplyWeightAndStyle(html_import_context* import, html_node* parent, TextFon
     else if (FindNoCase(weight.get(), "lighter"))
       font.id = ClearAttribute(font.id, kFontBold);
   }
-  const StyleValue style = Lookup(import, parent, "font-style", nullptr, "i", "em", "var", "dfn", 1);
+  const StyleValue style = chain.Walk(import, kLookStyle);
   if (!style) return;
   if (style.source() >= kStyleFromElementName) {
     font.id = SetAttribute(font.id, kFontItalic);
@@ -207,24 +198,24 @@ void ApplyWeightAndStyle(html_import_context* import, html_node* parent, TextFon
 }
 
 // Sub- and superscript: the nearest of the two elements.
-void ApplyPosition(const html_node* base, TextFont& font) {
-  for (const html_node* n = base->parent; n; n = n->parent) {
-    if (Named(n, "sub")) font.id = SetAttribute(font.id, kFontSubscript);
-    else if (Named(n, "sup")) font.id = SetAttribute(font.id, kFontSuperscript);
-    else continue;
-    return;
-  }
+void ApplyPosition(StyleChain& chain, TextFont& font) {
+  WalkUp(chain, [&](const StyleChainEntry& e) {
+    if (e.kinds & kChainSub) font.id = SetAttribute(font.id, kFontSubscript);
+    else if (e.kinds & kChainSup) font.id = SetAttribute(font.id, kFontSuperscript);
+    else return true;
+    return false;
+  });
 }
 
-void ApplySize(html_import_context* import, const html_node* base, TextFont& font) {
+void ApplySize(html_import_context* import, StyleChain& chain, TextFont& font) {
   if (import->heading_size) {
     font.id = WithSize(font.id, uint8_t(import->heading_size & 0xFF));
     return;
   }
-  for (html_node* n = base->parent; n; n = n->parent) {
-    if (Named(n, "font") && GetAttributeValue(n, "size")) return;
-    const StyleValue value = ElementStyleOf(import, n, "font-size");
-    if (!value) continue;
+  WalkUp(chain, [&](StyleChainEntry& e) {
+    if (e.kinds & kChainFontSized) return false;
+    if (!chain.Has(import, e, kLookSize)) return true;
+    const StyleValue value = ElementStyleOf(import, e.node, "font-size");
     font.found = true;
     uint8_t size = CssFontSizeToPoints(import, value.get(), SizeOf(font.id));
     const bool shifted = FontIdAttributes(font.id) & (kFontSubscript | kFontSuperscript);
@@ -232,8 +223,8 @@ void ApplySize(html_import_context* import, const html_node* base, TextFont& fon
         !FindNoCase(value.get(), "px"))
       size = FontPointsOf(size * 5.0 / 4);
     if (size) font.id = WithSize(font.id, size);  // none below a point: the size stays
-    return;
-  }
+    return false;
+  });
 }
 
 bool ParseColourInto(const char* text, uint32_t client_preference, TextFont& font, uint16_t* index) {
@@ -246,13 +237,21 @@ bool ParseColourInto(const char* text, uint32_t client_preference, TextFont& fon
   return true;
 }
 
-void ApplyColourOf(html_import_context* import, html_node* parent, const html_node* base, TextFont& font) {
-  const int inherit = Named(parent, "a") ? 0 : 1;
+bool HasAncestorNamedA(StyleChain& chain) {
+  bool found = false;
+  WalkUp(chain, [&](const StyleChainEntry& e) { return !(found = (e.kinds & kChainNamedA) != 0); });
+  return found;
+}
+
+void ApplyColourOf(html_import_context* import, StyleChain& chain, html_node* parent, TextFont& font) {
+  // The colour of a link's own text is the link's, not one it inherits.
+  const bool link = Named(parent, "a");
   const uint32_t preference = ClientPreference(import->session);
-  const StyleValue value = Lookup(import, parent, "color", "color", nullptr, nullptr, nullptr, nullptr, inherit);
+  const StyleValue value = link ? StyleOf(import, parent, "color", "color", 0)
+                                : chain.Walk(import, kLookColour);
   uint16_t index = 0;
   if (!value || !*value.get()) {
-    if (FindAncestorNamed(base, "a") || Named(parent, "a")) {
+    if (HasAncestorNamedA(chain) || link) {
       font.id = WithColour(font.id, kLinkColour);
     } else if (import->font_colour[0] && ParseColourInto(import->font_colour, preference, font, &index)) {
       font.id = WithColour(font.id, uint8_t(index));
@@ -267,26 +266,25 @@ void ApplyColourOf(html_import_context* import, html_node* parent, const html_no
   font.colour_record = font.rgb != 0;
 }
 
-void ApplyDirection(html_import_context* import, html_node* parent, TextFont& font) {
-  const StyleValue value = Lookup(import, parent, "direction", "dir", nullptr, nullptr, nullptr, nullptr, 1);
+void ApplyDirection(html_import_context* import, StyleChain& chain, TextFont& font) {
+  const StyleValue value = chain.Walk(import, kLookDirection);
   import->right_to_left = value && CompareAsciiNoCase(value.get(), "rtl") == 0;
   if (value) font.found = true;
 }
 
-void ApplyFamily(rtaction_info* context, html_import_context* import, const html_node* base, TextFont& font) {
+void ApplyFamily(rtaction_info* context, html_import_context* import, StyleChain& chain, TextFont& font) {
   bool monospace = false;
   std::string family;
-  for (html_node* n = base->parent; n; n = n->parent) {
-    if (Named(n, "font") && GetAttributeValue(n, "face")) break;
-    const bool fixed = Named(n, "tt") || Named(n, "samp") || Named(n, "code") || Named(n, "kbd");
+  WalkUp(chain, [&](StyleChainEntry& e) {
+    if (e.kinds & kChainFontFaced) return false;
+    const bool fixed = (e.kinds & kChainFixed) != 0;
     monospace = monospace || fixed;
-    const StyleValue value = ElementStyleOf(import, n, "font-family");
-    if (value) {
-      family = value.get();
-      break;
+    if (chain.Has(import, e, kLookFamily)) {
+      family = ElementStyleOf(import, e.node, "font-family").get();
+      return false;
     }
-    if (fixed) break;
-  }
+    return !fixed;
+  });
   if (monospace || !family.empty()) font.found = true;
   if (family.empty()) {
     if (monospace || import->in_pre) font.id = WithFace(font.id, kMonospaceFace);
@@ -320,25 +318,27 @@ uint16_t HighlightFlags(const char* value) {
 }
 
 // The highlight of the nearest background colour below the cell.
-bool ApplyHighlight(html_import_context* import, const html_node* base, TextFont& font) {
-  for (html_node* n = base->parent; n && !Named(n, "td") && !Named(n, "th"); n = n->parent) {
-    const StyleValue value = ElementStyleOf(import, n, "background-color");
-    if (!value) continue;
+bool ApplyHighlight(html_import_context* import, StyleChain& chain, TextFont& font) {
+  bool made = false;
+  WalkUp(chain, [&](StyleChainEntry& e) {
+    if (e.kinds & kChainCell) return false;
+    if (!chain.Has(import, e, kLookBackground)) return true;
+    const StyleValue value = ElementStyleOf(import, e.node, "background-color");
     font.found = true;
     const uint16_t flags = HighlightFlags(value.get());
     if (!flags) return false;
-    const bool made = !font.colour_record;
+    made = !font.colour_record;
     if (made) font.rgb = 0;
     font.colour_record = true;
     font.colour_flags = flags;
-    return made;
-  }
-  return false;
+    return false;
+  });
+  return made;
 }
 
-void ApplyShorthand(rtaction_info* context, html_import_context* import, html_node* parent,
-                    const html_node* base, TextFont& font) {
-  const StyleValue value = Lookup(import, parent, "font", nullptr, nullptr, nullptr, nullptr, nullptr, 1);
+void ApplyShorthand(rtaction_info* context, html_import_context* import, StyleChain& chain, const html_node* base,
+                    TextFont& font) {
+  const StyleValue value = chain.Walk(import, kLookShorthand);
   if (value) {
     font.id = FontShorthand(context, import, value.get(), font.id);
     return;
@@ -359,19 +359,24 @@ TextFont WorkOutFont(rtaction_info* context, html_import_context* import, html_n
   font.id = DefaultFont(import);
   const html_node* base = AncestorBase(import, node);
   html_node* parent = base->parent;
-  ApplyHeading(import, base, font);
-  ApplyFontElements(context, import, base, font);
-  ApplyDecoration(import, base, font);
-  ApplyEffects(import, base, font);
+  // Outside a walk the ancestors are read for this text alone.
+  StyleChain own_chain;
+  StyleChain* walk_chain = WalkStyleChain(import);
+  StyleChain& chain = walk_chain ? *walk_chain : own_chain;
+  chain.Reach(import, parent);
+  ApplyHeading(import, chain, font);
+  ApplyFontElements(context, import, chain, font);
+  ApplyDecoration(import, chain, font);
+  ApplyEffects(import, chain, font);
   if (!parent) return font;
-  ApplyWeightAndStyle(import, parent, font);
-  ApplyPosition(base, font);
-  ApplySize(import, base, font);
-  ApplyColourOf(import, parent, base, font);
-  ApplyDirection(import, parent, font);
-  ApplyFamily(context, import, base, font);
-  const bool made = ApplyHighlight(import, base, font);
-  if (!font.found || made) ApplyShorthand(context, import, parent, base, font);
+  ApplyWeightAndStyle(import, chain, font);
+  ApplyPosition(chain, font);
+  ApplySize(import, chain, font);
+  ApplyColourOf(import, chain, parent, font);
+  ApplyDirection(import, chain, font);
+  ApplyFamily(context, import, chain, font);
+  const bool made = ApplyHighlight(import, chain, font);
+  if (!font.found || made) ApplyShorthand(context, import, chain, base, font);
   if (import->heading_size) font.id = SetAttribute(font.id, kFontBold);
   return font;
 }

@@ -2,7 +2,9 @@
 // order, with an explicit stack of open elements (the depth of a tree
 // never deepens the call stack); text nodes become runs or CSS, elements go
 // to their converters' start and closing phases.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "KavelRTChunk.h"
@@ -11,7 +13,9 @@
 #include "html/import/import_driver.h"
 #include "html/import/import_links.h"
 #include "html/import/import_walk.h"
+#include "html/import/style_chain.h"
 #include "html/import/style_sheet.h"
+#include "html/import/walk_memo.h"
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
@@ -50,16 +54,15 @@ struct ElementPhases {
   return 0;
 }
 
-// The phases of an element, in the order the elements are tested; none
-// for an element the walk gives no phase.
-ElementPhases PhasesOf(const html_tag* tag) {
-  if (!tag) return {};
-  const ElementPhases table[] = {
+// The phases of the elements the walk gives phases of their own; the tags
+// are the running parser's, so the table is made for each walk.
+std::vector<ElementPhases> PhaseEntries() {
+  std::vector<ElementPhases> table = {
       {g_tags.br, StartLineBreak, nullptr},
       {g_tags.font, StartFontElement, CloseFontElement},
       {g_tags.style, StartStyle, CloseStyle},
       {g_tags.a, StartLink, CloseLink},
-      {g_tags.button, StartBlankGap, CloseBlankGap},
+      {g_tags.button, StartBlankGap, nullptr},
       {g_tags.body, StartBodyElement, nullptr},
       {g_tags.script, SkipScript, nullptr},
       {g_tags.div, StartBlockElement, CloseBlockElement},
@@ -99,13 +102,31 @@ ElementPhases PhasesOf(const html_tag* tag) {
       {g_tags.legend, nullptr, LineGap},
       {g_tags.address, LineGap, CloseBlockGap},
   };
-  for (const ElementPhases& entry : table)
-    if (entry.tag == tag) return entry;
-  // Other blocks that start a paragraph (section, article, nav, ...): their
-  // texts stand on lines of their own.
-  if (tag->model & kModelStartsParagraph) return {tag, LineGap, CloseBlockGap};
-  return {};
+  // Sorted by tag for the look-up; a tag listed twice keeps its first entry.
+  std::stable_sort(table.begin(), table.end(),
+                   [](const ElementPhases& a, const ElementPhases& b) { return std::less<>()(a.tag, b.tag); });
+  return table;
 }
+
+class PhaseTable {
+ public:
+  PhaseTable() : entries_(PhaseEntries()) {}
+
+  // The phases of an element; none for an element the walk gives no phase.
+  ElementPhases Of(const html_tag* tag) const {
+    if (!tag) return {};
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), tag,
+                                     [](const ElementPhases& e, const html_tag* t) { return std::less<>()(e.tag, t); });
+    if (at != entries_.end() && at->tag == tag) return *at;
+    // Other blocks that start a paragraph (section, article, nav, ...): their
+    // texts stand on lines of their own.
+    if (tag->model & kModelStartsParagraph) return {tag, LineGap, CloseBlockGap};
+    return {};
+  }
+
+ private:
+  std::vector<ElementPhases> entries_;
+};
 
 // The status word holds the last phase's status; a shortage of memory is
 // also kept until the walk's end.
@@ -123,7 +144,7 @@ bool IsElement(const html_node* node) {
 }
 
 // The start of a node: what the walk does next (kWalk...).
-uint16_t StartNode(rtaction_info* context, html_import_context* import, html_node* node) {
+uint16_t StartNode(const PhaseTable& phases, rtaction_info* context, html_import_context* import, html_node* node) {
   import->skip_children = 0;
   import->walk_control = kWalkOn;
   import->current_node = node;
@@ -135,17 +156,28 @@ uint16_t StartNode(rtaction_info* context, html_import_context* import, html_nod
       if (!IsElement(node)) break;
       if (import->debug_level > kTraceLevel) LogText(0, "StartTag in with %s", node->element);
       import->in_style = 0;
-      RunPhase(PhasesOf(node->tag).start, context, import, node);
+      RunPhase(phases.Of(node->tag).start, context, import, node);
       break;
   }
   return import->walk_control;
 }
 
-void CloseNode(rtaction_info* context, html_import_context* import, html_node* node) {
-  if (node->type != StartTag || !node->element) return;
-  import->current_node = node;
-  if (import->debug_level > kClosingTraceLevel) LogText(0, "POSTPROCESS StartTag in with %s", node->element);
-  RunPhase(PhasesOf(node->tag).close, context, import, node);
+// A button holds no content in the parsed tree (its end tag is dropped):
+// its caption is the text or inline element that follows it.
+bool IsButtonCaption(const html_node* node) {
+  const html_node* button = node->previous;
+  if (!button || !IsElement(button) || button->tag != g_tags.button || button->first_child) return false;
+  return node->type == TextNode || (IsElement(node) && (node->tag->model & kModelInline));
+}
+
+void CloseNode(const PhaseTable& phases, rtaction_info* context, html_import_context* import, html_node* node) {
+  if (node->type == StartTag && node->element) {
+    import->current_node = node;
+    if (import->debug_level > kClosingTraceLevel) LogText(0, "POSTPROCESS StartTag in with %s", node->element);
+    RunPhase(phases.Of(node->tag).close, context, import, node);
+  }
+  // The text after a button's caption stands apart from it.
+  if (IsButtonCaption(node)) RunPhase(CloseBlankGap, context, import, node);
 }
 
 }  // namespace
@@ -182,19 +214,25 @@ void ConvertTextNode(rtaction_info* context, html_import_context* import, html_n
 }
 
 void ConvertHTMLNode(rtaction_info* context, html_import_context* import, html_node* node, uint16_t level) {
-  if (level == 1) ReadChunkStyleSheet(context, import);
+  if (level == 1) {
+    StartStyleChain(import);
+    StartWalkMemo(import);
+    import->twisty_images = kTwistyImagesUnknown;
+    ReadChunkStyleSheet(context, import);
+  }
   import->debug_level = GetDebugLevel(import->session);
+  const PhaseTable phases;
   std::vector<html_node*> open;  // elements whose children are being walked
   while (true) {
     if (!node) {
       if (open.empty()) break;
       node = open.back();
       open.pop_back();
-      CloseNode(context, import, node);
+      CloseNode(phases, context, import, node);
       node = node->next;
       continue;
     }
-    const uint16_t next = StartNode(context, import, node);
+    const uint16_t next = StartNode(phases, context, import, node);
     if (next == kWalkEndLevel) {
       node = nullptr;
       continue;
@@ -204,8 +242,12 @@ void ConvertHTMLNode(rtaction_info* context, html_import_context* import, html_n
       node = node->first_child;
       continue;
     }
-    if (next == kWalkOn) CloseNode(context, import, node);
+    if (next == kWalkOn) CloseNode(phases, context, import, node);
     node = node->next;
   }
   import->current_node = nullptr;
+  if (level == 1) {
+    ReleaseStyleChain(import);
+    ReleaseWalkMemo(import);
+  }
 }

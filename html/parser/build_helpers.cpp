@@ -243,6 +243,10 @@ void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br) {
 int IsDroppableEmptyElement(const html_node* node) {
   if (node->type == TextNode) return 1;
   if (node->first_child) return 0;
+  return IsDroppableWhenEmpty(node);
+}
+
+int IsDroppableWhenEmpty(const html_node* node) {
   if (node->tag == g_tags.a && node->attributes) return 0;
   if (node->tag == g_tags.p) return g_parser_options.drop_empty_paras ? 1 : 0;
   const html_node* parent = node->parent;

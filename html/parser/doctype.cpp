@@ -13,9 +13,11 @@
 #include "html/parser/messages.h"
 #include "html/parser/node.h"
 #include "html/parser/options.h"
+#include "html/parser/pass_walk.h"
 #include "html/parser/passes.h"
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
+#include "html/parser/tree_builder.h"
 #include "session/session.h"
 
 namespace {
@@ -212,8 +214,23 @@ bool DeclaresXhtmlTransitional(const html_lexer* lexer, const html_node* root) {
   return text.find(kXhtmlTransitional) != std::string_view::npos;
 }
 
-void RuleOutStrictForBodyContent(html_lexer* lexer, const html_node* root) {
-  if (BodyHoldsInlineContent(root)) lexer->versions &= ~kVersionHtml40Strict;
+// Text in an element built as block content (div, li, blockquote, ...),
+// which the block builder takes as ruling out HTML 4 Strict. Taken from the
+// finished tree too: the clean-up makes some (a list holding only text
+// becomes a div holding it), and the printed page reads back with it.
+bool BlockHoldsText(html_node* root) {
+  bool found = false;
+  WalkPreOrder(root, [&](html_node* node) {
+    const html_node* parent = node->parent;
+    if (node->type == TextNode && node->end > node->start && parent && parent->tag &&
+        parent->tag->build == BuildBlockContent)
+      found = true;
+  });
+  return found;
+}
+
+void RuleOutStrictForBodyContent(html_lexer* lexer, html_node* root) {
+  if (BodyHoldsInlineContent(root) || BlockHoldsText(root)) lexer->versions &= ~kVersionHtml40Strict;
 }
 
 }  // namespace

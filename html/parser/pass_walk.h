@@ -34,7 +34,7 @@ void WalkPreOrder(html_node* first, Visit&& visit) {
 }
 
 // Calls `leave` for each node after its subtree; `leave` may change the
-// node's content but not the node's place.
+// node's content, or put the node's content (walked already) in its place.
 template <typename Leave>
 void WalkPostOrder(html_node* first, Leave&& leave) {
   if (!first) return;

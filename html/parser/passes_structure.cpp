@@ -30,10 +30,20 @@ void Retag(html_node* node, const html_tag* tag) {
   node->tag = tag;
 }
 
+// An element left empty that a reader would drop empty (the document's
+// structure aside).
+bool IsEmptiedAndDroppable(const html_node* node, const html_node* top) {
+  return node && node != top && !node->first_child && IsElementNode(node) && node->tag &&
+         !(node->tag->model & kModelHtml) && IsDroppableWhenEmpty(node);
+}
+
 // The walk of the unwrapping passes: a node that `unwrap` picks is replaced
-// by its content, which is then walked as part of the same list.
+// by its content, which is then walked as part of the same list. With
+// `drop_emptied_parents`, an empty node whose going leaves its parent empty
+// takes the parent with it when a reader would drop that parent empty, and
+// so on up.
 template <typename Unwrap>
-void UnwrapWhere(html_node* first, Unwrap&& unwrap) {
+void UnwrapWhere(html_node* first, Unwrap&& unwrap, bool drop_emptied_parents = false) {
   const html_node* top = first ? first->parent : nullptr;
   for (html_node* node = first; node;) {
     if (unwrap(node)) {
@@ -42,6 +52,12 @@ void UnwrapWhere(html_node* first, Unwrap&& unwrap) {
       html_node* resume = nullptr;
       const bool had_children = node->first_child != nullptr;
       ReplaceElementByContent(node, &resume);
+      while (!had_children && drop_emptied_parents && IsEmptiedAndDroppable(parent, top)) {
+        html_node* outer = parent->parent;
+        next = parent->next;
+        RemoveAndFreeNode(parent);
+        parent = outer;
+      }
       node = had_children ? resume : NextAfterRemoved(next, parent, top);
       continue;
     }
@@ -127,13 +143,22 @@ void UnwrapNestedEmphasis(html_node* first) {
 }
 
 void UnwrapBareDivs(html_node* first) {
-  UnwrapWhere(first, [](const html_node* node) {
-    return HasTag(node, g_tags.div) && HasTag(node->first_child, g_tags.p) && !node->attributes;
+  // Innermost first: a bare div whose first child is a bare div around a
+  // paragraph begins with that paragraph once the inner div is gone, and
+  // goes too, so that a tree read back from its print loses no further div.
+  WalkPostOrder(first, [](html_node* node) {
+    if (!HasTag(node, g_tags.div) || !HasTag(node->first_child, g_tags.p) || node->attributes) return;
+    html_node* resume = nullptr;
+    ReplaceElementByContent(node, &resume);
   });
 }
 
 void UnwrapRowGroups(html_node* first) {
-  UnwrapWhere(first, [](const html_node* node) { return node->tag && (node->tag->model & kModelRowGroup); });
+  // A row group that held no rows (kept for its id or name) and was all its
+  // table held leaves an empty table, which a reader of the printed page
+  // drops (and then the element it alone stood in): they go here already.
+  UnwrapWhere(
+      first, [](const html_node* node) { return node->tag && (node->tag->model & kModelRowGroup); }, true);
 }
 
 void ListsToBlockquotes(html_node* first) {

@@ -115,11 +115,34 @@ void PrintBreakTakenOnRead(html_output* out, const XmlFrame& frame) {
   PrintStartTag(out, frame.mode, frame.content_indent, nullptr, &br);
 }
 
+// A list item that the trailing-break clean-up emptied (its texts, if any,
+// are empty and print as nothing): a reader drops an empty item, so it is
+// printed with the break that the reader takes from it again.
+bool ReadsBackAsDroppedItem(const html_node* element) {
+  if (!g_tags.li || element->tag != g_tags.li) return false;
+  for (const html_node* child = element->first_child; child; child = child->next)
+    if (child->type != TextNode || child->end > child->start) return false;
+  return IsDroppableWhenEmpty(element) != 0;
+}
+
+// The body's text ends in a blank (left there when the clean-up took the
+// break after it): a reader takes every blank from the end of the body,
+// though written as references, but none from before a break, so the text
+// is followed by a break that the reader takes again.
+bool BodyEndsInBlank(const html_lexer* lexer, const html_node* element) {
+  if (!IsBody(element)) return false;
+  const html_node* last = element->last_child;
+  while (last && last->type == TextNode && last->end <= last->start) last = last->previous;
+  return EndsWithBlankOnRead(lexer, last);
+}
+
 // After an element's content: its end tag, the wrap option put back, and
 // the line end before the next sibling.
 void FinishElement(html_output* out, html_lexer* lexer, const XmlFrame& frame) {
   if (!frame.element) return;
-  if (LosesTrailingBreakOnRead(frame.element)) PrintBreakTakenOnRead(out, frame);
+  if (LosesTrailingBreakOnRead(frame.element) || ReadsBackAsDroppedItem(frame.element) ||
+      BodyEndsInBlank(lexer, frame.element))
+    PrintBreakTakenOnRead(out, frame);
   if (LosesEdgeBlanksOnRead(frame.element) && EndsWithBlankOnRead(lexer, frame.element->last_child)) AddLineChar(' ');
   if (!frame.mixed && !frame.verbatim) EndOutputLineIfAny(out, frame.content_indent);
   PrintEndTag(out, frame.mode, frame.indent, frame.element);
@@ -177,7 +200,10 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         EndOutputLine(out, indent);
         if (node->next) EndOutputLine(out, indent);
       } else {
-        XmlFrame frame{node, indent, indent, mode, HoldsInlineContent(node), false, -1};
+        // An emptied list item holds the break it is printed with inline:
+        // a line end beside it would be text that a reader keeps.
+        XmlFrame frame{node, indent, indent, mode, HoldsInlineContent(node) || ReadsBackAsDroppedItem(node), false,
+                       -1};
         EndOutputLineIfAny(out, indent);
         const bool keeps_white_space = KeepsXmlWhiteSpace(node);
         if (keeps_white_space) {

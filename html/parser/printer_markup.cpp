@@ -386,14 +386,16 @@ bool EndsWithBlank(const html_lexer* lexer, const html_node* text) {
 }
 
 // How many blanks, though written as references, a reader takes from the
-// end of a block's, a cell's, a list item's or the body's content: one
-// where the text follows a break or, outside a block built as inline
-// content (p, the headings), an inline element or another text; two
-// otherwise. None inside an inline element or before anything else.
+// end of a block's, a cell's or a list item's content: one where the text
+// follows a break or, outside a block built as inline content (p, the
+// headings), an inline element or another text; two otherwise. None inside
+// an inline element or before anything else, and none at the end of the
+// body, where the printer writes a break after the text instead.
 int BlanksTakenFromEnd(const html_lexer* lexer, const html_node* text) {
   const html_node* parent = text->parent;
   if (text->next || !parent || !parent->tag || !EndsWithBlank(lexer, text)) return 0;
   const html_tag* tag = parent->tag;
+  if (g_tags.body && tag == g_tags.body) return 0;
   if ((tag->model & kModelInline) && !(tag->model & kModelField)) return 0;
   const html_node* before = text->previous;
   if (before && g_tags.br && before->tag == g_tags.br) return 1;

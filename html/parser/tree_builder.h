@@ -55,6 +55,9 @@ void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br = fal
 void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, bool ends_at_br);
 void DiscardEmptyElement(html_lexer* lexer, html_node* element);
 int IsDroppableEmptyElement(const html_node* node);
+// Whether the element would be dropped were it empty (its children are not
+// looked at).
+int IsDroppableWhenEmpty(const html_node* node);
 void AddCellToEmptyRow(html_lexer* lexer, html_node* row);
 
 // The name and id agreement of a and map elements (called by their

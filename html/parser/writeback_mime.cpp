@@ -83,7 +83,7 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   html_output out{};
   InitMemoryOutputStream(&out, reinterpret_cast<char*>(block + prefix), kHtmlPartBlock - prefix);
   out.encoding = g_parser_options.char_encoding;
-  if (item->Session && item->Session->ReturnArea[0]) out.insert_text = item->Session->ReturnArea;
+  if (list->html_insert_text && list->html_insert_text[0]) out.insert_text = list->html_insert_text;
   auto* lexer = static_cast<html_lexer*>(list->html_document);
   plat::STATUS status = RunHtmlParserOperation([&] {
     for (auto* node = static_cast<html_node*>(list->html_nodes); node; node = node->next)

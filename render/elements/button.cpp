@@ -86,17 +86,11 @@ uint16_t ProcessXMLButton(render_info* c, uint16_t /*signature*/) {
   const open_element_info* const below_caption = c->ElementStack;
   const _StyleMapping_Info* mapping = c->CurrentStyleMapping;
   if (!mapping || !(mapping->flags & kNoFontMarkupMapping))
-    (void)WriteFontTags(font, colour, background, c, 0, 0, 0, 0, 0);  // always 0
+    (void)WriteFontTags(font, colour, background, c, 0, 0, 0, 0);  // always 0
   DropRepeatedMarkup(c, start);
 
   const char* caption = reinterpret_cast<const char*>(r->data + kButtonCaption);
   const uint32_t length = r->record_length - kButtonCaption;
-  if (c->Session) {
-    const uint32_t kept = std::min<uint32_t>(length, kReturnAreaSize - 1);
-    std::memcpy(c->Session->ReturnArea, caption, kept);
-    c->Session->ReturnArea[kept] = '\0';
-    c->Session->ReturnLength = static_cast<uint16_t>(kept);
-  }
   std::memset(c->DisabledScriptNote, 0, sizeof c->DisabledScriptNote);
   std::strcpy(c->DisabledScriptNote, length == 0 ? "(disabled button)" : " (disabled)");
   const bool text_button = c->OptionFlagsF & TextButtons;

@@ -80,7 +80,7 @@ uint16_t ResourceName(render_info* c, const background_ref& ref, std::string* na
     return 0;
   }
   const formula_text result = EvaluateTextFormula(c, ref.text.data(), static_cast<uint16_t>(ref.text.size()));
-  name->assign(result.text, result.length);
+  *name = result.text;
   return static_cast<uint16_t>(result.compile_status);
 }
 

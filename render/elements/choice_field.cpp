@@ -193,7 +193,7 @@ void WriteLabelText(choice_call& k, uint16_t index, part shown) {
   render_info* c = k.c;
   const open_element_info* before = c->ElementStack;
   if (k.record->record_length >= cdkeyword::kFontId + 4)
-    (void)WriteFontTags(k.record->data + cdkeyword::kFontId, k.colour, k.background, c, 0, 0, 0, 0, 0);  // always 0
+    (void)WriteFontTags(k.record->data + cdkeyword::kFontId, k.colour, k.background, c, 0, 0, 0, 0);  // always 0
   OutValue(c, shown);
   while (c->ElementStack && c->ElementStack != before)
     CloseOpenElements(c, 0, nullptr, 1, 0, nullptr, nullptr, 0, 0, 0);

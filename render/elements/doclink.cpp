@@ -330,7 +330,6 @@ uint16_t ProcessXMLDoclink(render_info* c, uint16_t /*enclosing*/, uint16_t /*le
   char* link_start = CatchUpMainCursor(c);
   const size_t start_offset = MainTextLength(c);
   AppendOutputString(c, kMainOutput, "<a href=\"");
-  if (c->Session) std::memset(c->Session->ScratchText2, 0, 100);
   link_state s;
   (void)ReadNotesLink(c, c->CurrentRecord, &s.link);  // no link: the broken-link form
   KavelRTItem* item = c->RenderedItem;

@@ -56,7 +56,7 @@ void OpenDiv(render_info* c, cdrecord_info* begin) {
   std::string style;
   for (cdrecord_info* r = begin->next; r && !EndsEmbeddedElement(r); r = r->next) {
     if (r->record_type == kSigKeywordLayout) style += PlaceholderStyle(r);
-    if (r->record_type == kSigBorder && TableBorderCSS(r->data, c) == 0) style += c->Session->ScratchText2;
+    if (r->record_type == kSigBorder) style += TableBorderCSS(r->data, c);
   }
   // The border's text may hold quotes of its own.
   std::string escaped;

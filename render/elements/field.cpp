@@ -239,8 +239,9 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
 void WriteTextField(render_info* c, const field_records& f, const field_texts& t, bool in_control) {
   RAZAviZiredod* s = c->Session;
   const plat::NOTEHANDLE note = s->Globals ? s->Globals->lookup_note : 0;
+  std::string value;
   if (note) {
-    (void)FormatItemValueText(s, 0, note, f.field, f.extension, 0);  // a value that cannot be read leaves the return area empty
+    (void)FormatItemValue(s, 0, note, f.field, f.extension, 0, &value);  // a value that cannot be read is empty
   }
   const bool open_form = c->OptionFlagsB & OpenFormElement;
   const bool input = open_form || in_control;
@@ -255,7 +256,7 @@ void WriteTextField(render_info* c, const field_records& f, const field_texts& t
     }
     Out(c, "\" value=\"");
   }
-  if (s->ReturnLength) AppendTextAsHTML(c, s->ReturnArea, s->ReturnLength, nullptr, 0, 0, 0, 1, 1);
+  if (!value.empty()) AppendTextAsHTML(c, value.c_str(), uint16_t(value.size()), nullptr, 0, 0, 0, 1, 1);
   if (!input) return;
   const char* class_text = !open_form ? "" : in_control ? " class=\"domino-field\"" : " class=\"domino-field notes-style\"";
   OutFormat(c, "\" disabled=\"disabled\"%s", class_text);
@@ -286,9 +287,6 @@ uint16_t ProcessXMLField(render_info* c, uint16_t /*nested_kind*/) {
   ResetOutputBuffer(c, kSideBuffer2, 0);
   CatchUpMainCursor(c);
   if (!f.field) return 0;
-  RAZAviZiredod* s = c->Session;
-  s->ReturnArea[0] = '\0';
-  s->ReturnLength = 0;
   const field_texts t = FieldTexts(f.field);
   const uint16_t type = RecordWord(f.field, cdfield::kDataType);
   const uint16_t flags = RecordWord(f.field, cdfield::kFlags);

@@ -188,8 +188,7 @@ void WriteBorder(render_info* c, picture_group* g, const cdrecord_info* border) 
     if (log) ++c->ImprovementCount;
   }
   if (border->record_length >= border::kLength) {
-    (void)TableBorderCSS(border->data, c);  // always 0
-    std::string css = c->Session->ScratchText2;
+    std::string css = TableBorderCSS(border->data, c);
     while (!css.empty() && css.front() == ' ') css.erase(0, 1);
     if (!css.empty()) {
       AddStyle(g, css);
@@ -200,8 +199,7 @@ void WriteBorder(render_info* c, picture_group* g, const cdrecord_info* border) 
 }
 
 uint16_t WriteHtmlAttributes(render_info* c, picture_group* g, const cdrecord_info* attributes) {
-  char* style = c->Session->ScratchText2;
-  style[0] = '\0';
+  char style[kSideBufferSize] = "";
   CatchUpMainCursor(c);
   const uint16_t status =
       WriteIdNameAttributes(attributes->data, c, g->extra.empty() ? nullptr : g->extra.data(), style);
@@ -354,9 +352,8 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
     while (graphic && graphic->record_type != kSigGraphic && graphic->record_type != kSigEnd) graphic = graphic->next;
     if (!graphic || graphic->record_type != kSigGraphic) return 0;
   }
-  if (const uint16_t status = PrepareLinkDatabasePath(c)) return status;
   picture_group g;
-  g.db_path = c->Session->ScratchText2;
+  if (const uint16_t status = PrepareLinkDatabasePath(c, &g.db_path)) return status;
   ScanPictureGroup(c, graphic, &g);
   uint16_t status = 0;
   cdrecord_info* map = ImageMapAfter(g);

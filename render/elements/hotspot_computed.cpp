@@ -53,18 +53,15 @@ bool IsPlaceholder(const cdrecord_info* r) {
 // that cannot be evaluated gives the empty text, never its compiled bytes.
 formula_text TextOf(render_info* c, const hotspot_data& d, bool formula) {
   if (formula) return EvaluateCompiledFormula(c, d.bytes, d.length);
-  char* area = c->Session->ReturnArea;
   const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(d.length, kReturnAreaSize - 1));
-  std::memcpy(area, d.bytes, n);
-  area[n] = '\0';
-  c->Session->ReturnLength = n;
-  return {area, n};
+  formula_text text;
+  text.text.assign(d.bytes, n);
+  return text;
 }
 
 uint16_t ComputedText(render_info* c, hotspot_call* h, cdrecord_info* begin, const hotspot_data& d) {
   const formula_text text = EvaluateCompiledFormula(c, d.bytes, d.length);
-  const uint32_t length = static_cast<uint32_t>(std::strlen(text.text));
-  c->Session->ReturnLength = static_cast<uint16_t>(length);
+  const uint32_t length = static_cast<uint32_t>(std::strlen(text.text.c_str()));
   if (length == 0) {
     // The placeholder text renders as it stands.
     c->ComputedTextPending = 0;
@@ -76,13 +73,17 @@ uint16_t ComputedText(render_info* c, hotspot_call* h, cdrecord_info* begin, con
   while (r && !StopsWalk(r->record_type) && !IsPlaceholder(r)) r = r->next;
   if (!r || !IsPlaceholder(r)) {
     c->ComputedTextPending = 0;
-    AppendTextAsHTML(c, text.text, static_cast<uint16_t>(length), nullptr, 0, 0, 0, 0, 0);
+    AppendTextAsHTML(c, text.text.c_str(), static_cast<uint16_t>(length), nullptr, 0, 0, 0, 0, 0);
     CatchUpMainCursor(c);
     return 0;
   }
   c->CurrentRecord = r;
+  c->ComputedText = text.text.c_str();
+  c->ComputedTextLength = length;
   const uint16_t status = ProcessXMLText(c, begin->record_type, 0, 0);
   c->ComputedTextPending = 0;
+  c->ComputedText = nullptr;
+  c->ComputedTextLength = 0;
   CatchUpMainCursor(c);
   // The rest of the hotspot is the placeholder's: it is not rendered.
   cdrecord_info* next = r->record_type == kSigBegin ? c->CurrentRecord : r->next;
@@ -106,7 +107,7 @@ void Popup(render_info* c, hotspot_call* h, const hotspot_data& d, uint32_t flag
   else if (!(flags & kNoBorder))
     AppendOutputString(c, kMainOutput, " bgcolor=\"#c0c0c0\"");
   AppendOutputString(c, kMainOutput, " title=\"");
-  AppendTextAsHTML(c, text.text, static_cast<uint16_t>(text.length), nullptr, 0, 0, 0, 1, 1);
+  AppendTextAsHTML(c, text.text.c_str(), static_cast<uint16_t>(text.text.size()), nullptr, 0, 0, 0, 1, 1);
   CatchUpMainCursor(c);
   AppendOutputString(c, kMainOutput, "\"");
   if (!(c->OptionFlagsA & StandardFontTags)) {

@@ -59,7 +59,7 @@ std::string URLText(render_info* c, const std::string& data, bool formula) {
   }
   const size_t n = std::min<size_t>(data.size(), kFormulaMax);
   const formula_text result = EvaluateCompiledFormula(c, data.data(), static_cast<uint16_t>(n));
-  std::string url(result.text);
+  std::string url(result.text.c_str());
   if (url.size() > kURLMax) url.resize(kURLMax);
   return url;
 }
@@ -169,7 +169,6 @@ uint16_t URLHotspot(render_info* c, hotspot_call* h, cdrecord_info* begin) {
 
 uint16_t DocLinkHotspot(render_info* c, hotspot_call* h, cdrecord_info* begin) {
   CatchUpMainCursor(c);
-  if (c->Session) std::memset(c->Session->ScratchText2, 0, 100);
   h->same_note = 0;
   h->target_written = 0;
   const bool disabled = c->OptionFlagsB & DisableDoclinks;

@@ -135,7 +135,6 @@ uint16_t HotspotBeginV4(render_info* c, hotspot_call* h) {
     StepHotspot(c);
     return 0;
   }
-  std::memset(c->Session->ScratchText2, 0, 100);
   const uint16_t status = RenderHotspotLinkKinds(c, h);
   if (h->done) return status;
   CatchUpMainCursor(c);

@@ -121,13 +121,13 @@ std::string FontStyle(render_info* c, const cdrecord_info* element) {
   uint8_t last_font[4];
   std::memcpy(last_font, c->LastFont, 4);
   c->ElementStack = nullptr;
-  (void)WriteFontTags(font, nullptr, nullptr, c, 1, 0, 0, 0, 0);  // always 0
+  const std::string markup = FontTagsMarkup(font, nullptr, nullptr, c, 0, 0, 0, 0);
   CloseOpenElementsNoText(c, 0, "*", 0, 0, 0, 0, 0);
   c->ElementStack = outer;
   std::memcpy(c->LastFont, last_font, 4);
-  RAZAviZiredod* s = c->Session;
-  if (!GetOptionValue(s->ScratchText2, "style=", s->ScratchText3) || !s->ScratchText3[0]) return {};
-  return std::string(" ") + s->ScratchText3 + " ";
+  char style[kScratchTextSize];
+  if (!GetOptionValue(markup.c_str(), "style=", style) || !style[0]) return {};
+  return std::string(" ") + style + " ";
 }
 
 std::string TextStyles(const cdrecord_info* element) {

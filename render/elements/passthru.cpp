@@ -85,7 +85,7 @@ void CopyComputedValue(passthru_copy& p, const cdrecord_info* r) {
   if (r->record_length < kHotspotData) return;
   if (length > r->record_length - kHotspotData) length = r->record_length - kHotspotData;
   const formula_text value = EvaluateCompiledFormula(p.c, r->data + kHotspotData, static_cast<uint16_t>(length));
-  CopyCharacters(p, value.text, value.length);
+  CopyCharacters(p, value.text.data(), value.text.size());
 }
 
 void CopyRecord(passthru_copy& p, const cdrecord_info* r) {

@@ -139,8 +139,7 @@ std::string ImageURLPrefix(const render_info* c) {
 }
 
 std::string RenderedDatabasePath(render_info* c) {
-  char* path = c->Session->ScratchText2;
-  path[0] = '\0';
+  char path[kScratchTextSize] = "";
   KavelRTItem* item = c->RenderedItem;
   if (item && item->DatabaseHandle)
     (void)plat::DbGetPath(item->DatabaseHandle, path, kScratchTextSize);  // no path: the relative path is empty
@@ -158,12 +157,10 @@ std::string RenderedDatabasePath(render_info* c) {
   return rest;
 }
 
-uint16_t PrepareLinkDatabasePath(render_info* c) {
-  char* path = c->Session->ScratchText2;
-  const std::string rest = RenderedDatabasePath(c);
-  std::snprintf(path, kScratchTextSize, "%s", rest.c_str());
+uint16_t PrepareLinkDatabasePath(render_info* c, std::string* path) {
+  *path = RenderedDatabasePath(c);
   if (!c->ImageURLDirectory) {
-    c->ImageURLDirectory = KavelAllocateString(c->Session, __LINE__, __FILE__, path, 0);
+    c->ImageURLDirectory = KavelAllocateString(c->Session, __LINE__, __FILE__, path->c_str(), 0);
     if (!c->ImageURLDirectory) return kStatusOutOfMemory;
   }
   return 0;

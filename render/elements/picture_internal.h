@@ -62,9 +62,9 @@ std::string ImageURLPrefix(const render_info* context);
 // The database path of the rendered item below the data directory, with
 // "/" separators and without a server part.
 std::string RenderedDatabasePath(render_info* context);
-// The same path in ScratchText2; ImageURLDirectory is set from it when not
-// set. 0, or 263.
-uint16_t PrepareLinkDatabasePath(render_info* context);
+// The same path into `path`; ImageURLDirectory is set from it when not set.
+// 0, or 263.
+uint16_t PrepareLinkDatabasePath(render_info* context, std::string* path);
 // The note's universal ID as 32 hexadecimal digits and its note part words.
 std::string PictureUNID(render_info* context, uint32_t* note_high, uint32_t* note_low);
 // The picture's location in its stored item: segment index and offset.

@@ -118,7 +118,7 @@ bool ExtendedStyle(bar* b) {
 void FontMarkup(render_info* c, const bar& b) {
   uint8_t font[4];
   std::memcpy(font, &b.font, 4);
-  (void)WriteFontTags(font, nullptr, nullptr, c, 0, 0, c->ParagraphRTL, 0, 0);  // always 0
+  (void)WriteFontTags(font, nullptr, nullptr, c, 0, c->ParagraphRTL, 0, 0);  // always 0
   CatchUpMainCursor(c);
 }
 
@@ -241,11 +241,9 @@ void TabHeader(render_info* c, const bar& b) {
   Put(c, ">");
   std::string font_css;
   if (c->Session) {
-    c->Session->ScratchText2[0] = '\0';
     uint8_t font[4];
     std::memcpy(font, &b.font, 4);
-    (void)WriteFontTags(font, nullptr, nullptr, c, 1, 0, c->ParagraphRTL, 0, 1);  // always 0
-    font_css = c->Session->ScratchText2;
+    font_css = FontTagsMarkup(font, nullptr, nullptr, c, 0, c->ParagraphRTL, 0, 1);
   }
   uint32_t t = b.flags & kFormulaTitle ? static_cast<uint32_t>(b.title.size()) + 1 : CharacterCount(b.raw_title);
   if (t < 16) t = 16;

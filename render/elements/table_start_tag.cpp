@@ -243,8 +243,7 @@ void WriteBordersAndSpacing(table_call& t, uint16_t level, cdrecord_info* begin)
 }  // namespace
 
 std::string BorderCSSText(render_info* c, const cdrecord_info* border) {
-  if (TableBorderCSS(border ? border->data : nullptr, c) != 0) return {};
-  std::string css = c->Session->ScratchText2;
+  std::string css = TableBorderCSS(border ? border->data : nullptr, c);
   if (css.find_first_not_of(' ') == std::string::npos) return {};
   return css;
 }

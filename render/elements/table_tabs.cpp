@@ -111,7 +111,7 @@ open_element_info* OpenTabFont(table_call& t, cdrecord_info* cell, const char* d
   open_element_info* top = c->ElementStack;
   const uint8_t* colour = tabs->record_length >= table_tabs::kWithFont ? tabs->data + table_tabs::kFontColour : nullptr;
   CatchUpMainCursor(c);
-  WriteFontTags(tabs->data + table_tabs::kFont, colour, nullptr, c, 0, 0, 0, 0, 0);
+  WriteFontTags(tabs->data + table_tabs::kFont, colour, nullptr, c, 0, 0, 0, 0);
   return top;
 }
 

@@ -91,6 +91,10 @@ struct rtbody_info {
   cdrecord_info* last_record;
   void* html_document;
   void* html_nodes;
+  // Set with the parsed document: a text printed at the start of the body's
+  // content of the first HTML part written, emptied once printed. Null or
+  // empty: nothing is inserted.
+  char* html_insert_text;
   // Set by whoever sets the parsed document above (the HTML parser, which
   // lies above the record store): writes one stored MIME part back. Null:
   // each part goes back as it was loaded.

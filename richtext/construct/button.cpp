@@ -24,7 +24,7 @@ using namespace construct_detail;
 namespace construct_detail {
 
 ButtonBuild::ButtonBuild(rtaction_info* context, uint16_t hotspot_type, uint32_t run_flags, const char* text,
-                         uint16_t text_length, const char* properties)
+                         uint16_t text_length, const char* properties, std::string_view code_text)
     : c(context),
       session(context->session),
       writer(&context->writer),
@@ -33,8 +33,8 @@ ButtonBuild::ButtonBuild(rtaction_info* context, uint16_t hotspot_type, uint32_t
       label(text),
       label_length(text ? (text_length ? uint32_t(strnlen(text, text_length)) : uint32_t(std::strlen(text))) : 0),
       options(nullptr, properties),
-      code(context->session->ReturnArea),
-      code_length(context->session->ReturnLength),
+      code(code_text.data() ? code_text.data() : ""),
+      code_length(uint32_t(code_text.size())),
       html(properties && FindNoCase(properties, "HotspotHTML")),
       target(options.Has("Target=")),
       framed(false) {
@@ -242,9 +242,9 @@ bool Fits(const ButtonBuild& b) {
 }  // namespace
 
 [[nodiscard]] plat::STATUS CreateButton(uint16_t kind, uint32_t style, const char* text, uint16_t text_length,
-                          const char* options, uint16_t, rtaction_info* c) {
+                          const char* options, uint16_t, std::string_view code, rtaction_info* c) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
-  ButtonBuild b(c, kind, style, text, text_length, options);
+  ButtonBuild b(c, kind, style, text, text_length, options, code);
   if (!Fits(b)) return kStatusBadInput;
   if (IsFramedType(kind) || b.target || b.html) {
     if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, b.writer)) return status;

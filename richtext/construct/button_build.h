@@ -2,6 +2,7 @@
 // options, its code and label.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <string>
 
 #include "format/record_layout.h"
@@ -16,7 +17,7 @@ namespace construct_detail {
 
 struct ButtonBuild {
   ButtonBuild(rtaction_info* context, uint16_t type, uint32_t flags, const char* label, uint16_t label_length,
-              const char* properties);
+              const char* properties, std::string_view code_text);
   rtaction_info* c;
   RAZAviZiredod* session;
   cdwriter_info* writer;
@@ -25,7 +26,7 @@ struct ButtonBuild {
   const char* label;       // null when none
   uint32_t label_length;
   PropertyReader options;
-  const char* code;        // the session's return area
+  const char* code;        // the code the caller gave
   uint32_t code_length;
   bool html;               // the properties name "HotspotHTML"
   bool target;             // the properties hold "Target="

@@ -144,20 +144,21 @@ const cdrecord_info* AnchorRecord(const rtaction_info* c) {
   return record.Write(w);
 }
 
-[[nodiscard]] plat::STATUS WriteFormulaEvent(uint16_t signature, const RAZAviZiredod* session, cdwriter_info* w) {
-  const uint32_t length = session->ReturnLength;
+[[nodiscard]] plat::STATUS WriteFormulaEvent(uint16_t signature, std::string_view formula, cdwriter_info* w) {
+  const uint32_t length = uint32_t(formula.size());
   ScratchRecord event(HeaderForm::kWord, signature, cdevent::kLength + length);
   if (event.status()) return event.status();
   event.Word(cdevent::kEventType, kEventOnClick);
   event.Word(cdevent::kActionType, kActionFormula);
   event.Dword(cdevent::kActionLength, length);
-  event.Bytes(cdevent::kLength, session->ReturnArea, length);
+  event.Bytes(cdevent::kLength, formula.data(), length);
   return event.Write(w);
 }
 
-// A link to the URL, or the compiled formula the session holds as the
+// A link to the URL, or the compiled formula the caller gave as the
 // area's click event (a second time as the common event when asked).
-[[nodiscard]] plat::STATUS WriteAreaAction(rtaction_info* c, const char* url, const char* options) {
+[[nodiscard]] plat::STATUS WriteAreaAction(rtaction_info* c, const char* url, const char* options,
+                                           std::string_view formula) {
   RAZAviZiredod* session = c->session;
   if (url) {
     const size_t length = std::strlen(url);
@@ -165,10 +166,10 @@ const cdrecord_info* AnchorRecord(const rtaction_info* c) {
     return WriteUrlResource(session, std::string_view(url, length), &c->writer);
   }
   if (session->Globals->HotspotCodeKind != kCodeFormula) return 0;
-  if (plat::STATUS status = WriteFormulaEvent(kSigScriptEvent, session, &c->writer)) return status;
+  if (plat::STATUS status = WriteFormulaEvent(kSigScriptEvent, formula, &c->writer)) return status;
   char value[kOptionValueMax + 1];
   if (!options || !GetOptionYesNo(options, "CommonJavaScript=", value, 0)) return 0;
-  return WriteFormulaEvent(kSigCommonEvent, session, &c->writer);
+  return WriteFormulaEvent(kSigCommonEvent, formula, &c->writer);
 }
 
 [[nodiscard]] plat::STATUS WriteAreaTarget(RAZAviZiredod* session, const char* target, cdwriter_info* w) {
@@ -192,7 +193,7 @@ const cdrecord_info* ImageMapCopiedThrough(const cdrecord_info* anchor) {
 
 [[nodiscard]] plat::STATUS CreateImageMapHotspot(const char* shape, const char* coordinates, const char* url, const char* id,
                                    const char* target, uint32_t first, uint32_t last, const char* options,
-                                   uint32_t, rtaction_info* c) {
+                                   uint32_t, std::string_view formula, rtaction_info* c) {
   if (!c || !c->session || !c->session->Globals) return kStatusBadInput;
   const cdrecord_info* anchor = AnchorRecord(c);
   if (!anchor) return kStatusBadArgument;
@@ -203,7 +204,7 @@ const cdrecord_info* ImageMapCopiedThrough(const cdrecord_info* anchor) {
   const AreaCoordinates area = ReadAreaCoordinates(shape, coordinates, options);
   if (plat::STATUS status = WriteAreaRecord(area, options, w)) return status;
   if (plat::STATUS status = WriteAreaAttributes(c->session, id, options, w)) return status;
-  if (plat::STATUS status = WriteAreaAction(c, url, options)) return status;
+  if (plat::STATUS status = WriteAreaAction(c, url, options, formula)) return status;
   if (plat::STATUS status = WriteAreaTarget(c->session, target, w)) return status;
   plat::STATUS status = AppendCDEnd(kSigImageMapArea, kMarkerVersion, w);
   if (!status && last && (w->alternate_sink || !met_map)) status = AppendCDEnd(kSigImageMap, kMarkerVersion, w);

@@ -44,10 +44,9 @@ bool Usable(const rtaction_info* c) {
 
 // The layer's paragraph definition: the default one with the action's
 // paragraph settings, numbered above every definition of the item, hidden
-// when a compiled formula waits in the session's return area.
-[[nodiscard]] plat::STATUS WriteLayerParagraph(rtaction_info* c, uint16_t* id) {
-  RAZAviZiredod* session = c->session;
-  const uint16_t formula_length = session->ReturnLength;
+// when a compiled formula is given.
+[[nodiscard]] plat::STATUS WriteLayerParagraph(rtaction_info* c, std::string_view formula, uint16_t* id) {
+  const uint16_t formula_length = uint16_t(formula.size());
   if (formula_length && !FitsScratch(kHideFormulaHead, formula_length)) return kStatusBadInput;
   if (plat::STATUS status = AppendCDRecord(c->paragraph_record, kSigParagraph, 2, &c->writer)) return status;
   alignas(4) uint8_t bytes[kPabRecordSize];
@@ -68,7 +67,7 @@ bool Usable(const rtaction_info* c) {
   if (plat::STATUS status = AppendCDRecord(bytes, kSigPabDefinition, length + (length & 1u), &c->writer))
     return status;
   if (!formula_length) return 0;
-  if (plat::STATUS status = WriteHideFormulaRecord(*id, session->ReturnArea, formula_length, &c->writer))
+  if (plat::STATUS status = WriteHideFormulaRecord(*id, formula.data(), formula_length, &c->writer))
     return status;
   c->hide_pab_id = *id;
   c->hide_written = 1;
@@ -99,7 +98,8 @@ bool Usable(const rtaction_info* c) {
 
 }  // namespace
 
-[[nodiscard]] plat::STATUS CreateLayer(uint16_t z_index, rtaction_info* c, const char* options, const char* position) {
+[[nodiscard]] plat::STATUS CreateLayer(uint16_t z_index, rtaction_info* c, const char* options, const char* position,
+                                       std::string_view hide_formula) {
   if (!Usable(c)) return kStatusBadInput;
   cdwriter_info* w = &c->writer;
   if (plat::STATUS status = AppendCDBegin(kSigLayer, kLayerVersion, w)) return status;
@@ -109,7 +109,7 @@ bool Usable(const rtaction_info* c) {
   if (plat::STATUS status = WriteLayerPosition(c, z_index, options, position)) return status;
   if (plat::STATUS status = WriteLayerBackground(c, options)) return status;
   uint16_t id = 0;
-  if (plat::STATUS status = WriteLayerParagraph(c, &id)) return status;
+  if (plat::STATUS status = WriteLayerParagraph(c, hide_formula, &id)) return status;
   WriteWord(w->current_pab_ref + 2, id);
   if (plat::STATUS status = AppendCDRecord(w->current_pab_ref, kSigPabReference, 4, w)) return status;
   if (plat::STATUS status = WriteLayerText(c, options)) return status;

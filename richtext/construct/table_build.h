@@ -2,6 +2,7 @@
 // extension records, the cells, and the state they share for one table.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -25,7 +26,8 @@ struct TableBuild {
   uint16_t left_margin;      // twips
   bool own_pab;              // the table has its own paragraph definition
   uint16_t cell_pab_base;    // cell definitions take base + column + 1
-  bool hide_formula;         // a compiled hide-when formula waits in the return area
+  std::string_view formula;  // the compiled hide-when formula given (may be empty)
+  bool hide_formula;         // the table's definitions are hidden by it
   bool automatic_width;      // the begin record's fit flag
   uint8_t border_byte;       // border kinds and widths of every cell
   uint16_t border_word;

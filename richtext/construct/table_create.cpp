@@ -118,7 +118,7 @@ uint16_t LastParagraphId(TableBuild& t) {
   if (!t.hide_formula) return 0;
   t.context->hide_pab_id = pab_id;
   t.context->hide_written = 1;
-  return WriteHideFormulaRecord(pab_id, t.session->ReturnArea, t.session->ReturnLength, &t.context->writer);
+  return WriteHideFormulaRecord(pab_id, t.formula.data(), uint16_t(t.formula.size()), &t.context->writer);
 }
 
 [[nodiscard]] plat::STATUS WriteWorkRecord(TableBuild& t, uint16_t signature) {
@@ -165,7 +165,8 @@ int32_t TableHideFormulaSwitch() { return g_hide_formula; }
   return AppendCDRecord(record, kSigRowLabel, sizeof record, writer);
 }
 
-[[nodiscard]] plat::STATUS CreateTable(uint16_t columns, uint16_t rows, rtaction_info* context) {
+[[nodiscard]] plat::STATUS CreateTable(uint16_t columns, uint16_t rows, rtaction_info* context,
+                                       std::string_view hide_formula) {
   if (!context || !context->session || !context->chunk || !context->chunk->Item ||
       !context->chunk->Item->Backend)
     return kStatusBadInput;
@@ -178,7 +179,8 @@ int32_t TableHideFormulaSwitch() { return g_hide_formula; }
   t.columns = columns;
   t.rows = rows;
   t.level = context->writer.table_level;
-  t.hide_formula = TableHideFormulaSwitch() && t.session->ReturnLength > 0;
+  t.formula = hide_formula;
+  t.hide_formula = TableHideFormulaSwitch() && !hide_formula.empty();
   if (plat::STATUS status = AppendCDRecord(context->paragraph_record, kSigParagraph, 2, &context->writer))
     return status;
   t.work = static_cast<uint8_t*>(TARNO_ALLOC(t.session, kTableWorkSize, 1));

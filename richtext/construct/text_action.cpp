@@ -80,7 +80,7 @@ bool SearchesText(uint16_t code) { return Replaces(code) || code == kActionHighl
     if (found < 0 || match == 0) break;
     *done = true;
     const char* matched = text.bytes + at + found;
-    if (replacing) KeepMatchedText(c->session, matched, match);
+    if (replacing) KeepMatchedText(c, matched, match);
     // The user's replacement stands in for the match with the match's
     // length, and never with more than it holds.
     uint32_t length = replacing ? replacement.length : match;
@@ -120,7 +120,9 @@ bool SameFont(const TextRun& run, const PieceFont& changed) {
 
 void DescribeFont(rtaction_info* c, const TextRun& run) {
   const uint8_t* colour = run.colour ? run.colour->data : nullptr;
-  FormatFontSpec(TextRunFont(run), colour, c->chunk->Item, c->session->ScratchText3, uint16_t(c->number1));
+  char spec[kScratchTextSize] = "";
+  FormatFontSpec(TextRunFont(run), colour, c->chunk->Item, spec, uint16_t(c->number1));
+  c->answer->third.Put(spec);
   c->done = 1;
 }
 
@@ -148,7 +150,7 @@ bool IsEmpty(const char* text) { return !text || !*text; }
   } else if (code == kActionFontInUse) {
     // A run without characters uses no font.
     if (run.text->record_length > kTextChars && RunFontMatches(c, run)) {
-      std::strcpy(c->session->ScratchText1, "1");
+      c->answer->first.Put("1");
       c->done = 1;
     }
   } else if (code == kActionTextFont) {

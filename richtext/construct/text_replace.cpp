@@ -1,6 +1,7 @@
 // Replacing every match of the action's search text in a plain text (a
 // formula, a URL or another text kept outside text records).
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -14,31 +15,26 @@
 
 namespace {
 
-// Appends to the scratch text while it has room; false once it has not.
-struct ScratchWriter {
-  char* text;
-  uint32_t used;
-  bool Append(const char* bytes, uint32_t length) {
-    if (used + length > kScratchTextSize - 1) return false;
-    std::memcpy(text + used, bytes, length);
-    used += length;
-    return true;
-  }
-};
+// Appends to the new text while it stays within a short text's room; false
+// once it would not.
+bool AppendWithin(std::string* out, const char* bytes, uint32_t length) {
+  if (out->size() + length > kScratchTextSize - 1) return false;
+  out->append(bytes, length);
+  return true;
+}
 
 }  // namespace
 
-int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* c) {
-  RAZAviZiredod* session = c->session;
-  ScratchWriter out{session->ScratchText2, 0};
-  out.text[0] = '\0';
+int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* c, std::string* result) {
+  std::string& out = *result;
+  out.clear();
   if (!text) length = 0;
   const SearchText search = ActionSearchText(c);
   const SearchText replacement = ActionReplacement(c);
   const SearchSwitches switches = ActionSearchSwitches(c);
   uint32_t at = 0;
   auto overflow = [&out]() {
-    out.text[0] = '\0';
+    out.clear();
     return -1;
   };
   while (search.length && at < length) {
@@ -48,12 +44,11 @@ int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* c) 
                                           switches.word_boundaries, 0, &match_length, switches.charset);
     if (found < 0) break;
     if (match_length == 0) match_length = 1;
-    if (!out.Append(text + at, uint32_t(found))) return overflow();
-    KeepMatchedText(session, text + at + found, match_length);
-    if (!out.Append(replacement.text, replacement.length)) return overflow();
+    if (!AppendWithin(&out, text + at, uint32_t(found))) return overflow();
+    KeepMatchedText(c, text + at + found, match_length);
+    if (!AppendWithin(&out, replacement.text, replacement.length)) return overflow();
     at += uint32_t(found) + match_length;
   }
-  if (at < length && !out.Append(text + at, length - at)) return overflow();
-  out.text[out.used] = '\0';
-  return int32_t(out.used);
+  if (at < length && !AppendWithin(&out, text + at, length - at)) return overflow();
+  return int32_t(out.size());
 }

@@ -2,6 +2,7 @@
 // over one text run (the search itself is session/text_pattern.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -10,10 +11,14 @@ struct rtaction_info;
 // Replaces every match of the action's search text (text 2, number 2 bytes or
 // up to its terminator) in the text by its replacement (text 1, number 1
 // bytes or up to its terminator) under the chunk's search switches. The new
-// text goes to the session's second scratch text (terminated) and each match
-// to the first; returns the new length, or -1 when the new text would not
-// fit the scratch text (which then holds nothing of it).
-int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* context);
+// text goes to `result` and each match is answered as the operation's first
+// short answer; returns the new length, or -1 when the new text would not
+// fit 4,095 bytes (the result is then empty).
+int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* context, std::string* result);
+
+// Answers a matched text as the operation's first short answer, cut to
+// 4,095 bytes.
+void KeepMatchedText(rtaction_info* context, const char* text, uint32_t length);
 
 // The text actions' step over the text run that starts at the current node
 // (BEGIN, text-effect font record, text record, colour record, language

@@ -2,10 +2,12 @@
 #include "richtext/construct/text_search_switches.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
+#include "richtext/construct/text_search.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
@@ -31,8 +33,7 @@ SearchSwitches ActionSearchSwitches(const rtaction_info* c) {
           chunk && chunk->SearchWordBoundaries ? 1 : 0, ProcessCharsetInfo(c->session)};
 }
 
-void KeepMatchedText(RAZAviZiredod* session, const char* text, uint32_t length) {
+void KeepMatchedText(rtaction_info* c, const char* text, uint32_t length) {
   if (length > kScratchTextSize - 1) length = kScratchTextSize - 1;
-  std::memcpy(session->ScratchText1, text, length);
-  session->ScratchText1[length] = '\0';
+  c->answer->first.Put(std::string_view(text, length));
 }

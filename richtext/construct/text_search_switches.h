@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-class RAZAviZiredod;
 struct rtaction_info;
 
 struct SearchText {
@@ -26,7 +25,3 @@ struct SearchSwitches {
   const void* charset;  // the session's character set
 };
 SearchSwitches ActionSearchSwitches(const rtaction_info* context);
-
-// Copies a matched text into the session's first scratch text (terminated,
-// cut to fit).
-void KeepMatchedText(RAZAviZiredod* session, const char* text, uint32_t length);

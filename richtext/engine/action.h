@@ -13,6 +13,7 @@ class KavelRTChunk;
 class RAZAviZiredod;
 struct cdrecord_info;
 struct chunkdef_info;
+struct ActionAnswer;
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...
 // A nonzero answer ends the walk with 257.
@@ -21,12 +22,14 @@ void SetInterruptionHook(InterruptionHook hook);
 InterruptionHook GetInterruptionHook();
 
 // Runs one chunk operation (the chunk's gateway is the only caller). The item
-// name is not read (the item's own is used); `reserved` is always null.
+// name is not read (the item's own is used); `reserved` is always null. The
+// answer, when given, lends the operation its handed text and receives the
+// texts it answers; it is not emptied first.
 [[nodiscard]] plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle,
                                    const char* item_name, uint16_t action_code, int32_t number1,
                                    int32_t number2, int32_t number3, int32_t number4, char* text1,
                                    char* text2, void* reserved, chunkdef_info* sub_definition,
-                                   KavelRTChunk* other_chunk);
+                                   KavelRTChunk* other_chunk, ActionAnswer* answer = nullptr);
 
 // The walk step: one record of the item's list.
 [[nodiscard]] plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,

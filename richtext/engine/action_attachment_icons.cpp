@@ -116,15 +116,16 @@ void FreeIconPicture(rtaction_info* c, IconPicture* picture) {
   picture->text = nullptr;
 }
 
-// The drawing so far as "CUSTOM," and base64 in the session's return area.
-[[nodiscard]] plat::STATUS PassPictureOn(rtaction_info* c, const uint8_t* block, uint32_t length) {
+// The drawing so far as "CUSTOM," and base64, the icon of the next
+// drawing; 1033 when it would not fit the session's return area.
+[[nodiscard]] plat::STATUS PassPictureOn(rtaction_info* c, const uint8_t* block, uint32_t length, std::string* custom) {
   const size_t prefix = std::strlen(kCustomPrefix);
-  if (prefix + GetBase64EncodedLength76(length, 0, 0) + 1 > kReturnAreaSize) return kStatusBufferTooSmall;
-  char* area = c->session->ReturnArea;
-  std::memcpy(area, kCustomPrefix, prefix);
-  const uint32_t n = EncodeBase64(c->session, area + prefix, block, length, nullptr, 0, 0);
-  area[prefix + n] = '\0';
-  c->session->ReturnLength = uint16_t(prefix + n);
+  const size_t encoded = GetBase64EncodedLength76(length, 0, 0);
+  if (prefix + encoded + 1 > kReturnAreaSize) return kStatusBufferTooSmall;
+  custom->assign(kCustomPrefix, prefix);
+  custom->resize(prefix + encoded + 1);
+  const uint32_t n = EncodeBase64(c->session, custom->data() + prefix, block, length, nullptr, 0, 0);
+  custom->resize(prefix + n);
   return 0;
 }
 
@@ -140,15 +141,16 @@ const char* OrNull(const std::string& text) { return text.empty() ? nullptr : te
   uint16_t width = 0;
   uint16_t height = 0;
   plat::STATUS status = 0;
+  std::string custom;  // the picture drawn so far, for the next drawing
   for (int i = 0; i < plan.count && !status; ++i) {
     const IconDrawing& d = plan.drawings[i];
     if (d.previous_picture) {
-      status = PassPictureOn(c, block, length);
+      status = PassPictureOn(c, block, length, &custom);
       if (status) break;
       std::memset(block, 0, kPictureBlock);
       length = kPictureBlock;
     }
-    const char* icon = d.previous_picture ? c->session->ReturnArea : picture.text;
+    const char* icon = d.previous_picture ? custom.c_str() : picture.text;
     status = plat::AnnotateGifToBuffer(icon, OrNull(d.caption), block, &length, d.kind, d.point_size,
                                        OrNull(d.extension), OrNull(d.colour), OrNull(d.font), &width, &height);
   }

@@ -122,16 +122,17 @@ void ManifestId(char* id) {
   if (!IsAsciiLetter(id[0])) id[0] = 'x';
 }
 
-// "CUSTOM," and the base64 of the picture in the return area; 1033 when the
-// text would not fit.
-[[nodiscard]] plat::STATUS CustomIconText(RAZAviZiredod* session, const void* picture, uint32_t length) {
+// "CUSTOM," and the base64 of the picture; 1033 when the text would not fit
+// the session's return area.
+[[nodiscard]] plat::STATUS CustomIconText(RAZAviZiredod* session, const void* picture, uint32_t length,
+                                          std::string* custom) {
   const uint64_t encoded = (uint64_t(length) + 2) / 3 * 4;
   if (kCustomPrefixLength + encoded + 1 > kReturnAreaSize) return kStatusBufferTooSmall;
-  std::memcpy(session->ReturnArea, kCustomPrefix, kCustomPrefixLength);
-  const uint32_t n = EncodeBase64(session, session->ReturnArea + kCustomPrefixLength, picture, length, nullptr,
+  custom->assign(kCustomPrefix, kCustomPrefixLength);
+  custom->resize(kCustomPrefixLength + size_t(encoded) + 1);
+  const uint32_t n = EncodeBase64(session, custom->data() + kCustomPrefixLength, picture, length, nullptr,
                                   kBase64CRLF, 0);
-  session->ReturnArea[kCustomPrefixLength + n] = 0;
-  session->ReturnLength = uint16_t(kCustomPrefixLength + n);
+  custom->resize(kCustomPrefixLength + n);
   return 0;
 }
 
@@ -162,27 +163,25 @@ void ManifestId(char* id) {
   return 0;
 }
 
-// An attachment's time in the return area as the standard date and time
-// text of the international settings; an empty text for a time that names
-// no instant.
-void FileTimeText(RAZAviZiredod* session, const plat::TIMEDATE& time) {
+// An attachment's time as the standard date and time text of the
+// international settings; an empty text for a time that names no instant.
+std::string FileTimeText(const plat::TIMEDATE& time) {
+  char text[128];  // room for any date and time text
   uint16_t length = 0;
-  if (plat::TimeToTextFormatted(nullptr, nullptr, &time, session->ReturnArea, uint16_t(kReturnAreaSize), &length) != 0)
-    length = 0;
-  session->ReturnArea[length] = '\0';
-  session->ReturnLength = length;
+  if (plat::TimeToTextFormatted(nullptr, nullptr, &time, text, uint16_t(sizeof text), &length) != 0) length = 0;
+  return std::string(text, length);
 }
 
 }  // namespace
 
 [[nodiscard]] plat::STATUS ReadFileName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
-  char* slot = c->session->ScratchText1;
+  AnswerText* slot = &c->answer->first;
   if (c->number1 == kPropertyOLEFileName) {
     if (s != kSigOleObject) return 0;
     uint32_t at = kOleName;
     const vr::Bytes name = vr::Take(record, length, &at, RecordWord(record, length, kOleNameLength));
-    SetScratchText(slot, name.data, name.length);
+    AnswerShortText(slot, name.data, name.length);
     if (name.length) c->done = 1;
     return 0;
   }
@@ -190,11 +189,11 @@ void FileTimeText(RAZAviZiredod* session, const plat::TIMEDATE& time) {
   if (h.is_file) {
     const bool original = c->number1 == kPropertyOriginalFileName && h.original.length;
     const vr::Bytes name = original ? h.original : h.name;
-    SetScratchText(slot, name.data, h.data_length ? name.length : 0);
+    AnswerShortText(slot, name.data, h.data_length ? name.length : 0);
     if (h.data_length) c->done = 1;
   } else if (s == kSigStorageLink) {
     const vr::Bytes name = StorageLinkName(record, length);
-    SetScratchText(slot, name.data, name.length);
+    AnswerShortText(slot, name.data, name.length);
     if (name.length) c->done = 1;
   }
   return 0;
@@ -205,17 +204,16 @@ void FileTimeText(RAZAviZiredod* session, const plat::TIMEDATE& time) {
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file || !h.data_length) return 0;
   c->done = 1;
-  RAZAviZiredod* session = c->session;
-  SetScratchText(session->ScratchText1, h.name.data, h.name.length);
+  const std::string name = ShortText(h.name.data, h.name.length);
   plat::TIMEDATE found{};
   const bool created = c->number1 == kPropertyFileCreated;
   // The look-up reads every attachment and ends its scan with "not found"
   // whether or not a name matched: that end is no failure of the getter.
-  const plat::STATUS status = GetAttachmentInfo(c->chunk->Item->Handle, session->ScratchText1,
+  const plat::STATUS status = GetAttachmentInfo(c->chunk->Item->Handle, name.c_str(),
                                                 created ? &found : nullptr, created ? nullptr : &found, nullptr);
   if (!plat::TimeIsNull(&found)) {
-    session->Globals->attachment_time = found;
-    FileTimeText(session, found);
+    c->session->Globals->attachment_time = found;
+    c->answer->returned.Put(FileTimeText(found));
   }
   return status == kStatusNotFound ? 0 : status;
 }
@@ -223,14 +221,15 @@ void FileTimeText(RAZAviZiredod* session, const plat::TIMEDATE& time) {
 [[nodiscard]] plat::STATUS AddFileSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file || !h.data_length) return 0;
-  RAZAviZiredod* session = c->session;
-  SetScratchText(session->ScratchText1, h.name.data, h.name.length);
+  const std::string name = ShortText(h.name.data, h.name.length);
   uint32_t size = 0;
-  const plat::STATUS status = GetAttachmentSize(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle, session->ScratchText1, &size,
+  const plat::STATUS status = GetAttachmentSize(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle,
+                                                name.c_str(), &size,
                                                 c->action_code == kActionCompressedFileSize ? 1 : 0);
   if (status) size = 0;
-  const long long sum = std::atoll(session->ScratchText3) + size;
-  std::snprintf(session->ScratchText3, kScratchTextSize, "%lld", sum);
+  // The sum so far is the answer of the attachments before, 0 at the first.
+  AnswerText* sum = &c->answer->third;
+  AnswerFormatted(sum, "%lld", std::atoll(sum->text.c_str()) + static_cast<long long>(size));
   return status;
 }
 
@@ -239,26 +238,28 @@ void FileTimeText(RAZAviZiredod* session, const plat::TIMEDATE& time) {
   if (c->done) return 0;
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file) return 0;
-  RAZAviZiredod* session = c->session;
-  session->ScratchText1[0] = 0;
-  if (!h.data_length) return 0;
-  c->done = 1;
-  SetScratchText(session->ScratchText2, h.name.data, h.name.length);
-  return DigestAttachment(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2, nullptr);
+  char digest[kMD5TextSize] = "";
+  plat::STATUS status = 0;
+  if (h.data_length) {
+    c->done = 1;
+    status = DigestAttachment(c->chunk->Item->Handle, digest, ShortText(h.name.data, h.name.length).c_str(), nullptr);
+  }
+  c->answer->first.Put(digest);
+  return status;
 }
 
 [[nodiscard]] plat::STATUS ReadFileCompression(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                  ReemitRecord*) {
   if (s != kSigHotspotBegin && s != kSigHotspotBeginV4) return 0;
-  RAZAviZiredod* session = c->session;
-  std::strcpy(session->ScratchText1, "Unknown");
+  AnswerText* answer = &c->answer->first;
+  answer->Put("Unknown");
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file || !h.data_length) return 0;
-  SetScratchText(session->ScratchText2, h.name.data, h.name.length);
   uint16_t kind = kNoCompressionTold;
-  const plat::STATUS status = GetAttachmentCompression(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle, session->ScratchText2, &kind);
+  const plat::STATUS status = GetAttachmentCompression(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle,
+                                                       ShortText(h.name.data, h.name.length).c_str(), &kind);
   static const char* const kKinds[] = {"None", "Huffman", "LZ1", "Huffman recompressed"};
-  if (kind < sizeof kKinds / sizeof kKinds[0]) std::strcpy(session->ScratchText1, kKinds[kind]);
+  if (kind < sizeof kKinds / sizeof kKinds[0]) answer->Put(kKinds[kind]);
   return status;
 }
 
@@ -272,18 +273,22 @@ void FileTimeText(RAZAviZiredod* session, const plat::TIMEDATE& time) {
   const char* slash = std::strrchr(path, '/');
   const char* caption = slash ? slash + 1 : path;
   const char* extension = ExtensionOf(path);
-  SetScratchText(session->ScratchText1, path, uint32_t(std::strlen(path)));
+  AnswerShortText(&c->answer->first, path, uint32_t(std::strlen(path)));
   auto* picture = static_cast<uint8_t*>(TARNO_ALLOC(session, kSegmentSize, 1));
   if (!picture) return kStatusOutOfMemory;
   uint32_t picture_length = kSegmentSize;
   plat::STATUS status =
       plat::AnnotateGifToBuffer(nullptr, caption, picture, &picture_length, 1, 12, extension, nullptr, nullptr,
                                 nullptr, nullptr);
-  if (!status) status = CustomIconText(session, picture, picture_length);
+  // The "CUSTOM," text of the first picture is the icon of the second and
+  // stays the answer.
+  std::string custom;
+  if (!status) status = CustomIconText(session, picture, picture_length, &custom);
   if (!status) {
+    c->answer->returned.Put(custom);
     std::memset(picture, 0, kSegmentSize);
     picture_length = kSegmentSize;
-    status = plat::AnnotateGifToBuffer(session->ReturnArea, "(Attachment removed)", picture, &picture_length, 1, 11,
+    status = plat::AnnotateGifToBuffer(custom.c_str(), "(Attachment removed)", picture, &picture_length, 1, 11,
                                        extension, "rgba(255,255,0,1)", nullptr, nullptr, nullptr);
   }
   if (!status) status = AddIconEntry(c, path, picture, picture_length);

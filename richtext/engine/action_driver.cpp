@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
+#include "richtext/engine/append_resume.h"
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
@@ -70,9 +71,10 @@ void TakeWikiDelimiters(rtaction_info* c) {
 // texts in standard strings. A lack of memory there must not leave the
 // exported method as an exception: it ends the walk with "out of memory"
 // (263), and the write-back that follows keeps the stored item as it was.
-[[nodiscard]] plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate) {
+[[nodiscard]] plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate, AppendResume* appends,
+                                                           bool resumed) {
   try {
-    return WalkRecords(c, locate);
+    return resumed ? WalkOn(c, nullptr, appends) : WalkRecords(c, locate, appends);
   } catch (const std::bad_alloc&) {
     return kStatusOutOfMemory;
   }
@@ -152,7 +154,8 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
 [[nodiscard]] plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
                                    uint16_t code, int32_t number1, int32_t number2, int32_t number3,
                                    int32_t number4, char* text1, char* text2, [[maybe_unused]] void* reserved,
-                                   chunkdef_info* sub_definition, KavelRTChunk* other_chunk) {
+                                   chunkdef_info* sub_definition, KavelRTChunk* other_chunk,
+                                   ActionAnswer* answer) {
   assert(!reserved && "the gateway passes no reserved argument");
   if (!chunk) return kStatusBadArgument;
   chunk->Error = 0;
@@ -167,6 +170,8 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   rtaction_info* c = NewActionContext(session, code, number1);
   if (!c) return kStatusOutOfMemory;
   SetUpContext(c, chunk, note_handle, code, number1, number2, number3, number4, text1, text2, other_chunk);
+  ActionAnswer unwanted;
+  c->answer = answer ? answer : &unwanted;
   ParseLevelFonts(c, first);
   c->first_level = c->next_level = first;
 
@@ -190,18 +195,25 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
 
   if (code == kActionGenerateXML) PrepareRenderRun(c, sub_definition != nullptr);
   status = PrepareAction(c);
-  if (!status && c->modifies) status = StartOutput(c);
-  if (!status) status = LoadForWalk(c);
+  // An append at the end may go on from where the chunk's last one left its
+  // walk, over the records written since; otherwise the walk starts at the
+  // first record.
+  const std::unique_ptr<AppendResume> appends = AppendResume::For(c, sub_definition);
+  const bool resumed = !status && appends && appends->Resume(c);
+  if (!status && !resumed && c->modifies) status = StartOutput(c);
+  if (!status && !resumed) status = LoadForWalk(c);
   if (!status && code == kActionGenerateXML) GiveRendererRecordTables(c);
   const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
-  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get());
+  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get(), appends.get(), resumed);
   if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
+  if (appends) appends->WalkEnded(c, status);
   FinishWalk(c, &status);
   if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
   // A modifying action may have changed records of the loaded list in place.
   if (c->modifies) MarkRecordsChanged();
+  if (appends) appends->Finish(c, status);
   FinishAction(c, &status);
   ClearSavedParagraphs(session);
   ReleaseSortEntries(c);

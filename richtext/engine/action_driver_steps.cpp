@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
+#include "richtext/engine/append_resume.h"
 #include "richtext/engine/action_edits.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action_sort.h"
@@ -147,9 +148,13 @@ void ReleaseSortEntries(rtaction_info* c) {
   return 0;
 }
 
-[[nodiscard]] plat::STATUS WalkRecords(rtaction_info* c, LocateWalk* locate) {
+[[nodiscard]] plat::STATUS WalkRecords(rtaction_info* c, LocateWalk* locate, AppendResume* appends) {
   c->begin_depth = 0;
   if (locate) locate->Resume(c);
+  return WalkOn(c, locate, appends);
+}
+
+[[nodiscard]] plat::STATUS WalkOn(rtaction_info* c, LocateWalk* locate, AppendResume* appends) {
   plat::STATUS status = 0;
   while (c->node && c->node->record_length) {
     if (locate) locate->BeforeRecord(c);
@@ -162,6 +167,7 @@ void ReleaseSortEntries(rtaction_info* c) {
       ++c->writer.table_level;
     status = ProcessRecordCallback(node->data, signature, node->record_length, c);
     if (status) return status;
+    if (appends) appends->AfterRecord(c, node);
     if (!c->modifies && IsTableEndSignature(signature) && c->writer.table_level > 0) --c->writer.table_level;
     c->previous_record_type = signature;
     c->node = node->next;
@@ -192,13 +198,20 @@ void WriteBack(rtaction_info* c, plat::STATUS* status) {
   // went on: the half-built output is dropped and the item stays as it was.
   const rtbody_info* output = backend->OutputRecords;
   if (!*status && output && output->build_status) *status = output->build_status;
+  // A resumed append writes on behind the records it kept, in the loaded
+  // list itself: that list is neither released nor swapped, and after a
+  // failure the resume puts it back as it was.
+  const bool in_place = backend->OutputRecords == backend->records;
   if (*status) {
-    ReleaseRecordList(c->session, backend->OutputRecords);
+    if (in_place) backend->OutputRecords = nullptr;
+    else ReleaseRecordList(c->session, backend->OutputRecords);
     return;
   }
   assert(!backend->records || LoadedWhole(backend->records));
-  ReleaseRecordList(c->session, backend->records);
-  backend->records = backend->OutputRecords;
+  if (!in_place) {
+    ReleaseRecordList(c->session, backend->records);
+    backend->records = backend->OutputRecords;
+  }
   backend->OutputRecords = nullptr;
   if (!c->chunk->Item->CacheRecords) *status = ItemCalls().Commit(c->chunk->Item);
 }
@@ -207,7 +220,11 @@ void FinishAction(rtaction_info* c, plat::STATUS* status) {
   KavelRTChunk* chunk = c->chunk;
   const uint16_t code = c->action_code;
   if (c->digest) {
-    const plat::STATUS final_status = MD5Final(c->digest, c->session->ReturnArea);
+    // The digest text is the answer, read up to its end.
+    char digest[kMD5TextSize] = "";
+    const plat::STATUS final_status = MD5Final(c->digest, digest);
+    c->answer->returned.Put(digest);
+    c->answer->returned.with_length = false;
     if (!*status) *status = final_status;
     TARNO_FREE(c->session, c->digest);
     c->digest = nullptr;

@@ -4,6 +4,7 @@
 
 struct rtaction_info;
 class LocateWalk;
+class AppendResume;
 
 // Prepare an append (code 37): the largest paragraph ID of the item into
 // the session's paragraph-ID result (50 without one).
@@ -20,7 +21,10 @@ void ReleaseSortEntries(rtaction_info* context);
 // A modifying action refuses a list that did not load whole.
 [[nodiscard]] plat::STATUS LoadForWalk(rtaction_info* context);
 // The walk over every record of the loaded list.
-[[nodiscard]] plat::STATUS WalkRecords(rtaction_info* context, LocateWalk* locate = nullptr);
+[[nodiscard]] plat::STATUS WalkRecords(rtaction_info* context, LocateWalk* locate = nullptr,
+                                       AppendResume* appends = nullptr);
+// The walk from the current record on, its state as it stands.
+[[nodiscard]] plat::STATUS WalkOn(rtaction_info* context, LocateWalk* locate, AppendResume* appends);
 // After the walk: the records left to copy, and the end of an open target.
 void FinishWalk(rtaction_info* context, plat::STATUS* status);
 // A modifying action's output replaces the loaded list and is committed, or

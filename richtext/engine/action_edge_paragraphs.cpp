@@ -52,7 +52,7 @@ void AdjustToParagraphStrings(rtaction_info* c, uint8_t* pab) {
   if (ParagraphChangeMatches(c, pab)) ApplyParagraphChange(c, pab);
 }
 
-uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength; }
+uint16_t FormulaLength(const rtaction_info* c) { return uint16_t(HandedText(c).size()); }
 
 // Searching back from the hotspot end: its begin comes before any section bar.
 bool HotspotBeginFoundFirst(const rtaction_info* c) {
@@ -127,7 +127,7 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
   plat::STATUS status = WriteCurrentPab(c);
   if (!status && signature == kSigPabReference) c->hide_ref_id = RecordWord(record, length, kPabRefId);
   if (!status && formula_length) {
-    status = WriteHideFormulaRecord(c->hide_pab_id, c->session->ReturnArea, formula_length, &c->writer);
+    status = WriteHideFormulaRecord(c->hide_pab_id, HandedText(c).data(), formula_length, &c->writer);
     c->hide_written = status == 0;
   }
   if (!status && signature != kSigPabReference) {

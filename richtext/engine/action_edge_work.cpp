@@ -2,6 +2,7 @@
 // actions at the start and at the end of a target.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -35,7 +36,7 @@ SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
     if (node->record_type == kSigPassthruBegin) answer = "TRUE";
     if (node->record_type == kSigPassthruBegin || node->record_type == kSigPassthruEnd) break;
   }
-  std::strcpy(c->session->ScratchText1, answer);
+  c->answer->first.Put(answer);
   return kStatusNotFound;
 }
 
@@ -95,10 +96,6 @@ bool MakesPassthru(const rtaction_info* c) { return c->number1 != 0; }
   MarkItemModified(c);
   if (c->chunk->LastLevelType == CHUNK_TABLE && signature == kSigPreTable)
     if (plat::STATUS status = AppendCDBegin(kSigPreTable, 1, &c->writer)) return status;
-  uint8_t* prepared = reinterpret_cast<uint8_t*>(c->session->ReturnArea);
-  std::memset(prepared, 0, table_extension::kHead);
-  WriteWord(prepared, kSigPreTable);
-  WriteWord(prepared + kRecordLengthField, table_extension::kHead);
   return 0;
 }
 
@@ -107,7 +104,7 @@ void CellIsMerged(const uint8_t* record, uint16_t signature, uint32_t length, rt
   const uint8_t flags = RecordByte(record, length, table_cell::kFlags);
   const bool merged = (flags & table_cell::kSpanned) || RecordByte(record, length, table_cell::kRowSpan) > 1 ||
                       RecordByte(record, length, table_cell::kColumnSpan) > 1;
-  std::strcpy(c->session->ScratchText3, merged ? "TRUE" : "FALSE");
+  c->answer->third.Put(merged ? "TRUE" : "FALSE");
 }
 
 void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
@@ -120,7 +117,7 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
     const int32_t merged_row = c->number1, merged_column = c->number2;  // LocateSpannedCell's answer
     value = column ? merged_column : merged_row;
   }
-  std::snprintf(c->session->ScratchText3, kScratchTextSize, "%d", int(value));
+  c->answer->third.Put(std::to_string(value));
 }
 
 [[nodiscard]] plat::STATUS WriteRowLabel(rtaction_info* c) {
@@ -140,7 +137,7 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
   c->done = 1;
   const cdrecord_info* map_copied = ImageMapCopiedThrough(c->node);
   const plat::STATUS status = CreateImageMapHotspot(c->text2, nullptr, nullptr, nullptr, nullptr, 1, 1, c->text1,
-                                                    uint32_t(c->number3), c);
+                                                    uint32_t(c->number3), HandedText(c), c);
   if (!status && map_copied) c->skip_through = map_copied->record_number;
   return Modified(c, status);
 }
@@ -187,7 +184,9 @@ uint32_t CellAttributeWord(int32_t which) {
 void WriteMargin(rtaction_info* c) {
   const int32_t property = c->number1;  // MaxRightMargin or MinLeftMargin
   const uint16_t twips = property == kActionMaxRightMargin ? c->max_right_margin : c->min_left_margin;
-  std::snprintf(c->session->ScratchText3, kScratchTextSize, "%5.3f", twips / 1440.0);
+  char inches[16];
+  std::snprintf(inches, sizeof inches, "%5.3f", twips / 1440.0);
+  c->answer->third.Put(inches);
 }
 
 }  // namespace

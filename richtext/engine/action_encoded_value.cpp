@@ -1,6 +1,7 @@
 // GetEncodedValue: the first image or attachment of the target as base64
 // text, or an image's raw bytes, in the session's return area.
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -23,23 +24,29 @@ uint32_t Room(const rtaction_info* c) {
   return size < kReturnAreaSize ? size : kReturnAreaSize - 1;
 }
 
-void SetReturn(rtaction_info* c, uint32_t length) {
-  c->session->ReturnArea[length < kReturnAreaSize ? length : 0] = '\0';
-  c->session->ReturnLength = uint16_t(length < kReturnAreaSize ? length : 0);
+// The first `length` bytes of the encoding buffer as the answer; nothing
+// when they would not fit the session's return area.
+void AnswerEncoded(rtaction_info* c, std::string* encoded, uint32_t length) {
+  encoded->resize(length < kReturnAreaSize ? length : 0);
+  c->answer->returned.Put(*encoded);
 }
+
+// A buffer the size of the session's return area, written by the encoders.
+std::string EncodingBuffer() { return std::string(kReturnAreaSize, '\0'); }
 
 void EncodeImage(uint32_t length, rtaction_info* c, const uint8_t* r) {
   const uint32_t data_size = RecordDword(r, length, image_header::kDataSize);
-  char* area = c->session->ReturnArea;
   if (c->number3 == kEncodeRaw && data_size < Room(c)) {
-    c->session->ReturnLength = uint16_t(CopyImageSegments(c->node, area, data_size));
+    std::string raw = EncodingBuffer();
+    AnswerEncoded(c, &raw, CopyImageSegments(c->node, raw.data(), data_size));
     return;
   }
   const int lines = c->number3 == kEncodeLines;
   // Measured as the writer sizes it: an extension record after the header
   // may give the image's size in place of the header's figure.
   if (GetImageRecordEncodedLength(c->node, kBase64LF, lines) >= Room(c)) return;
-  SetReturn(c, EncodeImageBase64(c->session, area, c->node, nullptr, kBase64LF, lines, nullptr));
+  std::string encoded = EncodingBuffer();
+  AnswerEncoded(c, &encoded, EncodeImageBase64(c->session, encoded.data(), c->node, nullptr, kBase64LF, lines, nullptr));
 }
 
 // The text without its line feeds; its new length.
@@ -65,11 +72,12 @@ void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
   if (GetAttachmentSize(c->database_handle, c->note_handle, name, &file_size, 0)) return;
   // Bounded by the longer, broken form.
   if (GetBase64EncodedLength76(file_size, kBase64LF, 1) >= Room(c)) return;
+  std::string encoded = EncodingBuffer();
   uint32_t written =
-      WriteAttachmentBase64(c->session, c->note_handle, c->session->ReturnArea, name, nullptr, nullptr, kBase64LF);
+      WriteAttachmentBase64(c->session, c->note_handle, encoded.data(), name, nullptr, nullptr, kBase64LF);
   // The attachment writer knows only lines: unbroken, its line feeds go.
-  if (c->number3 != kEncodeLines && written <= Room(c)) written = WithoutLineFeeds(c->session->ReturnArea, written);
-  SetReturn(c, written <= Room(c) ? written : 0);
+  if (c->number3 != kEncodeLines && written <= Room(c)) written = WithoutLineFeeds(encoded.data(), written);
+  AnswerEncoded(c, &encoded, written <= Room(c) ? written : 0);
 }
 
 }  // namespace

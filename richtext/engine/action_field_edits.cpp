@@ -117,25 +117,24 @@ const char* EventName(uint16_t number) {
   return number >= 1 && number <= 21 ? kNames[number - 1] : "UNDEFINED_EVENT";
 }
 
-// "JavaScript:" + the event's name + ":" + its code, in the return area.
-void TakeJavaScriptEvent(const cdrecord_info* event, const cdrecord_info* code, RAZAviZiredod* session) {
+// "JavaScript:" + the event's name + ":" + its code, as the long answer.
+void TakeJavaScriptEvent(const cdrecord_info* event, const cdrecord_info* code, AnswerText* answer) {
   const uint16_t number = RecordWord(event->data, event->record_length, kEventNumber);
-  int head = std::snprintf(session->ReturnArea, kReturnAreaSize, "JavaScript:%s:", EventName(number));
-  if (head < 0) head = 0;
+  std::string text = std::string("JavaScript:") + EventName(number) + ":";
+  const uint32_t head = uint32_t(text.size());
   uint32_t code_length = RecordWord(code->data, code->record_length, kCodeLength);
   if (kCodeStart + code_length > code->record_length)
     code_length = code->record_length > kCodeStart ? code->record_length - kCodeStart : 0;
-  if (uint32_t(head) + code_length > kEventTextMax) code_length = kEventTextMax - uint32_t(head);
-  std::memcpy(session->ReturnArea + head, code->data + kCodeStart, code_length);
-  session->ReturnArea[head + code_length] = 0;
-  session->ReturnLength = uint16_t(head + code_length);
+  if (head + code_length > kEventTextMax) code_length = kEventTextMax - head;
+  text.append(reinterpret_cast<const char*>(code->data + kCodeStart), code_length);
+  answer->Put(text);
 }
 
-void TakeFieldEvents(const cdrecord_info* field, RAZAviZiredod* session) {
+void TakeFieldEvents(const cdrecord_info* field, AnswerText* answer) {
   for (const cdrecord_info* n = field->next; n && n->record_type == kSigScriptEvent; n = n->next) {
     const cdrecord_info* code = n->next;
     if (RecordWord(n->data, n->record_length, kEventActionKind) != kEventJavaScript) continue;
-    if (code && code->record_type == kSigBlobPart) TakeJavaScriptEvent(n, code, session);
+    if (code && code->record_type == kSigBlobPart) TakeJavaScriptEvent(n, code, answer);
   }
 }
 
@@ -229,7 +228,7 @@ void JudgeFieldGroup(cdrecord_info* node, rtaction_info* c) {
     if (!context || !context->FieldBuffers[0]) return 0;
     if (!CopyIntoFieldBuffer(record, signature, length, context)) return 0;
     chunk->EventRetShort1 = 0;
-    TakeFieldEvents(node, c->session);
+    TakeFieldEvents(node, &c->answer->returned);
     const char* definition = c->text1;
     const char* properties = c->text2;
     const plat::STATUS status = AppendFieldRecords(definition, properties, 1, "Modify", c);

@@ -298,8 +298,9 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
     std::snprintf(options, sizeof options, "TextCtl='yes' CtlWidth='%d' CtlHeight='%d'", int(width), int(height));
   }
   if (!options[0]) return 0;
-  const plat::STATUS status = CreateButton(35, 8, session->ReturnArea, session->ReturnLength, options,
-                                           uint16_t(std::strlen(options)), w.c);
+  const std::string_view value(session->ReturnArea, session->ReturnLength);
+  const plat::STATUS status = CreateButton(35, 8, value.data(), uint16_t(value.size()), options,
+                                           uint16_t(std::strlen(options)), value, w.c);
   const uint32_t clear = session->ReturnLength ? session->ReturnLength : 100;
   std::memset(session->ReturnArea, 0, clear);
   session->ReturnLength = 0;
@@ -355,7 +356,7 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
   if (!w.group.field) return 0;
   w.field = w.group.field->data;
   if (!ReadFieldParts(w.field, w.group.field->record_length, &w.parts)) return 0;
-  SetScratchText(session->ScratchText3, w.field + w.parts.name_at, w.parts.name_length);
+  AnswerShortText(&c->answer->third, w.field + w.parts.name_at, w.parts.name_length);
   // A field right after a section's END, and a rich text field, stay as
   // they are, whole.
   if (FollowsSectionEnd(c->node) || w.parts.type == field::kRichText || w.parts.type == field::kMimePart) {
@@ -426,9 +427,10 @@ namespace {
     record = out->data;
   }
   const char* name = reinterpret_cast<const char*>(record + p.name_at);
-  SetScratchText(c->session->ScratchText1, name, p.name_length);
+  AnswerText& answer = c->answer->first;
+  AnswerShortText(&answer, name, p.name_length);
   KavelRTItem* item = c->chunk->Item;
-  if (plat::STATUS status = ItemCalls().SetupAlternateEditor(item, "CKeditor", c->session->ScratchText1, uint16_t(p.name_length),
+  if (plat::STATUS status = ItemCalls().SetupAlternateEditor(item, "CKeditor", answer.text.c_str(), uint16_t(p.name_length),
                                                        "RavelmontDefault"))
     return status;
   // The new name is listed only once the editor is set up: a refused switch

@@ -57,7 +57,7 @@ void ComposeExportFileName(const char* path, const char* export_file, const char
 [[nodiscard]] plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   const bool image = signature == kSigImageHeader;
   if (c->done || (!image && signature != kSigBitmapHeader)) return 0;
-  char* name = c->session->ScratchText1;
+  char name[kScratchTextSize];
   const char* path = c->text1;
   KavelRTItem* item = c->chunk->Item;
   const char* extension = image ? ExportExtension(RecordWord(record, length, kImageType)) : ".gif";
@@ -65,6 +65,7 @@ void ComposeExportFileName(const char* path, const char* export_file, const char
   const plat::STATUS status =
       image ? WriteGraphicToFile(item, name, c->node) : ConvertBitmapToFile(item, name, c->node);
   if (status) name[0] = 0;
+  c->answer->first.Put(name);
   c->done = 1;
   return status;
 }

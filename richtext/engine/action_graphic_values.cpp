@@ -4,6 +4,7 @@
 // package.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "KavelRTChunk.h"
@@ -104,8 +105,6 @@ ImageKind KindOfHeader(const cdrecord_info* header) {
   return ImageKind::kGif;
 }
 
-void Answer(char* slot, const char* text) { std::snprintf(slot, kScratchTextSize, "%s", text); }
-
 // The position of a node: "%d.%x" of its segment index and offset.
 bool PositionOf(const cdrecord_info* node, uint16_t* segment, uint32_t* offset) {
   const auto* side = static_cast<const offset_side_block*>(node ? node->side_block : nullptr);
@@ -126,9 +125,9 @@ const cdrecord_info* PositionedNode(const cdrecord_info* graphic) {
   return graphic;
 }
 
-void AnswerResourceName(char* slot, const cdrecord_info* resource) {
+std::string ResourceNameText(const cdrecord_info* resource) {
   const vr::Bytes name = ResourceName(resource);
-  SetScratchText(slot, name.data, name.length);
+  return ShortText(name.data, name.length);
 }
 
 // The records of an image that `storage` walks past: the image data run.
@@ -203,17 +202,17 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 [[nodiscard]] plat::STATUS ReadGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   const uint16_t code = c->action_code;
-  char* slot = c->session->ScratchText3;
+  AnswerText* slot = &c->answer->third;
   if (s == kSigGraphic) {
     if (!RecordWord(record, length, graphic::kResized)) return 0;
     const uint32_t value = RecordWord(record, length, IsHeight(code) ? graphic::kDestHeight : graphic::kDestWidth);
     if (!value) return 0;
     if (RecordByte(record, length, graphic::kFlags) & graphic::kInPixels)
-      std::snprintf(slot, kScratchTextSize, "%ld", long(value));
+      AnswerFormatted(slot, "%ld", long(value));
     else if (InPixels(code))
-      std::snprintf(slot, kScratchTextSize, "%ld", long(value / kTwipsPerPixel));
+      AnswerFormatted(slot, "%ld", long(value / kTwipsPerPixel));
     else
-      std::snprintf(slot, kScratchTextSize, "%5.3f", value / kTwipsPerInch);
+      AnswerFormatted(slot, "%5.3f", value / kTwipsPerInch);
     c->done = 1;
     return 0;
   }
@@ -226,14 +225,14 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
     uint16_t width = 0, height = 0;
     (void)GetGraphicSize(c->node, &width, &height);  // an image whose size cannot be read answers 0
     value = IsHeight(code) ? height : width;
-    std::snprintf(slot, kScratchTextSize, "%ld", long(value));
+    AnswerFormatted(slot, "%ld", long(value));
     c->done = 1;
     return 0;
   } else {
     return 0;
   }
   if (!value) return 0;
-  std::snprintf(slot, kScratchTextSize, "%ld", long(value));
+  AnswerFormatted(slot, "%ld", long(value));
   c->done = 1;
   return 0;
 }
@@ -257,7 +256,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 [[nodiscard]] plat::STATUS ReadImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic) return 0;
   const bool pixels = RecordByte(record, length, graphic::kFlags) & graphic::kInPixels;
-  Answer(c->session->ScratchText1, pixels ? "TRUE" : "FALSE");
+  c->answer->first.Put(pixels ? "TRUE" : "FALSE");
   c->done = 1;
   return 0;
 }
@@ -279,21 +278,20 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 
 [[nodiscard]] plat::STATUS ReadGraphicFormat(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
-  char* slot = c->session->ScratchText1;
+  AnswerText* slot = &c->answer->first;
   if (s == kSigBitmapHeader) {
-    Answer(slot, "Notes Bitmap");
+    slot->Put("Notes Bitmap");
   } else if (s == kSigStorageLink && RecordWord(record, length, storage_link::kKind) == storage_link::kURL) {
-    Answer(slot, "URL reference");
+    slot->Put("URL reference");
   } else if (s == kSigImageHeader) {
     static const char* const kNames[] = {"GIF", "JPEG", "PNG"};
     const char* name = kNames[int(KindOfHeader(c->node))];
     if (const cdrecord_info* resource = ImageResourceAfterHeader(c->node, true))
-      std::snprintf(slot, kScratchTextSize, "%s Image Resource%s", name,
-                    ResourceIsFormula(resource) ? " (formula)" : "");
+      AnswerFormatted(slot, "%s Image Resource%s", name, ResourceIsFormula(resource) ? " (formula)" : "");
     else
-      Answer(slot, name);
+      slot->Put(name);
   } else {
-    Answer(slot, "Undetermined");
+    slot->Put("Undetermined");
     return 0;
   }
   c->done = 1;
@@ -305,13 +303,13 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   c->done = 1;
   const cdrecord_info* resource = ImageResourceOfGraphic(c->node);
   if (resource && !ResourceIsFormula(resource)) {
-    AnswerResourceName(c->session->ScratchText1, resource);
+    c->answer->first.Put(ResourceNameText(resource));
     return 0;
   }
   uint16_t segment = 0;
   uint32_t offset = 0;
   PositionOf(PositionedNode(c->node), &segment, &offset);
-  std::snprintf(c->session->ScratchText1, kScratchTextSize, "%d.%x", int(segment), unsigned(offset));
+  AnswerFormatted(&c->answer->first, "%d.%x", int(segment), unsigned(offset));
   return 0;
 }
 
@@ -331,7 +329,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
     height = h;
   }
   if (!width || !height) return 0;
-  std::snprintf(c->session->ScratchText3, kScratchTextSize, "%5.4f", double(width) / height);
+  AnswerFormatted(&c->answer->third, "%5.4f", double(width) / height);
   c->done = 1;
   return 0;
 }
@@ -350,7 +348,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   } else if (s != kSigImageSegment) {
     return 0;
   }
-  Answer(c->session->ScratchText3, pixels ? (word ? "pixels" : "px") : (word ? "inches" : "in"));
+  c->answer->third.Put(pixels ? (word ? "pixels" : "px") : (word ? "inches" : "in"));
   c->done = 1;
   return 0;
 }
@@ -358,10 +356,9 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 [[nodiscard]] plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic || !c->node || !c->node->side_block) return 0;
   c->done = 1;
-  char* slot = c->session->ScratchText1;
   const cdrecord_info* resource = ImageResourceOfGraphic(c->node);
   if (resource && !ResourceIsFormula(resource)) {
-    AnswerResourceName(slot, resource);
+    c->answer->first.Put(ResourceNameText(resource));
     return 0;
   }
   uint16_t type = image_header::kGif;
@@ -380,16 +377,17 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   plat::ORIGINATORID oid{};
   if (plat::STATUS status = plat::NoteGetHeader(c->chunk->Item->Handle, plat::NOTE_OID, &oid)) return status;
   const int kind = type == image_header::kJpeg ? 2 : type == image_header::kGif ? 1 : 3;
-  std::snprintf(slot, kScratchTextSize, "_%d_%.6d%.6x%08lX%08lX", kind, int(segment), unsigned(offset),
-                static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));
-  for (char* p = slot; *p; ++p) *p = AsciiUpper(*p);
+  AnswerText* slot = &c->answer->first;
+  AnswerFormatted(slot, "_%d_%.6d%.6x%08lX%08lX", kind, int(segment), unsigned(offset),
+                  static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));
+  for (char& ch : slot->text) ch = AsciiUpper(ch);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic || !c->node) return 0;
   const std::string_view answer = StorageAnswer(StorageRecordAfter(c->node, false));
-  SetScratchText(c->session->ScratchText1, answer.data(), uint32_t(answer.size()));
+  AnswerShortText(&c->answer->first, answer.data(), uint32_t(answer.size()));
   c->done = 1;
   return 0;
 }
@@ -428,9 +426,9 @@ namespace {
   vr::Bytes name{};
   uint32_t at = storage_link::kText;
   name = vr::Take(link->data, link->record_length, &at, NodeWord(link, storage_link::kTextLength));
-  SetScratchText(c->session->ScratchText2, name.data, name.length);
+  const std::string attachment = ShortText(name.data, name.length);
   cdrecord_info* bitmap = link->next && link->next->record_type == kSigBitmapHeader ? link->next : nullptr;
-  if (plat::STATUS status = InsertRecordsFromAttachment(c, c->session->ScratchText2)) return status;
+  if (plat::STATUS status = InsertRecordsFromAttachment(c, attachment.c_str())) return status;
   c->drop_node[0] = link;
   c->drop_node[1] = bitmap;
   out->length = 0;
@@ -479,32 +477,31 @@ bool DroppedByStorage(const rtaction_info* c) {
 
 [[nodiscard]] plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
-  RAZAviZiredod* session = c->session;
+  // The digest text answers; empty where there is none.
+  char digest[kMD5TextSize] = "";
+  plat::STATUS status = 0;
   if (s == kSigBitmapHeader) {
     c->done = 1;
-    session->ScratchText1[0] = 0;
-    return 0;
-  }
-  if (s == kSigImageHeader && c->node) {
+  } else if (s == kSigImageHeader && c->node) {
     c->done = 1;
-    session->ScratchText1[0] = 0;
     if (const cdrecord_info* resource = ImageResourceAfterHeader(c->node, false)) {
-      if (ResourceIsFormula(resource)) return 0;
-      AnswerResourceName(session->ScratchText2, resource);
-      return DigestImageResource(session, c->chunk->Item->DatabaseHandle, session->ScratchText2, session->ScratchText1);
+      if (!ResourceIsFormula(resource))
+        status = DigestImageResource(c->session, c->chunk->Item->DatabaseHandle, ResourceNameText(resource).c_str(),
+                                     digest);
+    } else {
+      status = DigestImageRecord(c->node, digest);
     }
-    return DigestImageRecord(c->node, session->ScratchText1);
-  }
-  if (s == kSigStorageLink && RecordWord(record, length, storage_link::kKind) == storage_link::kAttachment &&
-      RecordWord(record, length, storage_link::kTextLength)) {
+  } else if (s == kSigStorageLink && RecordWord(record, length, storage_link::kKind) == storage_link::kAttachment &&
+             RecordWord(record, length, storage_link::kTextLength)) {
     c->done = 1;
     uint32_t at = storage_link::kText;
     const vr::Bytes name = vr::Take(record, length, &at, RecordWord(record, length, storage_link::kTextLength));
-    SetScratchText(session->ScratchText2, name.data, name.length);
-    session->ScratchText1[0] = 0;
-    return DigestAttachmentRecords(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2);
+    status = DigestAttachmentRecords(c->chunk->Item->Handle, digest, ShortText(name.data, name.length).c_str());
+  } else {
+    return 0;
   }
-  return 0;
+  c->answer->first.Put(digest);
+  return status;
 }
 
 [[nodiscard]] plat::STATUS AddGraphicLength(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
@@ -519,16 +516,16 @@ bool DroppedByStorage(const rtaction_info* c) {
 [[nodiscard]] plat::STATUS ReadGraphicExtension(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                   ReemitRecord*) {
   if (c->done) return 0;
-  char* slot = c->session->ScratchText1;
+  AnswerText* slot = &c->answer->first;
   if (s == kSigBitmapHeader) {
-    Answer(slot, "bmp");
+    slot->Put("bmp");
   } else if (s == kSigStorageLink && RecordWord(record, length, storage_link::kKind) == storage_link::kURL) {
-    slot[0] = 0;
+    slot->Clear();
   } else if (s == kSigImageHeader && c->node) {
     static const char* const kExtensions[] = {"gif", "jpg", "png"};
-    Answer(slot, kExtensions[int(KindOfHeader(c->node))]);
+    slot->Put(kExtensions[int(KindOfHeader(c->node))]);
   } else {
-    slot[0] = 0;
+    slot->Clear();
     return 0;
   }
   c->done = 1;
@@ -546,8 +543,7 @@ bool DroppedByStorage(const rtaction_info* c) {
   uint32_t at = alt_text::kHead;
   vr::Bytes text = vr::Take(record, length, &at, RecordWord(record, length, alt_text::kLength));
   if (text.length > kLongestAltText) text.length = kLongestAltText;
-  std::memset(c->session->ScratchText3, 0, kLongestAltText + 1);
-  std::memcpy(c->session->ScratchText3, text.data, text.length);
+  c->answer->third.Put(std::string_view(reinterpret_cast<const char*>(text.data), text.length));
   c->done = 1;
   return 0;
 }

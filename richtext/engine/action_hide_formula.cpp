@@ -23,7 +23,7 @@ namespace {
 inline constexpr uint16_t kBeyondSavedIds = 1000;
 inline constexpr uint32_t kHideLinkLength = 6;
 
-uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength; }
+uint16_t FormulaLength(const rtaction_info* c) { return uint16_t(HandedText(c).size()); }
 
 // Only a part of the item: its definitions get IDs of their own.
 bool RenumbersDefinitions(const rtaction_info* c) { return c->chunk->LastLevelType != CHUNK_EVERYTHING; }
@@ -37,7 +37,7 @@ void SetHidden(uint8_t* pab, uint32_t length, bool hidden) {
 
 [[nodiscard]] plat::STATUS WriteFormulaFor(rtaction_info* c, uint16_t pab_id) {
   const plat::STATUS status =
-      WriteHideFormulaRecord(pab_id, c->session->ReturnArea, FormulaLength(c), &c->writer);
+      WriteHideFormulaRecord(pab_id, HandedText(c).data(), FormulaLength(c), &c->writer);
   if (status) return status;
   c->hide_pab_id = pab_id;
   c->hide_written = 1;

@@ -114,7 +114,7 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
   uint32_t n = HotspotDataLength(record, length);
   if (!n) return 0;
   while (n && record[kHotspotData + n - 1] == 0) --n;
-  SetReturnText(c->session, record + kHotspotData, n);
+  AnswerLongText(c, record + kHotspotData, n);
   c->done = 1;
   return 0;
 }
@@ -131,9 +131,9 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
   c->done = 1;
   const uint32_t caption = SectionCaptionOffset(record, length);
   if (caption < length)
-    SetScratchText(c->session->ScratchText1, record + caption, length - caption);
+    AnswerShortText(&c->answer->first, record + caption, length - caption);
   else
-    c->session->ScratchText1[0] = '\0';
+    c->answer->first.Clear();
   return 0;
 }
 
@@ -154,7 +154,7 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 [[nodiscard]] plat::STATUS ReadAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigAnchor) return 0;
-  SetReturnText(c->session, record + named_anchor::kText, StatedText(record, length, named_anchor::kText));
+  AnswerLongText(c, record + named_anchor::kText, StatedText(record, length, named_anchor::kText));
   c->done = 1;
   return 0;
 }
@@ -179,7 +179,7 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 [[nodiscard]] plat::STATUS ReadHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsHotspotBegin(s)) return 0;
-  std::strcpy(c->session->ScratchText1, HotspotFlags(record, length) & hotspot_begin::kNoBorder ? "FALSE" : "TRUE");
+  c->answer->first.Put(HotspotFlags(record, length) & hotspot_begin::kNoBorder ? "FALSE" : "TRUE");
   c->done = 1;
   return 0;
 }
@@ -199,7 +199,7 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 [[nodiscard]] plat::STATUS ReadActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsActionHotspot(record, s, length)) return 0;
-  SetReturnText(c->session, record + kHotspotData, HotspotDataLength(record, length));
+  AnswerLongText(c, record + kHotspotData, HotspotDataLength(record, length));
   c->done = 1;
   return 0;
 }
@@ -207,20 +207,21 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 [[nodiscard]] plat::STATUS SetActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   if (c->done || !IsActionHotspot(record, s, length)) return 0;
-  const uint32_t r = c->session->ReturnLength;
+  const std::string_view formula = HandedText(c);
+  const uint32_t r = uint32_t(formula.size());
   const uint32_t data_length = HotspotDataLength(record, length);
   c->done = 1;
-  return ReplaceHotspotData(record, length, c->session->ReturnArea, r, r == data_length, c, out);
+  return ReplaceHotspotData(record, length, formula.data(), r, r == data_length, c, out);
 }
 
 [[nodiscard]] plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigButton) return 0;
   c->done = 1;
   if (length <= kButtonCaption) {
-    SetReturnText(c->session, "", 0);
+    AnswerLongText(c, "", 0);
     return 0;
   }
-  SetReturnText(c->session, record + kButtonCaption, length - kButtonCaption);
+  AnswerLongText(c, record + kButtonCaption, length - kButtonCaption);
   return 0;
 }
 
@@ -240,7 +241,7 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 [[nodiscard]] plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigTargetFrame) return 0;
-  SetScratchText(c->session->ScratchText1, record + kTargetFrameName,
+  AnswerShortText(&c->answer->first, record + kTargetFrameName,
                  StatedText(record, length, kTargetFrameName));
   c->done = 1;
   return 0;

@@ -64,7 +64,7 @@ bool IsAttributesRecord(uint16_t signature) {
   AttributeText text{};
   const int32_t kind = c->number1;
   if (!SelectText(record, length, kind, &text) || !text.length) return 0;
-  SetReturnText(c->session, record + text.at, text.length);
+  AnswerLongText(c, record + text.at, text.length);
   return 0;
 }
 

@@ -20,7 +20,7 @@ bool NextBeginsImageMap(const cdrecord_info* node) {
   const char* shape = c->text2;
   const char* options = c->text1;
   const uint16_t code_length = uint16_t(c->number3);
-  return CreateImageMapHotspot(shape, nullptr, nullptr, nullptr, nullptr, 1, 1, options, code_length, c);
+  return CreateImageMapHotspot(shape, nullptr, nullptr, nullptr, nullptr, 1, 1, options, code_length, HandedText(c), c);
 }
 
 [[nodiscard]] plat::STATUS WriteEnd(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,

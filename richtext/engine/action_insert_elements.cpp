@@ -72,7 +72,7 @@ bool NeedsLeadIn(uint16_t code) {
       if (code == kActionAppendViewAsTable) SetTableViewSwitch(0);
       const uint16_t columns = uint16_t(c->number1);
       const uint16_t rows = uint16_t(c->number2);
-      return CreateTable(columns, rows, c);
+      return CreateTable(columns, rows, c, HandedText(c));
     }
     case kActionAppendField: {
       const char* definition = c->text1;
@@ -84,7 +84,8 @@ bool NeedsLeadIn(uint16_t code) {
       const uint16_t properties_length = uint16_t(c->number3);
       const char* label = c->text2;
       const uint16_t label_length = uint16_t(c->number4);
-      return CreateButton(g->HotspotKind, g->HotspotCodeKind, label, label_length, properties, properties_length, c);
+      return CreateButton(g->HotspotKind, g->HotspotCodeKind, label, label_length, properties, properties_length,
+                          HandedText(c), c);
     }
     case kActionAppendResource: {
       const uint16_t image_kind = uint16_t(c->number1);
@@ -103,7 +104,7 @@ bool NeedsLeadIn(uint16_t code) {
       const uint16_t z_index = uint16_t(c->number1);
       const char* properties = c->text1;
       const char* position = c->text2;
-      return CreateLayer(z_index, c, properties, position);
+      return CreateLayer(z_index, c, properties, position, HandedText(c));
     }
     default:
       return 0;

@@ -33,8 +33,8 @@ void ApplyParagraphString(rtaction_info* c, CDPABDEFEXT* pab) {
   const bool first_record = c->walked_records == 1;
   if (!before || !first_record)
     if (plat::STATUS status = WriteParagraphStart(c)) return status;
-  const RAZAviZiredod* session = c->session;
-  const uint16_t formula_length = session->ReturnLength;
+  const std::string_view formula = HandedText(c);
+  const uint16_t formula_length = uint16_t(formula.size());
   alignas(4) uint8_t pab[kPabRecordSize];
   std::memcpy(pab, c->writer.current_pab, sizeof pab);
   CDPABDEFEXT* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
@@ -43,7 +43,7 @@ void ApplyParagraphString(rtaction_info* c, CDPABDEFEXT* pab) {
   if (plat::STATUS status = WriteNewParagraphDefinition(c, pab)) return status;
   if (formula_length) {
     c->hide_pab_id = c->max_pab_id;
-    if (plat::STATUS status = WriteHideFormulaRecord(c->hide_pab_id, session->ReturnArea, formula_length, &c->writer))
+    if (plat::STATUS status = WriteHideFormulaRecord(c->hide_pab_id, formula.data(), formula_length, &c->writer))
       return status;
   }
   if (plat::STATUS status = WriteCurrentPabRef(c)) return status;

@@ -3,6 +3,7 @@
 // makes every occurrence of a pattern in text into a link; MakeLink strips
 // the colour wrappers of the text that its link hotspot goes around.
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -259,10 +260,9 @@ bool IsResourceSignature(uint16_t s) {
     }
     if (found > 0) status = AppendCDText(text + at, uint16_t(found), font_header, &c->writer);
     if (status) break;
-    char* matched = c->session->ScratchText1;
-    std::memcpy(matched, text + at + found, match);
-    matched[match] = '\0';
-    status = AppendNotesLinkHotspot(matched, uint16_t(match), c, 0);
+    const std::string matched(text + at + found, match);
+    c->answer->first.Put(matched);
+    status = AppendNotesLinkHotspot(matched.c_str(), uint16_t(match), c, 0);
     at += uint32_t(found) + match;
   }
   if (!status && found_any && at < text_length)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "KavelRTChunk.h"
@@ -81,6 +82,9 @@ struct RecordSearch {
   uint32_t letters_from;
   bool letters_at_word_starts;
   const LetterPlaces* letters;
+  // The text a match writes: the value formula's result, else the matched
+  // text.
+  std::string return_text;
 };
 
 void FindLetterPlaces(const RecordSearch& s, LetterPlaces& places) {
@@ -141,7 +145,7 @@ bool AcceptCandidate(const RecordSearch& s, uint32_t at, uint32_t key_length, ui
 // the document (an empty value clears it).
 void EvaluateProperties(RAZAviZiredod* session, plat::NOTEHANDLE note) {
   SessionGlobals* g = session->Globals;
-  char* value = session->ScratchText3;
+  char value[kScratchTextSize];
   EvaluateComputationText(plat::FORMULAHANDLE(g->properties_formula), note, value, kScratchTextSize);
   TARNO_FREE(session, const_cast<char*>(g->GlobalProperties));
   g->GlobalProperties = nullptr;
@@ -165,12 +169,14 @@ void PrepareReturnText(RecordSearch& s) {
     if (!plat::NoteOpen(g->lookup_db, buffers.note_id, plat::OPEN_DEFAULT, &note)) g->lookup_note = note;
   }
   if (g->lookup_note && g->properties_formula) EvaluateProperties(session, g->lookup_note);
-  session->ReturnArea[0] = 0;
-  if (g->lookup_note && g->link_formula)
-    EvaluateComputationText(plat::FORMULAHANDLE(g->link_formula), g->lookup_note, session->ReturnArea,
-                            kReturnAreaSize);
-  if (!session->ReturnArea[0] && !g->link_formula)
-    std::snprintf(session->ReturnArea, kReturnAreaSize, "%s", buffers.matched);
+  std::string& text = s.return_text;
+  text.clear();
+  if (g->lookup_note && g->link_formula) {
+    text.resize(kReturnAreaSize);
+    EvaluateComputationText(plat::FORMULAHANDLE(g->link_formula), g->lookup_note, text.data(), kReturnAreaSize);
+    text.resize(std::strlen(text.c_str()));
+  }
+  if (text.empty() && !g->link_formula) text = buffers.matched;
 }
 
 void CloseMatchedDocument(SessionGlobals* g) {
@@ -205,12 +211,12 @@ plat::STATUS WriteLink(RecordSearch& s, const char* kind) {
   if (!g->link_formula)
     return CreateHypertextLink(buffers.matched, buffers.key, buffers.note_id, g->GlobalProperties, c);
   if (!EqualsNoCase(kind, std::strlen(kind), "URL", 3))
-    return AppendPopupHotspot(buffers.matched, session->ReturnArea, g->GlobalProperties, c);
+    return AppendPopupHotspot(buffers.matched, s.return_text.c_str(), g->GlobalProperties, c);
   char* twitter = TwitterProperties(session);
   if (twitter) g->GlobalProperties = twitter;
   const plat::STATUS status =
-      AppendURLLinkHotspot(buffers.matched, uint16_t(std::strlen(buffers.matched)), session->ReturnArea,
-                           uint16_t(strnlen(session->ReturnArea, 0xFFFF)), c);
+      AppendURLLinkHotspot(buffers.matched, uint16_t(std::strlen(buffers.matched)), s.return_text.c_str(),
+                           uint16_t(s.return_text.size() < 0xFFFF ? s.return_text.size() : 0xFFFF), c);
   if (twitter) {
     g->GlobalProperties = nullptr;
     TARNO_FREE(session, twitter);
@@ -224,7 +230,7 @@ plat::STATUS WriteContent(RecordSearch& s) {
   rtaction_info* c = s.c;
   const char* source = c->text1;
   if (source && std::strpbrk(source, " @\"+"))
-    return WriteTextInGroup(c->session->ReturnArea, uint32_t(std::strlen(c->session->ReturnArea)), s.record, c);
+    return WriteTextInGroup(s.return_text.c_str(), uint32_t(s.return_text.size()), s.record, c);
   const uint32_t walked = c->walked_records;
   cdrecord_info* node = c->node;
   const plat::STATUS status = CopyForeignRecords(c->chunk, c, s.variant);
@@ -241,8 +247,7 @@ plat::STATUS WriteHighlight(RecordSearch& s) {
                      uint32_t(header[7]) << 24;
   (void)ApplyFontSpec(&font_id, nullptr, nullptr, &c->fonts[0], &c->font_masks[0]);  // answers 0
   for (int i = 0; i < 4; ++i) header[4 + i] = uint8_t(font_id >> (8 * i));
-  const char* text = c->session->ReturnArea;
-  return WriteTextInGroup(text, uint32_t(std::strlen(text)), header, c);
+  return WriteTextInGroup(s.return_text.c_str(), uint32_t(s.return_text.size()), header, c);
 }
 
 // Appends the return text to the keyword buffer (text 2), after the
@@ -256,7 +261,7 @@ plat::STATUS CollectKeyword(RecordSearch& s) {
   char separator[64] = ",";
   const char* options = c->session->Globals->GlobalProperties;
   if (options) GetOptionValueN(options, "Separator=", separator, sizeof separator - 1);
-  std::snprintf(buffer + used, kKeywordBufferSize - used, "%s%s", used ? separator : "", c->session->ReturnArea);
+  std::snprintf(buffer + used, kKeywordBufferSize - used, "%s%s", used ? separator : "", s.return_text.c_str());
   return 0;
 }
 
@@ -407,7 +412,7 @@ plat::STATUS SearchTextRecord(RecordSearch& s) {
   s.letters_at_word_starts = s.cache->match_mode != 3 && s.cache->match_mode != 4;
   s.letters = &scratch.letters;
   s.start = kTextStart;
-  s.c->session->ReturnArea[0] = 0;
+  s.return_text.clear();
   const LinkKeyIndex& index = KeyIndexOf(s.cache);
   FindKeyHits(s, index, scratch.hits);
   if (scratch.hits.empty()) return 0;
@@ -443,7 +448,7 @@ plat::STATUS PerformLinkMatching(const uint8_t* record, uint16_t signature, uint
   if (signature != kSigText || length < kTextStart) return 0;
   const int32_t variant = c->action_code == kActionLinkMatching ? c->number1 : c->action_code;
   RecordSearch s{c, c->link_cache, record, reinterpret_cast<const char*>(record), length, kTextStart, variant,
-                 false, kTextStart, false, nullptr};
+                 false, kTextStart, false, nullptr, {}};
   if (!MaySearch(s)) return KeepTextRecord(record, length, c, out);
   out->length = 0;
   (void)SearchTextRecord(s);  // always 0: a failed write stays the writer's first failure

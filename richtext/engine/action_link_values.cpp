@@ -3,6 +3,7 @@
 // events, and the names of image resources and subforms.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -93,12 +94,17 @@ const uint8_t* LinkTableEntry(rtaction_info* c, uint16_t index, uint8_t* entry) 
 // record gives no answer.
 bool AnswerNoteLink(rtaction_info* c, const uint8_t* link, const Bytes& popup, const Bytes& hint,
                     const Bytes& anchor) {
-  char* text = c->session->ScratchText3;
+  AnswerText* text = &c->answer->third;
   switch (c->number1) {
-    case kPropertyLinkHintServer: SetScratchText(text, hint.data, hint.length); return true;
-    case kPropertyLinkPopupText: SetScratchText(text, popup.data, popup.length); return true;
-    case kPropertyLinkAnchorText: SetScratchText(text, anchor.data, anchor.length); return true;
-    default: return WantsLinkPart(c->number1) && WriteLinkPart(c->number1, link, text);
+    case kPropertyLinkHintServer: AnswerShortText(text, hint.data, hint.length); return true;
+    case kPropertyLinkPopupText: AnswerShortText(text, popup.data, popup.length); return true;
+    case kPropertyLinkAnchorText: AnswerShortText(text, anchor.data, anchor.length); return true;
+    default: {
+      char part[kScratchTextSize];
+      if (!WantsLinkPart(c->number1) || !WriteLinkPart(c->number1, link, part)) return false;
+      text->Put(part);
+      return true;
+    }
   }
 }
 
@@ -133,11 +139,11 @@ bool AnswerLinkResource(const ResourceParts& p, rtaction_info* c) {
 // The URL of a URL hotspot or URL resource; a compiled formula is read as
 // its text.
 [[nodiscard]] plat::STATUS AnswerURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, bool* answered) {
-  char* text = c->session->ScratchText3;
+  AnswerText* text = &c->answer->third;
   if (IsUrlHotspot(record, s, length)) {
     const uint32_t stated = RecordWord(record, length, kHotspotDataLength);
     const uint32_t n = stated < length - kHotspotData ? stated : length - kHotspotData;
-    SetScratchText(text, record + kHotspotData, uint32_t(strnlen(reinterpret_cast<const char*>(record) + kHotspotData, n)));
+    AnswerShortText(text, record + kHotspotData, uint32_t(strnlen(reinterpret_cast<const char*>(record) + kHotspotData, n)));
     *answered = true;
     return 0;
   }
@@ -145,9 +151,13 @@ bool AnswerLinkResource(const ResourceParts& p, rtaction_info* c) {
   const ResourceParts p = ReadResource(record, length);
   if (p.type != resource_ref::kTypeURL) return 0;
   if (p.flags & resource_ref::kNameIsFormula) {
-    if (plat::STATUS status = FormulaText(p.main.data, p.main.length, text, kScratchTextSize)) return status;
+    // A formula that does not turn back into text leaves the answer empty.
+    char formula[kScratchTextSize];
+    const plat::STATUS status = FormulaText(p.main.data, p.main.length, formula, kScratchTextSize);
+    text->Put(formula);
+    if (status) return status;
   } else {
-    SetScratchText(text, p.main.data, p.main.length);
+    AnswerShortText(text, p.main.data, p.main.length);
   }
   *answered = true;
   return 0;
@@ -167,26 +177,21 @@ bool AnswerLinkResource(const ResourceParts& p, rtaction_info* c) {
 
 // A hotspot's formula as its value: evaluated on the item's formula note
 // when there is one, else its text.
-void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
-  char* text = c->session->ScratchText1;
+std::string FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   KavelRTItem* item = c->chunk->Item;
   if (item->EvalNoteHandle) {
     uint16_t type = 0;
-    text[0] = 0;
+    char name[kComputedNameSize] = "";
     (void)EvaluateFormulaToText(  // a formula that fails leaves the empty name
-        c->session, item->EvalNoteHandle, reinterpret_cast<const char*>(formula), uint16_t(length), 0, &type, text,
+        c->session, item->EvalNoteHandle, reinterpret_cast<const char*>(formula), uint16_t(length), 0, &type, name,
         kComputedNameSize, 0, 0, 1);
-    return;
+    return name;
   }
   static constexpr char kPrefix[] = "Formula: ";
-  char* formula_text = c->session->ScratchText2;
-  if (FormulaText(formula, length, formula_text, kScratchTextSize - (sizeof kPrefix - 1))) {
-    std::strcpy(text, "[Formula]");
-    return;
-  }
-  // The formula text is cut to what the scratch text holds after the prefix.
-  std::memcpy(text, kPrefix, sizeof kPrefix - 1);
-  std::strcpy(text + sizeof kPrefix - 1, formula_text);
+  char formula_text[kScratchTextSize];
+  if (FormulaText(formula, length, formula_text, kScratchTextSize - (sizeof kPrefix - 1))) return "[Formula]";
+  // The formula text is cut to what a short answer holds after the prefix.
+  return std::string(kPrefix) + formula_text;
 }
 
 }  // namespace
@@ -239,18 +244,18 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   if (c->done || s != signature || RecordWord(record, length, kBlobPartOwner) != kind) return 0;
   uint32_t at = kBlobPartData;
   const Bytes script = Take(record, length, &at, RecordWord(record, length, kBlobPartLength));
-  SetReturnText(c->session, script.data, script.length);
+  AnswerLongText(c, script.data, script.length);
   c->done = 1;
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ReadResourceName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
-  char* text = c->session->ScratchText1;
+  AnswerText* text = &c->answer->first;
   if (s == kSigResourceFF71) {
     const ResourceParts p = ReadResource(record, length);
     if (p.type != resource_ref::kTypeNamedElement) return 0;
-    SetScratchText(text, p.main.data, p.main.length);
+    AnswerShortText(text, p.main.data, p.main.length);
     c->done = 1;
     return 0;
   }
@@ -261,9 +266,9 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   if (c->number1 == kPropertySubformName && RecordWord(record, length, kHotspotKind) != hotspot_begin::kSubform)
     return 0;
   if (RecordDword(record, length, kHotspotFlags) & hotspot_begin::kFormula)
-    FormulaName(c, record + kHotspotData, n);
+    text->Put(FormulaName(c, record + kHotspotData, n));
   else
-    SetScratchText(text, record + kHotspotData, n);
-  if (text[0]) c->done = 1;
+    AnswerShortText(text, record + kHotspotData, n);
+  if (!text->text.empty() && text->text[0]) c->done = 1;
   return 0;
 }

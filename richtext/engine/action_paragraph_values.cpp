@@ -48,17 +48,17 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
   } else {
     std::memcpy(definition, record, length < kPabRecordSize ? length : kPabRecordSize);
   }
-  char* text = c->session->ScratchText3;
-  text[0] = '\0';
+  char text[kScratchTextSize] = "";
   DescribeParagraphDefinition(nullptr, reinterpret_cast<const CDPABDEFEXT*>(definition), text, kScratchTextSize,
                               c->number2, uint16_t(c->number1));
+  c->answer->third.Put(text);
   c->done = 1;
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ReadHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigHideFormula || length < kHideFormulaCode) return 0;
-  SetReturnText(c->session, record + kHideFormulaCode, length - kHideFormulaCode);
+  AnswerLongText(c, record + kHideFormulaCode, length - kHideFormulaCode);
   c->done = 1;
   return 0;
 }
@@ -79,7 +79,7 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
   if (c->done || s != kSigStyleName) return 0;
   const char* name = length > style_name_record::kText ? reinterpret_cast<const char*>(record) + style_name_record::kText : "";
   const uint32_t available = length > style_name_record::kText ? length - style_name_record::kText : 0;
-  SetScratchText(c->session->ScratchText1, name, uint32_t(strnlen(name, available)));
+  AnswerShortText(&c->answer->first, name, uint32_t(strnlen(name, available)));
   c->done = 1;
   return 0;
 }

@@ -42,14 +42,12 @@ struct TextPlace {
 // The new text in `result`; false when nothing matched.
 bool ReplaceAsText(const char* text, uint32_t length, rtaction_info* c, std::string* result,
                    plat::STATUS* status) {
-  const int32_t n = ReplaceTextMatches(text, length, c);
+  const int32_t n = ReplaceTextMatches(text, length, c, result);
   if (n < 0) {
     *status = kStatusBufferTooSmall;
     return false;
   }
-  if (uint32_t(n) == length && std::memcmp(c->session->ScratchText2, text, length) == 0) return false;
-  result->assign(c->session->ScratchText2, size_t(n));
-  return true;
+  return !(uint32_t(n) == length && std::memcmp(result->data(), text, length) == 0);
 }
 
 // Compiled formula: turned into text, replaced, compiled again.
@@ -226,9 +224,7 @@ bool IsResourceSignature(uint16_t s) {
                                           chunk->CaseSensitive, chunk->AccentSensitive, chunk->SearchWordBoundaries,
                                           chunk->RegularExpression, &match, ProcessCharsetInfo(c->session));
     if (found < 0) break;
-    const uint32_t kept = match < kScratchTextSize - 1 ? match : kScratchTextSize - 1;
-    std::memcpy(c->session->ScratchText1, text + at + found, kept);
-    c->session->ScratchText1[kept] = '\0';
+    KeepMatchedText(c, text + at + found, match);
     at += uint32_t(found) + (match ? match : 1);
   }
   return 0;

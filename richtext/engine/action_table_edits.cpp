@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -286,7 +287,7 @@ void TakeMergeParagraph(const uint8_t* cell, rtaction_info* c) {
     std::snprintf(text, sizeof text, "%d", widths[side - 1]);
   else
     return 0;
-  SetReturnText(c->session, text, uint32_t(std::strlen(text)));
+  AnswerLongText(c, text, uint32_t(std::strlen(text)));
   return 0;
 }
 
@@ -364,27 +365,25 @@ bool IsRowTimer(const cdrecord_info* node) { return node && node->record_type ==
 // ---- GetTableProperties
 
 [[nodiscard]] plat::STATUS ReadTableProperties(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
-  RAZAviZiredod* session = c->session;
-  const PropertyText output{session->ReturnArea, kReturnAreaSize};
+  LongAnswerWriter answer(c);
   const uint16_t selector = uint16_t(c->number1);
   const int value_only = c->number2 != 0;
   uint32_t* written = c->table_property_flags;
   int status = 0;
   if (signature == kSigPreTable && !c->done) {
-    status = FormatTableProperties(record, length, output, selector, written, value_only);
+    status = FormatTableProperties(record, length, answer.output(), selector, written, value_only);
   } else if (IsTableBeginSignature(signature) && !c->done) {
-    status = FormatBasicTableProperties(record, length, output, selector, written, value_only);
+    status = FormatBasicTableProperties(record, length, answer.output(), selector, written, value_only);
     c->done = 1;
   } else if (signature == kSigRowCycle) {
-    status = FormatRowCycleProperty(record, length, output, selector, written, value_only);
+    status = FormatRowCycleProperty(record, length, answer.output(), selector, written, value_only);
   } else if (signature == kSigHtmlAttributes && c->begin_depth > 0 &&
              c->begin_stack[c->begin_depth - 1] == kSigPreTable) {
-    status = FormatHTMLAttributeProperties(record, length, output, "Table", selector, kTablePropertyHTMLId,
+    status = FormatHTMLAttributeProperties(record, length, answer.output(), "Table", selector, kTablePropertyHTMLId,
                                            kTablePropertyAll, written, value_only);
   } else if (signature == kSigTabs && !c->done) {
-    status = FormatTabProperties(record, length, c->chunk->Item, output, selector, written, value_only);
+    status = FormatTabProperties(record, length, c->chunk->Item, answer.output(), selector, written, value_only);
   }
-  session->ReturnLength = uint16_t(std::strlen(session->ReturnArea));
   return plat::STATUS(status);
 }
 

@@ -240,7 +240,7 @@ void ClearCellColourFound(RAZAviZiredod* session) {
                                   ReemitRecord*) {
   if (c->done || s != kSigTableBegin) return 0;
   const bool fits = RecordWord(record, length, table_begin::kFlags) & table_begin::kFitWidth;
-  std::strcpy(c->session->ScratchText1, fits ? "TRUE" : "FALSE");
+  c->answer->first.Put(fits ? "TRUE" : "FALSE");
   c->done = 1;
   return 0;
 }
@@ -321,7 +321,7 @@ void ClearCellColourFound(RAZAviZiredod* session) {
 
 [[nodiscard]] plat::STATUS ReadRowLabel(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigRowLabel) return 0;
-  SetScratchText(c->session->ScratchText1, record + row_label::kText, RowLabelName(record, length));
+  AnswerShortText(&c->answer->first, record + row_label::kText, RowLabelName(record, length));
   c->done = 1;
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_properties.h"
+#include "richtext/engine/action_value_helpers.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "session/session.h"
@@ -26,13 +27,6 @@ uint16_t Innermost(const rtaction_info* c) { return c->begin_depth > 0 ? c->begi
 
 // ---- GetTargetProperties
 
-PropertyText ReturnText(const rtaction_info* c) { return {c->session->ReturnArea, kReturnAreaSize}; }
-
-void KeepReturnLength(rtaction_info* c) {
-  const size_t n = strnlen(c->session->ReturnArea, kReturnAreaSize - 1);
-  c->session->ReturnLength = uint16_t(n > 0xFFFF ? 0xFFFF : n);
-}
-
 // "Fieldname=" and the name of the first field record of the target.
 void WriteFieldName(const uint8_t* r, uint32_t length, rtaction_info* c) {
   if (c->done || length < 36) return;
@@ -42,36 +36,32 @@ void WriteFieldName(const uint8_t* r, uint32_t length, rtaction_info* c) {
   if (at > length) n = 0;
   if (at + n > length) n = length - at;
   if (n > kReturnAreaSize - 11) n = kReturnAreaSize - 11;
-  char* out = c->session->ReturnArea;
-  std::memset(out, 0, 256);
-  std::memcpy(out, "Fieldname=", 10);
-  if (n) std::memcpy(out + 10, r + at, n);
-  out[10 + n] = '\0';
-  c->session->ReturnLength = uint16_t(n + 10);
+  std::string answer = "Fieldname=";
+  answer.append(reinterpret_cast<const char*>(r + at), n);
+  c->answer->returned.Put(answer);
 }
 
 void WriteTargetFrame(const uint8_t* r, uint32_t length, rtaction_info* c) {
   uint32_t n = RecordWord(r, length, 4);
   if (length < 12) return;
   if (n > length - 12) n = length - 12;
-  const int written = std::snprintf(c->session->ReturnArea, kReturnAreaSize, "Target=%.*s", int(n),
-                                    reinterpret_cast<const char*>(r + 12));
-  c->session->ReturnLength = uint16_t(written > 0 ? written : 0);
+  const char* name = reinterpret_cast<const char*>(r + 12);
+  c->answer->returned.Put("Target=" + std::string(name, strnlen(name, n)));
 }
 
-[[nodiscard]] plat::STATUS GetTableProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, uint16_t code) {
-  PropertyText out = ReturnText(c);
+[[nodiscard]] plat::STATUS GetTableProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, uint16_t code,
+                                            LongAnswerWriter* out) {
   uint32_t* w = c->property_written;
   // Only the first table of the target is described: a later table's
   // extension adds nothing, as with GetTableProperties.
-  if (s == kSigPreTable && !c->done) return plat::STATUS(FormatTableProperties(r, length, out, code, w, 0));
+  if (s == kSigPreTable && !c->done) return plat::STATUS(FormatTableProperties(r, length, out->output(), code, w, 0));
   if (IsTableBeginSignature(s) && !c->done) {
     c->done = 1;
-    return plat::STATUS(FormatBasicTableProperties(r, length, out, code, w, 0));
+    return plat::STATUS(FormatBasicTableProperties(r, length, out->output(), code, w, 0));
   }
-  if (s == kSigRowCycle) return plat::STATUS(FormatRowCycleProperty(r, length, out, code, w, 0));
+  if (s == kSigRowCycle) return plat::STATUS(FormatRowCycleProperty(r, length, out->output(), code, w, 0));
   if (s == kSigHtmlAttributes && Innermost(c) == kSigPreTable)
-    return plat::STATUS(FormatHTMLAttributeProperties(r, length, out, "Table", code, kTablePropertyHTMLId,
+    return plat::STATUS(FormatHTMLAttributeProperties(r, length, out->output(), "Table", code, kTablePropertyHTMLId,
                                                       kTablePropertyAll, w, 0));
   return 0;
 }
@@ -80,43 +70,48 @@ void WriteTargetFrame(const uint8_t* r, uint32_t length, rtaction_info* c) {
 
 [[nodiscard]] plat::STATUS PerformGetTargetProperties(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c) {
   const uint16_t code = uint16_t(c->number1);
-  PropertyText out = ReturnText(c);
-  uint32_t* w = c->property_written;
-  plat::STATUS status = 0;
   switch (c->number2) {
-    case CHUNK_TABLE: status = GetTableProperty(r, s, length, c, code); break;
-    case CHUNK_SECTION:
-      if (s == kSigHtmlAttributes && Innermost(c) == kSigHotspotBeginV4)
-        status = plat::STATUS(FormatHTMLAttributeProperties(r, length, out, "Section", code,
-                                                            kSectionPropertyHTMLId, kSectionPropertyAll, w, 0));
-      break;
-    case CHUNK_GRAPHIC:
-      if (s == kSigAltText) status = plat::STATUS(FormatAltTextProperty(r, length, out, code, w));
-      if (s == kSigCaption) status = plat::STATUS(FormatCaptionProperty(r, length, out, code, w));
-      if (s == kSigHtmlAttributes)
-        status = plat::STATUS(FormatHTMLAttributeProperties(r, length, out, "Graphic", code,
-                                                            kGraphicPropertyHTMLId, kGraphicPropertyAll, w, 0));
-      break;
     case CHUNK_FIELD:
       if (s == kSigField) WriteFieldName(r, length, c);
       return 0;
-    case CHUNK_HR:
-      if (s == kSigHorizontalRule) status = plat::STATUS(FormatGraphicProperties(c->node, out, code, w));
-      break;
-    case CHUNK_LAYER:
-      if (s == kSigPosition) status = plat::STATUS(FormatLayerPosition(r, length, out, code, w));
-      if (s == kSigHtmlAttributes)
-        status = plat::STATUS(FormatHTMLAttributeProperties(r, length, out, "Layer", code, kLayerPropertyHTMLId,
-                                                            kLayerPropertyAll, w, 0));
-      break;
     case CHUNK_URLLINK:
       if (s == kSigTargetFrame) WriteTargetFrame(r, length, c);
       return 0;
-    case CHUNK_IMAGEMAP: status = plat::STATUS(FormatMapName(c->node, out, code)); break;
-    case CHUNK_GRAPHICHOTSPOT: status = plat::STATUS(FormatHotspotShape(c->node, out, code)); break;
+    case CHUNK_TABLE: case CHUNK_SECTION: case CHUNK_GRAPHIC: case CHUNK_HR: case CHUNK_LAYER: case CHUNK_IMAGEMAP:
+    case CHUNK_GRAPHICHOTSPOT:
+      break;
     default: return 0;
   }
-  KeepReturnLength(c);
+  LongAnswerWriter out(c);
+  uint32_t* w = c->property_written;
+  plat::STATUS status = 0;
+  switch (c->number2) {
+    case CHUNK_TABLE: status = GetTableProperty(r, s, length, c, code, &out); break;
+    case CHUNK_SECTION:
+      if (s == kSigHtmlAttributes && Innermost(c) == kSigHotspotBeginV4)
+        status = plat::STATUS(FormatHTMLAttributeProperties(r, length, out.output(), "Section", code,
+                                                            kSectionPropertyHTMLId, kSectionPropertyAll, w, 0));
+      break;
+    case CHUNK_GRAPHIC:
+      if (s == kSigAltText) status = plat::STATUS(FormatAltTextProperty(r, length, out.output(), code, w));
+      if (s == kSigCaption) status = plat::STATUS(FormatCaptionProperty(r, length, out.output(), code, w));
+      if (s == kSigHtmlAttributes)
+        status = plat::STATUS(FormatHTMLAttributeProperties(r, length, out.output(), "Graphic", code,
+                                                            kGraphicPropertyHTMLId, kGraphicPropertyAll, w, 0));
+      break;
+    case CHUNK_HR:
+      if (s == kSigHorizontalRule) status = plat::STATUS(FormatGraphicProperties(c->node, out.output(), code, w));
+      break;
+    case CHUNK_LAYER:
+      if (s == kSigPosition) status = plat::STATUS(FormatLayerPosition(r, length, out.output(), code, w));
+      if (s == kSigHtmlAttributes)
+        status = plat::STATUS(FormatHTMLAttributeProperties(r, length, out.output(), "Layer", code, kLayerPropertyHTMLId,
+                                                            kLayerPropertyAll, w, 0));
+      break;
+    case CHUNK_IMAGEMAP: status = plat::STATUS(FormatMapName(c->node, out.output(), code)); break;
+    case CHUNK_GRAPHICHOTSPOT: status = plat::STATUS(FormatHotspotShape(c->node, out.output(), code)); break;
+    default: break;
+  }
   return status;
 }
 

@@ -27,8 +27,8 @@ const char* Characters(const uint8_t* record) { return reinterpret_cast<const ch
 // All text: appends the run, with the separator before it unless it is the
 // first, up to the limit.
 void AppendAllText(rtaction_info* c, const char* text, uint32_t n) {
-  RAZAviZiredod* session = c->session;
-  const uint32_t r = session->ReturnLength;
+  AnswerText& all = c->answer->returned;
+  const uint32_t r = all.set ? uint32_t(all.text.size()) : 0;
   const char* separator = c->text1 && r ? c->text1 : "";
   const uint32_t s = uint32_t(std::strlen(separator));
   if (s && r + s > kAllTextLimit) {
@@ -39,10 +39,8 @@ void AppendAllText(rtaction_info* c, const char* text, uint32_t n) {
     n = kAllTextLimit - r - s;
     c->done = 1;
   }
-  std::memcpy(session->ReturnArea + r, separator, s);
-  std::memcpy(session->ReturnArea + r + s, text, n);
-  session->ReturnArea[r + s + n] = '\0';
-  session->ReturnLength = uint16_t(r + s + n);
+  if (!all.set) all.Clear();
+  all.text.append(separator, s).append(text, n);
 }
 
 uint32_t CountWords(const char* text, uint32_t length) {
@@ -76,7 +74,7 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
   if (c->done || !HoldsText(s, length)) return 0;
   const uint32_t n = length - kTextHeader;
   if (!c->number2) {
-    SetReturnText(c->session, Characters(record), n);
+    AnswerLongText(c, Characters(record), n);
     c->done = 1;
     return 0;
   }
@@ -150,7 +148,7 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
 
 [[nodiscard]] plat::STATUS ReadTextDirection(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsTextSignature(s)) return 0;
-  std::strcpy(c->session->ScratchText3, s == kSigTextRtl ? "rtl" : "ltr");
+  c->answer->third.Put(s == kSigTextRtl ? "rtl" : "ltr");
   c->done = 1;
   return 0;
 }

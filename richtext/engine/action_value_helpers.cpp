@@ -2,6 +2,8 @@
 // actions.
 #include "richtext/engine/action_value_helpers.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "KavelRTChunk.h"
@@ -9,6 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -21,18 +24,40 @@
   return 0;
 }
 
-void SetReturnText(RAZAviZiredod* session, const void* bytes, uint32_t length) {
-  if (length > kReturnAreaSize - 1) length = kReturnAreaSize - 1;
-  if (length > 0xFFFF) length = 0xFFFF;
-  if (length) std::memmove(session->ReturnArea, bytes, length);
-  session->ReturnArea[length] = '\0';
-  session->ReturnLength = uint16_t(length);
+void AnswerLongText(rtaction_info* c, const void* bytes, uint32_t length) {
+  c->answer->returned.Put(std::string_view(static_cast<const char*>(bytes), length));
 }
 
-void SetScratchText(char* scratch, const void* bytes, uint32_t length) {
+std::string ShortText(const void* bytes, uint32_t length) {
   if (length > kScratchTextSize - 1) length = kScratchTextSize - 1;
-  if (length) std::memmove(scratch, bytes, length);
-  scratch[length] = '\0';
+  return std::string(static_cast<const char*>(bytes), length);
+}
+
+void AnswerShortText(AnswerText* answer, const void* bytes, uint32_t length) {
+  answer->Put(ShortText(bytes, length));
+}
+
+LongAnswerWriter::LongAnswerWriter(rtaction_info* c) : text_(&c->answer->returned.text) {
+  if (!c->answer->returned.set) c->answer->returned.Clear();
+}
+
+LongAnswerWriter::~LongAnswerWriter() {
+  if (open_) text_->resize(std::strlen(text_->c_str()));
+}
+
+PropertyText LongAnswerWriter::output() {
+  if (!open_) text_->resize(kReturnAreaSize);
+  open_ = true;
+  return {text_->data(), kReturnAreaSize};
+}
+
+void AnswerFormatted(AnswerText* answer, const char* format, ...) {
+  char text[kScratchTextSize];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  answer->Put(text);
 }
 
 [[nodiscard]] plat::STATUS RebuildRecord(rtaction_info* c, ReemitRecord* out, const uint8_t* record, uint32_t keep,

@@ -1,12 +1,15 @@
-// What the value actions share: their result slots, the text a setter
+// What the value actions share: their answers, the text a setter
 // passes, rebuilt records, and formulas turned back into text.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 #include "richtext/engine/action_families.h"
 
 class RAZAviZiredod;
+struct AnswerText;
+struct PropertyText;
 struct rtaction_info;
 
 // The text a setter passes: text 1 with number 2 bytes.
@@ -18,11 +21,32 @@ struct ValueText {
 // text is empty.
 [[nodiscard]] plat::STATUS TakeValueText(const rtaction_info* context, ValueText* text);
 
-// Copies bytes into the session's return area (cut to fit), terminated, and
-// sets the return length.
-void SetReturnText(RAZAviZiredod* session, const void* bytes, uint32_t length);
-// Copies bytes into a scratch text of the session, cut to 4,095 bytes, terminated.
-void SetScratchText(char* scratch, const void* bytes, uint32_t length);
+// The bytes as the operation's long answer, with its length.
+void AnswerLongText(rtaction_info* context, const void* bytes, uint32_t length);
+// The bytes, cut to the 4,095 bytes a short answer holds, as that answer.
+void AnswerShortText(AnswerText* answer, const void* bytes, uint32_t length);
+// The bytes cut to the 4,095 bytes of a short answer, as a text.
+std::string ShortText(const void* bytes, uint32_t length);
+// The long answer as the terminated output text of the property writers,
+// which append to it record by record within the room of the session's
+// return area. The buffer is opened at the first output() and cut back to
+// its terminated text when the writer goes; the answer is set (empty) from
+// the start.
+class LongAnswerWriter {
+ public:
+  explicit LongAnswerWriter(rtaction_info* context);
+  ~LongAnswerWriter();
+  LongAnswerWriter(const LongAnswerWriter&) = delete;
+  LongAnswerWriter& operator=(const LongAnswerWriter&) = delete;
+  PropertyText output();
+
+ private:
+  std::string* text_;
+  bool open_ = false;
+};
+
+// A short answer formatted as printf formats, cut to 4,095 bytes.
+void AnswerFormatted(AnswerText* answer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Rebuilds the record in a new pool block that the routine gives back after
 // the write: its first `keep` bytes, then `length` bytes of content, then a

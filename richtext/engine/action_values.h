@@ -5,23 +5,25 @@
 #pragma once
 #include <cstdint>
 
+#include "format/script_member_codes.h"
 #include "platform/types.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/model/model.h"
 
 class RAZAviZiredod;
 
-// Property IDs that value actions receive as number 1.
+// Property IDs that value actions receive as number 1: the script's codes of
+// the chunk's properties of those names.
 enum : uint16_t {
-  kPropertyLinkNoteUniversalID = 2322,
-  kPropertyLinkReplicaID = 2323,
-  kPropertyLinkViewUniversalID = 2324,
-  kPropertyLinkAnchorText = 2338,
-  kPropertyLinkHintServer = 2339,
-  kPropertyLinkPopupText = 2340,
-  kPropertyLinkURL = 2341,
-  kPropertyResourceName = 2656,
-  kPropertySubformName = 2657,
+  kPropertyLinkNoteUniversalID = script_codes::chunk::kPropLinkNoteUNID,
+  kPropertyLinkReplicaID = script_codes::chunk::kPropLinkReplicaID,
+  kPropertyLinkViewUniversalID = script_codes::chunk::kPropLinkViewUNID,
+  kPropertyLinkAnchorText = script_codes::chunk::kPropLinkAnchorText,
+  kPropertyLinkHintServer = script_codes::chunk::kPropLinkHintServer,
+  kPropertyLinkPopupText = script_codes::chunk::kPropLinkPopupText,
+  kPropertyLinkURL = script_codes::chunk::kPropLinkURL,
+  kPropertyResourceName = script_codes::chunk::kPropResourcename,
+  kPropertySubformName = script_codes::chunk::kPropSubformName,
 };
 
 // Text statistics (code 77, number 1).

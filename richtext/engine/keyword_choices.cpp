@@ -1,5 +1,6 @@
 // The choices of a keyword field written as one text record.
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -12,15 +13,13 @@
 
 namespace {
 
+// The choices' text, held to the room of the session's return area.
 struct ChoiceText {
-  char* out;
-  uint32_t length = 0;
-  uint32_t capacity;
+  std::string out;
 
   void Append(const char* text, uint32_t n) {
-    if (length + n > capacity) n = capacity - length;
-    std::memcpy(out + length, text, n);
-    length += n;
+    const size_t room = kReturnAreaSize - 1 - out.size();
+    out.append(text, n < room ? n : room);
   }
   void Break() { Append("", 1); }
 };
@@ -38,8 +37,6 @@ uint32_t LabelLength(const char* text, uint32_t length) {
 }  // namespace
 
 [[nodiscard]] plat::STATUS FormatKeywordChoices(rtaction_info* c, cdrecord_info* node, uint16_t, uint16_t layout) {
-  RAZAviZiredod* session = c->session;
-  session->ReturnArea[0] = 0;
   const bool from_walk = node == nullptr;
   if (!node) node = c->node;
   if (!node) return kStatusBadInput;
@@ -55,7 +52,7 @@ uint32_t LabelLength(const char* text, uint32_t length) {
   const uint16_t flags = RecordWord(r, len, 10);
   const bool radio = flags & 1;
   const uint32_t columns = ((flags >> 1) & 7) + 1;
-  ChoiceText text{session->ReturnArea, 0, kReturnAreaSize - 1};
+  ChoiceText text;
   uint32_t text_offset = 14 + 3u * count;
   uint32_t on_line = 0, written = 0;
   for (uint16_t i = 0; i < count; ++i) {
@@ -85,5 +82,5 @@ uint32_t LabelLength(const char* text, uint32_t length) {
     }
   }
   if (!written) return 0;
-  return AppendCDText(session->ReturnArea, uint16_t(text.length), font_header, &c->writer);
+  return AppendCDText(text.out.data(), uint16_t(text.out.size()), font_header, &c->writer);
 }

@@ -41,10 +41,6 @@ ContextSpan SpanOf(const rtaction_info* c) {
   return {head, tail_at, sizeof(rtaction_info) - tail_at};
 }
 
-// The matcher's working fields of a level: from target_count to start_font.
-size_t LevelStateAt() { return offsetof(chunkdef_info, target_count); }
-size_t LevelStateSize() { return offsetof(chunkdef_info, inner) - offsetof(chunkdef_info, target_count); }
-
 // What a level asks for, all but the matcher's working fields.
 struct LevelKey {
   const chunkdef_info* level;
@@ -163,8 +159,8 @@ struct LocateWalk::Checkpoint {
     std::memcpy(context.data() + span.head, base + span.tail_at, span.tail);
     size_t i = 0;
     for (const chunkdef_info* l = c->first_level; l; l = l->inner, ++i) {
-      if (level_states.size() <= i) level_states.emplace_back(LevelStateSize());
-      std::memcpy(level_states[i].data(), reinterpret_cast<const uint8_t*>(l) + LevelStateAt(), LevelStateSize());
+      if (level_states.size() <= i) level_states.emplace_back(kLevelMatcherStateSize);
+      std::memcpy(level_states[i].data(), reinterpret_cast<const uint8_t*>(l) + kLevelMatcherStateAt, kLevelMatcherStateSize);
     }
     level_states.resize(i);
     std::memcpy(text_template, c->chunk->Item->Backend->TextTemplate, sizeof text_template);
@@ -178,7 +174,7 @@ struct LocateWalk::Checkpoint {
     std::memcpy(base + span.tail_at, context.data() + span.head, span.tail);
     size_t i = 0;
     for (chunkdef_info* l = c->first_level; l && i < level_states.size(); l = l->inner, ++i)
-      std::memcpy(reinterpret_cast<uint8_t*>(l) + LevelStateAt(), level_states[i].data(), LevelStateSize());
+      std::memcpy(reinterpret_cast<uint8_t*>(l) + kLevelMatcherStateAt, level_states[i].data(), kLevelMatcherStateSize);
     std::memcpy(c->chunk->Item->Backend->TextTemplate, text_template, sizeof text_template);
     SetLastWalkedRecordType(c->session, last_walked_type);
   }

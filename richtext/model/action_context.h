@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "format/record_layout.h"
+#include "richtext/model/action_answer.h"
 #include "platform/types.h"
 #include "richtext/model/action_table.h"
 #include "richtext/model/font_spec_values.h"
@@ -169,4 +170,15 @@ struct rtaction_info {
   int32_t row_first_text;
   uint16_t row_column;
   uint16_t row_nesting;
+
+  // What the caller handed the operation and what it answers (the driver's
+  // own when the caller wants no answer; null in a context a builder is
+  // called with directly, which hands nothing).
+  ActionAnswer* answer;
 };
+
+// The text the operation's caller handed it; empty when none.
+inline std::string_view HandedText(const rtaction_info* context) {
+  if (!context->answer || !context->answer->handed.data()) return "";
+  return context->answer->handed;
+}

@@ -6,6 +6,7 @@
 #include "tarno_api.h"
 
 struct chunkdef_info;
+struct AppendPosition;
 struct LocatePosition;
 struct mime_image_part;
 struct render_info;
@@ -42,6 +43,7 @@ struct ChunkContext {
   uint16_t SortKeyCount;
   rowsort_info* SortKeys;        // array from the session's pool; keys likewise
   LocatePosition* Position;      // where the last target test found its target (owned)
+  AppendPosition* Appends;       // where the last append at the end left its walk (owned)
 
   ChunkContext();
   ~ChunkContext();

@@ -1,6 +1,7 @@
 // The levels of a parsed chunk definition: what each level names (relation,
 // element type, indexes, qualifier) and the matcher's working fields.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Relation of a level to the element it names.
@@ -110,3 +111,8 @@ struct chunkdef_info {
   chunkdef_info* inner;
   chunkdef_info* outer;
 };
+
+// The matcher's working fields of a level, from target_count to start_font:
+// where they start in the level and how many bytes they take.
+inline constexpr size_t kLevelMatcherStateAt = offsetof(chunkdef_info, target_count);
+inline constexpr size_t kLevelMatcherStateSize = offsetof(chunkdef_info, inner) - kLevelMatcherStateAt;

@@ -9,6 +9,7 @@
 // include; other folders reach it through action_access.h.
 #pragma once
 #include "richtext/model/action_access.h"
+#include "richtext/model/action_answer.h"
 #include "richtext/model/action_table.h"
 #include "richtext/model/chunk_levels.h"
 #include "richtext/model/chunk_context.h"

@@ -58,6 +58,11 @@ struct NodeSlab {
 
 namespace {
 
+// One count of record-node changes for the whole process, so that no list
+// has to carry it: an append that kept its walk's end state goes on from it
+// only while the count is what it was. A change on another session's thread
+// makes the next append walk from the start (slower, never wrong). Atomic
+// because every session's thread counts here.
 std::atomic<uint64_t> g_records_generation{1};
 
 // A slab begins with the pointer to the next one.
@@ -198,11 +203,9 @@ void ReleaseSlabs(rtbody_info* list) {
 }  // namespace
 
 uint64_t RecordsGeneration() { return g_records_generation.load(std::memory_order_relaxed); }
-// A plain increment: an update lost to another thread still changes the number.
-void MarkRecordsChanged() {
-  g_records_generation.store(g_records_generation.load(std::memory_order_relaxed) + 1,
-                             std::memory_order_relaxed);
-}
+// Every change takes a number of its own: a load and a store apart could let a
+// thread that loaded long ago put back a number an append kept as its stamp.
+void MarkRecordsChanged() { g_records_generation.fetch_add(1, std::memory_order_relaxed); }
 
 cdrecord_info* NewRecordNode(uint32_t trailing) {
   MarkRecordsChanged();

@@ -18,6 +18,7 @@
 #include "copy/copy.h"
 #include "platform/bitmap.h"
 #include "platform/design.h"
+#include "platform/environment.h"
 #include "platform/note.h"
 #include "tests/copy/picture_fixture.h"
 #include "tests/support/file_size_limit.h"
@@ -117,9 +118,18 @@ TEST_F(ImageFiles, UnusedBitmapRecordIsPassedOverByTheFileFormOnly) {
   const std::string path = data_dir().File("small.gif");
   EXPECT_EQ(ConvertBitmapToFile(item_.get(), path.c_str(), list.first()), 0);
   EXPECT_FALSE(ReadFile(path).empty());
+  static std::vector<std::string> shown;
+  shown.clear();
+  plat::SetHostMessageHandler([](const char* text, uint16_t) -> plat::STATUS {
+    shown.emplace_back(text);
+    return 0;
+  });
   EXPECT_EQ(ConvertBitmapToMemory(Context(), list.first()), 1173);
+  plat::SetHostMessageHandler(nullptr);
   EXPECT_TRUE(Output().empty());
-  EXPECT_EQ(std::string(session_.ScratchText2, 7), "TARNO: ") << "the failure is reported";
+  ASSERT_EQ(shown.size(), 1u) << "the failure is reported";
+  EXPECT_EQ(shown[0].rfind("TARNO: ", 0), 0u) << shown[0];
+  EXPECT_GT(shown[0].size(), 7u) << "with the platform's text for the status";
 }
 
 TEST_F(ImageFiles, ConversionRefusals) {

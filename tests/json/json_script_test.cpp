@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,8 @@
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
+#include "richtext/model/model.h"
+#include "rtchunk/chunk_requests.h"
 #include "session/globals.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
@@ -504,6 +507,38 @@ TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
   delete table;
 }
 
+// The column texts (with the width attribute a pixel or percent width adds)
+// and the table width stand in the session's table fields while the table's
+// request runs, and the text slots are empty again after it.
+TEST_F(JSONScripts, TableColumnTextsAreLentForTheTablesRequestAlone) {
+  item_->DefaultTableWidth = 8640;
+  struct Seen {
+    int requests = 0;
+    std::string texts[3];
+    uint16_t table_width = 0;
+  } seen;
+  SetChunkRequestWatcher(
+      [](KavelRTChunk* chunk, const ChunkRequest& request, void* context) {
+        if (request.action != kActionAppendTable) return;
+        auto* s = static_cast<Seen*>(context);
+        const SessionGlobals* g = chunk->Session->Globals;
+        ++s->requests;
+        for (int i = 0; i < 3; ++i) s->texts[i] = g->CellTexts[i] ? g->CellTexts[i] : "(none)";
+        s->table_width = g->table_width;
+      },
+      &seen);
+  const std::string out =
+      RunOnChunk(R"({"method":"AppendTable","params":[1,3,"","Width=96px","Width=50%",2],"id":1})");
+  SetChunkRequestWatcher(nullptr, nullptr);
+  EXPECT_EQ(out, "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(seen.requests, 1);
+  EXPECT_EQ(seen.texts[0], "Width=96px CellHTMLOther=\"width='96'\"");
+  EXPECT_EQ(seen.texts[1], "Width=50% CellHTMLOther=\"width='50%'\"");
+  EXPECT_EQ(seen.texts[2], "(none)");
+  EXPECT_EQ(seen.table_width, 8640 + 2880);
+  for (const char* slot : session_.Globals->CellTexts) EXPECT_EQ(slot, nullptr);
+}
+
 // Pixel widths go by the table's pixel multiplier (96 when it is missing,
 // 0 or past 999); columns past the twentieth take an even share of the
 // total whatever their arguments say.
@@ -636,6 +671,34 @@ TEST_F(JSONScripts, PropertiesAnswerByTheirFamily) {
   EXPECT_GE(cJSON_GetObjectItem(last, "result")->valueint, cJSON_GetObjectItem(first, "result")->valueint);
   cJSON_Delete(first);
   cJSON_Delete(last);
+}
+
+// Every property a script can name answers a get with a value of its row's
+// kind: a text for a text row (and for the file times), a number for a whole
+// or floating number or a truth value. The rows without a reading answer the
+// number 0.
+TEST_F(JSONScripts, EveryChunkPropertyAnswersAValueOfItsKind) {
+  const std::string no_reading[] = {"GraphicUnit", "ParagraphType", "ListType", "RTItem"};
+  size_t read = 0;
+  for (const script::property_info& row : ScriptClassTables(kScriptChunk)->properties) {
+    if (!row.name) continue;
+    SCOPED_TRACE(row.name);
+    const std::string script = std::string(R"({"method":"get)") + row.name + R"(","id":1})";
+    cJSON* response = cJSON_Parse(RunOnChunk(script.c_str()).c_str());
+    ASSERT_NE(response, nullptr);
+    const cJSON* result = cJSON_GetObjectItem(response, "result");
+    const uint32_t kind = row.type & 0xF;
+    if (std::find(std::begin(no_reading), std::end(no_reading), row.name) != std::end(no_reading)) {
+      EXPECT_TRUE(cJSON_IsNumber(result) && result->valuedouble == 0);
+    } else if (kind == 1 || kind == 2 || kind == 3) {
+      EXPECT_TRUE(cJSON_IsNumber(result));
+    } else {
+      EXPECT_TRUE(cJSON_IsString(result));
+    }
+    cJSON_Delete(response);
+    ++read;
+  }
+  EXPECT_EQ(read, 95u);
 }
 
 // The length properties answer what the engine counts over the target.

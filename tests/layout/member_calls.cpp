@@ -15,10 +15,18 @@ namespace layout {
 namespace {
 
 constexpr std::string_view kObjectSuffix = ".o";
+constexpr std::string_view kBatchSuffix = "_cxx.cxx";
 constexpr const char* kItemClasses[] = {"KavelRTItem", "KavelRTChunk"};
 constexpr size_t kFilesPerRun = 64;
 
-using object_list = std::vector<std::pair<fs::path, std::string>>;
+// An object file with the source it was compiled from (a unity build's
+// batch: all its sources) and the folder that holds them.
+struct LibraryObject {
+  fs::path path;
+  std::string source;
+  std::string folder;
+};
+using object_list = std::vector<LibraryObject>;
 
 // Whether the symbol names a member of one of the classes ("Class::...").
 bool IsMemberOf(const std::string& symbol, const std::vector<std::string>& classes) {
@@ -29,16 +37,51 @@ bool IsMemberOf(const std::string& symbol, const std::vector<std::string>& class
   return false;
 }
 
+// The sources a unity build's batch file includes, relative to the source
+// root, joined by " + ".
+std::string BatchSources(const fs::path& batch_file, const fs::path& source_root) {
+  std::ifstream in(batch_file);
+  std::string line;
+  std::string sources;
+  constexpr std::string_view kInclude = "#include \"";
+  while (std::getline(in, line)) {
+    if (!line.starts_with(kInclude) || !line.ends_with('"')) continue;
+    const fs::path source(line.substr(kInclude.size(), line.size() - kInclude.size() - 1));
+    sources += (sources.empty() ? "" : " + ") + fs::relative(source, source_root).generic_string();
+  }
+  return sources;
+}
+
+// The folder of a batch's sources (one folder for all in a unity build's
+// batches); empty when they lie in several.
+std::string FolderOfBatch(const LayerTable& table, const std::string& sources) {
+  std::string folder;
+  for (size_t start = 0; start < sources.size();) {
+    const size_t end = std::min(sources.find(" + ", start), sources.size());
+    const std::string of = FolderOf(table, sources.substr(start, end - start));
+    if (!folder.empty() && of != folder) return {};
+    folder = of;
+    start = end + 3;
+  }
+  return folder;
+}
+
 // The object files under the root whose sources lie in the table's folders,
-// each with its source's path.
-object_list LibraryObjects(const fs::path& root, const LayerTable& table) {
+// each with its source's path (a unity build's batch with all its sources)
+// and folder.
+object_list LibraryObjects(const fs::path& root, const fs::path& source_root, const LayerTable& table) {
   object_list objects;
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
     const std::string name = fs::relative(it->path(), root).generic_string();
     if (!it->is_regular_file() || !name.ends_with(kObjectSuffix)) continue;
-    const std::string source = name.substr(0, name.size() - kObjectSuffix.size());
-    if (table.level.count(FolderOf(table, source))) objects.emplace_back(it->path(), source);
+    std::string source = name.substr(0, name.size() - kObjectSuffix.size());
+    std::string folder = FolderOf(table, source);
+    if (source.ends_with(kBatchSuffix)) {
+      source = BatchSources(root / source, source_root);
+      folder = FolderOfBatch(table, source);
+    }
+    if (table.level.count(folder)) objects.push_back({it->path(), source, folder});
   }
   return objects;
 }
@@ -69,10 +112,10 @@ bool ParseSymbolLine(std::string_view text, std::string* path, char* type, std::
 // Runs nm over the objects [first, last), adding each code and undefined
 // symbol to its source; false when nm did not run cleanly.
 bool ReadSymbols(const object_list& objects, size_t first, size_t last,
-                 const std::map<std::string, std::string>& source_of, std::vector<SourceSymbol>* symbols) {
+                 const std::map<std::string, const LibraryObject*>& object_at, std::vector<SourceSymbol>* symbols) {
   std::string command = "nm -A -C";
   for (size_t i = first; i < last; ++i) {
-    const std::string path = objects[i].first.string();
+    const std::string path = objects[i].path.string();
     if (path.find('\'') != std::string::npos) return false;
     command += " '" + path + "'";
   }
@@ -83,22 +126,23 @@ bool ReadSymbols(const object_list& objects, size_t first, size_t last,
   char type = 0;
   while (std::fgets(line, sizeof line, pipe)) {
     if (!ParseSymbolLine(line, &path, &type, &name)) continue;
-    const auto source = source_of.find(path);
-    if (source != source_of.end()) symbols->push_back({source->second, type, name});
+    const auto object = object_at.find(path);
+    if (object != object_at.end()) symbols->push_back({object->second->source, object->second->folder, type, name});
   }
   return pclose(pipe) == 0;
 }
 
 }  // namespace
 
-std::vector<SourceSymbol> ReadSourceSymbols(const fs::path& objects_root, const LayerTable& table, bool* read) {
-  const object_list objects = LibraryObjects(objects_root, table);
-  std::map<std::string, std::string> source_of;
-  for (const auto& [object, source] : objects) source_of[object.string()] = source;
+std::vector<SourceSymbol> ReadSourceSymbols(const fs::path& objects_root, const fs::path& source_root,
+                                            const LayerTable& table, bool* read) {
+  const object_list objects = LibraryObjects(objects_root, source_root, table);
+  std::map<std::string, const LibraryObject*> object_at;
+  for (const LibraryObject& object : objects) object_at[object.path.string()] = &object;
   *read = !objects.empty();
   std::vector<SourceSymbol> symbols;
   for (size_t first = 0; *read && first < objects.size(); first += kFilesPerRun)
-    *read = ReadSymbols(objects, first, std::min(first + kFilesPerRun, objects.size()), source_of, &symbols);
+    *read = ReadSymbols(objects, first, std::min(first + kFilesPerRun, objects.size()), object_at, &symbols);
   return symbols;
 }
 
@@ -111,12 +155,12 @@ std::set<std::string> FoldersBelow(const LayerTable& table, const std::string& f
   return below;
 }
 
-std::vector<std::string> ExportedMemberCalls(const std::vector<SourceSymbol>& symbols, const LayerTable& table,
+std::vector<std::string> ExportedMemberCalls(const std::vector<SourceSymbol>& symbols,
                                              const std::set<std::string>& folders) {
   const std::vector<std::string> classes(std::begin(kItemClasses), std::end(kItemClasses));
   std::set<std::string> calls;
   for (const SourceSymbol& symbol : symbols)
-    if (symbol.type == 'U' && folders.count(FolderOf(table, symbol.source)) && IsMemberOf(symbol.name, classes))
+    if (symbol.type == 'U' && folders.count(symbol.folder) && IsMemberOf(symbol.name, classes))
       calls.insert(symbol.source + ": " + symbol.name);
   return {calls.begin(), calls.end()};
 }
@@ -141,14 +185,13 @@ std::vector<std::string> UpwardMemberCalls(const std::vector<SourceSymbol>& symb
   std::map<std::string, std::string> defining_folder;  // member -> folder of the source that defines it
   for (const SourceSymbol& symbol : symbols)
     if (symbol.type == 'T' && IsMemberOf(symbol.name, classes))
-      defining_folder[symbol.name] = FolderOf(table, symbol.source);
+      defining_folder[symbol.name] = symbol.folder;
   std::set<std::string> calls;
   for (const SourceSymbol& symbol : symbols) {
     if (symbol.type != 'U') continue;
     const auto definition = defining_folder.find(symbol.name);
-    const std::string caller = FolderOf(table, symbol.source);
-    if (definition == defining_folder.end() || !callers.count(caller)) continue;
-    if (table.level.at(definition->second) > table.level.at(caller))
+    if (definition == defining_folder.end() || !callers.count(symbol.folder)) continue;
+    if (table.level.at(definition->second) > table.level.at(symbol.folder))
       calls.insert(symbol.source + ": " + symbol.name + " (defined in " + definition->second + ")");
   }
   return {calls.begin(), calls.end()};

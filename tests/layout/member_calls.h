@@ -16,21 +16,25 @@ namespace layout {
 // without defining it ('U'), or code it defines ('T'), by its demangled name.
 struct SourceSymbol {
   std::string source;  // the source's path, as "render/output_flush.cpp"
+  std::string folder;  // the table's folder that holds the source
   char type;
   std::string name;
 };
 
 // The code symbols of the object files under objects_root (named "<source
 // path>.o", as the build names them) of the sources in the table's folders,
-// read with nm. *read is false when no object file was found or nm could not
-// read them.
-std::vector<SourceSymbol> ReadSourceSymbols(const std::filesystem::path& objects_root, const LayerTable& table,
+// read with nm. The object file of a unity build's batch (one folder's
+// sources, read from its "<batch>_cxx.cxx" beside it, whose includes lie
+// under source_root) counts for all its sources: its symbols' source is
+// "<source> + <source>". *read is false when no object file was found or nm
+// could not read them.
+std::vector<SourceSymbol> ReadSourceSymbols(const std::filesystem::path& objects_root,
+                                            const std::filesystem::path& source_root, const LayerTable& table,
                                             bool* read);
 
 // Every member of KavelRTItem or KavelRTChunk that a source in one of the
-// folders refers to without defining it, as "<source>: <member>" (a source
-// belongs to the table's folder that holds it).
-std::vector<std::string> ExportedMemberCalls(const std::vector<SourceSymbol>& symbols, const LayerTable& table,
+// folders refers to without defining it, as "<source>: <member>".
+std::vector<std::string> ExportedMemberCalls(const std::vector<SourceSymbol>& symbols,
                                              const std::set<std::string>& folders);
 
 // The classes the headers of the folder export ("class TARNO_API <name>"),

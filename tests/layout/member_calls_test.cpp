@@ -11,10 +11,19 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::Contains;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 
 namespace {
+
+// A call of the member from the source, in an object file of its own or of
+// the batch that holds it.
+::testing::Matcher<const std::string&> CallFrom(const std::string& source, const std::string& member) {
+  return AllOf(MatchesRegex("(.* \\+ )?" + source + "( \\+ .*)?: .*"), EndsWith(": " + member));
+}
 
 layout::LayerTable LibraryTable() {
   std::ifstream in(fs::path(TARNO_SOURCE_DIR) / "layers.txt");
@@ -32,7 +41,7 @@ struct LibrarySymbols {
 const LibrarySymbols& Symbols() {
   static const LibrarySymbols library = [] {
     LibrarySymbols s;
-    s.symbols = layout::ReadSourceSymbols(TARNO_CORE_OBJECTS, LibraryTable(), &s.read);
+    s.symbols = layout::ReadSourceSymbols(TARNO_CORE_OBJECTS, TARNO_SOURCE_DIR, LibraryTable(), &s.read);
     return s;
   }();
   return library;
@@ -42,42 +51,30 @@ std::vector<std::string> LibraryClasses() {
   return layout::ExportedClasses(fs::path(TARNO_SOURCE_DIR) / "include");
 }
 
-// A unity build compiles sources of several folders into one object file,
-// where a call between them is resolved inside the object: the calls are read
-// in a build of one object file per source (every plain CMake build).
-#ifdef TARNO_UNITY_OBJECTS
-#define SKIP_IN_UNITY_BUILD() GTEST_SKIP() << "unity build: object files hold several folders' sources"
-#else
-#define SKIP_IN_UNITY_BUILD() static_cast<void>(0)
-#endif
-
 #define ASSERT_SYMBOLS_READ() \
   ASSERT_TRUE(Symbols().read) << "the library's object files under " << TARNO_CORE_OBJECTS << " could not be read with nm"
 
 TEST(MemberCalls, FoldersBelowTheExportedClassesCallNoMemberOfThem) {
-  SKIP_IN_UNITY_BUILD();
   const layout::LayerTable table = LibraryTable();
   const std::set<std::string> lower = layout::FoldersBelow(table, "rtitem");
   ASSERT_THAT(lower, Contains("session"));
   ASSERT_THAT(lower, Contains("render/elements"));
   ASSERT_SYMBOLS_READ();
-  const std::vector<std::string> calls = layout::ExportedMemberCalls(Symbols().symbols, table, lower);
+  const std::vector<std::string> calls = layout::ExportedMemberCalls(Symbols().symbols, lower);
   EXPECT_THAT(calls, IsEmpty()) << ::testing::PrintToString(calls)
                                 << "\ncall these through ItemCalls() (session/item_services.h)";
 }
 
 // The scan finds what is there: the exported layer's side of the services
-// calls the item's members.
+// calls the item's members (in a unity build, from the batch that holds it).
 TEST(MemberCalls, CallsOfTheExportedLayerAreFound) {
-  SKIP_IN_UNITY_BUILD();
   ASSERT_SYMBOLS_READ();
-  const std::vector<std::string> calls = layout::ExportedMemberCalls(Symbols().symbols, LibraryTable(), {"rtchunk"});
-  EXPECT_THAT(calls, Contains("rtchunk/exported_item_services.cpp: KavelRTItem::Commit()"));
-  EXPECT_THAT(calls, Contains("rtchunk/exported_item_services.cpp: KavelRTChunk::~KavelRTChunk()"));
+  const std::vector<std::string> calls = layout::ExportedMemberCalls(Symbols().symbols, {"rtchunk"});
+  EXPECT_THAT(calls, Contains(CallFrom("rtchunk/exported_item_services.cpp", "KavelRTItem::Commit()")));
+  EXPECT_THAT(calls, Contains(CallFrom("rtchunk/exported_item_services.cpp", "KavelRTChunk::~KavelRTChunk()")));
 }
 
 TEST(MemberCalls, FoldersBelowTheExportedClassesCallNoMemberThatAFolderAboveDefines) {
-  SKIP_IN_UNITY_BUILD();
   const std::vector<std::string> classes = LibraryClasses();
   ASSERT_THAT(classes, Contains("KavelCollection"));
   ASSERT_THAT(classes, Contains("RAZAviZiredod"));
@@ -93,14 +90,14 @@ TEST(MemberCalls, FoldersBelowTheExportedClassesCallNoMemberThatAFolderAboveDefi
 // The scan finds a call against the layers: with the chunk's folder put at
 // the bottom, its calls of the item's members are upward calls.
 TEST(MemberCalls, CallsAgainstTheLayersAreFound) {
-  SKIP_IN_UNITY_BUILD();
   layout::LayerTable table = LibraryTable();
   ASSERT_TRUE(table.level.count("rtchunk"));
   table.level["rtchunk"] = 0;
   ASSERT_SYMBOLS_READ();
   const std::vector<std::string> calls =
       layout::UpwardMemberCalls(Symbols().symbols, table, {"rtchunk"}, LibraryClasses());
-  EXPECT_THAT(calls, Contains("rtchunk/exported_item_services.cpp: KavelRTItem::Commit() (defined in rtitem)"));
+  EXPECT_THAT(calls,
+              Contains(CallFrom("rtchunk/exported_item_services.cpp", "KavelRTItem::Commit() (defined in rtitem)")));
 }
 
 }  // namespace

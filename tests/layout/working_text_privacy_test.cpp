@@ -22,12 +22,6 @@ using layout_test::WriteFile;
 
 namespace {
 
-const char kValueSlots[] = "the value actions answer in the slot the chunk's property reader empties and reads";
-const char kFormulaIn[] = "reads the compiled formula the chunk's caller left in the return area";
-const char kClearsForLinks[] = "clears the start of the second scratch text before a link is written";
-const char kRenderAnswer[] = "a rendering step answers a text or a length in the return area for the next";
-const char kMarkupIn[] = "the font markup writer leaves its markup, and the closing tags, in the scratch texts";
-const char kBorderCss[] = "reads the border text TableBorderCSS leaves in the second scratch text";
 
 layout::WorkingTextRules LibraryRules() {
   layout::WorkingTextRules rules;
@@ -43,65 +37,12 @@ layout::WorkingTextRules LibraryRules() {
       // formula handed in, the markup left behind): they move up together with
       // those tests, by giving the operation's context typed fields.
       {"session/notes_open.cpp", "a failed note open leaves the platform's text in the second scratch text"},
-      {"zip/zip_sources.cpp", "a disk file goes into the package in chunks through the return area"},
-      {"html/parser/writeback_mime.cpp", "reads the text to insert that the item's caller left in the return area"},
-      {"richtext/construct/button.cpp", kFormulaIn},
-      {"richtext/construct/image_map.cpp", kFormulaIn},
-      {"richtext/construct/layer.cpp", kFormulaIn},
-      {"richtext/construct/table_create.cpp", kFormulaIn},
-      {"richtext/construct/text_action.cpp", kValueSlots},
-      {"richtext/construct/text_replace.cpp", "the replaced text is left in the second scratch text"},
-      {"richtext/construct/text_search_switches.cpp", "the last matched text is answered in the first scratch text"},
-      {"copy/bitmap_convert.cpp", "a failed conversion's message is left in the second scratch text, where a test reads it"},
       {"copy/rendered_fields.cpp", "a rendered field's value travels in the return area"},
-      {"richtext/engine/action_attachment_icons.cpp", kValueSlots},
-      {"richtext/engine/action_attachment_values.cpp", kValueSlots},
-      {"richtext/engine/action_driver_steps.cpp", kValueSlots},
-      {"richtext/engine/action_edge_paragraphs.cpp", kFormulaIn},
-      {"richtext/engine/action_edge_work.cpp", kValueSlots},
-      {"richtext/engine/action_encoded_value.cpp", kValueSlots},
-      {"richtext/engine/action_field_edits.cpp", kValueSlots},
-      {"richtext/engine/action_field_values.cpp", kValueSlots},
-      {"richtext/engine/action_graphic_export.cpp", "the exported file's name is answered in the first scratch text"},
-      {"richtext/engine/action_graphic_values.cpp", kValueSlots},
-      {"richtext/engine/action_hide_formula.cpp", kFormulaIn},
-      {"richtext/engine/action_hotspot_values.cpp", kValueSlots},
-      {"richtext/engine/action_insert_paragraph.cpp", kFormulaIn},
-      {"richtext/engine/action_link_edits.cpp", "the matched text of a link is left in the first scratch text"},
-      {"richtext/engine/action_link_matching.cpp", "link matching builds its hotspot texts in the return area"},
-      {"richtext/engine/action_link_values.cpp", kValueSlots},
-      {"richtext/engine/action_paragraph_values.cpp", kValueSlots},
-      {"richtext/engine/action_replace_text.cpp", "the replaced text is left in the second scratch text"},
-      {"richtext/engine/action_table_edits.cpp", kValueSlots},
-      {"richtext/engine/action_table_values.cpp", kValueSlots},
-      {"richtext/engine/action_target_properties.cpp", kValueSlots},
-      {"richtext/engine/action_text_values.cpp", kValueSlots},
-      {"richtext/engine/action_value_helpers.cpp", kValueSlots},
-      {"richtext/engine/keyword_choices.cpp", "the keyword choices are built in the return area"},
+      {"richtext/engine/action_field_values.cpp",
+       "renders a field's value through FormatItemValueText, which answers in the return area"},
       {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
       {"html/import/lists.cpp", "clears the return length a list's text left"},
-      {"render/document_head.cpp", kMarkupIn},
-      {"render/element_attributes.cpp", "the attribute writer's slots and style buffer are scratch texts"},
-      {"render/field_value_text.cpp", kRenderAnswer},
-      {"render/font_markup.cpp", kMarkupIn},
-      {"render/head_base_font.cpp", kMarkupIn},
-      {"render/head_body.cpp", kRenderAnswer},
-      {"render/paragraph_block.cpp", kMarkupIn},
-      {"render/section_bars.cpp", kMarkupIn},
-      {"render/text_formula.cpp", kRenderAnswer},
-      {"render/text_records.cpp", kRenderAnswer},
-      {"render/elements/button.cpp", kRenderAnswer},
-      {"render/elements/doclink.cpp", kClearsForLinks},
-      {"render/elements/embedded_view.cpp", kBorderCss},
-      {"render/elements/field.cpp", kRenderAnswer},
-      {"render/elements/graphic.cpp", kBorderCss},
-      {"render/elements/hotspot_computed.cpp", kRenderAnswer},
-      {"render/elements/hotspot_links.cpp", kClearsForLinks},
-      {"render/elements/hotspot_records.cpp", kClearsForLinks},
-      {"render/elements/layout_region.cpp", kMarkupIn},
-      {"render/elements/picture_group.cpp", "the image path is built in the second scratch text"},
-      {"render/elements/section.cpp", kMarkupIn},
-      {"render/elements/table_start_tag.cpp", kBorderCss},
+      {"render/field_value_text.cpp", "FormatItemValueText answers the field's text in the return area for the field renderings that hand it on there"},
   };
   return rules;
 }

@@ -293,8 +293,8 @@ TEST(DocumentHead, TheBackgroundPictureOfTheNote) {
     testsupport::TestDatabase db("background.nsf");
     const plat::NOTEID id = db.AddDocument({testsupport::CompositeItem("$BackgroundBody", picture)});
     testsupport::OpenNote note(db.handle(), id);
-    ASSERT_EQ(FindBackgroundImage(&h.session(), note.handle(), 0, c), 1) << mime;
-    const std::string url = h.session().ReturnArea;
+    std::string url;
+    ASSERT_EQ(FindBackgroundImage(&h.session(), note.handle(), 0, c, &url), 1) << mime;
     char stored[64] = {};
     plat::ItemGetText(note.handle(), "$$BackgroundUsed", stored, sizeof stored);
     if (mime) {
@@ -447,12 +447,12 @@ TEST(NamedStyles, ARestoredStyleFontStandsForTheSpan) {
   c->CurrentRestoredStyle = rule;
   c->MainCursor = c->MainBuffer;
   const uint8_t font[4] = {3, 1, 2, 14};
-  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0), 0);
   EXPECT_STREQ(c->MainBuffer, "");
   const uint8_t restored[4] = {5, 0, 2, 12};
   EXPECT_EQ(std::memcmp(c->LastFont, restored, 4), 0);
   c->CurrentRestoredStyle = nullptr;
-  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(WriteFontTags(font, nullptr, nullptr, c, 0, 0, 0, 0), 0);
   EXPECT_STRNE(c->MainBuffer, "");
   DeleteCssRule(rule);
 }

@@ -36,8 +36,7 @@ class AttributeWriters : public ::testing::Test {
   }
   std::string Border(render_info* c, const testsupport::Border& b) {
     const Bytes record = testsupport::BorderRecord(b);
-    EXPECT_EQ(TableBorderCSS(record.data(), c), 0);
-    return h_.session().ScratchText2;
+    return TableBorderCSS(record.data(), c);
   }
   RenderHarness h_;
 };
@@ -131,8 +130,7 @@ TEST_F(AttributeWriters, BorderDeclarations) {
   odd.style = 77;
   EXPECT_EQ(Border(c, odd).substr(0, 20), " border-style:solid;");
 
-  EXPECT_EQ(TableBorderCSS(nullptr, c), 0);
-  EXPECT_STREQ(h_.session().ScratchText2, " ");
+  EXPECT_EQ(TableBorderCSS(nullptr, c), " ");
 }
 
 TEST_F(AttributeWriters, CanonicalOffsetsInASegment) {

@@ -54,8 +54,7 @@ class FontMarkup : public ::testing::Test {
   }
   std::string Markup(const Font& f, const uint8_t* colour = nullptr, int force_size = 0, int rtl = 0,
                      int alone = 0) {
-    WriteFontTags(f.bytes(), colour, nullptr, c_, 1, force_size, rtl, alone, 0);
-    return c_->Session->ScratchText2;
+    return FontTagsMarkup(f.bytes(), colour, nullptr, c_, force_size, rtl, alone, 0);
   }
   bool Open(const char* closing) { return IsElementOpen(c_, 0, closing, 0); }
 
@@ -130,14 +129,14 @@ TEST_F(FontMarkup, ASpanIsWrittenOnceAndClosedWhenTheFontChanges) {
   EXPECT_EQ(Markup(red), "") << "the same font while its span is on top";
   Font blue{0, 0, 4, 12};
   const std::string before = h_.Output();
-  WriteFontTags(blue.bytes(), nullptr, nullptr, c_, 0, 0, 0, 0, 0);
+  WriteFontTags(blue.bytes(), nullptr, nullptr, c_, 0, 0, 0, 0);
   EXPECT_EQ(h_.Output().substr(before.size()), "</span><span style=\"font-size:12pt; color:rgb(0,0,255); \">");
 }
 
 TEST_F(FontMarkup, DroppedAttributesCloseBeforeTheNewSpan) {
   Prepare("");
   Font bold_big{0, kFontBold, 0, 12};
-  WriteFontTags(bold_big.bytes(), nullptr, nullptr, c_, 0, 0, 0, 0, 0);
+  WriteFontTags(bold_big.bytes(), nullptr, nullptr, c_, 0, 0, 0, 0);
   Font big{0, 0, 0, 12};
   // The attribute closes before the new span opens: closing it never pops
   // the span the text is to stand in.
@@ -194,8 +193,7 @@ TEST_F(FontMarkup, ButtonsGetMarkupEvenWithFontsSuppressed) {
   node.data = button.data();
   c_->CurrentRecord = &node;
   const uint8_t grey[6] = {0x01, 0, 0xe4, 0xe4, 0xe4, 0};
-  WriteFontTags(Font{0, 0, 0, 12}.bytes(), nullptr, grey, c_, 1, 0, 0, 0, 0);
-  const std::string markup = c_->Session->ScratchText2;
+  const std::string markup = FontTagsMarkup(Font{0, 0, 0, 12}.bytes(), nullptr, grey, c_, 0, 0, 0, 0);
   EXPECT_EQ(markup.rfind("<button disabled=\"disabled\"", 0), 0u) << markup;
   EXPECT_NE(markup.find("border-radius: 6px;"), std::string::npos);
   EXPECT_TRUE(Open("</button>"));
@@ -231,9 +229,15 @@ TEST_F(FontMarkup, SeededFontsAndColours) {
       for (uint8_t& b : font) b = uint8_t(rand_r(&seed));
       for (uint8_t& b : colour) b = uint8_t(rand_r(&seed));
       const int bits = rand_r(&seed);
-      WriteFontTags(font, bits & 1 ? colour : nullptr, bits & 2 ? colour : nullptr, c_, bits & 4, bits & 8,
-                    bits & 16, bits & 32, bits & 64);
-      ASSERT_LT(std::strlen(c_->Session->ScratchText2), kScratchTextSize);
+      const uint8_t* text_colour = bits & 1 ? colour : nullptr;
+      const uint8_t* background = bits & 2 ? colour : nullptr;
+      if (bits & 4) {
+        const std::string markup = FontTagsMarkup(font, text_colour, background, c_, bits & 8, bits & 16, bits & 32, bits & 64);
+        ASSERT_LT(markup.size(), kScratchTextSize);
+        ASSERT_EQ(markup.find('\0'), std::string::npos);
+      } else {
+        WriteFontTags(font, text_colour, background, c_, bits & 8, bits & 16, bits & 32, bits & 64);
+      }
       ASSERT_EQ(std::memcmp(c_->LastFont, font, 4), 0);
       if (i % 50 == 0) DiscardElementStacks(c_);
     }

@@ -168,8 +168,8 @@ TEST(TextRecords, ComputedTextTakesThePlaceOfTheRecordsText) {
   RenderHarness h;
   h.SetRecords(CdStream{Text("placeholder")});
   render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
-  std::strcpy(h.session().ReturnArea, "computed & shown");
-  h.session().ReturnLength = 16;
+  c->ComputedText = "computed & shown";
+  c->ComputedTextLength = 16;
   c->ComputedTextPending = 1;
   EXPECT_EQ(h.Run().output, "computed &amp; shown");
 }

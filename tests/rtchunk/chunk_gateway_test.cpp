@@ -71,6 +71,33 @@ TEST_F(ChunkGateway, ASubDefinitionNarrowsOneRequestAndLeavesTheChunkAsItWas) {
   EXPECT_EQ(session_.Globals->TargetFirstRecord, 5u);
 }
 
+// What an operation answers reaches the session's working texts through the
+// gateway; a text it does not answer, and a length its answer does not give,
+// stay as the caller left them.
+TEST_F(ChunkGateway, TheAnswersOfAnOperationReachTheWorkingTexts) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  std::strcpy(session_.ReturnArea, "left");
+  session_.ReturnLength = 7;
+  std::strcpy(session_.ScratchText2, "kept");
+  std::strcpy(session_.ScratchText3, "also kept");
+  chunk->AlterRichText(kActionTextMD5, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(chunk->Status, 0);
+  EXPECT_EQ(std::strlen(session_.ReturnArea), 32u) << session_.ReturnArea;
+  EXPECT_EQ(session_.ReturnLength, 7) << "the digest is read to its end";
+  EXPECT_STREQ(session_.ScratchText2, "kept");
+  EXPECT_STREQ(session_.ScratchText3, "also kept");
+
+  const std::string digest = session_.ReturnArea;
+  chunk->AlterRichText(kActionTextDirection, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_STREQ(session_.ScratchText3, "ltr");
+  EXPECT_EQ(session_.ReturnArea, digest);
+
+  chunk->AlterRichText(kActionTextRead, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_STREQ(session_.ReturnArea, "start");
+  EXPECT_EQ(session_.ReturnLength, 5);
+  EXPECT_STREQ(session_.ScratchText2, "kept");
+}
+
 TEST_F(ChunkGateway, CodesOutsideTheTableAreRefused) {
   KavelRTChunk* chunk = Chunk("Table 1");
   for (uint16_t code : {0, 96, 2300, 2450, 2600, 2660, 2800, 2836, 65535}) {

@@ -275,12 +275,16 @@ class FieldText : public ValueText {
     cdrecord_info* ext = extension.empty() ? nullptr
                                            : NewOwningRecordNode(extension.data(), 0xFFFE, uint32_t(extension.size()),
                                                                  uint32_t(extension.size()));
-    const plat::STATUS status = FormatItemValueText(S(), 0, note(), node, ext, store);
+    std::string text = "left over";
+    const plat::STATUS status = FormatItemValue(S(), 0, note(), node, ext, store, &text);
     DeleteRecordNode(node);
     if (ext) DeleteRecordNode(ext);
-    if (status) return "status " + std::to_string(status);
-    EXPECT_EQ(S()->ReturnLength, std::strlen(S()->ReturnArea));
-    return std::string(S()->ReturnArea, S()->ReturnLength);
+    if (status) {
+      EXPECT_EQ(text, "") << "a refused record gives no text";
+      return "status " + std::to_string(status);
+    }
+    EXPECT_EQ(text.size(), std::strlen(text.c_str()));
+    return text;
   }
   std::string Show(const FieldSpec& spec, int store = 0) { return Show(FieldRecord(spec), store); }
   void Set(const ItemSpec& item) {
@@ -432,12 +436,30 @@ TEST_F(FieldText, AStoredFormulaResultCarriesTheFieldsItemFlags) {
 }
 
 TEST_F(FieldText, MissingOrOverrunningRecordsAreRefused) {
-  EXPECT_EQ(FormatItemValueText(S(), 0, note(), nullptr, nullptr, 0), 257);
+  std::string text;
+  EXPECT_EQ(FormatItemValue(S(), 0, note(), nullptr, nullptr, 0, &text), 257);
+  EXPECT_EQ(FormatItemValue(nullptr, 0, note(), nullptr, nullptr, 0, &text), 257);
   Bytes record = FieldRecord({});
   record[30] = 200;  // the name runs past the record
   EXPECT_EQ(Show(record), "status 257");
-  EXPECT_EQ(S()->ReturnLength, 0);
   EXPECT_EQ(Show(Bytes(record.begin(), record.begin() + 20)), "status 257");
+}
+
+// The field renderings that hand the text on read it from the return area,
+// with its length; a refused record leaves it empty.
+TEST_F(FieldText, TheReturnAreaFormHoldsTheSameText) {
+  Set(testsupport::TextItem("Title", "shown here"));
+  FieldSpec spec;
+  spec.name = "Title";
+  const Bytes record = FieldRecord(spec);
+  cdrecord_info* node = NewOwningRecordNode(record.data(), 0xFF8A, uint32_t(record.size()), uint32_t(record.size()));
+  EXPECT_EQ(FormatItemValueText(S(), 0, note(), node, nullptr, 0), 0);
+  DeleteRecordNode(node);
+  EXPECT_EQ(std::string(S()->ReturnArea, S()->ReturnLength), "shown here");
+  EXPECT_EQ(S()->ReturnArea[S()->ReturnLength], '\0');
+  EXPECT_EQ(FormatItemValueText(S(), 0, note(), nullptr, nullptr, 0), 257);
+  EXPECT_EQ(S()->ReturnLength, 0);
+  EXPECT_STREQ(S()->ReturnArea, "");
 }
 
 // List entries are written one after another into the return area: the text

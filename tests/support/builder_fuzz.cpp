@@ -101,11 +101,10 @@ struct Harness {
 [[nodiscard]] plat::STATUS RunHotspot(Harness& h, const BuilderInput& in) {
   const std::string& code = TextAt(in, 0);
   const size_t code_length = code.size() < kReturnAreaSize ? code.size() : kReturnAreaSize;
-  std::memcpy(h.session.ReturnArea, code.data(), code_length);
-  h.session.ReturnLength = uint16_t(code_length);
   const std::string& label = TextAt(in, 2);
   return CreateButton(uint16_t(NumberAt(in, 0)), NumberAt(in, 1), label.empty() ? nullptr : label.c_str(),
-                      uint16_t(label.size()), TextAt(in, 1).c_str(), 0, &h.context);
+                      uint16_t(label.size()), TextAt(in, 1).c_str(), 0, std::string_view(code.data(), code_length),
+                      &h.context);
 }
 
 [[nodiscard]] plat::STATUS RunNotesLink(Harness& h, const BuilderInput& in) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -68,23 +69,21 @@ CdStream Body(uint32_t map) {
   return body;
 }
 
-void LendCode(RAZAviZiredod& session, uint32_t length) {
-  length %= kReturnAreaSize + 1;
-  std::memset(session.ReturnArea, 0x5A, length);
-  session.ReturnLength = uint16_t(length);
-}
-
 struct Harness {
   RAZAviZiredod session;
   std::unique_ptr<KavelRTItem> item;
   KavelRTChunk* chunk = nullptr;
   rtaction_info context{};
+  std::string code;  // the code given to the builder
 };
+
+// Code of up to the return area's size for the builder.
+void LendCode(Harness& h, uint32_t length) { h.code.assign(length % (kReturnAreaSize + 1), '\x5A'); }
 
 [[nodiscard]] plat::STATUS RunMapArea(Harness& h, const ElementInput& in) {
   const uint32_t bits = NumberAt(in, 0);
   h.session.Globals->HotspotCodeKind = uint16_t(NumberAt(in, 2) % 5);
-  LendCode(h.session, NumberAt(in, 3));
+  LendCode(h, NumberAt(in, 3));
   // The anchor: the graphic's END, the map's END, the first record or none.
   const uint32_t anchor = (bits >> 2) % 4;
   cdrecord_info* node = h.item->Backend->records ? h.item->Backend->records->first_record : nullptr;
@@ -93,12 +92,12 @@ struct Harness {
   h.context.node = anchor == 3 ? nullptr : node;
   return CreateImageMapHotspot(TextOrNull(in, 0, bits >> 4), TextOrNull(in, 1, bits >> 4), TextOrNull(in, 2, bits >> 4),
                                TextOrNull(in, 3, bits >> 4), TextOrNull(in, 4, bits >> 4), bits & 1, bits >> 1 & 1,
-                               TextOrNull(in, 5, bits >> 4), 0, &h.context);
+                               TextOrNull(in, 5, bits >> 4), 0, h.code, &h.context);
 }
 
 [[nodiscard]] plat::STATUS RunLayer(Harness& h, const ElementInput& in) {
-  LendCode(h.session, NumberAt(in, 1));
-  return CreateLayer(uint16_t(NumberAt(in, 0)), &h.context, TextOrNull(in, 0, 1), TextOrNull(in, 1, 2));
+  LendCode(h, NumberAt(in, 1));
+  return CreateLayer(uint16_t(NumberAt(in, 0)), &h.context, TextOrNull(in, 0, 1), TextOrNull(in, 1, 2), h.code);
 }
 
 [[nodiscard]] plat::STATUS RunPicture(Harness& h, const ElementInput& in) {
@@ -171,7 +170,6 @@ ElementOutcome CheckElementRun(TestDatabase& db, const ElementInput& in) {
         outcome.violation = CheckRecord(node);
       ReleaseRecordList(&h.session, h.item->Backend->OutputRecords);
     }
-    h.session.ReturnLength = 0;
     delete h.chunk;
   }
   plat::NoteClose(note);

@@ -15,6 +15,7 @@
 #include "platform/note.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/model/action_answer.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/model/chunk_context.h"
 #include "richtext/model/rtbackend.h"
@@ -81,11 +82,18 @@ class EngineTest : public testsupport::DataDirTest {
     return chunk;
   }
 
-  // Runs an action on the chunk straight through the driver.
+  // Runs an action on the chunk straight through the driver, handing it
+  // `handed_`; its answer is in `answer_`.
   [[nodiscard]] plat::STATUS Run(KavelRTChunk* chunk, uint16_t code, int32_t number1 = 0, char* text1 = nullptr,
                    char* text2 = nullptr, chunkdef_info* sub = nullptr) {
-    return ProcessRichTextAction(chunk, note_, name_.c_str(), code, number1, 0, 0, 0, text1, text2,
-                                 nullptr, sub, nullptr);
+    return RunNumbers(chunk, code, number1, 0, text1, text2, sub);
+  }
+  [[nodiscard]] plat::STATUS RunNumbers(KavelRTChunk* chunk, uint16_t code, int32_t number1, int32_t number2,
+                                        char* text1 = nullptr, char* text2 = nullptr, chunkdef_info* sub = nullptr) {
+    answer_ = ActionAnswer{};
+    answer_.handed = handed_;
+    return ProcessRichTextAction(chunk, note_, name_.c_str(), code, number1, number2, 0, 0, text1, text2, nullptr,
+                                 sub, nullptr, &answer_);
   }
 
   // The first and last record of every target of the definition.
@@ -130,6 +138,8 @@ class EngineTest : public testsupport::DataDirTest {
   std::string name_;
   std::unique_ptr<KavelRTItem> item_;
   std::vector<KavelRTChunk*> chunks_;
+  std::string handed_;    // the text the next run is handed
+  ActionAnswer answer_;   // what the last run answered
 };
 
 }  // namespace enginetest

@@ -215,12 +215,14 @@ TEST_F(ZipWrite, DiskFiles) {
   EXPECT_EQ(zipstorage::AddDiskFileToZip(&session_, &storage, "none.bin", Path("none.bin").c_str()), -1);
   EXPECT_EQ(zipstorage::AddDiskFileToZip(&session_, &storage, "folder", data_dir().path().c_str()), -1);
   EXPECT_EQ(storage.entries, nullptr);
-  // One byte past a chunk: chunks of 65,341 and 1 bytes, the second last.
+  // One byte past a chunk: chunks of 65,341 and 1 bytes, the second last;
+  // the file is read through a buffer of its own, not the caller's texts.
   const Bytes big = SampleBytes(65342, 3);
   const std::string big_path = Path("big.bin");
   WriteFile(big_path, big);
+  std::strcpy(session_.ReturnArea, "kept");
   EXPECT_EQ(zipstorage::AddDiskFileToZip(&session_, &storage, "big.bin", big_path.c_str()), 0);
-  EXPECT_EQ(session_.ReturnArea[0], char(big.back()));
+  EXPECT_STREQ(session_.ReturnArea, "kept");
   const Bytes small = BytesOf("small file");
   WriteFile(Path("small.txt"), small);
   EXPECT_EQ(zipstorage::AddDiskFileToZip(&session_, &storage, "small.txt", Path("small.txt").c_str()), 0);

@@ -343,6 +343,29 @@ TEST_F(HtmlConvert, InlineStylesBeatRules) {
       << "the div's paragraph starts with an empty run in its font";
 }
 
+// Texts that share ancestors, on branches of different depths: each text
+// takes what its own ancestors give, and no more; the rules of a style
+// element in the body hold for the texts around it.
+TEST_F(HtmlConvert, TextsBelowSharedAncestors) {
+  struct Case {
+    const char* html;
+    const char* runs;
+  } cases[] = {
+      {"<div style='font-weight:bold'><span>a</span><i>b<u>c</u></i></div><span>d</span>",
+       "T1,1,0,10:a T1,3,0,10:b T1,7,0,10:c T1,0,0,10:d"},
+      {"<p>a<b>b<i>c</i>d</b>e</p><p><i>f</i></p>",
+       "T1,0,0,10:a T1,1,0,10:b T1,3,0,10:c T1,1,0,10:d T1,0,0,10:e T1,2,0,10:f"},
+      // a walk from a cell climbs the table's parts; one from a span climbs on
+      {"<table style='color:red'><tr><td>a<span>b</span></td></tr></table><div><tt>c</tt>d</div>",
+       "?fffb ?ea3 ?12a4 T1,0,0,10: B T1,0,2,10:a C0 E B T1,0,2,10:b C0 E ?6a5 T4,0,0,10:c T1,0,0,10:d"},
+      {"<div><span>a</span><style>div span{font-weight:bold} i{color:blue}</style><span>b</span><i>c</i></div>",
+       "T1,1,0,10:a T1,1,0,10:b B T1,2,4,10:c C0 E"},
+      {"<div dir=rtl><span style='font-size:20pt'>a<sub>b</sub></span></div><span>c</span>",
+       "RT1,0,0,20:a RT1,32,0,20:b T1,0,0,10:c"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
+}
+
 TEST_F(HtmlConvert, HeadAndStyleTextGiveNoRecords) {
   EXPECT_EQ(Runs("<html><head><title>T</title><style>b{x:1}</style></head><body>body</body></html>"),
             "T1,0,0,10:body");

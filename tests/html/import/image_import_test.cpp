@@ -24,6 +24,7 @@
 #include "html/import/import_driver.h"
 #include "html/import/link_kinds.h"
 #include "html/parser/parser.h"
+#include "platform/alloc_hook.h"
 #include "platform/attach.h"
 #include "platform/note.h"
 #include "richtext/construct/font_spec.h"
@@ -213,6 +214,31 @@ TEST_F(ImageImport, APictureTooShortToHoldOneIsDroppedAndThePageKept) {
       EXPECT_TRUE(after) << frame;
     }
   }
+}
+
+// The first allocation of the import fails: the picture at a web address
+// (kept as a link, not fetched) runs short early in the walk, and the steps
+// after it end well (the paragraph's text). The import answers the
+// shortage, not the status of its last step.
+TEST_F(ImageImport, AShortageEarlyInTheWalkIsTheImportsResult) {
+  // A page the parser has no warning for: the import answers the
+  // conversion's own status.
+  ASSERT_EQ(CopyImportOptions(import_, "", false), 0);
+  parsed_ = testsupport::ParseHtmlText(
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head><title>t</title></head><body>"
+      "<p><img alt=a src='http://127.0.0.1:9/a.gif'></p><p>after</p></body></html>");
+  ASSERT_EQ(parsed_->status, 0);
+  import_->root = parsed_->root;
+  import_->lexer = parsed_->lexer;
+  parsed_->root = nullptr;
+  parsed_->lexer = nullptr;
+  plat::ArmAllocFailure(0, plat::AllocFailMode::kFail, 1);
+  const plat::STATUS result = ConvertHTMLToRichText("", action_.get(), import_);
+  const uint64_t allocations = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  EXPECT_EQ(result, kStatusOutOfMemory);
+  EXPECT_EQ(import_->status, 0);  // the walk's last step ended well
+  EXPECT_GT(allocations, 1u);     // the write-out after the walk went on
 }
 
 TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {

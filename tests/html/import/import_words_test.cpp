@@ -60,6 +60,9 @@ TEST_F(ImportWords, TextsOfFormAndDefinitionElementsStayApart) {
       {"<select><optgroup label=g><option>one<option>two</optgroup></select>", "one two"},
       {"<button>one</button><button>two</button>", "one two"},
       {"a<button>one</button><button>two</button>", "a one two"},
+      {"a<button>one</button>b", "a one b"},
+      {"<p>a<button><b>one</b></button>b</p>", "a one b"},
+      {"<select><option>one<option>two</select>b", "one two b"},
       {"<fieldset><legend>one</legend>two</fieldset><fieldset>three</fieldset>", "one two three"},
       {"<dl><dt>one</dt><dd>two</dd><dt>three<dd>four</dl>", "one two three four"},
       // Sectioning blocks the import has no paragraph of their own for.

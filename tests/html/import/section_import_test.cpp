@@ -118,6 +118,13 @@ TEST(SectionImport, RenderedSectionsComeBackWithTitleAndBody) {
        "<div><table><tr><td><img src='/icons/x_a_collapse.gif'></td><td>From</td><td>Subject line</td>"
        "<td>Date</td></tr></table>" + content + "</div>",
        "From---Date---Subject line"},
+      {"twisty image named by its alt text",
+       "<div><p><img alt='Inactive - section collapsed' src='t.gif'>Alt title</p>" + content + "</div>",
+       "Alt title"},
+      {"twisty image whose address differs in case",
+       "<div><table><tr><td><img src='/ICONS/X_A_COLLAPSE.GIF'></td><td>From</td><td>Subject</td>"
+       "<td>Date</td></tr></table>" + content + "</div>",
+       "From---Date---Subject"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

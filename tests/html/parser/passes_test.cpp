@@ -33,6 +33,8 @@ const PassCase kPassCases[] = {
     {"i in i in i keeps one", "<i><i><i>x</i></i></i>", "<body> *\n  <i>\n    \"x\""},
     {"bare div around p and table goes", "<div><p>a</p><table><tr><td>b</td></tr></table></div>",
      "<body> *\n  <p>\n    \"a\"\n  <table>\n    <tr>\n      <td>\n        \"b\""},
+    {"bare divs nested around a p all go", "<div><div><p>a</p></div><div>b</div></div>",
+     "<body> *\n  <p>\n    \"a\"\n  <div>\n    \"b\""},
     {"div with a class stays", "<div class=k><p>a</p></div>",
      "<body> *\n  <div class=\"k\">\n    <p>\n      \"a\""},
     {"bare div stays for the rich text import", "<div><p>a</p></div>", "<body> *\n  <div>\n    <p>\n      \"a\"",
@@ -51,6 +53,9 @@ const PassCase kPassCases[] = {
     // row groups and spans
     {"tbody rows stand in the table", "<table><tbody><tr><td>a</td></tr></tbody></table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        \"a\""},
+    {"an empty row group that was all its table held takes the table",
+     "<p>a</p><table id=t><tbody id=x></tbody></table><tbody name=n></tbody>b",
+     "<body> *\n  <p>\n    \"a\"\n  <table id=\"t\">\n  \"b\""},
     // trailing breaks
     {"td ending in a br", "<table><tr><td>text<br></td></tr></table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        \"text\""},

@@ -115,6 +115,13 @@ const RoundTripCase kRoundTripCases[] = {
     {"a valueless attribute at the margin", "&amp;it's \"q\"<li style=v351 face>it's \"q\""},
     {"doubled blanks, tabs and line ends in attribute values stay",
      "<p title=\"a &#32;b&#9;c&#10;d\"><input value=\"\n &#32;x\"><label value='\t&#32;'>y</label></p>"},
+    {"bare divs nested around a paragraph go in one parse", "<div><div><p>x</p></div></div>"},
+    {"a list item emptied of its break stays", "<ul><li>a</li><li><br></li><li id=k><br></li></ul>"},
+    {"a list item emptied of its break leaves Strict allowed", "<li><br>\n<hr></li>"},
+    {"text that a table hands to a list, which becomes a div, rules out Strict", "<ul><table>x</table></ul>"},
+    {"a row group without rows that was all its table held", "<center><tbody id=x>  </center>x<tbody name=n>y</tbody>"},
+    {"a blank or no-break space that ends the body's text before a break the clean-up took",
+     "a &nbsp;<br><p>x</p><b>y</b>z <br id=k>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},

@@ -30,9 +30,8 @@ std::vector<Bytes> BuiltPopup(RenderHarness& h, bool unfinished) {
   std::vector<Bytes> records = BuiltRecords(
       h,
       [&](rtaction_info* c) {
-        std::memcpy(h.session().ReturnArea, "tip", 4);
-        h.session().ReturnLength = 4;
-        return CreateButton(kPopup, 0, "label", 5, options.c_str(), uint16_t(options.size()), c);
+        return CreateButton(kPopup, 0, "label", 5, options.c_str(), uint16_t(options.size()),
+                            std::string_view("tip", 4), c);
       },
       &status);
   EXPECT_EQ(status, 0);

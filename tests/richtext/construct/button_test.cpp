@@ -56,11 +56,11 @@ class Buttons : public ConstructTest {
   }
   std::vector<Bytes> Direct(uint16_t kind, uint32_t code_kind, const std::string& code, const char* properties,
                             const char* label, plat::STATUS* status) {
-    std::memcpy(session_.ReturnArea, code.data(), code.size());
-    session_.ReturnLength = uint16_t(code.size());
+    handed_ = code;
     return ConstructTest::Direct(
         [&](rtaction_info* c) {
-          return CreateButton(kind, code_kind, label, uint16_t(label ? std::strlen(label) : 0), properties, 0, c);
+          return CreateButton(kind, code_kind, label, uint16_t(label ? std::strlen(label) : 0), properties, 0,
+                              handed_, c);
         },
         status);
   }

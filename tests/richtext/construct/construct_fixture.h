@@ -115,12 +115,15 @@ class ConstructTest : public enginetest::EngineTest {
   }
 
   // A builder called straight into a writer of its own (no walk, no
-  // commit): the records it wrote and its status.
+  // commit), handed `handed_`: the records it wrote and its status.
   template <typename Builder>
   std::vector<Bytes> Direct(Builder build, plat::STATUS* status) {
     rtaction_info context{};
     context.session = &session_;
     context.chunk = chunk_;
+    answer_ = ActionAnswer{};
+    answer_.handed = handed_;
+    context.answer = &answer_;
     EXPECT_EQ(InitRecordWriter(&context.writer, &session_, item_.get()), 0);
     *status = build(&context);
     std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->OutputRecords);

@@ -97,6 +97,9 @@ class ElementTest : public enginetest::EngineTest {
     rtaction_info context{};
     context.session = &session_;
     context.chunk = chunk;
+    answer_ = ActionAnswer{};
+    answer_.handed = handed_;
+    context.answer = &answer_;
     context.paragraph_record[0] = 129;
     context.paragraph_record[1] = 2;
     EXPECT_EQ(InitRecordWriter(&context.writer, &session_, item_.get()), 0);
@@ -116,15 +119,15 @@ class ElementTest : public enginetest::EngineTest {
                                      : std::vector<Bytes>{};
   }
 
-  // A compiled formula in the return area, as the chunk methods lend it.
+  // A compiled formula handed to the builders Direct calls, as the chunk
+  // methods hand it.
   void LendFormula(const char* formula) {
     plat::DHANDLE handle = 0;
     uint32_t length = 0;
     ASSERT_EQ(plat::FormulaCompile(formula, uint32_t(std::strlen(formula)), &handle, &length), 0);
-    std::memcpy(session_.ReturnArea, plat::MemLock(handle), length);
+    handed_.assign(static_cast<const char*>(plat::MemLock(handle)), length);
     plat::MemUnlock(handle);
     plat::MemFree(handle);
-    session_.ReturnLength = uint16_t(length);
   }
 
   size_t own_records_ = 0;

@@ -147,7 +147,7 @@ TEST_F(RoundTrip, LayerPositionAndSize) {
     SCOPED_TRACE(places[i].note + ": " + text);
     plat::STATUS status = 1;
     const std::vector<Bytes> built = Direct(
-        [&](rtaction_info* c) { return CreateLayer(uint16_t(Dword(place, 4)), c, text.c_str(), nullptr); }, &status);
+        [&](rtaction_info* c) { return CreateLayer(uint16_t(Dword(place, 4)), c, text.c_str(), nullptr, {}); }, &status);
     ASSERT_EQ(status, 0);
     const Bytes* new_place = First(built, kPosition);
     const Bytes* new_box = First(built, kBox);
@@ -208,7 +208,7 @@ TEST_F(RoundTrip, AreaShapes) {
     plat::STATUS status = 1;
     const std::vector<Bytes> built = Direct(
         [&](rtaction_info* c) {
-          return CreateImageMapHotspot(shape, nullptr, nullptr, nullptr, nullptr, 1, 1, text, 0, c);
+          return CreateImageMapHotspot(shape, nullptr, nullptr, nullptr, nullptr, 1, 1, text, 0, {}, c);
         },
         &status, 7);
     ASSERT_EQ(status, 0);
@@ -228,7 +228,7 @@ TEST_F(RoundTrip, BuiltElementsLoadAgainAndAreLocated) {
     ASSERT_EQ(status, 0);
     for (const Bytes& r : records) built.Add(r);
   };
-  add(Direct([](rtaction_info* c) { return CreateLayer(1, c, "Text=Inside", "10px;10px;200px;50px"); }, &status));
+  add(Direct([](rtaction_info* c) { return CreateLayer(1, c, "Text=Inside", "10px;10px;200px;50px", {}); }, &status));
   add(Direct([](rtaction_info* c) { return ImportImage(3, 19, "logo.gif", "Caption=Logo", 0, c); }, &status));
   add(Direct([](rtaction_info* c) { return ApplyImageOptions(2, "http://x.org/a.png", "AltText=A", c); }, &status));
   add(Direct([](rtaction_info* c) { return AppendPopupHotspot("Seen", "Tip", nullptr, c); }, &status));

@@ -44,7 +44,7 @@ class ImageMaps : public ElementTest {
     return Direct(
         [&](rtaction_info* c) {
           return CreateImageMapHotspot(a.shape, a.coordinates, a.url, a.id, a.target, a.first, a.last, a.options,
-                                       0, c);
+                                       0, handed_, c);
         },
         status, anchor);
   }
@@ -199,7 +199,7 @@ TEST_F(ImageMaps, AttributesActionsAndTarget) {
 
 TEST_F(ImageMaps, FormulaActionFromTheSessionCode) {
   LendFormula("@Command([FileSave])");
-  const uint16_t length = session_.ReturnLength;
+  const uint16_t length = uint16_t(handed_.size());
   plat::STATUS status = 1;
   Area a;
   a.options = "CommonJavaScript=yes";
@@ -211,7 +211,7 @@ TEST_F(ImageMaps, FormulaActionFromTheSessionCode) {
   EXPECT_EQ(Word(*event, 2), 32 + length);
   EXPECT_EQ((std::vector<uint16_t>{Word(*event, 8), Word(*event, 10)}), (std::vector<uint16_t>{1, 1}));
   EXPECT_EQ(Dword(*event, 12), length);
-  EXPECT_EQ(Text(*event, 32, length), std::string(session_.ReturnArea, length));
+  EXPECT_EQ(Text(*event, 32, length), handed_);
   const Bytes* common = First(records, 0xFF66);
   ASSERT_NE(common, nullptr);
   EXPECT_TRUE(std::equal(event->begin() + 2, event->end(), common->begin() + 2));
@@ -281,7 +281,7 @@ TEST_F(ImageMaps, TextsThatWouldPassTheScratchAreRefused) {
     for (const Bytes& r : records) EXPECT_LE(r.size(), 4096u);
   }
   LendFormula("@Command([FileSave])");
-  session_.ReturnLength = 4080;
+  handed_.resize(4080);
   session_.Globals->HotspotCodeKind = 1;
   plat::STATUS status = 0;
   Add({}, &status);

@@ -33,7 +33,7 @@ Length LengthAt(const Bytes& r, size_t at) {
 class Layers : public ElementTest {
  protected:
   std::vector<Bytes> Layer(const char* options, const char* position, plat::STATUS* status, uint16_t z = 0) {
-    return Direct([&](rtaction_info* c) { return CreateLayer(z, c, options, position); }, status);
+    return Direct([&](rtaction_info* c) { return CreateLayer(z, c, options, position, handed_); }, status);
   }
   // The layer's background group, or its absence, for the options.
   std::vector<Bytes> BackgroundOf(const char* options) {
@@ -167,12 +167,12 @@ TEST_F(Layers, HiddenByACompiledFormula) {
 // not with the status of the records after it.
 TEST_F(Layers, AFailedRecordInTheMiddleIsReported) {
   LendFormula("@IsNewDoc");
-  session_.ReturnLength = 4090;  // past the work area with the record's head
+  handed_.resize(4090);  // past the work area with the record's head
   plat::STATUS status = 0;
   std::vector<Bytes> records = Layer(nullptr, nullptr, &status);
   EXPECT_EQ(status, kStatusBadInput);
   EXPECT_EQ(CountOf(records, kEnd), 0u);
-  session_.ReturnLength = 0;
+  handed_.clear();
   const std::string image = "BackgroundImage=" + std::string(4070, 'i');
   records = Layer(image.c_str(), nullptr, &status);
   EXPECT_EQ(status, kStatusBadInput);

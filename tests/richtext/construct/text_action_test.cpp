@@ -61,7 +61,7 @@ class TextAction : public enginetest::EngineTest {
     for (c->node = item_->Backend->records->first_record; c->node && c->node->record_number != at;)
       c->node = c->node->next;
     EXPECT_NE(c->node, nullptr);
-    session_.ScratchText1[0] = 0;
+    c->answer = &answer_;
     return c;
   }
 
@@ -91,7 +91,7 @@ TEST_F(TextAction, ReplaceWritesThePiecesAroundEachMatch) {
   EXPECT_EQ(Texts(Output()), (std::vector<std::string>{"Apex", " and ", "Apex", " Corp"}))
       << "nothing before a match at offset 0";
   EXPECT_EQ(Signatures(Output()), (std::vector<uint16_t>{kText, kText, kText, kText}));
-  EXPECT_STREQ(session_.ScratchText1, "Acme");
+  EXPECT_EQ(answer_.first.text, "Acme");
   EXPECT_EQ(c->skip_through, 3u);
   EXPECT_TRUE(item_->Modified);
 }
@@ -159,7 +159,7 @@ TEST_F(TextAction, HighlightWritesMatchesInTheHighlightFont) {
   EXPECT_EQ(out[1][5] & 0x01, 1) << "bold";
   EXPECT_EQ(out[4][5] & 0x01, 0) << "the rest in the run's own font";
   EXPECT_EQ(out[2][4], 0xFF) << "red";
-  EXPECT_STREQ(session_.ScratchText1, "") << "highlighting keeps no match";
+  EXPECT_FALSE(answer_.first.set) << "highlighting keeps no match";
 }
 
 TEST_F(TextAction, ChangeFontAppliesToRunsTheMatchSpecificationSelects) {
@@ -192,10 +192,10 @@ TEST_F(TextAction, FontInUseAnswersOnlyForAMatchingRun) {
     chunk_ = nullptr;
     UseRecords(Plain("words", {.attributes = 0x01}));
     rtaction_info* c = Prepare(kActionFontInUse, spec, nullptr, 3);
-    std::strcpy(session_.ScratchText1, "0");
     ASSERT_EQ(Apply(c), 0);
     const bool used = std::strcmp(spec, "Bold") == 0;
-    EXPECT_STREQ(session_.ScratchText1, used ? "1" : "0");
+    EXPECT_EQ(answer_.first.set, used);
+    EXPECT_EQ(answer_.first.text, used ? "1" : "");
     EXPECT_EQ(c->done != 0, used);
     EXPECT_TRUE(Output().empty()) << "a read writes nothing";
   }
@@ -214,12 +214,12 @@ TEST_F(TextAction, TheFontDescriptionTakesTheFontRecordAndDropsTheLastBlank) {
     SCOPED_TRACE(k.property);
     rtaction_info* c = Prepare(13, nullptr, nullptr, 3, k.property);
     ASSERT_EQ(Apply(c), 0);
-    EXPECT_STREQ(session_.ScratchText3, k.text);
+    EXPECT_EQ(answer_.third.text, k.text);
     EXPECT_TRUE(c->done);
   }
   rtaction_info* c = Prepare(13, nullptr, nullptr, 3, 2317);
   ASSERT_EQ(Apply(c), 0);
-  const std::string all = session_.ScratchText3;
+  const std::string all = answer_.third.text;
   EXPECT_NE(all.find("Italic"), std::string::npos) << all;
   EXPECT_NE(all.find("14pt"), std::string::npos) << all;
   EXPECT_NE(all.back(), ' ') << all;
@@ -254,8 +254,8 @@ TEST_F(TextAction, ARunWithoutTextIsRefused) {
   EXPECT_TRUE(Output().empty());
 }
 
-// ReplaceTextMatches over plain texts: the new text in the second scratch
-// text, the last match in the first.
+// ReplaceTextMatches over plain texts: the new text as its result, the last
+// match as the operation's first short answer.
 class ReplaceMatches : public ::testing::Test {
  protected:
   int32_t Replace(const std::string& text, const char* replacement, const char* search, int32_t n1 = 0,
@@ -267,9 +267,13 @@ class ReplaceMatches : public ::testing::Test {
     c.number1 = n1;
     c.number2 = n2;
     c.wildcards = search && std::strpbrk(search, "*?");
-    return ReplaceTextMatches(text.data(), uint32_t(text.size()), &c);
+    answer_ = ActionAnswer{};
+    c.answer = &answer_;
+    return ReplaceTextMatches(text.data(), uint32_t(text.size()), &c, &result_);
   }
   RAZAviZiredod session_;
+  ActionAnswer answer_;
+  std::string result_ = "left over";
 };
 
 TEST_F(ReplaceMatches, EveryMatchIsReplaced) {
@@ -291,23 +295,25 @@ TEST_F(ReplaceMatches, EveryMatchIsReplaced) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
-    session_.ScratchText1[0] = 0;
     const int32_t length = Replace(k.text, k.replacement, k.search, k.n1, k.n2);
     EXPECT_EQ(length, int32_t(std::strlen(k.result)));
-    EXPECT_STREQ(session_.ScratchText2, k.result);
-    EXPECT_STREQ(session_.ScratchText1, k.last_match);
+    EXPECT_EQ(result_, k.result);
+    EXPECT_EQ(answer_.first.text, k.last_match);
+    // The session's working texts are the chunk's to write, not the search's.
+    EXPECT_STREQ(session_.ScratchText1, "");
+    EXPECT_STREQ(session_.ScratchText2, "");
   }
 }
 
 TEST_F(ReplaceMatches, ANewTextThatWouldNotFitIsRefused) {
   const std::string text(1000, 'a');
   EXPECT_EQ(Replace(text, "bbbbbbbbbb", "a"), -1) << "ten thousand bytes do not fit";
-  EXPECT_STREQ(session_.ScratchText2, "");
+  EXPECT_EQ(result_, "");
   const std::string fits(kScratchTextSize - 1, 'a');
   EXPECT_EQ(Replace(fits, "b", "a"), int32_t(kScratchTextSize - 1));
   const std::string match(5000, 'c');
   EXPECT_EQ(Replace(match, "d", "c*"), 1) << "a long match is kept cut to the scratch text";
-  EXPECT_EQ(std::strlen(session_.ScratchText1), kScratchTextSize - 1);
+  EXPECT_EQ(answer_.first.text.size(), kScratchTextSize - 1);
 }
 
 TEST_F(ReplaceMatches, SeededFuzzOfPatternsAndTexts) {
@@ -320,7 +326,7 @@ TEST_F(ReplaceMatches, SeededFuzzOfPatternsAndTexts) {
     for (char& ch : replacement) ch = alphabet[random() % (sizeof alphabet - 1)];
     const int32_t length = Replace(text, replacement.c_str(), search.c_str());
     ASSERT_GE(length, 0) << round;
-    ASSERT_EQ(std::strlen(session_.ScratchText2), size_t(length)) << round;
+    ASSERT_EQ(result_.size(), size_t(length)) << round;
   }
 }
 

@@ -43,8 +43,7 @@ class EdgeWork : public EngineTest {
  protected:
   [[nodiscard]] plat::STATUS RunWith(KavelRTChunk* chunk, uint16_t code, int32_t n1, int32_t n2, const char* text1,
                        const char* text2) {
-    return ProcessRichTextAction(chunk, note_, name_.c_str(), code, n1, n2, 0, 0, const_cast<char*>(text1),
-                                 const_cast<char*>(text2), nullptr, nullptr, nullptr);
+    return RunNumbers(chunk, code, n1, n2, const_cast<char*>(text1), const_cast<char*>(text2));
   }
   static constexpr uint16_t kText = 0xFF85;
 };
@@ -60,9 +59,8 @@ TEST_F(EdgeWork, PassthruReadFindsTheNextMarker) {
   } cases[] = {{"Text 1", "TRUE"}, {"Text 2", "FALSE"}, {"Text 3", "FALSE"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.definition);
-    session_.ScratchText1[0] = 0;
     EXPECT_EQ(Run(Chunk(c.definition), kActionPassthruRead), 0);
-    EXPECT_STREQ(session_.ScratchText1, c.answer);
+    EXPECT_EQ(answer_.first.text, c.answer);
   }
 }
 
@@ -88,9 +86,8 @@ TEST_F(EdgeWork, CellValuesAtTheTargetsFirstRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.definition);
     UseRecords(OneRowTable(c.span));
-    session_.ScratchText3[0] = 0;
     EXPECT_EQ(Run(Chunk(c.definition), c.code), 0);
-    EXPECT_STREQ(session_.ScratchText3, c.answer);
+    EXPECT_EQ(answer_.third.text, c.answer);
   }
 }
 
@@ -125,23 +122,23 @@ TEST_F(EdgeWork, RowLabelsCellColoursAndCellHtmlValuesAreWrittenOncePerTarget) {
   EXPECT_EQ(std::string(attributes->begin() + 26, attributes->begin() + 35), "class='x'");
 }
 
-// Leaves the compiled formula in the session's return area, as the chunk's
-// HideFormula property does before its request.
-void CompileIntoReturnArea(RAZAviZiredod& session, const char* formula) {
+// The compiled formula, as the chunk's HideFormula property hands it to its
+// request.
+std::string Compiled(const char* formula) {
   plat::DHANDLE compiled = 0;
   uint32_t length = 0;
-  ASSERT_EQ(plat::FormulaCompile(formula, uint32_t(std::strlen(formula)), &compiled, &length), 0);
-  std::memcpy(session.ReturnArea, plat::MemLock(compiled), length);
-  session.ReturnLength = uint16_t(length);
+  EXPECT_EQ(plat::FormulaCompile(formula, uint32_t(std::strlen(formula)), &compiled, &length), 0);
+  std::string text(static_cast<const char*>(plat::MemLock(compiled)), length);
   plat::MemUnlock(compiled);
   plat::MemFree(compiled);
+  return text;
 }
 
 TEST_F(EdgeWork, HideFormulaBeforeATableTakesBackItsParagraphStart) {
   UseRecords(OneRowTable());
-  CompileIntoReturnArea(session_, "@True");
+  handed_ = Compiled("@True");
   ASSERT_EQ(Run(Chunk("Table 1"), kActionParagraphHideFormula), 0);
-  session_.ReturnLength = 0;
+  handed_.clear();
   const std::vector<uint16_t> signatures = Signatures(StoredRecords());
   ASSERT_GE(signatures.size(), 9u);
   // The table's own paragraph start moves behind the hidden paragraph: the
@@ -152,9 +149,9 @@ TEST_F(EdgeWork, HideFormulaBeforeATableTakesBackItsParagraphStart) {
 
 TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
   UseRecords(CdStream::TextParagraphs({"one", "two"}));
-  CompileIntoReturnArea(session_, "@True");
+  handed_ = Compiled("@True");
   ASSERT_EQ(Run(Chunk("Text 2"), kActionParagraphHideFormula), 0);
-  session_.ReturnLength = 0;
+  handed_.clear();
   const std::vector<Bytes> records = StoredRecords();
   EXPECT_EQ(Signatures(records),
             (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, 0xFF82, 0xFFBB, 131, kText, kText}));

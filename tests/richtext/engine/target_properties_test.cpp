@@ -54,11 +54,8 @@ size_t Occurrences(const std::string& text, const std::string& word) {
 class TargetProperties : public EngineTest {
  protected:
   std::string Get(const char* definition, int32_t index, int32_t type) {
-    session_.ReturnArea[0] = '\0';
-    EXPECT_EQ(ProcessRichTextAction(Chunk(definition), note_, name_.c_str(), kActionGetTargetProperties, index, type,
-                                    0, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
-              0);
-    return std::string(session_.ReturnArea, session_.ReturnLength);
+    EXPECT_EQ(RunNumbers(Chunk(definition), kActionGetTargetProperties, index, type), 0);
+    return answer_.returned.text;
   }
   [[nodiscard]] plat::STATUS Set(const char* definition, int32_t type, const std::string& properties) {
     std::string text = properties;
@@ -99,11 +96,8 @@ TEST_F(TargetProperties, TablePropertiesDescribeTheFirstTableAsGetTablePropertie
   body.Add(ParagraphRecord()).Add(PreTableRecord(pre)).Add(TableBeginRecord()).Add(TableCellRecord({}));
   body.Add(TextRecord("c2")).Add(TableEndRecord()).Add(ParagraphRecord()).Add(TextRecord("b"));
   UseRecords(body);
-  session_.ReturnArea[0] = '\0';
-  ASSERT_EQ(ProcessRichTextAction(Chunk("Table *"), note_, name_.c_str(), kActionGetTableProperties, 29, 0, 0, 0,
-                                  nullptr, nullptr, nullptr, nullptr, nullptr),
-            0);
-  const std::string table = std::string(session_.ReturnArea, session_.ReturnLength);
+  ASSERT_EQ(RunNumbers(Chunk("Table *"), kActionGetTableProperties, 29, 0), 0);
+  const std::string table = answer_.returned.text;
   const std::string target = Get("Table *", 29, 1);
   EXPECT_EQ(target, table);
   EXPECT_EQ(target.find("TableColor="), std::string::npos) << target;
@@ -119,9 +113,10 @@ TEST_F(TargetProperties, WrittenPropertiesAreMarkedOnlyInTheirOwnFlags) {
   c.number1 = 17;
   c.number2 = 15;
   c.checkmark_prefix = prefix;
-  session_.ReturnArea[0] = '\0';
+  ActionAnswer answer;
+  c.answer = &answer;
   ASSERT_EQ(PerformGetTargetProperties(record.data(), 0xFF7A, uint32_t(record.size()), &c), 0);
-  EXPECT_NE(std::string(session_.ReturnArea).find("GraphicHTMLName="), std::string::npos) << session_.ReturnArea;
+  EXPECT_NE(answer.returned.text.find("GraphicHTMLName="), std::string::npos) << answer.returned.text;
   // The rest of the operation's state is untouched.
   EXPECT_EQ(c.link_html_done, 0);
   EXPECT_EQ(c.bitmap_kept, 0);

@@ -50,12 +50,13 @@ class HtmlWriteback : public RecordStoreTest {
   Bytes WriteBack(const std::string& page, const char* insert = "") {
     UseNote({{"Body", plat::TYPE_MIME_PART, 0, HtmlPartValue("<p>old</p>")}});
     item_->Backend->container_type = kContainerMime;
-    std::strcpy(session_.ReturnArea, insert);
+    std::string insert_text = insert;
     parsed_ = testsupport::ParseHtmlText(page);
     EXPECT_EQ(parsed_->status, 0);
     ListPtr list = Load();
     list->html_document = parsed_->lexer;
     list->html_nodes = parsed_->root;
+    list->html_insert_text = insert_text.data();
     list->mime_part_writer = &WriteMimePart;
     EXPECT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
     const std::vector<Bytes> values = StoredValues();

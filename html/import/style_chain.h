@@ -1,0 +1,113 @@
+// The ancestors of the node being converted, root first, with what the
+// style look-ups learnt about each element: the walk meets the nodes in
+// document order, so the chain is kept from one node to the next and each
+// element's names and style values are read once while the walk is inside
+// it, instead of once for every text or block below it.
+//
+// Only what depends on the tree and the style sheets is kept: which elements
+// an element is, and whether a look-up finds a value on it. The values
+// themselves are read again where a look-up stops, and so is everything the
+// import's state decides.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct html_import_context;
+struct html_node;
+class StyleValue;
+
+// What an element is, for the look-ups.
+enum : uint16_t {
+  kChainFont = 1u << 0,        // font
+  kChainFontSized = 1u << 1,   // font with a size attribute
+  kChainFontFaced = 1u << 2,   // font with a face attribute
+  kChainUnderlines = 1u << 3,  // u or a
+  kChainAnchor = 1u << 4,      // a
+  kChainStrikes = 1u << 5,     // s or strike
+  kChainSub = 1u << 6,         // sub
+  kChainSup = 1u << 7,         // sup
+  kChainFixed = 1u << 8,       // tt, samp, code or kbd
+  kChainCell = 1u << 9,        // td or th
+  kChainNamedA = 1u << 10,     // named a, whatever the node's type
+};
+
+// The look-ups whose answers the chain keeps. Those before kLookWeight are
+// an element's own CSS value (style attribute, then the sheets); the others
+// are the levels of the walks up the tree that read CSS, HTML attributes
+// and element names.
+enum StyleLook : uint8_t {
+  kLookDecoration,  // text-decoration
+  kLookShadow,      // text-shadow
+  kLookSize,        // font-size
+  kLookFamily,      // font-family
+  kLookBackground,  // background-color
+  kLookMarginLeft,  // margin-left
+  kLookPaddingLeft, // padding-left
+  kLookWeight,      // font-weight; b, strong
+  kLookStyle,       // font-style; i, em, var, dfn
+  kLookColour,      // color; the color attribute
+  kLookDirection,   // direction; the dir attribute
+  kLookShorthand,   // font
+  kLookCount
+};
+
+struct StyleChainEntry {
+  html_node* node;
+  uint16_t kinds;      // kChain...
+  uint8_t heading;     // 1 to 6 for h1 to h6, else 0
+  uint8_t walk_kind;   // StyleWalkKind of the node
+  uint32_t known;      // the look-ups asked of the node (bit per look-up and level)
+  uint32_t found;      // those that found a value
+};
+
+class StyleChain {
+ public:
+  // The chain from the root to `node` (empty for a null one). Elements met
+  // before are kept; those of another branch, and all of them after a
+  // change of the style sheets, are read again.
+  void Reach(html_import_context* import, html_node* node);
+  void Clear() { entries_.clear(); }
+
+  size_t size() const { return entries_.size(); }
+  StyleChainEntry& at(size_t i) { return entries_[i]; }
+
+  // The element has a value for the CSS property of the look-up (one before
+  // kLookWeight).
+  bool Has(html_import_context* import, StyleChainEntry& entry, StyleLook look) {
+    return Answers(import, entry, look, true);
+  }
+  // The walk up from the chain's last node that StyleAttrElem makes with
+  // `ancestors` set, for a look-up from kLookWeight on: its value, source
+  // and ownership as StyleAttrElem answers them.
+  StyleValue Walk(html_import_context* import, StyleLook look);
+
+ private:
+  // The bit of a look-up: one for an element's own value; two for a walk's
+  // level, its style attribute and then the rest.
+  static uint32_t LookBit(StyleLook look, bool own_style) {
+    if (look < kLookWeight) return 1u << look;
+    return 1u << (kLookWeight + 2 * (look - kLookWeight) + (own_style ? 0 : 1));
+  }
+  bool Answers(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style) {
+    const uint32_t bit = LookBit(look, own_style);
+    if (!(entry.known & bit)) Read(import, entry, look, own_style, bit);
+    return (entry.found & bit) != 0;
+  }
+  static void Read(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style, uint32_t bit);
+  bool KeptEntriesHold(html_import_context* import);
+
+  std::vector<StyleChainEntry> entries_;
+  std::vector<html_node*> path_;  // scratch: the node and its ancestors, root first
+  const html_node* root_ = nullptr;
+  uint32_t sheet_generation_ = 0;
+};
+
+// The chain of the running walk: made when the walk starts, released when
+// it ends (and with the import); null outside a walk, where each look-up
+// reads the tree afresh.
+void StartStyleChain(html_import_context* import);
+StyleChain* WalkStyleChain(html_import_context* import);
+// Forgets the nodes the chain holds (a node leaves the tree).
+void ForgetStyleChain(html_import_context* import);
+void ReleaseStyleChain(html_import_context* import);
