@@ -7,6 +7,7 @@
 #include "collection/database_package.h"
 #include "collection/export_checks.h"
 #include "collection/design_collection.h"
+#include "collection/exported_collection_services.h"
 #include "collection/document_positions.h"
 #include "collection/note_selection.h"
 #include "collection/page_colour.h"

@@ -23,6 +23,8 @@ namespace {
 
 void RegisterEveryHook() {
   RegisterExportedItemServices();  // the layers below call items and chunks through their services
+  RegisterExportedCollectionServices();  // the layers below call collections through their services
+  RegisterGenerationCacheRelease();      // the session releases the generation options it keeps
   RegisterImageResourceRecords();  // the session loads an image resource's records through an item
   RegisterForeignRecordCopy();     // the builders copy another item's records through the copy engine
   RegisterEngineRendering();       // the engine's rendering runs hand their ranges to the renderer

@@ -51,7 +51,7 @@ uint16_t RaiseOutputEvent(render_info* c, char* text, uint32_t length) {
     }
     uint16_t answer = 0;
     if (c->CollectionBeingExported)
-      answer = c->CollectionBeingExported->RaiseActOnText(text, static_cast<uint16_t>(piece));
+      answer = CollectionCalls().RaiseActOnText(c->CollectionBeingExported, text, static_cast<uint16_t>(piece));
     else if (c->RenderedChunk)
       answer = ItemCalls().RaiseActOnText(c->RenderedChunk, text, static_cast<uint16_t>(piece));
     if (answer) return answer;

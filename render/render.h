@@ -7,6 +7,7 @@
 #include "platform/types.h"
 #include "render/collection_links.h"
 #include "render/engine_runs.h"
+#include "render/generation_cache_release.h"
 #include "render/option_flags.h"
 #include "render/generation_run.h"
 #include "render/picture_text_hand_over.h"

@@ -7,6 +7,8 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "session/collection_services.h"
+#include "session/generation_cache_hook.h"
 #include "session/globals.h"
 #include "session/item_services.h"
 #include "session/package_hook.h"
@@ -70,7 +72,7 @@ RAZAviZiredod::~RAZAviZiredod() {
   }
   while (KavelCollection* collection = LiveCollections) {
     RemoveFromCOLLList(collection);
-    delete collection;
+    CollectionCalls().DeleteCollection(collection);
   }
   if (!Globals) return;
   if (Globals->SessionPackage) {
@@ -81,7 +83,7 @@ RAZAviZiredod::~RAZAviZiredod() {
   std::free(Globals->selected_note_ids);  // a keep list its caller did not free
   Globals->selected_note_ids = nullptr;
   CleanUpCachedStuff(nullptr);
-  if (Globals->cached_render) CleanupXMLProperties(nullptr);
+  ReleaseGenerationCache(this);
   KavelDeallocateAll(this);
   delete Globals;
   Globals = nullptr;

@@ -104,8 +104,8 @@ void AskHost(render_info* c, link_state* s, const std::string& rest) {
   char* const* texts = nullptr;
   if (KavelCollection* k = c->CollectionBeingExported) {
     k->EventResultWord = 0xFFFF;
-    k->RaiseQueryLinkData(nullptr, 0, 0, replica.data(), view.data(), note.data(), comment.data(), server.data(),
-                          anchor.data());
+    CollectionCalls().RaiseQueryLinkData(k, 0, replica.data(), view.data(), note.data(), comment.data(),
+                                         server.data(), anchor.data());
     code = k->EventResultWord;
     texts = k->EventResultTexts;
   } else if (KavelRTChunk* chunk = c->RenderedChunk) {

@@ -3,10 +3,8 @@
 // size and colours and the border's CSS.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "KavelCollection.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "format/record_layout.h"
@@ -103,27 +101,31 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
   const embedded_parts parts = FindEmbeddedParts(begin, false);
   if (!parts.view) return 0;
   RAZAviZiredod* session = c->Session;
-  auto* block = static_cast<char*>(KavelAllocate(session, __LINE__, __FILE__, kResultBlockSize, 1));
+  const CollectionServices& calls = CollectionCalls();
+  OwnedCollection collection(calls.NewCollection(session));
+  auto* block =
+      collection ? static_cast<char*>(KavelAllocate(session, __LINE__, __FILE__, kResultBlockSize, 1)) : nullptr;
   if (!block) {
-    // the run ends with the shortage, as a write that did not fit does
+    // without a block or a collection the run ends with the shortage, as a
+    // write that did not fit does
     if (!c->WriteStatus) c->WriteStatus = kStatusOutOfMemory;
     return kStatusOutOfMemory;
   }
   OpenDiv(c, begin);
   std::memset(block, 0, kResultBlockSize);
   {
-    auto collection = std::make_unique<KavelCollection>(session);
     KavelRTItem* item = c->RenderedItem;
     const std::string category = EmbeddedViewCategory(c, parts.view);
     const std::string options = EmbeddedViewOptions(c, category);
     const uint16_t length = static_cast<uint16_t>(std::min<size_t>(options.size(), UINT16_MAX));
     // Whatever the collection could select and write is shown; its
     // statuses stay on the collection.
-    (void)collection->AddByView(  // its statuses stay on the collection
-        item ? item->Server : nullptr, item ? item->FilePath : nullptr, view_name.c_str(), category.c_str(),
-        options.c_str());
-    collection->GenerateHTMLView("HTML", item ? item->DatabaseHandle : 0, view_name.c_str(), "", options.c_str(),
-                                 length, block, nullptr);
+    (void)calls.AddByView(  // its statuses stay on the collection
+        collection.get(), item ? item->Server : nullptr, item ? item->FilePath : nullptr, view_name.c_str(),
+        category.c_str(), options.c_str());
+    calls.GenerateHTMLView(collection.get(), "HTML", item ? item->DatabaseHandle : 0, view_name.c_str(), "",
+                           options.c_str(), length, block);
+    collection.reset();
   }
   block[kResultBlockSize - 1] = '\0';
   CatchUpMainCursor(c);

@@ -17,7 +17,8 @@ void AskHostForFileNames(render_info* c, const std::string& kind, std::string* p
   std::string asked_kind = kind;
   char* const* answers = nullptr;
   if (c->CollectionBeingExported) {
-    c->CollectionBeingExported->RaiseQueryExportNames(asked_kind.data(), asked_path.data(), asked_url.data());
+    CollectionCalls().RaiseQueryExportNames(c->CollectionBeingExported, asked_kind.data(), asked_path.data(),
+                                            asked_url.data());
     answers = c->CollectionBeingExported->EventResultTexts;
   } else if (c->RenderedChunk) {
     // Only what the host answers for this file renames it: answers left from

@@ -83,7 +83,7 @@ std::string AskHostForURL(render_info* c, const std::string& url) {
   char none[1] = {'\0'}, none2[1] = {'\0'}, none3[1] = {'\0'}, none4[1] = {'\0'}, none5[1] = {'\0'};
   if (c->CollectionBeingExported) {
     KavelCollection* k = c->CollectionBeingExported;
-    k->RaiseQueryLinkData(nullptr, 0, 2, none, none2, none3, text.data(), none4, none5);
+    CollectionCalls().RaiseQueryLinkData(k, 2, none, none2, none3, text.data(), none4, none5);
     return k->EventResultTexts[0] ? k->EventResultTexts[0] : "";
   }
   if (!c->RenderedChunk) return {};

@@ -20,7 +20,7 @@ const char* const kFolderRegistrations[] = {
     "RegisterImageResourceRecords", "RegisterForeignRecordCopy",  "RegisterEngineRendering",
     "RegisterElementRendering",     "RegisterHTMLImport",         "RegisterImportLinkServices",
     "RegisterDocumentPositions",    "RegisterCollectionThreadMap", "RegisterZipPackageCloser",
-    "RegisterExportedItemServices",
+    "RegisterExportedItemServices", "RegisterExportedCollectionServices", "RegisterGenerationCacheRelease",
 };
 // The slots' own registrations, each called by a folder's registration step
 // only (its one-line definition).
@@ -28,7 +28,7 @@ const char* const kSlotRegistrations[] = {
     "RegisterImageRecordsHook", "RegisterForeignCopyHook", "RegisterRendererHook",
     "RegisterElementRenderers", "RegisterHtmlImportHook",  "RegisterImportLinkHook",
     "RegisterCollectionPositionFinder", "RegisterThreadMapHook", "RegisterPackageCloser",
-    "RegisterItemServicesHook",
+    "RegisterItemServicesHook", "RegisterCollectionServicesHook", "RegisterGenerationCacheHook",
 };
 const char* const kLibraryFolders[] = {"collection", "copy", "export", "html", "json", "render",
                                        "richtext",   "rtchunk", "rtitem", "session", "zip"};

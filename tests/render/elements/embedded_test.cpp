@@ -10,6 +10,7 @@
 
 #include "render/elements/embedded_parts.h"
 #include "render/render_parts.h"
+#include "session/collection_services.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_render.h"
@@ -155,6 +156,20 @@ TEST(EmbeddedViews, DivWithTheViewsTable) {
     const std::string none = Between(Render(records));
     EXPECT_EQ(none.find("<div style"), std::string::npos) << none;
   }
+}
+
+// Without the collection's services no collection can write the view: the
+// run fails, as when the view's block cannot be had, rather than showing an
+// empty view as if it had none.
+TEST(EmbeddedViews, WithoutTheCollectionServicesTheRunFails) {
+  const CollectionServices* registered = &CollectionCalls();
+  RegisterCollectionServicesHook(nullptr);
+  testsupport::RenderHarness h;
+  h.SetRecords(Element({EmbeddedView()}, kViewHotspot, std::string("ByDate") + '\0'));
+  const testsupport::RenderResult r = h.Render({"HTML", ""});
+  RegisterCollectionServicesHook(registered);
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_EQ(Between(r.output).find("<div style"), std::string::npos) << r.output;
 }
 
 TEST(EmbeddedViews, CollectionOptions) {
