@@ -80,7 +80,10 @@ fuzz:
 	@./scripts/fuzz-campaign.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ)
 
 # Runs clang-tidy with the checks of .clang-tidy over the library's folders
-# (not the tests, the host or the platform stand-in); any finding fails.
+# (not the tests, the host or the platform stand-in, which stands in for the
+# system the library runs on); any finding fails. format/ and include/ hold
+# headers only: they are checked where the library's sources include them
+# (HeaderFilterRegex).
 TIDY_DIRS = session|richtext|rtitem|rtchunk|render|copy|collection|zip|export|html|json
 tidy: configure
 	@./scripts/install-deps.sh tidy

@@ -198,38 +198,15 @@ int32_t MethodTable(Handler& h) {
   return kDispatchDone;
 }
 
-// The row a new row copies: "Row n" of a table (Row 1 for 0); a Row chunk
-// is that row itself.
-void RowToCopyName(KavelRTChunk* chunk, uint16_t row, char* name, size_t size) {
-  name[0] = '\0';
-  if (chunk->LastLevelType == CHUNK_TABLE) std::snprintf(name, size, "Row %u", unsigned(row ? row : 1));
-}
-
+// The chunk's own AppendRow adds the row (under the append flag the
+// dispatcher set) and answers as it does: 546 when the table has no such
+// row to copy, 263 when a cell text cannot be copied.
 int32_t MethodRow(Handler& h) {
-  ClearEventSlots(h.chunk);
-  RAZAviZiredod* s = h.session;
-  SessionGlobals* g = s->Globals;
-  const int32_t copy = h.args.Boolean();
+  const int copy = h.args.Boolean() ? 1 : 0;
   const uint16_t row = h.args.Word();
-  char name[32];
-  RowToCopyName(h.chunk, row, name, sizeof name);
-  ReleaseColumnTexts(s);
-  for (int i = 0; i < kRowTextSlots && !copy; ++i) {
-    const char* cell = h.args.Text();
-    if (!*cell) continue;
-    g->CellTexts[i] = KavelAllocateString(s, __LINE__, __FILE__, cell, uint32_t(std::strlen(cell)));
-    if (!g->CellTexts[i]) {
-      ReleaseColumnTexts(s);
-      h.chunk->Status = kStatusOutOfMemory;
-      return kDispatchDone;
-    }
-  }
-  const LocatedRecords located = LocateTarget(h.chunk, 0, *name ? name : nullptr);
-  h.chunk->Status = 0;
-  if (located.found())
-    h.chunk->AlterRichText(kActionAppendRow, located.first, located.last, uint32_t(copy), 0, nullptr, nullptr,
-                           nullptr, nullptr);
-  if (!copy) ReleaseColumnTexts(s);
+  const char* cells[kTableColumnTexts] = {};  // as many as the method reads
+  for (int i = 0; i < kRowTextSlots && !copy; ++i) cells[i] = h.args.Text();
+  h.chunk->Status = h.chunk->AppendRow(copy, row, const_cast<char**>(cells), h.insert ? 0 : 1);
   return kDispatchDone;
 }
 
@@ -590,6 +567,8 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
   std::optional<ChunkPlacement> placement;
   if (edit != script::ChunkEdit::kOther) placement.emplace(chunk, insert ? 0 : 1);
   int32_t result = kDispatchDone;
+  // Rows are added to a table or at a row: any other chunk is turned away
+  // here with 20020, before the row method (which answers 20016) runs.
   if ((id == kActionAppendRow || id == kActionInsertRow) && chunk->LastLevelType != CHUNK_ROW &&
       chunk->LastLevelType != CHUNK_TABLE) {
     chunk->Error = kStatusNotATable;

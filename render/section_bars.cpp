@@ -479,7 +479,7 @@ void OpenContent(render_info* c, const section_bar& b) {
 void WriteStyledBar(render_info* c, section_bar* b) {
   if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
   const uint16_t depth = c->HotspotDepth < kHotspotDepthSlots ? c->HotspotDepth : kHotspotDepthSlots - 1;
-  const bool closed_previous = CloseRecordedSection(c, depth);
+  const bool closed_previous = CloseRecordedSection(c, depth, SectionBlocks::kInCell);
   ComputeTexts(c, b);
   OpenWrapper(c, *b, !closed_previous);
   OpenHeader(c, *b);

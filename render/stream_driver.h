@@ -16,6 +16,18 @@
 // closes the document and returns 0.
 [[nodiscard]] uint16_t ProcessXMLStream(render_info* context, uint16_t nested_kind, uint16_t level, int mode);
 
+// Which blocks the end of a styled section closes before its two divs:
+// each block and list open in the current table cell (the section's body
+// run ends), or only such a block while it is on top of the element stack
+// (the hotspot's own end, which meets a section still recorded only when
+// no body run ended it, so what is open below was opened before it).
+enum class SectionBlocks { kInCell, kOnTop };
+
+// Closes the wrapper and content divs of the styled section recorded in
+// HotspotBeginRecords at `depth` (the blocks `blocks` names first) and
+// clears the entry; false when none is recorded there.
+bool CloseRecordedSection(render_info* context, uint16_t depth, SectionBlocks blocks);
+
 // The run's debug level (0 to 4), read when the driver enters the run at its
 // top level; 0 without a context.
 uint16_t RendererDebugLevel(const render_info* context);

@@ -98,7 +98,7 @@ uint16_t FinishDeferredDocument(render_info* c) {
 uint16_t EndDocumentRun(render_info* c, uint16_t level, int mode, uint16_t failed) {
   if (level > 0) return failed;
   // Sections whose end lies beyond the range close with the document.
-  for (uint16_t depth = kHotspotDepthSlots; depth-- > 0;) CloseRecordedSection(c, depth);
+  for (uint16_t depth = kHotspotDepthSlots; depth-- > 0;) CloseRecordedSection(c, depth, SectionBlocks::kInCell);
   if ((c->OptionFlagsE & genopt::ImageAttachmentsAtBottom) && c->BottomAttachmentsHTML[0] &&
       IsElementOpen(c, 0, "</body>", 0)) {
     CloseOpenElementsNoText(c, 0, "</body>", 1, 0, 1, 0, 0);

@@ -5,6 +5,7 @@
 
 #include "platform/types.h"
 #include "render/render_context.h"
+#include "render/stream_driver.h"
 #include "richtext/cdrecord/cdrecord.h"
 
 // What the flush rule asks of the loop.
@@ -37,11 +38,6 @@ plat::NOTEHANDLE RenderingNote(const render_info* context);
 void EnterDocumentRun(render_info* context);
 // DocumentUniqueId of the run (a plain name, never a path).
 void ComputeDocumentUniqueId(render_info* context);
-
-// Closes the wrapper and content divs of the styled section recorded in
-// HotspotBeginRecords at `depth` (the blocks still open in the current cell
-// first) and clears the entry; false when none is recorded there.
-bool CloseRecordedSection(render_info* context, uint16_t depth);
 
 // One step of the record loop for the record at CurrentRecord.
 [[nodiscard]] uint16_t RunRecordStep(render_info* context, uint16_t nested_kind, uint16_t level, int mode,

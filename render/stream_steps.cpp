@@ -48,11 +48,12 @@ void CloseSectionDivs(render_info* c) {
   }
 }
 
-// Closes the first of the block and list elements open in the current cell;
-// false when none is.
-bool CloseOneInCell(render_info* c) {
+// Closes the first of the block and list elements open in the current cell
+// (with kOnTop, only one on top of the stack); false when none is.
+bool CloseOneInCell(render_info* c, SectionBlocks blocks) {
   for (const char* tag : {"</div>", "</p>", "</ol>", "</ul>"}) {
     if (!IsElementOpenWithin(c, 0, tag, "</td>", "</th>")) continue;
+    if (blocks == SectionBlocks::kOnTop && !IsElementOpen(c, 0, tag, 1)) continue;
     if (!CloseOpenElementsNoText(c, 0, tag, 1, 1, 0, 0, 0)) continue;
     const bool list = tag[2] == 'o' || tag[2] == 'u';
     if (list && c->ListDepth > 0) {
@@ -67,7 +68,8 @@ bool CloseOneInCell(render_info* c) {
 // The section drawn at the hotspot's depth ends with it; a bar the record
 // loop met outside any hotspot is recorded at depth 0 and ends here too.
 void CloseSectionBody(render_info* c) {
-  if (c->OptionFlagsE & genopt::BrixLinksSections) (void)CloseRecordedSection(c, c->HotspotDepth);
+  if (c->OptionFlagsE & genopt::BrixLinksSections)
+    (void)CloseRecordedSection(c, c->HotspotDepth, SectionBlocks::kInCell);
 }
 
 uint16_t HotspotEnds(render_info* c, uint16_t level, int* after) {
@@ -98,10 +100,10 @@ void ParagraphEnds(render_info* c) {
 
 }  // namespace
 
-bool CloseRecordedSection(render_info* c, uint16_t depth) {
+bool CloseRecordedSection(render_info* c, uint16_t depth, SectionBlocks blocks) {
   if (depth >= kHotspotDepthSlots || !c->HotspotBeginRecords[depth]) return false;
   if (!c->InAttachmentHotspot)
-    while (CloseOneInCell(c)) {
+    while (CloseOneInCell(c, blocks)) {
     }
   CatchUpMainCursor(c);
   AppendOutputString(c, kMainOutput, "</div></div>");

@@ -89,6 +89,19 @@ char* ColumnCopy(RAZAviZiredod* session, const char* text) {
   return copy;
 }
 
+// Tracked copies of the given cell texts in the session's cell slots; false
+// when a copy cannot be had (the slots filled so far are the caller's to
+// release).
+bool CopyCellTexts(RAZAviZiredod* session, char* const* cells) {
+  for (int i = 0; i < kTextSlots; ++i) {
+    if (!cells[i] || !*cells[i]) continue;
+    session->Globals->CellTexts[i] =
+        KavelAllocateString(session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
+    if (!session->Globals->CellTexts[i]) return false;
+  }
+  return true;
+}
+
 void ReleaseSlots(RAZAviZiredod* session) {
   for (char*& slot : session->Globals->CellTexts) {
     TARNO_FREE(session, slot);
@@ -214,12 +227,17 @@ uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** ce
   return Guarded(this, [&]() -> uint16_t {
     for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
     const ChunkPlacement placement(this, append);
-    SessionGlobals* g = Session->Globals;
     ReleaseSlots(Session);
-    for (int i = 0; i < kTextSlots && cells && !CopyContents; ++i)
-      if (cells[i] && *cells[i])
-        g->CellTexts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
+    // A row without one of its cell texts is not added.
+    if (cells && !CopyContents && !CopyCellTexts(Session, cells)) {
+      ReleaseSlots(Session);
+      Status = kStatusOutOfMemory;
+      return Status;
+    }
     char* sub_definition = Session->ScratchText2;
+    // A chunk that is neither a table nor a row: 20016, the method's own
+    // answer (a script's dispatcher turns such a chunk away first, with
+    // 20020, and never gets here).
     if (!CopiedRowDefinition(this, RowToCopy, sub_definition, kScratchTextSize)) {
       ReleaseSlots(Session);
       Error = kStatusNotTableOrRow;

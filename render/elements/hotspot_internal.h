@@ -49,6 +49,9 @@ uint16_t RenderButtonHotspot(render_info* context, hotspot_call* call);
 // passed over (up to an END closing a hotspot) and the answer is true.
 bool RenderHotspotButtons(render_info* context);
 uint16_t RenderSectionRecord(render_info* context, hotspot_call* call);
+// At the hotspot's end, the styled section still recorded at its depth
+// closes as the body run's end closes it, but only a block on top of the
+// element stack is closed before the two divs (SectionBlocks::kOnTop).
 void CloseSectionContainer(render_info* context, hotspot_call* call);
 uint16_t RenderHotspotResource(render_info* context, hotspot_call* call);
 uint16_t RenderHotspotLinkKinds(render_info* context, hotspot_call* call);

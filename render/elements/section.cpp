@@ -429,19 +429,6 @@ void ClassicForm(render_info* c, bar* b) {
   CatchUpMainCursor(c);
 }
 
-bool CloseInnermostBlock(render_info* c) {
-  static const char* const kBlocks[] = {"</div>", "</p>", "</ol>", "</ul>"};
-  for (const char* tag : kBlocks) {
-    if (!IsElementOpenBefore(c, 0, tag, "</td>", "</th>", nullptr)) continue;
-    if (!IsElementOpen(c, 0, tag, 1)) continue;
-    CloseOpenElementsNoText(c, 0, tag, 1, 1, 0, 0, 0);
-    const bool list = tag[2] == 'o' || tag[2] == 'u';
-    if (list && c->ListDepth > 0) c->ListStack[--c->ListDepth] = nullptr;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 uint16_t RenderSectionRecord(render_info* c, hotspot_call* h) {
@@ -463,12 +450,6 @@ void CloseSectionContainer(render_info* c, hotspot_call* /*call*/) {
   if (!(c->OptionFlagsE & BrixLinksSections) || c->HotspotDepth == 0 || !c->HotspotBeginRecords[c->HotspotDepth])
     return;
   CatchUpMainCursor(c);
-  if (!c->InAttachmentHotspot) {
-    while (CloseInnermostBlock(c)) {
-    }
-  }
+  (void)CloseRecordedSection(c, c->HotspotDepth, SectionBlocks::kOnTop);
   CatchUpMainCursor(c);
-  Put(c, "</div></div>");
-  CatchUpMainCursor(c);
-  c->HotspotBeginRecords[c->HotspotDepth] = nullptr;
 }

@@ -15,7 +15,7 @@
 #include "platform/item.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
-#include "tests/support/fuzz_database.h"
+#include "fuzz/support/fuzz_store.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -122,12 +122,11 @@ TEST_F(ElementScan, EverySegmentIsScannedUpToATextItem) {
 
 TEST_F(ElementScan, FuzzCorpusAndSeededRecordsGiveAnAnswerNeverACrash) {
   testsupport::TestDatabase db("fuzzloop.nsf");
-  fuzzsupport::loop_database = &db;
+  const fuzzsupport::LoopDatabase loop(db);
   const std::vector<std::string> corpus = testsupport::Corpus("element_scan");
   ASSERT_FALSE(corpus.empty());
   testsupport::RunSeeded(&ElementScanFuzzOne, corpus, 0x5ca9, 250,
                          "+*23456789\n\x01\x02\x03\x10\x12\x7e\xa9\xad\xa7\xfb\xb7\xff\x85\x00"s, 120);
-  fuzzsupport::loop_database = nullptr;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #define LLVMFuzzerTestOneInput MimeFileFuzzOne
 #include "fuzz/mime_file_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
-#include "fuzz/support/fuzz_store.cpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // mutations of it and random scripts, each answered with null or JSON.
 #include <gtest/gtest.h>
 
-#include "tests/support/fuzz_database.h"
+#include "fuzz/support/fuzz_store.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -17,10 +17,9 @@ class JsonScriptFuzzLoop : public testsupport::DataDirTest {};
 
 TEST_F(JsonScriptFuzzLoop, CorpusAndSeededScriptsAnswerNullOrJSON) {
   testsupport::TestDatabase db("fuzzloop.nsf");
-  fuzzsupport::loop_database = &db;
+  const fuzzsupport::LoopDatabase loop(db);
   testsupport::RunSeeded(&JsonScriptFuzzOne, testsupport::Corpus("json_script"), 70, 120,
                          "\x01\x02\x03\n{}[],:\"0123456789.-+eEtrufalsn@ AppendTextGetValuemethodparamsid", 160);
-  fuzzsupport::loop_database = nullptr;
 }
 
 }  // namespace

@@ -615,6 +615,54 @@ TEST_F(JSONScripts, RowsCopyTheNamedRowWithTheirCellTexts) {
   EXPECT_NE(out.find("(status 20020)"), std::string::npos) << out;
 }
 
+// A row added through the script answers as the chunk's own AppendRow: a
+// row to copy that the table lacks adds nothing and fails with 546 through
+// both. A chunk that is neither a table nor a row is turned away before any
+// row is looked for: by the script's dispatcher with 20020, by the method
+// with its own 20016.
+TEST_F(JSONScripts, RowsAnswerAsTheChunksOwnMethod) {
+  ASSERT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[2,2,""],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  const auto rows = [this] {
+    int n = 0;
+    while (true) {
+      std::unique_ptr<KavelRTChunk> row(item_->DefineChunk(("Table 1; Row " + std::to_string(n + 1)).c_str()));
+      if (!row || !row->Exists()) return n;
+      ++n;
+    }
+  };
+  const auto script_status = [this](KavelRTChunk* chunk, uint16_t row) -> uint16_t {
+    const std::string out =
+        RunOnChunk(("{\"method\":\"AppendRow\",\"params\":[false," + std::to_string(row) + ",\"x\"],\"id\":1}").c_str(),
+                   chunk);
+    const size_t at = out.find("(status ");
+    return at == std::string::npos ? 0 : uint16_t(std::stoul(out.substr(at + 8)));
+  };
+  struct Case {
+    const char* definition;
+    uint16_t row;
+    uint16_t method;
+    uint16_t script;
+  } cases[] = {
+      {"Table 1", 0, 0, 0},
+      {"Table 1", 2, 0, 0},
+      {"Table 1; Row 1", 0, 0, 0},
+      {"Table 1", 9, kStatusNotFound, kStatusNotFound},
+      {"Everything", 1, kStatusNotTableOrRow, kStatusNotATable},
+  };
+  for (const Case& c : cases) {
+    for (const bool script : {false, true}) {
+      SCOPED_TRACE(std::string(c.definition) + " row " + std::to_string(c.row) + (script ? " (script)" : ""));
+      const int before = rows();
+      std::unique_ptr<KavelRTChunk> chunk(item_->DefineChunk(c.definition));
+      ASSERT_NE(chunk, nullptr);
+      const uint16_t status = script ? script_status(chunk.get(), c.row) : chunk->AppendRow(0, c.row, "x");
+      EXPECT_EQ(status, script ? c.script : c.method);
+      EXPECT_EQ(rows(), before + (status == 0 ? 1 : 0));
+    }
+  }
+}
+
 TEST_F(JSONScripts, PropertiesGetAndSetThroughTheScript) {
   chunk_->CaseSensitive = 1;
   EXPECT_EQ(RunOnChunk(R"({"method":"getCaseSensitive","id":1})"),

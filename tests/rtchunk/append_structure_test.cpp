@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/alloc_hook.h"
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
@@ -138,6 +139,21 @@ TEST_F(AppendStructure, RowToCopyIsLocatedAndSent) {
   const SentRequest copy = One(kActionAppendRow);
   EXPECT_EQ(copy.n[2], 1u);
   EXPECT_EQ(copy.column_texts[0], "");
+}
+
+// A cell text that cannot be copied fails the row with 263: no row is
+// added without it.
+TEST_F(AppendStructure, RowWhoseCellTextCannotBeCopiedIsNotAdded) {
+  ASSERT_EQ(Chunk("Everything")->AppendTable(1, 2), 0);
+  KavelRTChunk* chunk = Chunk("Table 1");
+  sent_.clear();
+  plat::ArmAllocFailure(0, plat::AllocFailMode::kFail, 1);
+  const uint16_t status = chunk->AppendRow(0, 1, "x", "y");
+  plat::DisarmAllocFailure();
+  EXPECT_EQ(status, kStatusOutOfMemory);
+  EXPECT_TRUE(Of(kActionAppendRow).empty());
+  EXPECT_EQ(session_.Globals->CellTexts[0], nullptr);
+  EXPECT_EQ(session_.Globals->CellTexts[1], nullptr);
 }
 
 TEST_F(AppendStructure, RowThatIsNotThereIsReported) {

@@ -3,7 +3,7 @@
 // or in the MIME items as they were.
 #include <gtest/gtest.h>
 
-#include "tests/support/fuzz_database.h"
+#include "fuzz/support/fuzz_store.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -18,12 +18,11 @@ class MimeImportFuzzLoop : public testsupport::DataDirTest {};
 
 TEST_F(MimeImportFuzzLoop, CorpusAndSeededPartsConvertOrStayAsTheyWere) {
   testsupport::TestDatabase db("mimefuzz.nsf");
-  fuzzsupport::loop_database = &db;
+  const fuzzsupport::LoopDatabase loop(db);
   testsupport::RunSeeded(&MimeImportFuzzOne, testsupport::Corpus("mime_import"), 0x3E1, 150,
                          "\x01\x02\x06\n\r =<>\"'/:;ABCDEFabcdef0123456789srcid:imagetextplainhtmlContent-Type"
                          "charset=utf-8base64quoted-printableinlinefilename",
                          240);
-  fuzzsupport::loop_database = nullptr;
 }
 
 }  // namespace

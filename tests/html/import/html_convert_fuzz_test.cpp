@@ -11,7 +11,6 @@
 #define LLVMFuzzerTestOneInput HtmlImportFuzzOne
 #include "fuzz/html_import_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
-#include "fuzz/support/fuzz_store.cpp"
 
 namespace {
 

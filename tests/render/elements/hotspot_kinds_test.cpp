@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "render/elements/elements.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
@@ -390,6 +391,40 @@ TEST(Sections, UntitledBarsAndTheGradientEnd) {
                                        TextRecord("b"), HotspotEndRecord()},
                                       "BrixLinksSections=Yes");
   EXPECT_TRUE(Has(gradient, "linear-gradient(to right, #ffffff, #000000)")) << gradient;
+}
+
+// A section's end closes the blocks and lists its body left open before its
+// own two divs. A section whose end comes with no body (right after its
+// bar) closes only a block on top of the element stack: a list item open
+// around the section stays open.
+TEST(Sections, TheEndClosesWhatItsBodyLeftOpen) {
+  constexpr uint16_t kBullet = 0x0400;
+  const Bytes list = testsupport::PabDefinitionRecord(testsupport::PlainDefinition(1, 1440, kBullet));
+  const Bytes plain = testsupport::PabDefinitionRecord(testsupport::PlainDefinition(2));
+  struct Case {
+    const char* label;
+    std::vector<Bytes> before;  // records before the section
+    std::vector<Bytes> body;    // the section's records after its bar
+    const char* expected;
+  } cases[] = {
+      {"a list item in the body", {}, {list, testsupport::PabReferenceRecord(1), TextRecord("item")},
+       "item</li></ul></div></div>after"},
+      {"a paragraph in the body", {}, {plain, testsupport::PabReferenceRecord(2), TextRecord("text")},
+       "text</p></div></div>after"},
+      {"no body, in a list item", {list, testsupport::PabReferenceRecord(1), TextRecord("lead")}, {},
+       "</div></div>after</li></ul>"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    std::vector<Bytes> records = k.before;
+    records.push_back(HotspotV4(12, 0, ""));
+    records.push_back(SectionBar(0, "Title"));
+    records.insert(records.end(), k.body.begin(), k.body.end());
+    records.push_back(HotspotEndRecord());
+    records.push_back(TextRecord("after"));
+    const std::string out = Render(records, "BrixLinksSections=Yes UsePTags=Yes");
+    EXPECT_TRUE(Has(out, k.expected)) << out;
+  }
 }
 
 // ---- Notes links

@@ -13,41 +13,11 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "format/statuses.h"
+#include "tests/richtext/construct/construct_test_util.h"
 #include "tests/support/engine_fixture.h"
 #include "richtext/model/action_context.h"
 
 namespace constructtest {
-
-using testsupport::Bytes;
-using testsupport::CdStream;
-
-inline uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
-inline uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
-inline uint32_t Dword(const Bytes& r, size_t at) { return Word(r, at) | uint32_t(Word(r, at + 2)) << 16; }
-inline std::string Text(const Bytes& r, size_t at, size_t length) {
-  return std::string(reinterpret_cast<const char*>(r.data()) + at, length);
-}
-inline std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
-  std::vector<uint16_t> out;
-  for (const Bytes& r : records) out.push_back(Sig(r));
-  return out;
-}
-// The records from the first one of that signature on (empty when none).
-inline std::vector<Bytes> From(const std::vector<Bytes>& records, uint16_t signature) {
-  for (size_t i = 0; i < records.size(); ++i)
-    if (Sig(records[i]) == signature) return std::vector<Bytes>(records.begin() + long(i), records.end());
-  return {};
-}
-inline const Bytes* First(const std::vector<Bytes>& records, uint16_t signature) {
-  for (const Bytes& r : records)
-    if (Sig(r) == signature) return &r;
-  return nullptr;
-}
-inline size_t CountOf(const std::vector<Bytes>& records, uint16_t signature) {
-  size_t n = 0;
-  for (const Bytes& r : records) n += Sig(r) == signature;
-  return n;
-}
 
 class ConstructTest : public enginetest::EngineTest {
  protected:

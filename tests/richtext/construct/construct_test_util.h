@@ -12,12 +12,21 @@
 
 namespace constructtest {
 
-using enginetest::Bytes;
+using testsupport::Bytes;
 using testsupport::CdStream;
 
-inline uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+// Reading the records a test leaves: signatures, little-endian words and
+// texts at data offsets.
+inline uint16_t Sig(const Bytes& r) {
+  if (r.size() < 2) return 0;
+  return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0];
+}
 inline uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
 inline uint32_t Dword(const Bytes& r, size_t at) { return Word(r, at) | uint32_t(Word(r, at + 2)) << 16; }
+inline int32_t Signed(const Bytes& r, size_t at) { return int32_t(Dword(r, at)); }
+inline std::string Text(const Bytes& r, size_t at, size_t length) {
+  return std::string(reinterpret_cast<const char*>(r.data()) + at, length);
+}
 
 inline std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
   std::vector<uint16_t> out;
@@ -32,6 +41,19 @@ inline size_t Find(const std::vector<Bytes>& records, uint16_t signature, size_t
     if (Sig(records[i]) == signature) return i;
   ADD_FAILURE() << "no record " << signature;
   return records.size();
+}
+
+// The first record of that signature (null when none), and the records from
+// it on (empty when none).
+inline const Bytes* First(const std::vector<Bytes>& records, uint16_t signature) {
+  for (const Bytes& r : records)
+    if (Sig(r) == signature) return &r;
+  return nullptr;
+}
+inline std::vector<Bytes> From(const std::vector<Bytes>& records, uint16_t signature) {
+  for (size_t i = 0; i < records.size(); ++i)
+    if (Sig(records[i]) == signature) return std::vector<Bytes>(records.begin() + long(i), records.end());
+  return {};
 }
 
 inline size_t Count(const std::vector<Bytes>& records, uint16_t signature) {

@@ -15,6 +15,7 @@
 #include "richtext/model/rtbackend.h"
 #include "platform/formula.h"
 #include "format/statuses.h"
+#include "tests/richtext/construct/construct_test_util.h"
 #include "tests/support/engine_fixture.h"
 #include "richtext/model/action_context.h"
 
@@ -23,31 +24,15 @@ namespace elementtest {
 using testsupport::Bytes;
 using testsupport::CdStream;
 
-inline uint16_t Sig(const Bytes& r) {
-  if (r.size() < 2) return 0;
-  return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0];
-}
-inline uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
-inline uint32_t Dword(const Bytes& r, size_t at) { return Word(r, at) | uint32_t(Word(r, at + 2)) << 16; }
-inline int32_t Signed(const Bytes& r, size_t at) { return int32_t(Dword(r, at)); }
-inline std::string Text(const Bytes& r, size_t at, size_t length) {
-  return std::string(reinterpret_cast<const char*>(r.data()) + at, length);
-}
-inline std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
-  std::vector<uint16_t> out;
-  for (const Bytes& r : records) out.push_back(Sig(r));
-  return out;
-}
-inline const Bytes* First(const std::vector<Bytes>& records, uint16_t signature) {
-  for (const Bytes& r : records)
-    if (Sig(r) == signature) return &r;
-  return nullptr;
-}
-inline size_t CountOf(const std::vector<Bytes>& records, uint16_t signature) {
-  size_t n = 0;
-  for (const Bytes& r : records) n += Sig(r) == signature;
-  return n;
-}
+using constructtest::Count;
+using constructtest::Dword;
+using constructtest::First;
+using constructtest::Sig;
+using constructtest::Signatures;
+using constructtest::Signed;
+using constructtest::Text;
+using constructtest::Word;
+
 // A BEGIN (221) or END (222) record naming `element`.
 inline bool Names(const Bytes& r, uint16_t marker, uint16_t element) {
   return Sig(r) == marker && r.size() >= 6 && Word(r, 4) == element;

@@ -202,7 +202,7 @@ TEST_F(FieldRecords, VezuzScriptEventsBecomeANoteItem) {
   SetSlots({"VezuzScript:Exiting:Print \"bye\"", "Javascript:OnFocus:go()"}, 2);
   ASSERT_EQ(Append("Note").status, 0);
   const std::vector<Bytes> added = Added();
-  EXPECT_EQ(CountOf(added, 0xFFF9), 1u);
+  EXPECT_EQ(Count(added, 0xFFF9), 1u);
   EXPECT_EQ(Word(*First(added, 0xFFF9), 8), 11);
   EXPECT_FALSE(plat::ItemIsPresent(note_, "$Note_O", 7));
   char text[2048];

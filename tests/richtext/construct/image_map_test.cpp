@@ -301,8 +301,8 @@ TEST_F(ImageMaps, HotspotActionAddsAreasToTheGraphicsMap) {
 
   ASSERT_EQ(Send("Graphic 1", kActionSetImageHotspot, 0, 0, 0, 0, nullptr, "Default"), 0);
   added = Added();
-  EXPECT_EQ(CountOf(added, kMap), 1u);
-  EXPECT_EQ(CountOf(added, kArea), 2u);
+  EXPECT_EQ(Count(added, kMap), 1u);
+  EXPECT_EQ(Count(added, kArea), 2u);
   EXPECT_EQ(added.size(), 9u);
   const Bytes* map = First(added, kMap);
   ASSERT_NE(map, nullptr);

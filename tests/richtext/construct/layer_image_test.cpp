@@ -136,7 +136,7 @@ TEST_F(Layers, BackgroundGroup) {
   }
   plat::STATUS status = 1;
   const std::vector<Bytes> records = Layer("BackgroundColor=red", nullptr, &status);
-  EXPECT_EQ(CountOf(records, kBackgroundColour), 1u);
+  EXPECT_EQ(Count(records, kBackgroundColour), 1u);
 }
 
 TEST_F(Layers, BackgroundReplicaOfSixteenDigitsOnly) {
@@ -160,7 +160,7 @@ TEST_F(Layers, HiddenByACompiledFormula) {
   const Bytes* pab = First(records, kSigPabDefinition);
   ASSERT_NE(pab, nullptr);
   EXPECT_EQ(Word(*pab, 62) & 0x0800, 0x0800);  // the definition's flags
-  EXPECT_EQ(CountOf(records, kSigHideFormula), 1u);
+  EXPECT_EQ(Count(records, kSigHideFormula), 1u);
 }
 
 // A record that fails in the middle of the layer ends it with that status,
@@ -171,12 +171,12 @@ TEST_F(Layers, AFailedRecordInTheMiddleIsReported) {
   plat::STATUS status = 0;
   std::vector<Bytes> records = Layer(nullptr, nullptr, &status);
   EXPECT_EQ(status, kStatusBadInput);
-  EXPECT_EQ(CountOf(records, kEnd), 0u);
+  EXPECT_EQ(Count(records, kEnd), 0u);
   handed_.clear();
   const std::string image = "BackgroundImage=" + std::string(4070, 'i');
   records = Layer(image.c_str(), nullptr, &status);
   EXPECT_EQ(status, kStatusBadInput);
-  EXPECT_EQ(CountOf(records, kSigPabDefinition), 0u);
+  EXPECT_EQ(Count(records, kSigPabDefinition), 0u);
   for (const Bytes& r : records) EXPECT_LE(r.size(), 4096u);
 }
 
@@ -187,13 +187,13 @@ TEST_F(Layers, AppendActionsStoreOrLeaveTheItem) {
   ASSERT_EQ(Send("Everything", kActionAppendLayer, 3, 0, 0, 0, "Text=Hi", "1px;2px;30px;40px"), 0);
   std::vector<Bytes> added = Added();
   ASSERT_FALSE(added.empty());
-  EXPECT_EQ(CountOf(added, kLayer), 1u);
+  EXPECT_EQ(Count(added, kLayer), 1u);
   const std::vector<Bytes> with_layer = StoredRecords();
   const std::string huge = "BackgroundImage=" + std::string(4070, 'i');
   EXPECT_EQ(Send("Everything", kActionAppendLayer, 3, 0, 0, 0, huge.c_str(), nullptr), kStatusBadInput);
   EXPECT_EQ(StoredRecords(), with_layer);
   ASSERT_EQ(Send("Everything", kActionAppendResource, 3, 19, 0, 0, "logo.gif", "AltText=Logo"), 0);
-  EXPECT_EQ(CountOf(Added(), kGraphic), 1u);
+  EXPECT_EQ(Count(Added(), kGraphic), 1u);
   EXPECT_NE(StoredRecords(), before);
 }
 
@@ -276,17 +276,17 @@ TEST_F(Pictures, BorderComesFromTheWidthOrAnyCaseInResourcesAndExactCaseInStored
   plat::STATUS status = 1;
   std::vector<Bytes> records = Resource("a.gif", "border=2", &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(CountOf(records, kBorder), 1u);
+  EXPECT_EQ(Count(records, kBorder), 1u);
   records = Resource("a.gif", nullptr, &status, nullptr, "3");
   ASSERT_EQ(status, 0);
   const Bytes* border = First(records, kBorder);
   ASSERT_NE(border, nullptr);
   records = Stored(2, "http://x.org/a.gif", "border=2", &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(CountOf(records, kBorder), 0u);
+  EXPECT_EQ(Count(records, kBorder), 0u);
   records = Stored(2, "http://x.org/a.gif", "BorderStyle=SOLID", &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(CountOf(records, kBorder), 1u);
+  EXPECT_EQ(Count(records, kBorder), 1u);
 }
 
 TEST_F(Pictures, StoredElsewhere) {
