@@ -65,8 +65,9 @@ test-threads: deps
 	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 bench: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno_bench
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno_bench tarno_heap_bench
 	@./$(BUILD_DIR)/tarno_bench
+	@./$(BUILD_DIR)/tarno_heap_bench
 
 # Builds the fuzz entry points with clang and libFuzzer and runs a campaign:
 # each for FUZZ_SECONDS (default 300), or only those named in FUZZ
