@@ -8,7 +8,10 @@
 // document of many members created (AddDocsWithJSON) and then updated by
 // its UNID (the session's UpdateWithJSON and the item's), and fields
 // appended from an object of many members and from a list of many field
-// names (AppendFieldsWithJSON). Growth from the small size to the large one
+// names (AppendFieldsWithJSON). The members are real: the fixture notes'
+// item names, each numbered by its round ("Subject_3"), with the texts of
+// the fixture documents' text items and of the fixture bodies' text records
+// as values. Growth from the small size to the large one
 // shows whether the import stays linear; peak_KB is the resident memory the
 // call added at its peak, heap_peak_KB the heap it held above its start at
 // its peak (counted block by block), parsed_KB what the JSON takes parsed,
@@ -23,7 +26,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +38,9 @@
 #include "bench/heap_peak.h"
 #include "bench/real_bodies.h"
 #include "bench/require.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/item.h"
@@ -65,17 +73,26 @@ const std::vector<text_document>& Documents() {
   return documents;
 }
 
+struct tree_deleter {
+  void operator()(cJSON* tree) const { cJSON_Delete(tree); }
+};
+using json_tree = std::unique_ptr<cJSON, tree_deleter>;
+
+std::string Printed(const cJSON* tree) {
+  char* printed = cJSON_PrintUnformatted(tree);
+  std::string json = printed ? printed : "";
+  cJSON_free(printed);
+  return json;
+}
+
 std::string JSONOf(int count) {
-  std::unique_ptr<cJSON, void (*)(cJSON*)> array(cJSON_CreateArray(), cJSON_Delete);
+  json_tree array(cJSON_CreateArray());
   for (int i = 0; i < count; ++i) {
     cJSON* object = cJSON_CreateObject();
     for (const auto& [name, text] : Documents()[i % Documents().size()]) cJSON_AddStringToObject(object, name.c_str(), text.c_str());
     cJSON_AddItemToArray(array.get(), object);
   }
-  char* printed = cJSON_PrintUnformatted(array.get());
-  std::string json = printed ? printed : "";
-  cJSON_free(printed);
-  return json;
+  return Printed(array.get());
 }
 
 RAZAviZiredod& Session() {
@@ -146,22 +163,76 @@ void BM_PlatformCreateNotes_WritesStore(benchmark::State& state) {
 
 // ---- wide JSON
 
-// {"Field1":"value 1 <salt>",...}, after "@unid" when one is given.
-std::string WideObject(int members, const std::string& salt, const std::string& unid = "") {
-  std::string json = "{";
-  if (!unid.empty()) json += "\"@unid\":\"" + unid + "\",";
-  for (int i = 1; i <= members; ++i) {
-    if (i > 1) json += ',';
-    json += "\"Field" + std::to_string(i) + "\":\"value " + std::to_string(i) + ' ' + salt + '"';
+// What the wide documents are made of: the names of the fixture notes'
+// items (without "$"), and as texts the values of the fixture documents'
+// text items and then the texts of the fixture bodies' text records (UTF-8,
+// none empty).
+struct real_members {
+  std::vector<std::string> names;
+  std::vector<std::string> texts;
+};
+
+void AddBodyTexts(const testsupport::Bytes& records, std::vector<std::string>* texts) {
+  for (const auto& [at, length] : testsupport::RecordSpans(records)) {
+    const uint8_t* record = records.data() + at;
+    if (length <= kTextChars || !IsTextSignature(static_cast<uint16_t>(record[0] | record[1] << 8))) continue;
+    std::string text = plat::LmbcsToUtf8(
+        std::string_view(reinterpret_cast<const char*>(record) + kTextChars, length - kTextChars));
+    if (!text.empty()) texts->push_back(std::move(text));
   }
-  return json + "}";
 }
 
-// ["name1","name2",...]
+const real_members& RealMembers() {
+  static const real_members members = [] {
+    real_members out;
+    std::set<std::string> seen;
+    for (const testsupport::FixtureNote& note : testsupport::FixtureNotes())
+      for (const testsupport::ItemSpec& item : note.items)
+        if (!item.name.empty() && item.name[0] != '$' && seen.insert(item.name).second) out.names.push_back(item.name);
+    for (const text_document& document : Documents())
+      for (const auto& [name, text] : document)
+        if (!text.empty()) out.texts.push_back(text);
+    for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes()))
+      AddBodyTexts(composite.records, &out.texts);
+    return out;
+  }();
+  return members;
+}
+
+bool HaveRealMembers(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return false;
+  if (!RealMembers().names.empty() && !RealMembers().texts.empty()) return true;
+  state.SkipWithError("the fixture notes hold no item names or texts");
+  return false;
+}
+
+// Room an item name leaves for "_<round>" within the longest item name.
+constexpr size_t kNameRoom = 48;
+
+// The name of the i-th member: a fixture item's name made one of its own by
+// the round of the names it falls in.
+std::string RealMemberName(size_t i) {
+  const std::vector<std::string>& names = RealMembers().names;
+  return names[i % names.size()].substr(0, kNameRoom) + '_' + std::to_string(i / names.size());
+}
+
+// One object of `members` members whose texts are taken in turn from
+// `first_text` on (an update from the next text gives each member another
+// value), after "@unid" when one is given.
+std::string WideObject(int members, size_t first_text, const std::string& unid = "") {
+  const std::vector<std::string>& texts = RealMembers().texts;
+  json_tree object(cJSON_CreateObject());
+  if (!unid.empty()) cJSON_AddStringToObject(object.get(), "@unid", unid.c_str());
+  for (size_t i = 0; i < size_t(members); ++i)
+    cJSON_AddStringToObject(object.get(), RealMemberName(i).c_str(), texts[(first_text + i) % texts.size()].c_str());
+  return Printed(object.get());
+}
+
+// ["Subject_0","Body_0",...]: `names` names of WideObject's members.
 std::string NameList(int names) {
-  std::string json = "[";
-  for (int i = 1; i <= names; ++i) json += std::string(i > 1 ? "," : "") + "\"name" + std::to_string(i) + '"';
-  return json + "]";
+  json_tree list(cJSON_CreateArray());
+  for (size_t i = 0; i < size_t(names); ++i) cJSON_AddItemToArray(list.get(), cJSON_CreateString(RealMemberName(i).c_str()));
+  return Printed(list.get());
 }
 
 // The bytes a parse of the text holds, counted through cJSON's allocation hooks.
@@ -237,15 +308,16 @@ void MemoryCounters(benchmark::State& state, const std::string& json, const peak
 // A fresh database holding one wide document; its UNID as text.
 std::string WideDocument(const std::string& name, int members) {
   FreshDatabase(name);
-  const std::string json = WideObject(members, "old");
+  const std::string json = WideObject(members, 0);
   bench::Require(Session().AddDocsWithJSON("", name.c_str(), "IN", json.c_str(), "") == 1 ? 0 : 1);
+  const std::string first = RealMemberName(0);
   plat::DBHANDLE db = 0;
   bench::Require(plat::DbOpen(name.c_str(), &db));
   std::string unid;
   for (plat::NOTEID id = 1; id < 100 && unid.empty(); ++id) {
     plat::NOTEHANDLE note = 0;
     if (plat::NoteOpen(db, id, 0, &note) != plat::NOERROR) continue;
-    if (plat::ItemIsPresent(note, "Field1", 6)) {
+    if (plat::ItemIsPresent(note, first.c_str(), static_cast<uint16_t>(first.size()))) {
       char text[kUNIDTextSize];
       FormatNoteUNID(note, text);
       unid = text;
@@ -257,8 +329,9 @@ std::string WideDocument(const std::string& name, int members) {
 }
 
 void BM_AddDocsWithJSON_OneWideDocument(benchmark::State& state) {
+  if (!HaveRealMembers(state)) return;
   const int members = static_cast<int>(state.range(0));
-  const std::string json = WideObject(members, "new");
+  const std::string json = WideObject(members, 1);
   bench::Label(state, bench::kWritesStore, std::to_string(members) + " members in one object");
   peaks peak;
   for (auto _ : state) {
@@ -273,13 +346,14 @@ void BM_AddDocsWithJSON_OneWideDocument(benchmark::State& state) {
 }
 
 void BM_UpdateWithJSON_OneWideDocument(benchmark::State& state) {
+  if (!HaveRealMembers(state)) return;
   const int members = static_cast<int>(state.range(0));
   bench::Label(state, bench::kWritesStore, std::to_string(members) + " members changed by UNID");
   std::string json;
   peaks peak;
   for (auto _ : state) {
     state.PauseTiming();
-    json = WideObject(members, "new", WideDocument("wide-update.nsf", members));
+    json = WideObject(members, 1, WideDocument("wide-update.nsf", members));
     peak_meters meter;
     state.ResumeTiming();
     bench::Require(Session().UpdateWithJSON("", "wide-update.nsf", "IN", json.c_str(), ""));
@@ -289,9 +363,11 @@ void BM_UpdateWithJSON_OneWideDocument(benchmark::State& state) {
 }
 
 void BM_ItemUpdateWithJSON_OneWideDocument(benchmark::State& state) {
+  if (!HaveRealMembers(state)) return;
   const int members = static_cast<int>(state.range(0));
   bench::Label(state, bench::kWritesStore, std::to_string(members) + " members changed on the item's note");
-  const std::string json = WideObject(members, "new");
+  const std::string json = WideObject(members, 1);
+  const std::string first = RealMemberName(0);
   peaks peak;
   for (auto _ : state) {
     state.PauseTiming();
@@ -301,7 +377,8 @@ void BM_ItemUpdateWithJSON_OneWideDocument(benchmark::State& state) {
     bench::Require(plat::DbOpen("wide-item.nsf", &db));
     plat::NOTEHANDLE note = 0;
     for (plat::NOTEID id = 1; id < 100 && !note; ++id)
-      if (plat::NoteOpen(db, id, 0, &note) == plat::NOERROR && !plat::ItemIsPresent(note, "Field1", 6)) {
+      if (plat::NoteOpen(db, id, 0, &note) == plat::NOERROR &&
+          !plat::ItemIsPresent(note, first.c_str(), static_cast<uint16_t>(first.size()))) {
         plat::NoteClose(note);
         note = 0;
       }
@@ -357,12 +434,14 @@ void AppendFields(benchmark::State& state, const char* body_name, const std::str
 }
 
 void BM_AppendFieldsWithJSON_ValueMembers(benchmark::State& state) {
+  if (!HaveRealMembers(state)) return;
   const int members = static_cast<int>(state.range(0));
   bench::Label(state, bench::kInMemory, std::to_string(members) + " members as labelled values");
-  AppendFields(state, "Body", WideObject(members, "v"), "");
+  AppendFields(state, "Body", WideObject(members, 0), "");
 }
 
 void BM_AppendFieldsWithJSON_FieldNames(benchmark::State& state) {
+  if (!HaveRealMembers(state)) return;
   const int names = static_cast<int>(state.range(0));
   bench::Label(state, bench::kInMemory, std::to_string(names) + " field names as real fields");
   AppendFields(state, "$Body", NameList(names), "");
@@ -372,10 +451,11 @@ void BM_AppendFieldsWithJSON_FieldNames(benchmark::State& state) {
 // first record (the appends keep no position): what the run costs without
 // going on from where the last append ended.
 void BM_AppendFieldsWithJSON_ValueMembers_EachWalksAll(benchmark::State& state) {
+  if (!HaveRealMembers(state)) return;
   const int members = static_cast<int>(state.range(0));
   bench::Label(state, bench::kInMemory, std::to_string(members) + " members, every append walking the whole item");
   SetAppendPositionsKept(&Session(), false);
-  AppendFields(state, "Body", WideObject(members, "v"), "");
+  AppendFields(state, "Body", WideObject(members, 0), "");
   SetAppendPositionsKept(&Session(), true);
 }
 

@@ -1,6 +1,7 @@
 // Notes held in memory (internal to the platform).
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,7 +45,11 @@ struct Note {
   uint16_t flags = 0;
   TIMEDATE created{};
   TIMEDATE modified{};
-  std::vector<Item> items;
+  // A deque, not a vector: a note of many items grows block by block, never
+  // holding its old array and a new one twice as large at once (a note
+  // filled from a large document would peak there), and an item stays
+  // where it is while others are added after it.
+  std::deque<Item> items;
   uint16_t last_serial = 0;
   // Once every serial has been handed out: serials no item held when last
   // looked, highest first (taken from the back).
