@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "html/import/css_lookup.h"
 #include "html/import/css_presence.h"
@@ -90,7 +91,26 @@ uint16_t KindsOf(const html_node* node) {
 }
 
 StyleChainEntry EntryOf(html_node* node) {
-  return {node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0};
+  StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}};
+  for (size_t walk = 0; walk < kChainWalks; ++walk) {
+    for (size_t pass = 0; pass < 2; ++pass) entry.up_all[walk][pass] = entry.up_run[walk][pass] = kLevelUnknown;
+  }
+  return entry;
+}
+
+// The walk made afresh from the node gives the same text from the same
+// source (checked in debug builds).
+[[maybe_unused]] bool AnswersAsFresh(html_import_context* import, html_node* node, StyleLook look, const char* text,
+                                     uint16_t source) {
+  const WalkQuery& q = QueryOf(look);
+  uint16_t fresh_source = 0;
+  int32_t owned = 0;
+  char* fresh = StyleAttrElem(node, q.property, q.attribute, q.names[0], q.names[1], q.names[2], q.names[3],
+                              &fresh_source, 1, &owned, import->style_sheet, import->second_sheet);
+  const bool same = (fresh == nullptr) == (text == nullptr) && (!fresh || std::strcmp(fresh, text) == 0) &&
+                    fresh_source == source;
+  if (fresh && owned) HtmlFree(fresh);
+  return same;
 }
 
 bool Found(char* value, int32_t owned) {
@@ -136,28 +156,51 @@ void StyleChain::Read(html_import_context* import, StyleChainEntry& entry, Style
   if (ReadLook(import, entry.node, look, own_style, styled)) entry.found |= bit;
 }
 
+int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style) {
+  const uint8_t kind = entries_[top].walk_kind;
+  const size_t walk = look - kLookWeight;
+  const size_t pass = own_style ? 0 : 1;
+  // A walk that starts among blocks or table parts stays among them; one
+  // that starts elsewhere reads every level up to the root.
+  const bool run = kind != kStyleWalkAll;
+  auto kept = [&](size_t i) -> int32_t& { return run ? entries_[i].up_run[walk][pass] : entries_[i].up_all[walk][pass]; };
+  int32_t level = kLevelNone;
+  size_t last = top;  // the highest level the walk looked at
+  for (size_t i = top;; --i) {
+    last = i;
+    if (kept(i) != kLevelUnknown) {
+      level = kept(i);
+      break;
+    }
+    if (Answers(import, entries_[i], look, own_style)) {
+      level = int32_t(i);
+      break;
+    }
+    if (i == 0 || (run && entries_[i - 1].walk_kind != kind)) break;
+  }
+  // Every level passed over answers as the one the walk stopped at.
+  for (size_t j = last; j <= top; ++j) kept(j) = level;
+  return level;
+}
+
 StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {
   assert(look >= kLookWeight && look < kLookCount);
   if (entries_.empty()) return StyleValue(nullptr, 0, 0);
-  // The walk's levels: the last element, and up from it while a walk that
-  // starts on a block or table part meets more of them.
-  const size_t top = entries_.size() - 1;
-  const uint8_t kind = entries_[top].walk_kind;
-  size_t bottom = top;
-  while (bottom > 0 && (kind == kStyleWalkAll || entries_[bottom - 1].walk_kind == kind)) --bottom;
   // Style attributes first, all the way up; then the sheets, the attribute
   // and the names level by level. The level that answers answers alone.
+  const size_t top = entries_.size() - 1;
+  const WalkQuery& q = QueryOf(look);
   for (const bool own_style : {true, false}) {
-    for (size_t i = top + 1; i-- > bottom;) {
-      if (!Answers(import, entries_[i], look, own_style)) continue;
-      const WalkQuery& q = QueryOf(look);
-      uint16_t source = 0;
-      int32_t owned = 0;
-      char* text = StyleAttrElem(entries_[i].node, q.property, q.attribute, q.names[0], q.names[1], q.names[2],
-                                 q.names[3], &source, 0, &owned, import->style_sheet, import->second_sheet);
-      return StyleValue(text, text ? owned : 0, source);
-    }
+    const int32_t level = AnsweringLevel(import, top, look, own_style);
+    if (level == kLevelNone) continue;
+    uint16_t source = 0;
+    int32_t owned = 0;
+    char* text = StyleAttrElem(entries_[size_t(level)].node, q.property, q.attribute, q.names[0], q.names[1],
+                               q.names[2], q.names[3], &source, 0, &owned, import->style_sheet, import->second_sheet);
+    assert(AnswersAsFresh(import, entries_[top].node, look, text, source));
+    return StyleValue(text, text ? owned : 0, source);
   }
+  assert(AnswersAsFresh(import, entries_[top].node, look, nullptr, kStyleFromNowhere));
   return StyleValue(nullptr, 0, 0);
 }
 

@@ -52,6 +52,14 @@ enum StyleLook : uint8_t {
   kLookCount
 };
 
+// The walks of StyleAttrElem that the chain answers (kLookWeight on).
+inline constexpr size_t kChainWalks = kLookCount - kLookWeight;
+
+// The level that answers a walk that starts on an element: not yet known,
+// none, or the index of the entry.
+inline constexpr int32_t kLevelUnknown = -2;
+inline constexpr int32_t kLevelNone = -1;
+
 struct StyleChainEntry {
   html_node* node;
   uint16_t kinds;      // kChain...
@@ -59,6 +67,12 @@ struct StyleChainEntry {
   uint8_t walk_kind;   // StyleWalkKind of the node
   uint32_t known;      // the look-ups asked of the node (bit per look-up and level)
   uint32_t found;      // those that found a value
+  // Per walk and pass (style attributes, then the rest): the nearest level
+  // at or above this element that answers, over all the levels up to the
+  // root (`up_all`) and over the levels of the element's own walk (`up_run`,
+  // which stops where the blocks or table parts it started among end).
+  int32_t up_all[kChainWalks][2];
+  int32_t up_run[kChainWalks][2];
 };
 
 class StyleChain {
@@ -95,6 +109,10 @@ class StyleChain {
     return (entry.found & bit) != 0;
   }
   static void Read(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style, uint32_t bit);
+  // The nearest level at or above entry `top` that answers the pass of the
+  // walk, within the levels the walk from `top` reads; kLevelNone for none.
+  // What the levels in between answered is kept on them.
+  int32_t AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style);
   bool KeptEntriesHold(html_import_context* import);
 
   std::vector<StyleChainEntry> entries_;
