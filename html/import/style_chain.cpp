@@ -91,12 +91,42 @@ uint16_t KindsOf(const html_node* node) {
 }
 
 StyleChainEntry EntryOf(html_node* node) {
-  StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}};
+  StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}, {}, 0, 0, 0, 0};
   for (size_t walk = 0; walk < kChainWalks; ++walk) {
     for (size_t pass = 0; pass < 2; ++pass) entry.up_all[walk][pass] = entry.up_run[walk][pass] = kLevelUnknown;
   }
+  for (int32_t& level : entry.up_own) level = kLevelUnknown;
   return entry;
 }
+
+// What an element adds to what the elements above it are (`above` null at
+// the root); `level` is the element's index in the chain.
+void InheritKinds(StyleChainEntry& entry, const StyleChainEntry* above, size_t level) {
+  const uint16_t position = entry.kinds & (kChainSub | kChainSup);
+  entry.heading_near = entry.heading ? entry.heading : above ? above->heading_near : 0;
+  entry.position_near = position ? position : above ? above->position_near : 0;
+  entry.kinds_above = uint16_t(entry.kinds | (above ? above->kinds_above : 0));
+  entry.family_end = (entry.kinds & (kChainFixed | kChainFontFaced)) ? int32_t(level)
+                     : above                                        ? above->family_end
+                                                                    : kLevelNone;
+}
+
+// How the fonts' walk for a CSS property treats an element by its kinds:
+// passed over without a look-up, ended before it, ended after its look-up.
+struct OwnWalkRule {
+  uint16_t skips, ends_before, ends_after;
+};
+
+constexpr OwnWalkRule kOwnWalkRules[] = {
+    {kChainUnderlines | kChainStrikes, 0, 0},  // text-decoration
+    {0, 0, 0},                                 // text-shadow
+    {0, kChainFontSized, 0},                   // font-size
+    {0, kChainFontFaced, kChainFixed},         // font-family
+    {0, kChainCell, 0},                        // background-color
+    {0, 0, 0},                                 // margin-left
+    {0, 0, 0},                                 // padding-left
+};
+static_assert(std::size(kOwnWalkRules) == kLookWeight);
 
 // The walk made afresh from the node gives the same text from the same
 // source (checked in debug builds).
@@ -183,6 +213,45 @@ int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, Styl
   return level;
 }
 
+int32_t StyleChain::Nearest(html_import_context* import, StyleLook look) {
+  assert(look < kLookWeight);
+  if (entries_.empty()) return kLevelNone;
+  const OwnWalkRule& rule = kOwnWalkRules[look];
+  const size_t top = entries_.size() - 1;
+  int32_t level = kLevelNone;
+  size_t last = top;  // the highest level the walk looked at
+  for (size_t i = top;; --i) {
+    last = i;
+    StyleChainEntry& entry = entries_[i];
+    if (entry.up_own[look] != kLevelUnknown) {
+      level = entry.up_own[look];
+      break;
+    }
+    if (entry.kinds & rule.ends_before) break;
+    if (!(entry.kinds & rule.skips) && Has(import, entry, look)) {
+      level = int32_t(i);
+      break;
+    }
+    if ((entry.kinds & rule.ends_after) || i == 0) break;
+  }
+  // Every level passed over answers as the one the walk stopped at.
+  for (size_t j = last; j <= top; ++j) entries_[j].up_own[look] = level;
+  assert(level == FreshNearest(import, look));
+  return level;
+}
+
+// The walk of Nearest made level by level without what the levels kept.
+int32_t StyleChain::FreshNearest(html_import_context* import, StyleLook look) {
+  const OwnWalkRule& rule = kOwnWalkRules[look];
+  for (size_t i = entries_.size(); i-- > 0;) {
+    StyleChainEntry& entry = entries_[i];
+    if (entry.kinds & rule.ends_before) return kLevelNone;
+    if (!(entry.kinds & rule.skips) && Has(import, entry, look)) return int32_t(i);
+    if (entry.kinds & rule.ends_after) return kLevelNone;
+  }
+  return kLevelNone;
+}
+
 StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {
   assert(look >= kLookWeight && look < kLookCount);
   if (entries_.empty()) return StyleValue(nullptr, 0, 0);
@@ -207,9 +276,13 @@ StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {
 // Every answer the chain kept for its elements is what a fresh look-up
 // gives (checked in debug builds).
 bool StyleChain::KeptEntriesHold(html_import_context* import) {
-  for (const StyleChainEntry& entry : entries_) {
-    const StyleChainEntry fresh = EntryOf(entry.node);
-    if (fresh.kinds != entry.kinds || fresh.heading != entry.heading || fresh.walk_kind != entry.walk_kind)
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const StyleChainEntry& entry = entries_[i];
+    StyleChainEntry fresh = EntryOf(entry.node);
+    InheritKinds(fresh, i ? &entries_[i - 1] : nullptr, i);
+    if (fresh.kinds != entry.kinds || fresh.heading != entry.heading || fresh.walk_kind != entry.walk_kind ||
+        fresh.heading_near != entry.heading_near || fresh.position_near != entry.position_near ||
+        fresh.kinds_above != entry.kinds_above || fresh.family_end != entry.family_end)
       return false;
     for (uint8_t look = 0; look < kLookCount; ++look) {
       for (const bool own_style : {true, false}) {
@@ -237,7 +310,10 @@ void StyleChain::Reach(html_import_context* import, html_node* node) {
   while (kept < entries_.size() && kept < path_.size() && entries_[kept].node == path_[kept]) ++kept;
   entries_.resize(kept);
   assert(KeptEntriesHold(import));
-  for (size_t i = kept; i < path_.size(); ++i) entries_.push_back(EntryOf(path_[i]));
+  for (size_t i = kept; i < path_.size(); ++i) {
+    entries_.push_back(EntryOf(path_[i]));
+    InheritKinds(entries_.back(), i ? &entries_[i - 1] : nullptr, i);
+  }
 }
 
 void StartStyleChain(html_import_context* import) {

@@ -387,6 +387,28 @@ TEST_F(HtmlConvert, WalksFromDifferentStartsOverTheSameAncestors) {
   for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
 }
 
+// A decoration value between decorating elements changes what those below
+// it gave, and those above it add theirs after; a family met before a
+// monospace element hides it, one met after does not.
+TEST_F(HtmlConvert, DecorationsAndFamiliesBetweenTheirElements) {
+  struct Case {
+    const char* html;
+    const char* runs;
+  } cases[] = {
+      {"<u><span style='text-decoration:none'>a<s>b</s></span></u>",
+       "T1,4,0,10:a T1,4,0,10:b"},
+      {"<s><span style='text-decoration:underline'><u>a</u>b</span></s>",
+       "T1,12,0,10:a T1,12,0,10:b"},
+      {"<code><span style='font-family:serif'>a</span>b</code>",
+       "T0,0,0,10:a T4,0,0,10:b"},
+      {"<font face=Courier><span>a<tt>b</tt></span></font>",
+       "T4,0,0,10:a T4,0,0,10:b"},
+      {"<table><tr><td style='background-color:yellow'><span>a</span></td></tr></table>",
+       "?fffb ?ea3 ?12a4 T1,0,0,10:a ?ed3 ?6a5 T1,0,0,10:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
+}
+
 TEST_F(HtmlConvert, HeadAndStyleTextGiveNoRecords) {
   EXPECT_EQ(Runs("<html><head><title>T</title><style>b{x:1}</style></head><body>body</body></html>"),
             "T1,0,0,10:body");
