@@ -52,6 +52,14 @@ enum StyleLook : uint8_t {
   kLookCount
 };
 
+// The walks of StyleAttrElem that the chain answers (kLookWeight on).
+inline constexpr size_t kChainWalks = kLookCount - kLookWeight;
+
+// The level that answers a walk that starts on an element: not yet known,
+// none, or the index of the entry.
+inline constexpr int32_t kLevelUnknown = -2;
+inline constexpr int32_t kLevelNone = -1;
+
 struct StyleChainEntry {
   html_node* node;
   uint16_t kinds;      // kChain...
@@ -59,6 +67,24 @@ struct StyleChainEntry {
   uint8_t walk_kind;   // StyleWalkKind of the node
   uint32_t known;      // the look-ups asked of the node (bit per look-up and level)
   uint32_t found;      // those that found a value
+  // Per walk and pass (style attributes, then the rest): the nearest level
+  // at or above this element that answers, over all the levels up to the
+  // root (`up_all`) and over the levels of the element's own walk (`up_run`,
+  // which stops where the blocks or table parts it started among end).
+  int32_t up_all[kChainWalks][2];
+  int32_t up_run[kChainWalks][2];
+  // Per CSS property (before kLookWeight): the nearest level at or above
+  // this element whose own value the fonts' walks up the chain take.
+  int32_t up_own[kLookWeight];
+  // What the elements from the root down to this one are, read when the
+  // element joins the chain: the nearest heading level, the nearest sub or
+  // sup (kChainSub or kChainSup), every kind met (kChain... ored), and the
+  // nearest level that ends a walk for the font family (a tt, samp, code or
+  // kbd, or a font with a face).
+  uint8_t heading_near;
+  uint16_t position_near;
+  uint16_t kinds_above;
+  int32_t family_end;
 };
 
 class StyleChain {
@@ -77,6 +103,14 @@ class StyleChain {
   bool Has(html_import_context* import, StyleChainEntry& entry, StyleLook look) {
     return Answers(import, entry, look, true);
   }
+  // The nearest level, from the chain's last node up, that has a value for
+  // the CSS property of the look-up (one before kLookWeight) as the fonts'
+  // walks read it: decoration passes over u, a, s and strike; size ends at
+  // a font with a size, family at a font with a face and after a tt, samp,
+  // code or kbd, background before a cell. kLevelNone for none.
+  int32_t Nearest(html_import_context* import, StyleLook look);
+  const StyleChainEntry& top() const { return entries_.back(); }
+
   // The walk up from the chain's last node that StyleAttrElem makes with
   // `ancestors` set, for a look-up from kLookWeight on: its value, source
   // and ownership as StyleAttrElem answers them.
@@ -95,7 +129,12 @@ class StyleChain {
     return (entry.found & bit) != 0;
   }
   static void Read(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style, uint32_t bit);
+  // The nearest level at or above entry `top` that answers the pass of the
+  // walk, within the levels the walk from `top` reads; kLevelNone for none.
+  // What the levels in between answered is kept on them.
+  int32_t AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style);
   bool KeptEntriesHold(html_import_context* import);
+  int32_t FreshNearest(html_import_context* import, StyleLook look);
 
   std::vector<StyleChainEntry> entries_;
   std::vector<html_node*> path_;  // scratch: the node and its ancestors, root first

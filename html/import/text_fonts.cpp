@@ -90,20 +90,10 @@ bool TakesBlankAfter(const html_import_context* import, const html_node* node) {
          TextOf(import, parent->next) == " ";
 }
 
-// The walks below go up the chain of the text's ancestors, from its parent
-// to the root.
-template <typename Step>
-void WalkUp(StyleChain& chain, Step step) {
-  for (size_t i = chain.size(); i-- > 0;)
-    if (!step(chain.at(i))) return;
-}
-
+// The look-ups below read the chain of the text's ancestors, from its
+// parent up to the root.
 void ApplyHeading(const html_import_context* import, StyleChain& chain, TextFont& font) {
-  WalkUp(chain, [&](const StyleChainEntry& e) {
-    if (!e.heading) return true;
-    font.id = HeadingLevelFont(import, font.id, e.heading);
-    return false;
-  });
+  if (chain.size() && chain.top().heading_near) font.id = HeadingLevelFont(import, font.id, chain.top().heading_near);
 }
 
 void ApplyFontElement(rtaction_info* context, html_import_context* import, html_node* element, TextFont& font,
@@ -144,36 +134,40 @@ void ApplyFontElements(rtaction_info* context, html_import_context* import, Styl
   }
 }
 
+uint8_t LineAttributes(uint16_t kinds) {
+  return uint8_t(((kinds & kChainUnderlines) ? kFontUnderline : 0) | ((kinds & kChainStrikes) ? kFontStrike : 0));
+}
+
+// u and a underline, s and strike strike out; the nearest text-decoration
+// value of another ancestor changes what those below it gave, and those
+// above it add theirs after.
 void ApplyDecoration(html_import_context* import, StyleChain& chain, TextFont& font) {
-  bool valued = false;
-  WalkUp(chain, [&](StyleChainEntry& e) {
-    if (e.kinds & kChainUnderlines) {
-      font.id = SetAttribute(font.id, kFontUnderline);
-    } else if (e.kinds & kChainStrikes) {
-      font.id = SetAttribute(font.id, kFontStrike);
-    } else if (!valued && chain.Has(import, e, kLookDecoration)) {
-      const StyleValue value = ElementStyleOf(import, e.node, "text-decoration");
-      font.id = TextDecoration(font.id, value.get());
-      valued = font.found = true;
-    }
-    return true;
-  });
+  if (!chain.size()) return;
+  const int32_t valued = chain.Nearest(import, kLookDecoration);
+  if (valued == kLevelNone) {
+    font.id = SetAttribute(font.id, LineAttributes(chain.top().kinds_above));
+    return;
+  }
+  for (size_t i = chain.size(); i-- > size_t(valued) + 1;)
+    font.id = SetAttribute(font.id, LineAttributes(chain.at(i).kinds));
+  const StyleValue value = ElementStyleOf(import, chain.at(size_t(valued)).node, "text-decoration");
+  font.id = TextDecoration(font.id, value.get());
+  font.found = true;
+  if (valued > 0) font.id = SetAttribute(font.id, LineAttributes(chain.at(size_t(valued) - 1).kinds_above));
 }
 
 void ApplyEffects(html_import_context* import, StyleChain& chain, TextFont& font) {
   if (!(import->import_flags & kRoundtripFlag)) return;
-  WalkUp(chain, [&](StyleChainEntry& e) {
-    if (!chain.Has(import, e, kLookShadow)) return true;
-    const StyleValue value = ElementStyleOf(import, e.node, "text-shadow");
-    const double lead = std::strtod(value.get(), nullptr);
-    uint8_t effect = 0;
-    if (std::strstr(value.get(), ",-1px") && lead > 0) effect = kEmboss;
-    else if (lead < 0) effect = kExtrude;
-    else if (lead > 0) effect = kShadow;
-    font.id = SetAttribute(font.id, effect);
-    font.found = true;
-    return false;
-  });
+  const int32_t level = chain.Nearest(import, kLookShadow);
+  if (level == kLevelNone) return;
+  const StyleValue value = ElementStyleOf(import, chain.at(size_t(level)).node, "text-shadow");
+  const double lead = std::strtod(value.get(), nullptr);
+  uint8_t effect = 0;
+  if (std::strstr(value.get(), ",-1px") && lead > 0) effect = kEmboss;
+  else if (lead < 0) effect = kExtrude;
+  else if (lead > 0) effect = kShadow;
+  font.id = SetAttribute(font.id, effect);
+  font.found = true;
 }
 
 void ApplyWeightAndStyle(html_import_context* import, StyleChain& chain, TextFont& font) {
@@ -199,12 +193,9 @@ void ApplyWeightAndStyle(html_import_context* import, StyleChain& chain, TextFon
 
 // Sub- and superscript: the nearest of the two elements.
 void ApplyPosition(StyleChain& chain, TextFont& font) {
-  WalkUp(chain, [&](const StyleChainEntry& e) {
-    if (e.kinds & kChainSub) font.id = SetAttribute(font.id, kFontSubscript);
-    else if (e.kinds & kChainSup) font.id = SetAttribute(font.id, kFontSuperscript);
-    else return true;
-    return false;
-  });
+  const uint16_t position = chain.size() ? chain.top().position_near : 0;
+  if (position & kChainSub) font.id = SetAttribute(font.id, kFontSubscript);
+  else if (position & kChainSup) font.id = SetAttribute(font.id, kFontSuperscript);
 }
 
 void ApplySize(html_import_context* import, StyleChain& chain, TextFont& font) {
@@ -212,19 +203,16 @@ void ApplySize(html_import_context* import, StyleChain& chain, TextFont& font) {
     font.id = WithSize(font.id, uint8_t(import->heading_size & 0xFF));
     return;
   }
-  WalkUp(chain, [&](StyleChainEntry& e) {
-    if (e.kinds & kChainFontSized) return false;
-    if (!chain.Has(import, e, kLookSize)) return true;
-    const StyleValue value = ElementStyleOf(import, e.node, "font-size");
-    font.found = true;
-    uint8_t size = CssFontSizeToPoints(import, value.get(), SizeOf(font.id));
-    const bool shifted = FontIdAttributes(font.id) & (kFontSubscript | kFontSuperscript);
-    if ((import->import_flags & kRoundtripFlag) && shifted && FindNoCase(value.get(), "pt") &&
-        !FindNoCase(value.get(), "px"))
-      size = FontPointsOf(size * 5.0 / 4);
-    if (size) font.id = WithSize(font.id, size);  // none below a point: the size stays
-    return false;
-  });
+  const int32_t level = chain.Nearest(import, kLookSize);
+  if (level == kLevelNone) return;
+  const StyleValue value = ElementStyleOf(import, chain.at(size_t(level)).node, "font-size");
+  font.found = true;
+  uint8_t size = CssFontSizeToPoints(import, value.get(), SizeOf(font.id));
+  const bool shifted = FontIdAttributes(font.id) & (kFontSubscript | kFontSuperscript);
+  if ((import->import_flags & kRoundtripFlag) && shifted && FindNoCase(value.get(), "pt") &&
+      !FindNoCase(value.get(), "px"))
+    size = FontPointsOf(size * 5.0 / 4);
+  if (size) font.id = WithSize(font.id, size);  // none below a point: the size stays
 }
 
 bool ParseColourInto(const char* text, uint32_t client_preference, TextFont& font, uint16_t* index) {
@@ -237,11 +225,7 @@ bool ParseColourInto(const char* text, uint32_t client_preference, TextFont& fon
   return true;
 }
 
-bool HasAncestorNamedA(StyleChain& chain) {
-  bool found = false;
-  WalkUp(chain, [&](const StyleChainEntry& e) { return !(found = (e.kinds & kChainNamedA) != 0); });
-  return found;
-}
+bool HasAncestorNamedA(StyleChain& chain) { return chain.size() && (chain.top().kinds_above & kChainNamedA); }
 
 void ApplyColourOf(html_import_context* import, StyleChain& chain, html_node* parent, TextFont& font) {
   // The colour of a link's own text is the link's, not one it inherits.
@@ -273,18 +257,14 @@ void ApplyDirection(html_import_context* import, StyleChain& chain, TextFont& fo
 }
 
 void ApplyFamily(rtaction_info* context, html_import_context* import, StyleChain& chain, TextFont& font) {
-  bool monospace = false;
+  // The walk ends at the nearest tt, samp, code or kbd (monospace, after its
+  // own look-up) or font with a face (before it), unless a family is met first.
+  const int32_t level = chain.Nearest(import, kLookFamily);
+  const int32_t end = chain.size() ? chain.top().family_end : kLevelNone;
+  const bool monospace =
+      end != kLevelNone && (chain.at(size_t(end)).kinds & kChainFixed) && (level == kLevelNone || level == end);
   std::string family;
-  WalkUp(chain, [&](StyleChainEntry& e) {
-    if (e.kinds & kChainFontFaced) return false;
-    const bool fixed = (e.kinds & kChainFixed) != 0;
-    monospace = monospace || fixed;
-    if (chain.Has(import, e, kLookFamily)) {
-      family = ElementStyleOf(import, e.node, "font-family").get();
-      return false;
-    }
-    return !fixed;
-  });
+  if (level != kLevelNone) family = ElementStyleOf(import, chain.at(size_t(level)).node, "font-family").get();
   if (monospace || !family.empty()) font.found = true;
   if (family.empty()) {
     if (monospace || import->in_pre) font.id = WithFace(font.id, kMonospaceFace);
@@ -319,20 +299,16 @@ uint16_t HighlightFlags(const char* value) {
 
 // The highlight of the nearest background colour below the cell.
 bool ApplyHighlight(html_import_context* import, StyleChain& chain, TextFont& font) {
-  bool made = false;
-  WalkUp(chain, [&](StyleChainEntry& e) {
-    if (e.kinds & kChainCell) return false;
-    if (!chain.Has(import, e, kLookBackground)) return true;
-    const StyleValue value = ElementStyleOf(import, e.node, "background-color");
-    font.found = true;
-    const uint16_t flags = HighlightFlags(value.get());
-    if (!flags) return false;
-    made = !font.colour_record;
-    if (made) font.rgb = 0;
-    font.colour_record = true;
-    font.colour_flags = flags;
-    return false;
-  });
+  const int32_t level = chain.Nearest(import, kLookBackground);
+  if (level == kLevelNone) return false;
+  const StyleValue value = ElementStyleOf(import, chain.at(size_t(level)).node, "background-color");
+  font.found = true;
+  const uint16_t flags = HighlightFlags(value.get());
+  if (!flags) return false;
+  const bool made = !font.colour_record;
+  if (made) font.rgb = 0;
+  font.colour_record = true;
+  font.colour_flags = flags;
   return made;
 }
 

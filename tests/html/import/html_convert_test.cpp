@@ -366,6 +366,49 @@ TEST_F(HtmlConvert, TextsBelowSharedAncestors) {
   for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
 }
 
+// Texts whose style walks meet the same ancestors from different starts: a
+// walk from a cell stops where the table's parts end, one from an inline
+// element below it climbs on; a nearer value hides a farther one for the
+// texts below it only.
+TEST_F(HtmlConvert, WalksFromDifferentStartsOverTheSameAncestors) {
+  struct Case {
+    const char* html;
+    const char* runs;
+  } cases[] = {
+      // the cell's own text stops at the table; the span's text climbs to the div
+      {"<div style='font-style:italic'><table><tr><td>a<span>b</span>c</td></tr></table></div>",
+       "B ?fffb E ?ea3 ?12a4 T1,0,0,10:a T1,2,0,10:b T1,0,0,10:c ?6a5 T1,0,0,10:"},
+      {"<div style='font-weight:bold'><span>a</span><span style='font-weight:lighter'>b<i>c</i></span>"
+       "<span>d</span></div>",
+       "T1,1,0,10:a T1,0,0,10:b T1,2,0,10:c T1,1,0,10:d"},
+      {"<div style='color:red'><p>a<span>b</span></p><span>c</span></div><p>d</p>",
+       "T1,0,0,10: B T1,0,2,10:a C0 E B T1,0,2,10:b C0 E T1,0,0,10: B T1,0,2,10:c C0 E T1,0,0,10:d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
+}
+
+// A decoration value between decorating elements changes what those below
+// it gave, and those above it add theirs after; a family met before a
+// monospace element hides it, one met after does not.
+TEST_F(HtmlConvert, DecorationsAndFamiliesBetweenTheirElements) {
+  struct Case {
+    const char* html;
+    const char* runs;
+  } cases[] = {
+      {"<u><span style='text-decoration:none'>a<s>b</s></span></u>",
+       "T1,4,0,10:a T1,4,0,10:b"},
+      {"<s><span style='text-decoration:underline'><u>a</u>b</span></s>",
+       "T1,12,0,10:a T1,12,0,10:b"},
+      {"<code><span style='font-family:serif'>a</span>b</code>",
+       "T0,0,0,10:a T4,0,0,10:b"},
+      {"<font face=Courier><span>a<tt>b</tt></span></font>",
+       "T4,0,0,10:a T4,0,0,10:b"},
+      {"<table><tr><td style='background-color:yellow'><span>a</span></td></tr></table>",
+       "?fffb ?ea3 ?12a4 T1,0,0,10:a ?ed3 ?6a5 T1,0,0,10:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
+}
+
 TEST_F(HtmlConvert, HeadAndStyleTextGiveNoRecords) {
   EXPECT_EQ(Runs("<html><head><title>T</title><style>b{x:1}</style></head><body>body</body></html>"),
             "T1,0,0,10:body");
