@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/import/chain_lookups.h"
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
@@ -69,7 +70,7 @@ bool PositivePixels(const html_import_context* import, const char* value, int32_
 
 // The outer margins of an image: from margin-*, or from hspace and vspace,
 // which give both of their sides.
-void OuterMargins(html_import_context* import, html_node* node, std::string& out) {
+void OuterMargins(html_import_context* import, const ChainLookups& looks, std::string& out) {
   const struct {
     const char* first;
     const char* second;
@@ -81,7 +82,7 @@ void OuterMargins(html_import_context* import, html_node* node, std::string& out
       {"margin-top", "margin-bottom", "vspace", " OuterTop='%d'", " OuterBottom='%d'"},
   };
   for (const auto& axis : kAxes) {
-    const StyleValue first = StyleOf(import, node, axis.first, axis.attribute, 0);
+    const StyleValue first = looks.Own(axis.first, axis.attribute);
     int32_t pixels = 0;
     const bool from_attribute = first.source() == kStyleFromAttribute;
     if (first && PositivePixels(import, first.get(), &pixels)) {
@@ -89,7 +90,7 @@ void OuterMargins(html_import_context* import, html_node* node, std::string& out
       if (from_attribute) AddNumber(out, axis.second_word, pixels);
     }
     if (from_attribute) continue;
-    const StyleValue second = StyleOf(import, node, axis.second, nullptr, 0);
+    const StyleValue second = looks.Own(axis.second);
     if (second && PositivePixels(import, second.get(), &pixels)) AddNumber(out, axis.second_word, pixels);
   }
 }
@@ -103,7 +104,7 @@ bool Suppressed(int suppress_zero, const char* value) { return suppress_zero && 
 // The thickness words of the four sides (the bottom width looked up
 // already), the style of the first side whose width was found, and the
 // colour. True when a style was written.
-bool Thicknesses(html_import_context* import, html_node* node, int ancestors, int suppress_zero,
+bool Thicknesses(const ChainLookups& looks, html_node* node, int ancestors, int suppress_zero,
                  const StyleValue& bottom, std::string& out) {
   const std::string fallback = DefaultThickness(node);
   bool styled = false;
@@ -116,13 +117,13 @@ bool Thicknesses(html_import_context* import, html_node* node, int ancestors, in
     AddWord(out, side.thickness, *width.get() ? width.get() : "1");
     if (styled) return;
     styled = true;
-    const StyleValue style = StyleOf(import, node, Property("border", side.name, "style").c_str(), nullptr, ancestors);
+    const StyleValue style = looks.Look(Property("border", side.name, "style").c_str(), ancestors);
     AddWord(out, " BorderStyle='%s'", style ? StyleWord(style.get()).c_str() : "SOLID");
   };
   write(kWidthSides[0], bottom);
   for (size_t i = 1; i < 4; ++i) {
     const Side& side = kWidthSides[i];
-    write(side, StyleOf(import, node, Property("border", side.name, "width").c_str(), nullptr, ancestors));
+    write(side, looks.Look(Property("border", side.name, "width").c_str(), ancestors));
   }
   // border-color as the widths; the sides' colours with ancestors always.
   const struct {
@@ -130,7 +131,7 @@ bool Thicknesses(html_import_context* import, html_node* node, int ancestors, in
     int ancestors;
   } kColours[] = {{"border-color", ancestors}, {"border-top-color", 1}, {"border-left-color", 1}};
   for (const auto& colour : kColours) {
-    const StyleValue value = StyleOf(import, node, colour.name, nullptr, colour.ancestors);
+    const StyleValue value = looks.Look(colour.name, colour.ancestors);
     if (!value) continue;
     AddWord(out, " BorderColor='%s'", value.get());
     break;
@@ -141,28 +142,29 @@ bool Thicknesses(html_import_context* import, html_node* node, int ancestors, in
 // The padding of one side: the element's own, else that of the enclosing
 // div, p, center or blockquote elements, going up while none of them has a
 // padding or a margin on that side.
-StyleValue SidePadding(html_import_context* import, html_node* node, const char* side) {
+StyleValue SidePadding(const ChainLookups& looks, html_node* node, const char* side) {
   const std::string padding = Property("padding", side, nullptr);
   const std::string margin = Property("margin", side, nullptr);
-  StyleValue own = StyleOf(import, node, padding.c_str(), nullptr, 0);
+  StyleValue own = looks.Own(padding.c_str());
   if (own) return own;
-  for (html_node* up = node->parent; IsBlockKind(up); up = up->parent) {
-    StyleValue enclosing = StyleOf(import, up, padding.c_str(), nullptr, 0);
+  size_t level = 1;
+  for (html_node* up = node->parent; IsBlockKind(up); up = up->parent, ++level) {
+    StyleValue enclosing = looks.Above(level, up, padding.c_str());
     if (enclosing) return enclosing;
-    if (StyleOf(import, up, margin.c_str(), nullptr, 0)) break;
+    if (looks.Above(level, up, margin.c_str())) break;
   }
   return StyleValue(nullptr, 0);
 }
 
 // The overall style when no side gave one, and then the paddings.
-void OverallStyleAndPaddings(html_import_context* import, html_node* node, int ancestors, bool drop_shadow,
-                             std::string& out) {
+void OverallStyleAndPaddings(html_import_context* import, const ChainLookups& looks, html_node* node, int ancestors,
+                             bool drop_shadow, std::string& out) {
   std::string style;
   if (drop_shadow) {
     style = "none";
   } else {
     for (const char* name : {"border-style", "border-top-style", "border-left-style"}) {
-      const StyleValue value = StyleOf(import, node, name, nullptr, ancestors);
+      const StyleValue value = looks.Look(name, ancestors);
       if (!value) continue;
       style = StyleWord(value.get());
       break;
@@ -182,7 +184,7 @@ void OverallStyleAndPaddings(html_import_context* import, html_node* node, int a
       {"bottom", " PaddingBottom='%d'"},
   };
   for (const auto& p : kPaddings) {
-    const StyleValue value = SidePadding(import, node, p.side);
+    const StyleValue value = SidePadding(looks, node, p.side);
     int32_t pixels = 0;
     if (value && PositivePixels(import, value.get(), &pixels)) AddNumber(out, p.word, pixels);
   }
@@ -277,22 +279,23 @@ void CalcBorderSetFromHTML(html_import_context* import, html_node* node, char* o
   std::string out;
   const bool image = NodeNamed(node, "img");
   const int ancestors = image ? 0 : 1;
-  if (image) OuterMargins(import, node, out);
-  if (ElementStyleOf(import, node, "box-shadow")) out += " BorderEffects='DROP_SHADOW'";
-  const StyleValue bottom = StyleOf(import, node, "border-bottom-width", nullptr, ancestors);
+  const ChainLookups looks(import, node);
+  if (image) OuterMargins(import, looks, out);
+  if (looks.Element("box-shadow")) out += " BorderEffects='DROP_SHADOW'";
+  const StyleValue bottom = looks.Look("border-bottom-width", ancestors);
   bool drop_shadow = false;
   if (bottom && std::strtol(bottom.get(), nullptr, 10) == 12) {
-    const StyleValue right = StyleOf(import, node, "border-right-width", nullptr, ancestors);
+    const StyleValue right = looks.Look("border-right-width", ancestors);
     drop_shadow = right && std::strtol(right.get(), nullptr, 10) == 12;
   }
   bool styled = false;
   if (drop_shadow) {
     out += " BorderEffects='DROP_SHADOW'";
   } else {
-    styled = Thicknesses(import, node, ancestors, suppress_zero, bottom, out);
+    styled = Thicknesses(looks, node, ancestors, suppress_zero, bottom, out);
   }
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 6");
-  if (!styled) OverallStyleAndPaddings(import, node, ancestors, drop_shadow, out);
+  if (!styled) OverallStyleAndPaddings(import, looks, node, ancestors, drop_shadow, out);
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 7");
   std::snprintf(output, size, "%s", out.c_str());
 }

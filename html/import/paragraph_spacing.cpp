@@ -3,12 +3,14 @@
 #include "html/import/paragraph_spacing.h"
 
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "html/import/chain_lookups.h"
 #include "html/import/css_lookup.h"
 #include "html/import/css_rules.h"
 #include "html/import/list_images.h"
@@ -47,6 +49,18 @@ struct UpwardWalk {
 
 Value Own(html_import_context* import, html_node* node, const char* property, int ancestors) {
   return StyleOf(import, node, property, nullptr, ancestors);
+}
+
+// A word with a length in inches to two places, as "%3.2f" writes it (the
+// digits never come to fewer than three, so no padding); without the cost of a
+// format string, which every paragraph paid five times.
+void AppendInches(std::string& out, const char* word, double inches) {
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, inches, std::chars_format::fixed, 2);
+  out += word;
+  out += "='";
+  if (result.ec == std::errc()) out.append(digits, size_t(result.ptr - digits));
+  out += "in'";
 }
 
 void Append(std::string& out, const char* format, double value) {
@@ -131,8 +145,8 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
     out += std::string(" Justify='") + value + "'";
   } else if (CompareAsciiNoCase(name, "margin-left") == 0) {
     a = CssLengthOrPercentToInches(units, value) + 1;
-    Append(out, " LeftMargin='%3.2fin'", a);
-    Append(out, " LeftMarginOffset='%3.2fin'", a);
+    AppendInches(out, " LeftMargin", a);
+    AppendInches(out, " LeftMarginOffset", a);
   } else if (CompareAsciiNoCase(name, "text-indent") == 0) {
     if (std::strchr(value, '%')) {
       char word[64];
@@ -140,8 +154,8 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
       out += word;
     } else {
       const float t = CssLengthToInches(units, value, 0);
-      Append(out, " LeftMarginFirst='%3.2fin'", t);
-      Append(out, " FirstLeftMarginOffset='%3.2fin'", t);
+      AppendInches(out, " LeftMarginFirst", t);
+      AppendInches(out, " FirstLeftMarginOffset", t);
     }
   } else if (CompareAsciiNoCase(name, "margin-right") == 0) {
     const long n = std::strchr(value, '%') ? std::strtol(value, nullptr, 10) : 0;
@@ -149,7 +163,7 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
       RightMarginPercentWord(out, n);
     } else {
       const float r = CssLengthToInches(units, value, 0);
-      if (r > a + 0.01f) Append(out, " RightMarginOffset='%3.2fin'", r + 1);
+      if (r > a + 0.01f) AppendInches(out, " RightMarginOffset", r + 1);
     }
   } else if (CompareAsciiNoCase(name, "list-style-type") == 0 || CompareAsciiNoCase(name, "list-style") == 0 ||
              CompareAsciiNoCase(name, "list-style-image") == 0) {
@@ -157,12 +171,12 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
   }
 }
 
-void Alignment(html_import_context* import, html_node* node, std::string& out) {
+void Alignment(const ChainLookups& looks, html_node* node, std::string& out) {
   if (const char* align = GetAttributeValue(node, "align")) {
     out += std::string(" Justify='") + align + "'";
     return;
   }
-  const Value text_align = ElementStyleOf(import, node, "text-align");
+  const Value text_align = looks.Element("text-align");
   if (text_align) out += std::string(" Justify='") + text_align.get() + "'";
   else out += NodeNamed(node, "center") ? " Justify='center'" : " Justify='left'";
 }
@@ -231,21 +245,12 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
   return nullptr;
 }
 
-// Walks up without recursion (trees may be very deep). Mode 0 takes the
-// nearest length; mode 1 passes over the nearest and sums the ones above;
-// mode 2 and on sum every length up to the root. A cell ends the walk in
-// mode 0 or when asked to stop at cells. The lengths are added from the top
-// down onto the value the walk ended with.
-float SumStyleLengthUpward(html_import_context* import, html_node* node, const char* property, uint16_t mode,
-                           int stop_at_cell) {
-  if (!import) return 0;
-  // The margins and paddings every paragraph sums: the import's chain knows
-  // the levels that have none.
-  const StyleLook look = CompareAsciiNoCase(property, "margin-left") == 0    ? kLookMarginLeft
-                         : CompareAsciiNoCase(property, "padding-left") == 0 ? kLookPaddingLeft
-                                                                               : kLookCount;
-  StyleChain* chain = look != kLookCount && node ? WalkStyleChain(import) : nullptr;
-  if (chain) chain->Reach(import, node);
+namespace {
+
+// The sum of SumStyleLengthUpward; with a chain reached at the node, the
+// levels it knows to have no value are not searched.
+float SumLengths(html_import_context* import, html_node* node, const char* property, uint16_t mode,
+                 int stop_at_cell, StyleChain* chain, StyleLook look) {
   size_t level = chain ? chain->size() : 0;
   std::vector<float> lengths;
   float total = 0;
@@ -276,17 +281,52 @@ float SumStyleLengthUpward(html_import_context* import, html_node* node, const c
   return total;
 }
 
+// Whether any element from the chain's last node up to the root may have a
+// CSS value.
+bool PathMayHaveCss(html_import_context* import, StyleChain* chain) {
+  for (size_t up = 0; up < chain->size(); ++up)
+    if (chain->MayHaveCss(import, up)) return true;
+  return false;
+}
+
+}  // namespace
+
+// Walks up without recursion (trees may be very deep). Mode 0 takes the
+// nearest length; mode 1 passes over the nearest and sums the ones above;
+// mode 2 and on sum every length up to the root. A cell ends the walk in
+// mode 0 or when asked to stop at cells. The lengths are added from the top
+// down onto the value the walk ended with.
+float SumStyleLengthUpward(html_import_context* import, html_node* node, const char* property, uint16_t mode,
+                           int stop_at_cell) {
+  if (!import) return 0;
+  // The margins and paddings every paragraph sums: the import's chain knows
+  // the levels that have none.
+  const StyleLook look = CompareAsciiNoCase(property, "margin-left") == 0    ? kLookMarginLeft
+                         : CompareAsciiNoCase(property, "padding-left") == 0 ? kLookPaddingLeft
+                                                                               : kLookCount;
+  StyleChain* chain = look != kLookCount && node ? WalkStyleChain(import) : nullptr;
+  if (chain) chain->Reach(import, node);
+  // Where no element up to the root can have a CSS value there is nothing
+  // to sum.
+  if (chain && !PathMayHaveCss(import, chain)) {
+    assert(SumLengths(import, node, property, mode, stop_at_cell, nullptr, look) == 0);
+    return 0;
+  }
+  return SumLengths(import, node, property, mode, stop_at_cell, chain, look);
+}
+
 void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* output, size_t size) {
   if (!output || !size) return;
   output[0] = '\0';
   if (!import || !node) return;
+  const ChainLookups looks(import, node);
   std::string out = "-LIST_TYPE";
   {
-    const Value below = Own(import, node, "margin-bottom", 0);
+    const Value below = looks.Own("margin-bottom");
     BelowWord(import, out, below.get());
   }
   {
-    const Value above = Own(import, node, "margin-top", 0);
+    const Value above = looks.Own("margin-top");
     if (above) {
       AboveWord(import, out, above.get());
     } else if (NodeNamed(node, "p") && !NodeNamed(node->parent, "td") && !NodeNamed(node->parent, "th")) {
@@ -295,13 +335,13 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
     }
   }
   {
-    const Value line = Own(import, node, "line-height", 0);
+    const Value line = looks.Own("line-height");
     InterLineWord(import, out, line.get());
   }
-  Alignment(import, node, out);
+  Alignment(looks, node, out);
   out += import->right_to_left ? " +RTL" : " -RTL";
 
-  const Value width = Own(import, node, "width", 0);
+  const Value width = looks.Own("width");
   const float w = width ? CssLengthToInches(import, width.get(), 0) : 0;
   float l0 = SumStyleLengthUpward(import, node, "margin-left", 0, 0);
   float l = SumStyleLengthUpward(import, node, "margin-left", 2, 0) + 1;
@@ -312,10 +352,10 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   }
   const float p0 = SumStyleLengthUpward(import, node, "padding-left", 0, 0);
   const float p = SumStyleLengthUpward(import, node, "padding-left", 2, 0);
-  Append(out, " LeftMargin='%3.2fin'", l + p);
-  Append(out, " LeftMarginOffset='%3.2fin'", l0 + p0);
+  AppendInches(out, " LeftMargin", l + p);
+  AppendInches(out, " LeftMarginOffset", l0 + p0);
 
-  const Value indent = Own(import, node, "text-indent", 1);
+  const Value indent = looks.Upward("text-indent");
   if (indent && std::strchr(indent.get(), '%')) {
     char word[64];
     std::snprintf(word, sizeof word, " FirstLeftMarginPercent='%ld%%'",
@@ -324,19 +364,19 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   } else {
     float t = indent ? CssLengthToInches(import, indent.get(), 0) : 0;
     if (indent && import->table_level == 0 && t >= 1) t -= 1;
-    Append(out, " LeftMarginFirst='%3.2fin'", l + p + t);
-    Append(out, " FirstLeftMarginOffset='%3.2fin'", l0 + p0 + t);
+    AppendInches(out, " LeftMarginFirst", l + p + t);
+    AppendInches(out, " FirstLeftMarginOffset", l0 + p0 + t);
   }
 
-  const Value right = Own(import, node, "margin-right", 1);
+  const Value right = looks.Upward("margin-right");
   if (right && !std::strchr(right.get(), '%')) {
     const float r = CssLengthToInches(import, right.get(), 0);
-    if (r > l + 0.01f) Append(out, " RightMarginOffset='%3.2fin'", r + 1);
+    if (r > l + 0.01f) AppendInches(out, " RightMarginOffset", r + 1);
   } else if (right) {
     const long n = std::strtol(right.get(), nullptr, 10);
     RightMarginPercentWord(out, n);
   } else if (w > 0) {
-    Append(out, " RightMarginOffset='%3.2fin'", l + w);
+    AppendInches(out, " RightMarginOffset", l + w);
   } else {
     out += " RightMarginPercent='100%'";
   }

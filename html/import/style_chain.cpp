@@ -252,6 +252,29 @@ int32_t StyleChain::FreshNearest(html_import_context* import, StyleLook look) {
   return kLevelNone;
 }
 
+// The walk's levels: the last element, and up from it while a walk that
+// starts on a block or table part meets more of them.
+size_t StyleChain::WalkBottom() const {
+  assert(!entries_.empty());
+  const size_t top = entries_.size() - 1;
+  const uint8_t kind = entries_[top].walk_kind;
+  size_t bottom = top;
+  while (bottom > 0 && (kind == kStyleWalkAll || entries_[bottom - 1].walk_kind == kind)) --bottom;
+  return bottom;
+}
+
+bool StyleChain::MayHaveCss(html_import_context* import, size_t up) {
+  if (up >= entries_.size()) return false;
+  return Styled(import, entries_[entries_.size() - 1 - up]);
+}
+
+bool StyleChain::WalkMayHaveCss(html_import_context* import) {
+  if (entries_.empty()) return false;
+  for (size_t i = WalkBottom(); i < entries_.size(); ++i)
+    if (Styled(import, entries_[i])) return true;
+  return false;
+}
+
 StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {
   assert(look >= kLookWeight && look < kLookCount);
   if (entries_.empty()) return StyleValue(nullptr, 0, 0);

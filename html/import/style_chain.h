@@ -115,6 +115,13 @@ class StyleChain {
   // `ancestors` set, for a look-up from kLookWeight on: its value, source
   // and ownership as StyleAttrElem answers them.
   StyleValue Walk(html_import_context* import, StyleLook look);
+  // Whether the element `up` levels above the chain's last node (0: that
+  // node) may have a CSS value at all (MayHaveStyleValues, asked once per
+  // element); false for a level above the root.
+  bool MayHaveCss(html_import_context* import, size_t up);
+  // Whether some level of the walk up from the chain's last node that
+  // StyleAttrElem makes with `ancestors` set may have a CSS value.
+  bool WalkMayHaveCss(html_import_context* import);
 
  private:
   // The bit of a look-up: one for an element's own value; two for a walk's
@@ -135,6 +142,8 @@ class StyleChain {
   int32_t AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style);
   bool KeptEntriesHold(html_import_context* import);
   int32_t FreshNearest(html_import_context* import, StyleLook look);
+  // The first entry of the walk up from the last one.
+  size_t WalkBottom() const;
 
   std::vector<StyleChainEntry> entries_;
   std::vector<html_node*> path_;  // scratch: the node and its ancestors, root first
