@@ -122,6 +122,11 @@ const RoundTripCase kRoundTripCases[] = {
     {"a row group without rows that was all its table held", "<center><tbody id=x>  </center>x<tbody name=n>y</tbody>"},
     {"a blank or no-break space that ends the body's text before a break the clean-up took",
      "a &nbsp;<br><p>x</p><b>y</b>z <br id=k>"},
+    {"a blank before a break that ends a list item", "<ul><li>a <br> </li></ul>"},
+    {"a blank before a break that ends a list item outside a list", "<li>a <br> <hr>"},
+    {"a blank before a break that ends a cell", "<table><tr><td>y\n<br></td></tr></table>"},
+    {"a blank after inline markup before a break that ends a cell", "<table><tr><td><b>x</b> <br></td></tr></table>"},
+    {"a no-break space before a break that ends a cell", "<table><tr><td>y&nbsp;<br></td><td>&nbsp;</td></tr></table>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
