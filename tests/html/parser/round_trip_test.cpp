@@ -127,6 +127,9 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank before a break that ends a cell", "<table><tr><td>y\n<br></td></tr></table>"},
     {"a blank after inline markup before a break that ends a cell", "<table><tr><td><b>x</b> <br></td></tr></table>"},
     {"a no-break space before a break that ends a cell", "<table><tr><td>y&nbsp;<br></td><td>&nbsp;</td></tr></table>"},
+    {"an iframe inside an open inline element", "<abbr><iframe>A"},
+    {"a map inside an open inline element", "<marquee><map>s"},
+    {"an iframe inside an inline element reopened after a block", "<u>x<div>y</div><iframe>z</iframe>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
