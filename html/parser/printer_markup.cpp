@@ -90,6 +90,11 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   }
   const html_node* element = before ? before : text->parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
+  // The body reads on after an element that may hold blocks (ins, del,
+  // script) as it does after a block.
+  const html_node* parent = text->parent;
+  if (before && before->tag && (before->tag->model & kModelMixed) && parent && g_tags.body && parent->tag == g_tags.body)
+    return true;
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
 }
 
