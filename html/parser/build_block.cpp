@@ -39,6 +39,14 @@ html_node* ImpliedMoved(html_lexer* lexer, const char* name) {
   return container;
 }
 
+// An inline element built as a block (iframe, map) stands inside the
+// inline elements open around it: its content opens with no copies of
+// them, which would nest them once more at every reading of the printed
+// page. After a block inside it, the next text or inline element does.
+bool IsInlineBuiltAsBlock(const html_node* element) {
+  return HasModel(element, kModelInline) && !HasModel(element, kModelBlock);
+}
+
 }  // namespace
 
 Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
@@ -51,9 +59,10 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
       lexer->stack_base = lexer->stack_depth;
       frame.flags |= kRaisedBase;
     }
-    if (!HasModel(element, kModelMixed)) ScheduleInlineReplay(lexer, nullptr);
+    const bool inline_element = IsInlineBuiltAsBlock(element);
+    if (!HasModel(element, kModelMixed) && !inline_element) ScheduleInlineReplay(lexer, nullptr);
     frame.mode = kIgnoreWhitespace;
-    frame.flags |= kCheckStack;
+    if (!inline_element) frame.flags |= kCheckStack;
   }
   frame.phase = kLoop;
   for (;;) {

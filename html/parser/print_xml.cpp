@@ -125,23 +125,12 @@ bool ReadsBackAsDroppedItem(const html_node* element) {
   return IsDroppableWhenEmpty(element) != 0;
 }
 
-// The body's text ends in a blank (left there when the clean-up took the
-// break after it): a reader takes every blank from the end of the body,
-// though written as references, but none from before a break, so the text
-// is followed by a break that the reader takes again.
-bool BodyEndsInBlank(const html_lexer* lexer, const html_node* element) {
-  if (!IsBody(element)) return false;
-  const html_node* last = element->last_child;
-  while (last && last->type == TextNode && last->end <= last->start) last = last->previous;
-  return EndsWithBlankOnRead(lexer, last);
-}
-
 // After an element's content: its end tag, the wrap option put back, and
 // the line end before the next sibling.
 void FinishElement(html_output* out, html_lexer* lexer, const XmlFrame& frame) {
   if (!frame.element) return;
   if (LosesTrailingBreakOnRead(frame.element) || ReadsBackAsDroppedItem(frame.element) ||
-      BodyEndsInBlank(lexer, frame.element))
+      EndsInBlankBeforeTakenBreak(lexer, frame.element))
     PrintBreakTakenOnRead(out, frame);
   if (LosesEdgeBlanksOnRead(frame.element) && EndsWithBlankOnRead(lexer, frame.element->last_child)) AddLineChar(' ');
   if (!frame.mixed && !frame.verbatim) EndOutputLineIfAny(out, frame.content_indent);

@@ -82,6 +82,12 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
 int FollowsSpace(html_lexer* lexer, const html_node* node);
 // Whether the node is a text whose first byte is `c`.
 bool TextBeginsWith(const html_lexer* lexer, const html_node* node, char c);
+// The last text of a body, a cell or a list item ends in a blank (the
+// clean-up took the break after it): a reader trims every blank from the
+// end of such content, though written as references, but none from before
+// a break, which its clean-up takes again; so the XML printer writes a
+// break after the text. A cell keeps a blank that is all its text holds.
+bool EndsInBlankBeforeTakenBreak(const html_lexer* lexer, const html_node* element);
 // Script and style: their text is read as it stands, up to the end tag, so
 // it is printed unescaped.
 bool HoldsRawText(const html_node* node);

@@ -90,6 +90,11 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   }
   const html_node* element = before ? before : text->parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
+  // The body reads on after an element that may hold blocks (ins, del,
+  // script) as it does after a block.
+  const html_node* parent = text->parent;
+  if (before && before->tag && (before->tag->model & kModelMixed) && parent && g_tags.body && parent->tag == g_tags.body)
+    return true;
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
 }
 
@@ -377,25 +382,28 @@ int BlanksTakenFromStart(const html_node* text) {
   return tag->build == BuildInlineContent ? 2 : 1;
 }
 
-// Whether the text ends in a blank or a no-break space (as UTF-8).
-bool EndsWithBlank(const html_lexer* lexer, const html_node* text) {
-  if (text->end <= text->start) return false;
+// The bytes of the blank or no-break space (as UTF-8) that ends the text:
+// 0 when it ends in neither.
+uint32_t BlankLength(const html_lexer* lexer, const html_node* text) {
+  if (text->end <= text->start) return 0;
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(lexer->text);
-  if (bytes[text->end - 1] == ' ') return true;
-  return text->end - text->start >= 2 && bytes[text->end - 2] == 0xC2 && bytes[text->end - 1] == 0xA0;
+  if (bytes[text->end - 1] == ' ') return 1;
+  return text->end - text->start >= 2 && bytes[text->end - 2] == 0xC2 && bytes[text->end - 1] == 0xA0 ? 2 : 0;
 }
 
+bool EndsWithBlank(const html_lexer* lexer, const html_node* text) { return BlankLength(lexer, text) > 0; }
+
 // How many blanks, though written as references, a reader takes from the
-// end of a block's, a cell's or a list item's content: one where the text
-// follows a break or, outside a block built as inline content (p, the
-// headings), an inline element or another text; two otherwise. None inside
-// an inline element or before anything else, and none at the end of the
-// body, where the printer writes a break after the text instead.
+// end of a block's content: one where the text follows a break or, outside
+// a block built as inline content (p, the headings), an inline element or
+// another text; two otherwise. None inside an inline element or before
+// anything else, and none where the printer writes a break after the text
+// instead (EndsInBlankBeforeTakenBreak).
 int BlanksTakenFromEnd(const html_lexer* lexer, const html_node* text) {
   const html_node* parent = text->parent;
   if (text->next || !parent || !parent->tag || !EndsWithBlank(lexer, text)) return 0;
   const html_tag* tag = parent->tag;
-  if (g_tags.body && tag == g_tags.body) return 0;
+  if (EndsInBlankBeforeTakenBreak(lexer, parent)) return 0;
   if ((tag->model & kModelInline) && !(tag->model & kModelField)) return 0;
   const html_node* before = text->previous;
   if (before && g_tags.br && before->tag == g_tags.br) return 1;
@@ -416,6 +424,17 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
 }
 
 }  // namespace
+
+bool EndsInBlankBeforeTakenBreak(const html_lexer* lexer, const html_node* element) {
+  const html_tag* tag = element->tag;
+  const bool cell = tag && (tag->model & kModelRow);
+  if (!tag || (!cell && tag != g_tags.body && tag != g_tags.li)) return false;
+  const html_node* last = element->last_child;
+  while (last && last->type == TextNode && last->end <= last->start) last = last->previous;
+  if (!last || last->type != TextNode || !EndsWithBlank(lexer, last)) return false;
+  // A cell keeps a blank that is all its text holds.
+  return !cell || last->end - last->start > BlankLength(lexer, last);
+}
 
 bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   // Inside inline content a line end would be a blank and a line broken
