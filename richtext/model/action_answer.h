@@ -16,10 +16,7 @@ struct AnswerText {
   bool with_length = true;
   std::string text;
 
-  void Put(std::string_view value) {
-    set = true;
-    text.assign(value.data(), value.size());
-  }
+  void Put(std::string_view value);
   void Clear() { Put({}); }
 };
 
