@@ -29,6 +29,10 @@ char* ActionText2(const rtaction_info* action) { return action->text2; }
 
 int32_t ActionImpliedProperties(const rtaction_info* action) { return action->implied_properties; }
 
+void AnswerActionText(rtaction_info* action, std::string_view text) {
+  if (action->answer) action->answer->returned.Put(text);
+}
+
 void ClearActionLinkNumbers(rtaction_info* action) { action->number2 = action->number3 = action->number4 = 0; }
 
 void ActionRelease::operator()(rtaction_info* action) const { delete action; }

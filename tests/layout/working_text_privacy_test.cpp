@@ -37,12 +37,8 @@ layout::WorkingTextRules LibraryRules() {
       // formula handed in, the markup left behind): they move up together with
       // those tests, by giving the operation's context typed fields.
       {"session/notes_open.cpp", "a failed note open leaves the platform's text in the second scratch text"},
-      {"copy/rendered_fields.cpp", "a rendered field's value travels in the return area"},
-      {"richtext/engine/action_field_values.cpp",
-       "renders a field's value through FormatItemValueText, which answers in the return area"},
       {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
       {"html/import/lists.cpp", "clears the return length a list's text left"},
-      {"render/field_value_text.cpp", "FormatItemValueText answers the field's text in the return area for the field renderings that hand it on there"},
   };
   return rules;
 }
