@@ -37,8 +37,6 @@ layout::WorkingTextRules LibraryRules() {
       // formula handed in, the markup left behind): they move up together with
       // those tests, by giving the operation's context typed fields.
       {"session/notes_open.cpp", "a failed note open leaves the platform's text in the second scratch text"},
-      {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
-      {"html/import/lists.cpp", "clears the return length a list's text left"},
   };
   return rules;
 }
