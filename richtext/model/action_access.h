@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class KavelRTChunk;
@@ -42,6 +44,10 @@ int32_t ActionImpliedProperties(const rtaction_info* action);
 // session's return area afterwards; nothing when the operation answers
 // nothing (a builder called outside a chunk request).
 void AnswerActionText(rtaction_info* action, std::string_view text);
+// A note open that failed leaves the platform's text as the operation's
+// second short answer, where the caller finds it after the request;
+// nothing when the open did not fail or the operation answers nothing.
+void AnswerOpenFailure(rtaction_info* action, const std::optional<std::string>& text);
 void ClearActionLinkNumbers(rtaction_info* action);
 
 struct ActionRelease {
