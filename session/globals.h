@@ -94,7 +94,6 @@ struct SessionGlobals {
   uint64_t link_formula;        // the value formula of link matching: a running computation, or 0
   uint64_t properties_formula;  // the properties formula of link matching: a running computation, or 0
   uint32_t pending_colour;
-  uint16_t table_columns;
   uint8_t ColumnWidths[1280];          // see TableColumnWidth below
   uint8_t ColumnWidthFlags[1280];
   char* CellTexts[64];                 // the cell or column option texts (first 20 used)
