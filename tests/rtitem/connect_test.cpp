@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
 #include "platform/database.h"
 #include "platform/status.h"
 #include "richtext/records/loader.h"
