@@ -407,9 +407,9 @@ TEST_F(ImageImport, MapAreasGetFirstAndLastFlags) {
 }
 
 // Whatever an earlier call left in the session's return area is no code of
-// the page: a positioned div's layer gets no hide formula from it, and an
-// area without a link no formula action, while the session's code kind is
-// a formula.
+// the page: a positioned div's layer gets no hide formula from it, and no
+// record of the page holds it, an image map's area included, while the
+// session's code kind is a formula.
 TEST_F(ImageImport, AStaleReturnAreaTextIsNeitherAHideFormulaNorAnAreaAction) {
   const std::string stale = "left over by another call";
   std::memcpy(session_.ReturnArea, stale.c_str(), stale.size() + 1);
@@ -417,7 +417,7 @@ TEST_F(ImageImport, AStaleReturnAreaTextIsNeitherAHideFormulaNorAnAreaAction) {
   session_.Globals->HotspotCodeKind = 1;
   const std::string html = std::string("<html><body><div style='position:absolute;left:10px'>a</div>"
                                        "<img usemap='#m' src='data:image/gif;base64,") +
-                           kGifBase64 + "'><map name='m'><area shape='rect' coords='0,0,1,1'></map></body></html>";
+                           kGifBase64 + "'><map name='m'><area shape='rect' coords='0,0,1,1' href='http://a/'></map></body></html>";
   EXPECT_EQ(Walk(html), 0);
   size_t layers = 0;
   size_t areas = 0;
