@@ -102,8 +102,11 @@ void TakeDefaultParagraph(rtaction_info* c, bool keep_current) {
                             const char* name, const char* pattern, uint16_t base, CopySource* s) {
   KavelRTItem* item = chunk->Item;
   plat::NOTEHANDLE note = 0;
+  OpenFailureText open_failure;
   plat::STATUS status = FindNoteOrDesignElement(c->session, db, note_id, name, pattern, nullptr, &note, 0,
-                                                item->AutoDecrypt, reinterpret_cast<char*>(item->AttachmentKey));
+                                                item->AutoDecrypt, reinterpret_cast<char*>(item->AttachmentKey),
+                                                &open_failure);
+  AnswerOpenFailure(c, open_failure);
   chunk->Status = status;
   if (!status && note) {
     s->database = db;

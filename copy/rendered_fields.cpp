@@ -2,6 +2,8 @@
 // choices marked, and colour and time-zone controls with its value.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "KavelRTChunk.h"
@@ -106,14 +108,18 @@ struct Rendering {
   uint32_t style;        // first flags of the extension
   uint32_t kinds;        // second flags of the extension
   std::vector<uint8_t> keywords;
+  std::string value;  // the document's value of the field as text
 };
 
-char* ValueText(const Rendering& r) { return r.c->session->ReturnArea; }
-uint16_t ValueLength(const Rendering& r) { return r.c->session->ReturnLength; }
-void ClearValueText(Rendering& r) {
-  r.c->session->ReturnArea[0] = '\0';
-  r.c->session->ReturnLength = 0;
+const char* ValueText(const Rendering& r) { return r.value.c_str(); }
+uint16_t ValueLength(const Rendering& r) { return uint16_t(r.value.size()); }
+// The value text is also the operation's long answer: the last field's
+// value stays for the caller unless its marks or control took it.
+void SetValueText(Rendering& r, std::string text) {
+  r.value = std::move(text);
+  AnswerActionText(r.c, r.value);
 }
+void ClearValueText(Rendering& r) { SetValueText(r, {}); }
 
 uint16_t KeywordFlags(const Rendering& r) {
   uint16_t flags = (r.flags & kRadioButtons) ? 0x0001 : 0;
@@ -240,8 +246,10 @@ bool RendersKeywords(const Rendering& r) {
 
 [[nodiscard]] plat::STATUS RenderField(Rendering& r) {
   RAZAviZiredod* session = r.c->session;
-  plat::STATUS status = FormatItemValueText(session, 0, session->Globals->lookup_note, r.group.field,
-                                            r.group.extension, 1);
+  std::string value;
+  const plat::STATUS status =
+      FormatItemValue(session, 0, session->Globals->lookup_note, r.group.field, r.group.extension, 1, &value);
+  SetValueText(r, std::move(value));
   if (status) return status;
   if (r.group.extension) {
     r.style = Dword(r.group.extension, kExtensionFlags);
@@ -261,7 +269,7 @@ bool StartsField(const uint8_t* record, uint16_t signature, uint32_t length) {
                              bool* pass_over) {
   *pass_over = false;
   if (!c || !c->node || !c->session || !StartsField(record, signature, length)) return 0;
-  Rendering r{c, CollectGroup(c->node), 0, 0, 0, {}};
+  Rendering r{c, CollectGroup(c->node), 0, 0, 0, {}, {}};
   const cdrecord_info* before = c->node->prev;
   if (before && Names(before, kSigEnd, kSigSectionTitle)) {
     if (r.group.last) c->node = r.group.last;

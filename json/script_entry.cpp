@@ -9,6 +9,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "json/script_runner.h"
+#include "rtitem/rtitem.h"
 #include "platform/note.h"
 #include "session/session.h"
 
@@ -31,8 +32,11 @@ plat::STATUS OpenScriptTarget(RAZAviZiredod* session, const char* server, const 
   char* end = nullptr;
   const unsigned long id = std::strtoul(document, &end, 10);
   if (end == document || *end || id > UINT32_MAX) return kStatusBadArgument;
-  return OpenDatabaseAndNote(session, server, path, plat::NOTEID(id), nullptr, nullptr, nullptr, db, note,
-                             kOpenNoteFlags, 0, nullptr);
+  OpenFailureText open_failure;
+  const plat::STATUS status = OpenDatabaseAndNote(session, server, path, plat::NOTEID(id), nullptr, nullptr, nullptr,
+                                                  db, note, kOpenNoteFlags, 0, nullptr, &open_failure);
+  LeaveOpenFailureText(session, open_failure);
+  return status;
 }
 
 // Runs on an item whose save is asked afterwards; its outcome goes to the

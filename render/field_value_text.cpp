@@ -396,15 +396,3 @@ uint32_t ItemAsText(plat::NOTEHANDLE note, const fielddef_info& field, char* tex
   text->assign(buffer.get(), uint16_t(out.length));
   return 0;
 }
-
-[[nodiscard]] plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
-                                 plat::NOTEHANDLE note, const cdrecord_info* field_node,
-                                 const cdrecord_info* field_extension, int store) {
-  if (!session) return kStatusBadInput;
-  std::string text;
-  const plat::STATUS status = FormatItemValue(session, hide_when_flags, note, field_node, field_extension, store, &text);
-  std::memcpy(session->ReturnArea, text.data(), text.size());
-  session->ReturnArea[text.size()] = '\0';
-  session->ReturnLength = uint16_t(text.size());
-  return status;
-}

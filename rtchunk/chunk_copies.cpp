@@ -13,6 +13,7 @@
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_targets.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {
@@ -229,9 +230,11 @@ uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, uint32
     plat::DBHANDLE db = 0;
     plat::NOTEHANDLE note = 0;
     const int decrypt = Item ? Item->AutoDecrypt : 1;
-    if (const plat::STATUS status = OpenDatabaseAndNote(Session, server, path, note_id, nullptr, nullptr, nullptr, &db,
-                                                        &note, 0, decrypt, nullptr))
-      return status;
+    OpenFailureText open_failure;
+    const plat::STATUS opened = OpenDatabaseAndNote(Session, server, path, note_id, nullptr, nullptr, nullptr, &db,
+                                                    &note, 0, decrypt, nullptr, &open_failure);
+    LeaveOpenFailureText(Session, open_failure);
+    if (opened) return opened;
     uint16_t result = kStatusBadArgument;
     if (plat::ItemIsPresent(note, item_name, uint16_t(std::strlen(item_name)))) {
       const LentSource lent(g, db, note, item_name);

@@ -14,20 +14,19 @@
 
 namespace {
 
-ChunkRequestWatcher g_watcher = nullptr;
-void* g_watcher_context = nullptr;
-
 constexpr size_t kFormulaMessageText = 1024;
 
 }  // namespace
 
-void SetChunkRequestWatcher(ChunkRequestWatcher watcher, void* context) {
-  g_watcher = watcher;
-  g_watcher_context = context;
+void SetChunkRequestWatcher(RAZAviZiredod* session, ChunkRequestWatcher watcher, void* context) {
+  if (!session || !session->Globals) return;
+  session->Globals->chunk_request_watcher = watcher;
+  session->Globals->chunk_request_context = context;
 }
 
 void NotifyChunkRequest(KavelRTChunk* chunk, const ChunkRequest& request) {
-  if (g_watcher) g_watcher(chunk, request, g_watcher_context);
+  const SessionGlobals* g = chunk->Session ? chunk->Session->Globals : nullptr;
+  if (g && g->chunk_request_watcher) g->chunk_request_watcher(chunk, request, g->chunk_request_context);
 }
 
 uint16_t CompileFormulaToReturnArea(RAZAviZiredod* session, const char* formula, uint32_t length) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "session/session.h"
+
 class KavelRTChunk;
 class RAZAviZiredod;
 
@@ -16,10 +18,9 @@ struct ChunkRequest {
   const KavelRTChunk* other;
 };
 
-// A watcher sees every request of every chunk before it runs (what the
-// session lends is still in place then); one at a time, null for none.
-using ChunkRequestWatcher = void (*)(KavelRTChunk* chunk, const ChunkRequest& request, void* context);
-void SetChunkRequestWatcher(ChunkRequestWatcher watcher, void* context);
+// A watcher sees every request of the session's chunks before it runs; one
+// at a time per session, null for none.
+void SetChunkRequestWatcher(RAZAviZiredod* session, ChunkRequestWatcher watcher, void* context);
 void NotifyChunkRequest(KavelRTChunk* chunk, const ChunkRequest& request);
 
 // Compiles formula text into the session's return area (the text buffer the

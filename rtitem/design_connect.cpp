@@ -9,6 +9,7 @@
 #include "platform/note.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
+#include "rtitem/open_failure_text.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -77,9 +78,11 @@ uint16_t KavelRTItem::ConnectFormBody(const char* server, const char* path, cons
     if (!TakeDesignItemName(this, item_name)) return kStatusBadConnectionText;
     plat::DBHANDLE db = 0;
     plat::NOTEHANDLE note = 0;
+    OpenFailureText open_failure;
     const uint16_t status =
         OpenDatabaseAndNote(Session, Server, FilePath, NoteID, name, pattern, CopyNameOrNone(copy_name),
-                            &db, &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey));
+                            &db, &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey), &open_failure);
+    LeaveOpenFailureText(Session, open_failure);
     if (status) {
       Status = status;
       return status;
@@ -108,9 +111,11 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
       return kStatusBadInput;
     }
     plat::NOTEHANDLE note = 0;
+    OpenFailureText open_failure;
     const uint16_t status =
         FindNoteOrDesignElement(Session, DatabaseHandle, NoteID, name, pattern, CopyNameOrNone(copy_name),
-                                &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey));
+                                &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey), &open_failure);
+    LeaveOpenFailureText(Session, open_failure);
     if (status) {
       Status = status;
       return status;

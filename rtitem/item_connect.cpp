@@ -5,6 +5,7 @@
 #include "platform/note.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
+#include "rtitem/open_failure_text.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -37,9 +38,11 @@ void OpenOwnNote(KavelRTItem* item, const char* server, const char* path, const 
     item->Status = OpenDatabaseAndNoteByUNID(item->Session, item->Server, item->FilePath,
                                              target.unid, &db, &note, 0, item->AutoDecrypt, key);
   } else {
+    OpenFailureText open_failure;
     item->Status = OpenDatabaseAndNote(item->Session, item->Server, item->FilePath,
                                        target.note_id, nullptr, nullptr, nullptr, &db, &note, 0,
-                                       item->AutoDecrypt, key);
+                                       item->AutoDecrypt, key, &open_failure);
+    LeaveOpenFailureText(item->Session, open_failure);
   }
   item->DatabaseHandle = db;
   item->Handle = note;

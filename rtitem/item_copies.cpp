@@ -12,6 +12,7 @@
 #include "platform/note.h"
 #include "richtext/records/records.h"
 #include "rtitem/connection.h"
+#include "rtitem/open_failure_text.h"
 #include "session/session.h"
 
 namespace {
@@ -49,11 +50,13 @@ struct TargetDocument {
   plat::DBHANDLE db = 0;
   plat::NOTEHANDLE note = 0;
   const char* key = reinterpret_cast<const char*>(item->AttachmentKey);
+  OpenFailureText open_failure;
   plat::STATUS status =
       target.unid ? OpenDatabaseAndNoteByUNID(item->Session, server, path, target.unid, &db, &note, 0,
                                               item->AutoDecrypt, key)
                   : OpenDatabaseAndNote(item->Session, server, path, target.note_id, nullptr, nullptr, nullptr, &db,
-                                        &note, 0, item->AutoDecrypt, key);
+                                        &note, 0, item->AutoDecrypt, key, &open_failure);
+  LeaveOpenFailureText(item->Session, open_failure);
   if (!status) {
     const bool had_item = plat::ItemIsPresent(note, item_name, uint16_t(std::strlen(item_name)));
     status = item->CopyBackend(note, item_name, overwrite);

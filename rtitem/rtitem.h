@@ -9,4 +9,5 @@
 #include "rtitem/link_matching.h"
 #include "rtitem/mime_import.h"
 #include "rtitem/mime_part_value.h"
+#include "rtitem/open_failure_text.h"
 #include "rtitem/whole_number.h"

@@ -54,7 +54,6 @@ void ClearBuildingSlots(SessionGlobals* g) {
   g->properties_formula = 0;
   g->pending_colour = 0;
   g->attachment_time = plat::TIMEDATE{{0, 0}};
-  g->table_columns = 0;
   std::memset(g->ColumnWidths, 0, sizeof g->ColumnWidths);
   std::memset(g->ColumnWidthFlags, 0, sizeof g->ColumnWidthFlags);
   std::memset(g->CellTexts, 0, sizeof g->CellTexts);

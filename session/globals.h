@@ -14,6 +14,11 @@ class zipstorage;
 struct LinkMatchingCache;
 struct render_info;
 struct cachedstuff_info;
+struct ChunkRequest;
+
+// Sees a request of one of the session's chunks before it runs (what the
+// session lends is still in place then); set by tests, null for none.
+using ChunkRequestWatcher = void (*)(KavelRTChunk* chunk, const ChunkRequest& request, void* context);
 
 inline constexpr uint32_t kSavedParagraphMax = 1000;
 
@@ -94,7 +99,8 @@ struct SessionGlobals {
   uint64_t link_formula;        // the value formula of link matching: a running computation, or 0
   uint64_t properties_formula;  // the properties formula of link matching: a running computation, or 0
   uint32_t pending_colour;
-  uint16_t table_columns;
+  ChunkRequestWatcher chunk_request_watcher;  // and what it is handed
+  void* chunk_request_context;
   uint8_t ColumnWidths[1280];          // see TableColumnWidth below
   uint8_t ColumnWidthFlags[1280];
   char* CellTexts[64];                 // the cell or column option texts (first 20 used)

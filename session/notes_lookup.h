@@ -5,6 +5,8 @@
 // database of a replica ID.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/types.h"
 
@@ -18,16 +20,22 @@ class RAZAviZiredod;
 [[nodiscard]] plat::STATUS OpenDatabaseByName(RAZAviZiredod* session, const char* server, const char* path,
                                 plat::DBHANDLE* db);
 
+// The platform's text for the status of a note open that failed, set only
+// then: the exported caller leaves it where a host reads it.
+using OpenFailureText = std::optional<std::string>;
+
 // Looks up the design note `design_name` when given (pattern "*" means a
 // shared field, class 1024; anything else a class-4 note with that pattern),
 // else takes `note_id`, and opens the note. With a copy name the caller gets
 // an unsaved copy under a new originator ID and a free design name (see
-// design_copy.cpp) instead of the note itself.
+// design_copy.cpp) instead of the note itself. A note that cannot be
+// opened sets *open_failure (when given) to the platform's text.
 [[nodiscard]] plat::STATUS FindNoteOrDesignElement(RAZAviZiredod* session, plat::DBHANDLE db,
                                      plat::NOTEID note_id, const char* design_name,
                                      const char* pattern, const char* copy_name,
                                      plat::NOTEHANDLE* note, uint32_t open_flags,
-                                     int auto_decrypt, const char* key);
+                                     int auto_decrypt, const char* key,
+                                     OpenFailureText* open_failure = nullptr);
 
 // Opens a note by universal ID; the handle is written only on success.
 [[nodiscard]] plat::STATUS OpenNoteByUNID(RAZAviZiredod* session, plat::DBHANDLE db,
@@ -35,12 +43,12 @@ class RAZAviZiredod;
                             uint16_t open_flags, int auto_decrypt, const char* key);
 
 // The database, then the note in it. When the note step fails the database
-// is closed again and both handles are 0.
+// is closed again and both handles are 0; *open_failure as above.
 [[nodiscard]] plat::STATUS OpenDatabaseAndNote(RAZAviZiredod* session, const char* server, const char* path,
                                  plat::NOTEID note_id, const char* design_name,
                                  const char* pattern, const char* copy_name, plat::DBHANDLE* db,
                                  plat::NOTEHANDLE* note, uint32_t open_flags, int auto_decrypt,
-                                 const char* key);
+                                 const char* key, OpenFailureText* open_failure = nullptr);
 [[nodiscard]] plat::STATUS OpenDatabaseAndNoteByUNID(RAZAviZiredod* session, const char* server,
                                        const char* path, const plat::UNIVERSALNOTEID* unid,
                                        plat::DBHANDLE* db, plat::NOTEHANDLE* note,

@@ -47,14 +47,16 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
 }
 
 [[nodiscard]] plat::STATUS OpenNoteByID(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEID note_id,
-                          uint32_t open_flags, plat::NOTEHANDLE* note) {
+                          uint32_t open_flags, plat::NOTEHANDLE* note, OpenFailureText* open_failure) {
   const uint32_t flags = open_flags ? open_flags | plat::OPEN_EXPAND : plat::OPEN_EXPAND;
   const plat::STATUS status = plat::NoteOpen(db, note_id, flags, note);
   if (status == 0) return 0;
   ShowStatusMessage("TARNO: Unable to find note using NoteID.");
   if (session) {
-    plat::StatusText(status, session->ScratchText2, kPlatformTextMax);
-    ShowStatusMessage(session->ScratchText2);
+    char text[kPlatformTextMax];
+    plat::StatusText(status, text, sizeof text);
+    ShowStatusMessage(text);
+    if (open_failure) *open_failure = text;
   }
   return status;
 }
@@ -100,14 +102,14 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
                                      plat::NOTEID note_id, const char* design_name,
                                      const char* pattern, const char* copy_name,
                                      plat::NOTEHANDLE* note, uint32_t open_flags,
-                                     int auto_decrypt, const char* key) {
+                                     int auto_decrypt, const char* key, OpenFailureText* open_failure) {
   if (!note) return kStatusBadArgument;
   if (design_name) {
     const plat::STATUS status = LookUpDesignName(session, db, design_name, pattern, &note_id);
     if (status) return status;
   }
   plat::NOTEHANDLE opened = 0;
-  const plat::STATUS status = OpenNoteByID(session, db, note_id, open_flags, &opened);
+  const plat::STATUS status = OpenNoteByID(session, db, note_id, open_flags, &opened, open_failure);
   if (status) return status;
   DecryptWhenSealed(opened, auto_decrypt, key);
   if (!copy_name || !*copy_name) {
@@ -137,12 +139,12 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
                                  plat::NOTEID note_id, const char* design_name,
                                  const char* pattern, const char* copy_name, plat::DBHANDLE* db,
                                  plat::NOTEHANDLE* note, uint32_t open_flags, int auto_decrypt,
-                                 const char* key) {
+                                 const char* key, OpenFailureText* open_failure) {
   if (!db || !note) return kStatusBadArgument;
   plat::STATUS status = OpenDatabaseByName(session, server, path, db);
   if (status) return status;
   status = FindNoteOrDesignElement(session, *db, note_id, design_name, pattern, copy_name, note,
-                                   open_flags, auto_decrypt, key);
+                                   open_flags, auto_decrypt, key, open_failure);
   if (status) {
     plat::DbClose(*db);
     *db = 0;

@@ -73,11 +73,6 @@ void EvaluateComputationText(plat::FORMULAHANDLE computation, plat::NOTEHANDLE n
 [[nodiscard]] plat::STATUS FormatItemValue(RAZAviZiredod* session, uint16_t hide_when_flags, plat::NOTEHANDLE note,
                                          const cdrecord_info* field, const cdrecord_info* field_extension, int store,
                                          std::string* text);
-// The same text and its length in the session's return area, for the
-// field renderings that hand it on there.
-[[nodiscard]] plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
-                                 plat::NOTEHANDLE note, const cdrecord_info* field,
-                                 const cdrecord_info* field_extension, int store);
 
 // Appends a number to the note's number-list item (an item holding one
 // number becomes a list). 0 (also when duplicates are not allowed and the

@@ -193,17 +193,12 @@ std::string PopupText(const char* title) {
                               &owned, import->style_sheet, import->second_sheet);
   const bool border = width && std::atoi(width) >= 1;
   if (width && owned) HtmlFree(width);
-  RAZAviZiredod* session = ActionSession(context);
-  const size_t length = text.size() < kReturnAreaSize - 1 ? text.size() : kReturnAreaSize - 1;
-  std::memcpy(session->ReturnArea, text.data(), length);
-  session->ReturnArea[length] = '\0';
-  session->ReturnLength = uint16_t(length);
+  // The popup text is held to what a return text holds.
+  const std::string_view code(text.data(), text.size() < kReturnAreaSize - 1 ? text.size() : kReturnAreaSize - 1);
   const char* options = border ? "LeaveHotspotUnfinished='Yes' AddBorder='yes'" : "LeaveHotspotUnfinished='Yes'";
   const plat::STATUS status = CreateButton(kPopupKind, border ? kPopupBorderFlags : kPopupFlags, nullptr, 0, options,
-                                           uint16_t(std::strlen(options)),
-                                           std::string_view(session->ReturnArea, session->ReturnLength), context);
-  session->ReturnArea[0] = '\0';
-  session->ReturnLength = 0;
+                                           uint16_t(std::strlen(options)), code, context);
+  AnswerActionText(context, {});  // a popup leaves the caller's return text empty
   import->popup_open = status == 0;
   return status;
 }

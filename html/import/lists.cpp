@@ -328,7 +328,7 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, con
   }
   ++import->list_depth;
   ResetParagraphSettings(context, import);
-  ActionSession(context)->ReturnLength = 0;
+  AnswerActionText(context, {});  // the caller's return text is cleared
   std::string words = ListTypeWord(import, node, import->list_depth);
   AddSpacing(import, node, "margin-bottom", "Below", words);
   AddSpacing(import, node, "margin-top", "Above", words);

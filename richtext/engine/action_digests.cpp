@@ -42,10 +42,12 @@ const cdrecord_info* FirstImageHeader(const rtbody_info* list) {
 }
 
 [[nodiscard]] plat::STATUS DigestImageResource(RAZAviZiredod* session, plat::DBHANDLE database, const char* resource_name,
-                                 char* digest_text) {
+                                 char* digest_text, OpenFailureText* open_failure) {
   if (!resource_name || !*resource_name || !digest_text) return kStatusBadInput;
   plat::NOTEHANDLE note = 0;
-  if (FindNoteOrDesignElement(session, database, 0, resource_name, "+i", nullptr, &note, 0, 0, nullptr) || !note)
+  if (FindNoteOrDesignElement(session, database, 0, resource_name, "+i", nullptr, &note, 0, 0, nullptr,
+                              open_failure) ||
+      !note)
     return kStatusNotFound;
   const plat::STATUS status = DigestImageData(session, note, digest_text);
   plat::NoteClose(note);

@@ -3,6 +3,8 @@
 // and a rich text field no longer stored as MIME.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -180,7 +182,16 @@ struct RenderWork {
   const uint8_t* field;
   uint32_t x;  // the first flag value of the field extension
   uint8_t* work;
+  std::string value;  // the field's value as text, until choice marks or a control take it
 };
+
+// The value text is also the operation's long answer: the last field's
+// value stays for the caller unless its marks or control took it.
+void SetValueText(RenderWork& w, std::string text) {
+  w.value = std::move(text);
+  AnswerActionText(w.c, w.value);
+}
+void ClearValueText(RenderWork& w) { SetValueText(w, {}); }
 
 uint16_t KeywordStyle(const RenderWork& w) {
   uint16_t style = (w.parts.flags & field::kRadioButtons) ? 1 : 0;
@@ -199,14 +210,13 @@ void KeywordHead(const RenderWork& w, uint16_t count) {
 
 // The keyword record of choices listed in the field.
 uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
-  RAZAviZiredod* session = w.c->session;
   const uint8_t* choices = w.field + w.parts.choices_at;
   const uint32_t length = n + w.parts.choices_length + 14;
   if (length > kLongestConvertible) return 0;
   KeywordHead(w, n);
   std::memset(w.work + kKeywordMarks, '0', n);
   std::memcpy(w.work + kKeywordMarks + n, choices, w.parts.choices_length);
-  MarkChoices(choices, w.parts.choices_length, w.work + kKeywordMarks, session->ReturnArea, session->ReturnLength);
+  MarkChoices(choices, w.parts.choices_length, w.work + kKeywordMarks, w.value.data(), uint16_t(w.value.size()));
   return length;
 }
 
@@ -232,16 +242,16 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
       KeywordHead(w, count);
       std::memset(w.work + kKeywordMarks, '0', count);
       std::memcpy(w.work + kKeywordMarks + count, value + 2, result.length - 2);
-      MarkChoices(value + 2, result.length - 2, w.work + kKeywordMarks, session->ReturnArea, session->ReturnLength);
+      MarkChoices(value + 2, result.length - 2, w.work + kKeywordMarks, w.value.data(), uint16_t(w.value.size()));
     }
   } else {
-    const uint16_t n = session->ReturnLength;
+    const uint16_t n = uint16_t(w.value.size());
     *length = n + 17u;
     KeywordHead(w, 1);
     w.work[kKeywordMarks] = '1';
     WriteWord(w.work + kKeywordMarks + 1, 1);
     WriteWord(w.work + kKeywordMarks + 3, n);
-    std::memcpy(w.work + kKeywordMarks + 5, session->ReturnArea, n);
+    std::memcpy(w.work + kKeywordMarks + 5, w.value.data(), n);
   }
   if (value) plat::MemUnlock(result.value);
   if (result.value) plat::MemFree(result.value);
@@ -254,7 +264,6 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
 }
 
 [[nodiscard]] plat::STATUS RenderKeywords(RenderWork& w) {
-  RAZAviZiredod* session = w.c->session;
   cdwriter_info* writer = &w.c->writer;
   const bool framed = w.x >= extension::kFrameStyle;
   if (framed)
@@ -268,8 +277,7 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
     } else if (plat::STATUS status = ComputedKeywords(w, &length)) {
       return status;
     }
-    session->ReturnLength = 0;
-    session->ReturnArea[0] = 0;
+    ClearValueText(w);
     WriteWord(w.work + kRecordLengthField, uint16_t(length));
     if (plat::STATUS status = AppendCDRecord(w.work, kSigKeywordChoices, length + (length & 1), writer)) return status;
   }
@@ -277,7 +285,6 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
 }
 
 [[nodiscard]] plat::STATUS RenderControl(RenderWork& w) {
-  RAZAviZiredod* session = w.c->session;
   const cdrecord_info* control = w.group.control;
   const uint32_t flags2 = w.group.extension ? RecordDword(w.group.extension->data, w.group.extension->record_length,
                                                           extension::kFlags2)
@@ -298,22 +305,18 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
     std::snprintf(options, sizeof options, "TextCtl='yes' CtlWidth='%d' CtlHeight='%d'", int(width), int(height));
   }
   if (!options[0]) return 0;
-  const std::string_view value(session->ReturnArea, session->ReturnLength);
-  const plat::STATUS status = CreateButton(35, 8, value.data(), uint16_t(value.size()), options,
-                                           uint16_t(std::strlen(options)), value, w.c);
-  const uint32_t clear = session->ReturnLength ? session->ReturnLength : 100;
-  std::memset(session->ReturnArea, 0, clear);
-  session->ReturnLength = 0;
+  const plat::STATUS status = CreateButton(35, 8, w.value.data(), uint16_t(w.value.size()), options,
+                                           uint16_t(std::strlen(options)), w.value, w.c);
+  ClearValueText(w);
   return status;
 }
 
 // The value text in the field's font, with the field's class and name.
 [[nodiscard]] plat::STATUS WriteValueText(RenderWork& w) {
-  RAZAviZiredod* session = w.c->session;
   cdwriter_info* writer = &w.c->writer;
   rtbackend_info* backend = w.c->chunk->Item->Backend;
   if (plat::STATUS status = AppendCDBegin(kSigText, 0, writer)) return status;
-  if (plat::STATUS status = AppendCDText(session->ReturnArea, session->ReturnLength, backend->TextTemplate, writer))
+  if (plat::STATUS status = AppendCDText(w.value.data(), uint16_t(w.value.size()), backend->TextTemplate, writer))
     return status;
   const uint32_t class_length = sizeof kFieldClass - 1;
   const uint32_t exact = html_attributes::kHead + class_length + w.parts.name_length;
@@ -332,9 +335,11 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
   RAZAviZiredod* session = w.c->session;
   rtbackend_info* backend = w.c->chunk->Item->Backend;
   std::memcpy(backend->TextTemplate + kTextFont, w.field + field::kFont, 4);
-  if (plat::STATUS status = FormatItemValueText(session, 0, session->Globals->lookup_note, w.group.field,
-                                                w.group.extension, 0))
-    return status;
+  std::string value;
+  const plat::STATUS status =
+      FormatItemValue(session, 0, session->Globals->lookup_note, w.group.field, w.group.extension, 0, &value);
+  SetValueText(w, std::move(value));
+  if (status) return status;
   const bool keyword = (w.parts.flags & field::kKeywords) && w.group.extension &&
                        ((w.x & extension::kStyleBits) ||
                         (!(w.parts.flags & field::kCheckBoxes) != !(w.parts.flags & field::kRadioButtons)));
@@ -351,8 +356,7 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
   RenderWork w{};
   w.c = c;
   w.group = CollectGroup(c->node);
-  session->ReturnArea[0] = 0;
-  session->ReturnLength = 0;
+  ClearValueText(w);
   if (!w.group.field) return 0;
   w.field = w.group.field->data;
   if (!ReadFieldParts(w.field, w.group.field->record_length, &w.parts)) return 0;

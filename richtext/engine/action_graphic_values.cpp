@@ -485,9 +485,12 @@ bool DroppedByStorage(const rtaction_info* c) {
   } else if (s == kSigImageHeader && c->node) {
     c->done = 1;
     if (const cdrecord_info* resource = ImageResourceAfterHeader(c->node, false)) {
-      if (!ResourceIsFormula(resource))
+      if (!ResourceIsFormula(resource)) {
+        OpenFailureText open_failure;
         status = DigestImageResource(c->session, c->chunk->Item->DatabaseHandle, ResourceNameText(resource).c_str(),
-                                     digest);
+                                     digest, &open_failure);
+        AnswerOpenFailure(c, open_failure);
+      }
     } else {
       status = DigestImageRecord(c->node, digest);
     }

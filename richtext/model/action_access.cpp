@@ -29,6 +29,14 @@ char* ActionText2(const rtaction_info* action) { return action->text2; }
 
 int32_t ActionImpliedProperties(const rtaction_info* action) { return action->implied_properties; }
 
+void AnswerActionText(rtaction_info* action, std::string_view text) {
+  if (action->answer) action->answer->returned.Put(text);
+}
+
+void AnswerOpenFailure(rtaction_info* action, const std::optional<std::string>& text) {
+  if (text && action->answer) action->answer->second.Put(*text);
+}
+
 void ClearActionLinkNumbers(rtaction_info* action) { action->number2 = action->number3 = action->number4 = 0; }
 
 void ActionRelease::operator()(rtaction_info* action) const { delete action; }

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 class KavelRTChunk;
 class KavelRTItem;
@@ -37,6 +40,14 @@ char* ActionText1(const rtaction_info* action);
 void SetActionText1(rtaction_info* action, char* text);
 char* ActionText2(const rtaction_info* action);
 int32_t ActionImpliedProperties(const rtaction_info* action);
+// Sets the operation's long answer, the text its caller finds in the
+// session's return area afterwards; nothing when the operation answers
+// nothing (a builder called outside a chunk request).
+void AnswerActionText(rtaction_info* action, std::string_view text);
+// A note open that failed leaves the platform's text as the operation's
+// second short answer, where the caller finds it after the request;
+// nothing when the open did not fail or the operation answers nothing.
+void AnswerOpenFailure(rtaction_info* action, const std::optional<std::string>& text);
 void ClearActionLinkNumbers(rtaction_info* action);
 
 struct ActionRelease {

@@ -94,6 +94,7 @@ class RenderedFields : public enginetest::EngineTest {
     c.chunk = Chunk("Everything");
     c.action_code = kActionAppendRenderedNote;
     c.modifies = 1;
+    c.answer = answer_;
     ReleaseRecordList(&session_, item_->Backend->OutputRecords);
     EXPECT_EQ(InitRecordWriter(&c.writer, &session_, item_.get()), 0);
     const plat::STATUS copied = CopyForeignRecords(c.chunk, &c, 0);
@@ -106,6 +107,7 @@ class RenderedFields : public enginetest::EngineTest {
 
   plat::NOTEHANDLE document_ = 0;
   int forms_ = 0;
+  ActionAnswer* answer_ = nullptr;  // the operation's answer, when the test looks at it
 };
 
 const Bytes* Find(const std::vector<Bytes>& records, uint16_t signature) {
@@ -192,6 +194,32 @@ TEST_F(RenderedFields, OtherFieldsAreCopiedAsTheyAre) {
   const std::vector<Bytes> colour =
       Render(FieldGroup(FieldRecord("Shade", 0), Extension(0, 0x00100000)), {testsupport::TextItem("Shade", "red")});
   EXPECT_GT(colour.size(), out.size());
+}
+
+// The last field's value text is the operation's long answer: a plain
+// field's value stays; one that went into choice marks or a control is
+// cleared.
+TEST_F(RenderedFields, TheLastFieldsValueIsLeftAsTheLongAnswer) {
+  struct Case {
+    const char* what;
+    Bytes field;
+    uint32_t extension2;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"plain", FieldRecord("Name", 0), 0, "Ann"},
+      {"keywords", FieldRecord("Name", 0x0200, TextList({"Ann", "Bob"})), 0, ""},
+      {"colour", FieldRecord("Name", 0), 0x00100000, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ActionAnswer answer;
+    answer_ = &answer;
+    Render(FieldGroup(k.field, Extension(0, k.extension2)), {testsupport::TextItem("Name", "Ann")});
+    answer_ = nullptr;
+    EXPECT_TRUE(answer.returned.set);
+    EXPECT_EQ(answer.returned.text, k.left);
+  }
 }
 
 TEST_F(RenderedFields, AFieldAfterASectionTitleIsPassedOverWhole) {

@@ -518,6 +518,7 @@ TEST_F(JSONScripts, TableColumnTextsAreLentForTheTablesRequestAlone) {
     uint16_t table_width = 0;
   } seen;
   SetChunkRequestWatcher(
+      &session_,
       [](KavelRTChunk* chunk, const ChunkRequest& request, void* context) {
         if (request.action != kActionAppendTable) return;
         auto* s = static_cast<Seen*>(context);
@@ -529,7 +530,7 @@ TEST_F(JSONScripts, TableColumnTextsAreLentForTheTablesRequestAlone) {
       &seen);
   const std::string out =
       RunOnChunk(R"({"method":"AppendTable","params":[1,3,"","Width=96px","Width=50%",2],"id":1})");
-  SetChunkRequestWatcher(nullptr, nullptr);
+  SetChunkRequestWatcher(&session_, nullptr, nullptr);
   EXPECT_EQ(out, "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
   EXPECT_EQ(seen.requests, 1);
   EXPECT_EQ(seen.texts[0], "Width=96px CellHTMLOther=\"width='96'\"");

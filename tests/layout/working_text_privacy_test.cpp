@@ -1,9 +1,8 @@
 // Only the exported layer writes the session's working texts: the folders
 // that define the exported classes, the script runner, and the session
 // class's own members. The layers below take and return typed values. The
-// files below that still name a working text are listed with the reason,
-// so the list shows what is left to move up; a listed file that no longer
-// names one fails the check until it is taken off.
+// session's own files are listed with the reason; a listed file that no
+// longer names one fails the check until it is taken off.
 #include "tests/layout/working_text_rules.h"
 
 #include <fstream>
@@ -32,17 +31,6 @@ layout::WorkingTextRules LibraryRules() {
       {"session/session.cpp", "the session's constructor sets the return length"},
       {"session/globals.cpp", "InitializeGlobalVariables clears the working texts"},
       {"session/properties.cpp", "the session's property reader answers in the slot its row names"},
-      // Still to move up. Most of these hand a value through a working text
-      // that their own tests write or read (the value actions' answers, the
-      // formula handed in, the markup left behind): they move up together with
-      // those tests, by giving the operation's context typed fields.
-      {"session/notes_open.cpp", "a failed note open leaves the platform's text in the second scratch text"},
-      {"copy/rendered_fields.cpp", "a rendered field's value travels in the return area"},
-      {"richtext/engine/action_field_values.cpp",
-       "renders a field's value through FormatItemValueText, which answers in the return area"},
-      {"html/import/inline_elements.cpp", "an inline element's text travels in the return area"},
-      {"html/import/lists.cpp", "clears the return length a list's text left"},
-      {"render/field_value_text.cpp", "FormatItemValueText answers the field's text in the return area for the field renderings that hand it on there"},
   };
   return rules;
 }

@@ -354,3 +354,22 @@ TEST_F(AppendStructure, RenderedNoteTakesTheFormOfTheNote) {
 }
 
 }  // namespace
+
+namespace {
+
+// A watcher sees the requests of its own session's chunks only: another
+// session working at the same time is not watched.
+TEST_F(AppendStructure, AWatcherSeesTheRequestsOfItsOwnSessionOnly) {
+  RAZAviZiredod other;
+  auto item = std::make_unique<KavelRTItem>(&other);
+  ASSERT_EQ(item->ConnectBackend(note_, "Body", 0), 0);
+  auto* chunk = new KavelRTChunk(&other, item.get());
+  ASSERT_EQ(chunk->DefineChunk(nullptr, "Everything"), chunk);
+  (void)chunk->AppendText("x", 1, nullptr);
+  EXPECT_TRUE(sent_.empty());
+  (void)Chunk("Everything")->AppendText("y", 1, nullptr);
+  EXPECT_FALSE(sent_.empty());
+  delete chunk;
+}
+
+}  // namespace

@@ -47,12 +47,12 @@ inline std::string Copy(const char* text) { return text ? std::string(text) : st
 class RequestTest : public enginetest::EngineTest {
  protected:
   RequestTest() {
-    SetChunkRequestWatcher(&Watch, this);
+    SetChunkRequestWatcher(&session_, &Watch, this);
     plat::SetHostMessageHandler(&Capture);
     Shown().clear();
   }
   ~RequestTest() override {
-    SetChunkRequestWatcher(nullptr, nullptr);
+    SetChunkRequestWatcher(&session_, nullptr, nullptr);
     plat::SetHostMessageHandler(nullptr);
   }
 

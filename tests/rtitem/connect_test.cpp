@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
 #include "platform/database.h"
+#include "platform/status.h"
 #include "richtext/records/loader.h"
 #include "rtitem/connection.h"
 #include "richtext/model/rtbackend.h"
@@ -139,6 +141,44 @@ TEST_F(Connect, FailuresGiveTheirStatusAndMessage) {
     EXPECT_EQ(item.IsConnected, 0);
     EXPECT_EQ(item.Handle, 0u);
     EXPECT_TRUE(MessageShown(c.message)) << (Messages().empty() ? "" : Messages()[0]);
+  }
+}
+
+// A note that cannot be opened leaves the platform's text for its status in
+// the session's second scratch text; other failures leave that text alone.
+TEST_F(Connect, ANoteThatCannotBeOpenedLeavesThePlatformsText) {
+  const std::string path = db_.path();
+  plat::UNIVERSALNOTEID stranger{};
+  stranger.Note.Innards[0] = 0x1234;
+  struct Case {
+    const char* label;
+    std::function<uint16_t(KavelRTItem&)> call;
+    bool platform_text;
+  } cases[] = {
+      {"connect", [&](KavelRTItem& i) { return i.Connect("", path.c_str(), uint32_t(0x7777), "Body", 0, nullptr); },
+       true},
+      {"create", [&](KavelRTItem& i) { return i.Create("", path.c_str(), uint32_t(0x7777), "Body", 1, nullptr); },
+       true},
+      {"append another item",
+       [&](KavelRTItem& i) {
+         EXPECT_EQ(i.Connect("", path.c_str(), uint32_t(id_), "Body", 0, nullptr), 0);
+         return i.DefineChunk("Everything")->AppendRTItem("", path.c_str(), 0x7777, "Body");
+       },
+       true},
+      {"universal ID", [&](KavelRTItem& i) { return i.Connect("", path.c_str(), &stranger, "Body", 0, nullptr); },
+       false},
+      {"database", [&](KavelRTItem& i) { return i.Connect("", "nowhere.nsf", uint32_t(id_), "Body", 0, nullptr); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::snprintf(session_.ScratchText2, sizeof session_.ScratchText2, "kept");
+    KavelRTItem item(&session_);
+    const uint16_t status = c.call(item);
+    ASSERT_NE(status, 0);
+    char text[1024] = "kept";
+    if (c.platform_text) plat::StatusText(status, text, sizeof text);
+    EXPECT_STREQ(session_.ScratchText2, text);
   }
 }
 

@@ -2,6 +2,7 @@
 // the default form; the local database of a replica ID.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,8 +174,9 @@ TEST_F(NotesLookup, AFailedNoteStepLeavesNothingOpen) {
   const size_t live = plat::MemLiveCount();
   plat::DBHANDLE db = 77;
   plat::NOTEHANDLE note = 77;
+  OpenFailureText open_failure;
   EXPECT_EQ(OpenDatabaseAndNote(S(), nullptr, "lookup.nsf", 99999, nullptr, nullptr, nullptr, &db,
-                                &note, 0, 0, nullptr),
+                                &note, 0, 0, nullptr, &open_failure),
             plat::ERR_NOTE_NOT_FOUND);
   EXPECT_EQ(db, 0u);
   EXPECT_EQ(note, 0u);
@@ -182,7 +184,7 @@ TEST_F(NotesLookup, AFailedNoteStepLeavesNothingOpen) {
   char text[128];
   plat::StatusText(plat::ERR_NOTE_NOT_FOUND, text, sizeof text);
   EXPECT_TRUE(MessageShown(text));
-  EXPECT_STREQ(S()->ScratchText2, text);
+  EXPECT_EQ(open_failure, std::optional<std::string>(text));
 
   Messages().clear();
   db = note = 77;
@@ -192,6 +194,13 @@ TEST_F(NotesLookup, AFailedNoteStepLeavesNothingOpen) {
   EXPECT_EQ(db, 0u);
   EXPECT_EQ(note, 0u);
   EXPECT_TRUE(MessageShown("TARNO: Unable to find design element 'Nowhere'."));
+  // Only a note that could not be opened gives the platform's text.
+  open_failure.reset();
+  db = note = 77;
+  EXPECT_NE(OpenDatabaseAndNote(S(), nullptr, "lookup.nsf", 0, "Nowhere", nullptr, nullptr, &db,
+                                &note, 0, 0, nullptr, &open_failure),
+            0);
+  EXPECT_FALSE(open_failure.has_value());
 
   // Suppressed messages are not shown; the status stays.
   Messages().clear();

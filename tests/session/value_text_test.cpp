@@ -445,21 +445,20 @@ TEST_F(FieldText, MissingOrOverrunningRecordsAreRefused) {
   EXPECT_EQ(Show(Bytes(record.begin(), record.begin() + 20)), "status 257");
 }
 
-// The field renderings that hand the text on read it from the return area,
-// with its length; a refused record leaves it empty.
-TEST_F(FieldText, TheReturnAreaFormHoldsTheSameText) {
+// The text is answered whole, with its length; a refused record leaves no
+// text behind, whatever the caller's text held.
+TEST_F(FieldText, TheAnsweredTextIsWholeAndARefusalEmptiesIt) {
   Set(testsupport::TextItem("Title", "shown here"));
   FieldSpec spec;
   spec.name = "Title";
   const Bytes record = FieldRecord(spec);
   cdrecord_info* node = NewOwningRecordNode(record.data(), 0xFF8A, uint32_t(record.size()), uint32_t(record.size()));
-  EXPECT_EQ(FormatItemValueText(S(), 0, note(), node, nullptr, 0), 0);
+  std::string text;
+  EXPECT_EQ(FormatItemValue(S(), 0, note(), node, nullptr, 0, &text), 0);
   DeleteRecordNode(node);
-  EXPECT_EQ(std::string(S()->ReturnArea, S()->ReturnLength), "shown here");
-  EXPECT_EQ(S()->ReturnArea[S()->ReturnLength], '\0');
-  EXPECT_EQ(FormatItemValueText(S(), 0, note(), nullptr, nullptr, 0), 257);
-  EXPECT_EQ(S()->ReturnLength, 0);
-  EXPECT_STREQ(S()->ReturnArea, "");
+  EXPECT_EQ(text, "shown here");
+  EXPECT_EQ(FormatItemValue(S(), 0, note(), nullptr, nullptr, 0, &text), 257);
+  EXPECT_EQ(text, "");
 }
 
 // List entries are written one after another into the return area: the text

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include <memory>
@@ -808,6 +809,28 @@ TEST_F(TableAppend, AfterANestedTableTheCellParagraphLosesThePagesInch) {
   const auto z = std::find_if(reference, records.end(), [](const auto& r) { return r.Text() == "z"; });
   ASSERT_NE(z, records.end());
   EXPECT_TRUE(std::none_of(reference + 1, z, [](const auto& r) { return r.signature == kSigPabReference; }));
+}
+
+// A list and a text popup empty the caller's return text; other elements
+// leave it as it was.
+TEST_F(TableAppend, ListsAndTextPopupsEmptyTheReturnText) {
+  struct Case {
+    const char* body;
+    const char* left;
+  } cases[] = {
+      {"<ul><li>a</li></ul>", ""},
+      {"<abbr title='tip'>t</abbr>", ""},
+      {"<p>plain</p>", "kept"},
+  };
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::strcpy(session_.ReturnArea, "kept");
+    session_.ReturnLength = 4;
+    ASSERT_EQ(chunk->AppendHTML("INLINE", (std::string("<html><body>") + c.body + "</body></html>").c_str(), ""), 0);
+    EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), c.left);
+  }
 }
 
 TEST_F(TableAppend, AnchorsAndUrlLinks) {

@@ -406,6 +406,31 @@ TEST_F(ImageImport, MapAreasGetFirstAndLastFlags) {
   EXPECT_EQ(naming(kSigEnd, kSigImageMap), 1u);
 }
 
+// Whatever an earlier call left in the session's return area is no code of
+// the page: a positioned div's layer gets no hide formula from it, and no
+// record of the page holds it, an image map's area included, while the
+// session's code kind is a formula.
+TEST_F(ImageImport, AStaleReturnAreaTextIsNeitherAHideFormulaNorAnAreaAction) {
+  const std::string stale = "left over by another call";
+  std::memcpy(session_.ReturnArea, stale.c_str(), stale.size() + 1);
+  session_.ReturnLength = uint16_t(stale.size());
+  session_.Globals->HotspotCodeKind = 1;
+  const std::string html = std::string("<html><body><div style='position:absolute;left:10px'>a</div>"
+                                       "<img usemap='#m' src='data:image/gif;base64,") +
+                           kGifBase64 + "'><map name='m'><area shape='rect' coords='0,0,1,1' href='http://a/'></map></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  size_t layers = 0;
+  size_t areas = 0;
+  for (cdrecord_info* r : Of(kSigBegin)) {
+    layers += Word(r, 4) == kSigLayer;
+    areas += Word(r, 4) == kSigImageMapArea;
+  }
+  ASSERT_EQ(layers, 1u);
+  ASSERT_EQ(areas, 1u);
+  EXPECT_TRUE(Of(kSigHideFormula).empty());
+  EXPECT_FALSE(AnyRecordHolds(stale));
+}
+
 // Pictures find their maps by name in any case, before or after them; of
 // two maps of one name the first found serves.
 TEST_F(ImageImport, PicturesShareTheFirstMapOfTheirName) {

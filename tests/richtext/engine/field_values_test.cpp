@@ -134,6 +134,42 @@ TEST_F(FieldValues, ComputedChoicesTooLongForOneRecordFailAndLeaveTheBody) {
   EXPECT_EQ(StoredRecords(), before);
 }
 
+// The last rendered field's value text is what the request leaves in the
+// return area: a plain field's value stays, one that went into choice marks
+// or a control is cleared, and a keyword record that cannot be built leaves
+// the value with the failure.
+TEST_F(FieldValues, TheLastFieldsValueTextIsLeftInTheReturnArea) {
+  struct Case {
+    const char* what;
+    uint16_t flags;
+    std::string choices;
+    uint32_t extension2;
+    uint16_t status;
+    const char* left;
+  };
+  const std::string too_many =
+      std::string(2, '\0') + CompiledFormula("x := \"abcdefghij\"; @For(n := 1; n <= 13; n := n + 1; x := x : x); x");
+  const Case cases[] = {
+      {"plain", 0, "", 0, 0, "abcdefghij"},
+      {"check boxes", 0x200 | 0x4000, ChoiceList({"abcdefghij", "b"}), 0, 0, ""},
+      {"colour control", 0, "", 0x100000, 0, ""},
+      {"choices too long", 0x200 | 0x4000, too_many, 0, kStatusBufferTooSmall, "abcdefghij"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FieldSpec f;
+    f.flags = k.flags;
+    f.name = "Size";
+    f.choices = k.choices;
+    UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(f), FieldExtension(0, k.extension2), EndRecord(0xFF8A)}),
+            {TextItem("Size", "abcdefghij")});
+    EXPECT_EQ(Render(), k.status);
+    EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), k.left);
+    EXPECT_EQ(session_.ReturnArea[session_.ReturnLength], '\0');
+    EXPECT_EQ(Scratch3(), "Size");
+  }
+}
+
 TEST_F(FieldValues, RichTextFieldsAndFieldsAfterASectionStay) {
   FieldSpec rich;
   rich.type = 1;
