@@ -66,15 +66,31 @@ std::string FolderOfBatch(const LayerTable& table, const std::string& sources) {
   return folder;
 }
 
+// The object files the build lists, one path a line; empty when there is no
+// list.
+std::set<std::string> ListedObjects(const fs::path& list) {
+  std::set<std::string> listed;
+  if (list.empty()) return listed;
+  std::ifstream in(list);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) listed.insert(fs::path(line).lexically_normal().generic_string());
+  return listed;
+}
+
 // The object files under the root whose sources lie in the table's folders,
 // each with its source's path (a unity build's batch with all its sources)
-// and folder.
-object_list LibraryObjects(const fs::path& root, const fs::path& source_root, const LayerTable& table) {
+// and folder. With a list, only the objects it names count: a build folder
+// switched between plain and batched builds keeps the other kind's objects,
+// which no longer go into the library.
+object_list LibraryObjects(const fs::path& root, const fs::path& source_root, const LayerTable& table,
+                           const fs::path& object_list_file) {
+  const std::set<std::string> listed = ListedObjects(object_list_file);
   object_list objects;
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
     const std::string name = fs::relative(it->path(), root).generic_string();
     if (!it->is_regular_file() || !name.ends_with(kObjectSuffix)) continue;
+    if (!object_list_file.empty() && !listed.count(it->path().lexically_normal().generic_string())) continue;
     std::string source = name.substr(0, name.size() - kObjectSuffix.size());
     std::string folder = FolderOf(table, source);
     if (source.ends_with(kBatchSuffix)) {
@@ -135,8 +151,8 @@ bool ReadSymbols(const object_list& objects, size_t first, size_t last,
 }  // namespace
 
 std::vector<SourceSymbol> ReadSourceSymbols(const fs::path& objects_root, const fs::path& source_root,
-                                            const LayerTable& table, bool* read) {
-  const object_list objects = LibraryObjects(objects_root, source_root, table);
+                                            const LayerTable& table, bool* read, const fs::path& object_list_file) {
+  const object_list objects = LibraryObjects(objects_root, source_root, table, object_list_file);
   std::map<std::string, const LibraryObject*> object_at;
   for (const LibraryObject& object : objects) object_at[object.path.string()] = &object;
   *read = !objects.empty();

@@ -26,11 +26,12 @@ struct SourceSymbol {
 // read with nm. The object file of a unity build's batch (one folder's
 // sources, read from its "<batch>_cxx.cxx" beside it, whose includes lie
 // under source_root) counts for all its sources: its symbols' source is
-// "<source> + <source>". *read is false when no object file was found or nm
-// could not read them.
+// "<source> + <source>". With an object list (the build's object files, one
+// path a line), only the objects it names are read. *read is false when no
+// object file was found or nm could not read them.
 std::vector<SourceSymbol> ReadSourceSymbols(const std::filesystem::path& objects_root,
                                             const std::filesystem::path& source_root, const LayerTable& table,
-                                            bool* read);
+                                            bool* read, const std::filesystem::path& object_list_file = {});
 
 // Every member of KavelRTItem or KavelRTChunk that a source in one of the
 // folders refers to without defining it, as "<source>: <member>".

@@ -10,12 +10,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 
 namespace {
 
@@ -41,7 +44,8 @@ struct LibrarySymbols {
 const LibrarySymbols& Symbols() {
   static const LibrarySymbols library = [] {
     LibrarySymbols s;
-    s.symbols = layout::ReadSourceSymbols(TARNO_CORE_OBJECTS, TARNO_SOURCE_DIR, LibraryTable(), &s.read);
+    s.symbols = layout::ReadSourceSymbols(TARNO_CORE_OBJECTS, TARNO_SOURCE_DIR, LibraryTable(), &s.read,
+                                          TARNO_CORE_OBJECT_LIST);
     return s;
   }();
   return library;
@@ -98,6 +102,28 @@ TEST(MemberCalls, CallsAgainstTheLayersAreFound) {
       layout::UpwardMemberCalls(Symbols().symbols, table, {"rtchunk"}, LibraryClasses());
   EXPECT_THAT(calls,
               Contains(CallFrom("rtchunk/exported_item_services.cpp", "KavelRTItem::Commit() (defined in rtitem)")));
+}
+
+// An object the build no longer lists (left in the folder by a build of the
+// other kind, plain or batched) is not read: its calls are gone from the
+// library.
+TEST(MemberCalls, OnlyTheObjectsTheBuildListsAreRead) {
+  std::ifstream list(TARNO_CORE_OBJECT_LIST);
+  std::string object;
+  ASSERT_TRUE(std::getline(list, object)) << "no object list at " << TARNO_CORE_OBJECT_LIST;
+  testsupport::TempDataDir dir;
+  const fs::path root = fs::path(dir.path()) / "objects";
+  fs::create_directories(root / "session");
+  fs::copy_file(object, root / "session/listed.cpp.o");
+  fs::copy_file(object, root / "session/stale.cpp.o");
+  const fs::path listed = fs::path(dir.path()) / "objects.txt";
+  std::ofstream(listed) << (root / "session/listed.cpp.o").string() << "\n";
+  bool read = false;
+  const std::vector<layout::SourceSymbol> symbols =
+      layout::ReadSourceSymbols(root, TARNO_SOURCE_DIR, LibraryTable(), &read, listed);
+  ASSERT_TRUE(read);
+  ASSERT_THAT(symbols, Not(IsEmpty()));
+  for (const layout::SourceSymbol& symbol : symbols) EXPECT_EQ(symbol.source, "session/listed.cpp");
 }
 
 }  // namespace
