@@ -1,6 +1,7 @@
 # Wraps CMake. `make demo` builds the host and runs the demo script through it; `make test` builds
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, and runs the thread
-# tests under ThreadSanitizer; `make test-threads` runs a wider thread stage.
+# tests and the suites that edit, render and export under ThreadSanitizer; `make test-threads`
+# runs that thread stage alone.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -32,15 +33,18 @@ demo: configure
 
 # The ASan and UBSan build of everything and its tests, and the thread stage:
 # under ThreadSanitizer, the tests of sessions on several threads that edit,
-# render and export at once (tests/session/threads_test.cpp). The thread
-# stage's build starts with the ASan build, at a lower priority, and takes the
-# cores that the ASan build and tests leave idle; its tests run last, and any
-# report fails the run (tests/tsan.supp lists what is not ours). Both builds
-# start cold on CI, so both compile in batches (TARNO_UNITY), and the batches
-# are checked for file-local names that one source would see of another
-# (scripts/unity_check.py, a test of the ASan build).
-THREAD_TARGETS := test_threads
-THREAD_TESTS := ^(test_threads:|unity_batches$$)
+# render and export at once (test_threads: tests/session/threads_test.cpp and
+# session_switches_test.cpp), and the suites that edit (test_rtchunk), render
+# (test_render) and export (test_export), which run on one thread and so show
+# what the thread tests reach of those paths. The thread stage's build starts
+# with the ASan build, at a lower priority, and takes the cores that the ASan
+# build and tests leave idle; its tests run last, and any report fails the run
+# (tests/tsan.supp lists what is not ours). Both builds start cold on CI, so
+# both compile in batches (TARNO_UNITY), and the batches are checked for
+# file-local names that one source would see of another (scripts/unity_check.py,
+# a test of both builds).
+THREAD_TARGETS := test_threads test_rtchunk test_render test_export
+THREAD_TESTS := ^(test_threads:|test_rtchunk:|test_render:|test_export:|unity_batches$$)
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp"
 test: deps
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON \
@@ -54,15 +58,12 @@ test: deps
 	wait $$thread_build || { cat $(TSAN_DIR)/build.log; exit 1; }
 	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
 
-# The wider thread stage: under ThreadSanitizer, the thread tests and the
-# suites that edit, render and export, which run on one thread and so show
-# what the thread tests reach of those paths. Only their programs are built.
-TSAN_TARGETS := test_session test_rtchunk test_render test_export
-TSAN_TESTS := ^(test_session:(Counts/|SessionSwitches)|test_rtchunk:|test_render:|test_export:)
+# The thread stage of `make test` alone: its build and tests, without the
+# ASan build.
 test-threads: deps
 	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_WERROR=ON -DTARNO_UNITY=ON >/dev/null
-	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
-	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(THREAD_TARGETS)
+	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno_bench tarno_heap_bench

@@ -302,8 +302,9 @@ TEST(HostMakeTest, TheDemoBuildsTheHostAloneAndShowsItsProgress) {
   EXPECT_EQ(demo_builds[0].find('>'), std::string::npos) << "the build's output is shown: " << demo_builds[0];
 }
 
-// One shell command of a listing: what runs between `&&`, `||`, `;` and `&`,
-// with the folder an earlier `cd` of the same line left it in ("" when none).
+// One shell command of a listing: what runs between `&&`, `||`, `;` and `&`
+// (outside quotes), with the folder an earlier `cd` of the same line left it
+// in ("" when none).
 struct ShellCommand {
   std::string text;
   std::string folder;
@@ -323,6 +324,23 @@ std::string WordAfter(const std::string& text, const std::string& word) {
   return next;
 }
 
+// Where the first `&`, `|` or `;` from `start` on stands outside quotes, or
+// the line's end: a quoted pattern such as `-R '^(a|b)'` is one word.
+size_t OperatorAt(const std::string& line, size_t start) {
+  char quote = 0;
+  for (size_t at = start; at < line.size(); ++at) {
+    const char c = line[at];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '&' || c == '|' || c == ';') {
+      return at;
+    }
+  }
+  return line.size();
+}
+
 // The listing's lines, continuations joined, cut into commands.
 std::vector<ShellCommand> ShellCommands(std::string listing) {
   for (size_t at = listing.find("\\\n"); at != std::string::npos; at = listing.find("\\\n", at)) {
@@ -334,7 +352,7 @@ std::vector<ShellCommand> ShellCommands(std::string listing) {
     std::string folder;
     size_t start = 0;
     while (start <= line.size()) {
-      const size_t end = std::min(line.find_first_of("&|;", start), line.size());
+      const size_t end = OperatorAt(line, start);
       std::string text = line.substr(start, end - start);
       if (!WordAfter(text, "cd").empty()) folder = WordAfter(text, "cd");
       commands.push_back({text, folder});
@@ -375,8 +393,8 @@ std::vector<std::string> TestRunsIn(const std::vector<ShellCommand>& commands, c
 }
 
 // `make test` builds everything under AddressSanitizer and runs every test;
-// the thread tests are built and run under ThreadSanitizer too, stopping at
-// the first report.
+// the thread tests and the suites that edit, render and export are built and
+// run under ThreadSanitizer too, stopping at the first report.
 TEST(HostMakeTest, TheTestsRunUnderAddressAndThreadSanitizer) {
   testsupport::TempDataDir dir("make");
   const std::string test = MakeListing(dir, "test");
@@ -398,11 +416,15 @@ TEST(HostMakeTest, TheTestsRunUnderAddressAndThreadSanitizer) {
 
   const std::vector<std::string> tsan_builds = BuildsOf(commands, tsan);
   ASSERT_EQ(tsan_builds.size(), 1u) << test;
-  EXPECT_TRUE(Has(tsan_builds[0], "--target") && Has(tsan_builds[0], "test_threads")) << tsan_builds[0];
+  EXPECT_TRUE(Has(tsan_builds[0], "--target")) << tsan_builds[0];
   const std::vector<std::string> tsan_runs = TestRunsIn(commands, tsan);
   ASSERT_EQ(tsan_runs.size(), 1u) << test;
   EXPECT_TRUE(Has(tsan_runs[0], "halt_on_error=1")) << tsan_runs[0];
-  EXPECT_TRUE(Has(tsan_runs[0], "test_threads")) << tsan_runs[0];
+  const std::vector<std::string> programs = {"test_threads", "test_rtchunk", "test_render", "test_export"};
+  for (const std::string& program : programs) {
+    EXPECT_TRUE(Has(tsan_builds[0], " " + program)) << program << " is built: " << tsan_builds[0];
+    EXPECT_TRUE(Has(tsan_runs[0], program + ":")) << program << "'s suites run: " << tsan_runs[0];
+  }
 }
 
 }  // namespace
