@@ -179,6 +179,11 @@ bool Styled(html_import_context* import, StyleChainEntry& entry) {
 
 }  // namespace
 
+inline bool StyleChain::NextLevelInWalk(size_t i, uint8_t kind) const {
+  if (i == 0) return false;
+  return kind == kStyleWalkAll || entries_[i - 1].walk_kind == kind;
+}
+
 void StyleChain::Read(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style,
                      uint32_t bit) {
   const bool styled = Styled(import, entry);
@@ -206,7 +211,7 @@ int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, Styl
       level = int32_t(i);
       break;
     }
-    if (i == 0 || (run && entries_[i - 1].walk_kind != kind)) break;
+    if (!NextLevelInWalk(i, kind)) break;
   }
   // Every level passed over answers as the one the walk stopped at.
   for (size_t j = last; j <= top; ++j) kept(j) = level;
@@ -252,17 +257,6 @@ int32_t StyleChain::FreshNearest(html_import_context* import, StyleLook look) {
   return kLevelNone;
 }
 
-// The walk's levels: the last element, and up from it while a walk that
-// starts on a block or table part meets more of them.
-size_t StyleChain::WalkBottom() const {
-  assert(!entries_.empty());
-  const size_t top = entries_.size() - 1;
-  const uint8_t kind = entries_[top].walk_kind;
-  size_t bottom = top;
-  while (bottom > 0 && (kind == kStyleWalkAll || entries_[bottom - 1].walk_kind == kind)) --bottom;
-  return bottom;
-}
-
 bool StyleChain::MayHaveCss(html_import_context* import, size_t up) {
   if (up >= entries_.size()) return false;
   return Styled(import, entries_[entries_.size() - 1 - up]);
@@ -270,9 +264,11 @@ bool StyleChain::MayHaveCss(html_import_context* import, size_t up) {
 
 bool StyleChain::WalkMayHaveCss(html_import_context* import) {
   if (entries_.empty()) return false;
-  for (size_t i = WalkBottom(); i < entries_.size(); ++i)
+  const uint8_t kind = top().walk_kind;
+  for (size_t i = entries_.size() - 1;; --i) {
     if (Styled(import, entries_[i])) return true;
-  return false;
+    if (!NextLevelInWalk(i, kind)) return false;
+  }
 }
 
 StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {

@@ -142,8 +142,10 @@ class StyleChain {
   int32_t AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style);
   bool KeptEntriesHold(html_import_context* import);
   int32_t FreshNearest(html_import_context* import, StyleLook look);
-  // The first entry of the walk up from the last one.
-  size_t WalkBottom() const;
+  // Whether a walk up that started on an element of walk kind `kind` goes
+  // on from level `i` to the level above it: not past the root, and, for a
+  // walk that started among blocks or table parts, only onto another of them.
+  bool NextLevelInWalk(size_t i, uint8_t kind) const;
 
   std::vector<StyleChainEntry> entries_;
   std::vector<html_node*> path_;  // scratch: the node and its ancestors, root first
