@@ -213,10 +213,6 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
     }
   }
   const char* const names[] = {element1, element2, element3, element4};
-  // Each name's first letter, lower-cased (none for an absent or empty name):
-  // only an element that begins with it is compared whole.
-  char leads[4];
-  for (uint16_t i = 0; i < 4; ++i) leads[i] = names[i] ? AsciiLower(names[i][0]) : '\0';
   for (html_node* n = node; n; n = ancestors ? walk.LevelUp(n) : nullptr) {
     if (css && (sheet || second)) {
       // The walk above found no style attribute to answer.
@@ -226,23 +222,31 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
         return value;
       }
     }
-    if (attribute && *attribute) {
-      if (const char* value = GetAttributeValue(n, attribute)) {
-        if (source) *source = kStyleFromAttribute;
-        if (owned) *owned = 0;
-        return const_cast<char*>(value);
-      }
+    const LevelAnswer plain = AttributeOrName(n, attribute, names);
+    if (plain.source == kStyleFromNowhere) continue;
+    if (source) *source = plain.source;
+    if (plain.source == kStyleFromAttribute) {
+      if (owned) *owned = 0;
+      return const_cast<char*>(plain.value);
     }
-    const char lead = n->element ? AsciiLower(n->element[0]) : '\0';
-    for (uint16_t i = 0; i < 4; ++i) {
-      if (leads[i] && leads[i] == lead && NodeNamed(n, names[i])) {
-        if (source) *source = uint16_t(kStyleFromElementName + i);
-        if (owned) *owned = 1;
-        return HtmlStrDup(names[i]);
-      }
-    }
+    if (owned) *owned = 1;
+    return HtmlStrDup(names[plain.source - kStyleFromElementName]);
   }
   return nullptr;
+}
+
+LevelAnswer AttributeOrName(const html_node* node, const char* attribute, const char* const names[4]) {
+  if (attribute && *attribute) {
+    if (const char* value = GetAttributeValue(node, attribute)) return {kStyleFromAttribute, value};
+  }
+  // Only a name that begins with the element's first letter is compared whole.
+  const char lead = node->element ? AsciiLower(node->element[0]) : '\0';
+  if (!lead) return {kStyleFromNowhere, nullptr};
+  for (uint16_t i = 0; i < 4; ++i) {
+    if (names[i] && AsciiLower(names[i][0]) == lead && NodeNamed(node, names[i]))
+      return {uint16_t(kStyleFromElementName + i), nullptr};
+  }
+  return {kStyleFromNowhere, nullptr};
 }
 
 namespace {

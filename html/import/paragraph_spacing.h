@@ -28,6 +28,16 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
                     const char* element2, const char* element3, const char* element4, uint16_t* source,
                     int ancestors, int32_t* owned, css_stylesheet* sheet, css_stylesheet* second);
 
+// What one level of StyleAttrElem's walk answers besides CSS: the node's
+// HTML attribute (kStyleFromAttribute, `value` its own text), else the
+// first of the element names it bears (kStyleFromElementName + the name's
+// index); kStyleFromNowhere when neither does. Absent names are passed over.
+struct LevelAnswer {
+  uint16_t source;
+  const char* value;
+};
+LevelAnswer AttributeOrName(const html_node* node, const char* attribute, const char* const names[4]);
+
 // What bounds StyleAttrElem's walk up from a node: none, or the blocks
 // (div, p, blockquote, center), or the table parts (td, th, tr, table),
 // when the walk starts on one of them.

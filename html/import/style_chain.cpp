@@ -3,8 +3,10 @@
 #include "html/import/style_chain.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <string_view>
 
 #include "html/import/css_lookup.h"
 #include "html/import/css_presence.h"
@@ -41,8 +43,23 @@ static_assert(std::size(kWalks) == kLookCount - kLookWeight);
 
 const WalkQuery& QueryOf(StyleLook look) { return kWalks[look - kLookWeight]; }
 
+// A bit per lower-case letter a to z; none for any other character.
+constexpr uint32_t LetterBit(char c) { return c >= 'a' && c <= 'z' ? 1u << (c - 'a') : 0; }
+
+// The first letters of a walk's element names: an element that begins with
+// none of them is none of them.
+constexpr uint32_t NameLeads(const WalkQuery& q) {
+  uint32_t leads = 0;
+  for (const char* name : q.names) leads |= name ? LetterBit(name[0]) : 0;
+  return leads;
+}
+constexpr auto kWalkNameLeads = [] {
+  std::array<uint32_t, std::size(kWalks)> leads{};
+  for (size_t walk = 0; walk < leads.size(); ++walk) leads[walk] = NameLeads(kWalks[walk]);
+  return leads;
+}();
+
 bool IsStart(const html_node* node) { return node && node->type == StartTag && node->element; }
-bool Named(const html_node* node, const char* name) { return IsStart(node) && NodeNamed(node, name); }
 
 uint8_t HeadingLevel(const html_node* node) {
   const char* e = node->element;
@@ -50,42 +67,36 @@ uint8_t HeadingLevel(const html_node* node) {
   return uint8_t(e[1] - '0');
 }
 
-// Only the names that begin with the element's first letter are compared.
+// The element's name in lower case when it is no longer than the longest
+// name the kinds compare ("strike"); empty otherwise.
+std::string_view ShortLowerName(const html_node* node, char (&buffer)[8]) {
+  if (!node || !node->element) return {};
+  size_t length = 0;
+  for (const char* c = node->element; *c; ++c) {
+    if (length == 6) return {};
+    buffer[length++] = AsciiLower(*c);
+  }
+  return {buffer, length};
+}
+
+// The name is lower-cased once and compared whole.
 uint16_t KindsOf(const html_node* node) {
-  if (!node || !node->element) return 0;
-  uint16_t kinds = 0;
-  switch (AsciiLower(node->element[0])) {
-    case 'a':
-      if (Named(node, "a")) kinds |= kChainUnderlines | kChainAnchor;
-      if (NodeNamed(node, "a")) kinds |= kChainNamedA;
-      break;
-    case 'c':
-      if (Named(node, "code")) kinds |= kChainFixed;
-      break;
-    case 'f':
-      if (Named(node, "font")) {
-        kinds |= kChainFont;
-        if (GetAttributeValue(node, "size")) kinds |= kChainFontSized;
-        if (GetAttributeValue(node, "face")) kinds |= kChainFontFaced;
-      }
-      break;
-    case 'k':
-      if (Named(node, "kbd")) kinds |= kChainFixed;
-      break;
-    case 's':
-      if (Named(node, "s") || Named(node, "strike")) kinds |= kChainStrikes;
-      if (Named(node, "sub")) kinds |= kChainSub;
-      if (Named(node, "sup")) kinds |= kChainSup;
-      if (Named(node, "samp")) kinds |= kChainFixed;
-      break;
-    case 't':
-      if (Named(node, "tt")) kinds |= kChainFixed;
-      if (Named(node, "td") || Named(node, "th")) kinds |= kChainCell;
-      break;
-    case 'u':
-      if (Named(node, "u")) kinds |= kChainUnderlines;
-      break;
-    default: break;
+  char buffer[8];
+  const std::string_view name = ShortLowerName(node, buffer);
+  if (name.empty()) return 0;
+  uint16_t kinds = name == "a" ? kChainNamedA : 0;
+  if (!IsStart(node)) return kinds;
+  if (name == "a") kinds |= kChainUnderlines | kChainAnchor;
+  else if (name == "u") kinds |= kChainUnderlines;
+  else if (name == "s" || name == "strike") kinds |= kChainStrikes;
+  else if (name == "sub") kinds |= kChainSub;
+  else if (name == "sup") kinds |= kChainSup;
+  else if (name == "tt" || name == "samp" || name == "code" || name == "kbd") kinds |= kChainFixed;
+  else if (name == "td" || name == "th") kinds |= kChainCell;
+  else if (name == "font") {
+    kinds |= kChainFont;
+    if (GetAttributeValue(node, "size")) kinds |= kChainFontSized;
+    if (GetAttributeValue(node, "face")) kinds |= kChainFontFaced;
   }
   return kinds;
 }
@@ -148,20 +159,18 @@ bool Found(char* value, int32_t owned) {
   return value != nullptr;
 }
 
-// The look-up made afresh on the element; without `styled` the element is
-// known to have no CSS value at all, and only its attribute and name are read.
-bool ReadLook(html_import_context* import, html_node* node, StyleLook look, bool own_style, bool styled) {
-  if (look < kLookWeight) return styled && bool(ElementStyleOf(import, node, kOwnProperties[look]));
+// The look-up made afresh on the element.
+bool ReadLook(html_import_context* import, html_node* node, StyleLook look, bool own_style) {
+  if (look < kLookWeight) return bool(ElementStyleOf(import, node, kOwnProperties[look]));
   const WalkQuery& q = QueryOf(look);
   int32_t owned = 0;
   if (own_style) {
-    if (!styled) return false;
     char* value = GetStyleValue(node, q.property, &owned, nullptr, nullptr);
     return Found(value, owned);
   }
   uint16_t source = 0;
-  char* value = StyleAttrElem(node, styled ? q.property : nullptr, q.attribute, q.names[0], q.names[1], q.names[2],
-                              q.names[3], &source, 0, &owned, import->style_sheet, import->second_sheet);
+  char* value = StyleAttrElem(node, q.property, q.attribute, q.names[0], q.names[1], q.names[2], q.names[3], &source,
+                              0, &owned, import->style_sheet, import->second_sheet);
   return Found(value, owned);
 }
 
@@ -179,21 +188,51 @@ bool Styled(html_import_context* import, StyleChainEntry& entry) {
 
 }  // namespace
 
+inline bool StyleChain::NextLevelInWalk(size_t i, uint8_t kind) const {
+  if (i == 0) return false;
+  return kind == kStyleWalkAll || entries_[i - 1].walk_kind == kind;
+}
+
+// A walk that starts among blocks or table parts stays among them; one that
+// starts elsewhere reads every level up to the root: each keeps its answers.
+inline int32_t& StyleChain::KeptLevel(size_t i, uint8_t kind, StyleLook look, bool own_style) {
+  StyleChainEntry& entry = entries_[i];
+  const size_t walk = look - kLookWeight;
+  const size_t pass = own_style ? 0 : 1;
+  return kind != kStyleWalkAll ? entry.up_run[walk][pass] : entry.up_all[walk][pass];
+}
+
 void StyleChain::Read(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style,
                      uint32_t bit) {
-  const bool styled = Styled(import, entry);
+  if (!Styled(import, entry)) {
+    ReadWithoutCss(import, entry);
+    return;
+  }
   entry.known |= bit;
-  if (ReadLook(import, entry.node, look, own_style, styled)) entry.found |= bit;
+  if (ReadLook(import, entry.node, look, own_style)) entry.found |= bit;
+}
+
+// An element that no CSS can reach has no value of its own and answers a
+// walk by its HTML attribute or its name alone: every look-up is read at
+// once, on the element's first.
+void StyleChain::ReadWithoutCss([[maybe_unused]] html_import_context* import, StyleChainEntry& entry) {
+  const html_node* node = entry.node;
+  const uint32_t lead = LetterBit(node->element ? AsciiLower(node->element[0]) : '\0');
+  uint32_t found = 0;
+  for (uint8_t look = kLookWeight; look < kLookCount; ++look) {
+    const WalkQuery& q = QueryOf(StyleLook(look));
+    // Most elements have no attribute a walk reads and none of its names.
+    if (!(q.attribute && node->attributes) && !(kWalkNameLeads[look - kLookWeight] & lead)) continue;
+    if (AttributeOrName(node, q.attribute, q.names).source != kStyleFromNowhere) found |= LookBit(StyleLook(look), false);
+  }
+  entry.known |= kEveryLook;
+  entry.found = (entry.found & ~kEveryLook) | found;
+  assert(KeptLooksHold(import, entry));
 }
 
 int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style) {
   const uint8_t kind = entries_[top].walk_kind;
-  const size_t walk = look - kLookWeight;
-  const size_t pass = own_style ? 0 : 1;
-  // A walk that starts among blocks or table parts stays among them; one
-  // that starts elsewhere reads every level up to the root.
-  const bool run = kind != kStyleWalkAll;
-  auto kept = [&](size_t i) -> int32_t& { return run ? entries_[i].up_run[walk][pass] : entries_[i].up_all[walk][pass]; };
+  auto kept = [&](size_t i) -> int32_t& { return KeptLevel(i, kind, look, own_style); };
   int32_t level = kLevelNone;
   size_t last = top;  // the highest level the walk looked at
   for (size_t i = top;; --i) {
@@ -206,33 +245,37 @@ int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, Styl
       level = int32_t(i);
       break;
     }
-    if (i == 0 || (run && entries_[i - 1].walk_kind != kind)) break;
+    if (!NextLevelInWalk(i, kind)) break;
   }
   // Every level passed over answers as the one the walk stopped at.
   for (size_t j = last; j <= top; ++j) kept(j) = level;
   return level;
 }
 
-int32_t StyleChain::Nearest(html_import_context* import, StyleLook look) {
+inline StyleChain::Step StyleChain::NearestStep(html_import_context* import, size_t i, StyleLook look) {
+  StyleChainEntry& entry = entries_[i];
+  const OwnWalkRule& rule = kOwnWalkRules[look];
+  if (entry.kinds & rule.ends_before) return Step::kEnds;
+  if (!(entry.kinds & rule.skips) && Has(import, entry, look)) return Step::kAnswers;
+  if ((entry.kinds & rule.ends_after) || i == 0) return Step::kEnds;
+  return Step::kGoesOn;
+}
+
+int32_t StyleChain::ReadNearest(html_import_context* import, StyleLook look) {
   assert(look < kLookWeight);
   if (entries_.empty()) return kLevelNone;
-  const OwnWalkRule& rule = kOwnWalkRules[look];
   const size_t top = entries_.size() - 1;
   int32_t level = kLevelNone;
   size_t last = top;  // the highest level the walk looked at
   for (size_t i = top;; --i) {
     last = i;
-    StyleChainEntry& entry = entries_[i];
-    if (entry.up_own[look] != kLevelUnknown) {
-      level = entry.up_own[look];
+    if (entries_[i].up_own[look] != kLevelUnknown) {
+      level = entries_[i].up_own[look];
       break;
     }
-    if (entry.kinds & rule.ends_before) break;
-    if (!(entry.kinds & rule.skips) && Has(import, entry, look)) {
-      level = int32_t(i);
-      break;
-    }
-    if ((entry.kinds & rule.ends_after) || i == 0) break;
+    const Step step = NearestStep(import, i, look);
+    if (step == Step::kAnswers) level = int32_t(i);
+    if (step != Step::kGoesOn) break;
   }
   // Every level passed over answers as the one the walk stopped at.
   for (size_t j = last; j <= top; ++j) entries_[j].up_own[look] = level;
@@ -242,25 +285,38 @@ int32_t StyleChain::Nearest(html_import_context* import, StyleLook look) {
 
 // The walk of Nearest made level by level without what the levels kept.
 int32_t StyleChain::FreshNearest(html_import_context* import, StyleLook look) {
-  const OwnWalkRule& rule = kOwnWalkRules[look];
   for (size_t i = entries_.size(); i-- > 0;) {
-    StyleChainEntry& entry = entries_[i];
-    if (entry.kinds & rule.ends_before) return kLevelNone;
-    if (!(entry.kinds & rule.skips) && Has(import, entry, look)) return int32_t(i);
-    if (entry.kinds & rule.ends_after) return kLevelNone;
+    const Step step = NearestStep(import, i, look);
+    if (step == Step::kAnswers) return int32_t(i);
+    if (step == Step::kEnds) return kLevelNone;
   }
   return kLevelNone;
 }
 
-// The walk's levels: the last element, and up from it while a walk that
-// starts on a block or table part meets more of them.
-size_t StyleChain::WalkBottom() const {
-  assert(!entries_.empty());
-  const size_t top = entries_.size() - 1;
-  const uint8_t kind = entries_[top].walk_kind;
-  size_t bottom = top;
-  while (bottom > 0 && (kind == kStyleWalkAll || entries_[bottom - 1].walk_kind == kind)) --bottom;
-  return bottom;
+// An element that joins the chain: where no CSS can reach it, its own
+// answers are read at once (its attributes and name), and each walk's answer
+// follows from them and the answer of the level above, as the walks would
+// find it (an answer not yet known above stays unknown).
+void StyleChain::JoinAnswers(html_import_context* import, size_t i) {
+  StyleChainEntry& entry = entries_[i];
+  if (Styled(import, entry)) return;
+  ReadWithoutCss(import, entry);
+  const StyleChainEntry* above = i ? &entries_[i - 1] : nullptr;
+  for (uint8_t look = 0; look < kLookWeight; ++look) {
+    const Step step = NearestStep(import, i, StyleLook(look));
+    entry.up_own[look] = step == Step::kAnswers ? int32_t(i)
+                         : step == Step::kEnds  ? kLevelNone
+                                                : above->up_own[look];
+  }
+  const bool all_on = NextLevelInWalk(i, kStyleWalkAll);
+  const bool run_on = NextLevelInWalk(i, entry.walk_kind);
+  for (size_t walk = 0; walk < kChainWalks; ++walk) {
+    for (size_t pass = 0; pass < 2; ++pass) {
+      const bool here = entry.found & LookBit(StyleLook(kLookWeight + walk), pass == 0);
+      entry.up_all[walk][pass] = here ? int32_t(i) : all_on ? above->up_all[walk][pass] : kLevelNone;
+      entry.up_run[walk][pass] = here ? int32_t(i) : run_on ? above->up_run[walk][pass] : kLevelNone;
+    }
+  }
 }
 
 bool StyleChain::MayHaveCss(html_import_context* import, size_t up) {
@@ -270,9 +326,11 @@ bool StyleChain::MayHaveCss(html_import_context* import, size_t up) {
 
 bool StyleChain::WalkMayHaveCss(html_import_context* import) {
   if (entries_.empty()) return false;
-  for (size_t i = WalkBottom(); i < entries_.size(); ++i)
+  const uint8_t kind = top().walk_kind;
+  for (size_t i = entries_.size() - 1;; --i) {
     if (Styled(import, entries_[i])) return true;
-  return false;
+    if (!NextLevelInWalk(i, kind)) return false;
+  }
 }
 
 StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {
@@ -282,8 +340,11 @@ StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {
   // and the names level by level. The level that answers answers alone.
   const size_t top = entries_.size() - 1;
   const WalkQuery& q = QueryOf(look);
+  const uint8_t kind = entries_[top].walk_kind;
   for (const bool own_style : {true, false}) {
-    const int32_t level = AnsweringLevel(import, top, look, own_style);
+    // Most walks are answered by what the last element keeps already.
+    int32_t level = KeptLevel(top, kind, look, own_style);
+    if (level == kLevelUnknown) level = AnsweringLevel(import, top, look, own_style);
     if (level == kLevelNone) continue;
     uint16_t source = 0;
     int32_t owned = 0;
@@ -307,14 +368,20 @@ bool StyleChain::KeptEntriesHold(html_import_context* import) {
         fresh.heading_near != entry.heading_near || fresh.position_near != entry.position_near ||
         fresh.kinds_above != entry.kinds_above || fresh.family_end != entry.family_end)
       return false;
-    for (uint8_t look = 0; look < kLookCount; ++look) {
-      for (const bool own_style : {true, false}) {
-        if (look < kLookWeight && !own_style) continue;
-        const uint32_t bit = LookBit(StyleLook(look), own_style);
-        if ((entry.known & bit) &&
-            ReadLook(import, entry.node, StyleLook(look), own_style, true) != ((entry.found & bit) != 0))
-          return false;
-      }
+    if (!KeptLooksHold(import, entry)) return false;
+  }
+  return true;
+}
+
+// The answers kept for an element are what fresh look-ups give.
+bool StyleChain::KeptLooksHold(html_import_context* import, const StyleChainEntry& entry) {
+  for (uint8_t look = 0; look < kLookCount; ++look) {
+    for (const bool own_style : {true, false}) {
+      if (look < kLookWeight && !own_style) continue;
+      const uint32_t bit = LookBit(StyleLook(look), own_style);
+      if ((entry.known & bit) &&
+          ReadLook(import, entry.node, StyleLook(look), own_style) != ((entry.found & bit) != 0))
+        return false;
     }
   }
   return true;
@@ -326,16 +393,25 @@ void StyleChain::Reach(html_import_context* import, html_node* node) {
     root_ = import->root;
     sheet_generation_ = import->sheet_generation;
   }
-  path_.clear();
-  for (html_node* n = node; n; n = n->parent) path_.push_back(n);
-  std::reverse(path_.begin(), path_.end());
-  size_t kept = 0;
-  while (kept < entries_.size() && kept < path_.size() && entries_[kept].node == path_[kept]) ++kept;
+  // The entries kept are those that the node's path from the root begins
+  // with; the path's levels below them join the chain.
+  size_t depth = 0;
+  for (const html_node* n = node; n; n = n->parent) ++depth;
+  size_t kept = std::min(entries_.size(), depth);
+  const html_node* n = node;
+  for (size_t level = depth; level > kept; --level) n = n->parent;
+  for (size_t level = kept; level > 0; --level, n = n->parent) {
+    if (entries_[level - 1].node != n) kept = level - 1;
+  }
   entries_.resize(kept);
   assert(KeptEntriesHold(import));
-  for (size_t i = kept; i < path_.size(); ++i) {
-    entries_.push_back(EntryOf(path_[i]));
+  path_.clear();
+  for (html_node* joining = node; path_.size() < depth - kept; joining = joining->parent) path_.push_back(joining);
+  for (auto joining = path_.rbegin(); joining != path_.rend(); ++joining) {
+    const size_t i = entries_.size();
+    entries_.push_back(EntryOf(*joining));
     InheritKinds(entries_.back(), i ? &entries_[i - 1] : nullptr, i);
+    JoinAnswers(import, i);
   }
 }
 

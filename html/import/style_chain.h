@@ -9,6 +9,7 @@
 // themselves are read again where a look-up stops, and so is everything the
 // import's state decides.
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -108,7 +109,13 @@ class StyleChain {
   // walks read it: decoration passes over u, a, s and strike; size ends at
   // a font with a size, family at a font with a face and after a tt, samp,
   // code or kbd, background before a cell. kLevelNone for none.
-  int32_t Nearest(html_import_context* import, StyleLook look);
+  int32_t Nearest(html_import_context* import, StyleLook look) {
+    // Most texts follow another under the same element, which keeps the answer.
+    if (entries_.empty() || entries_.back().up_own[look] == kLevelUnknown) return ReadNearest(import, look);
+    const int32_t level = entries_.back().up_own[look];
+    assert(level == FreshNearest(import, look));
+    return level;
+  }
   const StyleChainEntry& top() const { return entries_.back(); }
 
   // The walk up from the chain's last node that StyleAttrElem makes with
@@ -130,23 +137,39 @@ class StyleChain {
     if (look < kLookWeight) return 1u << look;
     return 1u << (kLookWeight + 2 * (look - kLookWeight) + (own_style ? 0 : 1));
   }
+  // The bits of every look-up.
+  static constexpr uint32_t kEveryLook = (1u << (kLookWeight + 2 * kChainWalks)) - 1;
   bool Answers(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style) {
     const uint32_t bit = LookBit(look, own_style);
     if (!(entry.known & bit)) Read(import, entry, look, own_style, bit);
     return (entry.found & bit) != 0;
   }
   static void Read(html_import_context* import, StyleChainEntry& entry, StyleLook look, bool own_style, uint32_t bit);
+  static void ReadWithoutCss(html_import_context* import, StyleChainEntry& entry);
+  static bool KeptLooksHold(html_import_context* import, const StyleChainEntry& entry);
   // The nearest level at or above entry `top` that answers the pass of the
   // walk, within the levels the walk from `top` reads; kLevelNone for none.
   // What the levels in between answered is kept on them.
   int32_t AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style);
   bool KeptEntriesHold(html_import_context* import);
+  // What a level does to Nearest's walk: answers, ends it without an
+  // answer, or passes it on to the level above.
+  enum class Step : uint8_t { kAnswers, kEnds, kGoesOn };
+  Step NearestStep(html_import_context* import, size_t i, StyleLook look);
+  // Nearest, up from the last node to the first level that keeps its answer.
+  int32_t ReadNearest(html_import_context* import, StyleLook look);
+  void JoinAnswers(html_import_context* import, size_t i);
   int32_t FreshNearest(html_import_context* import, StyleLook look);
-  // The first entry of the walk up from the last one.
-  size_t WalkBottom() const;
+  // The answer kept on entry `i` for the pass of a walk that started on an
+  // element of walk kind `kind`; kLevelUnknown when not yet known.
+  int32_t& KeptLevel(size_t i, uint8_t kind, StyleLook look, bool own_style);
+  // Whether a walk up that started on an element of walk kind `kind` goes
+  // on from level `i` to the level above it: not past the root, and, for a
+  // walk that started among blocks or table parts, only onto another of them.
+  bool NextLevelInWalk(size_t i, uint8_t kind) const;
 
   std::vector<StyleChainEntry> entries_;
-  std::vector<html_node*> path_;  // scratch: the node and its ancestors, root first
+  std::vector<html_node*> path_;  // scratch: the nodes that join the chain, the last first
   const html_node* root_ = nullptr;
   uint32_t sheet_generation_ = 0;
 };
