@@ -36,12 +36,29 @@ std::string FoldedName(const char* name) {
   return folded;
 }
 
+// Up to this many attributes are compared pair by pair, with nothing
+// allocated; more go through a set of their names.
+constexpr size_t kPairwiseAttributes = 16;
+
+// A later plain attribute has the attribute's name, case aside.
+bool HasLaterNamesake(const html_attribute* attribute) {
+  for (const html_attribute* later = attribute->next; later; later = later->next) {
+    if (IsPlainAttribute(later) && CompareNoCase(later->name, attribute->name) == 0) return true;
+  }
+  return false;
+}
+
 // For each attribute of the node, in list order: a later plain attribute
 // has the same name, case aside. One walk from the last attribute back
 // with the set of the names seen, so many attributes cost no more than
-// their number.
+// their number. Empty for a node with few attributes: RepeatedAt compares
+// those in place.
 std::vector<bool> RepeatedMarks(const html_node* node) {
+  size_t count = 0;
+  for (const html_attribute* attribute = node->attributes; attribute; attribute = attribute->next) ++count;
+  if (count <= kPairwiseAttributes) return {};
   std::vector<const html_attribute*> attributes;
+  attributes.reserve(count);
   for (const html_attribute* attribute = node->attributes; attribute; attribute = attribute->next)
     attributes.push_back(attribute);
   std::vector<bool> marks(attributes.size(), false);
@@ -51,6 +68,12 @@ std::vector<bool> RepeatedMarks(const html_node* node) {
     marks[i] = !later_names.insert(FoldedName(attributes[i]->name)).second;
   }
   return marks;
+}
+
+// Whether the attribute at place `at` of the list is repeated later.
+bool RepeatedAt(const std::vector<bool>& marks, size_t at, const html_attribute* attribute) {
+  if (!marks.empty()) return marks[at];
+  return IsPlainAttribute(attribute) && HasLaterNamesake(attribute);
 }
 
 // What CheckOneAttribute does after the repeated-name check.
@@ -87,7 +110,7 @@ void CheckNodeAttributes(html_lexer* lexer, html_node* node) {
   const std::vector<bool> repeated = RepeatedMarks(node);
   size_t at = 0;
   for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next) {
-    if (repeated[at++]) ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
+    if (RepeatedAt(repeated, at++, attribute)) ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
     CheckAttributeDefinition(lexer, node, attribute);
   }
 }
@@ -96,17 +119,12 @@ void CheckRepeatedAttributes(html_lexer* lexer, html_node* node) {
   const std::vector<bool> repeated = RepeatedMarks(node);
   size_t at = 0;
   for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next) {
-    if (repeated[at++]) ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
+    if (RepeatedAt(repeated, at++, attribute)) ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
   }
 }
 
 void CheckRepeatedAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
-  for (const html_attribute* later = attribute->next; later; later = later->next) {
-    if (IsPlainAttribute(later) && CompareNoCase(later->name, attribute->name) == 0) {
-      ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
-      return;
-    }
-  }
+  if (HasLaterNamesake(attribute)) ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
 }
 
 const html_attribute_def* CheckOneAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {

@@ -59,8 +59,6 @@ bool IsWellFormedAttrName(const char* name) {
   return true;
 }
 
-int LowerAsciiLetter(int c) { return CharClassOf(c) & kCharUpper ? c + ('a' - 'A') : c; }
-
 int UpperAsciiLetter(int c) { return CharClassOf(c) & kCharLower ? c - ('a' - 'A') : c; }
 
 int ConvertLetterCase(int c, bool upper) {

@@ -33,7 +33,7 @@ inline bool IsLineEndChar(int c) { return CharClassOf(c) & kCharLineEnd; }
 // A letter, then name characters.
 bool IsWellFormedAttrName(const char* name);
 // Change an ASCII letter's case; anything else stays.
-int LowerAsciiLetter(int c);
+inline int LowerAsciiLetter(int c) { return CharClassOf(c) & kCharUpper ? c + ('a' - 'A') : c; }
 int UpperAsciiLetter(int c);
 // For the printer: unchanged for XML input, else upper- or lower-cased.
 int ConvertLetterCase(int c, bool upper);

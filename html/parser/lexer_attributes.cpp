@@ -29,6 +29,39 @@ char* TakeBufferTail(html_lexer* lexer, uint32_t start) {
   return text;
 }
 
+// The name characters next in a text in memory, put at once (lower-cased
+// when `fold`), as a loop over ReadLexChar would put them.
+void TakeNameRun(html_lexer* lexer, bool fold) {
+  const plain_input ahead = PlainInputAhead(lexer);
+  const uint8_t* at = ahead.at;
+  while (at < ahead.end && IsNameChar(*at)) ++at;
+  const auto count = uint32_t(at - ahead.at);
+  if (count == 0) return;
+  ReserveBuffer(lexer, count);
+  char* out = lexer->text + lexer->buffer_length;
+  for (uint32_t i = 0; i < count; ++i) out[i] = char(fold ? LowerAsciiLetter(ahead.at[i]) : ahead.at[i]);
+  lexer->buffer_length += count;
+  lexer->text[lexer->buffer_length] = '\0';
+  TakePlainInput(lexer, count);
+}
+
+// A quoted value's characters that need nothing but putting, taken at once
+// from a text in memory as the loop of ReadAttributeValueText takes them:
+// printable ASCII but the quote, markup, references and backslashes;
+// blanks fold into the one before when `munge`.
+void TakePlainValueRun(html_lexer* lexer, int32_t delimiter, bool munge, int32_t* last) {
+  const plain_input ahead = PlainInputAhead(lexer);
+  const uint8_t* at = ahead.at;
+  for (; at < ahead.end; ++at) {
+    const uint8_t c = *at;
+    if (c < ' ' || c > '~' || c == delimiter || c == '<' || c == '>' || c == '&' || c == '\\') break;
+    if (c == ' ' && munge && *last == ' ') continue;
+    PutBufferByte(lexer, c);
+    *last = c;
+  }
+  TakePlainInput(lexer, uint32_t(at - ahead.at));
+}
+
 int32_t SkipWhite(html_lexer* lexer) {
   int32_t c = ReadLexChar(lexer);
   while (IsWhite(c)) c = ReadLexChar(lexer);
@@ -122,6 +155,7 @@ NameEnd ReadAttributeName(html_lexer* lexer, html_node* tag, char** name, server
     }
     if (FoldsCase()) c = LowerAsciiLetter(c);
     PutBufferChar(lexer, uint32_t(c));
+    TakeNameRun(lexer, FoldsCase());
     c = ReadLexChar(lexer);
   }
   // A value without a name (an "=" where a name would start) is read with
@@ -189,6 +223,7 @@ char* ReadAttributeValueText(html_lexer* lexer, html_node* tag, const char* name
   bool seen_greater_than = false;
   int32_t last = 0;
   for (;;) {
+    if (delimiter) TakePlainValueRun(lexer, delimiter, munge, &last);
     c = ReadLexChar(lexer);
     if (c == kEndOfInput) {
       ReportAttributeProblem(lexer, tag, nullptr, kEndOfFileInAttributes);
@@ -279,6 +314,7 @@ int32_t ReadTagName(html_lexer* lexer) {
     ReplaceLastBufferChar(lexer, uint8_t(LowerAsciiLetter(uint8_t(lexer->text[lexer->buffer_length - 1]))));
   int32_t c;
   for (;;) {
+    TakeNameRun(lexer, FoldsCase());
     c = ReadLexChar(lexer);
     if (!IsName(c)) break;
     PutBufferByte(lexer, uint8_t(FoldsCase() ? LowerAsciiLetter(c) : c));

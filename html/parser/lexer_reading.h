@@ -12,6 +12,19 @@ int32_t ReadLexChar(html_lexer* lexer);
 // Gives a character back; the last one given back is read first.
 void UngetLexChar(html_lexer* lexer, int32_t character);
 
+// The bytes next in a text in memory, for a reader that takes a run of
+// printable ASCII at once rather than one ReadLexChar each: empty when the
+// next character must come through ReadLexChar (given back, pending,
+// another source or encoding). Only printable ASCII may be taken from it.
+struct plain_input {
+  const uint8_t* at;
+  const uint8_t* end;
+};
+plain_input PlainInputAhead(const html_lexer* lexer);
+// The first `count` bytes of PlainInputAhead, all printable ASCII, are read
+// (columns, counts) as ReadLexChar would have read them.
+void TakePlainInput(html_lexer* lexer, uint32_t count);
+
 // The tag name whose first letter is the last byte of the buffer; returns
 // the first character after it (consumed).
 int32_t ReadTagName(html_lexer* lexer);

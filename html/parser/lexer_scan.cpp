@@ -1,4 +1,5 @@
 // Reading tokens: the states of the scanner from text to markup and back.
+#include <cassert>
 #include <cstring>
 
 #include "html/parser/attributes.h"
@@ -114,6 +115,48 @@ void ScanText(scan& s, int32_t c) {
   } else if (!keeps_runs) {
     --lexer->buffer_length;
     lexer->text[lexer->buffer_length] = '\0';
+  }
+}
+
+// A character of text that stands for itself in every mode: printable
+// ASCII but the blank, "<" and "&".
+bool IsPlainTextChar(uint8_t c) { return c > ' ' && c < 127 && c != '<' && c != '&'; }
+
+// A blank or line end of mixed content: put unless it follows one.
+void FoldTextBlank(scan& s) {
+  html_lexer* lexer = s.lexer;
+  if (!s.first_white && lexer->after_blank) return;
+  PutBufferByte(lexer, ' ');
+  lexer->after_blank = 1;
+  s.first_white = false;
+}
+
+// A run of text taken at once from a text in memory, as the loop of
+// ScanToken takes it one character at a time: plain characters, and in
+// mixed content blanks and line ends. Stops at the first character that
+// needs more (markup, a reference, a tab, a carriage return, non-ASCII).
+void TakePlainTextRun(scan& s) {
+  html_lexer* lexer = s.lexer;
+  if (lexer->pending_space && s.mode != kPreformatted) return;  // the loop puts that blank first
+  for (;;) {
+    const plain_input ahead = PlainInputAhead(lexer);
+    const uint8_t* at = ahead.at;
+    for (; at < ahead.end; ++at) {
+      const uint8_t c = *at;
+      if (IsPlainTextChar(c)) {
+        PutBufferByte(lexer, c);
+        lexer->after_blank = 0;
+        if (s.mode == kIgnoreWhitespace) s.mode = kMixedContent;
+      } else if (c == ' ' && s.mode == kMixedContent) {
+        FoldTextBlank(s);
+      } else {
+        break;
+      }
+    }
+    TakePlainInput(lexer, uint32_t(at - ahead.at));
+    if (at == ahead.end || *at != '\n' || s.mode != kMixedContent) return;
+    ReadLexChar(lexer);  // the line end, through the reader that counts lines
+    FoldTextBlank(s);
   }
 }
 
@@ -479,6 +522,7 @@ html_node* ScanToken(html_lexer* lexer, int32_t mode) {
   lexer->line_end_skipped = nullptr;
   int32_t bad_comment = 0;
   for (;;) {
+    if (lexer->state == kLexText) TakePlainTextRun(s);
     const int32_t c = ReadNormalised(lexer);
     if (c == kEndOfInput) return ScanEndOfInput(s);
     if (lexer->state == kLexText && s.mode != kIgnoreWhitespace && TakeTextWhiteSpace(s, c)) continue;
@@ -522,8 +566,27 @@ void UngetLexChar(html_lexer* lexer, int32_t character) {
   if (lexer->held_count < 2) lexer->held_characters[lexer->held_count++] = character;
 }
 
+plain_input PlainInputAhead(const html_lexer* lexer) {
+  const html_input* input = lexer->input;
+  if (lexer->held_count || !PlainInputReady(input)) return {nullptr, nullptr};
+  return {input->text + input->position, input->text + input->length};
+}
+
+void TakePlainInput(html_lexer* lexer, uint32_t count) {
+  if (count == 0) return;
+  html_input* input = lexer->input;
+  assert(!lexer->held_count && PlainInputReady(input) && count <= input->length - input->position);
+  input->position += count;
+  input->no_break = 0;
+  input->previous_column = input->column + int32_t(count) - 1;
+  input->column += int32_t(count);
+  lexer->characters_read += count;
+}
+
 int InputExhausted(html_lexer* lexer) {
   if (lexer->held_count > 0) return 0;
+  const plain_input ahead = PlainInputAhead(lexer);
+  if (ahead.at < ahead.end && *ahead.at >= ' ' && *ahead.at < 127) return 0;  // read as itself
   const int32_t c = ReadLexChar(lexer);
   if (c == kEndOfInput) return 1;
   UngetLexChar(lexer, c);

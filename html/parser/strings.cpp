@@ -37,8 +37,8 @@ char* HtmlStrDup(const char* text) {
 
 char* HtmlStrNDup(const char* text, int32_t n) {
   if (!text || n < 0) return nullptr;
-  uint32_t length = 0;
-  while (length < uint32_t(n) && text[length]) ++length;
+  const void* zero = std::memchr(text, 0, size_t(n));
+  const auto length = uint32_t(zero ? static_cast<const char*>(zero) - text : n);
   auto* copy = static_cast<char*>(HtmlAlloc(length + 1));
   if (!copy) return nullptr;
   std::memcpy(copy, text, length);

@@ -163,6 +163,33 @@ TEST_F(ParserTest, RepeatedAttributesGiveOneReportPerEarlierOccurrence) {
   DestroyNodeList(node);
 }
 
+// Few attributes are compared pair by pair and many through a set of their
+// names: either way each earlier occurrence of a name is reported once,
+// case aside, and server blocks among them are no names.
+TEST_F(ParserTest, RepeatedAttributesAreFoundWhateverTheirNumber) {
+  html_node block{};
+  block.type = AspBlock;
+  for (int distinct : {2, 14, 15, 16, 40}) {
+    html_lexer lexer = NewTestLexer();
+    html_node* node = NewElement("div");
+    std::vector<std::string> names;
+    for (int i = 0; i < distinct; ++i) names.push_back("data-n" + std::to_string(i));
+    names.insert(names.begin() + distinct / 2, "");  // a server block
+    names.push_back("DATA-N0");
+    names.push_back("data-n0");
+    for (const std::string& name : names) {
+      html_attribute* record = NewAttributeRecord();
+      if (name.empty()) record->asp = &block;
+      else record->name = HtmlStrDup(name.c_str());
+      record->next = node->attributes;
+      node->attributes = record;
+    }
+    CheckRepeatedAttributes(&lexer, node);
+    EXPECT_EQ(lexer.warnings, 2) << distinct << " distinct names";
+    DestroyNodeList(node);
+  }
+}
+
 TEST_F(ParserTest, TitleOnAnchorsAndLinksNarrowsToTheStandardVersions) {
   for (const char* element : {"a", "link", "div"}) {
     html_lexer lexer = NewTestLexer();

@@ -4,9 +4,11 @@
 // and the inputs of the html5lib tree-construction tests. Each parses
 // without a crash into a tree that holds together, and what it builds stays
 // within a fixed multiple of its size.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +169,92 @@ TEST_F(RealInputTest, Html5libTreeConstructionInputs) {
       else ASSERT_EQ(testsupport::CheckImportTree(parsed->root), "");
       cost.ExpectWithin(input.size());
     }
+  }
+}
+
+// A parse's tree, its reports and the versions it left, as one text.
+std::string TreeAndReports(const testsupport::ParsedHtml& parsed) {
+  if (parsed.status != 0) return "status " + std::to_string(parsed.status);
+  return testsupport::DumpHtmlTree(parsed) + "warnings " + std::to_string(parsed.lexer->warnings) + ", errors " +
+         std::to_string(parsed.lexer->errors) + ", versions " + std::to_string(parsed.lexer->versions);
+}
+
+// The same bytes read from a stream (one character at a time).
+std::unique_ptr<testsupport::ParsedHtml> ParseFromStream(const std::string& text,
+                                                         const testsupport::HtmlParseSettings& settings) {
+  std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  if (!file) return nullptr;
+  testsupport::HtmlSource source;
+  source.kind = testsupport::HtmlSource::kFile;
+  source.file = file;
+  auto parsed = testsupport::ParseHtml(source, settings);
+  if (parsed->status == 0) std::fclose(file);
+  return parsed;
+}
+
+void LiteralAttributes() { g_parser_options.literal_attributes = 1; }
+
+// A text in memory is read a run of characters at a time where it can be;
+// a stream one at a time: both give the same tree, reports and versions.
+void ExpectSameFromMemoryAndStream(const std::string& text, const testsupport::HtmlParseSettings& settings) {
+  if (text.empty()) return;  // a stream over no bytes cannot be opened
+  const auto from_memory = testsupport::ParseHtmlText(text, settings);
+  const auto from_stream = ParseFromStream(text, settings);
+  ASSERT_NE(from_stream, nullptr);
+  EXPECT_EQ(TreeAndReports(*from_memory), TreeAndReports(*from_stream));
+}
+
+struct SameReadCase {
+  const char* name;
+  const char* input;
+  bool xml = false;
+  void (*adjust)() = nullptr;
+};
+
+const SameReadCase kSameReadCases[] = {
+    {"blanks and line ends fold", "<p>two  words\n\n and   lines \r\n\tand tabs </p>"},
+    {"blanks around inline elements", "<p><b>bold</b> <i>it</i>\n<span>s</span> text <br>\nafter</p>"},
+    {"preformatted keeps its blanks", "<pre>  a  \n b\tc  </pre>x"},
+    {"text at the end keeps or drops its blank", "<p>end "},
+    {"unfinished markup at the end", "<p>a <"},
+    {"references among text", "a&amp;b &lt;c&gt; &nbsp; d&#233;&zork; & e"},
+    {"non-ASCII among text", "<p>caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 x</p>"},
+    {"names fold, values keep their case", "<P CLASS=\"A  B\" Id='x' DATA-Y=\"a\\b\">t</P>"},
+    {"values with blanks, line ends and references",
+     "<a title=\"a &amp; b   c\n d\" href=\"x y>z\" name='it\"s'>t</a>"},
+    {"unquoted values and bare names", "<table><tr><td width=10 nowrap>x</td></tr></table><a href=/x/>y</a>"},
+    {"a value that runs on", "<a href=\"x>y</a> <b class=\"c\">z</b>"},
+    {"repeated and odd names", "<p a=1 A=2 b-c.d:e_f=3 =4 \"q\"=5>x</p>"},
+    {"elements read as text", "<title> A  title </title><textarea> a  b </textarea><script> if (a < b && c) x(); "
+                              "</script><style>p  { x: y }</style>"},
+    {"markup that is not elements", "<!DOCTYPE html><!-- c --> <?php x ?> <% y %> <![CDATA[ z ]]> <![if x]>t"},
+    {"literal values", "<p title=\"a   b\n c\">x</p>", false, LiteralAttributes},
+    {"XML keeps the case of names", "<a B='1' c=\"x  y\">x  y<C/></a>", true},
+};
+
+TEST_F(RealInputTest, MemoryAndStreamReadTheSame) {
+  for (const SameReadCase& c : kSameReadCases) {
+    SCOPED_TRACE(c.name);
+    testsupport::HtmlParseSettings settings;
+    settings.xml = c.xml;
+    settings.adjust = c.adjust;
+    ExpectSameFromMemoryAndStream(c.input, settings);
+  }
+}
+
+TEST_F(RealInputTest, MemoryAndStreamReadRealInputsTheSame) {
+  const auto inputs = Html5libInputs();
+  const auto pages = PythonDocPages();
+  if (inputs.empty() && pages.empty()) GTEST_SKIP() << "neither html5lib tests nor python3-doc pages are here";
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    ExpectSameFromMemoryAndStream(input, {});
+  }
+  // A few pages of each kind: the whole set would take long under the sanitizers.
+  constexpr size_t kPageStride = 97;
+  for (size_t i = 0; i < pages.size(); i += kPageStride) {
+    SCOPED_TRACE(pages[i].string());
+    ExpectSameFromMemoryAndStream(ReadWhole(pages[i]), {});
   }
 }
 
