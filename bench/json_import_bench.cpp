@@ -398,13 +398,26 @@ void BM_ItemUpdateWithJSON_OneWideDocument(benchmark::State& state) {
   MemoryCounters(state, json, peak);
 }
 
+// The bytes of the values the note holds under the name (type words included).
+size_t StoredBytes(plat::NOTEHANDLE note, const char* name) {
+  const auto length = static_cast<uint16_t>(strlen(name));
+  size_t bytes = 0;
+  plat::ItemRef ref{};
+  for (plat::STATUS s = plat::ItemFind(note, name, length, &ref); s == plat::NOERROR;
+       s = plat::ItemFindNext(note, ref.item, name, length, &ref))
+    bytes += ref.length;
+  return bytes;
+}
+
 // A note in memory whose body holds one paragraph; fields are appended at
-// its "Everything" chunk (nothing is stored).
+// its "Everything" chunk (nothing is stored). stored_KB is what the body's
+// items hold after the call: the result itself, a floor under the peak.
 void AppendFields(benchmark::State& state, const char* body_name, const std::string& json, const char* properties) {
   plat::DBHANDLE db = 0;
   bench::Require(plat::DbOpen(FreshDatabase("json-fields.nsf").c_str(), &db));
   const testsupport::Bytes body = testsupport::CdStream::TextParagraphs({"body"}).ItemValue();
   peaks peak;
+  size_t stored = 0;
   for (auto _ : state) {
     state.PauseTiming();
     plat::NOTEHANDLE note = 0;
@@ -426,11 +439,13 @@ void AppendFields(benchmark::State& state, const char* body_name, const std::str
       if (result) Session().KavelDeallocPtr(result);
       delete chunk;
     }
+    stored = StoredBytes(note, body_name);
     plat::NoteClose(note);
     state.ResumeTiming();
   }
   plat::DbClose(db);
   MemoryCounters(state, json, peak);
+  state.counters["stored_KB"] = static_cast<double>(stored) / 1024.0;
 }
 
 void BM_AppendFieldsWithJSON_ValueMembers(benchmark::State& state) {

@@ -106,13 +106,17 @@ const cJSON* UnidMember(const cJSON* document, plat::UNIVERSALNOTEID* unid) {
   return cJSON_IsString(member) && ParseUNIDText(unid, member->valuestring, 0, 0, 0) ? member : nullptr;
 }
 
-[[nodiscard]] uint16_t UpdateOneDocument(RAZAviZiredod* session, plat::DBHANDLE db, const cJSON* unid_member,
-                                         const plat::UNIVERSALNOTEID& unid, bool allow_new) {
+// Updates the note the document names from its "@unid" member on. The
+// document lies in a tree the caller owns: each member goes once written.
+[[nodiscard]] uint16_t UpdateOneDocument(RAZAviZiredod* session, plat::DBHANDLE db, const cJSON* document,
+                                         const cJSON* unid_member, const plat::UNIVERSALNOTEID& unid,
+                                         bool allow_new) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteOpenByUNID(db, &unid, plat::OPEN_DEFAULT, &note))
     return static_cast<uint16_t>(status);
   bool changed = false, whole = true;
-  uint16_t status = WriteMembers(session, note, unid_member, allow_new, &changed, &whole);
+  uint16_t status = WriteMembers(session, note, unid_member, allow_new, &changed, &whole,
+                                 const_cast<cJSON*>(document));
   if (changed && whole) {
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
     if (saved) status = static_cast<uint16_t>(saved);
@@ -161,11 +165,12 @@ uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source
   const cJSON* node = JSONChildOfNode(tree.get(), properties, json_path_arrays::kKeep);
   const bool allow_new = AllowNewItems(properties);
   uint16_t status = 0;
+  // The tree is this call's own: each document's members go once written.
   ForEachDocument(node, [&](const cJSON* document) {
     plat::UNIVERSALNOTEID unid{};
     // A document without a usable "@unid" is passed over and keeps the status as it was.
     if (const cJSON* unid_member = UnidMember(document, &unid))
-      status = UpdateOneDocument(session, db, unid_member, unid, allow_new);
+      status = UpdateOneDocument(session, db, document, unid_member, unid, allow_new);
   });
   return status;
 }

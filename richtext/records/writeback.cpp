@@ -22,20 +22,33 @@ namespace {
 
 constexpr uint32_t kTypeWord = 2;
 
+// The bytes the records of the list take stored, each padded to even (the
+// host layout's lengths: a record whose canonical layout differs may come
+// out a little longer or shorter).
+uint64_t PaddedRecordBytes(const rtbody_info* list) {
+  uint64_t bytes = 0;
+  for (const cdrecord_info* node = list->first_record; node; node = node->next)
+    bytes += node->record_length + (node->record_length & 1);
+  return bytes;
+}
+
 // Collects canonical records into item values of at most kMaxStoredItem
 // bytes (type word included), each built where the note keeps it: the value
-// is handed to the new item through the replacement, not copied again.
+// is handed to the new item through the replacement, not copied again. A
+// value takes room for what is left to write, up to the largest value: a
+// short item does not hold the room of a full one.
 class CompositeItemWriter {
  public:
-  explicit CompositeItemWriter(ItemReplacement& target) : target_(target) {}
+  CompositeItemWriter(ItemReplacement& target, uint64_t expected) : target_(target), expected_(expected) {}
 
   [[nodiscard]] plat::STATUS Add(const char* record, uint32_t length) {
     const uint32_t padded = length + (length & 1);
+    expected_ -= padded < expected_ ? padded : expected_;
     if (value_.size() > kTypeWord && value_.size() + padded > kMaxStoredItem) {
       if (plat::STATUS status = Flush()) return status;
     }
     if (value_.empty()) {
-      if (plat::STATUS status = Start()) return status;
+      if (plat::STATUS status = Start(padded)) return status;
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(record);
     value_.insert(value_.end(), bytes, bytes + length);
@@ -52,9 +65,11 @@ class CompositeItemWriter {
   }
 
  private:
-  plat::STATUS Start() {
+  // `first` is the padded length of the record the value starts with.
+  plat::STATUS Start(uint32_t first) {
+    const uint64_t wanted = kTypeWord + first + expected_;
     try {
-      value_.reserve(kMaxStoredItem);
+      value_.reserve(wanted < kMaxStoredItem ? static_cast<size_t>(wanted) : size_t{kMaxStoredItem});
     } catch (const std::bad_alloc&) {
       return kStatusOutOfMemory;
     }
@@ -64,6 +79,7 @@ class CompositeItemWriter {
   }
 
   ItemReplacement& target_;
+  uint64_t expected_;  // stored bytes of the records not added yet
   std::vector<uint8_t> value_;
 };
 
@@ -71,7 +87,7 @@ class CompositeItemWriter {
   if (!item || !item->Backend) return kStatusBadInput;
   ItemReplacement target(list->note_handle, list->item_name);
   if (target.status()) return target.status();
-  CompositeItemWriter writer(target);
+  CompositeItemWriter writer(target, PaddedRecordBytes(list));
   for (cdrecord_info* node = list->first_record; node;) {
     if (node->record_length > kLongestConvertible) return kStatusBadStructure;
     uint32_t length = node->record_length;
