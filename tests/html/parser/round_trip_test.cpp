@@ -132,6 +132,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"an iframe inside an inline element reopened after a block", "<u>x<div>y</div><iframe>z</iframe>"},
     {"a blank moved out of a span after an ins in the body", "<ins/><span> y"},
     {"a blank moved out of a span after a del in the body", "<del>x</del> <span> y</span>"},
+    {"a paragraph in a noscript inside a label", "<label>a<noscript><p>x</noscript></label>"},
+    {"a div in a noscript inside a marquee", "<marquee>a<noscript><div>x</div></noscript>b</marquee>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
