@@ -134,6 +134,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank moved out of a span after a del in the body", "<del>x</del> <span> y</span>"},
     {"a paragraph in a noscript inside a label", "<label>a<noscript><p>x</noscript></label>"},
     {"a div in a noscript inside a marquee", "<marquee>a<noscript><div>x</div></noscript>b</marquee>"},
+    {"a noframes inside a pre", "<listing><noframes>x</noframes></listing>"},
+    {"a noframes inside a table row", "<table><tr><noframes>x</noframes></tr></table>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
