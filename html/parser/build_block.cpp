@@ -128,8 +128,7 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
       continue;
     }
     if (node->tag == g_tags.param || node->tag == g_tags.area) {
-      const bool fits = node->tag == g_tags.param ? HasModel(element, kModelParam) : element->tag == g_tags.map;
-      if (fits) AppendChildNode(element, node);
+      if (BlockKeepsParamOrArea(element, node)) AppendChildNode(element, node);
       else DiscardToken(lexer, element, node, kDiscardingUnexpected);
       continue;
     }

@@ -136,6 +136,9 @@ const RoundTripCase kRoundTripCases[] = {
     {"a div in a noscript inside a marquee", "<marquee>a<noscript><div>x</div></noscript>b</marquee>"},
     {"a noframes inside a pre", "<listing><noframes>x</noframes></listing>"},
     {"a noframes inside a table row", "<table><tr><noframes>x</noframes></tr></table>"},
+    {"a param moved out of a table into a div", "<div><table><tr><param name=a></table></div>"},
+    {"a param moved out of a table into the body", "<table><param name=a></table>"},
+    {"an area moved out of a table into a cell", "<table><tr><td><table><area href=a></table></td></tr></table>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
