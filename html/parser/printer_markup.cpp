@@ -135,17 +135,22 @@ bool HoldsRawText(const html_node* node) {
   return node->tag && ((g_tags.script && node->tag == g_tags.script) || (g_tags.style && node->tag == g_tags.style));
 }
 
+bool PrintsSelfClosed(const html_node* node) { return node->type == SelfClosingTag && !node->first_child; }
+
+bool PrintsAsEmpty(const html_node* node) {
+  return PrintsSelfClosed(node) || (node->tag && (node->tag->model & kModelEmpty));
+}
+
 void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   AddLineChar('<');
   if (node->type == CloseTag) AddLineChar('/');
   AddName(node->element, g_parser_options.uppercase_tags);
   PrintAttributeList(out, indent, lexer, node);
-  const bool empty = node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
-  if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && empty) AddLineText(" /");
+  if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && PrintsAsEmpty(node)) AddLineText(" /");
   AddLineChar('>');
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node->previous)) AddLineText("&#32;");
   // Inside inline content a line end between tags would be a blank.
-  if (node->type == SelfClosingTag || (mode & (kPrintPreformatted | kPrintInline))) return;
+  if (PrintsSelfClosed(node) || (mode & (kPrintPreformatted | kPrintInline))) return;
   if (LineReachesWrap(indent)) {
     BreakLineAtWrapPoint(out, indent);
     if (LineReachesWrap(indent)) {
