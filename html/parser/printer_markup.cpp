@@ -290,12 +290,17 @@ void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node
 
 void PrintInlineComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   AddLineText("<!--");
-  PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
   // A comment the input left open (it ran to the end of the page) gets
   // the hyphens that close it: without them it would swallow the rest of
-  // the printed page.
+  // the printed page. A hyphen its text ends with then stands before them,
+  // where a reader that mends bad comments takes the three for a bad pair
+  // and writes "=" for the first: it is written so here already.
   const bool closed = node->end >= node->start + 2 && lexer->text[node->end - 1] == '-' &&
                       lexer->text[node->end - 2] == '-';
+  const bool mended_hyphen = !closed && g_parser_options.fix_bad_comments && node->end > node->start &&
+                             lexer->text[node->end - 1] == '-';
+  PrintTextRange(out, kPrintComment, indent, lexer, node->start, mended_hyphen ? node->end - 1 : node->end);
+  if (mended_hyphen) AddLineChar('=');
   if (!closed) AddLineText("--");
   AddLineChar('>');
 }

@@ -141,6 +141,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"an area moved out of a table into a cell", "<table><tr><td><table><area href=a></table></td></tr></table>"},
     {"an emphasis left empty by its nested copy with an id", "<b><b id=x><p>y</b>"},
     {"a self-closed frameset that the text after it goes into", "<frameset/>>"},
+    {"a comment the page ends in, ending in a hyphen", "<!---"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
