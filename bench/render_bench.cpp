@@ -2,12 +2,11 @@
 // of 40 keys beside splitting the same string alone (the least any reader of
 // it does), and the plain-text loop over record lists of 10 KB and 40 KB
 // beside a bare walk of the same lists. The records are loaded from a
-// stand-in database once, before timing.
+// stand-in database before timing.
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "render/render_parts.h"
@@ -78,15 +77,11 @@ struct LoadedBody {
   std::vector<cdrecord_info*> records;
 };
 
-LoadedBody& BodyOf(size_t kilobytes) {
-  static std::map<size_t, std::unique_ptr<LoadedBody>> bodies;
-  auto& body = bodies[kilobytes];
-  if (!body) body = std::make_unique<LoadedBody>(kilobytes * 1024);
-  return *body;
-}
-
+// Each run loads its body and closes it again at its end: a body kept for
+// the whole process would close its note after the platform's own state
+// was gone at exit.
 void BM_PlainTextLoop(benchmark::State& state) {
-  LoadedBody& body = BodyOf(static_cast<size_t>(state.range(0)));
+  LoadedBody body(static_cast<size_t>(state.range(0)) * 1024);
   render_info* c = body.harness.context();
   for (auto _ : state) {
     c->MainBuffer[0] = '\0';
@@ -101,7 +96,7 @@ void BM_PlainTextLoop(benchmark::State& state) {
 BENCHMARK(BM_PlainTextLoop)->Arg(10)->Arg(40);
 
 void BM_BareWalk(benchmark::State& state) {
-  LoadedBody& body = BodyOf(static_cast<size_t>(state.range(0)));
+  const LoadedBody body(static_cast<size_t>(state.range(0)) * 1024);
   for (auto _ : state) {
     uint64_t bytes = 0;
     for (const cdrecord_info* r = body.records.front(); r; r = r->next) bytes += r->record_length;

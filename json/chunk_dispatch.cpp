@@ -229,7 +229,7 @@ int32_t TextValue(Handler& h, int unformatted) {
   s->ReturnArea[0] = '\0';
   s->ReturnLength = 0;
   s->ScratchText1[0] = '\0';
-  h.chunk->AlterRichText(kActionTextRead, script::kPropText, uint32_t(unformatted), 0, 0, nullptr, nullptr,
+  h.chunk->AlterRichText(kActionTextRead, script_codes::chunk::kPropText, uint32_t(unformatted), 0, 0, nullptr, nullptr,
                          sub.empty() ? nullptr : sub.c_str(), nullptr);
   if (h.chunk->Error || (h.chunk->Status && h.chunk->Status != kStatusReadOnlyDone)) return kDispatchDone;
   return AnswerReturnArea(h);

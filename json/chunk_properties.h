@@ -10,14 +10,12 @@
 
 namespace script {
 
-using namespace ::script_codes::chunk;
-
 inline constexpr uint32_t kChunkPropertyCodes[] = {
-#define TARNO_CHUNK_PROPERTY(name, type, flags, get, set) kProp##name,
-#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags, get, set) kProp##key,
+#define TARNO_CHUNK_PROPERTY(name, type, flags, get, set) ::script_codes::chunk::kProp##name,
+#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags, get, set) ::script_codes::chunk::kProp##key,
 #include "json/chunk_properties.def"
 };
-static_assert(sizeof(kChunkPropertyCodes) / sizeof(kChunkPropertyCodes[0]) == script_codes::chunk::kCodeCount,
+static_assert(sizeof(kChunkPropertyCodes) / sizeof(kChunkPropertyCodes[0]) == ::script_codes::chunk::kCodeCount,
               "a chunk property code has no row in chunk_properties.def");
 
 // The properties the engine acts on, each with its row in the table of actions.
@@ -25,18 +23,18 @@ inline constexpr struct {
   uint16_t property;
   uint16_t action;
 } kPropertyActions[] = {
-    {kPropContainsSomething, kActionContainsSomething},
-    {kPropContainsText, kActionContainsText},
-    {kPropExists, kActionPropertyExists},
-    {kPropFirstRecord, kActionPropertyFirstRecord},
-    {kPropRecordType, kActionRecordType},
-    {kPropCellIsMerged, kActionCellIsMerged},
-    {kPropTargetColumn, kActionTargetColumn},
-    {kPropTargetRow, kActionTargetRow},
-    {kPropMaxRightMargin, kActionMaxRightMargin},
-    {kPropInsideHotspot, kActionInsideHotspot},
-    {kPropComplexText, kActionComplexText},
-    {kPropOnlyAttachments, kActionOnlyAttachments},
+    {::script_codes::chunk::kPropContainsSomething, kActionContainsSomething},
+    {::script_codes::chunk::kPropContainsText, kActionContainsText},
+    {::script_codes::chunk::kPropExists, kActionPropertyExists},
+    {::script_codes::chunk::kPropFirstRecord, kActionPropertyFirstRecord},
+    {::script_codes::chunk::kPropRecordType, kActionRecordType},
+    {::script_codes::chunk::kPropCellIsMerged, kActionCellIsMerged},
+    {::script_codes::chunk::kPropTargetColumn, kActionTargetColumn},
+    {::script_codes::chunk::kPropTargetRow, kActionTargetRow},
+    {::script_codes::chunk::kPropMaxRightMargin, kActionMaxRightMargin},
+    {::script_codes::chunk::kPropInsideHotspot, kActionInsideHotspot},
+    {::script_codes::chunk::kPropComplexText, kActionComplexText},
+    {::script_codes::chunk::kPropOnlyAttachments, kActionOnlyAttachments},
 };
 
 constexpr bool PropertyActionsAgree() {

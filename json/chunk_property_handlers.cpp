@@ -227,15 +227,16 @@ PropertyValue GetUnzoomedDefinition(const PropertyCall& p) {
 
 // The six event strings have consecutive codes, the slots' order.
 constexpr bool EventStringsFollowOneAnother() {
-  constexpr uint32_t codes[] = {script::kPropEventretString1, script::kPropEventretString2,
-                                script::kPropEventRetString3, script::kPropEventRetstring4,
-                                script::kPropEventRetString5, script::kPropEventretString6};
-  for (uint32_t i = 0; i < std::size(codes); ++i)
-    if (codes[i] != script::kPropEventretString1 + i) return false;
+  namespace codes = script_codes::chunk;
+  constexpr uint32_t slots[] = {codes::kPropEventretString1, codes::kPropEventretString2,
+                                codes::kPropEventRetString3, codes::kPropEventRetstring4,
+                                codes::kPropEventRetString5, codes::kPropEventretString6};
+  for (uint32_t i = 0; i < std::size(slots); ++i)
+    if (slots[i] != codes::kPropEventretString1 + i) return false;
   return true;
 }
 static_assert(EventStringsFollowOneAnother(), "the event strings' codes are not the slots' order");
-uint16_t EventSlot(uint32_t id) { return uint16_t(id - script::kPropEventretString1 + 1); }
+uint16_t EventSlot(uint32_t id) { return uint16_t(id - script_codes::chunk::kPropEventretString1 + 1); }
 
 PropertyValue GetEventString(const PropertyCall& p) { return Text(p.c->EventRetString[EventSlot(p.id) - 1]); }
 PropertyValue GetEventShort1(const PropertyCall& p) { return {PropertyValue::kShort, int16_t(p.c->EventRetShort1), 0, {}}; }
@@ -494,8 +495,8 @@ struct property_handlers {
 };
 
 constexpr property_handlers kPropertyHandlers[] = {
-#define TARNO_CHUNK_PROPERTY(name, type, flags, get, set) {script::kProp##name, flags, Get##get, Set##set},
-#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags, get, set) {script::kProp##key, flags, Get##get, Set##set},
+#define TARNO_CHUNK_PROPERTY(name, type, flags, get, set) {script_codes::chunk::kProp##name, flags, Get##get, Set##set},
+#define TARNO_CHUNK_PROPERTY_UNNAMED(key, type, flags, get, set) {script_codes::chunk::kProp##key, flags, Get##get, Set##set},
 #include "json/chunk_properties.def"
 };
 

@@ -47,6 +47,14 @@ bool IsInlineBuiltAsBlock(const html_node* element) {
   return HasModel(element, kModelInline) && !HasModel(element, kModelBlock);
 }
 
+// An element that may stand in inline content and hold blocks (noscript,
+// nolayer) stands inside the inline elements open around it, as an object
+// does: the blocks in it open no copies of them, which would nest them once
+// more at every reading of the printed page.
+bool HoldsBlocksInline(const html_node* element) {
+  return HasModel(element, kModelInline) && HasModel(element, kModelBlock);
+}
+
 }  // namespace
 
 Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
@@ -54,7 +62,7 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     if (element->tag == g_tags.form && HasAncestorWithTag(element, g_tags.form))
       ReportElementProblem(lexer, element, nullptr, kShouldNotBeNested);
-    if (HasModel(element, kModelObject)) {
+    if (HasModel(element, kModelObject) || HoldsBlocksInline(element)) {
       frame.saved_base = lexer->stack_base;
       lexer->stack_base = lexer->stack_depth;
       frame.flags |= kRaisedBase;
@@ -120,8 +128,7 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
       continue;
     }
     if (node->tag == g_tags.param || node->tag == g_tags.area) {
-      const bool fits = node->tag == g_tags.param ? HasModel(element, kModelParam) : element->tag == g_tags.map;
-      if (fits) AppendChildNode(element, node);
+      if (BlockKeepsParamOrArea(element, node)) AppendChildNode(element, node);
       else DiscardToken(lexer, element, node, kDiscardingUnexpected);
       continue;
     }

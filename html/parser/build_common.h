@@ -47,3 +47,9 @@ html_node* ImpliedFor(html_lexer* lexer, const char* name);
 bool PlacesOtherToken(html_lexer* lexer, html_node* element, html_node* node);
 // An end tag of form met in a list or a table.
 bool DropsFormEnd(html_lexer* lexer, html_node* element, html_node* node);
+// A param or an area in the content of an element the block routine builds
+// stays there: a param where it fits (an object, an applet), an area in a map.
+bool BlockKeepsParamOrArea(const html_node* element, const html_node* node);
+// A param or an area that the routine of `parent` drops where it reads it:
+// the body drops a param, a block what it does not keep.
+bool DropsParamOrArea(const html_node* parent, const html_node* node);

@@ -259,6 +259,13 @@ Step StepFrameset(html_lexer* lexer, build_frame& frame, build_request& request)
 
 Step StepNoFrames(html_lexer* lexer, build_frame& frame, build_request& request) {
   html_node* noframes = frame.element;
+  if (HasAncestorWithTag(noframes, g_tags.body)) {
+    // Inside the body (a table or a pre handed it on) it holds body content,
+    // as one the body meets itself does: a body implied in it would stand
+    // in a body, which a reading of the printed page drops.
+    frame.step = StepBlock;
+    return StepBlock(lexer, frame, request);
+  }
   lexer->markup_bits |= kMarkupNoFramesMet;
   for (;;) {
     html_node* node = ReadNextToken(lexer, kIgnoreWhitespace);

@@ -76,6 +76,16 @@ bool DropsFormEnd(html_lexer* lexer, html_node* element, html_node* node) {
   return true;
 }
 
+bool BlockKeepsParamOrArea(const html_node* element, const html_node* node) {
+  return node->tag == g_tags.param ? HasModel(element, kModelParam) : element->tag == g_tags.map;
+}
+
+bool DropsParamOrArea(const html_node* parent, const html_node* node) {
+  if (!parent || !parent->tag || (node->tag != g_tags.param && node->tag != g_tags.area)) return false;
+  if (parent->tag == g_tags.body) return node->tag == g_tags.param;
+  return parent->tag->build == BuildBlockContent && !BlockKeepsParamOrArea(parent, node);
+}
+
 bool IsSingleSpace(const html_lexer* lexer, const html_node* text) {
   return text->type == TextNode && text->end == text->start + 1 && lexer->text[text->start] == ' ';
 }

@@ -42,6 +42,13 @@ html_node* MoveBeforeTable(html_lexer* lexer, build_frame& frame, html_node* nod
     DestroyNodeList(node);
     return nullptr;
   }
+  // A param or an area goes where the element around the table would have
+  // read it, or not at all: kept there, a reading of the printed page
+  // would drop it.
+  if (DropsParamOrArea(node->parent, node)) {
+    RemoveAndFreeNode(node);
+    return nullptr;
+  }
   if (IsText(node)) return nullptr;
   frame.saved_value = lexer->outside_table;
   lexer->outside_table = 1;

@@ -137,9 +137,15 @@ void ClampCellRowSpan(html_node* cell) {
 }  // namespace
 
 void UnwrapNestedEmphasis(html_node* first) {
-  UnwrapWhere(first, [](const html_node* node) {
-    return IsOneOf(node, {g_tags.b, g_tags.i}) && node->parent && node->parent->tag == node->tag;
-  });
+  // An empty inner element (kept for its id) that was all the outer one
+  // held leaves it empty, which a reader of the printed page drops: it goes
+  // here already.
+  UnwrapWhere(
+      first,
+      [](const html_node* node) {
+        return IsOneOf(node, {g_tags.b, g_tags.i}) && node->parent && node->parent->tag == node->tag;
+      },
+      true);
 }
 
 void UnwrapBareDivs(html_node* first) {

@@ -50,10 +50,6 @@ bool HoldsInlineContent(const html_node* node) {
   return false;
 }
 
-bool PrintsAsEmpty(const html_node* node) {
-  return node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
-}
-
 // A reader drops a line end right after the start tag of these, so one
 // written there keeps a line end the content begins with.
 bool DropsLeadingLineEnd(const html_node* node) {

@@ -73,6 +73,13 @@ void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* 
 void PrintInsertText(html_output* out, html_lexer* lexer);
 
 // Tags and attributes.
+// A self-closing element that holds nothing, which prints as its start tag
+// alone; one the tree builder put content in (a noframes in a frameset
+// written self-closing) prints with its content and end tag.
+bool PrintsSelfClosed(const html_node* node);
+// An element printed as its start tag alone: self-closed, or of a tag that
+// takes no content.
+bool PrintsAsEmpty(const html_node* node);
 void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintEndTag(html_output* out, int32_t mode, int32_t indent, html_node* node);
 void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);

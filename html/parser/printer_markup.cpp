@@ -135,17 +135,22 @@ bool HoldsRawText(const html_node* node) {
   return node->tag && ((g_tags.script && node->tag == g_tags.script) || (g_tags.style && node->tag == g_tags.style));
 }
 
+bool PrintsSelfClosed(const html_node* node) { return node->type == SelfClosingTag && !node->first_child; }
+
+bool PrintsAsEmpty(const html_node* node) {
+  return PrintsSelfClosed(node) || (node->tag && (node->tag->model & kModelEmpty));
+}
+
 void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   AddLineChar('<');
   if (node->type == CloseTag) AddLineChar('/');
   AddName(node->element, g_parser_options.uppercase_tags);
   PrintAttributeList(out, indent, lexer, node);
-  const bool empty = node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
-  if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && empty) AddLineText(" /");
+  if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && PrintsAsEmpty(node)) AddLineText(" /");
   AddLineChar('>');
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node->previous)) AddLineText("&#32;");
   // Inside inline content a line end between tags would be a blank.
-  if (node->type == SelfClosingTag || (mode & (kPrintPreformatted | kPrintInline))) return;
+  if (PrintsSelfClosed(node) || (mode & (kPrintPreformatted | kPrintInline))) return;
   if (LineReachesWrap(indent)) {
     BreakLineAtWrapPoint(out, indent);
     if (LineReachesWrap(indent)) {
@@ -285,12 +290,17 @@ void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node
 
 void PrintInlineComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   AddLineText("<!--");
-  PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
   // A comment the input left open (it ran to the end of the page) gets
   // the hyphens that close it: without them it would swallow the rest of
-  // the printed page.
+  // the printed page. A hyphen its text ends with then stands before them,
+  // where a reader that mends bad comments takes the three for a bad pair
+  // and writes "=" for the first: it is written so here already.
   const bool closed = node->end >= node->start + 2 && lexer->text[node->end - 1] == '-' &&
                       lexer->text[node->end - 2] == '-';
+  const bool mended_hyphen = !closed && g_parser_options.fix_bad_comments && node->end > node->start &&
+                             lexer->text[node->end - 1] == '-';
+  PrintTextRange(out, kPrintComment, indent, lexer, node->start, mended_hyphen ? node->end - 1 : node->end);
+  if (mended_hyphen) AddLineChar('=');
   if (!closed) AddLineText("--");
   AddLineChar('>');
 }
