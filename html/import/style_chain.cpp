@@ -215,7 +215,7 @@ void StyleChain::Read(html_import_context* import, StyleChainEntry& entry, Style
 
 // An element that no CSS can reach has no value of its own and answers a
 // walk by its HTML attribute or its name alone: every look-up is read at
-// once, on the element's first.
+// once, the first time one is asked (as the element joins the chain).
 void StyleChain::ReadWithoutCss([[maybe_unused]] html_import_context* import, StyleChainEntry& entry) {
   const html_node* node = entry.node;
   const uint32_t lead = LetterBit(node->element ? AsciiLower(node->element[0]) : '\0');
