@@ -1,12 +1,14 @@
 // Border words of elements and cell border words of tables.
 #include "html/import/borders.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "html/import/chain_lookups.h"
+#include "html/import/css_presence.h"
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
@@ -244,8 +246,9 @@ void Append(char* text, size_t size, const std::string& word) {
   std::snprintf(text + used, size - used, "%s", word.c_str());
 }
 
-// Steps 2 to 4 for one td, th, tr or table: 1 when the text holds both words.
-int CellWords(html_import_context* import, html_node* node, char* text, size_t size) {
+// The colour and style words of one td, th, tr or table that the text
+// does not hold yet.
+void AppendCellWords(html_import_context* import, html_node* node, char* text, size_t size) {
   if (!std::strstr(text, "CellBorderColor=")) {
     for (const char* name :
          {"border-color", "border-top-color", "border-left-color", "border-bottom-color", "border-right-color"}) {
@@ -264,6 +267,22 @@ int CellWords(html_import_context* import, html_node* node, char* text, size_t s
       break;
     }
   }
+}
+
+// The words looked up on an element that no CSS can reach add nothing
+// (checked in debug builds).
+[[maybe_unused]] bool AddsNoCellWords(html_import_context* import, html_node* node, const char* text, size_t size) {
+  std::string copy(text);
+  copy.resize(size);
+  AppendCellWords(import, node, copy.data(), size);
+  return std::strcmp(copy.c_str(), text) == 0;
+}
+
+// Steps 2 to 4 for one td, th, tr or table: 1 when the text holds both
+// words. Most cells have no style attribute and no rule that applies.
+int CellWords(html_import_context* import, html_node* node, char* text, size_t size) {
+  if (MayHaveStyleValues(node, import->style_sheet, import->second_sheet)) AppendCellWords(import, node, text, size);
+  else assert(AddsNoCellWords(import, node, text, size));
   return std::strstr(text, "CellBorderColor=") && std::strstr(text, "CellBorderStyle=") ? 1 : 0;
 }
 

@@ -285,14 +285,6 @@ float SumLengths(html_import_context* import, html_node* node, const char* prope
   return total;
 }
 
-// Whether any element from the chain's last node up to the root may have a
-// CSS value.
-bool PathMayHaveCss(html_import_context* import, StyleChain* chain) {
-  for (size_t up = 0; up < chain->size(); ++up)
-    if (chain->MayHaveCss(import, up)) return true;
-  return false;
-}
-
 }  // namespace
 
 // Walks up without recursion (trees may be very deep). Mode 0 takes the
@@ -312,7 +304,7 @@ float SumStyleLengthUpward(html_import_context* import, html_node* node, const c
   if (chain) chain->Reach(import, node);
   // Where no element up to the root can have a CSS value there is nothing
   // to sum.
-  if (chain && !PathMayHaveCss(import, chain)) {
+  if (chain && !chain->PathMayHaveCss(import)) {
     assert(SumLengths(import, node, property, mode, stop_at_cell, nullptr, look) == 0);
     return 0;
   }

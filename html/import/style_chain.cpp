@@ -102,7 +102,8 @@ uint16_t KindsOf(const html_node* node) {
 }
 
 StyleChainEntry EntryOf(html_node* node) {
-  StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}, {}, 0, 0, 0, 0};
+  StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}, {}, 0, 0, 0, 0,
+                        false};
   for (size_t walk = 0; walk < kChainWalks; ++walk) {
     for (size_t pass = 0; pass < 2; ++pass) entry.up_all[walk][pass] = entry.up_run[walk][pass] = kLevelUnknown;
   }
@@ -214,7 +215,7 @@ void StyleChain::Read(html_import_context* import, StyleChainEntry& entry, Style
 
 // An element that no CSS can reach has no value of its own and answers a
 // walk by its HTML attribute or its name alone: every look-up is read at
-// once, on the element's first.
+// once, the first time one is asked (as the element joins the chain).
 void StyleChain::ReadWithoutCss([[maybe_unused]] html_import_context* import, StyleChainEntry& entry) {
   const html_node* node = entry.node;
   const uint32_t lead = LetterBit(node->element ? AsciiLower(node->element[0]) : '\0');
@@ -299,9 +300,11 @@ int32_t StyleChain::FreshNearest(html_import_context* import, StyleLook look) {
 // find it (an answer not yet known above stays unknown).
 void StyleChain::JoinAnswers(html_import_context* import, size_t i) {
   StyleChainEntry& entry = entries_[i];
-  if (Styled(import, entry)) return;
-  ReadWithoutCss(import, entry);
   const StyleChainEntry* above = i ? &entries_[i - 1] : nullptr;
+  const bool styled = Styled(import, entry);
+  entry.css_on_path = styled || (above && above->css_on_path);
+  if (styled) return;
+  ReadWithoutCss(import, entry);
   for (uint8_t look = 0; look < kLookWeight; ++look) {
     const Step step = NearestStep(import, i, StyleLook(look));
     entry.up_own[look] = step == Step::kAnswers ? int32_t(i)
@@ -322,6 +325,16 @@ void StyleChain::JoinAnswers(html_import_context* import, size_t i) {
 bool StyleChain::MayHaveCss(html_import_context* import, size_t up) {
   if (up >= entries_.size()) return false;
   return Styled(import, entries_[entries_.size() - 1 - up]);
+}
+
+bool StyleChain::PathMayHaveCss([[maybe_unused]] html_import_context* import) {
+  if (entries_.empty()) return false;
+  assert(top().css_on_path == [&] {
+    for (size_t up = 0; up < entries_.size(); ++up)
+      if (MayHaveCss(import, up)) return true;
+    return false;
+  }());
+  return top().css_on_path;
 }
 
 bool StyleChain::WalkMayHaveCss(html_import_context* import) {

@@ -86,6 +86,9 @@ struct StyleChainEntry {
   uint16_t position_near;
   uint16_t kinds_above;
   int32_t family_end;
+  // Whether this element or one above it may have a CSS value (worked out
+  // when the element joins the chain).
+  bool css_on_path;
 };
 
 class StyleChain {
@@ -129,6 +132,9 @@ class StyleChain {
   // Whether some level of the walk up from the chain's last node that
   // StyleAttrElem makes with `ancestors` set may have a CSS value.
   bool WalkMayHaveCss(html_import_context* import);
+  // Whether any element from the chain's last node up to the root may have
+  // a CSS value.
+  bool PathMayHaveCss(html_import_context* import);
 
  private:
   // The bit of a look-up: one for an element's own value; two for a walk's

@@ -2,11 +2,13 @@
 // the insertion point moved into each cell as the walk meets it, and the
 // cell record completed from the cell's alignment, borders, vertical
 // alignment, spans and background.
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "html/import/borders.h"
+#include "html/import/css_presence.h"
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
@@ -86,21 +88,38 @@ constexpr CellSide kBottom{"bottom", "top", FindCellBelow};
 constexpr CellSide kLeft{"left", "right", FindPreviousCell};
 constexpr CellSide kRight{"right", "left", FindNextCell};
 
-std::string StyleText(const html_import_context* import, html_node* node, const std::string& property) {
+// Whether any CSS can give the element a value (asked once per cell for the
+// cell and its row): the look-ups of one that none can reach are skipped.
+bool CssCanReach(const html_import_context* import, html_node* node) {
+  return node && MayHaveStyleValues(node, import->style_sheet, import->second_sheet);
+}
+
+struct CellReach {
+  bool cell;
+  bool row;
+};
+
+std::string StyleText(const html_import_context* import, html_node* node, const std::string& property,
+                      bool reached = true) {
   if (!node) return {};
+  if (!reached) {
+    assert(!ElementStyleOf(import, node, property.c_str()));
+    return {};
+  }
   const StyleValue value = ElementStyleOf(import, node, property.c_str());
   return value ? value.get() : "";
 }
 
 // A side given as "none": the cell's border-width, else the facing width of
 // the cell beside it (its border-width when both speak of "none").
-std::string WidthInsteadOfNone(const html_import_context* import, html_node* cell, const CellSide& side) {
-  std::string all = StyleText(import, cell, "border-width");
+std::string WidthInsteadOfNone(const html_import_context* import, html_node* cell, const CellSide& side,
+                               bool cell_reached) {
+  std::string all = StyleText(import, cell, "border-width", cell_reached);
   if (!all.empty() && !FindNoCase(all.c_str(), "none")) return all;
   html_node* beside = side.neighbour(cell);
   if (!beside) return {};
   std::string facing = StyleText(import, beside, std::string("border-") + side.facing + "-width");
-  const std::string shorthand = StyleText(import, cell, std::string("border-") + side.name);
+  const std::string shorthand = StyleText(import, cell, std::string("border-") + side.name, cell_reached);
   if (FindNoCase(shorthand.c_str(), "none") && FindNoCase(facing.c_str(), "none"))
     facing = StyleText(import, beside, "border-width");
   return facing;
@@ -111,14 +130,14 @@ constexpr int kSideNotGiven = -1;
 // The width of one side of the cell; kSideNotGiven when neither the cell,
 // the cell beside it nor the row speaks of that side.
 int SideWidth(const html_import_context* import, html_node* cell, html_node* row, const CellSide& side,
-              int fallback) {
+              int fallback, CellReach reach) {
   const std::string property = std::string("border-") + side.name + "-width";
-  std::string value = StyleText(import, cell, property);
+  std::string value = StyleText(import, cell, property, reach.cell);
   const bool none = CompareAsciiNoCase(value.c_str(), "none") == 0;
-  if (none) value = WidthInsteadOfNone(import, cell, side);
+  if (none) value = WidthInsteadOfNone(import, cell, side, reach.cell);
   if (value.empty()) {
-    value = StyleText(import, row, property);
-    if (CompareAsciiNoCase(value.c_str(), "none") == 0) value = StyleText(import, cell, "border-width");
+    value = StyleText(import, row, property, reach.row);
+    if (CompareAsciiNoCase(value.c_str(), "none") == 0) value = StyleText(import, cell, "border-width", reach.cell);
   }
   if (value.empty()) return none ? fallback : kSideNotGiven;
   if (FindNoCase(value.c_str(), "none")) return fallback;
@@ -176,10 +195,11 @@ void CompleteCellRecord(html_import_context* import, html_node* cell, html_node*
   uint8_t* data = record->data;
   const int fallback = DefaultBorderWidth(import, cell, row, table);
   const uint16_t given = ReadWord(data + table_cell::kBorderWidths);
-  const int top = WidthOrGiven(SideWidth(import, cell, row, kTop, fallback), fallback, given, 8);
-  const int bottom = WidthOrGiven(SideWidth(import, cell, row, kBottom, fallback), fallback, given, 12);
-  const int left = WidthOrGiven(SideWidth(import, cell, row, kLeft, fallback), fallback, given, 0);
-  const int right = WidthOrGiven(SideWidth(import, cell, row, kRight, fallback), fallback, given, 4);
+  const CellReach reach{CssCanReach(import, cell), CssCanReach(import, row)};
+  const int top = WidthOrGiven(SideWidth(import, cell, row, kTop, fallback, reach), fallback, given, 8);
+  const int bottom = WidthOrGiven(SideWidth(import, cell, row, kBottom, fallback, reach), fallback, given, 12);
+  const int left = WidthOrGiven(SideWidth(import, cell, row, kLeft, fallback, reach), fallback, given, 0);
+  const int right = WidthOrGiven(SideWidth(import, cell, row, kRight, fallback, reach), fallback, given, 4);
   if (pab && right == 0) KeepRightAlignedTextOffTheEdge(pab);
   uint16_t widths = uint16_t(Clamp(left) | (Clamp(right) << 4) | (Clamp(top) << 8) | (Clamp(bottom) << 12));
   if (!widths) {

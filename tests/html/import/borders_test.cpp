@@ -126,4 +126,21 @@ TEST_F(CellBorders, RowsAskTheirCellsAndWordsAreWrittenOnce) {
   EXPECT_EQ(text, "");
 }
 
+// A cell that no CSS reaches adds no word, and still answers for the words
+// the text holds already.
+TEST_F(CellBorders, CellsWithoutCssAddNothing) {
+  std::string text;
+  EXPECT_EQ(Cell("<table><tr><td bgcolor=red>a</td><td style='border-color: #333333; border-style: dashed'>b</td>"
+                 "</tr></table>",
+                 "tr", &text),
+            1);
+  EXPECT_EQ(text, " CellBorderColor='#333333' CellBorderStyle='solid'");
+  text = " CellBorderColor='#444444' CellBorderStyle='none'";
+  EXPECT_EQ(Cell("<table><tr><td border=2>a</td></tr></table>", "td", &text), 1);
+  EXPECT_EQ(text, " CellBorderColor='#444444' CellBorderStyle='none'");
+  text = " CellBorderStyle='none'";
+  EXPECT_EQ(Cell("<table><tr><td>a</td><td>b</td></tr></table>", "table", &text), 0);
+  EXPECT_EQ(text, " CellBorderStyle='none'");
+}
+
 }  // namespace

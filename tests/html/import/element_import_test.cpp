@@ -260,6 +260,19 @@ TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   EXPECT_EQ(Word(cells[3], table_cell::kBorderWidths), 0x111F);  // a side never spills into the next
 }
 
+// A side the cell does not give comes from its row, whether or not any CSS
+// reaches the cell itself.
+TEST_F(TableImport, CellBorderWidthsFromTheRow) {
+  ASSERT_EQ(Walk("<body><table border=1><tr style='border-top-width:3px'><td>a</td>"
+                 "<td style='border-top-width:2px'>b</td><td style='border-left-width:5px'>c</td></tr></table></body>"),
+            0);
+  const auto cells = Of(kSigTableCell);
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(Word(cells[0], table_cell::kBorderWidths), 0x1311);
+  EXPECT_EQ(Word(cells[1], table_cell::kBorderWidths), 0x1211);
+  EXPECT_EQ(Word(cells[2], table_cell::kBorderWidths), 0x1315);
+}
+
 TEST_F(TableImport, CellBorderCodesStopAtTheFirstPositionNotGiven) {
   // The styles of the sides (their widths are the cell's own, from its CSS).
   struct Case {
