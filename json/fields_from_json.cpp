@@ -130,11 +130,10 @@ class fields_run {
     const cJSON* source = ChooseForm(node);
     if (!source) return 0;
     layout_ = ReadLayout();
-    entries_ = value_form_ ? ValueEntries(source) : DescriptionEntries(source);
+    // A table holds its cells' entries (at most a row or a column of them);
+    // the plain layout places each entry as it is read.
     if (layout_ != layout::kPlain) {
-      entries_ = ChosenEntries(source, entries_);
-      const size_t cap = layout_ == layout::kAcross ? mode_.across_max : kDownMax;
-      if (entries_.size() > cap) entries_.resize(cap);
+      entries_ = TableEntries(source, layout_ == layout::kAcross ? mode_.across_max : kDownMax);
       if (entries_.empty()) return 0;
     }
     held_edit edit(item_);
@@ -147,10 +146,20 @@ class fields_run {
     if (layout_ != layout::kPlain)
       if (const uint16_t status = StartTable()) return status;
     ReadFonts();
+    if (layout_ == layout::kPlain) return PlacePlain(source);
     for (size_t i = 0; i < entries_.size(); ++i)
       if (const uint16_t status = Place(entries_[i], static_cast<uint16_t>(i + 1))) return status;
     if (value_form_ && from_array_ && layout_ == layout::kAcross && !design_) return FurtherRows(source);
     return 0;
+  }
+
+  [[nodiscard]] uint16_t PlacePlain(const cJSON* source) {
+    uint16_t status = 0;
+    ForEachEntry(source, [&](const field_entry& e) {
+      status = Place(e, 0);
+      return status == 0;
+    });
+    return status;
   }
 
   bool IsDesignBody() const {
@@ -189,8 +198,27 @@ class fields_run {
     return rules;
   }
 
-  std::vector<field_entry> DescriptionEntries(const cJSON* array) const {
+  // Calls visit with each entry of the source in order, in the form read,
+  // until it answers false.
+  template <class Visit>
+  void ForEachEntry(const cJSON* source, Visit&& visit) const {
+    if (value_form_) ForEachValueEntry(source, visit);
+    else ForEachDescriptionEntry(source, visit);
+  }
+
+  // The first `cap` entries of the source, at most.
+  std::vector<field_entry> FirstEntries(const cJSON* source, size_t cap) const {
     std::vector<field_entry> entries;
+    if (cap == 0) return entries;
+    ForEachEntry(source, [&](const field_entry& e) {
+      entries.push_back(e);
+      return entries.size() < cap;
+    });
+    return entries;
+  }
+
+  template <class Visit>
+  void ForEachDescriptionEntry(const cJSON* array, Visit& visit) const {
     for (const cJSON* element = array->child; element; element = element->next) {
       field_entry e;
       if (cJSON_IsString(element)) {
@@ -208,28 +236,27 @@ class fields_run {
       } else {
         continue;
       }
-      entries.push_back(std::move(e));
+      if (!visit(e)) return;
     }
-    return entries;
   }
 
-  std::vector<field_entry> ValueEntries(const cJSON* object) const {
-    std::vector<field_entry> entries;
+  template <class Visit>
+  void ForEachValueEntry(const cJSON* object, Visit& visit) const {
     for (const cJSON* member = object->child; member; member = member->next) {
       if (!member->string || !*member->string || member->string[0] == '@') continue;
       const std::string name = Translated(member->string, kValueNameMax);
       const std::string label = LabelFromName(name.c_str(), LabelRules(false, kValueNameMax));
       if (cJSON_IsObject(member) && !IsTypedRichText(member)) {
-        AddSubEntries(member, name, label, &entries);
+        if (!ForEachSubEntry(member, name, label, visit)) return;
         continue;
       }
-      entries.push_back({Cut(name, kDescriptionNameMax), label, member, nullptr, false});
+      if (!visit(field_entry{Cut(name, kDescriptionNameMax), label, member, nullptr, false})) return;
     }
-    return entries;
   }
 
-  void AddSubEntries(const cJSON* member, const std::string& name, const std::string& label,
-                     std::vector<field_entry>* entries) const {
+  // False when visit asked to stop.
+  template <class Visit>
+  bool ForEachSubEntry(const cJSON* member, const std::string& name, const std::string& label, Visit& visit) const {
     for (const cJSON* sub = member->child; sub; sub = sub->next) {
       if (!sub->string || !*sub->string || cJSON_IsObject(sub) || CompareAsciiNoCase(sub->string, "type") == 0)
         continue;
@@ -238,16 +265,25 @@ class fields_run {
       if (sub_label.size() < kLabelForOpenBracket) sub_label += " (";
       sub_label += LabelFromName(sub_name.c_str(), LabelRules(true, kValueNameMax));
       if (sub_label.size() < kLabelForCloseBracket) sub_label += ")";
-      entries->push_back({Cut(Cut(name, kDescriptionNameMax - 1) + "." + sub_name, kDescriptionNameMax),
-                          Cut(sub_label, kValueNameMax), sub, nullptr, false});
+      if (!visit(field_entry{Cut(Cut(name, kDescriptionNameMax - 1) + "." + sub_name, kDescriptionNameMax),
+                             Cut(sub_label, kValueNameMax), sub, nullptr, false}))
+        return false;
     }
+    return true;
   }
 
-  // With a table in the value form, "Items=" picks the members and labels.
-  std::vector<field_entry> ChosenEntries(const cJSON* object, const std::vector<field_entry>& all) const {
+  // The entries of a table's cells, at most `cap`: with a table in the value
+  // form, "Items=" picks the members and labels; else the source's entries.
+  std::vector<field_entry> TableEntries(const cJSON* object, size_t cap) const {
+    std::vector<field_entry> chosen = ChosenEntries(object, cap);
+    if (chosen.size() > cap) chosen.resize(cap);
+    return chosen;
+  }
+
+  std::vector<field_entry> ChosenEntries(const cJSON* object, size_t cap) const {
     std::string items(kOptionValueMax + 1, '\0');
     if (!value_form_ || !GetOptionValueN(properties_, "Items=", items.data(), kOptionValueMax) || !items[0])
-      return all;
+      return FirstEntries(object, cap);
     items.resize(strlen(items.c_str()));
     std::vector<field_entry> chosen;
     size_t at = 0;
@@ -413,7 +449,7 @@ class fields_run {
       ++row;
       if (const uint16_t status = table_->AppendRow(0, 2, cells, 1)) return status;
       if (row > kValueRowsMax || !cJSON_IsObject(element)) continue;
-      const std::vector<field_entry> values = ChosenEntries(element, ValueEntries(element));
+      const std::vector<field_entry> values = TableEntries(element, entries_.size());
       for (size_t c = 0; c < values.size() && c < entries_.size(); ++c) {
         const std::string text = ValueText(values[c].value);
         if (text.empty()) continue;  // the new row's cell is empty already

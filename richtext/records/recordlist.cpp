@@ -67,9 +67,12 @@ std::atomic<uint64_t> g_records_generation{1};
 
 // A slab begins with the pointer to the next one.
 constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);  // NOLINT(bugprone-sizeof-expression)
+// A list's slabs double up to the largest size and stay at it: the room a
+// list took but has not used yet is at most one slab of the largest size
+// (beside the short ends a full slab leaves).
 constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
-constexpr uint32_t kLargestSlabSize = 1u << 20;
-constexpr int kSlabSizes = 9;                 // 4 KB, 8 KB ... 1 MB
+constexpr uint32_t kLargestSlabSize = 1u << 16;
+constexpr int kSlabSizes = 5;                 // 4 KB, 8 KB ... 64 KB
 // Released slabs are kept for the next lists: giving them back to the heap
 // at once lets it shrink, and the next list then pays for memory the system
 // has to hand out again. They are kept up to this many bytes in all, or up
