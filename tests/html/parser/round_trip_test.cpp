@@ -130,6 +130,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"an iframe inside an open inline element", "<abbr><iframe>A"},
     {"a map inside an open inline element", "<marquee><map>s"},
     {"an iframe inside an inline element reopened after a block", "<u>x<div>y</div><iframe>z</iframe>"},
+    {"text after a block in an iframe inside an inline element", "<u><iframe><hr>z</iframe></u>"},
+    {"text after a block in a map inside an inline element", "<em><map><blockquote>x</blockquote>y</map></em>"},
     {"a blank moved out of a span after an ins in the body", "<ins/><span> y"},
     {"a blank moved out of a span after a del in the body", "<del>x</del> <span> y</span>"},
     {"a paragraph in a noscript inside a label", "<label>a<noscript><p>x</noscript></label>"},
