@@ -141,6 +141,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"a param moved out of a table into a div", "<div><table><tr><param name=a></table></div>"},
     {"a param moved out of a table into the body", "<table><param name=a></table>"},
     {"an area moved out of a table into a cell", "<table><tr><td><table><area href=a></table></td></tr></table>"},
+    {"an area moved out of a table into a noframes in the body", "<font color=red><noframes><table><area href=a>"},
     {"an area moved out of a pre into a div", "<div><pre><area href=a></pre></div>"},
     {"a start tag of an inline element inside its reopened copy", "<u><p>x<u><br>"},
     {"an emphasis left empty by its nested copy with an id", "<b><b id=x><p>y</b>"},
