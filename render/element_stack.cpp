@@ -1,6 +1,7 @@
 // The element stacks and their push, test and close operations.
 #include "render/element_stack.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -102,6 +103,23 @@ void WriteClosed(render_info* c, const char* closing, char** destination, const 
   CatchUpMainCursor(c);
 }
 
+// Among the `newest` entries from the top, the first equal to the tag or to
+// a stopper decides: 1 for the tag, 0 for a stopper or when neither is met.
+int OpenBeforeStoppers(const open_element_info* top, const char* closing, const char* stopper1,
+                       const char* stopper2, const char* stopper3, uint32_t newest) {
+  closing = Matchable(closing);
+  stopper1 = Matchable(stopper1);
+  stopper2 = Matchable(stopper2);
+  stopper3 = Matchable(stopper3);
+  uint32_t seen = 0;
+  for (const open_element_info* e = top; e && seen < newest; e = e->next, ++seen) {
+    if (SameMatchable(e, closing)) return 1;
+    if (SameMatchable(e, stopper1) || SameMatchable(e, stopper2) || SameMatchable(e, stopper3))
+      return 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 render_info* PushOpenElementValue(render_info* c, uint16_t stack, const char* closing,
@@ -134,22 +152,24 @@ int IsElementOpen(render_info* c, uint16_t stack, const char* closing, int top_o
 
 int IsElementOpenBefore(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
                         const char* stopper2, const char* stopper3) {
-  if (!c) return 0;
-  closing = Matchable(closing);
-  stopper1 = Matchable(stopper1);
-  stopper2 = Matchable(stopper2);
-  stopper3 = Matchable(stopper3);
-  for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) {
-    if (SameMatchable(e, closing)) return 1;
-    if (SameMatchable(e, stopper1) || SameMatchable(e, stopper2) || SameMatchable(e, stopper3))
-      return 0;
-  }
-  return 0;
+  return c ? OpenBeforeStoppers(*StackOf(c, stack), closing, stopper1, stopper2, stopper3, UINT32_MAX) : 0;
 }
 
 int IsElementOpenWithin(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
                         const char* stopper2) {
   return IsElementOpenBefore(c, stack, closing, stopper1, stopper2, nullptr);
+}
+
+int IsElementOpenWithinNewest(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
+                              const char* stopper2, uint32_t newest) {
+  return c ? OpenBeforeStoppers(*StackOf(c, stack), closing, stopper1, stopper2, nullptr, newest) : 0;
+}
+
+uint32_t OpenElementCount(render_info* c, uint16_t stack) {
+  if (!c) return 0;
+  uint32_t count = 0;
+  for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) ++count;
+  return count;
 }
 
 uint16_t GetOpenElementValue(render_info* c, uint16_t stack, const char* closing, int top_only) {

@@ -25,6 +25,11 @@ int IsElementOpenBefore(render_info* context, uint16_t stack, const char* closin
                         const char* stopper1, const char* stopper2, const char* stopper3);
 int IsElementOpenWithin(render_info* context, uint16_t stack, const char* closing,
                         const char* stopper1, const char* stopper2);
+// As IsElementOpenWithin, among the `newest` entries nearest the top only.
+int IsElementOpenWithinNewest(render_info* context, uint16_t stack, const char* closing,
+                              const char* stopper1, const char* stopper2, uint32_t newest);
+// The number of entries on the stack.
+uint32_t OpenElementCount(render_info* context, uint16_t stack);
 // The value of the topmost entry with that tag and a value other than 0 (with
 // top_only: the top entry's value when it has that tag); 0 when none.
 uint16_t GetOpenElementValue(render_info* context, uint16_t stack, const char* closing,

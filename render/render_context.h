@@ -104,6 +104,9 @@ struct render_info {
   uint16_t RecordOutput;
   uint16_t DebugLevel;  // the trace level, read when the driver enters the run at its top level
   cdrecord_info* HotspotBeginRecords[kHotspotDepthSlots];
+  // Per hotspot depth: the entries of element stack 0 when the section
+  // recorded there began; its end closes only what was opened above them.
+  uint32_t HotspotBeginElements[kHotspotDepthSlots];
   uint16_t HighestParagraphDefId;
   int32_t LevelTableFlag[kTableLevels];
   int32_t LevelTableDiv[kTableLevels];

@@ -500,7 +500,7 @@ void WriteStyledBar(render_info* c, section_bar* b) {
       LineStyle(c, *b);
   }
   OpenContent(c, *b);
-  c->HotspotBeginRecords[depth] = const_cast<cdrecord_info*>(b->record);
+  RecordSectionStart(c, depth, const_cast<cdrecord_info*>(b->record));
 }
 
 // ---- the classic form -------------------------------------------------------

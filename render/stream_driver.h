@@ -23,9 +23,15 @@
 // no body run ended it, so what is open below was opened before it).
 enum class SectionBlocks { kInCell, kOnTop };
 
+// Records the section bar at `depth` in HotspotBeginRecords, with the
+// elements open as it begins: they enclose the section, and its end leaves
+// them open.
+void RecordSectionStart(render_info* context, uint16_t depth, cdrecord_info* bar);
+
 // Closes the wrapper and content divs of the styled section recorded in
-// HotspotBeginRecords at `depth` (the blocks `blocks` names first) and
-// clears the entry; false when none is recorded there.
+// HotspotBeginRecords at `depth` (the blocks `blocks` names first, of those
+// opened since the section began) and clears the entry; false when none is
+// recorded there.
 bool CloseRecordedSection(render_info* context, uint16_t depth, SectionBlocks blocks);
 
 // The run's debug level (0 to 4), read when the driver enters the run at its

@@ -1,6 +1,7 @@
 // One step of the record loop: the records the driver handles itself
 // (language runs, hotspot ends, paragraphs, large paragraphs) and the hand-off
 // of every other kind to its renderer.
+#include <cassert>
 #include <cstring>
 
 #include "render/element_renderers.h"
@@ -49,10 +50,11 @@ void CloseSectionDivs(render_info* c) {
 }
 
 // Closes the first of the block and list elements open in the current cell
-// (with kOnTop, only one on top of the stack); false when none is.
-bool CloseOneInCell(render_info* c, SectionBlocks blocks) {
+// among the `newest` entries of the stack (with kOnTop, only one on top of
+// the stack); false when none is.
+bool CloseOneInCell(render_info* c, SectionBlocks blocks, uint32_t newest) {
   for (const char* tag : {"</div>", "</p>", "</ol>", "</ul>"}) {
-    if (!IsElementOpenWithin(c, 0, tag, "</td>", "</th>")) continue;
+    if (!IsElementOpenWithinNewest(c, 0, tag, "</td>", "</th>", newest)) continue;
     if (blocks == SectionBlocks::kOnTop && !IsElementOpen(c, 0, tag, 1)) continue;
     if (!CloseOpenElementsNoText(c, 0, tag, 1, 1, 0, 0, 0)) continue;
     const bool list = tag[2] == 'o' || tag[2] == 'u';
@@ -100,10 +102,23 @@ void ParagraphEnds(render_info* c) {
 
 }  // namespace
 
+void RecordSectionStart(render_info* c, uint16_t depth, cdrecord_info* bar) {
+  assert(depth < kHotspotDepthSlots);
+  c->HotspotBeginRecords[depth] = bar;
+  c->HotspotBeginElements[depth] = OpenElementCount(c, 0);
+}
+
 bool CloseRecordedSection(render_info* c, uint16_t depth, SectionBlocks blocks) {
   if (depth >= kHotspotDepthSlots || !c->HotspotBeginRecords[depth]) return false;
+  // The elements open when the section began enclose it: a list item that
+  // holds the section goes on after it.
+  const uint32_t enclosing = c->HotspotBeginElements[depth];
+  auto opened_since = [&] {
+    const uint32_t open = OpenElementCount(c, 0);
+    return open > enclosing ? open - enclosing : 0;
+  };
   if (!c->InAttachmentHotspot)
-    while (CloseOneInCell(c, blocks)) {
+    while (CloseOneInCell(c, blocks, opened_since())) {
     }
   CatchUpMainCursor(c);
   AppendOutputString(c, kMainOutput, "</div></div>");

@@ -39,21 +39,18 @@ html_node* ImpliedMoved(html_lexer* lexer, const char* name) {
   return container;
 }
 
-// An inline element built as a block (iframe, map) stands inside the
-// inline elements open around it: its content opens with no copies of
-// them, which would nest them once more at every reading of the printed
-// page. After a block inside it, the next text or inline element does.
+// An inline element built as a block (iframe, map) opens its content with
+// no copies of the inline elements open around it.
 bool IsInlineBuiltAsBlock(const html_node* element) {
   return HasModel(element, kModelInline) && !HasModel(element, kModelBlock);
 }
 
-// An element that may stand in inline content and hold blocks (noscript,
+// An element that may stand in inline content (iframe, map, noscript,
 // nolayer) stands inside the inline elements open around it, as an object
-// does: the blocks in it open no copies of them, which would nest them once
-// more at every reading of the printed page.
-bool HoldsBlocksInline(const html_node* element) {
-  return HasModel(element, kModelInline) && HasModel(element, kModelBlock);
-}
+// does: neither its content nor what follows a block in it opens copies of
+// them, which would nest them once more at every reading of the printed
+// page.
+bool StandsInsideInline(const html_node* element) { return HasModel(element, kModelInline); }
 
 }  // namespace
 
@@ -62,7 +59,7 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     if (element->tag == g_tags.form && HasAncestorWithTag(element, g_tags.form))
       ReportElementProblem(lexer, element, nullptr, kShouldNotBeNested);
-    if (HasModel(element, kModelObject) || HoldsBlocksInline(element)) {
+    if (HasModel(element, kModelObject) || StandsInsideInline(element)) {
       frame.saved_base = lexer->stack_base;
       lexer->stack_base = lexer->stack_depth;
       frame.flags |= kRaisedBase;

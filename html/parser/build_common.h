@@ -53,3 +53,6 @@ bool BlockKeepsParamOrArea(const html_node* element, const html_node* node);
 // A param or an area that the routine of `parent` drops where it reads it:
 // the body drops a param, a block what it does not keep.
 bool DropsParamOrArea(const html_node* parent, const html_node* node);
+// The element's content is read by the block routine: its tag's routine,
+// or a noframes inside the body, which holds body content.
+bool BuiltAsBlock(const html_node* element);

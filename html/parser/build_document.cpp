@@ -259,7 +259,7 @@ Step StepFrameset(html_lexer* lexer, build_frame& frame, build_request& request)
 
 Step StepNoFrames(html_lexer* lexer, build_frame& frame, build_request& request) {
   html_node* noframes = frame.element;
-  if (HasAncestorWithTag(noframes, g_tags.body)) {
+  if (BuiltAsBlock(noframes)) {
     // Inside the body (a table or a pre handed it on) it holds body content,
     // as one the body meets itself does: a body implied in it would stand
     // in a body, which a reading of the printed page drops.

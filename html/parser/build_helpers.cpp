@@ -83,7 +83,13 @@ bool BlockKeepsParamOrArea(const html_node* element, const html_node* node) {
 bool DropsParamOrArea(const html_node* parent, const html_node* node) {
   if (!parent || !parent->tag || (node->tag != g_tags.param && node->tag != g_tags.area)) return false;
   if (parent->tag == g_tags.body) return node->tag == g_tags.param;
-  return parent->tag->build == BuildBlockContent && !BlockKeepsParamOrArea(parent, node);
+  return BuiltAsBlock(parent) && !BlockKeepsParamOrArea(parent, node);
+}
+
+bool BuiltAsBlock(const html_node* element) {
+  if (!element->tag) return false;
+  if (element->tag == g_tags.noframes) return HasAncestorWithTag(element, g_tags.body);
+  return element->tag->build == BuildBlockContent;
 }
 
 bool IsSingleSpace(const html_lexer* lexer, const html_node* text) {

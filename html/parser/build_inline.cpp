@@ -103,7 +103,7 @@ bool DefinitionTermRule(html_lexer* lexer, build_frame& frame, html_node* node) 
 }
 
 bool IsNestedEmphasis(const html_lexer* lexer, const html_node* element, const html_node* node) {
-  if (node->type != StartTag || node->tag != element->tag || node->implied || element->implied) return false;
+  if (node->type != StartTag || node->tag != element->tag || node->implied) return false;
   if (!HasModel(node, kModelInline)) return false;
   if (node->tag == g_tags.a || node->tag == g_tags.font || node->tag == g_tags.big || node->tag == g_tags.small)
     return false;

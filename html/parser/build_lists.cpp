@@ -263,7 +263,9 @@ Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& requ
       } else if (HasModel(node, kModelBlock)) {
         block = node;
       }
-      if (!block) {
+      // A param or an area goes out only where the element around the pre
+      // keeps it: kept elsewhere, a reading of the printed page drops it.
+      if (!block || DropsParamOrArea(pre->parent, block)) {
         DiscardToken(lexer, pre, node, kDiscardingUnexpected);
         continue;
       }

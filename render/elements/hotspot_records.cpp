@@ -122,7 +122,7 @@ uint16_t HotspotBeginV4(render_info* c, hotspot_call* h) {
   if (type == kSectionA || type == kSectionB) {
     for (cdrecord_info* r = begin->next; r && r->record_type != kSigHotspotEndV4; r = r->next) {
       if (r->record_type == kSigSectionTitle) {
-        c->HotspotBeginRecords[c->HotspotDepth] = r;
+        RecordSectionStart(c, c->HotspotDepth, r);
         break;
       }
     }

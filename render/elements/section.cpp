@@ -437,7 +437,7 @@ uint16_t RenderSectionRecord(render_info* c, hotspot_call* h) {
   ReadBar(c, &b);
   if (c->OptionFlagsE & BrixLinksSections) {
     ContainerForm(c, h, &b);
-    c->HotspotBeginRecords[c->HotspotDepth] = c->CurrentRecord;
+    RecordSectionStart(c, c->HotspotDepth, c->CurrentRecord);
   } else {
     ClassicForm(c, &b);
   }

@@ -1,13 +1,17 @@
 // Section bars met by the record loop: numbering, the title styles of the
 // styled form, and the classic form with its option texts.
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "render/render_parts.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -204,6 +208,46 @@ TEST(SectionBars, ClassicFormInCSSHasDistinctViews) {
   EXPECT_TRUE(Has(out, "alt='expand section'")) << out;
   EXPECT_TRUE(Has(out, "alt='collapse section'")) << out;
   EXPECT_EQ(out.find("sctn1c"), out.rfind("sctn1c"));
+}
+
+// A section that begins inside a list item, its body in the item's
+// paragraph, ends inside it: its end closes what opened within the section,
+// and the list goes on around it. Both the bar the record loop meets and
+// the bar of a section hotspot; the XHTML is well-formed.
+TEST(SectionBars, ASectionInAListItemLeavesTheListOpen) {
+  const Bytes bullets = testsupport::PabDefinitionRecord(testsupport::PlainDefinition(1, 1440, 0x0400));
+  testsupport::TempDataDir dir("section-in-list");
+  for (const bool in_hotspot : {false, true}) {
+    SCOPED_TRACE(in_hotspot ? "a section hotspot" : "a bar in the record loop");
+    CdStream records{bullets, testsupport::PabReferenceRecord(1), testsupport::TextRecord("one"),
+                     testsupport::ParagraphRecord(), testsupport::PabReferenceRecord(1)};
+    if (in_hotspot) records.Add(testsupport::HotspotBeginRecord(12));
+    records.Add(Bar(2, "Title"));
+    records.Add(testsupport::TextRecord("inside"));
+    records.Add(testsupport::HotspotEndRecord());
+    for (const char* item : {"two", "three"}) {
+      records.Add(testsupport::ParagraphRecord());
+      records.Add(testsupport::PabReferenceRecord(1));
+      records.Add(testsupport::TextRecord(item));
+    }
+    RenderHarness h;
+    h.SetRecords(records);
+    const testsupport::RenderResult r =
+        h.Render({"XHTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes SectionsInCSS=Yes"});
+    ASSERT_EQ(r.status, 0);
+    const std::string& out = r.output;
+    const size_t content = out.find("id='sctn1c'");
+    const size_t inside = out.find("inside");
+    ASSERT_NE(content, std::string::npos) << out;
+    ASSERT_NE(inside, std::string::npos) << out;
+    EXPECT_EQ(out.find("inside</div></div>"), inside) << out;
+    EXPECT_EQ(out.find("</ul>"), out.rfind("</ul>")) << out;
+    EXPECT_GT(out.find("</ul>"), out.find("three")) << out;
+    EXPECT_EQ(out.find("<ul"), out.rfind("<ul")) << out;
+    const std::string file = dir.File(in_hotspot ? "hotspot.xhtml" : "loop.xhtml");
+    std::ofstream(file, std::ios::binary) << "<div xmlns=\"http://www.w3.org/1999/xhtml\">" << out << "</div>";
+    EXPECT_EQ(std::system(("xmllint --noout --nonet '" + file + "'").c_str()), 0) << out;
+  }
 }
 
 }  // namespace
