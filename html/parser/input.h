@@ -59,9 +59,6 @@ html_input* CreateRichTextInputStream(html_record_cursor* cursor);
 // five codes it leaves without one.
 uint32_t Windows1252CodePoint(uint32_t code);
 
-// The next character when it is printable ASCII of a text in memory, which
-// every encoding but ISO-2022 reads as itself: taken with its column as
-// ReadDecodedInputChar would take it. 0 (nothing taken) in every other case.
 // Whether the next characters, up to a byte that is not printable ASCII,
 // can be taken straight from the text in memory: nothing is pushed back or
 // pending, and the encoding reads ASCII as itself.
@@ -70,6 +67,9 @@ inline bool PlainInputReady(const html_input* input) {
     return false;
   return input->text && input->position < input->length && input->encoding != kEncodingIso2022;
 }
+// The next character when it is printable ASCII of a text in memory, which
+// every encoding but ISO-2022 reads as itself: taken with its column as
+// ReadDecodedInputChar would take it. 0 (nothing taken) in every other case.
 inline int32_t ReadPlainInputChar(html_input* input) {
   if (!PlainInputReady(input)) return 0;
   const int32_t c = input->text[input->position];
