@@ -2374,17 +2374,21 @@ TEST_F(MimeExport, GenerationSequenceZeroStartsTheCacheAfresh) {
 
 // For any set of real notes: every composite item written as a message and
 // as a web archive parses without defects, and its HTML part holds the
-// item's words.
+// item's words. The items in four shards, so that the runs go side by side.
 // The form of the fixture notes whose sampled words are all hidden.
 constexpr char kHiddenWordsForm[] = "HCL-TECH-SOFTWARE+domino-jnx/0044";
+class MimeExportOnFixtures : public MimeExport, public ::testing::WithParamInterface<int> {};
+constexpr int kExportShards = 4;
 
-TEST_F(MimeExport, RealNotesParseWithTheirText) {
+TEST_P(MimeExportOnFixtures, RealNotesParseWithTheirText) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   std::vector<std::string> requests;
   std::vector<std::string> folders;  // the note of each request
   int n = 0;
-  for (const testsupport::FixtureComposite& composite :
-       testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+  const std::vector<testsupport::FixtureComposite> composites =
+      testsupport::FixtureComposites(testsupport::FixtureNotes());
+  for (size_t b = size_t(GetParam()); b < composites.size(); b += kExportShards) {
+    const testsupport::FixtureComposite& composite = composites[b];
     note_id_ = db_.AddDocument(composite.note->items);
     item_.reset();
     session_ = std::make_unique<RAZAviZiredod>();
@@ -2452,6 +2456,7 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
   RecordProperty("without_words", static_cast<int>(without_words));
   std::printf("real notes: %zu of %zu messages hold none of their sampled words\n", without_words, parsed.size());
 }
+INSTANTIATE_TEST_SUITE_P(Shards, MimeExportOnFixtures, ::testing::Range(0, kExportShards));
 
 // That form's message leaves out only its hidden first paragraph (the
 // field description "Identifies the profile's document ID ..."); the

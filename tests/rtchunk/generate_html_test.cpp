@@ -544,11 +544,17 @@ TEST_F(GenerateHtml, ConsolidatedParagraphIdsArePutBackInTheLoadedRecords) {
   }
 }
 
-TEST_F(GenerateHtml, EveryFixtureBodyRendersWithAFrame) {
+// The fixture bodies in four shards, so that the runs go side by side.
+class GenerateHtmlOnFixtures : public GenerateHtml, public ::testing::WithParamInterface<int> {};
+constexpr int kRenderShards = 4;
+
+TEST_P(GenerateHtmlOnFixtures, EveryFixtureBodyRendersWithAFrame) {
   TARNO_REQUIRE_FIXTURES();
   int rendered = 0;
-  for (const testsupport::FixtureComposite& composite :
-       testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+  const std::vector<testsupport::FixtureComposite> composites =
+      testsupport::FixtureComposites(testsupport::FixtureNotes());
+  for (size_t b = size_t(GetParam()); b < composites.size(); b += kRenderShards) {
+    const testsupport::FixtureComposite& composite = composites[b];
     note_id_ = db_.AddDocument(composite.note->items);
     item_.reset();
     session_ = std::make_unique<RAZAviZiredod>();
@@ -566,6 +572,7 @@ TEST_F(GenerateHtml, EveryFixtureBodyRendersWithAFrame) {
   }
   EXPECT_GT(rendered, 0);
 }
+INSTANTIATE_TEST_SUITE_P(Shards, GenerateHtmlOnFixtures, ::testing::Range(0, kRenderShards));
 
 // FNV-1a over the bytes: a short fingerprint of a whole rendering.
 uint64_t Fingerprint(const std::string& text) {
