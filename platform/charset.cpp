@@ -60,14 +60,6 @@ CharsetKind KindOf(uint16_t charset, UConverter* conv) {
 
 NlsInfo kProcessInfo{CS_LMBCS, "LMBCS-1", CharsetKind::kLmbcs};
 
-// Bytes that are the same character in LMBCS and in UTF-8.
-bool IsSharedAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80 || (c < 0x20 && c != 0 && c != '\t' && c != '\n' && c != '\r')) return false;
-  }
-  return true;
-}
-
 // Converts whole text from one ICU set to another; false when ICU fails.
 bool Convert(const char* from_name, const char* to_name, const char* in, uint32_t in_len,
              std::string* out) {
@@ -128,6 +120,13 @@ uint32_t FitCharacters(const NlsInfo* info, const char* text, uint32_t len, uint
 }
 
 }  // namespace
+
+bool IsSharedAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80 || (c < 0x20 && c != 0 && c != '\t' && c != '\n' && c != '\r')) return false;
+  }
+  return true;
+}
 
 [[nodiscard]] STATUS NlsLoad(uint16_t charset, NlsInfo** info) {
   if (info == nullptr) return ERR_BAD_ARGUMENT;

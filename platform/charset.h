@@ -58,6 +58,12 @@ size_t Utf8CutLength(std::string_view utf8, size_t limit);
 // of any script; false for an empty or invalid character.
 bool NlsIsAlnum(const NlsInfo* info, const char* p, uint32_t avail);
 
+// Whether every byte of the text is the same character in LMBCS as in
+// UTF-8: 7-bit bytes other than the control bytes that LMBCS reads as group
+// bytes (NUL, tab, line feed and carriage return stay themselves). Such text
+// translates between the two sets unchanged.
+bool IsSharedAscii(std::string_view text);
+
 // Conveniences over NlsTranslate with UTF-8.
 std::string LmbcsToUtf8(std::string_view lmbcs);
 std::string Utf8ToLmbcs(std::string_view utf8);

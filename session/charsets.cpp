@@ -106,6 +106,15 @@ uint16_t CopyUnchanged(const char* text, size_t length, char* dest, uint16_t siz
   return uint16_t(n);
 }
 
+// UTF-8 text of 7-bit bytes that LMBCS reads as themselves, with no zero
+// byte (measuring stops at one), is its own LMBCS: when it fits whole (the
+// conversion keeps a byte of its size - 1 for its own terminator), the
+// measuring and the conversion would give it back as it is.
+bool TranslatesUnchanged(const char* text, uint32_t length, uint16_t size, uint16_t charset) {
+  return charset == plat::CS_UTF8 && length > 0 && uint32_t(size) >= length + 2 &&
+         std::memchr(text, '\0', length) == nullptr && plat::IsSharedAscii(std::string_view(text, length));
+}
+
 // A converter for a character set, released when it goes out of scope.
 class Converter {
  public:
@@ -183,6 +192,7 @@ uint16_t TranslateToLMBCS(void* /*unused*/, const char* text, uint16_t length, c
   // A whole text is read up to its terminator, also when it is copied
   // unchanged.
   const uint32_t available = length == kWholeText ? uint32_t(strnlen(text, kWholeText)) : length;
+  if (TranslatesUnchanged(text, available, size, charset)) return CopyUnchanged(text, available, dest, size);
   Converter converter(charset);
   uint32_t measured = 0;
   if (!converter.get() ||

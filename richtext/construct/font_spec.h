@@ -10,6 +10,7 @@
 #include "richtext/model/model.h"
 
 class KavelRTItem;
+struct rtaction_info;
 
 // Attribute bits of a font ID. With 0x80 set, 0x10 and 0x20 change meaning.
 enum : uint8_t {
@@ -60,6 +61,12 @@ inline constexpr uint16_t kFontSpecTextMax = 99;  // longer texts are cut
 // their Notes meaning). 1028 when `spec` is null.
 uint16_t ParseFontSpec(const char* spec, const char* match, const FontFaceList* faces,
                        FontSpec specs[2], FontSpecGiven given[2]);
+
+// ParseFontSpec of an item's font specification (`spec`, no match text)
+// into the operation's action font (c->fonts, c->font_masks), with the
+// item's faces. A text parsed last in the operation, with the same faces
+// and client preference, is taken as it was then.
+uint16_t ParseItemFontSpec(rtaction_info* c, const char* spec);
 
 // The font ID with the first font of `spec` applied, its face named by the
 // item's font table; the ID unchanged when `spec` is null or does not parse.

@@ -47,8 +47,7 @@ bool Contains(const char* text, const char* word) { return text && FindNoCase(te
 // scratch starts without a colour so that no earlier operation's colour
 // comes along.
 void ApplyCaptionFont(rtaction_info* c, const char* spec, ScratchRecord& caption) {
-  const FontFaceList faces = ItemFontFaces(c->chunk->Item);
-  if (ParseFontSpec(spec, nullptr, &faces, c->fonts, c->font_masks)) return;
+  if (ParseItemFontSpec(c, spec)) return;
   SessionGlobals* g = c->session->Globals;
   g->pending_colour = 0;
   uint32_t font_id = ReadDword(caption.data() + kCaptionFont);

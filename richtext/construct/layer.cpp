@@ -82,8 +82,7 @@ bool Usable(const rtaction_info* c) {
   PropertyReader o(nullptr, options);
   bool apply = item->PermanentPen != 0;
   if (const char* font = o.Value("TextFont=")) {
-    const FontFaceList faces = ItemFontFaces(item);
-    ParseFontSpec(font, nullptr, &faces, c->fonts, c->font_masks);
+    ParseItemFontSpec(c, font);
     apply = true;
   }
   if (apply) {

@@ -117,9 +117,7 @@ bool LinkFits(const LinkTexts& t) {
 [[nodiscard]] plat::STATUS WriteVisibleText(rtaction_info* c, const char* text, uint16_t length) {
   if (plat::STATUS status = 0; WriteImportedLinkText(c, c->writer.alternate_sink, &status)) return status;
   KavelRTItem* item = c->chunk->Item;
-  const char* spec = Filled(item->HyperlinkFont) ? item->HyperlinkFont : "BLUE +UNDERLINE";
-  const FontFaceList faces = ItemFontFaces(item);
-  ParseFontSpec(spec, nullptr, &faces, c->fonts, c->font_masks);
+  ParseItemFontSpec(c, Filled(item->HyperlinkFont) ? item->HyperlinkFont : "BLUE +UNDERLINE");
   uint8_t header[8];
   TextTemplateFont(c, true, header);
   if (!text) return WriteTextRun(c, "", 0, header);

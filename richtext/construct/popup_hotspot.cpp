@@ -35,9 +35,7 @@ uint32_t RunFlags(PropertyReader& o) {
 
 [[nodiscard]] plat::STATUS WriteVisibleText(rtaction_info* c, const char* text) {
   KavelRTItem* item = c->chunk->Item;
-  const char* spec = item->PopUpFont && *item->PopUpFont ? item->PopUpFont : kDefaultPopupFont;
-  const FontFaceList faces = ItemFontFaces(item);
-  ParseFontSpec(spec, nullptr, &faces, c->fonts, c->font_masks);
+  ParseItemFontSpec(c, item->PopUpFont && *item->PopUpFont ? item->PopUpFont : kDefaultPopupFont);
   uint8_t header[8];
   TextTemplateFont(c, true, header);
   return WriteTextRun(c, text, uint32_t(std::strlen(text)), header);

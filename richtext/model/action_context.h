@@ -89,6 +89,7 @@ struct rtaction_info {
   plat::NOTEHANDLE note_handle;
   FontSpecGiven font_masks[2];       // what the action font and the match font specify
   FontSpec fonts[2];                 // the action font and the match font
+  KeptFontSpec kept_item_font;       // the item font last parsed into fonts[0]
   pabstring_info paragraph_change;   // the parsed paragraph strings
   char wiki_left[3];
   char wiki_right[3];

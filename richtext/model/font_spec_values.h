@@ -31,3 +31,18 @@ struct FontSpecGiven {
   uint32_t effects_add;
   uint32_t effects_clear;
 };
+
+// An item font specification as the operation last parsed it into its
+// action font, with what the parse read besides the text: the item's face
+// table (its entry count and a digest of its entries) and the client
+// preference. Zeroed, it keeps nothing.
+inline constexpr uint32_t kKeptFontSpecTextSize = 100;  // the parsed part of a text, terminated
+struct KeptFontSpec {
+  char text[kKeptFontSpecTextSize];
+  uint64_t faces_digest;
+  uint32_t client_preference;
+  uint16_t face_count;
+  uint8_t kept;
+  FontSpec specs[2];
+  FontSpecGiven given[2];
+};

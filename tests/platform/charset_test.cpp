@@ -128,6 +128,30 @@ TEST(Charset, LmbcsUsesTheRealGroupBytes) {
   EXPECT_EQ(Translate("\x10\x93\xFA", kFromLmbcs, utf8.get(), 16), "日");
 }
 
+// Every 7-bit byte, alone: a byte counted as shared (text of such bytes
+// goes through untranslated) is one that ICU's LMBCS converter keeps as it
+// is, both ways; every printable byte and DEL is counted so, control bytes
+// that LMBCS writes as group bytes are not.
+TEST(Charset, SharedAsciiIsOnlyWhatLmbcsKeepsAsItIs) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    const std::string one(1, char(byte));
+    const std::u16string unit(1, char16_t(byte));
+    const bool kept = IcuFromUnicode("LMBCS-1", unit) == one && IcuToUnicode("LMBCS-1", one) == unit;
+    if (IsSharedAscii(one)) {
+      EXPECT_TRUE(kept) << "byte " << byte;
+    }
+    if (byte >= 0x20) {
+      EXPECT_TRUE(IsSharedAscii(one)) << "byte " << byte;
+    }
+    if (!kept) {
+      EXPECT_FALSE(IsSharedAscii("text " + one + " text")) << "byte " << byte;
+    }
+  }
+  EXPECT_FALSE(IsSharedAscii("caf\xC3\xA9"));
+  EXPECT_FALSE(IsSharedAscii("\x82"));
+  EXPECT_TRUE(IsSharedAscii(""));
+}
+
 TEST(Charset, EveryMappedSetRoundTripsThroughLmbcsAsIcuConvertsIt) {
   for (uint16_t charset : KnownCharsets()) {
     const char* name = CharsetIcuName(charset);

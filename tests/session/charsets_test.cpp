@@ -135,6 +135,60 @@ TEST(TranslateLMBCS, ToAndFromEverySetOfTheTableAsICUConvertsIt) {
   EXPECT_GT(converted, 20);
 }
 
+// UTF-8 into LMBCS over long texts, where plain ASCII goes through
+// untranslated: every text gives what ICU's converter gives, also with one
+// byte that LMBCS does not share with ASCII at its start, middle or end; and
+// where the output is cut, what the same 7-bit text gives from Latin-1,
+// which is always converted.
+TEST(TranslateLMBCS, LongUtf8TextsIntoLMBCSAsICUConvertsThem) {
+  const std::string ascii(300, 'x');
+  const char* const kOdd[] = {"", "\x01", "\x1B", "\x1F", "\x7F", "\t", "\r\n", " ", "~", "\xC3\xA9"};
+  for (const char* odd : kOdd) {
+    for (size_t at : {size_t(0), ascii.size() / 2, ascii.size()}) {
+      std::string text = ascii;
+      text.insert(at, odd);
+      SCOPED_TRACE(testing::Message() << "byte " << int(uint8_t(odd[0])) << " at " << at);
+      UErrorCode error = U_ZERO_ERROR;
+      const std::string expected = IcuConvert("LMBCS-1", "UTF-8", text, &error);
+      const std::string latin1 = IcuConvert("ISO-8859-1", "UTF-8", text, &error);
+      ASSERT_TRUE(U_SUCCESS(error));
+      char out[1024];
+      uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(text.size()), out, sizeof out, 171);
+      EXPECT_EQ(std::string(out, n), expected);
+      EXPECT_EQ(out[n], '\0');
+      n = TranslateToLMBCS(nullptr, text.c_str(), kWholeText, out, sizeof out, 171);
+      EXPECT_EQ(std::string(out, n), expected);
+      if (latin1 != text) continue;  // cut: only texts of the same bytes in both sets
+      for (size_t size : {size_t(101), text.size(), text.size() + 1, text.size() + 2}) {
+        char cut[1024];
+        n = TranslateToLMBCS(nullptr, text.data(), uint16_t(text.size()), out, uint16_t(size), 171);
+        const uint16_t m = TranslateToLMBCS(nullptr, latin1.data(), uint16_t(latin1.size()), cut, uint16_t(size), 32);
+        EXPECT_EQ(std::string(out, n), std::string(cut, m)) << "size " << size;
+        EXPECT_EQ(out[n], '\0');
+      }
+    }
+  }
+}
+
+TEST(TranslateLMBCS, AZeroByteEndsTheTextThatIsTranslated) {
+  // Measuring stops at the zero byte: what comes before it is translated,
+  // and a text that starts with one is copied as it is.
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {std::string("ab\0cd", 5), "ab"},
+      {std::string("\xC3\xA9\0cd", 5), "\x82"},
+      {std::string("\0abc", 4), std::string("\0abc", 4)},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    const uint16_t n = TranslateToLMBCS(nullptr, c.text.data(), uint16_t(c.text.size()), out, sizeof out, 171);
+    EXPECT_EQ(std::string(out, n), c.expected);
+    EXPECT_EQ(out[n], '\0');
+  }
+}
+
 TEST(TranslateLMBCS, UnknownSetsCopyTheTextCutToTheSize) {
   const std::string text = "plain text";
   char out[6];

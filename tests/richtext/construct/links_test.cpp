@@ -2,10 +2,13 @@
 // to documents of the lookup database.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/environment.h"
+#include "session/client_preference.h"
 #include "session/messages.h"
 #include "tests/richtext/construct/construct_fixture.h"
 #include "richtext/model/action_context.h"
@@ -141,6 +144,71 @@ TEST_F(Links, SlotsThatDoNotFitAreLeftOut) {
     EXPECT_EQ(Dword(*link, 28) != 0, c.note);
     EXPECT_EQ(LinkTexts(*link), c.texts);
   }
+}
+
+// Links written one after another in one operation: the link text's font
+// follows the item's hyperlink font, its faces and the client preference
+// as they are when each link is written, as in an operation of its own.
+TEST_F(Links, EachLinkTextTakesTheHyperlinkFontAsItIsThen) {
+  char spec[64] = "Green +Bold Georgia";
+  char* const own_font = item_->HyperlinkFont;
+  item_->HyperlinkFont = spec;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"the same text", [] {}},
+      {"another text in the same place", [&] { std::strcpy(spec, "Red +Italic 14pt"); }},
+      {"a face the text names joins the table",
+       [&] {
+         rtbackend_info* backend = item_->Backend;
+         backend->FaceTable[backend->FaceCount] = {42, 0, "Georgia"};
+         ++backend->FaceCount;
+       }},
+      {"the client preference", [&] { SetClientPreference(&session_, 0); }},
+  };
+  // A document link with text, written into the context.
+  auto write_link = [&](rtaction_info* context) {
+    chunk_->LinkKind = 3;
+    const char* slots[6] = {kReplica, kView, kNote, "Go there", "", ""};
+    for (int i = 0; i < 6; ++i) chunk_->EventRetString[i] = const_cast<char*>(slots[i]);
+    const plat::STATUS s = CreateNotesLink("Visible", 0, context, 0, 0);
+    for (char*& slot : chunk_->EventRetString) slot = nullptr;
+    return s;
+  };
+  // The font IDs of the text runs written.
+  auto text_fonts = [](const std::vector<Bytes>& written) {
+    std::vector<uint32_t> fonts;
+    for (const Bytes& record : written)
+      if (Word(record, 0) == kText) fonts.push_back(Dword(record, 4));
+    return fonts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::strcpy(spec, "Green +Bold Georgia");
+    SetClientPreference(&session_, 1);
+    const uint16_t faces = item_->Backend->FaceCount;
+    plat::STATUS status = 0;
+    const std::vector<uint32_t> both = text_fonts(Direct(
+        [&](rtaction_info* context) {
+          if (plat::STATUS s = write_link(context)) return s;
+          c.change();
+          return write_link(context);
+        },
+        &status));
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(both.size(), 2u);
+    const std::vector<uint32_t> alone = text_fonts(Direct(write_link, &status));
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(both[1], alone[0]);
+    if (std::strcmp(c.what, "the same text") != 0) {
+      EXPECT_NE(both[1], both[0]);
+    }
+    item_->Backend->FaceCount = faces;
+  }
+  SetClientPreference(&session_, 1);
+  item_->HyperlinkFont = own_font;
 }
 
 TEST_F(Links, TargetsThatAreNotReplicaIdsAreRefusedOrBecomeUrlLinks) {
