@@ -8,12 +8,17 @@
 #include "render/element_stack.h"
 #include "render/output_buffers.h"
 #include "render/paragraph_internal.h"
+#include "render/stream_driver.h"
 #include "render/text_conversion.h"
 #include "session/session.h"
 
 using namespace pararec;
 
 int CloseIfOpen(render_info* c, const char* tag, int list_bound) {
+  // What encloses an open section stays open over its body: the section's
+  // content div is closed first.
+  const uint32_t open = OpenElementCount(c, 0), enclosing = SectionEnclosingElements(c);
+  if (!IsElementOpenWithinNewest(c, 0, tag, nullptr, nullptr, open > enclosing ? open - enclosing : 0)) return 0;
   return CloseOpenElements(c, 0, tag, 1, 1, nullptr, nullptr, 0, 0, list_bound);
 }
 

@@ -14,6 +14,7 @@
 #include "render/output_buffers.h"
 #include "render/paragraph_internal.h"
 #include "render/paragraphs.h"
+#include "render/stream_driver.h"
 #include "richtext/construct/construct.h"
 
 using namespace pararec;
@@ -33,12 +34,19 @@ bool BothLists(const cdrecord_info* a, const cdrecord_info* b) {
   return a && b && IsListDefinition(a) && IsListDefinition(b);
 }
 
+// The lists open in the current place: those that enclose an open section
+// are not the section body's to close or to add items to.
+uint16_t OpenLists(const render_info* c) {
+  const uint16_t enclosing = SectionEnclosingLists(c);
+  return c->ListDepth > enclosing ? c->ListDepth - enclosing : 0;
+}
+
 cdrecord_info* TopList(const render_info* c) {
-  return c->ListDepth ? c->ListStack[c->ListDepth - 1] : nullptr;
+  return OpenLists(c) ? c->ListStack[c->ListDepth - 1] : nullptr;
 }
 
 void PopList(render_info* c) {
-  if (c->ListDepth == 0) return;
+  if (OpenLists(c) == 0) return;
   --c->ListDepth;
   c->ListStack[c->ListDepth] = nullptr;
 }
@@ -302,7 +310,7 @@ void OpenItem(paragraph_ref& p) {
     return;
   }
   cdrecord_info* top = TopList(c);
-  if (c->ListDepth > 0 && top && FirstLine(p.list_node) == FirstLine(top) && BothLists(p.list_node, top)) {
+  if (top && FirstLine(p.list_node) == FirstLine(top) && BothLists(p.list_node, top)) {
     const char* css = p.css();
     TypeAttribute(c, css, true, true);
     const bool mime_xpage = (c->OptionFlagsB & genopt::RavelmontMode) && (c->OptionFlagsE & genopt::XPage) &&
@@ -333,7 +341,7 @@ void CloseLevels(paragraph_ref& p, bool* stay) {
   render_info* c = p.c;
   cdrecord_info* n = p.list_node;
   uint16_t k = 0;
-  for (uint16_t level = c->ListDepth; level >= 1; --level) {
+  for (uint16_t level = c->ListDepth; level > c->ListDepth - OpenLists(c); --level) {
     const cdrecord_info* d = c->ListStack[level - 1];
     if (!d) continue;
     if (TranslatePABID(c, Word(d, kPabId)) == p.id || FirstLine(d) <= FirstLine(n)) {
@@ -342,7 +350,7 @@ void CloseLevels(paragraph_ref& p, bool* stay) {
     }
   }
   if (k == 0) return;
-  while (c->ListDepth >= k && c->ListDepth > 0) {
+  while (c->ListDepth >= k && OpenLists(c) > 0) {
     const cdrecord_info* d = TopList(c);
     if (c->ListDepth == k) {
       const bool stop = !d || TranslatePABID(c, Word(d, kPabId)) == p.id ||
@@ -414,7 +422,7 @@ bool CloseListsAtReference(paragraph_ref& p) {
     cdrecord_info* node = FindParagraphDefinitionNode(c, p.id);
     if (node) {
       if (EmptyTextThenParagraph(p.reference)) return Drop(p);
-    } else if (CloseIfOpen(c, "</ol>", 1) && c->ListDepth > 0) {
+    } else if (CloseIfOpen(c, "</ol>", 1)) {
       PopList(c);
     }
     if (p.id != c->LastParagraphID) {
@@ -422,7 +430,7 @@ bool CloseListsAtReference(paragraph_ref& p) {
       if (node && top && FirstLine(top) == FirstLine(node) && BothLists(top, node)) {
         CloseIfOpen(c, "</li>", 1);
       } else if (!node) {
-        while (c->ListDepth > 0 && CloseInnermostList(c)) {
+        while (OpenLists(c) > 0 && CloseInnermostList(c)) {
         }
       }
     }
@@ -432,7 +440,7 @@ bool CloseListsAtReference(paragraph_ref& p) {
     if (DroppedAfterTable(p.reference)) return Drop(p);
     if (p.id != c->LastParagraphID) {
       const cdrecord_info* node = FindParagraphDefinitionNode(c, p.id);
-      while (c->ListDepth > 0) {
+      while (OpenLists(c) > 0) {
         const cdrecord_info* top = TopList(c);
         if (node && top && FirstLine(node) >= FirstLine(top)) break;
         if (!CloseInnermostList(c)) break;
@@ -450,19 +458,19 @@ void OpenListParagraph(paragraph_ref& p) {
   const bool table_next = StartsTableOrGraphic(p.reference->next);
   bool stay = true;
   const cdrecord_info* top = TopList(c);
-  if (c->ListDepth == 0 || !top || TranslatePABID(c, Word(top, kPabId)) != p.id) {
-    if (c->ListDepth > 0 && top) {
+  if (!top || TranslatePABID(c, Word(top, kPabId)) != p.id) {
+    if (top) {
       const bool of_kind = p.list_kind == 1 ? Numbered(n) && Numbered(top) : Bulleted(n) && Bulleted(top);
       stay = FirstLine(n) < FirstLine(top) || (FirstLine(n) == FirstLine(top) && of_kind);
     }
-    if (c->ListDepth > 0 && top && FirstLine(top) == FirstLine(n) && SameKind(top, n))
+    if (top && FirstLine(top) == FirstLine(n) && SameKind(top, n))
       CloseIfOpen(c, "</li>", 1);
-    else if (c->ListDepth > 0)
+    else if (OpenLists(c) > 0)
       CloseLevels(p, &stay);
   } else if (!table_next) {
     CloseIfOpen(c, "</li>", 1);
   }
-  if (c->ListDepth == 0 || !stay) {
+  if (OpenLists(c) == 0 || !stay) {
     OpenList(p);
     PushList(c, n);
     PushOpenElement(c, 0, p.list_kind == 1 ? "</ol>" : "</ul>");

@@ -107,6 +107,9 @@ struct render_info {
   // Per hotspot depth: the entries of element stack 0 when the section
   // recorded there began; its end closes only what was opened above them.
   uint32_t HotspotBeginElements[kHotspotDepthSlots];
+  // Per hotspot depth: ListDepth when the section recorded there began; the
+  // lists below it enclose the section, and its body's lists go above them.
+  uint16_t HotspotBeginLists[kHotspotDepthSlots];
   uint16_t HighestParagraphDefId;
   int32_t LevelTableFlag[kTableLevels];
   int32_t LevelTableDiv[kTableLevels];

@@ -34,6 +34,12 @@ void RecordSectionStart(render_info* context, uint16_t depth, cdrecord_info* bar
 // recorded there.
 bool CloseRecordedSection(render_info* context, uint16_t depth, SectionBlocks blocks);
 
+// The entries of element stack 0, and the levels of ListStack, that enclose
+// the innermost styled section still open (0 when none is): a paragraph in
+// the section's body neither closes them nor adds items to their lists.
+uint32_t SectionEnclosingElements(const render_info* context);
+uint16_t SectionEnclosingLists(const render_info* context);
+
 // The run's debug level (0 to 4), read when the driver enters the run at its
 // top level; 0 without a context.
 uint16_t RendererDebugLevel(const render_info* context);

@@ -1,6 +1,7 @@
 // One step of the record loop: the records the driver handles itself
 // (language runs, hotspot ends, paragraphs, large paragraphs) and the hand-off
 // of every other kind to its renderer.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -100,12 +101,33 @@ void ParagraphEnds(render_info* c) {
   StepToNextRecord(c);
 }
 
+// The depth of the innermost styled section open at the current hotspot
+// depth or below it, or kHotspotDepthSlots when none is. Only the styled
+// form keeps its divs open over the records of its body.
+uint16_t InnermostSection(const render_info* c) {
+  if (!(c->OptionFlagsE & genopt::BrixLinksSections)) return kHotspotDepthSlots;
+  for (uint16_t depth = std::min<uint16_t>(c->HotspotDepth, kHotspotDepthSlots - 1) + 1; depth-- > 0;)
+    if (c->HotspotBeginRecords[depth]) return depth;
+  return kHotspotDepthSlots;
+}
+
 }  // namespace
 
 void RecordSectionStart(render_info* c, uint16_t depth, cdrecord_info* bar) {
   assert(depth < kHotspotDepthSlots);
   c->HotspotBeginRecords[depth] = bar;
   c->HotspotBeginElements[depth] = OpenElementCount(c, 0);
+  c->HotspotBeginLists[depth] = c->ListDepth;
+}
+
+uint32_t SectionEnclosingElements(const render_info* c) {
+  const uint16_t depth = InnermostSection(c);
+  return depth < kHotspotDepthSlots ? c->HotspotBeginElements[depth] : 0;
+}
+
+uint16_t SectionEnclosingLists(const render_info* c) {
+  const uint16_t depth = InnermostSection(c);
+  return depth < kHotspotDepthSlots ? c->HotspotBeginLists[depth] : 0;
 }
 
 bool CloseRecordedSection(render_info* c, uint16_t depth, SectionBlocks blocks) {

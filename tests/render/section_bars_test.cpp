@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,17 @@ std::string Render(RenderHarness& h, const CdStream& records, const std::string&
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Every closing tag in the text closes an element opened earlier in it, and
+// every element opened in it is closed in it.
+bool ClosesOnlyWhatItOpens(const std::string& text, const std::string& open, const std::string& close) {
+  int depth = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, close.size(), close) == 0 && --depth < 0) return false;
+    if (text.compare(at, open.size(), open) == 0) ++depth;
+  }
+  return depth == 0;
 }
 
 TEST(SectionBars, TheThirdBarIsNumberThreeEverywhere) {
@@ -210,32 +223,55 @@ TEST(SectionBars, ClassicFormInCSSHasDistinctViews) {
   EXPECT_EQ(out.find("sctn1c"), out.rfind("sctn1c"));
 }
 
+// A list of bullets (definition 1) whose second item holds a section, as a
+// bar the record loop meets or as a section hotspot, whose body is the text
+// "inside" and then `body`; items "two" and "three" follow the section.
+CdStream SectionInListItem(bool in_hotspot, const std::vector<Bytes>& definitions, const std::vector<Bytes>& body) {
+  CdStream records;
+  for (const Bytes& definition : definitions) records.Add(definition);
+  for (const Bytes& record : {testsupport::PabReferenceRecord(1), testsupport::TextRecord("one"),
+                              testsupport::ParagraphRecord(), testsupport::PabReferenceRecord(1)})
+    records.Add(record);
+  if (in_hotspot) records.Add(testsupport::HotspotBeginRecord(12));
+  records.Add(Bar(2, "Title"));
+  records.Add(testsupport::TextRecord("inside"));
+  for (const Bytes& record : body) records.Add(record);
+  records.Add(testsupport::HotspotEndRecord());
+  for (const char* item : {"two", "three"}) {
+    records.Add(testsupport::ParagraphRecord());
+    records.Add(testsupport::PabReferenceRecord(1));
+    records.Add(testsupport::TextRecord(item));
+  }
+  return records;
+}
+
+std::string RenderStyledSectionsXhtml(const CdStream& records) {
+  RenderHarness h;
+  h.SetRecords(records);
+  const testsupport::RenderResult r =
+      h.Render({"XHTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes SectionsInCSS=Yes"});
+  EXPECT_EQ(r.status, 0);
+  return r.output;
+}
+
+// xmllint reads the fragment, in a div of the XHTML name space, as well-formed.
+bool WellFormed(const testsupport::TempDataDir& dir, const std::string& name, const std::string& fragment) {
+  const std::string file = dir.File(name + ".xhtml");
+  std::ofstream(file, std::ios::binary) << "<div xmlns=\"http://www.w3.org/1999/xhtml\">" << fragment << "</div>";
+  return std::system(("xmllint --noout --nonet '" + file + "'").c_str()) == 0;
+}
+
+Bytes Bullets() { return testsupport::PabDefinitionRecord(testsupport::PlainDefinition(1, 1440, 0x0400)); }
+
 // A section that begins inside a list item, its body in the item's
 // paragraph, ends inside it: its end closes what opened within the section,
 // and the list goes on around it. Both the bar the record loop meets and
 // the bar of a section hotspot; the XHTML is well-formed.
 TEST(SectionBars, ASectionInAListItemLeavesTheListOpen) {
-  const Bytes bullets = testsupport::PabDefinitionRecord(testsupport::PlainDefinition(1, 1440, 0x0400));
   testsupport::TempDataDir dir("section-in-list");
   for (const bool in_hotspot : {false, true}) {
     SCOPED_TRACE(in_hotspot ? "a section hotspot" : "a bar in the record loop");
-    CdStream records{bullets, testsupport::PabReferenceRecord(1), testsupport::TextRecord("one"),
-                     testsupport::ParagraphRecord(), testsupport::PabReferenceRecord(1)};
-    if (in_hotspot) records.Add(testsupport::HotspotBeginRecord(12));
-    records.Add(Bar(2, "Title"));
-    records.Add(testsupport::TextRecord("inside"));
-    records.Add(testsupport::HotspotEndRecord());
-    for (const char* item : {"two", "three"}) {
-      records.Add(testsupport::ParagraphRecord());
-      records.Add(testsupport::PabReferenceRecord(1));
-      records.Add(testsupport::TextRecord(item));
-    }
-    RenderHarness h;
-    h.SetRecords(records);
-    const testsupport::RenderResult r =
-        h.Render({"XHTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes SectionsInCSS=Yes"});
-    ASSERT_EQ(r.status, 0);
-    const std::string& out = r.output;
+    const std::string out = RenderStyledSectionsXhtml(SectionInListItem(in_hotspot, {Bullets()}, {}));
     const size_t content = out.find("id='sctn1c'");
     const size_t inside = out.find("inside");
     ASSERT_NE(content, std::string::npos) << out;
@@ -244,9 +280,36 @@ TEST(SectionBars, ASectionInAListItemLeavesTheListOpen) {
     EXPECT_EQ(out.find("</ul>"), out.rfind("</ul>")) << out;
     EXPECT_GT(out.find("</ul>"), out.find("three")) << out;
     EXPECT_EQ(out.find("<ul"), out.rfind("<ul")) << out;
-    const std::string file = dir.File(in_hotspot ? "hotspot.xhtml" : "loop.xhtml");
-    std::ofstream(file, std::ios::binary) << "<div xmlns=\"http://www.w3.org/1999/xhtml\">" << out << "</div>";
-    EXPECT_EQ(std::system(("xmllint --noout --nonet '" + file + "'").c_str()), 0) << out;
+    EXPECT_TRUE(WellFormed(dir, in_hotspot ? "hotspot" : "loop", out)) << out;
+  }
+}
+
+// A section inside a list item whose body goes on in a paragraph of its
+// own, as a list paragraph and as a plain one: the section's content div
+// holds what the body opens and closes it all, and the item that holds the
+// section is closed after the section, never inside it.
+TEST(SectionBars, ASectionBodyParagraphInAListItemStaysInsideTheSection) {
+  const Bytes plain = testsupport::PabDefinitionRecord(testsupport::PlainDefinition(2, 1440, 0));
+  testsupport::TempDataDir dir("section-paragraph-in-list");
+  for (const bool in_hotspot : {false, true}) {
+    for (const uint16_t body_id : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << (in_hotspot ? "a section hotspot" : "a bar in the record loop")
+                                      << ", body paragraph of definition " << body_id);
+      const std::string out = RenderStyledSectionsXhtml(SectionInListItem(
+          in_hotspot, {Bullets(), plain},
+          {testsupport::ParagraphRecord(), testsupport::PabReferenceRecord(body_id), testsupport::TextRecord("more")}));
+      const size_t content = out.find("id='sctn1c'");
+      const size_t section_end = out.find("</div></div></li>", content);
+      ASSERT_NE(content, std::string::npos) << out;
+      ASSERT_NE(section_end, std::string::npos) << out;
+      const std::string body = out.substr(content, section_end - content);
+      EXPECT_NE(body.find("more"), std::string::npos) << out;
+      EXPECT_LT(body.find("inside"), body.find("more")) << out;
+      for (const auto& [open, close] : {std::pair{"<li", "</li>"}, std::pair{"<ul", "</ul>"}})
+        EXPECT_TRUE(ClosesOnlyWhatItOpens(body, open, close)) << close << "\n" << out;
+      EXPECT_LT(section_end, out.find("two")) << out;
+      EXPECT_TRUE(WellFormed(dir, std::string(in_hotspot ? "hotspot" : "loop") + std::to_string(body_id), out)) << out;
+    }
   }
 }
 
