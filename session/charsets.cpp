@@ -200,9 +200,11 @@ uint16_t TranslateToLMBCS(void* /*unused*/, const char* text, uint16_t length, c
       measured == 0) {
     return CopyUnchanged(text, available, dest, size);
   }
-  if (measured > uint32_t(size - 1)) measured = size - 1;
+  // The whole text is translated: the output, not the input, is what must
+  // fit, and the translation cuts it at a character. It is terminated here.
   uint16_t out = 0;
-  if (!Convert(text, measured, dest, size, plat::XLATE_TARGET_IS_LMBCS, converter.get(), &out)) {
+  if (!Convert(text, measured, dest, size, plat::XLATE_TARGET_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE,
+               converter.get(), &out)) {
     return CopyUnchanged(text, available, dest, size);
   }
   return out;

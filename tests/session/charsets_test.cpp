@@ -251,6 +251,39 @@ TEST(TranslateLMBCS, OutputThatDoesNotFitIsCutAtACharacter) {
   EXPECT_EQ(out[n], '\0');
 }
 
+// Text into LMBCS keeps size - 1 bytes of output and the terminator: a
+// text whose LMBCS is that long is kept whole, one byte less room drops its
+// last character whole. From UTF-8 and from Latin-1, with one-byte and
+// two-byte characters at the cut.
+TEST(TranslateLMBCS, TextIntoLMBCSFillsTheSizeLessTheTerminator) {
+  const std::string euro = plat::Utf8ToLmbcs("\xE2\x82\xAC");
+  ASSERT_EQ(euro.size(), 2u);
+  const struct {
+    std::string text;
+    uint16_t charset;
+    std::string lmbcs;  // of the whole text
+    size_t last;        // bytes of its last character
+  } cases[] = {
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 171, "\x82\x82\x82\x82\x82", 1},
+      {"\xE9\xE9\xE9\xE9\xE9", 32, "\x82\x82\x82\x82\x82", 1},
+      {"abc\xE2\x82\xAC", 171, "abc" + euro, 2},
+      {"abcde\x01", 171, plat::Utf8ToLmbcs("abcde\x01"), plat::Utf8ToLmbcs("\x01").size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "charset " << c.charset << ", " << c.lmbcs.size() << " bytes");
+    for (const bool fits : {true, false}) {
+      const uint16_t size = uint16_t(c.lmbcs.size() + (fits ? 1 : 0));
+      const std::string expected = fits ? c.lmbcs : c.lmbcs.substr(0, c.lmbcs.size() - c.last);
+      char out[64];
+      std::memset(out, 'z', sizeof out);
+      const uint16_t n = TranslateToLMBCS(nullptr, c.text.data(), uint16_t(c.text.size()), out, size, c.charset);
+      EXPECT_EQ(std::string(out, n), expected) << "size " << size;
+      EXPECT_EQ(out[n], '\0');
+      EXPECT_EQ(out[size], 'z') << "size " << size;
+    }
+  }
+}
+
 // ---- text lists ----------------------------------------------------------
 
 // The value of a text list: count, lengths, then the entries.
