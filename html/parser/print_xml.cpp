@@ -37,12 +37,30 @@ bool IsBody(const html_node* node) {
   return node->element && CompareNoCase(node->element, "body") == 0;
 }
 
-// Text or an inline element among the children: a line end added between
-// them would be a blank a reader keeps.
+// A node that a reader takes as content of its own, as it takes text, but
+// that is neither text nor an element: a blank after it in inline content
+// is text.
+bool IsTextLikeNode(const html_node* node) {
+  switch (node->type) {
+    case PiNode: case CDataNode: case MarkedSection: case AspBlock: case JsteBlock: case PhpBlock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An element whose content a reader takes as inline content from its start.
+bool ReadsInlineContent(const html_node* node) { return node->tag && node->tag->build == BuildInlineContent; }
+
+// Text or an inline element among the children, or a text-like node in
+// content read as inline: a line end added between them would be a blank a
+// reader keeps.
 bool HoldsInlineContent(const html_node* node) {
   const bool head = g_tags.head && node->tag == g_tags.head;  // its elements are no inline content
+  const bool inline_content = ReadsInlineContent(node);
   for (const html_node* child = node->first_child; child; child = child->next) {
     if (child->type == TextNode) return true;
+    if (inline_content && IsTextLikeNode(child)) return true;
     if (head) continue;
     const bool element = child->type == StartTag || child->type == SelfClosingTag;
     if (element && (!child->tag || (child->tag->model & kModelInline))) return true;

@@ -147,6 +147,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"an emphasis left empty by its nested copy with an id", "<b><b id=x><p>y</b>"},
     {"a self-closed frameset that the text after it goes into", "<frameset/>>"},
     {"a comment the page ends in, ending in a hyphen", "<!---"},
+    {"two CDATA sections side by side in inline content", "<caption><![CDATA[a]]><![CDATA[a]]>"},
+    {"a blank between an area in the body and an inline element before a block", "<area href=a><u> <dl>"},
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
