@@ -35,6 +35,8 @@ Step EndInline(html_lexer* lexer, build_frame& frame, bool trim = true) {
 // Splits a heading (or dt) at a node that may not stand in it: the node
 // follows the element, and a copy of the element continues after it (or
 // inside it, for a center or div), unless the element is still empty.
+// An element that held only blanks is empty once they are trimmed: it goes
+// as an empty one would, so that its printed end reads back the same.
 void SplitAround(html_lexer* lexer, build_frame& frame, html_node* node, bool copy_inside) {
   html_node* element = frame.element;
   LinkNodeAfter(element, node);
@@ -44,6 +46,7 @@ void SplitAround(html_lexer* lexer, build_frame& frame, html_node* node, bool co
   if (copy_inside) AppendChildNode(node, copy);
   else LinkNodeAfter(node, copy);
   frame.element = copy;
+  if (!element->first_child) DiscardEmptyElement(lexer, element);
 }
 
 // Answers true when the heading rules took the node (the routine goes on),
