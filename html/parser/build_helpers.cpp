@@ -169,6 +169,18 @@ void ReplaceNodeTag(html_lexer* lexer, html_node* node, const html_tag* tag) {
   node->implied = 1;
 }
 
+namespace {
+
+// In block content, a lone blank right after an element that is no inline
+// content (a block, or an area or param standing in the body) is no text to
+// a reader: the element leaves the content's white space ignored.
+bool BlankIgnoredAfter(const html_node* parent, const html_node* previous) {
+  return previous && (previous->type == StartTag || previous->type == SelfClosingTag) &&
+         !HasModel(previous, kModelInline) && !IsInlineNotField(parent);
+}
+
+}  // namespace
+
 void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text) {
   if (!text || text->type != TextNode || text->end <= text->start || lexer->text[text->start] != ' ') return;
   ++text->start;
@@ -187,7 +199,7 @@ void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text) {
           LinkNodeAfter(previous, NewSpaceText(lexer));
         }
       }
-    } else {
+    } else if (!BlankIgnoredAfter(parent, previous)) {
       LinkNodeBefore(element, NewSpaceText(lexer));
     }
   }

@@ -149,6 +149,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"a comment the page ends in, ending in a hyphen", "<!---"},
     {"two CDATA sections side by side in inline content", "<caption><![CDATA[a]]><![CDATA[a]]>"},
     {"a blank between an area in the body and an inline element before a block", "<area href=a><u> <dl>"},
+    {"a blank left alone in an inline element after an area or a rule, before a block",
+     "<area href=a><a href=b> <dl><dt>x</dl><hr><a name=n>&#32;<div>y</div>"},
     {"a heading or term that held only a blank before a block that splits it",
      "<h1> <center>x</center><h2>&nbsp;<hr><h3>&#32;<div>y</div></h3><dl><dt> <hr></dl>"},
     {"server blocks that run past the margin are not broken",
