@@ -8,6 +8,7 @@
 
 class RAZAviZiredod;
 struct cdrecord_info;
+struct cdwriter_info;
 struct css_stylesheet;
 struct html_lexer;
 struct html_node;
@@ -48,6 +49,10 @@ struct html_import_context {
   cdrecord_info* list_tail;
   cdrecord_info* list_head;
   cdrecord_info* last_record;
+  // While the writer is diverted to the import: that writer, whose output
+  // list's slabs the import's nodes are cut from, where the write-out hands
+  // them over (null: they come from the heap).
+  cdwriter_info* node_writer;
   int32_t right_to_left;        // text records are written bidirectional
   int32_t paragraph_text;       // text bytes counted in the current paragraph
   uint8_t base_point_size;      // 8 to 16, default 10

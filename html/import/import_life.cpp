@@ -98,10 +98,12 @@ uint32_t ImportOptionCopySize(uint32_t length, bool rich_text) {
 void DivertRecordWriter(rtaction_info* context, html_import_context* import) {
   ActionWriter(context)->alternate_sink = import;
   ActionWriter(context)->alternate_append = AppendImportedRecord;
+  import->node_writer = ActionWriter(context);
 }
 
 void EndRecordWriterDiversion(rtaction_info* context, html_import_context* import) {
   if (!context || ActionWriter(context)->alternate_sink != import) return;
+  import->node_writer = nullptr;
   ActionWriter(context)->alternate_sink = nullptr;
   ActionWriter(context)->alternate_append = nullptr;
 }
@@ -146,14 +148,18 @@ bool WrittenParagraphHasContent(rtaction_info* context) {
       first_failure = AppendCDRecord(writer->current_pab_ref, kSigPabReference, sizeof writer->current_pab_ref, writer);
     writer->mark_before_pab_ref = 0;
   }
+  // Each node goes to the output list as it is, where the writer takes it,
+  // or is released once its record was copied.
   while (node) {
     cdrecord_info* next = node->next;
-    const plat::STATUS status = AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), writer);
-    if (node->record_type == kSigPabReference) writer->mark_before_pab_ref = 0;
-    if (status && !first_failure) first_failure = status;
     node->next = nullptr;
     if (next) next->prev = nullptr;
-    FreeRecordNode(import->session, node);
+    const uint16_t signature = node->record_type;
+    bool taken = false;
+    const plat::STATUS status = AppendCDRecordNode(node, EvenLength(node->record_length), writer, &taken);
+    if (signature == kSigPabReference) writer->mark_before_pab_ref = 0;
+    if (status && !first_failure) first_failure = status;
+    if (!taken) FreeRecordNode(import->session, node);
     node = next;
   }
   writer->mark_before_pab_ref = 0;

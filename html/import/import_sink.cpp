@@ -18,6 +18,11 @@ constexpr uint8_t kDefaultFace = 1;
 
 uint32_t EvenSize(uint32_t length) { return length + (length & 1); }
 
+// The list whose slabs the import's nodes are cut from, where they end up:
+// the output list of the writer diverted to the import; null (the heap)
+// without one.
+rtbody_info* NodeHome(const html_import_context* import) { return WriterOutputList(import->node_writer); }
+
 cdrecord_info* LastOf(cdrecord_info* node) {
   while (node->next) node = node->next;
   return node;
@@ -101,7 +106,7 @@ void DropImportedRecord(html_import_context* import, cdrecord_info* node) {
                                   void* import_context) {
   auto* import = static_cast<html_import_context*>(import_context);
   if (!import || (!record && length)) return kStatusBadInput;
-  cdrecord_info* node = NewOwningRecordNode(record, signature, length, EvenSize(length));
+  cdrecord_info* node = NewOwningRecordNode(NodeHome(import), record, signature, length, EvenSize(length));
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
@@ -124,7 +129,7 @@ cdrecord_info* CreateImportedTextRecord(html_import_context* import, const char*
   if (!import || length > kImportedTextMax || (!text && length)) return nullptr;
   const uint16_t signature = right_to_left ? kSigTextRtl : kSigText;
   const uint32_t total = kTextHeader + length;
-  cdrecord_info* node = NewRecordNodeFor(nullptr, signature, total, EvenSize(total));
+  cdrecord_info* node = NewRecordNodeFor(NodeHome(import), signature, total, EvenSize(total));
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return nullptr;

@@ -3,7 +3,6 @@
 #include "html/import/paragraph_spacing.h"
 
 #include <cassert>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "html/import/css_rules.h"
 #include "html/import/list_images.h"
 #include "html/import/import_context.h"
+#include "html/import/inch_words.h"
 #include "html/import/node_helpers.h"
 #include "html/import/style_chain.h"
 #include "html/import/style_value.h"
@@ -49,18 +49,6 @@ struct UpwardWalk {
 
 Value Own(html_import_context* import, html_node* node, const char* property, int ancestors) {
   return StyleOf(import, node, property, nullptr, ancestors);
-}
-
-// A word with a length in inches to two places, as "%3.2f" writes it (the
-// digits never come to fewer than three, so no padding); without the cost of a
-// format string, which every paragraph paid five times.
-void AppendInches(std::string& out, const char* word, double inches) {
-  char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits, inches, std::chars_format::fixed, 2);
-  out += word;
-  out += "='";
-  if (result.ec == std::errc()) out.append(digits, size_t(result.ptr - digits));
-  out += "in'";
 }
 
 void Append(std::string& out, const char* format, double value) {
@@ -145,8 +133,8 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
     out += std::string(" Justify='") + value + "'";
   } else if (CompareAsciiNoCase(name, "margin-left") == 0) {
     a = CssLengthOrPercentToInches(units, value) + 1;
-    AppendInches(out, " LeftMargin", a);
-    AppendInches(out, " LeftMarginOffset", a);
+    AppendInchesWord(out, " LeftMargin", a);
+    AppendInchesWord(out, " LeftMarginOffset", a);
   } else if (CompareAsciiNoCase(name, "text-indent") == 0) {
     if (std::strchr(value, '%')) {
       char word[64];
@@ -154,8 +142,8 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
       out += word;
     } else {
       const float t = CssLengthToInches(units, value, 0);
-      AppendInches(out, " LeftMarginFirst", t);
-      AppendInches(out, " FirstLeftMarginOffset", t);
+      AppendInchesWord(out, " LeftMarginFirst", t);
+      AppendInchesWord(out, " FirstLeftMarginOffset", t);
     }
   } else if (CompareAsciiNoCase(name, "margin-right") == 0) {
     const long n = std::strchr(value, '%') ? std::strtol(value, nullptr, 10) : 0;
@@ -163,7 +151,7 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
       RightMarginPercentWord(out, n);
     } else {
       const float r = CssLengthToInches(units, value, 0);
-      if (r > a + 0.01f) AppendInches(out, " RightMarginOffset", r + 1);
+      if (r > a + 0.01f) AppendInchesWord(out, " RightMarginOffset", r + 1);
     }
   } else if (CompareAsciiNoCase(name, "list-style-type") == 0 || CompareAsciiNoCase(name, "list-style") == 0 ||
              CompareAsciiNoCase(name, "list-style-image") == 0) {
@@ -348,8 +336,8 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   }
   const float p0 = SumStyleLengthUpward(import, node, "padding-left", 0, 0);
   const float p = SumStyleLengthUpward(import, node, "padding-left", 2, 0);
-  AppendInches(out, " LeftMargin", l + p);
-  AppendInches(out, " LeftMarginOffset", l0 + p0);
+  AppendInchesWord(out, " LeftMargin", l + p);
+  AppendInchesWord(out, " LeftMarginOffset", l0 + p0);
 
   const Value indent = looks.Upward("text-indent");
   if (indent && std::strchr(indent.get(), '%')) {
@@ -360,19 +348,19 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   } else {
     float t = indent ? CssLengthToInches(import, indent.get(), 0) : 0;
     if (indent && import->table_level == 0 && t >= 1) t -= 1;
-    AppendInches(out, " LeftMarginFirst", l + p + t);
-    AppendInches(out, " FirstLeftMarginOffset", l0 + p0 + t);
+    AppendInchesWord(out, " LeftMarginFirst", l + p + t);
+    AppendInchesWord(out, " FirstLeftMarginOffset", l0 + p0 + t);
   }
 
   const Value right = looks.Upward("margin-right");
   if (right && !std::strchr(right.get(), '%')) {
     const float r = CssLengthToInches(import, right.get(), 0);
-    if (r > l + 0.01f) AppendInches(out, " RightMarginOffset", r + 1);
+    if (r > l + 0.01f) AppendInchesWord(out, " RightMarginOffset", r + 1);
   } else if (right) {
     const long n = std::strtol(right.get(), nullptr, 10);
     RightMarginPercentWord(out, n);
   } else if (w > 0) {
-    AppendInches(out, " RightMarginOffset", l + w);
+    AppendInchesWord(out, " RightMarginOffset", l + w);
   } else {
     out += " RightMarginPercent='100%'";
   }

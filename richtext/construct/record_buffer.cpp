@@ -15,7 +15,12 @@ RecordBuffer::RecordBuffer(RAZAviZiredod* session, uint16_t signature, uint32_t 
     status_ = kStatusBadInput;
     return;
   }
-  data_ = static_cast<uint8_t*>(TARNO_ALLOC(session, length + 1, 1));
+  if (length <= kInPlaceLength) {
+    data_ = in_place_;
+    std::memset(data_, 0, length + 1);
+  } else {
+    data_ = static_cast<uint8_t*>(TARNO_ALLOC(session, length + 1, 1));
+  }
   if (!data_) {
     status_ = kStatusOutOfMemory;
     return;
@@ -25,7 +30,7 @@ RecordBuffer::RecordBuffer(RAZAviZiredod* session, uint16_t signature, uint32_t 
 }
 
 RecordBuffer::~RecordBuffer() {
-  if (data_) TARNO_FREE(session_, data_);
+  if (data_ && data_ != in_place_) TARNO_FREE(session_, data_);
 }
 
 void RecordBuffer::Word(uint32_t offset, uint16_t value) { WriteWord(data_ + offset, value); }

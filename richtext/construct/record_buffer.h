@@ -1,5 +1,6 @@
-// A word-header record under construction in a zero-filled block of the
-// session's pool, and its passage to the record writer with an even length.
+// A word-header record under construction in zero-filled bytes (the
+// buffer's own for a short record, a block of the session's pool for a
+// longer one), and its passage to the record writer with an even length.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +16,11 @@ uint32_t RecordLengthLimit();
 
 class RecordBuffer {
  public:
+  // Records up to this long are built in the buffer itself: most records a
+  // builder makes are this short, and a block of the pool for each cost
+  // more than the record.
+  static constexpr uint32_t kInPlaceLength = 256;
+
   // A record of `length` bytes (room for one pad byte more), zero-filled,
   // with its signature and length words set. A length beyond the limit or a
   // failed allocation leaves the buffer unusable: see status().
@@ -42,6 +48,7 @@ class RecordBuffer {
   uint8_t* data_ = nullptr;
   uint32_t length_;
   plat::STATUS status_ = 0;
+  uint8_t in_place_[kInPlaceLength + 1];  // a short record and its pad byte
 };
 
 // Passes a record held elsewhere with an even length: an odd one gets a

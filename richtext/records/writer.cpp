@@ -102,6 +102,28 @@ cdrecord_info* NewOutputNode(const cdwriter_info* w, rtbody_info* list, const ui
   return NewOwningRecordNode(list, bytes, signature, length, padded);
 }
 
+// Whether the list can take the caller's node for the record as it stands
+// (see AppendCDRecordNode): a node that holds the record's bytes, or room
+// for them, and nothing else.
+bool OfferedNodeFits(const cdrecord_info* node, const PendingRecord& r) {
+  const uint32_t even = node->record_length + (node->record_length & 1);
+  return node->record_type == r.signature && (r.length == node->record_length || r.length == even) &&
+         r.length < kShareableRecordLength && node->flags == kNodeOwnsData && NodeDataIsEmbedded(node) &&
+         !node->side_block;
+}
+
+// The caller's node made the list's node of the record: its bytes the
+// record's, its state that of a new node.
+cdrecord_info* TakeOfferedNode(cdrecord_info* node, const PendingRecord& r) {
+  assert(!node->next && !node->prev && "an offered node is linked into no list");
+  MarkRecordsChanged();
+  if (node->data != r.bytes) CopyRecordBytes(node->data, r.bytes, r.length);
+  if (r.length & 1) node->data[r.length] = 0;
+  node->record_length = r.length;
+  node->record_number = 0;
+  return node;
+}
+
 }  // namespace
 
 namespace writer_detail {
@@ -140,6 +162,11 @@ void SetLastRecordType(cdwriter_info* w, uint16_t signature) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
   }
+  LinkOutputNode(w, list, node, padded);
+  return 0;
+}
+
+void LinkOutputNode(cdwriter_info* w, rtbody_info* list, cdrecord_info* node, uint32_t padded) {
   if (w->session && w->session->Globals && w->session->Globals->insertion_marking)
     node->flags |= kNodeInserted;
   cdrecord_info* tail = list->last_record ? list->last_record : list->first_record;
@@ -164,7 +191,6 @@ void SetLastRecordType(cdwriter_info* w, uint16_t signature) {
       w->write_pos += padded;
     }
   }
-  return 0;
 }
 
 }  // namespace writer_detail
@@ -200,8 +226,10 @@ void RememberFailure(cdwriter_info* w, plat::STATUS status) {
   if (list && !list->build_status) list->build_status = status;
 }
 
+// Appends the record; `offered`, when not null, is the caller's node that
+// holds it, which the list takes when it fits (*taken is set then).
 [[nodiscard]] plat::STATUS AppendOneRecord(const void* record, uint16_t signature, uint32_t length,
-                                           cdwriter_info* w) {
+                                           cdwriter_info* w, cdrecord_info* offered, bool* taken) {
   // The length given is what is stored; a header saying another length
   // (or a record shorter than its header) would leave the stored stream
   // unreadable from this record on. A record of odd length may be given
@@ -256,7 +284,13 @@ void RememberFailure(cdwriter_info* w, plat::STATUS status) {
     --w->table_level;
   }
   w->item->AutoMergeText = 0;
-  if (plat::STATUS status = AppendNode(w, r.bytes, r.length, signature)) return status;
+  rtbody_info* list = OutputListOf(w);
+  if (offered && list && OfferedNodeFits(offered, r)) {
+    LinkOutputNode(w, list, TakeOfferedNode(offered, r), r.length + (r.length & 1));
+    *taken = true;
+  } else if (plat::STATUS status = AppendNode(w, r.bytes, r.length, signature)) {
+    return status;
+  }
   SetLastRecordType(w, signature);
   return 0;
 }
@@ -266,7 +300,21 @@ void RememberFailure(cdwriter_info* w, plat::STATUS status) {
 [[nodiscard]] plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
                                           cdwriter_info* w) {
   if (!w) return kStatusBadInput;
-  const plat::STATUS status = AppendOneRecord(record, signature, length, w);
+  const plat::STATUS status = AppendOneRecord(record, signature, length, w, nullptr, nullptr);
   RememberFailure(w, status);
   return status;
+}
+
+[[nodiscard]] plat::STATUS AppendCDRecordNode(cdrecord_info* node, uint32_t length, cdwriter_info* writer,
+                                              bool* taken) {
+  assert(node && taken);
+  *taken = false;
+  if (!writer) return kStatusBadInput;
+  const plat::STATUS status = AppendOneRecord(node->data, node->record_type, length, writer, node, taken);
+  RememberFailure(writer, status);
+  return status;
+}
+
+rtbody_info* WriterOutputList(const cdwriter_info* writer) {
+  return writer && writer->item && writer->item->Backend ? OutputListOf(writer) : nullptr;
 }

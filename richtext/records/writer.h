@@ -26,6 +26,21 @@ inline constexpr uint16_t kRefusedStructure = 20022;  // error_detail of a refus
 [[nodiscard]] plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
                             cdwriter_info* writer);
 
+// Appends the record of a node the caller owns, as AppendCDRecord appends
+// its bytes: `length` is the node's record length, or its even length when
+// the node's bytes hold the pad byte; they run to the even length either
+// way. A node whose bytes are its own and lie behind it, with no side block,
+// is not copied when its record reaches the list unchanged or rewritten to
+// the same length (and is shorter than kShareableRecordLength): the node
+// itself is linked in and *taken set, and it belongs to the list from then
+// on. Else the caller keeps the node. The node must not be linked into a list.
+[[nodiscard]] plat::STATUS AppendCDRecordNode(cdrecord_info* node, uint32_t length, cdwriter_info* writer,
+                                              bool* taken);
+
+// The list the writer builds, its item's output list; null for a writer
+// bound to no item.
+rtbody_info* WriterOutputList(const cdwriter_info* writer);
+
 // Small records.
 [[nodiscard]] plat::STATUS AppendCDBegin(uint16_t element_signature, uint16_t version, cdwriter_info* writer);
 [[nodiscard]] plat::STATUS AppendCDEnd(uint16_t element_signature, uint16_t version, cdwriter_info* writer);

@@ -31,6 +31,9 @@ bool OverrideOn(const cdwriter_info* w);
 // Appends a node holding a copy of the bytes to the output list and copies
 // them into the current segment: 0 or 263.
 [[nodiscard]] plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature);
+// Links a node made for the output list at its end, numbered after the
+// last, and counts its `padded` bytes in the current segment.
+void LinkOutputNode(cdwriter_info* w, rtbody_info* list, cdrecord_info* node, uint32_t padded);
 void SetLastRecordType(cdwriter_info* w, uint16_t signature);
 
 // The rule of the record's signature: 0, 263 or a refusal.

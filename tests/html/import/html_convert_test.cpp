@@ -170,6 +170,29 @@ TEST_F(HtmlConvert, WriteOutKeepsListOrderPadsOddRecordsAndEmptiesTheList) {
   EXPECT_EQ(import_->list_tail, nullptr);
 }
 
+// The write-out to a real writer hands the collected nodes over where it
+// can: the list holds each record as collected, an odd one with its zero pad
+// byte, at lengths on both sides of the one from which bytes are shared.
+TEST_F(HtmlConvert, WrittenOutRecordsKeepTheirBytesAtEveryLength) {
+  ASSERT_EQ(InitRecordWriter(&action_->writer, &session_, item_.get()), 0);
+  DivertRecordWriter(action_.get(), import_);
+  std::vector<testsupport::Bytes> records;
+  for (uint32_t length : {9u, 10u, kShareableRecordLength - 3, kShareableRecordLength - 2,
+                          kShareableRecordLength - 1, kShareableRecordLength, kShareableRecordLength + 1}) {
+    testsupport::Bytes record = testsupport::TextRecord(std::string(length - 8, 'a'));
+    for (size_t i = 8; i < record.size(); ++i) record[i] = uint8_t('a' + i % 26);
+    ASSERT_EQ(AppendImportedRecord(record.data(), kSigText, length, import_), 0);
+    if (length & 1) record.push_back(0);
+    records.push_back(record);
+  }
+  ASSERT_EQ(WriteImportedRecords(action_.get(), import_), 0);
+  std::vector<testsupport::Bytes> stored;
+  for (const cdrecord_info* n = item_->Backend->OutputRecords->first_record; n; n = n->next)
+    stored.emplace_back(n->data, n->data + n->record_length);
+  EXPECT_EQ(stored, records);
+  ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+}
+
 TEST_F(HtmlConvert, AFailedWriteIsAnsweredAndEveryRecordStillOffered) {
   const uint8_t record[4] = {1, 4, 0, 0};
   for (int i = 0; i < 3; ++i) ASSERT_EQ(AppendImportedRecord(record, 1, 4, import_), 0);

@@ -624,6 +624,82 @@ TEST_F(Writer, UnboundWritersAndTheImportSink) {
   FreeRecordNode(nullptr, import_context.list_head);
 }
 
+plat::STATUS Swallow(const void*, uint16_t, uint32_t, void*) { return 0; }
+
+// A node offered with its record is linked in itself when the record reaches
+// the list whole or rewritten to the same length, short of the length whose
+// bytes are shared; the list then holds what a copy of the record would have
+// left, and the answer is the same. Every other node stays with the caller.
+TEST_F(Writer, AnOfferedNodeIsTakenOnlyWhenItsRecordPassesWhole) {
+  const Bytes odd = testsupport::TextRecord("abc");
+  struct Case {
+    const char* what;
+    std::vector<Bytes> before;  // records appended first, copied
+    Bytes record;
+    uint32_t length;            // 0: the record's own
+    bool side_block;
+    bool sink;                  // an alternate sink takes the records
+    bool taken;
+  } cases[] = {
+      {"text", {}, testsupport::TextRecord("ab"), 0, false, false, true},
+      {"odd text", {}, odd, 0, false, false, true},
+      {"odd text with its pad byte", {}, odd, uint32_t(odd.size() + 1), false, false, true},
+      {"rewritten definition", {}, Pab(0, 720), 0, false, false, true},
+      {"longest taken", {}, testsupport::TextRecord(std::string(kShareableRecordLength - 10, 'x')), 0, false, false,
+       true},
+      {"shared bytes", {}, testsupport::TextRecord(std::string(kShareableRecordLength - 8, 'x')), 0, false, false,
+       false},
+      {"odd text padded to the shared length", {},
+       testsupport::TextRecord(std::string(kShareableRecordLength - 9, 'x')), kShareableRecordLength, false, false,
+       false},
+      {"dropped empty text", {testsupport::TextRecord("")}, testsupport::TextRecord(""), 0, false, false, false},
+      {"side block", {}, testsupport::TextRecord("ab"), 0, true, false, false},
+      {"alternate sink", {}, testsupport::TextRecord("ab"), 0, false, true, false},
+  };
+  struct Outcome {
+    plat::STATUS status;
+    std::vector<Bytes> out;
+  };
+  auto run = [&](const Case& c, bool offer, bool* taken) {
+    ReleaseItemBackend(item_.get());
+    CreateItemBackend(item_.get());
+    EXPECT_EQ(InitRecordWriter(writer_.get(), &session_, item_.get()), 0);
+    for (const Bytes& r : c.before) EXPECT_EQ(Put(r), 0);
+    if (c.sink) {
+      writer_->alternate_sink = this;
+      writer_->alternate_append = Swallow;
+    }
+    const uint32_t length = c.length ? c.length : uint32_t(c.record.size());
+    const uint16_t signature = ReadWord(c.record.data()) > 0xFF ? ReadWord(c.record.data()) : c.record[0];
+    cdrecord_info* node =
+        NewOwningRecordNode(c.record.data(), signature, uint32_t(c.record.size()), length + (length & 1));
+    if (c.side_block) node->side_block = NewSideBlock(sizeof(text_side_block));
+    Outcome outcome{};
+    *taken = false;
+    outcome.status = offer ? AppendCDRecordNode(node, length, writer_.get(), taken)
+                           : AppendCDRecord(node->data, signature, length, writer_.get());
+    const std::vector<const cdrecord_info*> out = Out();
+    for (const cdrecord_info* n : out)
+      outcome.out.push_back(Bytes(n->data, n->data + n->record_length + (n->record_length & 1)));
+    if (*taken) {
+      EXPECT_EQ(out.back(), node) << c.what;
+    } else {
+      FreeRecordNode(&session_, node);
+    }
+    writer_->alternate_sink = nullptr;
+    writer_->alternate_append = nullptr;
+    return outcome;
+  };
+  for (const Case& c : cases) {
+    bool copied = false, taken = false;
+    const Outcome copy = run(c, false, &copied);
+    const Outcome offered = run(c, true, &taken);
+    EXPECT_EQ(taken, c.taken) << c.what;
+    EXPECT_EQ(offered.status, copy.status) << c.what;
+    EXPECT_EQ(offered.out, copy.out) << c.what;
+  }
+}
+
 // Random records of the signatures the rules read, of random lengths: the
 // writer answers 0 or a refusal (257 for a header that disagrees with the
 // length given) and never reads past a record.
