@@ -4,6 +4,7 @@
 // re-created under names free in the target, OLE objects and attached files
 // go into the target note, and definitions that land in a table cell take
 // the cell's margins.
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -379,9 +380,12 @@ int FieldBlockIndex(uint16_t signature) {
   if (!FieldBlockOf(c->chunk, kFieldBlockField))
     if (plat::STATUS status = AllocateFieldBlocks(c->chunk)) return status;
   const int which = FieldBlockIndex(signature);
+  // Room for the record and the byte the writer pads an odd one with.
+  if (plat::STATUS status = ReserveFieldBlock(c->chunk->Context, which, std::min(length + 1, kSegmentSize)))
+    return status;
   uint8_t* block = FieldBlockOf(c->chunk, which);
   if (FieldBlocksScope* kept = FieldBlocksScope::Of(c->chunk)) kept->Clear(which, length);
-  else std::memset(block, 0, kSegmentSize);
+  else std::memset(block, 0, FieldBlockSize(c->chunk->Context, which));
   std::memcpy(block, record, length);
   return 0;
 }
@@ -539,7 +543,8 @@ void FieldBlocksScope::Clear(int block, uint32_t bytes) {
 
 void FieldBlocksScope::Touched(int block, uint32_t bytes) {
   assert(block >= 0 && block < kFieldBufferCount);
-  const uint32_t bounded = bytes < kSegmentSize ? bytes : kSegmentSize;
+  const uint32_t size = FieldBlockSize(chunk_->Context, block);
+  const uint32_t bounded = bytes < size ? bytes : size;
   if (bounded > touched_[block]) touched_[block] = bounded;
 }
 

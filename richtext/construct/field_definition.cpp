@@ -2,6 +2,7 @@
 // of an append-field call and its property string.
 #include "richtext/construct/field_definition.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,22 @@ namespace {
 
 // A record may take its block, but no more than the writer passes on.
 constexpr uint32_t kRecordMax = kLongestConvertible;
+static_assert(kRecordMax < kSegmentSize, "a record and the byte that pads it fit the largest block");
+
+// The blocks start with room for the fixed parts the builder's steps fill
+// in place; the variable parts laid out behind them grow their block.
+constexpr uint32_t kFirstFieldBlockSize = 256;
+static_assert(cdfield::kFixed <= kFirstFieldBlockSize && cdextfield::kFixed <= kFirstFieldBlockSize &&
+              cdext2field::kFixed <= kFirstFieldBlockSize && cdembeddedctl::kLength <= kFirstFieldBlockSize &&
+              cdidname::kFixed <= kFirstFieldBlockSize);
+
+// Room in the context's block for a record of `length` bytes and the byte
+// that pads it to an even length; `record` follows the block when it moves.
+[[nodiscard]] plat::STATUS MakeRoom(ChunkContext* context, int which, uint32_t length, uint8_t** record) {
+  const plat::STATUS status = ReserveFieldBlock(context, which, length + 1);
+  *record = reinterpret_cast<uint8_t*>(context->FieldBuffers[which]);
+  return status;
+}
 
 void StartRecords(FieldRecords& r) {
   PutWord(r.field, 0, kSigField);
@@ -46,22 +63,23 @@ void StartControl(PropertyReader& options, FieldRecords& r) {
 }
 
 // The six "FieldHTML..." values behind the CDIDNAME's head.
-bool BuildAttributes(PropertyReader& options, FieldRecords& r) {
-  if (!FindNoCase(options.text(), "FieldHTML")) return true;
+[[nodiscard]] plat::STATUS BuildAttributes(PropertyReader& options, ChunkContext* context, FieldRecords& r) {
+  if (!FindNoCase(options.text(), "FieldHTML")) return 0;
   static const char* const kKeys[cdidname::kTexts] = {"FieldHTMLID=",    "FieldHTMLClass=", "FieldHTMLStyle=",
                                                       "FieldHTMLTitle=", "FieldHTMLOther=", "FieldHTMLName="};
   uint32_t at = cdidname::kFixed;
   for (int i = 0; i < cdidname::kTexts; ++i) {
     const char* value = options.Value(kKeys[i]);
     const uint32_t length = value ? uint32_t(std::strlen(value)) : 0;
-    if (at + length > kRecordMax) return false;
+    if (at + length > kRecordMax) return kStatusBadInput;
+    if (plat::STATUS status = MakeRoom(context, kFieldBlockAttributes, at + length, &r.attributes)) return status;
     if (length) std::memcpy(r.attributes + at, value, length);
     PutWord(r.attributes, cdidname::kLengths + 2 * i, uint16_t(length));
     at += length;
   }
   PutWord(r.attributes, 0, kSigHtmlAttributes);
   PutWord(r.attributes, 2, uint16_t(at));
-  return true;
+  return 0;
 }
 
 // Width, height and size switches of a field shown as a control.
@@ -109,15 +127,17 @@ struct Formulas {
   return 0;
 }
 
-// The variable part of the CDFIELD in its order, the lengths set; false when
+// The variable part of the CDFIELD in its order, the lengths set; 257 when
 // the record would pass its limit.
-bool LayOutField(const Formulas& formulas, const std::string& name, const std::string& description,
-                 const std::vector<uint8_t>& choices, FieldRecords& r) {
+[[nodiscard]] plat::STATUS LayOutField(const Formulas& formulas, const std::string& name,
+                                       const std::string& description, const std::vector<uint8_t>& choices,
+                                       ChunkContext* context, FieldRecords& r) {
   static const uint32_t kLengthAt[3] = {cdfield::kDefaultLength, cdfield::kTranslationLength,
                                         cdfield::kValidationLength};
   size_t total = cdfield::kFixed + name.size() + description.size() + choices.size();
   for (const auto& f : formulas.compiled) total += f.size();
-  if (total > kRecordMax) return false;
+  if (total > kRecordMax) return kStatusBadInput;
+  if (plat::STATUS status = MakeRoom(context, kFieldBlockField, uint32_t(total), &r.field)) return status;
   uint8_t* at = r.field + cdfield::kFixed;
   for (int i = 0; i < 3; ++i) {
     const std::vector<uint8_t>& f = formulas.compiled[i];
@@ -134,31 +154,33 @@ bool LayOutField(const Formulas& formulas, const std::string& name, const std::s
   PutWord(r.field, cdfield::kDescriptionLength, uint16_t(description.size()));
   PutWord(r.field, cdfield::kChoicesLength, uint16_t(choices.size()));
   PutWord(r.field, 2, uint16_t(total));
-  return true;
+  return 0;
 }
 
 // The computed HTML formula behind the extension's entry names.
-bool LayOutExtension(const std::vector<uint8_t>& computed, FieldRecords& r) {
+[[nodiscard]] plat::STATUS LayOutExtension(const std::vector<uint8_t>& computed, ChunkContext* context,
+                                           FieldRecords& r) {
   const uint32_t names = GetWord(r.extension, cdextfield::kEntryDatabaseLength) +
                          GetWord(r.extension, cdextfield::kEntryViewLength);
-  uint32_t length = cdextfield::kFixed + names;
+  const uint32_t at = cdextfield::kFixed + names;
+  if (!computed.empty() && at + 4 + computed.size() > kRecordMax) return kStatusBadInput;
+  const uint32_t length = computed.empty() ? at : at + 4 + uint32_t(computed.size());
+  if (plat::STATUS status = MakeRoom(context, kFieldBlockExtension, length, &r.extension)) return status;
   if (!computed.empty()) {
-    if (length + 4 + computed.size() > kRecordMax) return false;
-    PutDword(r.extension, length, uint32_t(computed.size()));
-    std::memcpy(r.extension + length + 4, computed.data(), computed.size());
-    length += 4 + uint32_t(computed.size());
+    PutDword(r.extension, at, uint32_t(computed.size()));
+    std::memcpy(r.extension + at + 4, computed.data(), computed.size());
   }
   PutWord(r.extension, 2, uint16_t(length));
-  return true;
+  return 0;
 }
 
-[[nodiscard]] plat::STATUS BuildInto(const FieldArguments& field, FieldRecords& r) {
+[[nodiscard]] plat::STATUS BuildInto(const FieldArguments& field, ChunkContext* context, FieldRecords& r) {
   PropertyReader options(nullptr, field.properties);
   r.multiplicity = ReadMultiplicity(options);
   const std::string name = field.name ? field.name : "";
   StartRecords(r);
   StartControl(options, r);
-  if (!BuildAttributes(options, r)) return kStatusBadInput;
+  if (plat::STATUS status = BuildAttributes(options, context, r)) return status;
   if (r.has_control()) SizeControl(options, r);
   ApplyFieldType(field.type, options, r);
   ApplyFieldKind(field.kind, r);
@@ -172,9 +194,9 @@ bool LayOutExtension(const std::vector<uint8_t>& computed, FieldRecords& r) {
   }
   std::vector<uint8_t> computed_html;
   if (plat::STATUS status = ApplyGeneralFieldOptions(options, r, &computed_html)) return status;
-  if (!LayOutExtension(computed_html, r)) return kStatusBadInput;
+  if (plat::STATUS status = LayOutExtension(computed_html, context, r)) return status;
   const std::string description = field.description ? field.description : "";
-  if (!LayOutField(formulas, name, description, choices.bytes, r)) return kStatusBadInput;
+  if (plat::STATUS status = LayOutField(formulas, name, description, choices.bytes, context, r)) return status;
   return 0;
 }
 
@@ -185,7 +207,7 @@ bool LayOutExtension(const std::vector<uint8_t>& computed, FieldRecords& r) {
   ChunkContext* context = chunk->Context;
   for (int i = 0; i < kFieldBufferCount; ++i) {
     plat::DHANDLE handle = 0;
-    if (plat::STATUS status = plat::MemAlloc(kSegmentSize, &handle)) {
+    if (plat::STATUS status = plat::MemAlloc(kFirstFieldBlockSize, &handle)) {
       FreeFieldBlocks(chunk);
       return status;
     }
@@ -193,6 +215,24 @@ bool LayOutExtension(const std::vector<uint8_t>& computed, FieldRecords& r) {
     context->FieldBuffers[i] = static_cast<char*>(plat::MemLock(handle));
   }
   return 0;
+}
+
+uint32_t FieldBlockSize(const ChunkContext* context, int which) {
+  if (!context || which < 0 || which >= kFieldBufferCount || !context->FieldBuffers[which]) return 0;
+  return uint32_t(plat::MemSize(context->FieldHandles[which]));
+}
+
+[[nodiscard]] plat::STATUS ReserveFieldBlock(ChunkContext* context, int which, uint32_t bytes) {
+  const uint32_t size = FieldBlockSize(context, which);
+  if (!size || bytes > kSegmentSize) return kStatusBadInput;
+  if (bytes <= size) return 0;
+  // Doubling keeps a run of growing records from moving the block each time.
+  const uint32_t grown = std::min(std::max(bytes, 2 * size), kSegmentSize);
+  const plat::DHANDLE handle = context->FieldHandles[which];
+  plat::MemUnlock(handle);
+  const plat::STATUS status = plat::MemRealloc(handle, grown);
+  context->FieldBuffers[which] = static_cast<char*>(plat::MemLock(handle));
+  return status;
 }
 
 uint8_t* FieldBlockOf(KavelRTChunk* chunk, int which) {
@@ -223,7 +263,7 @@ void FreeFieldBlocks(KavelRTChunk* chunk) {
                        reinterpret_cast<uint8_t*>(blocks[kFieldBlockExtension2]),
                        reinterpret_cast<uint8_t*>(blocks[kFieldBlockControl]),
                        reinterpret_cast<uint8_t*>(blocks[kFieldBlockAttributes]), Multiplicity::kSingle};
-  const plat::STATUS status = BuildInto(field, records);
+  const plat::STATUS status = BuildInto(field, chunk->Context, records);
   // A failed build leaves no record behind for a writer to take.
   if (status)
     for (int i = 0; i < kFieldBufferCount; ++i) std::memset(blocks[i], 0, 4);

@@ -8,6 +8,7 @@
 
 class KavelRTItem;
 class KavelRTChunk;
+struct ChunkContext;
 struct rtaction_info;
 namespace construct_detail {
 class FieldNameIndex;
@@ -41,9 +42,18 @@ struct FieldArguments {
   const char* properties;
 };
 
-// Takes the chunk's five field blocks (65,406 zero-filled bytes each). A
-// failure frees the blocks already taken and returns its status.
+// Takes the chunk's five field blocks, zero-filled and large enough for the
+// fixed part of each record; a block grows to the record put into it
+// (ReserveFieldBlock). A failure frees the blocks already taken and returns
+// its status.
 [[nodiscard]] plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk);
+// Makes one of the context's field blocks hold at least `bytes` bytes (at
+// most 65,406): it keeps its content, what it gains is zero-filled, and its
+// pointer in the context follows it when it moves. 0, the allocator's
+// status, or 257 for a size past the largest block or a block not taken.
+[[nodiscard]] plat::STATUS ReserveFieldBlock(ChunkContext* context, int which, uint32_t bytes);
+// The bytes one of the context's field blocks holds, 0 when it is not taken.
+uint32_t FieldBlockSize(const ChunkContext* context, int which);
 // Gives the five blocks back; handles and pointers become zero.
 void FreeFieldBlocks(KavelRTChunk* chunk);
 // The locked bytes of one of the chunk's field blocks, or null when the

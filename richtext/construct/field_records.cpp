@@ -37,11 +37,23 @@ uint8_t* Block(const ChunkContext* context, int which) {
 }
 
 // The record a block holds: its length when its signature is the expected
-// one and its length fits the block, else 0.
+// one and its length one a record may have, else 0.
 uint32_t HeldLength(const uint8_t* block, uint16_t signature) {
   if (!block || GetWord(block, 0) != signature) return 0;
   const uint32_t length = GetWord(block, 2);
   return length >= 4 && length <= RecordLengthLimit() ? length : 0;
+}
+
+// The record of one block (its length as HeldLength reads it, 0 for none)
+// with the block grown to hold it and the byte that pads it; a block that
+// moves is read at its new place.
+[[nodiscard]] plat::STATUS HeldRecord(ChunkContext* context, int which, uint16_t signature, uint8_t** record,
+                                      uint32_t* length) {
+  *length = HeldLength(Block(context, which), signature);
+  if (*length)
+    if (plat::STATUS status = ReserveFieldBlock(context, which, *length + 1)) return status;
+  *record = Block(context, which);
+  return 0;
 }
 
 // Where the parts of a CDFIELD stand; false when its lengths do not add up.
@@ -62,9 +74,11 @@ bool ReadFieldParts(const uint8_t* field, uint32_t length, FieldParts* parts) {
 
 // Puts a new name into the CDFIELD: the description and choices move to
 // follow it and the lengths change by the difference.
-[[nodiscard]] plat::STATUS RenameField(uint8_t* field, const FieldParts& parts, const std::string& name) {
+[[nodiscard]] plat::STATUS RenameField(ChunkContext* context, const FieldParts& parts, const std::string& name) {
   const uint32_t length = parts.name_at + uint32_t(name.size()) + parts.tail_length;
   if (length > RecordLengthLimit()) return kStatusBadInput;
+  if (plat::STATUS status = ReserveFieldBlock(context, kFieldBlockField, length + 1)) return status;
+  uint8_t* field = Block(context, kFieldBlockField);
   uint8_t* tail = field + parts.name_at + parts.name_length;
   std::memmove(field + parts.name_at + name.size(), tail, parts.tail_length);
   std::memcpy(field + parts.name_at, name.data(), name.size());
@@ -109,25 +123,31 @@ struct FieldWrite {
                   {kFieldBlockExtension2, kSigFieldFFFE},
                   {kFieldBlockExtension, kSigFieldFFB0}};
   for (const auto& l : kLeading) {
-    uint8_t* block = Block(w.context, l.block);
-    if (const uint32_t length = HeldLength(block, l.signature))
+    uint8_t* block = nullptr;
+    uint32_t length = 0;
+    if (plat::STATUS status = HeldRecord(w.context, l.block, l.signature, &block, &length)) return status;
+    if (length)
       if (plat::STATUS status = WriteEvenRecord(block, l.signature, length, false, writer)) return status;
   }
   return 0;
 }
 
 // The CDFIELD under its final name and font, padded to an even length.
-[[nodiscard]] plat::STATUS WriteFieldRecord(FieldWrite& w, uint8_t* field, const FieldParts& parts, const char* font_spec) {
-  const std::string held(reinterpret_cast<const char*>(field) + parts.name_at, parts.name_length);
+[[nodiscard]] plat::STATUS WriteFieldRecord(FieldWrite& w, const FieldParts& parts, const char* font_spec) {
+  const uint8_t* held_field = Block(w.context, kFieldBlockField);
+  const std::string held(reinterpret_cast<const char*>(held_field) + parts.name_at, parts.name_length);
   if (w.naming != Naming::kModify && w.final_name != held)
-    if (plat::STATUS status = RenameField(field, parts, w.final_name)) return status;
+    if (plat::STATUS status = RenameField(w.context, parts, w.final_name)) return status;
+  uint8_t* field = Block(w.context, kFieldBlockField);
   ApplyFieldFont(w.c, font_spec, field);
   return WriteEvenRecord(field, kSigField, GetWord(field, 2), true, &w.c->writer);
 }
 
 [[nodiscard]] plat::STATUS WriteAttributes(FieldWrite& w) {
-  uint8_t* attributes = Block(w.context, kFieldBlockAttributes);
-  const uint32_t length = HeldLength(attributes, kSigHtmlAttributes);
+  uint8_t* attributes = nullptr;
+  uint32_t length = 0;
+  if (plat::STATUS status = HeldRecord(w.context, kFieldBlockAttributes, kSigHtmlAttributes, &attributes, &length))
+    return status;
   return length ? WriteEvenRecord(attributes, kSigHtmlAttributes, length, true, &w.c->writer) : 0;
 }
 
@@ -147,8 +167,9 @@ struct FieldWrite {
 }
 
 [[nodiscard]] plat::STATUS WriteField(FieldWrite& w, const char* field_name, const char* font_spec, bool begin_end) {
-  uint8_t* field = Block(w.context, kFieldBlockField);
-  const uint32_t field_length = HeldLength(field, kSigField);
+  uint8_t* field = nullptr;
+  uint32_t field_length = 0;
+  if (plat::STATUS status = HeldRecord(w.context, kFieldBlockField, kSigField, &field, &field_length)) return status;
   FieldParts parts{};
   if (!field_length || !ReadFieldParts(field, field_length, &parts)) return kStatusBadInput;
   if (plat::STATUS status = ChooseName(w, field_name, field, parts)) return status;
@@ -159,7 +180,7 @@ struct FieldWrite {
   if (begin_end)
     if (plat::STATUS status = AppendCDBegin(frame, 0, writer)) return status;
   if (plat::STATUS status = WriteLeadingRecords(w)) return status;
-  if (plat::STATUS status = WriteFieldRecord(w, field, parts, font_spec)) return status;
+  if (plat::STATUS status = WriteFieldRecord(w, parts, font_spec)) return status;
   if (plat::STATUS status = WriteFieldJavaScript(w.c->session, w.events, writer)) return status;
   // A rewritten field keeps its own events unless the chunk gives it others.
   if (w.events.javascript.empty())

@@ -1,5 +1,6 @@
 // Fields removed by name pattern, and fields written anew from their
 // records and the host's definition.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -153,6 +154,8 @@ int FieldBufferOf(uint16_t signature) {
 bool CopyIntoFieldBuffer(const uint8_t* record, uint16_t signature, uint32_t length, ChunkContext* context) {
   const int index = FieldBufferOf(signature);
   if (index < 0 || !context || !context->FieldBuffers[index] || length > kSegmentSize) return false;
+  // Room for the record and the byte the writer pads an odd one with.
+  if (ReserveFieldBlock(context, index, std::min(length + 1, kSegmentSize))) return false;
   std::memcpy(context->FieldBuffers[index], record, length);
   return true;
 }

@@ -5,7 +5,6 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "platform/memory.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_prepare.h"
@@ -82,17 +81,8 @@ const char* AfterFourthSemicolon(const char* text) {
 }
 
 [[nodiscard]] plat::STATUS PrepareFieldBuffers(rtaction_info* c) {
-  ChunkContext* context = c->chunk->Context;
-  if (!context) return kStatusBadInput;
-  plat::STATUS status = 0;
-  for (int i = 0; i < kFieldBufferCount; ++i) {
-    plat::DHANDLE handle = 0;
-    status = plat::MemAlloc(kSegmentSize, &handle);
-    if (status) continue;
-    context->FieldHandles[i] = handle;
-    context->FieldBuffers[i] = static_cast<char*>(plat::MemLock(handle));
-  }
-  return status;
+  if (!c->chunk->Context) return kStatusBadInput;
+  return AllocateFieldBlocks(c->chunk);
 }
 
 void ForgetFieldHandles(rtaction_info* c) {

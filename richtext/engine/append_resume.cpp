@@ -11,6 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/engine/zero_runs.h"
 #include "richtext/records/records.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
@@ -149,7 +150,7 @@ struct AppendPosition {
   std::vector<uint8_t> last_bytes;
   const chunkdef_info* level = nullptr;
   resume_writer_settings settings;
-  std::vector<uint8_t> context;  // the whole action context at the walk's end
+  ZeroRunImage context;          // the whole action context at the walk's end
   std::vector<uint8_t> level_state;
   uint8_t text_template[sizeof(rtbackend_info::TextTemplate)] = {};
   uint16_t last_walked_type = 0;
@@ -210,7 +211,7 @@ bool AppendResume::Resume(rtaction_info* c) {
   segment_used_ = list->current_segment->used;
   segment_last_number_ = list->current_segment->last_record_number;
 
-  std::memcpy(static_cast<void*>(c), kept.context.data(), sizeof(rtaction_info));
+  kept.context.PutBack(c);
   CopyRequest(request, c);
   std::memcpy(reinterpret_cast<uint8_t*>(c->first_level) + kLevelMatcherStateAt, kept.level_state.data(),
               kLevelMatcherStateSize);
@@ -250,8 +251,7 @@ void AppendResume::WalkEnded(const rtaction_info* c, plat::STATUS status) {
   kept.last_bytes.assign(last->data, last->data + last->record_length);
   kept.level = EverythingLevel(c);
   kept.settings = resume_writer_settings::Of(backend);
-  kept.context.resize(sizeof(rtaction_info));
-  std::memcpy(kept.context.data(), static_cast<const void*>(c), sizeof(rtaction_info));
+  kept.context.Take(c, sizeof(rtaction_info));
   kept.level_state.resize(kLevelMatcherStateSize);
   std::memcpy(kept.level_state.data(), reinterpret_cast<const uint8_t*>(kept.level) + kLevelMatcherStateAt,
               kLevelMatcherStateSize);

@@ -25,9 +25,11 @@ struct ChunkContext {
   chunkdef_info* Levels;         // the parsed definition (owned)
   char* ScriptText;              // owned (heap)
   char* TraceText;               // owned (heap)
-  // Buffers of 65,406 bytes in which a field definition is built: the field
-  // record, the records 0xFFB0, 0xFFFE and 0xFFF7, and the field's HTML
-  // attributes; one exists when its handle is set and its pointer locked.
+  // Buffers in which a field definition is built: the field record, the
+  // records 0xFFB0, 0xFFFE and 0xFFF7, and the field's HTML attributes; one
+  // exists when its handle is set and its pointer locked. Each is as large
+  // as its handle's memory (at most 65,406 bytes) and grows to the record
+  // put into it (ReserveFieldBlock).
   uint32_t FieldHandles[kFieldBufferCount];
   char* FieldBuffers[kFieldBufferCount];
   mime_image_part* MimeParts;    // lent to the HTML import (owned)

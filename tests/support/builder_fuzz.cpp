@@ -42,13 +42,13 @@ std::string CheckRecord(const cdrecord_info* node) {
   return "";
 }
 
-// The definition's records stay within their blocks and their lengths
-// add up.
+// The definition's records stay within their blocks (with room for the
+// byte that pads an odd one) and their lengths add up.
 std::string CheckFieldBlocks(const KavelRTChunk* chunk) {
   for (int i = 0; i < kFieldBufferCount; ++i) {
     const auto* block = reinterpret_cast<const uint8_t*>(chunk->Context->FieldBuffers[i]);
     if (ReadWord(block) == 0) continue;
-    if (ReadWord(block + 2) > kSegmentSize) return "a field record past its block";
+    if (ReadWord(block + 2) + 1u > FieldBlockSize(chunk->Context, i)) return "a field record past its block";
   }
   const auto* field = reinterpret_cast<const uint8_t*>(chunk->Context->FieldBuffers[kFieldBlockField]);
   if (ReadWord(field) != kSigField) return "";

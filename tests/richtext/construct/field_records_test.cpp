@@ -90,6 +90,42 @@ TEST_F(FieldRecords, TakenNamesAreNumbered) {
   EXPECT_EQ(Word(*field, 30), 6);
 }
 
+// Records longer than a field block holds at first, of odd and even
+// lengths up to nearly the longest a record may be (an attribute up to the
+// longest value a property string gives), are written whole; a
+// taken name renames the largest of them in place.
+TEST_F(FieldRecords, LongRecordsAreWrittenWholeUnderANumberedName) {
+  struct Case {
+    size_t description;
+    size_t attribute;
+  };
+  for (const Case& c : {Case{255, 0}, Case{4001, 300}, Case{20000, 4000}, Case{64300, 0}}) {
+    SCOPED_TRACE(c.description);
+    UseBody({"Body text"}, {testsupport::TextItem("Total", "5")});
+    std::string description(c.description, 'd');
+    description.back() = 'e';
+    const std::string attribute = std::string(c.attribute, 'c') + "z";
+    const std::string properties = c.attribute ? "FieldHTMLClass='" + attribute + "'" : "";
+    FieldArguments field{};
+    field.name = "Total";
+    field.description = description.c_str();
+    field.properties = properties.c_str();
+    ASSERT_EQ(AppendField(field).status, 0);
+    EXPECT_EQ(FieldName(0), "Total1");
+    const std::vector<Bytes> stored = StoredRecords();
+    const Bytes* record = First(stored, 0xFF8A);
+    ASSERT_NE(record, nullptr);
+    const size_t at = 36 + Word(*record, 22) + Word(*record, 24) + Word(*record, 28) + Word(*record, 30);
+    EXPECT_EQ(Word(*record, 32), c.description);
+    EXPECT_EQ(Text(*record, at, description.size()), description);
+    EXPECT_EQ(record->size(), (at + description.size() + 1) / 2 * 2);
+    if (!c.attribute) continue;
+    const Bytes* attributes = First(stored, 0xFF7A);
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(Text(*attributes, 26, attribute.size()), attribute);
+  }
+}
+
 TEST_F(FieldRecords, RawKeepsATakenNameAndModifyTouchesNothing) {
   UseBody({"Body text"}, {testsupport::TextItem("Total", "5")});
   for (const char* mode : {"Raw", "Modify"}) {
