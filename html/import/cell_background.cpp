@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "html/import/chain_lookups.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
@@ -37,10 +38,14 @@ ColorValue StoredColour(uint16_t flags, uint32_t rgb) {
 // The value of the cell, its row or its table (CSS), else of their
 // attribute.
 std::string CellInherited(const html_import_context* import, html_node* cell, html_node* row, html_node* table,
-                          const char* property, const char* attribute) {
-  for (html_node* node : {cell, row, table})
-    if (node)
-      if (const StyleValue css = ElementStyleOf(import, node, property)) return css.get();
+                          CellReach reach, const char* property, const char* attribute) {
+  const struct {
+    html_node* node;
+    bool reached;
+  } levels[] = {{cell, reach.cell}, {row, reach.row}, {table, true}};
+  for (const auto& level : levels)
+    if (level.node)
+      if (const StyleValue css = ElementStyleIfReached(import, level.node, property, level.reached)) return css.get();
   for (html_node* node : {cell, row, table})
     if (const char* value = node ? GetAttributeValue(node, attribute) : nullptr) return value;
   return {};
@@ -95,10 +100,10 @@ std::string ContentId(const char* url) {
 }
 
 // A background image: by name for a cid: reference, else as a style.
-[[nodiscard]] plat::STATUS WriteBackgroundImage(html_import_context* import, html_node* cell) {
+[[nodiscard]] plat::STATUS WriteBackgroundImage(html_import_context* import, html_node* cell, bool reached) {
   std::string url;
   for (const char* property : {"background-image", "background"})
-    if (const StyleValue value = ElementStyleOf(import, cell, property))
+    if (const StyleValue value = ElementStyleIfReached(import, cell, property, reached))
       if (StartsNoCase(value.get(), "url(")) {
         url = value.get();
         break;
@@ -147,12 +152,12 @@ cdrecord_info* CellRecordsEnd(cdrecord_info* cell) {
 }  // namespace
 
 [[nodiscard]] plat::STATUS WriteCellBackground(html_import_context* import, html_node* cell, html_node* row,
-                                               html_node* table, cdrecord_info* record) {
-  const StyleValue background = ElementStyleOf(import, cell, "background");
+                                               html_node* table, CellReach reach, cdrecord_info* record) {
+  const StyleValue background = ElementStyleIfReached(import, cell, "background", reach.cell);
   const LinearGradient gradient = ReadLinearGradient(background ? background.get() : nullptr, kWhite);
   cdrecord_info* before = import->insertion_point;
-  plat::STATUS status = gradient.direction ? 0 : WriteBackgroundImage(import, cell);
-  std::string colour = gradient.direction ? gradient.first : CellInherited(import, cell, row, table,
+  plat::STATUS status = gradient.direction ? 0 : WriteBackgroundImage(import, cell, reach.cell);
+  std::string colour = gradient.direction ? gradient.first : CellInherited(import, cell, row, table, reach,
                                                                              "background-color", "bgcolor");
   if (CompareAsciiNoCase(colour.c_str(), "windowtext") == 0) colour = FontColourText(import);
   uint16_t index = 0, flags = 0;

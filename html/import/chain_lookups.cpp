@@ -22,6 +22,13 @@ StyleValue AttributeOnly(const html_import_context* import, html_node* node, con
 
 }  // namespace
 
+StyleValue ElementStyleIfReached(const html_import_context* import, html_node* node, const char* property,
+                                 bool reached) {
+  if (reached) return ElementStyleOf(import, node, property);
+  assert(!ElementStyleOf(import, node, property));
+  return StyleValue(nullptr, 0);
+}
+
 ChainLookups::ChainLookups(html_import_context* import, html_node* node)
     : import_(import), node_(node), chain_(node ? WalkStyleChain(import) : nullptr) {
   if (!chain_) return;
@@ -49,12 +56,16 @@ StyleValue ChainLookups::Element(const char* property) const {
   return StyleValue(nullptr, 0);
 }
 
-StyleValue ChainLookups::Above(size_t up, html_node* element, const char* property) const {
-  if (!chain_) return StyleOf(import_, element, property, nullptr, 0);
+bool ChainLookups::AboveMayHaveCss(size_t up, [[maybe_unused]] html_node* element) const {
+  if (!chain_) return true;
   // The chain may have gone elsewhere since: it is brought back to the node.
   chain_->Reach(import_, node_);
   assert(up < chain_->size() && chain_->at(chain_->size() - 1 - up).node == element);
-  if (chain_->MayHaveCss(import_, up)) return StyleOf(import_, element, property, nullptr, 0);
+  return chain_->MayHaveCss(import_, up);
+}
+
+StyleValue ChainLookups::Above(size_t up, html_node* element, const char* property) const {
+  if (AboveMayHaveCss(up, element)) return StyleOf(import_, element, property, nullptr, 0);
   assert(!StyleOf(import_, element, property, nullptr, 0));
   return StyleValue(nullptr, 0);
 }

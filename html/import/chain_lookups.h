@@ -11,6 +11,12 @@ struct html_import_context;
 struct html_node;
 class StyleChain;
 
+// ElementStyleOf of a node that CSS may reach (`reached`); for one that no
+// CSS can reach, no value without a search (debug builds check that the
+// search finds none).
+StyleValue ElementStyleIfReached(const html_import_context* import, html_node* node, const char* property,
+                                 bool reached);
+
 class ChainLookups {
  public:
   // Outside a walk (no chain) every look-up searches in full.
@@ -32,6 +38,9 @@ class ChainLookups {
   // Whether the node, or a level of its walk up, may have a CSS value.
   bool OwnMayHaveCss() const { return own_css_; }
   bool WalkMayHaveCss() const { return walk_css_; }
+  // Whether the element `up` levels above the node may have a CSS value
+  // (true outside a walk).
+  bool AboveMayHaveCss(size_t up, html_node* element) const;
 
  private:
   html_import_context* import_;

@@ -305,21 +305,47 @@ void StyleChain::JoinAnswers(html_import_context* import, size_t i) {
   entry.css_on_path = styled || (above && above->css_on_path);
   if (styled) return;
   ReadWithoutCss(import, entry);
+  // Most such elements are of no kind the walks stop at and answer none of
+  // them, below a level that every walk goes on to: they answer as that level.
+  if (!entry.kinds && !(entry.found & kEveryLook) && NextLevelInWalk(i, kStyleWalkAll) &&
+      NextLevelInWalk(i, entry.walk_kind)) {
+    std::memcpy(entry.up_own, above->up_own, sizeof entry.up_own);
+    std::memcpy(entry.up_all, above->up_all, sizeof entry.up_all);
+    std::memcpy(entry.up_run, above->up_run, sizeof entry.up_run);
+    assert(JoinedAsRead(import, i));
+    return;
+  }
+  JoinLevelByLevel(import, i, entry);
+}
+
+void StyleChain::JoinLevelByLevel(html_import_context* import, size_t i, StyleChainEntry& into) {
+  const StyleChainEntry* above = i ? &entries_[i - 1] : nullptr;
   for (uint8_t look = 0; look < kLookWeight; ++look) {
     const Step step = NearestStep(import, i, StyleLook(look));
-    entry.up_own[look] = step == Step::kAnswers ? int32_t(i)
-                         : step == Step::kEnds  ? kLevelNone
-                                                : above->up_own[look];
+    into.up_own[look] = step == Step::kAnswers ? int32_t(i)
+                        : step == Step::kEnds  ? kLevelNone
+                                               : above->up_own[look];
   }
   const bool all_on = NextLevelInWalk(i, kStyleWalkAll);
-  const bool run_on = NextLevelInWalk(i, entry.walk_kind);
+  const bool run_on = NextLevelInWalk(i, entries_[i].walk_kind);
   for (size_t walk = 0; walk < kChainWalks; ++walk) {
     for (size_t pass = 0; pass < 2; ++pass) {
-      const bool here = entry.found & LookBit(StyleLook(kLookWeight + walk), pass == 0);
-      entry.up_all[walk][pass] = here ? int32_t(i) : all_on ? above->up_all[walk][pass] : kLevelNone;
-      entry.up_run[walk][pass] = here ? int32_t(i) : run_on ? above->up_run[walk][pass] : kLevelNone;
+      const bool here = entries_[i].found & LookBit(StyleLook(kLookWeight + walk), pass == 0);
+      into.up_all[walk][pass] = here ? int32_t(i) : all_on ? above->up_all[walk][pass] : kLevelNone;
+      into.up_run[walk][pass] = here ? int32_t(i) : run_on ? above->up_run[walk][pass] : kLevelNone;
     }
   }
+}
+
+// The answers that entry `i`, an element without CSS, joined with are what
+// the steps of the walks give level by level (checked in debug builds).
+bool StyleChain::JoinedAsRead(html_import_context* import, size_t i) {
+  StyleChainEntry read = entries_[i];
+  JoinLevelByLevel(import, i, read);
+  const StyleChainEntry& joined = entries_[i];
+  return std::memcmp(read.up_own, joined.up_own, sizeof read.up_own) == 0 &&
+         std::memcmp(read.up_all, joined.up_all, sizeof read.up_all) == 0 &&
+         std::memcmp(read.up_run, joined.up_run, sizeof read.up_run) == 0;
 }
 
 bool StyleChain::MayHaveCss(html_import_context* import, size_t up) {

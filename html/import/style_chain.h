@@ -165,6 +165,10 @@ class StyleChain {
   // Nearest, up from the last node to the first level that keeps its answer.
   int32_t ReadNearest(html_import_context* import, StyleLook look);
   void JoinAnswers(html_import_context* import, size_t i);
+  // The answers of entry `i`, an element without CSS, read level by level
+  // from its own and those of the level above, into `into`.
+  void JoinLevelByLevel(html_import_context* import, size_t i, StyleChainEntry& into);
+  bool JoinedAsRead(html_import_context* import, size_t i);
   int32_t FreshNearest(html_import_context* import, StyleLook look);
   // The answer kept on entry `i` for the pass of a walk that started on an
   // element of walk kind `kind`; kLevelUnknown when not yet known.

@@ -93,8 +93,14 @@ std::vector<cdrecord_info*> SpannedCellRecords(cdrecord_info* cell);
 // The cell's background records behind its content (an image by name, a
 // background style, a cell colour record) and its colour, carried over to
 // the cells its merged area covers.
+// Whether any CSS can give a cell, and its row, a value: the look-ups on
+// one that none can reach are skipped.
+struct CellReach {
+  bool cell;
+  bool row;
+};
 [[nodiscard]] plat::STATUS WriteCellBackground(html_import_context* import, html_node* cell, html_node* row,
-                                               html_node* table, cdrecord_info* record);
+                                               html_node* table, CellReach reach, cdrecord_info* record);
 
 // Writes the table's record skeleton; the first failure of its records.
 [[nodiscard]] plat::STATUS ConvertTable(uint8_t columns, uint8_t rows, html_import_context* import,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "html/import/borders.h"
+#include "html/import/chain_lookups.h"
 #include "html/import/css_presence.h"
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
@@ -88,25 +89,10 @@ constexpr CellSide kBottom{"bottom", "top", FindCellBelow};
 constexpr CellSide kLeft{"left", "right", FindPreviousCell};
 constexpr CellSide kRight{"right", "left", FindNextCell};
 
-// Whether any CSS can give the element a value (asked once per cell for the
-// cell and its row): the look-ups of one that none can reach are skipped.
-bool CssCanReach(const html_import_context* import, html_node* node) {
-  return node && MayHaveStyleValues(node, import->style_sheet, import->second_sheet);
-}
-
-struct CellReach {
-  bool cell;
-  bool row;
-};
-
 std::string StyleText(const html_import_context* import, html_node* node, const std::string& property,
                       bool reached = true) {
   if (!node) return {};
-  if (!reached) {
-    assert(!ElementStyleOf(import, node, property.c_str()));
-    return {};
-  }
-  const StyleValue value = ElementStyleOf(import, node, property.c_str());
+  const StyleValue value = ElementStyleIfReached(import, node, property.c_str(), reached);
   return value ? value.get() : "";
 }
 
@@ -154,11 +140,11 @@ int WidthOrGiven(int width, int fallback, uint16_t given, int shift) {
 
 int Clamp(int width) { return width < 0 ? 0 : width > kWidthMax ? kWidthMax : width; }
 
-void SetAlignment(html_import_context* import, html_node* cell, cdrecord_info* pab) {
+void SetAlignment(html_import_context* import, html_node* cell, bool cell_reached, cdrecord_info* pab) {
   if (pab->record_length < kPabJustify + 2) return;
   std::string align;
   if (const char* attribute = GetAttributeValue(cell, "align")) align = attribute;
-  else if (const StyleValue css = ElementStyleOf(import, cell, "text-align")) align = css.get();
+  else if (const StyleValue css = ElementStyleIfReached(import, cell, "text-align", cell_reached)) align = css.get();
   uint16_t mode;
   if (CompareAsciiNoCase(align.c_str(), "center") == 0) mode = 3;
   else if (CompareAsciiNoCase(align.c_str(), "right") == 0) mode = 1;
@@ -191,11 +177,10 @@ void KeepRightAlignedTextOffTheEdge(cdrecord_info* pab) {
 
 // Completes the cell record: borders, vertical alignment and spans.
 void CompleteCellRecord(html_import_context* import, html_node* cell, html_node* row, html_node* table,
-                        cdrecord_info* record, cdrecord_info* pab) {
+                        CellReach reach, cdrecord_info* record, cdrecord_info* pab) {
   uint8_t* data = record->data;
   const int fallback = DefaultBorderWidth(import, cell, row, table);
   const uint16_t given = ReadWord(data + table_cell::kBorderWidths);
-  const CellReach reach{CssCanReach(import, cell), CssCanReach(import, row)};
   const int top = WidthOrGiven(SideWidth(import, cell, row, kTop, fallback, reach), fallback, given, 8);
   const int bottom = WidthOrGiven(SideWidth(import, cell, row, kBottom, fallback, reach), fallback, given, 12);
   const int left = WidthOrGiven(SideWidth(import, cell, row, kLeft, fallback, reach), fallback, given, 0);
@@ -208,7 +193,7 @@ void CompleteCellRecord(html_import_context* import, html_node* cell, html_node*
   }
   WriteWord(data + table_cell::kBorderWidths, widths);
   std::string valign;
-  if (const StyleValue css = ElementStyleOf(import, cell, "vertical-align")) valign = css.get();
+  if (const StyleValue css = ElementStyleIfReached(import, cell, "vertical-align", reach.cell)) valign = css.get();
   else
     for (html_node* n : {cell, row, table})
       if (const char* value = n ? GetAttributeValue(n, "valign") : nullptr) {
@@ -312,6 +297,15 @@ uint32_t HeaderScope(const html_node* cell) {
 
 namespace {
 
+// Whether CSS can reach the cell and its row: the walk's style chain knows
+// it for the cell and for a row that is the cell's parent.
+CellReach CellReachOf(const html_import_context* import, const ChainLookups& looks, html_node* cell,
+                      html_node* row) {
+  if (!row) return {looks.OwnMayHaveCss(), false};
+  if (row == cell->parent) return {looks.OwnMayHaveCss(), looks.AboveMayHaveCss(1, row)};
+  return {looks.OwnMayHaveCss(), MayHaveStyleValues(row, import->style_sheet, import->second_sheet)};
+}
+
 // The cell's row is a label or header row of the renderer's table at this
 // level or, from the second level on, of the enclosing one.
 bool InReadBackRow(const html_import_context* import, html_node* cell) {
@@ -340,16 +334,18 @@ bool InReadBackRow(const html_import_context* import, html_node* cell) {
   import->insertion_point = point;
   cdrecord_info* record = point;
   cdrecord_info* pab = nullptr;
+  const ChainLookups looks(import, node);
   for (; record && !IsTableRecord(record->record_type, kSigTableCell, kSigNestedTableCell); record = record->prev)
     if (record->record_type == kSigPabDefinition) {
-      SetAlignment(import, node, record);
+      SetAlignment(import, node, looks.OwnMayHaveCss(), record);
       pab = record;
     }
   if (!record || record->record_length < table_cell::kLength) return 0;
   html_node* row = FindAncestorNamed(node, "tr");
   html_node* table = FindAncestorNamed(node, "table");
-  CompleteCellRecord(import, node, row, table, record, pab);
-  plat::STATUS status = WriteCellBackground(import, node, row, table, record);
+  const CellReach reach = CellReachOf(import, looks, node, row);
+  CompleteCellRecord(import, node, row, table, reach, record, pab);
+  plat::STATUS status = WriteCellBackground(import, node, row, table, reach, record);
   if (!status && node->tag == g_tags.th)
     status = AppendCDValueRecord(uint8_t(kSigDataFlags), HeaderScope(node), kHeaderCellMark, ActionWriter(context));
   if (!status) status = WriteRenderedRowLabel(context, import, node);

@@ -89,6 +89,8 @@ TEST_F(StyleChainWalks, AnswerAsAFreshLookUp) {
       {"<div dir=ltr style='font-style: italic'><center><p color=navy>x</p></center></div>", "p"},
       {"<table dir=rtl><tr class=hot><td><p><em>x</em></p></td></tr></table>", "td"},
       {"<table><tr><td style='direction: rtl'><p><var>x</var></p></td></tr></table>", "var"},
+      // Elements of no kind and without CSS between the answering levels.
+      {"<div dir=rtl><b><ins><q><div><abbr><em>x</em></abbr></div></q></ins></b></div>", "em"},
   };
   for (const Case& c : cases) {
     auto parsed = testsupport::ParseHtmlText(c.html);
@@ -130,6 +132,8 @@ TEST_F(StyleChainWalks, NearestOwnValueFollowsEachWalksRules) {
        kLookBackground, 6},
       // The element's own value.
       {"<div><span style='text-shadow: 1px 1px'>x</span></div>", "span", kLookShadow, 4},
+      // Through elements of no kind and without CSS.
+      {"<div style='font-size: 9pt'><ins><q><span>x</span></q></ins></div>", "span", kLookSize, 3},
   };
   for (const Case& c : cases) {
     auto parsed = testsupport::ParseHtmlText(c.html);
