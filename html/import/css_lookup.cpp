@@ -48,7 +48,7 @@ bool IsSectionContent(html_node* node) {
 
 style_property* InlineStyle(html_node* node) {
   if (!node->style && !(node->import_marks & kInlineStyleRead)) {
-    if (const char* style = GetAttributeValue(node, "style")) node->style = ParseStyleText(nullptr, style);
+    if (const char* style = GetAttributeValue(node, "style")) node->style = ParseCssDeclarations(style);
     node->import_marks |= kInlineStyleRead;
   }
   return node->style;

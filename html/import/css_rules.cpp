@@ -142,8 +142,20 @@ void DeleteCssStyleSheet(css_stylesheet* sheet) {
   std::free(sheet);
 }
 
+style_property* ParseCssDeclarations(const char* text) {
+  style_property* list = ParseStyleText(nullptr, text);
+  for (style_property* property = list; property; property = property->next) {
+    char* value = property->value;
+    if (!value) continue;
+    size_t length = std::strlen(value);
+    while (length > 0 && IsCssBlank(value[length - 1])) --length;
+    value[length] = '\0';
+  }
+  return list;
+}
+
 style_property* CssRuleDeclarations(css_rule* rule) {
   if (!rule || !rule->declaration_text) return nullptr;
-  if (!rule->declarations) rule->declarations = ParseStyleText(nullptr, rule->declaration_text);
+  if (!rule->declarations) rule->declarations = ParseCssDeclarations(rule->declaration_text);
   return rule->declarations;
 }

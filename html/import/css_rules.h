@@ -71,6 +71,10 @@ void SetCssRuleDeclarations(css_rule* rule, const char* text, uint32_t length);
 // the same limits as SetCssRuleDeclarations.
 void AppendCssRuleDeclarations(css_rule* rule, const char* text, uint32_t length);
 
+// The declarations of a text as the look-ups read them: each value ends at
+// its last character that is not a blank, since the blanks before a
+// semicolon or the end of a block belong to no value ("bottom " is "bottom").
+style_property* ParseCssDeclarations(const char* text);
 // The rule's declarations, parsed from its text at the first call; null
 // without a text.
 style_property* CssRuleDeclarations(css_rule* rule);

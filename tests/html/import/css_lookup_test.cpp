@@ -183,6 +183,24 @@ TEST_F(CssLookup, RuleDeclarationsAreParsedOnceAndKept) {
   EXPECT_FALSE(Value(Find("p"), "margin", sheet_.get()).present);
 }
 
+// The blanks before a semicolon or the end of a block are no part of a
+// value, in a style attribute and in a rule alike; those inside it are.
+TEST_F(CssLookup, BlanksAfterAValueAreNoPartOfIt) {
+  Parse("<p class=y style='color: red ; font-family: \"a b \" ;x:1'>a</p>");
+  File(sheet_.get(), {Class("y")}, "vertical-align: bottom\n\t; margin: 1px  2px \n");
+  const struct {
+    const char* property;
+    const char* value;
+  } cases[] = {
+      {"color", "red"},
+      {"font-family", "\"a b \""},
+      {"vertical-align", "bottom"},
+      {"margin", "1px  2px"},
+      {"margin-right", "2px"},  // derived from the shorthand
+  };
+  for (const auto& c : cases) EXPECT_EQ(Value(Find("p"), c.property, sheet_.get()).value, c.value) << c.property;
+}
+
 TEST_F(CssLookup, IntegersAndSectionStyles) {
   Parse(
       "<p style='width: 12px; left: -3; top: x'>a</p>"
