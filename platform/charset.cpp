@@ -119,11 +119,24 @@ uint32_t FitCharacters(const NlsInfo* info, const char* text, uint32_t len, uint
   return status;
 }
 
+// A 7-bit byte that LMBCS reads as itself (see IsSharedAscii); the
+// printable bytes, most of any text, are found by one comparison.
+bool IsSharedAsciiByte(unsigned char c) {
+  return uint8_t(c - 0x20) < 0x60 || c == 0 || c == '\t' || c == '\n' || c == '\r';
+}
+
 }  // namespace
 
 bool IsSharedAscii(std::string_view text) {
   for (unsigned char c : text) {
-    if (c >= 0x80 || (c < 0x20 && c != 0 && c != '\t' && c != '\n' && c != '\r')) return false;
+    if (!IsSharedAsciiByte(c)) return false;
+  }
+  return true;
+}
+
+bool IsSharedAsciiWithoutZeros(std::string_view text) {
+  for (unsigned char c : text) {
+    if (uint8_t(c - 0x20) >= 0x60 && (c == 0 || !IsSharedAsciiByte(c))) return false;
   }
   return true;
 }

@@ -63,6 +63,9 @@ bool NlsIsAlnum(const NlsInfo* info, const char* p, uint32_t avail);
 // bytes (NUL, tab, line feed and carriage return stay themselves). Such text
 // translates between the two sets unchanged.
 bool IsSharedAscii(std::string_view text);
+// The same without zero bytes: text that a measuring of its length would
+// read whole.
+bool IsSharedAsciiWithoutZeros(std::string_view text);
 
 // Conveniences over NlsTranslate with UTF-8.
 std::string LmbcsToUtf8(std::string_view lmbcs);

@@ -107,12 +107,12 @@ uint16_t CopyUnchanged(const char* text, size_t length, char* dest, uint16_t siz
 }
 
 // UTF-8 text of 7-bit bytes that LMBCS reads as themselves, with no zero
-// byte (measuring stops at one), is its own LMBCS: when it fits whole (the
-// conversion keeps a byte of its size - 1 for its own terminator), the
-// measuring and the conversion would give it back as it is.
+// byte (measuring stops at one), is its own LMBCS: when it fits whole in the
+// size - 1 bytes the conversion keeps, the measuring and the conversion
+// would give it back as it is.
 bool TranslatesUnchanged(const char* text, uint32_t length, uint16_t size, uint16_t charset) {
-  return charset == plat::CS_UTF8 && length > 0 && uint32_t(size) >= length + 2 &&
-         std::memchr(text, '\0', length) == nullptr && plat::IsSharedAscii(std::string_view(text, length));
+  return charset == plat::CS_UTF8 && length > 0 && uint32_t(size) >= length + 1 &&
+         plat::IsSharedAsciiWithoutZeros(std::string_view(text, length));
 }
 
 // A converter for a character set, released when it goes out of scope.

@@ -3,9 +3,9 @@
 // attributes, colour and size; a colour or highlight goes in a colour
 // record around the run.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,10 +35,13 @@ constexpr uint8_t kLinkColour = 4;
 constexpr uint8_t kShadow = 0x80, kEmboss = 0x90, kExtrude = 0xA0;
 constexpr uint32_t kRoundtripFlag = 2;
 constexpr uint16_t kUtf8 = 171;
-// Input bytes converted at once: their output always fits the 16-bit
-// lengths of the translation.
+// Input bytes converted at once, and the most LMBCS bytes one UTF-8 byte
+// can become (a C0 control takes two, a malformed byte's substitute three):
+// a piece's output and its terminator fit the 16-bit lengths of the
+// translation.
 constexpr uint32_t kTranslatePiece = 16000;
-constexpr uint16_t kTranslateOut = 65342;
+constexpr uint32_t kLmbcsPerUtf8Byte = 3;
+static_assert(kTranslatePiece * kLmbcsPerUtf8Byte + 1 <= UINT16_MAX);
 constexpr uint32_t kColourRecordLength = 8;
 
 struct TextFont {
@@ -364,17 +367,18 @@ uint32_t PieceLength(std::string_view text) {
 }
 
 // UTF-8 text in the Notes character set (raw bytes where the conversion
-// fails).
+// fails). Each piece is translated into the end of the output, given room
+// for its longest translation and cut to what it became.
 std::string FromUtf8(std::string_view text) {
   std::string out;
-  // Left unfilled: the translation writes what it counts, and a text node
-  // is often a few bytes.
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kTranslateOut);
   while (!text.empty()) {
     const uint32_t piece = PieceLength(text);
-    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), buffer.get(), kTranslateOut, kUtf8);
-    if (n) out.append(buffer.get(), n);
-    else out.append(text.data(), piece);
+    const size_t at = out.size();
+    const uint32_t room = piece * kLmbcsPerUtf8Byte + 1;
+    out.resize(at + room);
+    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), out.data() + at, uint16_t(room), kUtf8);
+    if (n) out.resize(at + n);
+    else out.replace(at, room, text.data(), piece);
     text.remove_prefix(piece);
   }
   return out;

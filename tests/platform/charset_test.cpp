@@ -146,7 +146,10 @@ TEST(Charset, SharedAsciiIsOnlyWhatLmbcsKeepsAsItIs) {
     if (!kept) {
       EXPECT_FALSE(IsSharedAscii("text " + one + " text")) << "byte " << byte;
     }
+    // The same bytes, less the zero byte.
+    EXPECT_EQ(IsSharedAsciiWithoutZeros("text " + one + " text"), byte != 0 && IsSharedAscii(one)) << "byte " << byte;
   }
+  EXPECT_FALSE(IsSharedAsciiWithoutZeros("caf\xC3\xA9"));
   EXPECT_FALSE(IsSharedAscii("caf\xC3\xA9"));
   EXPECT_FALSE(IsSharedAscii("\x82"));
   EXPECT_TRUE(IsSharedAscii(""));

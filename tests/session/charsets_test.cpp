@@ -268,6 +268,7 @@ TEST(TranslateLMBCS, TextIntoLMBCSFillsTheSizeLessTheTerminator) {
       {"\xE9\xE9\xE9\xE9\xE9", 32, "\x82\x82\x82\x82\x82", 1},
       {"abc\xE2\x82\xAC", 171, "abc" + euro, 2},
       {"abcde\x01", 171, plat::Utf8ToLmbcs("abcde\x01"), plat::Utf8ToLmbcs("\x01").size()},
+      {"abcdef", 171, "abcdef", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "charset " << c.charset << ", " << c.lmbcs.size() << " bytes");

@@ -125,6 +125,23 @@ TEST_F(ImportEntry, TextKeepsItsCharactersWhateverTheDeclaredCharset) {
   }
 }
 
+// A text is converted in pieces: one of several pieces whose LMBCS is
+// half again as long as its UTF-8 (characters beyond the 16-bit range) is
+// stored whole, as the conversion of the whole text gives it.
+TEST_F(ImportEntry, ALongTextIsStoredWholeWhateverItsConversionAddsToIt) {
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "\xF0\x9F\x98\x80";
+  text += " end";
+  ASSERT_EQ(Append("INLINE", "<p>" + text + "</p>"), 0);
+  std::string joined;
+  for (const std::string& stored : StoredTexts())
+    if (stored != "before") joined += stored;
+  const std::string expected = plat::Utf8ToLmbcs(text);
+  ASSERT_EQ(expected.size(), text.size() * 3 / 2 - 2);
+  EXPECT_EQ(joined.size(), expected.size());
+  EXPECT_TRUE(joined == expected);
+}
+
 // Appended after text, HTML that opens with a block starts a paragraph of
 // its own; inline HTML goes on in the paragraph it is appended to.
 TEST_F(ImportEntry, ABlockAppendedAfterTextStartsItsOwnParagraph) {
