@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 16) RegisterCapsuleHandle(c, kCapsuleNote, 1);
   const testsupport::RenderResult r = harness->Run();
   harness->item().Handle = own_note;
-  harness->SetRecords(testsupport::CdStream{});  // the value's records go with it
+  // The harness outlives the input: the item and its records go now, as the
+  // platform's memory is torn down at exit with no list released.
+  harness->Disconnect();
   if (r.output.size() >= kCapacity) {
     std::fprintf(stderr, "render_dispatch: output past the buffer\n");
     std::abort();

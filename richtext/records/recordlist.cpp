@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cassert>
 #include <cstdlib>
-#include <mutex>
 #include <cstring>
 #include <new>
 
@@ -72,60 +71,6 @@ constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);  // NOLINT(bugprone-sizeof-e
 // (beside the short ends a full slab leaves).
 constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
 constexpr uint32_t kLargestSlabSize = 1u << 16;
-constexpr int kSlabSizes = 5;                 // 4 KB, 8 KB ... 64 KB
-// Released slabs are kept for the next lists: giving them back to the heap
-// at once lets it shrink, and the next list then pays for memory the system
-// has to hand out again. They are kept up to this many bytes in all, or up
-// to what the largest list released so far held, when that is more.
-constexpr size_t kKeptSlabBytes = size_t{32} << 20;
-
-// Slabs of the sizes above that no list holds, kept for reuse.
-struct KeptSlabs {
-  std::mutex lock;
-  NodeSlab* free[kSlabSizes] = {};
-  size_t bytes = 0;
-  size_t limit = kKeptSlabBytes;
-};
-KeptSlabs& Kept() {
-  static KeptSlabs* kept = new KeptSlabs;  // lives as long as the process
-  return *kept;
-}
-
-// The index of a slab size among the kept sizes, or -1.
-int SizeIndex(uint32_t capacity) {
-  for (int i = 0; i < kSlabSizes; ++i)
-    if (capacity == kFirstSlabSize << i) return i;
-  return -1;
-}
-
-NodeSlab* TakeKeptSlab(uint32_t capacity) {
-  const int index = SizeIndex(capacity);
-  if (index < 0) return nullptr;
-  KeptSlabs& kept = Kept();
-  std::lock_guard<std::mutex> guard(kept.lock);
-  NodeSlab* slab = kept.free[index];
-  if (!slab) return nullptr;
-  kept.free[index] = slab->next;
-  kept.bytes -= capacity;
-  return slab;
-}
-
-// Keeps a slab no list holds any more, or gives it back to the heap.
-void PutSlab(NodeSlab* slab) {
-  const int index = SizeIndex(slab->capacity);
-  if (index >= 0) {
-    KeptSlabs& kept = Kept();
-    std::lock_guard<std::mutex> guard(kept.lock);
-    if (kept.bytes + slab->capacity <= kept.limit) {
-      slab->next = kept.free[index];
-      kept.free[index] = slab;
-      kept.bytes += slab->capacity;
-      return;
-    }
-  }
-  std::free(slab);
-}
-
 static_assert(sizeof(NodeSlab) % alignof(cdrecord_info) == 0);
 static_assert(kSlabPrefix % alignof(cdrecord_info) == 0);
 
@@ -146,8 +91,7 @@ NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
   uint32_t capacity = list->node_slabs ? list->node_slabs->capacity * 2 : kFirstSlabSize;
   if (capacity > kLargestSlabSize) capacity = kLargestSlabSize;
   if (capacity < need) capacity = need;
-  auto* slab = TakeKeptSlab(capacity);
-  if (!slab) slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
+  auto* slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
   if (!slab) return nullptr;
   *slab = NodeSlab{list->node_slabs, capacity, 0, 0, 0};
   list->node_slabs = slab;
@@ -174,8 +118,10 @@ cdrecord_info* CutNode(rtbody_info* list, uint32_t trailing) {
   return at ? new (at) cdrecord_info : nullptr;
 }
 
+// A slab goes back to the heap once its list let go of it and nothing cut
+// from it is held any more.
 void FreeSlabIfDone(NodeSlab* slab) {
-  if (slab->released && slab->live == 0) PutSlab(slab);
+  if (slab->released && slab->live == 0) std::free(slab);
 }
 
 // One piece cut from the slab goes back to it.
@@ -188,13 +134,6 @@ void ReturnToSlab(NodeSlab* slab) {
 void ReleaseSlabs(rtbody_info* list) {
   NodeSlab* slab = list->node_slabs;
   list->node_slabs = nullptr;
-  size_t held = 0;
-  for (const NodeSlab* s = slab; s; s = s->next) held += s->capacity;
-  if (held > kKeptSlabBytes) {
-    KeptSlabs& kept = Kept();
-    std::lock_guard<std::mutex> guard(kept.lock);
-    if (held > kept.limit) kept.limit = held;
-  }
   while (slab) {
     NodeSlab* next = slab->next;
     slab->released = 1;

@@ -27,9 +27,7 @@ RenderHarness::RenderHarness()
       db_(std::make_unique<TestDatabase>("render.nsf")) {}
 
 RenderHarness::~RenderHarness() {
-  ReleaseContext();
-  item_.reset();
-  if (note_) plat::NoteClose(note_);
+  Disconnect();
   db_.reset();
   session_.reset();
 }
@@ -39,11 +37,15 @@ void RenderHarness::ReleaseContext() {
   context_ = nullptr;
 }
 
-void RenderHarness::Connect(const std::vector<ItemSpec>& items, const std::string& name) {
+void RenderHarness::Disconnect() {
   ReleaseContext();
   item_.reset();
   if (note_) plat::NoteClose(note_);
   note_ = 0;
+}
+
+void RenderHarness::Connect(const std::vector<ItemSpec>& items, const std::string& name) {
+  Disconnect();
   const plat::NOTEID id = db_->AddDocument(items);
   CheckStatus(plat::NoteOpen(db_->handle(), id, 0, &note_), "open note");
   item_ = std::make_unique<KavelRTItem>(session_.get());

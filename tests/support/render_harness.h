@@ -63,6 +63,9 @@ class RenderHarness {
   void SetRecords(const CdStream& records, const std::string& item_name = "Body");
   // The items of one composite value of a fixture note.
   void SetComposite(const FixtureComposite& composite);
+  // Lets go of the context, the item with its loaded records and the note:
+  // a harness kept from one run to the next holds nothing of the last one.
+  void Disconnect();
 
   // A fresh context through the option procedure, its main buffer attached
   // and pointed at the whole record list (first to last record).
