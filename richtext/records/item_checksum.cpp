@@ -29,11 +29,12 @@ void AddValue(const plat::ItemRef& ref, bool first, bool sums, ItemSums& out) {
 }
 
 // Writes `number` into exactly `digits` characters: its last digits, with
-// leading zeros when it is shorter.
+// leading zeros when it is shorter (the caller's buffer is already zeros).
 void PutLastDigits(char* out, uint16_t digits, uint32_t number) {
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.*lu", int(digits), (unsigned long)number);
-  std::memcpy(out, text + (length - digits), digits);
+  char text[16];
+  const int length = std::snprintf(text, sizeof text, "%lu", (unsigned long)number);
+  const uint16_t kept = uint16_t(length) < digits ? uint16_t(length) : digits;
+  std::memcpy(out + (digits - kept), text + (length - kept), kept);
 }
 
 }  // namespace

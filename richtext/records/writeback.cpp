@@ -21,6 +21,7 @@
 namespace {
 
 constexpr uint32_t kTypeWord = 2;
+constexpr uint32_t kLoneRecord = 2;  // a paragraph start: signature and length bytes
 
 // The bytes the records of the list take stored, each padded to even (the
 // host layout's lengths: a record whose canonical layout differs may come
@@ -61,7 +62,14 @@ class CompositeItemWriter {
     if (value_.capacity() > 2 * value_.size()) value_.shrink_to_fit();
     plat::STATUS status = target_.Append(std::move(value_));
     value_.clear();
+    appended_ = true;
     return status;
+  }
+  // The last value. A body that is no more than one lone paragraph start
+  // (2 bytes) makes no item; after other items it is part of the body.
+  [[nodiscard]] plat::STATUS Finish() {
+    if (!appended_ && value_.size() <= kTypeWord + kLoneRecord) return 0;
+    return Flush();
   }
 
  private:
@@ -81,6 +89,7 @@ class CompositeItemWriter {
   ItemReplacement& target_;
   uint64_t expected_;  // stored bytes of the records not added yet
   std::vector<uint8_t> value_;
+  bool appended_ = false;  // a value went to the note
 };
 
 [[nodiscard]] plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item, bool releasing) {
@@ -109,7 +118,7 @@ class CompositeItemWriter {
     }
     node = next;
   }
-  if (plat::STATUS status = writer.Flush()) return status;
+  if (plat::STATUS status = writer.Finish()) return status;
   return target.Commit();
 }
 

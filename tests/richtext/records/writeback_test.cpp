@@ -63,7 +63,7 @@ TEST_F(Writeback, ARecordLongerThanAnItemGetsAnItemOfItsOwn) {
   EXPECT_EQ(StoredRecords(), records.Records());
 }
 
-TEST_F(Writeback, EmptyListLeavesNoItemAndALoneParagraphIsKept) {
+TEST_F(Writeback, EmptyListOrALoneParagraphLeavesNoItem) {
   UseRecords(CdStream{testsupport::TextRecord("old")});
   ListPtr list = Load();
   FreeRecordNodes(&session_, list.get());
@@ -75,7 +75,23 @@ TEST_F(Writeback, EmptyListLeavesNoItemAndALoneParagraphIsKept) {
   FreeRecordNodes(&session_, list.get());
   AddNode(list.get(), testsupport::ParagraphRecord());
   ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
-  EXPECT_EQ(StoredRecords(), testsupport::ParagraphRecord()) << "a lone 2-byte record is stored";
+  EXPECT_TRUE(StoredValues().empty()) << "a lone 2-byte record makes no item";
+}
+
+TEST_F(Writeback, AParagraphAfterAFullItemIsKept) {
+  // The last record is a lone paragraph in an item of its own: it is part
+  // of the body, not a body of its own.
+  constexpr size_t kFull = kMaxStoredItem - 2;  // the records of a full item
+  CdStream records;
+  while (records.Records().size() + 198 <= kFull) records.Add(testsupport::TextRecord(std::string(190, 'x')));
+  records.Add(testsupport::TextRecord(std::string(kFull - records.Records().size() - 8, 'y')));
+  ASSERT_EQ(records.Records().size(), kFull);
+  records.Add(testsupport::ParagraphRecord());
+  UseRecords(records);
+  ListPtr list = Load();
+  ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
+  EXPECT_EQ(StoredValues().size(), 2u);
+  EXPECT_EQ(StoredRecords(), records.Records());
 }
 
 // A record that cannot be stored fails the write after items were already
@@ -148,6 +164,19 @@ TEST_F(Writeback, ChecksumTextOfTheStoredItems) {
   EXPECT_STREQ(buffer, "23") << "only the last digits stay";
   ASSERT_EQ(item_->CalculateRTItemCRC(buffer, 0, 0), 0);
   EXPECT_STREQ(buffer, "");
+
+  // Digit counts beyond what a number has give leading zeros, however many.
+  for (const uint16_t digits : {uint16_t(10), uint16_t(31), uint16_t(32), uint16_t(40), uint16_t(300)}) {
+    SCOPED_TRACE(digits);
+    std::string wide(3u * digits + 8, 'z');
+    ASSERT_EQ(item_->CalculateRTItemCRC(wide.data(), digits, digits), 0);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "%u", sum);
+    const std::string zeros(digits - 3, '0');
+    EXPECT_EQ(std::string(wide.c_str()), zeros + "123" + std::string(digits - std::strlen(tail), '0') + tail +
+                                             std::string(digits - std::to_string(weighted).size(), '0') +
+                                             std::to_string(weighted));
+  }
 
   testsupport::SetItemName(*item_, "Missing");
   ASSERT_EQ(item_->CalculateRTItemCRC(buffer, 2, 1), 0);
