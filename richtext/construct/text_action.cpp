@@ -56,17 +56,35 @@ bool Replaces(uint16_t code) { return code == kActionReplaceText || code == kAct
 
 bool SearchesText(uint16_t code) { return Replaces(code) || code == kActionHighlightText; }
 
+// Whether the run's text is searched at all.
+bool Searchable(const rtaction_info* c, const TextRun& run) {
+  const bool user = c->action_code == kActionUserReplaceText;
+  return ActionSearchText(c).length && !(user && c->chunk->LinkState) && run.whole;
+}
+
+// The first match in the text from `at` on: its offset from `at`, or -1.
+int32_t FindMatch(const rtaction_info* c, const RunText& text, uint32_t at, uint32_t* match) {
+  const SearchText search = ActionSearchText(c);
+  const SearchSwitches s = ActionSearchSwitches(c);
+  *match = 0;
+  return FindTextPattern(text.bytes + at, text.length - at, search.text, search.length, s.wildcards,
+                         s.case_sensitive, s.accent_sensitive, s.word_boundaries, 0, match, s.charset);
+}
+
+bool HasMatch(const rtaction_info* c, const TextRun& run) {
+  uint32_t match = 0;
+  return Searchable(c, run) && FindMatch(c, TextOf(run), 0, &match) >= 0 && match > 0;
+}
+
 // Replaces or highlights every match of the run's text; `done` when it wrote
 // the run (it found a match).
 [[nodiscard]] plat::STATUS ChangeMatches(rtaction_info* c, const TextRun& run, bool* done) {
-  const SearchText search = ActionSearchText(c);
+  if (!Searchable(c, run)) return 0;
   const bool user = c->action_code == kActionUserReplaceText;
-  if (!search.length || (user && c->chunk->LinkState) || !run.whole) return 0;
   KavelRTItem* item = c->chunk->Item;
   std::memcpy(item->Backend->TextTemplate, run.text->data, 8);
   const ActionFont font = ChangedPiecesFont(c);
   const PieceFont changed = font.applies ? ChangedRunFont(run, font.spec, font.given) : PieceFont{};
-  const SearchSwitches s = ActionSearchSwitches(c);
   const SearchText replacement = ActionReplacement(c);
   const bool replacing = Replaces(c->action_code);
   const RunText text = TextOf(run);
@@ -74,9 +92,7 @@ bool SearchesText(uint16_t code) { return Replaces(code) || code == kActionHighl
   uint32_t at = 0;
   while (!status && at < text.length) {
     uint32_t match = 0;
-    const int32_t found = FindTextPattern(text.bytes + at, text.length - at, search.text, search.length, s.wildcards,
-                                          s.case_sensitive, s.accent_sensitive, s.word_boundaries, 0, &match,
-                                          s.charset);
+    const int32_t found = FindMatch(c, text, at, &match);
     if (found < 0 || match == 0) break;
     *done = true;
     const char* matched = text.bytes + at + found;
@@ -109,13 +125,46 @@ bool SameFont(const TextRun& run, const PieceFont& changed) {
          std::memcmp(&changed.colour, colour ? colour : &none, sizeof none) == 0;
 }
 
+bool FontChanges(const rtaction_info* c, const TextRun& run) { return run.whole && RunFontMatches(c, run); }
+
 [[nodiscard]] plat::STATUS ChangeFont(rtaction_info* c, const TextRun& run, bool* done) {
-  if (!run.whole || !RunFontMatches(c, run)) return 0;
+  if (!FontChanges(c, run)) return 0;
   const PieceFont changed = ChangedRunFont(run, c->fonts[0], c->font_masks[0]);
   if (!SameFont(run, changed)) c->chunk->Item->Modified = 1;
   const RunText text = TextOf(run);
   *done = true;
   return WriteChangedPiece(c, run, changed, text.bytes, uint16_t(text.length));
+}
+
+// A change of the matches or of the font over every text of the run. A
+// group holding several text records is written again text by text, each
+// in a group of its own, once any of them changes; `done` then.
+[[nodiscard]] plat::STATUS ChangeEveryText(rtaction_info* c, const TextRun& run, bool* done) {
+  const bool searching = SearchesText(c->action_code);
+  const auto change = searching ? ChangeMatches : ChangeFont;
+  if (run.texts < 2) return change(c, run, done);
+  TextRun part;
+  bool changes = false;
+  for (const cdrecord_info* t = nullptr; !changes && NextTextOfRun(run, t, &part); t = part.text)
+    changes = searching ? HasMatch(c, part) : FontChanges(c, part);
+  if (!changes) return 0;
+  *done = true;
+  plat::STATUS status = 0;
+  for (const cdrecord_info* t = nullptr; !status && NextTextOfRun(run, t, &part); t = part.text) {
+    bool changed = false;
+    status = change(c, part, &changed);
+    const RunText text = TextOf(part);
+    if (!status && !changed) status = WriteRunPiece(c, part, text.bytes, uint16_t(text.length));
+  }
+  return status;
+}
+
+// A text of the run, not empty, whose font matches the match specification.
+bool UsesMatchingFont(const rtaction_info* c, const TextRun& run) {
+  TextRun part;
+  for (const cdrecord_info* t = nullptr; NextTextOfRun(run, t, &part); t = part.text)
+    if (part.text->record_length > kTextChars && RunFontMatches(c, part)) return true;
+  return false;
 }
 
 void DescribeFont(rtaction_info* c, const TextRun& run) {
@@ -143,13 +192,11 @@ bool IsEmpty(const char* text) { return !text || !*text; }
   const uint16_t code = c->action_code;
   bool done = false;
   plat::STATUS status = 0;
-  if (SearchesText(code)) {
-    status = ChangeMatches(c, run, &done);
-  } else if (code == kActionChangeFont || code == kActionHighlight) {
-    status = ChangeFont(c, run, &done);
+  if (SearchesText(code) || code == kActionChangeFont || code == kActionHighlight) {
+    status = ChangeEveryText(c, run, &done);
   } else if (code == kActionFontInUse) {
     // A run without characters uses no font.
-    if (run.text->record_length > kTextChars && RunFontMatches(c, run)) {
+    if (UsesMatchingFont(c, run)) {
       c->answer->first.Put("1");
       c->done = 1;
     }

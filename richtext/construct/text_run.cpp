@@ -67,19 +67,23 @@ void KeepFirst(const T*& slot, const T* node) {
 bool FindTextRun(const cdrecord_info* start, TextRun* run) {
   std::memset(run, 0, sizeof *run);
   int count = 0;
+  bool short_text = false;
   for (const cdrecord_info* node = start; node && node->record_length && count < kLongestRun;
        node = node->next, ++count) {
     const uint16_t s = node->record_type;
     if (!BelongsToRun(s)) break;
     if (s == kSigBegin && (run->begin || run->text)) break;
-    if (s == kSigText && run->text) break;  // a second text record starts a run of its own
     if (!run->first) run->first = node;
     run->last = node;
     switch (s) {
       case kSigBegin: run->begin = node; break;
       case kSigEnd: run->end = node; break;
       case kSigTextCompanion: KeepFirst(run->font_record, node); break;
-      case kSigText: run->text = node; break;
+      case kSigText:
+        KeepFirst(run->text, node);
+        ++run->texts;
+        if (node->record_length < 8) short_text = true;
+        break;
       case kSigColourMarker: KeepFirst(run->colour, node); break;
       case kSigLanguageEnd: KeepFirst(run->language[0], node); break;
       case kSigLanguageBegin: KeepFirst(run->language[1], node); break;
@@ -88,9 +92,22 @@ bool FindTextRun(const cdrecord_info* start, TextRun* run) {
     if (s == kSigEnd) break;
     if (s == kSigText && !run->begin) break;
   }
-  if (run->text && run->text->record_length < 8) run->text = nullptr;
+  if (short_text) run->text = nullptr;
   run->whole = !run->begin || run->end;
   return run->text != nullptr;
+}
+
+bool NextTextOfRun(const TextRun& run, const cdrecord_info* after, TextRun* part) {
+  const cdrecord_info* node = after ? after->next : run.first;
+  if (after == run.last) node = nullptr;
+  for (; node; node = node->next) {
+    if (node->record_type == kSigText) break;
+    if (node == run.last) return false;
+  }
+  if (!node) return false;
+  *part = run;
+  part->text = node;
+  return true;
 }
 
 uint32_t TextRunFont(const TextRun& run) {
@@ -106,7 +123,8 @@ const ColorValue* TextRunColour(const TextRun& run) {
 [[nodiscard]] plat::STATUS WriteRunPiece(rtaction_info* c, const TextRun& run, const char* text, uint16_t length) {
   plat::STATUS status = 0;
   for (const cdrecord_info* node = run.first; node && !status; node = node->next) {
-    status = node == run.text ? WriteText(c, run.text, ReadDword(run.text->data + 4), text, length) : Emit(c, node);
+    if (node == run.text) status = WriteText(c, run.text, ReadDword(run.text->data + 4), text, length);
+    else if (node->record_type != kSigText) status = Emit(c, node);
     if (node == run.last) break;
   }
   return status;

@@ -16,7 +16,8 @@ struct TextRun {
   const cdrecord_info* last;
   const cdrecord_info* begin;        // 221
   const cdrecord_info* font_record;  // 0xFFC3: its font overrides the text's
-  const cdrecord_info* text;         // 0xFF85
+  const cdrecord_info* text;         // 0xFF85: the first of the run's text records
+  int texts;                         // text records of the run: a group may hold several
   const cdrecord_info* colour;       // 210
   const cdrecord_info* language[2];  // the language records 110 and 111
   const cdrecord_info* end;          // 222
@@ -27,8 +28,12 @@ struct TextRun {
 
 // The run that starts at `start`: it ends after an END, at a text record
 // without a BEGIN before it, or before a record that belongs to no run.
-// False when it holds no text record.
+// False when it holds no text record, or a text record too short for its
+// header.
 bool FindTextRun(const cdrecord_info* start, TextRun* run);
+// The run with `text` set to its next text record after `after` (the first
+// when null): false when there is none.
+bool NextTextOfRun(const TextRun& run, const cdrecord_info* after, TextRun* part);
 
 // The run's font: the font record's, else the text record's.
 uint32_t TextRunFont(const TextRun& run);
@@ -36,7 +41,8 @@ uint32_t TextRunFont(const TextRun& run);
 const ColorValue* TextRunColour(const TextRun& run);
 
 // Writes `length` bytes of the run's text as a text record in the run's own
-// font, with the run's other records around it as the run had them.
+// font, with the run's other records around it as the run had them (its
+// other text records left out).
 [[nodiscard]] plat::STATUS WriteRunPiece(rtaction_info* context, const TextRun& run, const char* text, uint16_t length);
 
 // The font a changed piece is written in: its font ID, its colour value

@@ -107,6 +107,66 @@ TEST_F(TextAction, ReplaceKeepsTheGroupAroundEveryPiece) {
   EXPECT_EQ(c->skip_through, 6u) << "the run's records through its END are consumed";
 }
 
+// A group may hold more than one text record: each is searched, and every
+// piece keeps the group's records around it.
+CdStream GroupOfTwo(const std::string& first, const std::string& second) {
+  return CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), BeginRecord(kText), TextRecord(first),
+                  TextRecord(second),      ColourRecord(0x80),    EndRecord(kText),   ParagraphRecord()};
+}
+
+TEST_F(TextAction, EveryTextOfAGroupIsSearched) {
+  const struct {
+    const char* first;
+    const char* second;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"Acme one", "Acme two", {"Apex", " one", "Apex", " two"}},
+      {"one", "Acme two", {"one", "Apex", " two"}},
+      {"Acme one", "two", {"Apex", " one", "two"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.first);
+    chunk_ = nullptr;
+    UseRecords(GroupOfTwo(k.first, k.second));
+    rtaction_info* c = Prepare(kActionReplaceText, "Apex", "Acme", 3);
+    ASSERT_EQ(Apply(c), 0);
+    const std::vector<Bytes> out = Output();
+    EXPECT_EQ(Texts(out), k.texts);
+    std::vector<uint16_t> expected;
+    for (size_t i = 0; i < k.texts.size(); ++i) expected.insert(expected.end(), {221, kText, 210, 222});
+    EXPECT_EQ(Signatures(out), expected);
+    EXPECT_EQ(c->skip_through, 7u) << "the whole group is consumed";
+    EXPECT_TRUE(item_->Modified);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+  }
+  chunk_ = nullptr;
+  UseRecords(GroupOfTwo("one", "two"));
+  rtaction_info* c = Prepare(kActionReplaceText, "Apex", "Acme", 3);
+  ASSERT_EQ(Apply(c), 0);
+  EXPECT_EQ(Output(), (std::vector<Bytes>{BeginRecord(kText), TextRecord("one"), TextRecord("two"),
+                                          ColourRecord(0x80), EndRecord(kText)}))
+      << "a group without a match is written as it was";
+  EXPECT_FALSE(item_->Modified);
+}
+
+TEST_F(TextAction, HighlightAndChangeFontReachEveryTextOfAGroup) {
+  for (const uint16_t code : {kActionChangeFont, kActionHighlight}) {
+    SCOPED_TRACE(code);
+    chunk_ = nullptr;
+    UseRecords(GroupOfTwo("one", "two"));
+    rtaction_info* c = Prepare(code, "+Bold", nullptr, 3);
+    ASSERT_EQ(Apply(c), 0);
+    const std::vector<Bytes> out = Output();
+    ASSERT_EQ(Texts(out), (std::vector<std::string>{"one", "two"}));
+    for (const Bytes& r : out)
+      if (Sig(r) == kText) {
+        EXPECT_EQ(r[5] & 0x01, 1) << TextOf(r) << " in bold";
+      }
+    EXPECT_EQ(c->skip_through, 7u);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+  }
+}
+
 TEST_F(TextAction, RunsWithoutAMatchAreWrittenUnchanged) {
   UseRecords(Grouped("nothing here"));
   rtaction_info* c = Prepare(kActionReplaceText, "Apex", "Acme", 3);
