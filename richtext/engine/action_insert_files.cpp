@@ -172,7 +172,7 @@ namespace {
         break;
       }
       zipentry* entry = nullptr;
-      if (plat::STATUS failed = LoadPackageEntry(c, package, source, &entry)) return failed;
+      if (plat::STATUS failed = LoadPackageEntry(c, package, source, &entry)) return Reported(c, failed);
       // An empty entry holds no data: it is an empty text.
       const auto* html = static_cast<const char*>(zipentry::GetData(entry));
       status = ImportHTMLTextThroughHook(html ? html : "", entry->length, options, c);

@@ -98,7 +98,10 @@ void ForgetFieldHandles(rtaction_info* c) {
   }
   c->window_first = g->TargetFirstRecord;
   c->window_last = g->TargetLastRecord;
-  return WalkItemRecordWindow(c->chunk, c);
+  // The walk may have removed files before it failed: the records that
+  // named them go all the same, so no hotspot is left without its file.
+  (void)WalkItemRecordWindow(c->chunk, c);
+  return 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "richtext/engine/action_inserts.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "zip/zip.h"
 
 namespace enginetest {
 namespace {
@@ -245,6 +246,27 @@ TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
   EXPECT_NE(RunWith(chunk, kActionAppendImportFile, 0, 0, "records.CD", ""), 0);
   EXPECT_EQ(chunk->Error, 20029) << "a CD-record file that cannot be read keeps the copy's own error word";
   EXPECT_EQ(RunWith(chunk, kActionAppendHTML, 2, 0, "<p>x</p>", ""), 0) << "kind 2 does nothing";
+}
+
+TEST_F(EdgeWork, HtmlFromAPackageWithoutTheEntryFailsAsAnImport) {
+  UseRecords(CdStream::TextParagraphs({"one"}));
+  const std::string zip = data_dir().File("pack.zip");
+  {
+    zipstorage writer(&session_);
+    ASSERT_EQ(writer.OpenZipForWriting(0, zip.c_str()), 0);
+    ASSERT_EQ(writer.AddDataToZip("page.html", "<p>x</p>", 8, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  }
+  zipstorage package(&session_);
+  ASSERT_EQ(package.LoadDiskFile(zip.c_str()), 0);
+  ASSERT_EQ(package.OpenZipForReading(), 0);
+  package.entries = package.ReadZipDirectory();
+  session_.Globals->SessionPackage = &package;
+  KavelRTChunk* chunk = Chunk("Text 1");
+  EXPECT_EQ(RunWith(chunk, kActionAppendHTML, 1, 0, "other.html", ""), kStatusBadArgument);
+  EXPECT_EQ(chunk->Error, kStatusDependencyFailed);
+  session_.Globals->SessionPackage = nullptr;
+  (void)package.CloseZipReader();
 }
 
 TEST_F(EdgeWork, AttachedFilesGetAFreeGeneratedNameUnlessAlreadyAttachedIsAllowed) {

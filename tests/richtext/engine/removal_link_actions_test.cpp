@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "platform/attach.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
@@ -191,6 +192,28 @@ TEST_F(RemovalActions, MarksOfAFailedRemovalDoNotReachTheNextAction) {
   for (cdrecord_info* n = item_->Backend->records->first_record; n; n = n->next) n->flags |= kNodeMarked;
   ASSERT_EQ(Run(chunk, kActionRemoveSections), 0);
   EXPECT_EQ(Text(LoadedRecords()), "beforeurldocactafter");
+}
+
+// Remove takes away the files its window's hotspots name before the walk;
+// a later part of the stored item that cannot be walked there does not undo
+// the removal of the records.
+TEST_F(RemovalActions, RemoveGoesOnWhenTheWalkOverTheStoredItemFails) {
+  const CdStream body = Around({HotspotWithData(4, 0, std::string("a.txt") + '\0'), TextRecord("in"),
+                                HotspotEndRecord()});
+  testsupport::ItemSpec tail = testsupport::CompositeItem("Body", CdStream{TextRecord("tail")});
+  tail.type = plat::TYPE_TEXT;  // loads as records, cannot be walked as rich text
+  UseItems({testsupport::CompositeItem("Body", body), tail});
+  ASSERT_EQ(plat::AttachBytes(note_, "x", 1, "a.txt", 0), 0);
+  const Located everything = Locate("Everything");
+  ASSERT_EQ(everything.status, 0);
+  ASSERT_GT(everything.first, 0u);
+  KavelRTChunk* chunk = Chunk("Everything");
+  session_.Globals->TargetFirstRecord = everything.first;
+  session_.Globals->TargetLastRecord = everything.last;
+  ASSERT_EQ(Run(chunk, kActionRemove), 0);
+  plat::AttachmentInfo info;
+  EXPECT_NE(plat::AttachmentFind(note_, "a.txt", &info), 0) << "the file went";
+  EXPECT_FALSE(Holds(StoredRecords(), kHotspot)) << "and so did its hotspot";
 }
 
 class LinkActions : public EngineTest {
