@@ -24,7 +24,9 @@ std::vector<std::string> CacheTexts(RAZAviZiredod* session, const char* cache_na
   for (cachedstuff_info* segment = session->GetNextCache(cache_name, nullptr); segment;
        segment = session->GetNextCache(cache_name, segment)) {
     if (!segment->buffer || (text_only && (segment->replace_code == 1 || segment->replace_code == 2))) continue;
-    texts.emplace_back(segment->buffer, std::min(segment->used, segment->capacity));
+    // Copies of the fields: the record is packed, its members are not bound to references.
+    texts.emplace_back(static_cast<const char*>(segment->buffer),
+                       std::min<uint32_t>(uint32_t{segment->used}, uint32_t{segment->capacity}));
   }
   return texts;
 }

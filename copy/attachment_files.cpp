@@ -27,7 +27,7 @@ plat::BLOCKID AttachmentItem(plat::NOTEHANDLE note, const char* name, plat::STAT
 // The bytes of a segment as a text (a file name).
 std::string SegmentText(const cachedstuff_info* segment) {
   if (!segment->buffer) return {};
-  const uint32_t used = std::min(segment->used, segment->capacity);
+  const uint32_t used = std::min<uint32_t>(uint32_t{segment->used}, uint32_t{segment->capacity});
   return std::string(segment->buffer, strnlen(segment->buffer, used));
 }
 
@@ -94,7 +94,7 @@ void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
       WriteAttachmentBase64(session, note, nullptr, SegmentText(segment).c_str(), nullptr, file, kBase64LF);
     } else if (segment->buffer && segment->used) {
       // The segment is written without its carriage returns; the cache keeps them.
-      const uint32_t used = std::min(segment->used, segment->capacity);
+      const uint32_t used = std::min<uint32_t>(uint32_t{segment->used}, uint32_t{segment->capacity});
       if (!WriteWithoutCR(file, segment->buffer, used)) result = kStatusBadInput;
     }
   }

@@ -11,7 +11,9 @@ inline constexpr uint32_t kScratchTextSize = 4096;
 inline constexpr uint32_t kProductNameSize = 32;
 
 // One segment of a named cache. The host reads and writes these records
-// directly, so the order and widths of the fields are part of the interface.
+// directly, so the order and widths of the fields are part of the interface:
+// packed, without padding between them.
+#pragma pack(push, 1)
 struct cachedstuff_info {
   uint32_t capacity;     // size of buffer in bytes
   uint32_t used;         // bytes written so far
@@ -21,6 +23,7 @@ struct cachedstuff_info {
   char* buffer;          // pool block of the segment
   cachedstuff_info* next;
 };
+#pragma pack(pop)
 
 class TARNO_API RAZAviZiredod {
  public:

@@ -41,7 +41,7 @@ uint32_t SegmentSizeFor(const char* name) {
 // Bytes of a segment that readers may take (the host sets `used` itself).
 uint32_t ReadableBytes(const cachedstuff_info* segment) {
   if (!segment->buffer) return 0;
-  return std::min(segment->used, segment->capacity);
+  return std::min<uint32_t>(uint32_t{segment->used}, uint32_t{segment->capacity});  // copies: the record is packed
 }
 
 uint32_t FreeBytes(const cachedstuff_info* segment) {

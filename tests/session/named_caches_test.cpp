@@ -153,6 +153,23 @@ TEST_F(NamedCaches, GetCacheBufferReusesASegmentWithRoomElseMakesOne) {
   EXPECT_EQ(session_.GetCacheBuffer(65407, "big"), nullptr);  // more than a segment holds
 }
 
+// The host writes into a segment through its own copy of the record: the
+// fields stand packed at fixed offsets.
+TEST_F(NamedCaches, ASegmentIsPackedAsTheHostReadsIt) {
+  cachedstuff_info* segment = session_.GetCacheBuffer(100, "Out");
+  ASSERT_NE(segment, nullptr);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(segment);
+  uint32_t capacity = 0;
+  std::memcpy(&capacity, bytes, 4);
+  EXPECT_EQ(capacity, 65406u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 14), "Out");
+  char* buffer = nullptr;
+  std::memcpy(&buffer, bytes + 30, sizeof buffer);
+  const char* kept = segment->buffer;  // a copy: packed members are not bound to references
+  EXPECT_EQ(buffer, kept);
+  EXPECT_EQ(sizeof(cachedstuff_info), 30 + 2 * sizeof(void*));
+}
+
 TEST_F(NamedCaches, OneSegmentBufferCopiesBelowTheSegmentSize) {
   char* buffer = session_.GetOneSegBuffer();
   ASSERT_NE(buffer, nullptr);
