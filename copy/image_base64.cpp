@@ -87,10 +87,11 @@ uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination, cdreco
   if (!segment || (!destination && !file)) return 0;
   const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
   uint32_t count = 0;
+  uint32_t filed = 0;
   EncodeImageLines(segment, DeclaredDataSize(image_header, line_mode, line_breaks), layout, layout.blank_follows,
                    [&](const char* line, uint32_t length, bool last) {
                      if (file) {
-                       std::fwrite(line, 1, length, file);
+                       filed += uint32_t(std::fwrite(line, 1, length, file));
                        if (last) std::fflush(file);
                        return;
                      }
@@ -102,7 +103,22 @@ uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination, cdreco
                        destination[0] = '\0';
                      }
                    });
-  return file ? 0 : count;
+  return file ? filed : count;
+}
+
+uint32_t ImageBase64Room(cdrecord_info* image_header, uint16_t line_mode, int line_breaks) {
+  if (!FirstSegment(image_header)) return 0;
+  const uint64_t size = DeclaredDataSize(image_header, line_mode, line_breaks);
+  if (size == 0) return 0;
+  const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
+  const uint64_t characters = (size + 2) / 3 * 4;
+  const uint64_t lines = layout.width ? (characters + layout.width - 1) / layout.width : 1;
+  uint64_t per_line = std::strlen(layout.line_end);
+  uint64_t text = characters;
+  if (layout.json_escaped) text *= 2, per_line *= 2;  // every "/" and line end character escaped
+  if (layout.blank_follows) ++per_line;
+  const uint64_t room = text + lines * per_line;
+  return room > UINT32_MAX ? 0 : uint32_t(room);
 }
 
 uint32_t EncodeImageBase64ToCache(RAZAviZiredod* session, const char* cache_name,

@@ -23,12 +23,16 @@ struct base64_hand_over {
 // file or into the destination, which must hold the whole text and a NUL.
 // With a hand-over (a running rendering's: see RenderingHandOver), the text
 // collected in the destination goes to it whenever it passes its limit, and
-// collection starts again. Returns the characters left in the destination;
-// 0 for a file, or when the node is not an image header followed by an
-// image segment.
+// collection starts again. Returns the characters left in the destination,
+// or the characters written to the file; 0 when the node is not an image
+// header followed by an image segment.
 uint32_t EncodeImageBase64(RAZAviZiredod* session, char* destination, cdrecord_info* image_header,
                            std::FILE* file, uint16_t line_mode, int line_breaks,
                            const base64_hand_over* hand_over);
+// The most characters EncodeImageBase64 writes for the picture in that line
+// mode (line ends, blanks and escapes included, the NUL not): 0 when the
+// node is not a picture's or its text cannot be sized.
+uint32_t ImageBase64Room(cdrecord_info* image_header, uint16_t line_mode, int line_breaks);
 // The same base64 (mode 2: lines of 72 and LF without blanks) appended to
 // the session's named cache, staged in the session's return area and
 // appended in pieces of at least 32,672 characters; the characters appended.

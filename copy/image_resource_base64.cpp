@@ -1,4 +1,5 @@
 // The base64 of an image resource's graphic.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +40,14 @@ char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const ch
   }
   const uint32_t encoded = GetImageRecordEncodedLength(header, line_mode, line_breaks);
   if (encoded == 0) return nullptr;
+  // Lines of 72 with a blank after each break, and escaped text, run longer
+  // than the count of 76-column lines: the text gets room for what the
+  // writer gives in this line mode.
+  const uint64_t room = std::max<uint64_t>(uint64_t(encoded) + kSpareBytes,
+                                           uint64_t(ImageBase64Room(header, line_mode, line_breaks)) + 1);
   // A text longer than a 32-bit size holds cannot be made.
-  if (uint64_t(encoded) + kSpareBytes + prefix_length > UINT32_MAX) return nullptr;
-  const uint32_t total = encoded + kSpareBytes + prefix_length;
+  if (room + prefix_length > UINT32_MAX) return nullptr;
+  const uint32_t total = uint32_t(room + prefix_length);
   const bool on_heap = heap_flag && total > kHeapThreshold;
   char* text = on_heap ? static_cast<char*>(std::calloc(1, total))
                        : static_cast<char*>(TARNO_ALLOC(session, total, 1));

@@ -1,5 +1,6 @@
 // The base64 of an image resource's graphic: its size, and the text written
 // with a prefix, whole or handed over in pieces.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -122,6 +123,49 @@ TEST_F(ImageResourceBase64, TheTextHoldsNoMoreThanTheHeaderSays) {
     EXPECT_EQ(std::string(text), "P," + expected);
     if (heap) std::free(text);
     else TARNO_FREE(&session_, text);
+  }
+}
+
+// The text written to a file, which no buffer bounds.
+std::string FileText(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int ch; (ch = std::fgetc(file)) != EOF;) text.push_back(char(ch));
+  return text;
+}
+
+TEST_F(ImageResourceBase64, EveryLineModeGetsRoomForItsWholeText) {
+  // Mostly 0xFF bytes: base64 "/" characters, which line mode 3 escapes to
+  // two each. Lines of 72 with a blank after each break (mode 2) and the
+  // escaped text (mode 3) are longer than the 76-column count.
+  Bytes data(48300, 0xFF);
+  for (size_t i = 0; i < data.size(); i += 7) data[i] = uint8_t(i);
+  std::vector<size_t> pieces(data.size() / 10000, 10000);
+  pieces.push_back(data.size() % 10000);
+  AddLogo(data, pieces);
+  for (const uint16_t mode : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(3)}) {
+    SCOPED_TRACE(mode);
+    const std::string path = data_dir().File("logo" + std::to_string(mode) + ".txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb+");
+    ASSERT_NE(file, nullptr);
+    uint32_t length = 0;
+    int heap = 0;
+    EXPECT_EQ(WriteImageResourceData(&session_, db_.handle(), "logo.gif", file, &length, &heap, "P,", mode, 1,
+                                     nullptr),
+              nullptr);
+    const std::string written = FileText(file);
+    std::fclose(file);
+    ASSERT_GT(written.size(), 2u);
+    EXPECT_EQ(written.substr(0, 2), "P,");
+    EXPECT_EQ(length, written.size() - 2) << "the file's base64 characters";
+
+    char* text = WriteImageResourceData(&session_, db_.handle(), "logo.gif", nullptr, &length, &heap, "P,", mode, 1,
+                                        nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(heap, 1);
+    EXPECT_EQ(length, written.size() - 2);
+    EXPECT_EQ(std::string(text), written);
+    std::free(text);
   }
 }
 
