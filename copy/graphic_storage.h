@@ -33,7 +33,8 @@ class Reader {
   // One piece: 0, 257 for a damaged object, or the status of the record
   // check or the writer.
   [[nodiscard]] plat::STATUS Feed(const uint8_t* piece, uint32_t length);
-  // True when every segment was read whole.
+  // True when every segment was read whole (bytes after the last one are
+  // no records and are passed over).
   bool Complete() const;
 
  private:

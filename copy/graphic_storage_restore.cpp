@@ -21,9 +21,7 @@ plat::STATUS Reader::Feed(const uint8_t* piece, uint32_t length) {
   return failed_;
 }
 
-bool Reader::Complete() const {
-  return header_read_ && segment_ == count_ && !in_segment_ && pending_.empty();
-}
+bool Reader::Complete() const { return header_read_ && segment_ == count_ && !in_segment_; }
 
 // The count and the segment lengths; 257 for a count of 0 or above 1,000.
 plat::STATUS Reader::ReadLayout(size_t* at) {
@@ -73,7 +71,10 @@ plat::STATUS Reader::Consume() {
   if (!header_read_) status = ReadLayout(&at);
   while (!status && header_read_ && at < pending_.size()) {
     if (!in_segment_) {
-      if (segment_ >= count_) return kStatusBadInput;  // bytes past the last segment
+      if (segment_ >= count_) {  // bytes past the last segment are no records
+        at = pending_.size();
+        break;
+      }
       if (pending_.size() - at < 2) break;
       const uint16_t length = lengths_[segment_++];
       at += 2;  // the segment's type word

@@ -1,6 +1,8 @@
 // Pictures moved into storage attachments and back: the packing of the
 // records, the attachment's name and layout, the storage form written in
 // their place, and the records read back whatever pieces they come in.
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "copy/copy.h"
@@ -207,12 +209,8 @@ TEST_F(GraphicStorage, BitmapHeaderOfHundredWithoutImageHeader) {
   EXPECT_EQ(ReadWord(stored.output[2].data() + 24), 100);
 }
 
-// Records cut anywhere between pieces (inside a header, 1 to 3 bytes at a
-// piece's end, across more than two pieces) are written once and whole.
-TEST_F(GraphicStorage, RecordsCutBetweenPieces) {
-  const std::vector<Bytes> picture{Graphic(), ImageHeader(9, 9, 100, 1), PngHeader(), SegmentOfLength(111),
-                                   SegmentOfLength(64000), SegmentOfLength(3000)};
-  Load({picture[0], testsupport::TextRecord("x")});
+// The storage object of the records, packed as the store packs them.
+Bytes StorageObject(const std::vector<Bytes>& picture) {
   testsupport::RecordNodeList list(picture);
   const std::vector<uint16_t> lengths = storage::PackSegments(list.first(), list[list.size() - 1]);
   Bytes object;
@@ -228,6 +226,16 @@ TEST_F(GraphicStorage, RecordsCutBetweenPieces) {
       used += uint32_t(r.size());
     }
   }
+  return object;
+}
+
+// Records cut anywhere between pieces (inside a header, 1 to 3 bytes at a
+// piece's end, across more than two pieces) are written once and whole.
+TEST_F(GraphicStorage, RecordsCutBetweenPieces) {
+  const std::vector<Bytes> picture{Graphic(), ImageHeader(9, 9, 100, 1), PngHeader(), SegmentOfLength(111),
+                                   SegmentOfLength(64000), SegmentOfLength(3000)};
+  Load({picture[0], testsupport::TextRecord("x")});
+  const Bytes object = StorageObject(picture);
   std::mt19937 random(111);
   for (int round = 0; round < 30; ++round) {
     auto c = Context();
@@ -242,6 +250,32 @@ TEST_F(GraphicStorage, RecordsCutBetweenPieces) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(reader.Complete());
     EXPECT_EQ(Output(), picture) << "round " << round;
+  }
+}
+
+TEST_F(GraphicStorage, BytesAfterTheLastSegmentAreIgnored) {
+  const std::vector<Bytes> picture{Graphic(), ImageHeader(9, 9, 100, 1), SegmentOfLength(111)};
+  Load({picture[0], testsupport::TextRecord("x")});
+  Bytes object = StorageObject(picture);
+  for (const char* rest : {"\x01", "junk after the records"}) {
+    SCOPED_TRACE(rest);
+    Bytes padded = object;
+    padded.insert(padded.end(), rest, rest + std::strlen(rest));
+    for (const size_t piece : {padded.size(), size_t(7)}) {
+      auto c = Context();
+      storage::Reader reader(&c->writer);
+      plat::STATUS status = 0;
+      for (size_t at = 0; at < padded.size() && !status; at += piece)
+        status = reader.Feed(padded.data() + at, uint32_t(std::min(piece, padded.size() - at)));
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(reader.Complete());
+      EXPECT_EQ(Output(), picture);
+    }
+    ASSERT_EQ(plat::AttachBytes(note_, padded.data(), uint32_t(padded.size()), "Graphic", 0), 0);
+    const Written restored = Restore("Graphic");
+    EXPECT_EQ(restored.status, 0);
+    EXPECT_EQ(restored.output, picture);
+    EXPECT_TRUE(Content("Graphic").empty());
   }
 }
 
