@@ -199,13 +199,15 @@ void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
 
 [[nodiscard]] plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
                             const char* item_name, CarriedObjects* carried) {
-  // A source without the object's storage has nothing to carry.
-  plat::AttachmentInfo stored;
-  if (plat::AttachmentFind(source, name.c_str(), &stored)) return 0;
   plat::OleObjectInfo info;
   std::string description;
   const bool described = FindOleInfo(source, name, &info, &description);
   info.description = description.c_str();
+  // A source that knows nothing of the object, neither its description nor
+  // its storage, has nothing to carry; a described object whose storage
+  // cannot be extracted fails below.
+  plat::AttachmentInfo stored;
+  if (!described && plat::AttachmentFind(source, name.c_str(), &stored)) return 0;
   TemporaryFile storage;
   if (storage.status()) return LowStatus(storage.status());
   if (plat::STATUS status = plat::OleObjectExtractToFile(source, name.c_str(), storage.path()))

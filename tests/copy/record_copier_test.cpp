@@ -492,6 +492,32 @@ TEST_F(CarriedBetweenNotes, OleObjectKeepsStorageDescriptionClassAndFormat) {
   EXPECT_EQ(ReadDword(stored.data() + 32), 0x5u);
 }
 
+TEST_F(CarriedBetweenNotes, OleObjectWhoseStorageIsMissingFailsTheCopy) {
+  plat::OleObjectInfo info;
+  info.description = "Drawing";
+  ASSERT_EQ(plat::OleObjectCreateFromFile(source_, StorageFile("ole").c_str(), "EXT1", &info, "Body"), 0);
+  plat::AttachmentInfo storage;
+  ASSERT_EQ(plat::AttachmentFind(source_, "EXT1", &storage), 0);
+  ASSERT_EQ(plat::AttachmentDelete(source_, storage.item), 0);  // described, but its storage is gone
+  const auto ole = [](const char* name) {
+    Bytes record(18, 0);
+    WriteWord(record.data(), kSigOleObject);
+    WriteWord(record.data() + 12, uint16_t(std::strlen(name)));
+    record.insert(record.end(), name, name + std::strlen(name));
+    if (record.size() & 1) record.push_back(0);
+    WriteWord(record.data() + 2, uint16_t(record.size()));
+    return record;
+  };
+  rtaction_info* c = NewCopy(kActionAppendRTItem);
+  const Bytes described = ole("EXT1");
+  EXPECT_NE(CopyOneRecord(described.data(), kSigOleObject, uint32_t(described.size()), c), 0);
+  plat::AttachmentInfo carried;
+  EXPECT_NE(plat::AttachmentFind(note_, "EXT1", &carried), 0);
+  // An object the source knows nothing of has nothing to carry.
+  const Bytes unknown = ole("EXT2");
+  EXPECT_EQ(CopyOneRecord(unknown.data(), kSigOleObject, uint32_t(unknown.size()), c), 0);
+}
+
 TEST_F(CarriedBetweenNotes, FileHotspotBringsItsAttachmentOrNothing) {
   ASSERT_EQ(plat::AttachBytes(source_, "PDF!", 4, "Report.pdf", 0), 0);
   struct Case {
