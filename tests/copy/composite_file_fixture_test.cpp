@@ -80,7 +80,9 @@ TEST_F(CompositeFileFixtures, BodiesComeBackWithShiftedIds) {
       last = signature(record);
     }
     ASSERT_GE(got.size(), expected.size());
-    const std::vector<Bytes> tail(got.begin() + 1, got.end());
+    // The item's own paragraph comes first; a body left as that lone
+    // paragraph is stored as no item at all.
+    const std::vector<Bytes> tail(got.begin() + (got.empty() ? 0 : 1), got.end());
     if (tail.size() != expected.size()) ADD_FAILURE() << "count " << tail.size() << " vs " << expected.size();
     size_t differ = 0;
     for (size_t i = 0; i < std::min(tail.size(), expected.size()); ++i)
