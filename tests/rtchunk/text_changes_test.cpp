@@ -124,6 +124,10 @@ TEST_F(TextChanges, ReplaceTextWithJsonChecksItsArguments) {
   EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"{{name}}"}));
   KavelRTChunk unconnected(&session_, nullptr);
   EXPECT_EQ(unconnected.ReplaceTextWithJSON("{}", nullptr, nullptr), kStatusBadInput);
+  // An item that is not connected has nothing to replace in.
+  KavelRTItem loose(&session_);
+  KavelRTChunk on_loose(&session_, &loose);
+  EXPECT_EQ(on_loose.ReplaceTextWithJSON("{\"name\": \"x\"}", nullptr, nullptr), kStatusBadInput);
 }
 
 std::string Joined(const std::vector<Bytes>& records) {
