@@ -455,7 +455,6 @@ void ActOnGivenText(const PropertyCall& p, ScriptArguments& args, uint16_t actio
   uint16_t length = 0;
   if (const char* text = GivenText(args, &length)) Act(p.c, action, n1, 0, text);
 }
-void SetAnchorText(const PropertyCall& p, ScriptArguments& args) { ActOnGivenText(p, args, kActionAnchorTextSet, p.id); }
 void SetFont(const PropertyCall& p, ScriptArguments& args) {
   uint16_t length = 0;
   if (const char* text = GivenText(args, &length)) {
@@ -471,13 +470,34 @@ void SetLinkURL(const PropertyCall& p, ScriptArguments& args) { ActOnGivenText(p
 void SetGraphicStorage(const PropertyCall& p, ScriptArguments& args) {
   ActOnGivenText(p, args, kActionGraphicStorageSet, p.id);
 }
-// Link retargeting, formulas and the cell colour go through the chunk's own
-// property writing, which prepares what their actions read.
-void SetThroughChunk(const PropertyCall& p, ScriptArguments& args) {
-  uint16_t length = 0;
-  if (const char* text = GivenText(args, &length))
-    (void)p.c->SetPropertyText(p.name, text, length);  // its outcome is the chunk's Status, read by the caller
+// The name of the chunk's own property row of the script's property: the
+// same name, or for the two whose names differ (the link's note and view
+// IDs), the row of the same ID.
+const char* ChunkRowName(const PropertyCall& p) {
+  if (FindChunkProperty(p.name)) return p.name;
+  for (const property_info& row : ChunkPropertyTable())
+    if (row.name && row.id == p.id) return row.name;
+  return p.name;
 }
+
+// Link retargeting, formulas, the anchor text and the cell colour go
+// through the chunk's own property writing, which prepares what their
+// actions read: a text given, an empty one too (an empty ID is all zeros,
+// an empty hide formula removes the one in force).
+void SetThroughChunk(const PropertyCall& p, ScriptArguments& args) {
+  if (!args.Given()) return;
+  uint16_t length = 0;
+  const char* text = args.Text(nullptr, &length);
+  // Its outcome is the chunk's Status and Error, read by the caller.
+  (void)p.c->SetPropertyText(ChunkRowName(p), text, length ? length : uint16_t(std::strlen(text)));
+}
+// The hide formula without a text is an empty one: it is removed.
+void SetHideFormula(const PropertyCall& p, ScriptArguments& args) {
+  if (args.Given()) return SetThroughChunk(p, args);
+  (void)p.c->SetPropertyText(ChunkRowName(p), "", 0);  // its outcome is the chunk's Status and Error
+}
+// A property that only reports what the chunk holds.
+void SetRefused(const PropertyCall& p, ScriptArguments&) { p.c->Error = kStatusPropertyReadOnly; }
 
 // The handlers of the chunk's properties, row for row of chunk_properties.def.
 // A row naming a handler that is not written here does not compile; None is

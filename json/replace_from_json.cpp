@@ -146,7 +146,7 @@ char* PropertyStringToJSON(const char* options, char* destination, size_t size) 
 uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* JSONDef, const char* options,
                                            const char* Include_Filter) {
   return Guarded(this, [&]() -> uint16_t {
-    if (!Item || !Item->Backend) return kStatusBadInput;
+    if (!Item || !Item->Backend || !Item->IsConnected) return kStatusBadInput;
     if (!JSONDef || !*JSONDef) return kStatusMissingArgument;
     const uint32_t ScopeFlags = ScopeFlagsOf(Include_Filter);
     Status = 0;

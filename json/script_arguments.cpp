@@ -1,5 +1,7 @@
 #include "json/script_arguments.h"
 
+#include <cjson/cJSON.h>
+
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -27,3 +29,5 @@ const char* ScriptArguments::Text(const char* default_text, uint16_t* length, ar
   texts_.push_back(text);
   return text;
 }
+
+bool ScriptArguments::Given() const { return cursor_ && !(cJSON_IsArray(cursor_) && !cursor_->child); }

@@ -27,6 +27,8 @@ class ScriptArguments {
   uint16_t Word() { return GetArgWord(session_, note_, &cursor_, nullptr, 0); }
   int32_t Long(int32_t default_value) { return GetArgLong(session_, note_, &cursor_, nullptr, default_value); }
   double Number(double default_value) { return GetArgNumber(session_, note_, &cursor_, nullptr, default_value); }
+  // Whether an argument is left to read.
+  bool Given() const;
   bool NextIsNumeric() const { return ArgIsNumeric(cursor_, nullptr) != 0; }
   bool NextIsText() const { return ArgIsText(cursor_, nullptr) != 0; }
 

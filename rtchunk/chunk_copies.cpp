@@ -212,11 +212,9 @@ uint16_t KavelRTChunk::AppendRTItemInternal(KavelRTItem* item, int append, uint1
     SessionGlobals* g = Session->Globals;
     const LentSource lent(g, item->DatabaseHandle, item->Handle, item->FieldName);
     if (!PABID) {
-      KavelRTChunk* everything = Item && Item->Everything ? Item->Everything : this;
-      {
-        const ChunkPlacement placement(everything, append);
-        PreparePabId(everything, kPabForCopy);
-      }
+      // The item's paragraph style where the default chunk adds, whichever
+      // way the copy goes.
+      PreparePabId(Item && Item->Everything ? Item->Everything : this, kPabForCopy);
       PABID = g->PABID;
     }
     return SendAppendRequest(this, append, kActionAppendRTItem, PABID, 1, 0, 0, item->FieldName, nullptr);

@@ -3,12 +3,16 @@
 #include <cstring>
 
 #include "KavelRTChunk.h"
+#include "format/script_member_codes.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_search.h"
 #include "session/session.h"
 
 namespace {
+
+constexpr size_t kReplicaDigits = 16;
+constexpr size_t kUnidDigits = 32;
 
 bool Given(const char* text) { return text && *text; }
 
@@ -44,7 +48,51 @@ void ResetRequest(DoclinkChange* r) {
   std::memset(r->match_marks, 'N', kDoclinkMarkCount);
 }
 
+// One link value set as a property: an ID only when its text is all of one
+// (empty: all zeros), a text by reference, empty as the property reads it.
+void TakeLinkProperty(DoclinkChange* r, uint16_t id, const char* value) {
+  using namespace script_codes::chunk;
+  const size_t length = std::strlen(value);
+  switch (id) {
+    case kPropLinkReplicaID:
+      if ((length == 0 || length == kReplicaDigits) && ParseReplicaIDText(&r->new_replica, value, 1, 0))
+        r->new_marks[kDoclinkReplica] = 'Y';
+      break;
+    case kPropLinkViewUNID:
+      if ((length == 0 || length == kUnidDigits) && ParseUNIDText(&r->new_view, value, 1, 0, 0))
+        r->new_marks[kDoclinkView] = 'Y';
+      break;
+    case kPropLinkNoteUNID:
+      if ((length == 0 || length == kUnidDigits) && ParseUNIDText(&r->new_note, value, 1, 0, 0))
+        r->new_marks[kDoclinkNote] = 'Y';
+      break;
+    case kPropLinkAnchorText:
+      r->new_anchor = value;
+      r->new_marks[kDoclinkAnchor] = 'Y';
+      break;
+    case kPropLinkHintServer:
+      r->new_server_hint = length ? value : " ";
+      r->new_marks[kDoclinkServerHint] = 'Y';
+      break;
+    case kPropLinkPopupText:
+      r->new_comment = length ? value : " ";
+      r->new_marks[kDoclinkComment] = 'Y';
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+uint16_t SetLinkProperty(KavelRTChunk* chunk, uint16_t id, const char* value, const char* sub_definition) {
+  DoclinkChange& r = chunk->Session->Globals->doclink_change;
+  ResetRequest(&r);
+  TakeLinkProperty(&r, id, value ? value : "");
+  chunk->Status = 0;
+  chunk->AlterRichText(kActionChangeDoclinks, id, 0, 0, 0, nullptr, nullptr, sub_definition, nullptr);
+  ResetRequest(&r);
+  return chunk->Status;
+}
 
 uint16_t KavelRTChunk::ChangeDoclinks(const char* ReplicaID, const char* ViewUNID, const char* NoteUNID,
                                       const char* PopupText, uint16_t, const char* ServerHint,

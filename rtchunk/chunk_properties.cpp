@@ -236,10 +236,16 @@ uint16_t CopyOut(const char* text, size_t length, char* buffer, uint16_t size) {
 }
 
 // Refuses rows that cannot be set, with their message: true when refused.
-bool RefusedForSetting(RAZAviZiredod* session, const property_info& row) {
+// A read-only row leaves error 20015 in the chunk.
+bool RefusedForSetting(KavelRTChunk* chunk, const property_info& row) {
+  RAZAviZiredod* session = chunk->Session;
   const char* format = nullptr;
-  if (row.read_only) format = "%s: Unable to set read-only property '%s'";
-  else if (!row.enabled && !row.set_action) format = "%s: No handler enabled to set property '%s'";
+  if (row.read_only) {
+    format = "%s: Unable to set read-only property '%s'";
+    chunk->Error = kStatusPropertyReadOnly;
+  } else if (!row.enabled && !row.set_action) {
+    format = "%s: No handler enabled to set property '%s'";
+  }
   if (!format) return false;
   std::snprintf(session->MessageText, kMessageTextSize, format, session->ProductName, row.name);
   ShowStatusMessage(session->MessageText);
@@ -247,14 +253,22 @@ bool RefusedForSetting(RAZAviZiredod* session, const property_info& row) {
 }
 
 // A formula compiled into the return area and sent with its compiled
-// length; false (with the message shown) when it does not compile.
+// length. One that does not compile is refused (the message shown, error
+// 20017): its text sent as a compiled formula would replace the one in
+// force with bytes no reader understands.
 bool SendCompiled(KavelRTChunk* chunk, const property_info& row, const char* value, size_t length,
                   const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
+  if (!length && row.id == kIdActionFormula) {
+    // An action hotspot keeps an action: there is no empty one to set.
+    chunk->Error = kStatusMissingArgument;
+    return false;
+  }
   if (!length) {
     session->ReturnLength = 0;
   } else if (const uint16_t status = CompileFormulaToReturnArea(session, value, uint32_t(length))) {
     ShowFormulaError(session, status);
+    chunk->Error = kStatusMissingArgument;
     return false;
   }
   chunk->Status = 0;
@@ -266,17 +280,21 @@ bool SendCompiled(KavelRTChunk* chunk, const property_info& row, const char* val
 int SetRow(KavelRTChunk* chunk, const property_info& row, const char* value, size_t length,
            const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
-  if (row.id == kIdActionFormula && SendCompiled(chunk, row, value, length, sub_definition))
-    return chunk->Status == 0 ? 1 : 0;
-  // The hide formula is taken compiled from the return area: text that does
-  // not compile would remove the formula in force, so nothing is sent.
-  if (row.set_action == kActionParagraphHideFormula)
+  // Formulas go compiled, the action formula from the return area and the
+  // hide formula too (an empty one removes it).
+  if (row.id == kIdActionFormula || row.set_action == kActionParagraphHideFormula)
     return SendCompiled(chunk, row, value, length, sub_definition) && chunk->Status == 0 ? 1 : 0;
+  if (row.set_action == kActionChangeDoclinks)
+    return SetLinkProperty(chunk, row.id, std::string(value, length).c_str(), sub_definition) == 0 ? 1 : 0;
   chunk->Status = 0;
   if (row.id == kIdCellColor) {
+    // A text that is no colour would colour the cells black.
     SessionGlobals* g = session->Globals;
     uint16_t flags = 0;
-    ParseColor(value, ClientPreference(session), &g->ColorIndex, &g->ColorRGB, &flags);
+    if (ParseColor(value, ClientPreference(session), &g->ColorIndex, &g->ColorRGB, &flags) != 0) {
+      chunk->Error = kStatusMissingArgument;
+      return 0;
+    }
     Request(chunk, row.set_action, flags, uint32_t(length), value, nullptr, sub_definition);
   } else {
     Request(chunk, row.set_action, row.id, uint32_t(length), value, nullptr, sub_definition);
@@ -409,7 +427,7 @@ uint16_t KavelRTChunk::SetPropertyNumber(const char* name, double value, const c
   return Guarded(this, [&]() -> uint16_t {
     const property_info* row = name ? FindChunkProperty(name) : nullptr;
     if (!row || !Session) return 0;
-    if (RefusedForSetting(Session, *row)) return 0;
+    if (RefusedForSetting(this, *row)) return 0;
     if (row->id == kIdExists) return 0;
     if (uint16_t* flag = ChunkSearchSwitch(this, row->id)) {
       *flag = WholeNumberLow16(value);
@@ -443,11 +461,11 @@ int KavelRTChunk::SetPropertyText(const char* name, const char* value, uint16_t 
       // A list of Name=value pairs: the first settable row it names.
       std::string listed;
       const property_info* row = FirstListedRow(Session, name, &listed);
-      if (!row || RefusedForSetting(Session, *row)) return 0;
+      if (!row || RefusedForSetting(this, *row)) return 0;
       return SetRow(this, *row, listed.c_str(), listed.size(), sub_definition);
     }
     const property_info* row = FindChunkProperty(name);
-    if (!row || RefusedForSetting(Session, *row)) return 0;
+    if (!row || RefusedForSetting(this, *row)) return 0;
     return SetRow(this, *row, value, length ? length : std::strlen(value), sub_definition);
   }, 0);
 }

@@ -33,6 +33,13 @@ void ShowFormulaError(RAZAviZiredod* session, uint16_t status);
 // "*** Error: " and the platform's text when that fails.
 void DecompileReturnArea(RAZAviZiredod* session);
 
+// A document link's value set as a property of the chunk (by the ID of its
+// row: replica ID, view and note UNID, anchor text, server hint, pop-up
+// text): the link change request holds that value alone while the
+// retargeting action runs; the request is empty again afterwards. The
+// chunk's Status.
+uint16_t SetLinkProperty(KavelRTChunk* chunk, uint16_t id, const char* value, const char* sub_definition);
+
 // The chunk's append flag for the length of one method: the placement given
 // (1 after the chunk's target, 0 before it) while the scope lasts, and 1
 // again when it ends, however the method ends.

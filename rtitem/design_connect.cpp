@@ -71,6 +71,7 @@ uint16_t KavelRTItem::ConnectFormBody(const char* server, const char* path, cons
     if (!Backend) return kStatusOutOfMemory;
     LeavePreviousConnection(this, 0, item_name);
     Backend->BorrowedHandles = 0;
+    Backend->BorrowedDatabase = 0;
     Handle = 0;
     DatabaseHandle = 0;
     SetOwnedText(Server, server ? server : "");
@@ -104,9 +105,7 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
       ReleaseRecordList(Session, Backend->OutputRecords);
     }
     if (!TakeDesignItemName(this, item_name)) return kStatusBadConnectionText;
-    // Only a database the item opened itself: a borrowed one is the caller's,
-    // and a note opened in it would belong to no one.
-    if (!DatabaseHandle || Backend->BorrowedHandles) {
+    if (!DatabaseHandle) {
       Status = kStatusBadInput;
       return kStatusBadInput;
     }
@@ -122,7 +121,12 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
     }
     ReleaseRecordList(Session, Backend->records);
     ReleaseRecordList(Session, Backend->OutputRecords);
-    if (Handle) {
+    if (Backend->BorrowedHandles) {
+      // The note is the item's own from now on; the database stays the
+      // caller's, as does the note the item leaves.
+      Backend->BorrowedHandles = 0;
+      Backend->BorrowedDatabase = 1;
+    } else if (Handle) {
       DisconnectBorrowers(this);
       plat::NoteClose(Handle);
     }

@@ -54,10 +54,12 @@ void DetachDefaultChunk(KavelRTChunk* chunk) {
 // Closes the note and the database unless they belong to the caller.
 void CloseHandles(KavelRTItem* item) {
   const bool borrowed = Borrowed(item);
+  const bool database_lent = borrowed || (item->Backend && item->Backend->BorrowedDatabase);
   if (item->Handle && !borrowed) plat::NoteClose(item->Handle);
   item->Handle = 0;
-  if (item->DatabaseHandle && !borrowed) plat::DbClose(item->DatabaseHandle);
+  if (item->DatabaseHandle && !database_lent) plat::DbClose(item->DatabaseHandle);
   item->DatabaseHandle = 0;
+  if (item->Backend) item->Backend->BorrowedDatabase = 0;
 }
 
 // Every item of the session that borrowed this item's note drops its

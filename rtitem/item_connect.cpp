@@ -29,6 +29,7 @@ void OpenOwnNote(KavelRTItem* item, const char* server, const char* path, const 
   item->NoteID = target.note_id;
   item->Backend->container_type = kContainerRichText;
   item->Backend->BorrowedHandles = 0;
+  item->Backend->BorrowedDatabase = 0;
   item->Handle = 0;
   item->DatabaseHandle = 0;
   plat::DBHANDLE db = 0;

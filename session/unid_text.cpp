@@ -23,15 +23,16 @@ uint32_t HexWord(const char* digits) {
   return uint32_t(std::strtoul(group, nullptr, 16));
 }
 
-// The "@unid" member of a JSON object (any case) into source; false when the
-// text does not parse. An object without the member gives an empty source.
-bool UNIDFromJSON(const char* text, char* source) {
+// The "@unid" member of a JSON object (any case) into source, and whether
+// the object has one that holds a text (an empty text too); false when the
+// text does not parse.
+bool UNIDFromJSON(const char* text, char* source, bool* has_member) {
   cJSON* json = cJSON_Parse(text);
   if (!json) return false;
   const cJSON* member = cJSON_GetObjectItem(json, "@unid");
   source[0] = '\0';
-  if (cJSON_IsString(member) && member->valuestring)
-    std::snprintf(source, kDigits + 1, "%s", member->valuestring);
+  *has_member = cJSON_IsString(member) && member->valuestring;
+  if (*has_member) std::snprintf(source, kDigits + 1, "%s", member->valuestring);
   cJSON_Delete(json);
   return true;
 }
@@ -49,8 +50,9 @@ bool ChooseSource(const char* text, int accept_empty, int accept_none, int accep
     return true;
   }
   if (accept_json && text[0] == '{') {
-    if (!UNIDFromJSON(text, source)) return false;
-    if (source[0]) return true;
+    bool has_member = false;
+    if (!UNIDFromJSON(text, source, &has_member)) return false;
+    if (has_member) return true;
     if (!accept_empty) return false;
     std::memcpy(source, kZeroUNID, sizeof kZeroUNID);
     return true;

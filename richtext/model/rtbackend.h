@@ -48,6 +48,9 @@ struct rtbackend_info {
   // 1 when the item's note and database handles belong to the caller (an
   // item bound to an open note): the item never closes them.
   int32_t BorrowedHandles;
+  // 1 when only the database handle is the caller's: the item opened a note
+  // of its own in a database it was lent.
+  int32_t BorrowedDatabase;
   rtbody_info* records;          // the loaded record list
   rtbody_info* OutputRecords;    // output list of the edit in progress
   // During a conversion from HTML: the source item's records and this item's

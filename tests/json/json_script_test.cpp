@@ -31,8 +31,10 @@
 #include "richtext/model/model.h"
 #include "rtchunk/chunk_requests.h"
 #include "session/globals.h"
+#include "session/notes_lookup.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -871,6 +873,73 @@ TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
   // Setting the text without a value empties the chunk.
   EXPECT_EQ(RunOnChunk(R"({"method":"setText","id":1})"), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
   EXPECT_EQ(Text(), "");
+}
+
+// A link value set over a script retargets every link of the chunk, that
+// value alone: an ID given whole, an empty one as all zeros, a text that is
+// no ID leaves the links' IDs as they were.
+TEST_F(JSONScripts, LinkValuesRetargetTheChunksLinks) {
+  constexpr size_t kViewAt = 12, kNoteAt = 28, kTextsAt = 44;  // in the inline link record, header included
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord("a")};
+  body.Add(testsupport::InlineLinkRecord(testsupport::LinkBytes(1), std::string("one\0\0", 5)));
+  const testsupport::Bytes original = testsupport::LinkBytes(1);
+  const char* unid_text = "0123456789ABCDEF0123456789ABCDEF";
+  plat::UNIVERSALNOTEID unid{}, zero{};
+  ASSERT_EQ(ParseUNIDText(&unid, unid_text, 0, 0, 0), 1);
+  const auto id_bytes = [](const plat::UNIVERSALNOTEID& id) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&id);
+    return testsupport::Bytes(b, b + sizeof id);
+  };
+  const testsupport::Bytes view_before(original.begin() + (kViewAt - 4), original.begin() + (kNoteAt - 4));
+  const testsupport::Bytes note_before(original.begin() + (kNoteAt - 4), original.begin() + (kTextsAt - 4));
+  const struct {
+    const char* property;
+    const char* value;
+    testsupport::Bytes view, note;
+  } cases[] = {
+      {"LinkNoteUNID", unid_text, view_before, id_bytes(unid)},
+      {"LinkNoteUNID", "", view_before, id_bytes(zero)},
+      {"LinkNoteUNID", "not an ID", view_before, note_before},
+      {"LinkViewUNID", unid_text, id_bytes(unid), note_before},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " " + c.value);
+    const plat::NOTEID note = db_.AddDocument({CompositeItem("Body", body)});
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
+    std::unique_ptr<KavelRTChunk> everything(item.DefineChunk("Everything"));
+    const std::string script =
+        std::string(R"({"method":"set)") + c.property + R"(","params":[")" + c.value + R"("],"id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str(), everything.get()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+    testsupport::Bytes link;
+    for (const auto& record : testsupport::SplitRecords(testsupport::StoredRecords(item.Handle, "Body")))
+      if (record.signature == 0xFF92) link = record.bytes;
+    ASSERT_GE(link.size(), kTextsAt);
+    EXPECT_EQ(testsupport::Bytes(link.begin() + kViewAt, link.begin() + kNoteAt), c.view);
+    EXPECT_EQ(testsupport::Bytes(link.begin() + kNoteAt, link.begin() + kTextsAt), c.note);
+  }
+}
+
+// Setters that refuse: a formula that does not compile (nothing written, the
+// hotspot keeps its action), a text that is no colour, the item.
+TEST_F(JSONScripts, SettersRefuseWhatTheyCannotSet) {
+  const char* formula = "@Prompt([Ok]; \"a\"; \"b\")";
+  ASSERT_EQ(chunk_->AppendHotspot("Action Formula", formula, uint16_t(std::strlen(formula)), nullptr, "Go", 2), 0);
+  std::unique_ptr<KavelRTChunk> hotspot(item_->DefineChunk("ActionHotspot 1"));
+  ASSERT_NE(hotspot, nullptr);
+  const testsupport::Bytes before = testsupport::StoredRecords(item_->Handle, "Body");
+  for (const char* request : {R"({"method":"setActionFormula","params":["@If("],"id":1})",
+                              R"({"method":"setHideFormula","params":["@If("],"id":1})"}) {
+    const std::string out = RunOnChunk(request, hotspot.get());
+    EXPECT_NE(out.find("\"code\": -32602"), std::string::npos) << request << out;
+    EXPECT_NE(out.find("(status 20017)"), std::string::npos) << request << out;
+  }
+  EXPECT_TRUE(testsupport::StoredRecords(item_->Handle, "Body") == before);
+  char text[128] = "";
+  hotspot->GetPropertyText("ActionFormula", text, sizeof text);
+  EXPECT_NE(std::string(text).find("@Prompt"), std::string::npos) << text;
+  EXPECT_NE(RunOnChunk(R"({"method":"setRTItem","params":["x"],"id":1})").find("(status 20015)"), std::string::npos);
 }
 
 TEST_F(JSONScripts, MethodsNotOfferedOverAScriptAnswerAnError) {

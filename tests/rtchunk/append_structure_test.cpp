@@ -254,7 +254,9 @@ TEST_F(AppendStructure, ItemCopyLendsItsSource) {
   const std::string path = db_.path();
   ASSERT_EQ(source.Connect("", path.c_str(), note_id_, "Body", 0, nullptr), 0);
   chunk->InsertRTItem(&source);
+  // The paragraph style is prepared at the end of the item, as for an append.
   EXPECT_EQ(One(kActionPrepareAppend).n[0], 3u);
+  EXPECT_EQ(One(kActionPrepareAppend).append_flag, 1u);
   const SentRequest copy = One(kActionAppendRTItem);
   EXPECT_EQ(copy.n[0], copy.pab_id);
   EXPECT_EQ(copy.n[1], 1u);

@@ -240,12 +240,14 @@ TEST_F(ChunkProperties, TextValuesAndFormulas) {
   r = One(kActionActionFormulaSet);
   EXPECT_GT(r.code.size(), 0u);
   EXPECT_EQ(r.n[1], r.code.size());
+  // A formula that does not compile is refused after the message: its text
+  // would take the place of the compiled formula in force.
   sent_.clear();
-  chunk->SetPropertyText("ActionFormula", "@If(", 0);
+  EXPECT_EQ(chunk->SetPropertyText("ActionFormula", "@If(", 0), 0);
   EXPECT_FALSE(Shown().empty());
   EXPECT_EQ(Shown().back().rfind("Tarno: ", 0), 0u);
-  r = One(kActionActionFormulaSet);
-  EXPECT_EQ(r.text1, "@If(");  // sent as text after the message
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(chunk->Error, kStatusMissingArgument);
 
   // The hide formula goes compiled, and a formula that does not compile
   // leaves the one in force alone.
@@ -259,6 +261,16 @@ TEST_F(ChunkProperties, TextValuesAndFormulas) {
   EXPECT_EQ(chunk->SetPropertyText("HideFormula", "@If(", 0), 0);
   EXPECT_FALSE(Shown().empty());
   EXPECT_TRUE(sent_.empty());
+}
+
+// A text that is no colour is refused: the cells would turn black.
+TEST_F(ChunkProperties, CellColourThatIsNoColourIsRefused) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->SetPropertyText("CellColor", "no such colour", 0), 0);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(chunk->Error, kStatusMissingArgument);
+  EXPECT_EQ(chunk->SetPropertyText("CellColor", "Red", 0), 1);
+  EXPECT_EQ(One(kActionSetCellColor).text1, "Red");
 }
 
 TEST_F(ChunkProperties, ActionFormulaReadsBackAsText) {

@@ -124,6 +124,10 @@ TEST_F(TextChanges, ReplaceTextWithJsonChecksItsArguments) {
   EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"{{name}}"}));
   KavelRTChunk unconnected(&session_, nullptr);
   EXPECT_EQ(unconnected.ReplaceTextWithJSON("{}", nullptr, nullptr), kStatusBadInput);
+  // An item that is not connected has nothing to replace in.
+  KavelRTItem loose(&session_);
+  KavelRTChunk on_loose(&session_, &loose);
+  EXPECT_EQ(on_loose.ReplaceTextWithJSON("{\"name\": \"x\"}", nullptr, nullptr), kStatusBadInput);
 }
 
 std::string Joined(const std::vector<Bytes>& records) {
@@ -215,6 +219,22 @@ TEST_F(TextChanges, ChangeDoclinksMatchesByIdAndStoresNoneAsABlank) {
             0);
   EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"all", "all"}));
   EXPECT_NE(session_.Globals->doclink_change.new_marks[kDoclinkComment], 'Y');
+}
+
+// A link value set as a property changes that value of every link of the
+// chunk and nothing else; the request is gone afterwards.
+TEST_F(TextChanges, LinkPropertiesRetargetEveryLink) {
+  UseRecords(TwoLinks());
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->SetPropertyText("LinkPopupText", "new", 0), 1);
+  EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"new", "new"}));
+  EXPECT_EQ(chunk->SetPropertyText("PopupText", "", 0), 1);
+  EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{" ", " "}));
+  // A replica ID of 15 digits stores nothing: the links keep their values.
+  const std::vector<Bytes> before = StoredRecords();
+  EXPECT_EQ(chunk->SetPropertyText("LinkReplicaID", "0123456789ABCDE", 0), 1);
+  EXPECT_EQ(StoredRecords(), before);
+  for (char mark : session_.Globals->doclink_change.new_marks) EXPECT_NE(mark, 'Y');
 }
 
 TEST_F(TextChanges, ReplicaIdTexts) {

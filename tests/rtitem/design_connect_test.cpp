@@ -161,6 +161,25 @@ TEST_F(DesignConnect, SecondElementInTheSameDatabase) {
   EXPECT_NE(item.ConnectFormBodyInDB(0, "Third", nullptr, "+U", "$Body"), 0);
 }
 
+// An item bound to a note the caller opened works in the caller's
+// database: the element's note becomes the item's own, while the caller's
+// note and database stay open for the caller.
+TEST_F(DesignConnect, AnElementInTheDatabaseOfTheCallersNote) {
+  const plat::NOTEID second = AddBodyNote(DesignKind::Subform, "Second");
+  const plat::NOTEHANDLE note = OpenNewNote({TextItem("Subject", "mine")});
+  {
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectBackend(note, "Body", 1), 0);
+    EXPECT_EQ(item.ConnectFormBodyInDB(0, "Second", nullptr, "+U", "$Body"), 0);
+    EXPECT_EQ(item.IsConnected, 1);
+    EXPECT_EQ(item.NoteID, second);
+    EXPECT_NE(item.Handle, note);
+    EXPECT_EQ(item.DatabaseHandle, db_.handle());
+  }
+  EXPECT_TRUE(plat::ItemIsPresent(note, "Subject", 7));
+  EXPECT_NE(db_.AddDocument({TextItem("Subject", "later")}), 0u);
+}
+
 // Records cached for the element's item belong to that item: a look-up
 // under another item name that fails leaves nothing that a later save
 // would write under the new name.

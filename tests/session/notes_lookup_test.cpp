@@ -492,6 +492,8 @@ TEST(UNIDText, ParsesByTheAcceptedForms) {
       {"{\"other\":1}", 1, 0, 1, 1, zero},
       {"{\"other\":1}", 0, 0, 1, 0, nullptr},
       {"{\"@unid\":12}", 0, 0, 1, 0, nullptr},
+      // A member that holds a text is the text read, an empty one too.
+      {"{\"@unid\":\"\"}", 1, 0, 1, 0, nullptr},
       {"{not json", 1, 1, 1, 0, nullptr},
   };
   for (const Case& c : cases) {
