@@ -16,7 +16,8 @@ inline constexpr int kSchemaVersion = 2;
 [[nodiscard]] STATUS CheckSchema(sqlite3* conn);
 // Adds the index of the notes by class when the file lacks it.
 [[nodiscard]] STATUS AddClassIndex(sqlite3* conn);
-// Connection settings applied on every open (WAL, foreign keys, busy wait).
+// Connection settings applied on every open (WAL, foreign keys, the wait
+// for a file that others hold).
 [[nodiscard]] STATUS ConfigureConnection(sqlite3* conn);
 
 }  // namespace plat::store
