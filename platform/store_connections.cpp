@@ -67,6 +67,15 @@ SharedConnection::~SharedConnection() {
   sqlite3_close_v2(conn);
 }
 
+void SharedConnection::CheckpointWrites() {
+  const int64_t changes = sqlite3_total_changes64(conn);
+  // inside a transaction another handle keeps open, the checkpoint waits for a later close
+  if (changes == checkpointed_changes || sqlite3_get_autocommit(conn) == 0) return;
+  // A reader that still needs the log keeps the rest of it there, as at a close.
+  if (sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+    checkpointed_changes = changes;
+}
+
 std::shared_ptr<SharedConnection> ShareConnection(const std::string& file, sqlite3* conn) {
   FileIdentity identity;
   (void)IdentifyFile(file, &identity);  // just opened: a file that went since is never found again

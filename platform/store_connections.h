@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,8 +46,14 @@ struct SharedConnection {
   StatementCache statements;
   std::string file;
   FileIdentity identity;  // of the file when the connection was opened
+  int64_t checkpointed_changes = 0;  // the connection's count of changed rows at its last checkpoint
   SharedConnection(sqlite3* c, std::string path, FileIdentity id)
       : conn(c), file(std::move(path)), identity(id) {}
+  // After rows were written since the last time: copies what the write-ahead
+  // log holds into the file as far as no reader needs it, as the close of
+  // the file's last connection would, so that a file whose handles are all
+  // closed holds what was written through them.
+  void CheckpointWrites();
   SharedConnection(const SharedConnection&) = delete;
   SharedConnection& operator=(const SharedConnection&) = delete;
   ~SharedConnection();
