@@ -34,7 +34,7 @@ void TrimIdle(Kept& kept) {
   });
 }
 
-Kept::iterator Find(Kept& kept, const std::string& file) {
+Kept::iterator FindKept(Kept& kept, const std::string& file) {
   return std::find_if(kept.begin(), kept.end(),
                       [&file](const std::shared_ptr<SharedConnection>& c) { return c->file == file; });
 }
@@ -81,7 +81,7 @@ std::shared_ptr<SharedConnection> ShareConnection(const std::string& file, sqlit
   (void)IdentifyFile(file, &identity);  // just opened: a file that went since is never found again
   auto shared = std::make_shared<SharedConnection>(conn, file, identity);
   Kept& kept = ThreadConnections();
-  if (auto found = Find(kept, file); found != kept.end()) kept.erase(found);
+  if (auto found = FindKept(kept, file); found != kept.end()) kept.erase(found);
   kept.insert(kept.begin(), shared);
   TrimIdle(kept);
   return shared;
@@ -89,7 +89,7 @@ std::shared_ptr<SharedConnection> ShareConnection(const std::string& file, sqlit
 
 std::shared_ptr<SharedConnection> OpenConnectionOf(const std::string& file, const FileIdentity& identity) {
   Kept& kept = ThreadConnections();
-  auto found = Find(kept, file);
+  auto found = FindKept(kept, file);
   if (found == kept.end()) return nullptr;
   std::shared_ptr<SharedConnection> connection = *found;
   kept.erase(found);
@@ -100,7 +100,7 @@ std::shared_ptr<SharedConnection> OpenConnectionOf(const std::string& file, cons
 
 void ForgetConnection(const std::string& file) {
   Kept& kept = ThreadConnections();
-  if (auto found = Find(kept, file); found != kept.end()) kept.erase(found);
+  if (auto found = FindKept(kept, file); found != kept.end()) kept.erase(found);
 }
 
 void CloseIdleConnections() { std::erase_if(ThreadConnections(), Idle); }
