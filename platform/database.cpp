@@ -114,22 +114,47 @@ void ConfigureSqlite() {
   return NOERROR;
 }
 
-[[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle, bool share) {
-  STATUS status = AddObjectTables(db->conn);
+// What every open adds to a file of an older layout.
+[[nodiscard]] STATUS CompleteLayout(sqlite3* conn) {
+  STATUS status = AddObjectTables(conn);
   if (status != NOERROR) return status;
   // A file that cannot take the index (read-only) is read without it: design
   // look-ups then walk every note.
-  (void)AddClassIndex(db->conn);
-  if (share) db->shared = ShareConnection(db->file_path, db->conn);
+  (void)AddClassIndex(conn);
+  return NOERROR;
+}
+
+[[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle, bool share) {
+  STATUS status = CompleteLayout(db->conn);
+  if (status != NOERROR) return status;
+  if (share) {
+    db->shared = ShareConnection(db->file_path, db->conn);
+    if (SchemaCookie(db->conn, &db->shared->schema_cookie) != NOERROR) db->shared->schema_cookie = -1;
+  }
   return AddHandle(std::move(db), handle);
 }
 
-// A handle on a file that another handle holds open: it shares that
-// handle's connection, whose file was checked when it was opened.
+// A kept connection's file as the connection's open left it, or checked
+// again when another connection changed its tables since.
+[[nodiscard]] STATUS RecheckLayout(SharedConnection& shared) {
+  int cookie = -1;
+  STATUS status = SchemaCookie(shared.conn, &cookie);
+  if (status != NOERROR || cookie == shared.schema_cookie) return status;
+  status = CheckSchema(shared.conn);
+  if (status == NOERROR) status = CompleteLayout(shared.conn);
+  if (status == NOERROR) status = SchemaCookie(shared.conn, &shared.schema_cookie);
+  return status;
+}
+
+// A handle on a file that this thread keeps a connection of: it shares that
+// connection, whose file was checked when it was opened (and again when
+// its tables changed since).
 [[nodiscard]] bool OpenSharedHandle(const DatabasePath& path, const FileIdentity& identity, DBHANDLE* handle,
                                     STATUS* status) {
   std::shared_ptr<SharedConnection> shared = OpenConnectionOf(path.file, identity);
   if (!shared) return false;
+  *status = RecheckLayout(*shared);
+  if (*status != NOERROR) return true;
   auto db = std::make_unique<Database>();
   db->path = path.relative;
   db->file_path = path.file;

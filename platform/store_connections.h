@@ -46,6 +46,7 @@ struct SharedConnection {
   StatementCache statements;
   std::string file;
   FileIdentity identity;  // of the file when the connection was opened
+  int schema_cookie = -1;  // SQLite's schema count when the file's layout was last checked
   int64_t checkpointed_changes = 0;  // the connection's count of changed rows at its last checkpoint
   SharedConnection(sqlite3* c, std::string path, FileIdentity id)
       : conn(c), file(std::move(path)), identity(id) {}

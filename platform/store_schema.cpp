@@ -170,6 +170,8 @@ static_assert(kApplicationId == 1416516401, "kCreateTables names the application
   return status;
 }
 
+[[nodiscard]] STATUS SchemaCookie(sqlite3* conn, int* cookie) { return PragmaInt(conn, "PRAGMA schema_version", cookie); }
+
 [[nodiscard]] STATUS AddClassIndex(sqlite3* conn) {
   // Only a file without it is written to, so an open takes no write lock.
   sqlite3_stmt* statement = nullptr;
