@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -46,12 +47,20 @@ CdStream BuildBody(size_t megabytes) {
   return out;
 }
 
-// One data directory and database for every stored body of the run.
+// One data directory and database for every stored body of the run, and
+// the databases of fixture bodies by file name.
 struct BodyStore {
   testsupport::TempDataDir dir{"tarno_bench"};
   testsupport::TestDatabase db{dir.File("bodies.nsf")};
   std::map<size_t, std::unique_ptr<StoredBody>> bodies;
+  std::map<std::string, std::pair<std::unique_ptr<testsupport::TestDatabase>, StoredBodies>> fixture_bodies;
 };
+
+// Item names compare without case.
+bool IsBody(std::string item_name) {
+  for (char& ch : item_name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return item_name == "body" || item_name == "$body";
+}
 
 BodyStore& Store() {
   static BodyStore store;
@@ -102,6 +111,55 @@ const StoredBody& StoredRealBody(size_t megabytes) {
       {plat::NOTE_CLASS_DOCUMENT, testsupport::CompositeItems("Body", records, kMaxStoredItem - 2)});
   StoreAsWrittenBack(*body);
   return *store.bodies.emplace(megabytes, std::move(body)).first->second;
+}
+
+const StoredBodies& StoredFixtureBodies(const std::string& file_name) {
+  auto& stored = Store().fixture_bodies;
+  auto found = stored.find(file_name);
+  if (found != stored.end()) return found->second.second;
+  auto db = std::make_unique<testsupport::TestDatabase>(Store().dir.File(file_name));
+  StoredBodies bodies;
+  bodies.database = db->path();
+  for (const auto& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    if (!IsBody(composite.item_name)) continue;
+    CdStream records;
+    AddRecords(composite.records, records);
+    bodies.bytes += records.Records().size();
+    bodies.ids.push_back(db->AddNote(
+        {plat::NOTE_CLASS_DOCUMENT, testsupport::CompositeItems("Body", records, kMaxStoredItem - 2)}));
+  }
+  return stored.emplace(file_name, std::make_pair(std::move(db), std::move(bodies))).first->second.second;
+}
+
+int ConnectAndRender(RAZAviZiredod& session, const std::string& database, const std::vector<plat::NOTEID>& ids,
+                     std::FILE* file) {
+  int failed = 0;
+  for (const plat::NOTEID id : ids) {
+    std::rewind(file);
+    KavelRTItem item(&session);
+    KavelRTChunk* chunk = item.Connect("", database.c_str(), id, "Body", 0, "") == 0 && item.IsConnected
+                              ? item.DefineChunk("Everything")
+                              : nullptr;
+    char* text = chunk ? chunk->GenerateHTML(nullptr, "HTML", "", 0, nullptr, file, nullptr, nullptr, nullptr)
+                       : nullptr;
+    if (text) session.KavelDeallocPtr(text);
+    failed += !chunk || chunk->Status != 0;
+  }
+  return failed;
+}
+
+int ConnectLoadAndCommit(RAZAviZiredod& session, const std::string& database, const std::vector<plat::NOTEID>& ids) {
+  int failed = 0;
+  for (const plat::NOTEID id : ids) {
+    KavelRTItem item(&session);
+    if (item.Connect("", database.c_str(), id, "Body", 0, "") != 0 || !item.IsConnected || !item.Backend) {
+      ++failed;
+      continue;
+    }
+    item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+    failed += item.Commit() != 0;
+  }
+  return failed;
 }
 
 LoadedBody::LoadedBody(const StoredBody& body, RAZAviZiredod* session)

@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "tests/support/cd_stream.h"
@@ -43,6 +45,29 @@ struct StoredBody {
   size_t bytes = 0;      // bytes of records
 };
 const StoredBody& StoredRealBody(size_t megabytes);
+
+// Every fixture body (each composite value named "Body" or "$Body") stored
+// as the "Body" of a document of its own, in a database of the given file
+// name in the benchmarks' data directory, made once per name. Empty without
+// fixtures.
+struct StoredBodies {
+  std::string database;  // path to pass to KavelRTItem::Connect
+  std::vector<plat::NOTEID> ids;
+  size_t bytes = 0;      // bytes of records, all bodies together
+};
+const StoredBodies& StoredFixtureBodies(const std::string& file_name);
+
+// Connects an item to the "Body" of each note in turn and renders it as
+// HTML into `file` (rewound first), as `tarno render` does for one
+// document; the bodies that did not connect or render. Not inlined, so
+// that a profile can single it out.
+[[gnu::noinline]] int ConnectAndRender(RAZAviZiredod& session, const std::string& database,
+                                       const std::vector<plat::NOTEID>& ids, std::FILE* file);
+// Connects an item to the "Body" of each note in turn, loads its records
+// and commits them into the open note: the least a host does with a body;
+// the bodies that failed.
+[[gnu::noinline]] int ConnectLoadAndCommit(RAZAviZiredod& session, const std::string& database,
+                                           const std::vector<plat::NOTEID>& ids);
 
 // A session of its own with an item connected to a stored body (the store
 // is read here), its records loaded and kept: edits stay in memory. The

@@ -72,6 +72,18 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
   return NOERROR;
 }
 
+// SQLite starts without its memory statistics, which nothing here reads:
+// they would take a process-wide mutex on every allocation of every
+// connection. Set once, before the first connection starts SQLite.
+void ConfigureSqlite() {
+  static const bool configured = [] {
+    // an SQLite that another part of the process started already keeps its settings
+    (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 // Every connection is used by the thread that opened it (its handles belong
 // to that thread; store_connections.h), one call at a time, so it is opened
 // without a mutex of its own (SQLite's multi-thread mode) and with a private
@@ -83,6 +95,7 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
   db->path = path.relative;
   db->file_path = path.file;
   assert(sqlite3_threadsafe() != 0);
+  ConfigureSqlite();
   flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
   int rc = sqlite3_open_v2(path.file.c_str(), &db->conn, flags, nullptr);
   if (rc != SQLITE_OK) return SqlStatus(rc);
@@ -101,21 +114,47 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
   return NOERROR;
 }
 
-[[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle, bool share) {
-  STATUS status = AddObjectTables(db->conn);
+// What every open adds to a file of an older layout.
+[[nodiscard]] STATUS CompleteLayout(sqlite3* conn) {
+  STATUS status = AddObjectTables(conn);
   if (status != NOERROR) return status;
   // A file that cannot take the index (read-only) is read without it: design
   // look-ups then walk every note.
-  (void)AddClassIndex(db->conn);
-  if (share) db->shared = ShareConnection(db->file_path, db->conn);
+  (void)AddClassIndex(conn);
+  return NOERROR;
+}
+
+[[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle, bool share) {
+  STATUS status = CompleteLayout(db->conn);
+  if (status != NOERROR) return status;
+  if (share) {
+    db->shared = ShareConnection(db->file_path, db->conn);
+    if (SchemaCookie(db->conn, &db->shared->schema_cookie) != NOERROR) db->shared->schema_cookie = -1;
+  }
   return AddHandle(std::move(db), handle);
 }
 
-// A handle on a file that another handle holds open: it shares that
-// handle's connection, whose file was checked when it was opened.
-[[nodiscard]] bool OpenSharedHandle(const DatabasePath& path, DBHANDLE* handle, STATUS* status) {
-  std::shared_ptr<SharedConnection> shared = OpenConnectionOf(path.file);
+// A kept connection's file as the connection's open left it, or checked
+// again when another connection changed its tables since.
+[[nodiscard]] STATUS RecheckLayout(SharedConnection& shared) {
+  int cookie = -1;
+  STATUS status = SchemaCookie(shared.conn, &cookie);
+  if (status != NOERROR || cookie == shared.schema_cookie) return status;
+  status = CheckSchema(shared.conn);
+  if (status == NOERROR) status = CompleteLayout(shared.conn);
+  if (status == NOERROR) status = SchemaCookie(shared.conn, &shared.schema_cookie);
+  return status;
+}
+
+// A handle on a file that this thread keeps a connection of: it shares that
+// connection, whose file was checked when it was opened (and again when
+// its tables changed since).
+[[nodiscard]] bool OpenSharedHandle(const DatabasePath& path, const FileIdentity& identity, DBHANDLE* handle,
+                                    STATUS* status) {
+  std::shared_ptr<SharedConnection> shared = OpenConnectionOf(path.file, identity);
   if (!shared) return false;
+  *status = RecheckLayout(*shared);
+  if (*status != NOERROR) return true;
   auto db = std::make_unique<Database>();
   db->path = path.relative;
   db->file_path = path.file;
@@ -171,9 +210,9 @@ using namespace store;
   DatabasePath resolved;
   STATUS status = ResolveDatabasePath(path, &resolved);
   if (status != NOERROR) return status;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(resolved.file, error)) return ERR_NO_SUCH_DATABASE;
-  if (OpenSharedHandle(resolved, db, &status)) return status;
+  FileIdentity identity;
+  if (!IdentifyFile(resolved.file, &identity)) return ERR_NO_SUCH_DATABASE;
+  if (OpenSharedHandle(resolved, identity, db, &status)) return status;
   status = CheckFileHeader(resolved.file);
   if (status != NOERROR) return status;
   std::unique_ptr<Database> database;
@@ -214,6 +253,8 @@ STATUS DbClose(DBHANDLE db) {
   return NOERROR;
 }
 
+void DbCloseIdleConnections() { CloseIdleConnections(); }
+
 [[nodiscard]] STATUS DbReopen(DBHANDLE db, DBHANDLE* reopened) {
   if (reopened == nullptr) return ERR_BAD_ARGUMENT;
   *reopened = 0;
@@ -235,6 +276,7 @@ STATUS DbClose(DBHANDLE db) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(resolved.file, error)) return ERR_NO_SUCH_DATABASE;
   if (FileIsOpen(resolved.file)) return ERR_DB_BUSY;
+  ForgetConnection(resolved.file);  // closed before its files go
   char magic[16] = {};
   std::ifstream(resolved.file, std::ios::binary).read(magic, sizeof magic);
   if (std::memcmp(magic, "SQLite format 3", 16) != 0) return ERR_CORRUPT_DATABASE;

@@ -20,6 +20,11 @@ namespace plat {
 [[nodiscard]] STATUS DbOpen(const char* path, DBHANDLE* db);
 [[nodiscard]] STATUS DbCreate(const char* path, const char* title, DBHANDLE* db);  // ERR_EXISTS when present
 STATUS DbClose(DBHANDLE db);  // also frees the full-text searches bound to it
+// Closes the calling thread's database connections that no handle holds:
+// a thread keeps the few it used last open after their last handle closed,
+// for the next open of their files, until it ends or this is called (a
+// session calls it as it ends).
+void DbCloseIdleConnections();
 // A second handle on the database of `db` (the first stays open), as a
 // thread that may not use another thread's handle needs.
 [[nodiscard]] STATUS DbReopen(DBHANDLE db, DBHANDLE* reopened);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,16 +37,33 @@ bool SameName(const char* a, size_t a_len, const char* b, size_t b_len) {
   return true;
 }
 
+// One thread's copy of notes.ini. A thread reads the file on its own and
+// looks at it again at most once a second, so that settings looked up while
+// rendering (fonts, paths, the debug level) cost no lock and no file system
+// call; a file changed by another process is seen within a second, and one
+// written here (EnvSetString, EnvReload) at once by every thread.
 struct IniFile {
   std::string path;
   bool loaded = false;
   struct timespec mtime {};
   off_t size = 0;
   std::vector<std::pair<std::string, std::string>> entries;
+  uint64_t generation = 0;  // of the last reading
+  std::chrono::steady_clock::time_point checked;
 };
 
-std::mutex g_mutex;
-IniFile g_ini;
+constexpr std::chrono::seconds kCheckInterval{1};
+
+// Serializes the writers of the file; readers take no lock.
+std::mutex g_write_mutex;
+// Counts the writes and reloads asked for here: a copy of another count is
+// read again.
+std::atomic<uint64_t> g_generation{1};
+
+IniFile& ThreadIni() {
+  thread_local IniFile ini;
+  return ini;
+}
 
 std::string IniPath() { return (std::filesystem::path(DataDirectory()) / "notes.ini").string(); }
 
@@ -73,26 +92,35 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-// Reloads notes.ini when its path, time or size changed. Caller holds g_mutex.
-void RefreshIni() {
+// Reads notes.ini again when its path, time or size changed, or a write or
+// reload was asked for since it was read; looks at the file at most once a
+// second otherwise.
+const IniFile& CurrentIni() {
+  IniFile& ini = ThreadIni();
   const std::string path = IniPath();
+  const uint64_t generation = g_generation.load(std::memory_order_acquire);
+  const auto now = std::chrono::steady_clock::now();
+  const bool same_reading = ini.generation == generation && ini.path == path;
+  if (same_reading && now - ini.checked < kCheckInterval) return ini;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (g_ini.loaded && g_ini.path == path && exists &&
-      g_ini.mtime.tv_sec == st.st_mtim.tv_sec && g_ini.mtime.tv_nsec == st.st_mtim.tv_nsec &&
-      g_ini.size == st.st_size) {
-    return;
-  }
-  g_ini = IniFile{};
-  g_ini.path = path;
-  g_ini.loaded = exists;
-  if (!exists) return;
-  g_ini.mtime = st.st_mtim;
-  g_ini.size = st.st_size;
+  ini.checked = now;
+  if (same_reading && ini.loaded == exists &&
+      (!exists || (ini.mtime.tv_sec == st.st_mtim.tv_sec && ini.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+                   ini.size == st.st_size)))
+    return ini;
+  ini.path = path;
+  ini.generation = generation;
+  ini.loaded = exists;
+  ini.mtime = exists ? st.st_mtim : timespec{};
+  ini.size = exists ? st.st_size : 0;
+  ini.entries.clear();
+  if (!exists) return ini;
   for (const auto& line : ReadLines(path)) {
     std::string name, value;
-    if (SplitLine(line, &name, &value)) g_ini.entries.emplace_back(name, value);
+    if (SplitLine(line, &name, &value)) ini.entries.emplace_back(name, value);
   }
+  return ini;
 }
 
 bool FromProcess(const char* name, std::string* value) {
@@ -114,10 +142,8 @@ bool FromProcess(const char* name, std::string* value) {
 bool Lookup(const char* name, std::string* value) {
   if (name == nullptr || *name == '\0') return false;
   if (FromProcess(name, value)) return true;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  RefreshIni();
   const size_t len = std::strlen(name);
-  for (const auto& [key, val] : g_ini.entries) {
+  for (const auto& [key, val] : CurrentIni().entries) {
     if (SameName(key.data(), key.size(), name, len)) {
       *value = val;
       return true;
@@ -184,7 +210,7 @@ long EnvGetLong(const char* name) {
   if (!ValidName(name) || (value != nullptr && std::strpbrk(value, "\r\n") != nullptr)) {
     return ERR_BAD_ARGUMENT;
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_write_mutex);
   const std::string path = IniPath();
   std::vector<std::string> lines = ReadLines(path);
   if (lines.empty()) lines.push_back("[Notes]");
@@ -202,13 +228,10 @@ long EnvGetLong(const char* name) {
   }
   if (!placed && value != nullptr) out.push_back(new_line);
   const STATUS status = ReplaceFile(path, out);
-  g_ini.loaded = false;
+  g_generation.fetch_add(1, std::memory_order_release);
   return status;
 }
 
-void EnvReload() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_ini = IniFile{};
-}
+void EnvReload() { g_generation.fetch_add(1, std::memory_order_release); }
 
 }  // namespace plat

@@ -7,7 +7,9 @@ namespace plat {
 
 // Settings: notes.ini in the data directory (name=value lines), overridden by
 // process environment variables of the same name. Names compare without case.
-// The file is read again when its path, time or size changes.
+// Each thread reads the file on its own, again when its path changes, and
+// when its time or size changed, which it looks at most once a second; a
+// write through EnvSetString, or EnvReload, is seen by every thread at once.
 // EnvGetString copies the value cut to size-1 bytes and terminated (an empty
 // text when absent).
 bool EnvGetString(const char* name, char* buf, size_t size);  // false when absent
@@ -20,7 +22,7 @@ long EnvGetLong(const char* name);
 // break; ERR_IO when the file cannot be written. A process environment
 // variable of the name still wins over the file.
 [[nodiscard]] STATUS EnvSetString(const char* name, const char* value);
-void EnvReload();  // forget cached notes.ini contents
+void EnvReload();  // every thread reads notes.ini again at its next look-up
 
 // The log: one line per entry, "YYYY-MM-DD hh:mm:ss [status] text" (local
 // time, the status in decimal, line breaks in the text turned into blanks),

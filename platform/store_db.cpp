@@ -12,7 +12,10 @@ Database::~Database() {
   // connection of its own; the handles that share the file go on.
   if (bulk_write && conn != nullptr && sqlite3_get_autocommit(conn) == 0)
     (void)SqlExec(conn, "ROLLBACK");
-  if (shared) return;  // the last handle of the file closes the connection
+  if (shared) {  // the connection closes with its last holder
+    shared->CheckpointWrites();
+    return;
+  }
   if (conn != nullptr) sqlite3_close_v2(conn);
 }
 

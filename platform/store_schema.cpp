@@ -53,6 +53,7 @@
 #include "platform/store_schema.h"
 
 #include "platform/status.h"
+#include "platform/store_busy.h"
 #include "platform/store_db.h"
 
 namespace plat::store {
@@ -130,7 +131,7 @@ static_assert(kApplicationId == 1416516401, "kCreateTables names the application
 }  // namespace
 
 [[nodiscard]] STATUS ConfigureConnection(sqlite3* conn) {
-  sqlite3_busy_timeout(conn, 2000);
+  WaitWhileOthersWrite(conn);
   sqlite3_extended_result_codes(conn, 1);
   STATUS status = SqlExec(conn, "PRAGMA foreign_keys = ON");
   if (status != NOERROR) return status;
@@ -168,6 +169,8 @@ static_assert(kApplicationId == 1416516401, "kCreateTables names the application
   if (status != NOERROR) (void)SqlExec(conn, "ROLLBACK");
   return status;
 }
+
+[[nodiscard]] STATUS SchemaCookie(sqlite3* conn, int* cookie) { return PragmaInt(conn, "PRAGMA schema_version", cookie); }
 
 [[nodiscard]] STATUS AddClassIndex(sqlite3* conn) {
   // Only a file without it is written to, so an open takes no write lock.

@@ -14,9 +14,13 @@ inline constexpr int kSchemaVersion = 2;
 // Checks that an opened file is one of ours, of a version this code reads;
 // a file of version 1 is upgraded.
 [[nodiscard]] STATUS CheckSchema(sqlite3* conn);
+// SQLite's count of the file's schema changes, which any connection's
+// change of a table or index moves on.
+[[nodiscard]] STATUS SchemaCookie(sqlite3* conn, int* cookie);
 // Adds the index of the notes by class when the file lacks it.
 [[nodiscard]] STATUS AddClassIndex(sqlite3* conn);
-// Connection settings applied on every open (WAL, foreign keys, busy wait).
+// Connection settings applied on every open (WAL, foreign keys, the wait
+// for a file that others hold).
 [[nodiscard]] STATUS ConfigureConnection(sqlite3* conn);
 
 }  // namespace plat::store

@@ -143,17 +143,24 @@ struct placed_definition {
   uint32_t place;
 };
 
+// The tables indexed by definition ID reach only as far as the highest ID
+// the body uses, not over every ID there could be.
 struct list_survey {
-  std::vector<uint32_t> last_reference = std::vector<uint32_t>(size_t(UINT16_MAX) + 1, 0);
+  std::vector<uint32_t> last_reference;
   std::vector<placed_definition> definitions;
   std::vector<cdrecord_info*> naming;
+  void Referenced(uint16_t id, uint32_t place) {
+    if (id >= last_reference.size()) last_reference.resize(size_t(id) + 1, 0);
+    last_reference[id] = place;
+  }
+  uint32_t LastReference(uint16_t id) const { return id < last_reference.size() ? last_reference[id] : 0; }
 };
 
 // One record of the walk, at its place.
 void NoteRecord(cdrecord_info* r, uint32_t place, hidden_ids* hidden, list_survey* survey) {
   switch (r->record_type) {
     case kSigPabReference:
-      if (r->record_length >= kPabRefId + 2) survey->last_reference[ReadWord(r->data + kPabRefId)] = place;
+      if (r->record_length >= kPabRefId + 2) survey->Referenced(ReadWord(r->data + kPabRefId), place);
       survey->naming.push_back(r);
       break;
     case kSigHideFormula:
@@ -195,9 +202,16 @@ const consolidation_survey* ValidSurvey(const render_info* c, const rtbody_info*
   return s && s->complete && list && s->list == list && s->generation == RecordsGeneration() ? s : nullptr;
 }
 
-// A set of definition IDs.
+// A set of definition IDs below a bound.
 using id_set = std::vector<bool>;
-id_set NoIds() { return id_set(size_t(UINT16_MAX) + 1, false); }
+id_set NoIds(size_t bound) { return id_set(bound, false); }
+
+// One more than the highest ID of the surveyed definitions.
+size_t DefinitionIdBound(const list_survey& survey) {
+  size_t bound = 1;
+  for (const placed_definition& d : survey.definitions) bound = std::max<size_t>(bound, size_t(DefinitionId(d.node)) + 1);
+  return bound;
+}
 
 void FreeDefinitionList(RAZAviZiredod* session, render_info* c) {
   TARNO_FREE(session, c->ConsolidatedDefs);
@@ -205,11 +219,12 @@ void FreeDefinitionList(RAZAviZiredod* session, render_info* c) {
   c->ConsolidatedDefCount = 0;
 }
 
+// The list is read only up to its count.
 cdrecord_info** TakeListBlock(RAZAviZiredod* session) {
-  void* block = TARNO_ALLOC(session, kListBlockSize, 1);
+  void* block = TARNO_ALLOC(session, kListBlockSize, 0);
   if (!block) {
     KavelFreeUpExcess(session, 1, 4096);
-    block = TARNO_ALLOC(session, kListBlockSize, 1);
+    block = TARNO_ALLOC(session, kListBlockSize, 0);
   }
   return static_cast<cdrecord_info**>(block);
 }
@@ -224,7 +239,7 @@ void Enter(render_info* c, uint16_t from, uint16_t to, id_set* in_table) {
 
 // Each listed definition not yet in the table stands for the later ones
 // equivalent to it. The definitions are read once, not once per pair.
-void Group(render_info* c, const hidden_ids& hidden, bool respect_hidden) {
+void Group(render_info* c, const hidden_ids& hidden, bool respect_hidden, size_t id_bound) {
   const uint16_t count = c->ConsolidatedDefCount;
   std::vector<uint16_t> ids(count);
   std::vector<definition_view> views;
@@ -233,7 +248,7 @@ void Group(render_info* c, const hidden_ids& hidden, bool respect_hidden) {
     ids[i] = DefinitionId(c->ConsolidatedDefs[i]);
     views.emplace_back(c->ConsolidatedDefs[i]);
   }
-  id_set in_table = NoIds();
+  id_set in_table = NoIds(id_bound);
   for (uint16_t i = 0; i < count; ++i) {
     const uint16_t id = ids[i];
     if (in_table[id]) continue;
@@ -326,11 +341,12 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
 
   // The definitions referenced after them, in list order, until the list is
   // full; one of each ID.
-  id_set listed = NoIds();
+  const size_t id_bound = DefinitionIdBound(survey);
+  id_set listed = NoIds(id_bound);
   for (const placed_definition& d : survey.definitions) {
     if (c->ConsolidatedDefCount >= kListCapacity) break;
     const uint16_t id = DefinitionId(d.node);
-    if (survey.last_reference[id] <= d.place || listed[id]) continue;
+    if (survey.LastReference(id) <= d.place || listed[id]) continue;
     listed[id] = true;
     c->ConsolidatedDefs[c->ConsolidatedDefCount++] = d.node;
   }
@@ -342,8 +358,9 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   TARNO_FREE(session, c->RemapFromIds);
   TARNO_FREE(session, c->RemapToIds);
   const uint32_t bytes = 2u * c->ConsolidatedDefCount;
-  c->RemapFromIds = static_cast<uint16_t*>(TARNO_ALLOC(session, bytes, 1));
-  c->RemapToIds = static_cast<uint16_t*>(TARNO_ALLOC(session, bytes, 1));
+  // read only up to RemapCount
+  c->RemapFromIds = static_cast<uint16_t*>(TARNO_ALLOC(session, bytes, 0));
+  c->RemapToIds = static_cast<uint16_t*>(TARNO_ALLOC(session, bytes, 0));
   if (!c->RemapFromIds || !c->RemapToIds) {
     TARNO_FREE(session, c->RemapFromIds);
     TARNO_FREE(session, c->RemapToIds);
@@ -351,7 +368,7 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
     FreeDefinitionList(session, c);
     return kStatusOutOfMemory;
   }
-  Group(c, hidden, (c->OptionFlagsB & genopt::RespectHiddenFormulas) != 0);
+  Group(c, hidden, (c->OptionFlagsB & genopt::RespectHiddenFormulas) != 0, id_bound);
   // Without room to log the edits the records are rewritten all the same,
   // and the run lets the item load them again.
   (void)ReserveEdits(session, c, 2 * survey.naming.size());

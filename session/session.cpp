@@ -7,6 +7,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/database.h"
 #include "session/collection_services.h"
 #include "session/generation_cache_hook.h"
 #include "session/globals.h"
@@ -74,19 +75,23 @@ RAZAviZiredod::~RAZAviZiredod() {
     RemoveFromCOLLList(collection);
     CollectionCalls().DeleteCollection(collection);
   }
-  if (!Globals) return;
-  if (Globals->SessionPackage) {
-    ClosePackage(Globals->SessionPackage);
-    Globals->SessionPackage = nullptr;
+  if (Globals) {
+    if (Globals->SessionPackage) {
+      ClosePackage(Globals->SessionPackage);
+      Globals->SessionPackage = nullptr;
+    }
+    CleanupCachedLinkMatching();
+    std::free(Globals->selected_note_ids);  // a keep list its caller did not free
+    Globals->selected_note_ids = nullptr;
+    CleanUpCachedStuff(nullptr);
+    ReleaseGenerationCache(this);
+    KavelDeallocateAll(this);
+    delete Globals;
+    Globals = nullptr;
   }
-  CleanupCachedLinkMatching();
-  std::free(Globals->selected_note_ids);  // a keep list its caller did not free
-  Globals->selected_note_ids = nullptr;
-  CleanUpCachedStuff(nullptr);
-  ReleaseGenerationCache(this);
-  KavelDeallocateAll(this);
-  delete Globals;
-  Globals = nullptr;
+  // The database connections the thread kept open for the session's next
+  // connect to their files.
+  plat::DbCloseIdleConnections();
 }
 
 void RAZAviZiredod::AddToRTITEMList(KavelRTItem* item) {

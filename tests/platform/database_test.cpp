@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "platform/database.h"
 #include "platform/note.h"
@@ -322,4 +327,82 @@ TEST_F(Database, AQueryInUseByAnotherHandleIsNotResetUnderIt) {
   store::Sql again(*store::GetDatabase(second), kNotes);
   EXPECT_EQ(again.Step(), SQLITE_ROW);
   EXPECT_EQ(DbClose(second), NOERROR);
+}
+
+// A thread keeps a database's connection open after its last handle closed,
+// for its next open of the file, until the thread ends or it is told to
+// close it (as a session does at its end). The last connection of a file
+// takes the file's write-ahead log with it as it closes.
+TEST_F(Database, AKeptConnectionClosesWithItsThreadOrWhenAsked) {
+  const std::string log = data_dir_ + "/kept.nsf-wal";
+  std::thread([&log] {
+    DBHANDLE db = 0;
+    ASSERT_EQ(DbCreate("kept.nsf", "Kept", &db), NOERROR);
+    ASSERT_EQ(DbSetTitle(db, "Changed"), NOERROR);
+    EXPECT_EQ(DbClose(db), NOERROR);
+    EXPECT_TRUE(std::filesystem::exists(log));
+  }).join();
+  EXPECT_FALSE(std::filesystem::exists(log));
+
+  DBHANDLE db = 0;
+  ASSERT_EQ(DbOpen("kept.nsf", &db), NOERROR);
+  ASSERT_EQ(DbSetTitle(db, "Again"), NOERROR);
+  EXPECT_EQ(DbClose(db), NOERROR);
+  EXPECT_TRUE(std::filesystem::exists(log));
+  DbCloseIdleConnections();
+  EXPECT_FALSE(std::filesystem::exists(log));
+  ASSERT_EQ(DbOpen("kept.nsf", &db), NOERROR);
+  DbInfo info;
+  ASSERT_EQ(DbGetInfo(db, &info), NOERROR);
+  EXPECT_STREQ(info.title, "Again");
+  EXPECT_EQ(DbClose(db), NOERROR);
+}
+
+// A file deleted behind the thread's back and made again under its name is
+// another database: the thread's kept connection of the old file is not
+// used for it, and closing that connection leaves the new file's log (and
+// what it holds) alone.
+TEST_F(Database, AFileMadeAgainUnderItsNameIsNotReadThroughTheOldConnection) {
+  const std::string file = data_dir_ + "/again.nsf";
+  DBHANDLE db = 0;
+  ASSERT_EQ(DbCreate("again.nsf", "Old", &db), NOERROR);
+  EXPECT_EQ(DbClose(db), NOERROR);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+
+  ASSERT_EQ(DbCreate("again.nsf", "New", &db), NOERROR);
+  ASSERT_EQ(DbSetTitle(db, "Newer"), NOERROR);
+  EXPECT_EQ(DbClose(db), NOERROR);
+  ASSERT_EQ(DbOpen("again.nsf", &db), NOERROR);
+  DbInfo info;
+  ASSERT_EQ(DbGetInfo(db, &info), NOERROR);
+  EXPECT_STREQ(info.title, "Newer");
+  EXPECT_EQ(DbClose(db), NOERROR);
+
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+  EXPECT_EQ(DbOpen("again.nsf", &db), ERR_NO_SUCH_DATABASE);
+}
+
+// A writer that holds the file for more than two seconds without writing
+// makes a call that needs to write give up: it answers that the database
+// is busy, and stores nothing.
+TEST_F(Database, AWriterHoldingTheFileTooLongMakesAWriteAnswerBusy) {
+  DBHANDLE db = CreateDb("held.nsf", "Before");
+  std::atomic<bool> holding{false}, answered{false};
+  std::thread holder([&] {
+    sqlite3* conn = nullptr;
+    EXPECT_EQ(sqlite3_open((data_dir_ + "/held.nsf").c_str(), &conn), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    holding = true;
+    for (int waited = 0; !answered && waited < 10000; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(conn);
+  });
+  while (!holding) std::this_thread::yield();
+  EXPECT_EQ(DbSetTitle(db, "After"), ERR_DB_BUSY);
+  answered = true;
+  holder.join();
+  DbInfo info;
+  ASSERT_EQ(DbGetInfo(db, &info), NOERROR);
+  EXPECT_STREQ(info.title, "Before");
 }

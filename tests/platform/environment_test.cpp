@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "fixture_notes.h"
 #include "platform/status.h"
@@ -95,6 +97,11 @@ TEST_F(Settings, FollowsTheFileAndTheDataDirectory) {
   EXPECT_EQ(ReadIni(), "[Notes]\nKitType=2\n");
   WriteIni("[Notes]\nKitType=17\n");  // changed behind our back
   EXPECT_EQ(EnvGetLong("KitType"), 17);
+  WriteIni("[Notes]\nKitType=18\n");  // seen within a second
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (EnvGetLong("KitType") != 18 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(EnvGetLong("KitType"), 18);
 
   const fs::path other = dir_ / "other";
   plat_test::ScopedEnv moved("NOTES_DATA_DIR", other.c_str());
@@ -103,6 +110,27 @@ TEST_F(Settings, FollowsTheFileAndTheDataDirectory) {
   EXPECT_EQ(EnvGetLong("KitType"), 4);
   EnvReload();
   EXPECT_EQ(EnvGetLong("KitType"), 4);
+}
+
+// Each thread keeps its own copy of the settings; a setting written on one
+// thread is what every other thread reads next.
+TEST_F(Settings, AWriteIsSeenByEveryThreadAtOnce) {
+  ASSERT_EQ(EnvSetString("KitType", "1"), NOERROR);
+  std::atomic<int> step{0};
+  long before = -1, after = -1;
+  std::thread reader([&] {
+    before = EnvGetLong("KitType");
+    step = 1;
+    while (step != 2) std::this_thread::yield();
+    after = EnvGetLong("KitType");
+  });
+  while (step != 1) std::this_thread::yield();
+  EXPECT_EQ(EnvSetString("KitType", "2"), NOERROR);
+  step = 2;
+  reader.join();
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 2);
+  EXPECT_EQ(EnvGetLong("KitType"), 2);
 }
 
 TEST_F(Settings, UnwritableFileGivesIoError) {

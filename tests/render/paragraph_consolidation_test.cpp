@@ -139,6 +139,27 @@ TEST(PabConsolidation, DefinitionsThatRenderAlikeAreGrouped) {
   }
 }
 
+// Definition IDs are words: a body may use any of them, the highest too,
+// and reference IDs that no definition has.
+TEST(PabConsolidation, IdsAnywhereInTheirRangeAreGrouped) {
+  ParagraphDefinition high;
+  high.id = 65535;
+  ParagraphDefinition low;
+  low.id = 7;
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(high)).Add(testsupport::PabDefinitionRecord(low));
+  for (const uint16_t id : {uint16_t(65535), uint16_t(7), uint16_t(40000)})
+    body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(id))
+        .Add(testsupport::TextRecord("text"));
+  for (const Learns learns : {Learns::kOwnWalk, Learns::kSurvey}) {
+    const Consolidation out = Consolidate(body, "", learns);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.listed, 2);
+    EXPECT_EQ(out.table, (Table{{65535, 65535}, {7, 65535}}));
+    EXPECT_EQ(out.references, (std::vector<uint16_t>{65535, 65535, 40000}));
+  }
+}
+
 TEST(PabConsolidation, OneReferencedDefinitionGivesNoTable) {
   ParagraphDefinition a;
   CdStream body;

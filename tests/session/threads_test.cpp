@@ -5,6 +5,10 @@
 // does.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +25,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/database.h"
 #include "platform/status.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/stored_records.h"
@@ -120,6 +125,70 @@ TEST_P(ThreadsOnOneFile, EachNoteHoldsEverySaveOfItsThreadAndNothingElse) {
     std::vector<std::string> expected{"start"};
     expected.insert(expected.end(), logs[k].saved.begin(), logs[k].saved.end());
     EXPECT_EQ(BodyTexts(db.handle(), notes[k]), expected);
+  }
+}
+
+// Another connection that writes to a file in transactions of 50 ms, a
+// moment apart, for three seconds: a busy host's other writers.
+class KeepsWriting {
+ public:
+  explicit KeepsWriting(const std::string& file) : thread_([this, file] { Write(file); }) {
+    while (!started_) std::this_thread::yield();
+  }
+  ~KeepsWriting() { thread_.join(); }
+  bool failed() const { return failed_; }
+
+ private:
+  void Write(const std::string& file) {
+    sqlite3* conn = nullptr;
+    failed_ = sqlite3_open(file.c_str(), &conn) != SQLITE_OK;
+    sqlite3_busy_timeout(conn, 10000);
+    failed_ = failed_ || sqlite3_exec(conn, "CREATE TABLE writer(x)", nullptr, nullptr, nullptr) != SQLITE_OK;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!failed_ && std::chrono::steady_clock::now() < end) {
+      failed_ = sqlite3_exec(conn, "BEGIN IMMEDIATE; INSERT INTO writer VALUES (1)", nullptr, nullptr, nullptr) !=
+                SQLITE_OK;
+      started_ = true;  // the file is held
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      failed_ = failed_ || sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    started_ = true;
+    sqlite3_close(conn);
+  }
+
+  std::atomic<bool> started_{false};
+  std::atomic<bool> failed_{false};
+  std::thread thread_;
+};
+
+// Saves into a file that other writers keep busy wait their turn: none
+// fails because others write.
+TEST_P(ThreadsOnOneFile, SavesWaitTheirTurnBehindWritersThatKeepWriting) {
+  const int count = GetParam();
+  constexpr int kRounds = 3;
+  TestDatabase db("busy.nsf");
+  std::vector<plat::NOTEID> notes;
+  for (int k = 0; k < count; ++k)
+    notes.push_back(db.AddDocument({TextItem("Subject", "s"), CompositeItem("Body", CdStream::TextParagraphs({"start"}))}));
+  char file[1024];
+  ASSERT_EQ(plat::DbGetFilePath(db.handle(), file, sizeof file), 0);
+  std::vector<ThreadLog> logs(count);
+  {
+    KeepsWriting writer(file);
+    RunTogether(count, [&](int k) {
+      RAZAviZiredod session;
+      for (int round = 0; round < kRounds; ++round)
+        AppendRound(session, db.path(), notes[k], "thread " + std::to_string(k) + " round " + std::to_string(round),
+                    logs[k]);
+    });
+    EXPECT_FALSE(writer.failed());
+  }
+  for (int k = 0; k < count; ++k) {
+    SCOPED_TRACE("thread " + std::to_string(k));
+    EXPECT_EQ(logs[k].failures, std::vector<std::string>{});
+    EXPECT_EQ(logs[k].busy, 0);
+    EXPECT_EQ(logs[k].saved.size(), size_t(kRounds));
   }
 }
 
