@@ -76,8 +76,9 @@ bool HasIconCaption(const render_info* c) {
 // icon for the extension).
 std::string IconPicture(render_info* c) {
   cdrecord_info* header = c->CurrentRecord ? c->CurrentRecord->next : nullptr;
-  if (!header || header->record_type != kSigImageHeader) return {};
-  const uint16_t type = ImageTypeOfData(header);
+  if (!header || header->record_type != kSigImageHeader || header->record_length < image_header::kType + 2)
+    return {};
+  const uint16_t type = ReadWord(header->data + image_header::kType);
   if (type != image_header::kGif && type != image_header::kJpeg) return {};
   std::string text(size_t{GetImageRecordEncodedLength(header, 0, 0)} + 1, '\0');
   text.resize(EncodeImageBase64(c->Session, text.data(), header, nullptr, 0, 0, nullptr));
