@@ -47,3 +47,9 @@ uint32_t ImageSegmentDataSize(const cdrecord_info* segment);
 // null at a text, paragraph or paragraph reference record first, or at the
 // end of the list.
 const cdrecord_info* FindPictureHeader(const cdrecord_info* node);
+
+// The image type of the picture whose image header (125) is given, as its
+// data shows it: image_header::kGif, kJpeg or kPng by the first bytes of its
+// image segments; the type the header stores when the data is none of them
+// (kJpeg for a record that is no image header).
+uint16_t ImageTypeOfData(const cdrecord_info* header);

@@ -298,10 +298,10 @@ std::string NoteGraphicHeaders(const mime_export& x, const std::string& subtype,
 }
 
 // One graphic part: the picture kind (and so the content ID the HTML part
-// names) is the image header's, the content type that of the data.
+// names) and the content type are those of the data.
 void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const graphic_data& d) {
   const std::string eol = kMimeEol;
-  const uint16_t type = d.header ? RecordWord(d.header, image_header::kType) : 1;
+  const uint16_t type = d.header ? ImageTypeOfData(d.header) : 1;
   const std::string subtype = d.icon.empty() ? Subtype(type) : "gif";
   const std::string content_id = GraphicContentId(x, graphic, type);
   const std::string headers = "Content-Type: image/" + subtype + eol + "Content-Transfer-Encoding: base64" + eol +

@@ -35,6 +35,7 @@ class zipentry {
     kListed = 1,   // taken from the central directory of a package being read
     kLoaded = 2,   // the entry's data is held
     kWritten = 8,  // added to the package being written
+    kScripted = 16,  // a content document that holds scripts, as its writer marked it
   };
 
   RAZAviZiredod* owner;  // whose pool supplies the name and the data
@@ -154,6 +155,12 @@ class zipstorage {
   // A new list of every named file of the central directory (the caller
   // stores it as the entry list); null for none.
   zipentry* ReadZipDirectory();
+  // Whether the list holds an entry of exactly that name (any case).
+  bool HoldsEntry(const char* name) const;
+  // Marks the entry of that name (any case) as holding scripts, listing it
+  // when it is not yet; whether it is so marked.
+  void MarkScripted(const char* name);
+  bool IsScripted(const char* name) const;
   // The entry the relative path names, or null. The path's separators are
   // turned into the list's own in place.
   zipentry* FindZipEntry(char* path);

@@ -47,6 +47,25 @@ bool EndsPath(const char* path, size_t path_length, const char* name) {
 
 }  // namespace
 
+bool zipstorage::HoldsEntry(const char* name) const {
+  zipentry* tail = nullptr;
+  return name && index->FindEntry(entries, name, &tail) != nullptr;
+}
+
+void zipstorage::MarkScripted(const char* name) {
+  if (!name) return;
+  zipentry* tail = nullptr;
+  // A page is marked while it renders, before its first block is written.
+  if (!index->FindEntry(entries, name, &tail) && RegisterZipEntry(name, nullptr, 0) != 0) return;
+  if (zipentry* entry = index->FindEntry(entries, name, &tail)) entry->flags = uint16_t(entry->flags | zipentry::kScripted);
+}
+
+bool zipstorage::IsScripted(const char* name) const {
+  zipentry* tail = nullptr;
+  const zipentry* entry = name ? index->FindEntry(entries, name, &tail) : nullptr;
+  return entry && (entry->flags & zipentry::kScripted);
+}
+
 zipentry* zipstorage::FindZipEntry(char* path) {
   if (!path) return nullptr;
   if (const char separator = ListSeparator(entries)) UseSeparator(path, separator);

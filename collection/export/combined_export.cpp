@@ -251,13 +251,6 @@ void ShowProgress(const char* message) {
   LogText(0, "%s", message);
 }
 
-// Tells the host that a document got no output, and why; the run's error
-// word says afterwards that some documents are missing.
-void ReportNotExported(KavelCollection* c, const std::string& unid, const std::string& reason) {
-  ShowProgress(("TARNO: Document " + unid + " not exported: " + reason).c_str());
-  c->Error = kStatusDocumentsNotExported;
-}
-
 // The marker text that opens one document on the combined page.
 std::string DocumentMarker(const combined_run& run, plat::DBHANDLE db, const std::string& unid, uint32_t n) {
   const char* s = run.closing.c_str();

@@ -22,6 +22,7 @@ struct epub_document {
   int level = 0;
   bool linked = false;    // added as a linked document
   bool written = false;   // its page is in the package
+  bool scripted = false;  // its page holds scripts
   collection_category* category = nullptr;
 
   bool HasUnid() const;
@@ -48,6 +49,7 @@ struct epub_book {
   bool threadmap = false;
   std::string theme;           // empty: no theme
   bool front = false, end = false;
+  bool front_scripted = false, end_scripted = false;
   std::vector<epub_document> documents;
   std::vector<epub_image> images;
   int32_t icons[4] = {};  // link icons the pages used: document, view, database, anchor

@@ -111,6 +111,9 @@ std::string ImageTypeOf(const std::string& name) {
   return dot == std::string::npos ? "gif" : name.substr(dot + 1);
 }
 
+// The manifest property of a page that holds scripts.
+std::string Scripted(bool scripted) { return scripted ? " properties=\"scripted\"" : ""; }
+
 std::string Without(const std::string& name, const char* prefix) {
   const size_t n = std::strlen(prefix);
   return name.compare(0, n, prefix) == 0 ? name.substr(n) : name;
@@ -295,7 +298,8 @@ void WriteEpubPackageDocument(epub_book& book) {
     spine.push_back("    <itemref idref=\"titlepage\"/>");
   }
   if (book.front) {
-    manifest.push_back("    <item href=\"xhtml/FrontPages.xhtml\" id=\"frontpages\" media-type=\"application/xhtml+xml\"/>");
+    manifest.push_back("    <item href=\"xhtml/FrontPages.xhtml\" id=\"frontpages\" media-type=\"application/xhtml+xml\"" +
+                       Scripted(book.front_scripted) + "/>");
     spine.push_back("    <itemref idref=\"frontpages\"/>");
   }
   const std::vector<const epub_document*> pages = Listed(book);
@@ -306,7 +310,7 @@ void WriteEpubPackageDocument(epub_book& book) {
   }
   for (size_t j = 1; j <= pages.size(); ++j) {
     manifest.push_back("    <item href=\"" + Without(pages[j - 1]->Page(), "EPUB/") + "\" id=\"html" + std::to_string(j) +
-                       "\" media-type=\"application/xhtml+xml\"/>");
+                       "\" media-type=\"application/xhtml+xml\"" + Scripted(pages[j - 1]->scripted) + "/>");
     spine.push_back("    <itemref idref=\"html" + std::to_string(j) + "\"/>");
     if (!contents_placed && book.contents_after == j) {
       ContentsBlock(book, manifest, spine);
@@ -318,7 +322,8 @@ void WriteEpubPackageDocument(epub_book& book) {
     manifest.push_back("    <item href=\"" + Without(kQuietNavigation, "EPUB/") +
                        "\" id=\"navigation\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>");
   if (book.end) {
-    manifest.push_back("    <item href=\"xhtml/EndPages.xhtml\" id=\"endpages\" media-type=\"application/xhtml+xml\"/>");
+    manifest.push_back("    <item href=\"xhtml/EndPages.xhtml\" id=\"endpages\" media-type=\"application/xhtml+xml\"" +
+                       Scripted(book.end_scripted) + "/>");
     spine.push_back("    <itemref idref=\"endpages\"/>");
   }
   for (const std::string& line : EpubIconItems(book)) manifest.push_back(line);

@@ -16,6 +16,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
 #include "collection/export/epub_book.h"
+#include "collection/export/export_text.h"
 #include "export/export.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -188,7 +189,7 @@ std::string ColourOption(const char* colour) {
 
 // A front or end page.
 void WriteOuterPage(epub_book& book, KavelRTItem* item, const char* entry, page_state& state,
-                    QueryLinkDataHandler query_link_data) {
+                    QueryLinkDataHandler query_link_data, bool* scripted) {
   if (!item || !item->IsConnected || !PrepareItem(item)) return;
   ScanItem(book, item, book.collection->CurrentSlot);
   char unid[kUNIDTextSize] = {};
@@ -201,16 +202,26 @@ void WriteOuterPage(epub_book& book, KavelRTItem* item, const char* entry, page_
   (void)plat::NoteGetHeader(item->Handle, plat::NOTE_OID, &oid);  // a zero ID names no document
   (void)item->Everything->GenerateHTMLToEPub(book.zip, entry, options.c_str(), uint16_t(options.size()), nullptr, nullptr,  // always empty: a page's failure is its own, the book goes on
                                              book.collection, query_link_data, book.icons, &book.collapse, nullptr, &oid, 0);
+  *scripted = book.zip->IsScripted(entry);
   book.written.insert(entry);
 }
 
-void ShowRenderFailure(const std::string& title, plat::STATUS status) {
+// The platform's text of a status, or its number when it has none.
+std::string TextOfStatus(plat::STATUS status) {
+  char error[512] = {};
+  (void)plat::StatusText(status, error, sizeof error);  // an unknown status leaves the text empty
+  return error[0] ? std::string(error) : "status " + std::to_string(status);
+}
+
+// Shows the failure and answers why the document gets no page.
+std::string ShowRenderFailure(const std::string& title, plat::STATUS status) {
   char error[512] = {};
   (void)plat::StatusText(status, error, sizeof error);  // an unknown status leaves the text empty
   std::string message = title.empty() ? "RenderWithForm: " : "RenderWithForm [" + title + "]: ";
   message += error;
   message.resize(std::min(message.size(), kMessageMost));
   ShowStatusMessage(message.c_str());
+  return "its form could not render it: " + TextOfStatus(status);
 }
 
 struct form_state {
@@ -221,15 +232,18 @@ struct form_state {
 };
 
 // The document rendered through its form into a new note's "Body"; the new
-// note, or 0 when the document gets no page.
+// note, or 0 when the document gets no page (`failure` says why).
 plat::NOTEHANDLE RenderThroughForm(epub_book& book, form_state& f, const page_state& pages, plat::NOTEHANDLE note,
-                                   const std::string& title) {
+                                   const std::string& title, std::string* failure) {
   KavelCollection* c = book.collection;
   plat::NOTEHANDLE rendered = 0;
-  if (plat::NoteCreate(c->DatabaseHandles[0], &rendered) != 0) return 0;
+  if (const plat::STATUS status = plat::NoteCreate(c->DatabaseHandles[0], &rendered)) {
+    *failure = "no note to render it into could be made: " + TextOfStatus(status);
+    return 0;
+  }
   plat::HCOMPOUNDTEXT text = 0;
   if (const plat::STATUS status = plat::CompoundTextCreate(rendered, "Body", &text)) {
-    ShowRenderFailure(title, status);
+    *failure = ShowRenderFailure(title, status);
     (void)plat::NoteClose(rendered);  // read only: the failure is shown above
     return 0;
   }
@@ -245,12 +259,13 @@ plat::NOTEHANDLE RenderThroughForm(epub_book& book, form_state& f, const page_st
   }
   plat::STATUS status = plat::CompoundTextAddRenderedNote(text, note, f.form, 0);
   if (status) {
-    ShowRenderFailure(title, status);
+    *failure = ShowRenderFailure(title, status);
     (void)plat::CompoundTextDiscard(text);  // a release after the failure shown above
     (void)plat::NoteClose(rendered);  // read only: the failure is shown above
     return 0;
   }
-  if (plat::CompoundTextClose(text) != 0) {
+  if (const plat::STATUS closed = plat::CompoundTextClose(text)) {
+    *failure = "its rendering could not be closed: " + TextOfStatus(closed);
     (void)plat::CompoundTextDiscard(text);  // a release after a failed close
     (void)plat::NoteClose(rendered);  // read only
     return 0;
@@ -276,11 +291,17 @@ bool BreakRequested() {
 bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_state& pages, uint32_t* count,
                    uint32_t interval, QueryLinkDataHandler query_link_data) {
   KavelCollection* c = book.collection;
-  if (!c->GetAvailableDatabase(&d.replica, 1)) return true;
+  if (!c->GetAvailableDatabase(&d.replica, 1) || !c->DatabaseHandles[c->CurrentSlot]) {
+    ReportNotExported(c, d.unid_text, "its database could not be opened");
+    return true;
+  }
   const uint16_t slot = c->CurrentSlot;
   const plat::DBHANDLE db = c->DatabaseHandles[slot];
   plat::NOTEHANDLE note = 0;
-  if (!db || plat::NoteOpenByUNID(db, &d.unid, 0, &note) != 0) return true;
+  if (const plat::STATUS status = plat::NoteOpenByUNID(db, &d.unid, 0, &note)) {
+    ReportNotExported(c, d.unid_text, "it could not be opened: " + TextOfStatus(status));
+    return true;
+  }
   ++*count;
   ReportProgress(book, *count, interval);
   if (*count % kBreakEvery == 0 && BreakRequested()) {
@@ -292,18 +313,23 @@ bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_
   plat::NOTEHANDLE rendered = 0;
   std::string options = book.options + pages.page_colour;
   bool connected = false;
+  std::string failure = "its rich text could not be read";
   if (f.on) {
-    rendered = RenderThroughForm(book, f, pages, note, d.title);
+    rendered = RenderThroughForm(book, f, pages, note, d.title, &failure);
     if (rendered && item->ConnectBackend(rendered, "Body", 0) == 0 && item->IsConnected) {
       item->EvalNoteHandle = note;
       options = f.options;
       connected = true;
     }
+  } else if (!plat::ItemIsPresent(note, "BodyEpub", 8) && !plat::ItemIsPresent(note, "Body", 4)) {
+    failure = "it has no Body item";
   } else {
     const char* name = plat::ItemIsPresent(note, "BodyEpub", 8) ? "BodyEpub" : "Body";
     connected = item->ConnectBackend(note, name, 0) == 0 && item->IsConnected;
   }
-  if (connected && PrepareItem(item.get())) {
+  if (!connected || !PrepareItem(item.get())) {
+    ReportNotExported(c, d.unid_text, failure);
+  } else {
     c->RaiseActOnResult(item.get());
     ScanItem(book, item.get(), slot);
     if (!book.icons[0] && !book.icons[1] && !book.icons[2] && !book.icons[3]) {
@@ -322,6 +348,7 @@ bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_
     (void)item->Everything->GenerateHTMLToEPub(book.zip, page.c_str(), options.c_str(), uint16_t(options.size()), nullptr,  // always empty: a page's failure is its own, the book goes on
                                                nullptr, c, query_link_data, book.icons, &book.collapse, nullptr, &oid,
                                                uint16_t(slot + 1));
+    d.scripted = book.zip->IsScripted(page.c_str());
     d.written = true;
     book.written.insert(page);
   }
@@ -329,6 +356,10 @@ bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_
   if (rendered) (void)plat::NoteClose(rendered);  // read only
   (void)plat::NoteClose(note);  // read only
   return true;
+}
+
+bool AnyChapter(const epub_book& book) {
+  return std::any_of(book.documents.begin(), book.documents.end(), [](const epub_document& d) { return d.written; });
 }
 
 // The cover from disk and the image resources the pages named, where the
@@ -403,7 +434,7 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
     // The book is written under a part name beside its path and takes the
     // path only once it is whole: a failed or interrupted run leaves no
     // partial book, and a book that stood there is kept.
-    bool opened = true;
+    bool opened = true, no_chapter = false;
     const plat::STATUS status = plat::WriteThroughPartFile(book.path.c_str(), kStatusBadInput,
                                                            [&](const char* part) -> plat::STATUS {
       zipstorage zip(Session);
@@ -416,17 +447,24 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
       page_state pages;
       if (front_pages && front_pages->IsConnected) {
         book.front = true;
-        WriteOuterPage(book, front_pages, "EPUB/xhtml/FrontPages.xhtml", pages, query_link_data);
+        WriteOuterPage(book, front_pages, "EPUB/xhtml/FrontPages.xhtml", pages, query_link_data, &book.front_scripted);
       }
       if (end_pages && end_pages->IsConnected) {
         book.end = true;
-        WriteOuterPage(book, end_pages, "EPUB/xhtml/EndPages.xhtml", pages, query_link_data);
+        WriteOuterPage(book, end_pages, "EPUB/xhtml/EndPages.xhtml", pages, query_link_data, &book.end_scripted);
       }
       book.front = book.written.count("EPUB/xhtml/FrontPages.xhtml") != 0;
       book.end = book.written.count("EPUB/xhtml/EndPages.xhtml") != 0;
       uint32_t count = 0;
       for (epub_document& d : book.documents)
         if (d.HasUnid() && !WriteDocument(book, d, form, pages, &count, interval, query_link_data)) break;
+      if (!AnyChapter(book)) {
+        // A book without a document's page is no book of the collection.
+        no_chapter = true;
+        (void)zip.CloseZipWriter();  // the part is removed
+        book.zip = nullptr;
+        return plat::STATUS(kStatusNotFound);
+      }
       WriteEpubContainer(book);
       WriteEpubStyleSheet(book);
       WriteCoverAndResources(book);
@@ -444,7 +482,11 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
     });
     CloseAllDatabases();
     if (opened) KavelFreeUpExcess(Session, 1, kPoolCutoff);
-    if (status) {
+    if (no_chapter) {
+      ShowStatusMessage("TARNO: The book was not written: none of the collection's documents got a page");
+      Status = kStatusNotFound;
+      Error = kStatusDocumentsNotExported;
+    } else if (status) {
       // Nothing written when the book could not be opened: said, not taken for a book.
       Status = uint16_t(status);
       Error = kStatusDependencyFailed;

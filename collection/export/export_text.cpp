@@ -112,3 +112,10 @@ uint32_t FormatUNIDList(const void* list, boundedtext_info* out, const char* sep
   }
   return out->length - start;
 }
+
+void ReportNotExported(KavelCollection* c, const std::string& unid, const std::string& reason) {
+  const std::string message = "TARNO: Document " + unid + " not exported: " + reason;
+  ShowStatusMessage(message.c_str());
+  LogText(0, "%s", message.c_str());
+  c->Error = kStatusDocumentsNotExported;
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 #include "session/session.h"
@@ -39,3 +40,6 @@ uint32_t PutReturnText(RAZAviZiredod* session, const char* text, uint32_t length
 // ID that does not fit whole with its separator ends the list there. The
 // length appended.
 uint32_t FormatUNIDList(const void* list, boundedtext_info* out, const char* separator);
+// Tells the host (and the log) that a document of an export got no output,
+// and why; the collection's error word then says that some are missing.
+void ReportNotExported(KavelCollection* c, const std::string& unid, const std::string& reason);

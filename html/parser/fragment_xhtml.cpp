@@ -109,7 +109,9 @@ void CutEndMark(std::string& xhtml) {
 
 }  // namespace
 
-bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml) {
+bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const PictureSourceCheck& pictures,
+                         xhtml5_findings* found) {
+  xhtml5_findings findings;
   xhtml.clear();
   if (fragment.empty()) return true;
   if (HtmlParserOperationRunning()) return false;
@@ -131,6 +133,7 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml) {
     input->lexer = lexer;
     lexer->error_output = nullptr;
     html_node* root = BuildDocumentTree(lexer);
+    MakeXhtml5Markup(root, pictures, &findings);
     HtmlFree(input);
     lexer->input = nullptr;
     // Printed in ASCII: every other character as a numeric reference.
@@ -147,6 +150,7 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml) {
     return false;
   }
   if (status) return false;
+  if (found) *found = findings;
   xhtml.assign(block.data(), out.used);
   CutBodyTags(xhtml, body_at, added_break);
   CutEndMark(xhtml);

@@ -7,6 +7,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
@@ -52,7 +53,7 @@ void Note(const render_info* c, picture_group* g, cdrecord_info* r, int log_impr
   switch (r->record_type) {
     case kSigImageHeader:
       g->image_header = r;
-      g->image_type = r->record_length >= image_header::kType + 2 ? ReadWord(r->data + image_header::kType) : 2;
+      g->image_type = ImageTypeOfData(r);
       break;
     case kSigBitmapHeader: g->bitmap_header = r; break;
     case kSigStorageLink: g->storage_link = r; break;

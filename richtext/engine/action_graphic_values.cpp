@@ -99,6 +99,11 @@ vr::Bytes ResourceName(const cdrecord_info* resource) {
 enum class ImageKind { kGif, kJpeg, kPng };
 ImageKind KindOfHeader(const cdrecord_info* header) {
   const uint16_t type = NodeWord(header, image_header::kType);
+  // Data that shows another kind than the header stores is of that kind.
+  const uint16_t shown = ImageTypeOfData(header);
+  if (shown != type) return shown == image_header::kJpeg ? ImageKind::kJpeg
+                            : shown == image_header::kPng ? ImageKind::kPng
+                                                          : ImageKind::kGif;
   if (type == image_header::kJpeg) return ImageKind::kJpeg;
   const cdrecord_info* next = NextNode(header);
   if (type != image_header::kGif && next && next->record_type == kSigImageExtension) return ImageKind::kPng;

@@ -58,7 +58,7 @@ bool HaveEpubCheck() {
 std::string EpubCheckFailures(const std::vector<std::string>& books, bool missing_resources = false) {
   std::string command;
   for (const std::string& book : books)
-    command += "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " + std::string(kEpubCheckJar) + " -q '" + book + "' & ";
+    command += "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " + std::string(kEpubCheckJar) + " -q '" + book + "' 2>&1 & ";
   const std::string out = Shell(command + "wait");
   std::string failures;
   std::istringstream lines(out);
@@ -112,6 +112,12 @@ class EpubBook : public CollectionFixture {
       out += (out.empty() ? "" : " ") + opf.substr(from, opf.find('"', from) - from);
     }
     return out;
+  }
+
+  // The UNID text of the i-th document added.
+  std::string UnidOf(size_t i) const {
+    const std::string page = Page(i);
+    return page.substr(11, 32);
   }
 
   // The page entry of the i-th document added.
@@ -456,8 +462,26 @@ TEST_F(EpubBook, DocumentsRenderThroughTheirForms) {
   }
   EXPECT_EQ(shown, 2u);
   EXPECT_EQ(Shell("unzip -l '" + book + "'").find(Page(2)), std::string::npos);
-  ASSERT_EQ(Messages().size(), 1u);
+  ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages()[0].rfind("RenderWithForm [C]: ", 0), 0u) << Messages()[0];
+  EXPECT_EQ(Messages()[1].rfind("TARNO: Document " + UnidOf(2) + " not exported: its form could not render it", 0), 0u)
+      << Messages()[1];
+  EXPECT_EQ(C()->Error, 20036);
+}
+
+// Documents whose forms are missing get no page, each said to the host; a
+// book without a document's page is not written and not taken for success.
+TEST_F(EpubBook, ABookWithoutAChapterIsAFailure) {
+  Fill({{TextItem("Subject", "A"), TextItem("Form", "Missing")}, {TextItem("Subject", "B"), TextItem("Form", "Missing")}});
+  Messages().clear();
+  const std::string book = Book("nochapter.epub", "");
+  EXPECT_EQ(C()->Status, 546);
+  EXPECT_EQ(C()->Error, 20036);
+  EXPECT_FALSE(std::ifstream(book).good());
+  size_t reported = 0;
+  for (const std::string& m : Messages())
+    for (size_t i = 0; i < 2; ++i) reported += m.rfind("TARNO: Document " + UnidOf(i) + " not exported: ", 0) == 0;
+  EXPECT_EQ(reported, 2u);
 }
 
 // Every fixture document as one book, through its own form with a
@@ -544,6 +568,43 @@ TEST_F(EpubBook, OwnMarkupAndPassThroughHtmlMakeAValidBook) {
     EXPECT_EQ(page.find(attribute), std::string::npos) << attribute << "\n" << page;
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
   EXPECT_EQ(EpubCheckFailures({book}, true), "");
+}
+
+
+// The text of a file of the test data folder.
+std::string TestData(const std::string& name) {
+  std::ifstream in(std::string(TARNO_SOURCE_DIR) + "/tests/collection/data/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A page of pass-through HTML 4 as documents hold it (tables with
+// presentational attributes, fonts, styles and scripts in the body, entity
+// names, pictures by name and as data, script URLs) makes a book that
+// epubcheck takes whole: the page is declared scripted, and the pictures
+// the package does not hold are left out and said to the host.
+TEST_F(EpubBook, Html4PassThroughMakesAValidBook) {
+  CdStream page = CdStream::TextParagraphs({"HTML 4"});
+  page.Add(testsupport::PassthruBeginRecord());
+  std::istringstream lines(TestData("html4_page.htm"));
+  for (std::string line; std::getline(lines, line);) {
+    page.Add(testsupport::TextRecord(line));
+    page.Add(testsupport::ParagraphRecord());
+  }
+  page.Add(testsupport::PassthruEndRecord());
+  Fill({{TextItem("Subject", "HTML 4"), CompositeItem("Body", page)}});
+  Messages().clear();
+  const std::string book = Book("html4.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  EXPECT_NE(Entry(book, "EPUB/content.opf").find(Page(0).substr(5) + "\" id=\"html1\" media-type=\"application/xhtml+xml\" "
+                                                                   "properties=\"scripted\""),
+            std::string::npos);
+  const std::string xhtml = Entry(book, Page(0));
+  EXPECT_NE(xhtml.find("data:image/gif;base64,"), std::string::npos) << xhtml;
+  size_t left_out = 0;
+  for (const std::string& m : Messages()) left_out += m.find("is not in the book; the page leaves it out") != std::string::npos;
+  EXPECT_EQ(left_out, 2u);
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
 }
 
 }  // namespace

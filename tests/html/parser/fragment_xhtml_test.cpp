@@ -2,6 +2,7 @@
 // caller's parser options stay as they were, and a refusal while the parser
 // is busy.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,78 @@ TEST(FragmentXhtml, CommentsComeBackInAscii) {
       {"w<!--[if x]>\xC3\xA9<![endif]-->y", "w<!--[if x]>&#233;<![endif]-->y"},
   };
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
+}
+
+// HTML 4 markup as documents hold it comes back as XHTML 5 readers take
+// it: presentational attributes and elements as CSS, head elements and
+// attributes without a CSS form dropped, URLs as URIs.
+TEST(FragmentXhtml, Html4MarkupComesBackAsXhtml5) {
+  const struct {
+    std::string html;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"<TABLE BORDER=2 CELLSPACING=3 CELLPADDING=4 BGCOLOR=#FFFFCC ALIGN=center WIDTH=\"100%\"><TR VALIGN=TOP>"
+       "<TD NOWRAP WIDTH=120 ALIGN=right BACKGROUND=bg.gif>x</TD></TR></TABLE>",
+       {"border=\"1\"", "border-width: 2px", "border-spacing: 3px", "padding: 4px", "background-color: #FFFFCC",
+        "margin-left: auto", "width: 100%", "vertical-align: top", "white-space: nowrap", "width: 120px",
+        "text-align: right", ">x</td>"},
+       {"cellspacing", "cellpadding", "bgcolor", "align=", "valign", "nowrap=", "width=", "border=\"2\"", "bg.gif"}},
+      {"<TABLE BORDER=0><TR><TD>x</TD></TR></TABLE>", {"<table>"}, {"border"}},
+      {"<FONT FACE=Arial SIZE=2 COLOR=red>x</FONT>", {"<span", "font-family: Arial", "color: red", "font-size", ">x</span>"},
+       {"<font", "face=", "size="}},
+      {"<CENTER>x</CENTER>", {"<div", "text-align: center"}, {"<center"}},
+      {"<STRIKE>a</STRIKE><TT>b</TT><BIG>c</BIG>", {"line-through", "monospace", "larger"}, {"<strike", "<tt", "<big"}},
+      {"<STYLE>p{color:red}</STYLE><META NAME=a CONTENT=b><LINK REL=stylesheet HREF=x.css>text",
+       {"text"}, {"<style", "<meta", "<link", "color:red"}},
+      {"<IMG SRC=\"a b.gif\" WIDTH=\"50%\" HEIGHT=10 BORDER=0 ALIGN=left HSPACE=4 NAME=pic>",
+       {"src=\"a%20b.gif\"", "height=\"10\"", "width: 50%", "border-style: none", "float: left", "margin-left: 4px"},
+       {"width=", "border=", "align=", "hspace", "name="}},
+      {"<A HREF=\"javascript:go( 'x y' )\" NAME=n>Go</A>", {"href=\"javascript:go(%20'x%20y'%20)\"", "name=\"n\""}, {}},
+      {"<HR NOSHADE SIZE=1>", {"height: 1px"}, {"noshade", "size="}},
+      {"<UL TYPE=square><LI>x</UL>", {"list-style-type: square"}, {"type="}},
+      {"a<BR CLEAR=all>b", {"clear: both"}, {"clear="}},
+      {"<SCRIPT LANGUAGE=JavaScript>f()</SCRIPT>", {"<script"}, {"language"}},
+  };
+  for (const auto& k : cases) {
+    const std::string out = Xhtml(k.html);
+    for (const std::string& p : k.present) EXPECT_NE(out.find(p), std::string::npos) << p << "\n" << out;
+    for (const std::string& a : k.absent) EXPECT_EQ(out.find(a), std::string::npos) << a << "\n" << out;
+  }
+}
+
+TEST(FragmentXhtml, ScriptsAreFoundAndPicturesGoAsTheCheckSays) {
+  const struct {
+    std::string html;
+    bool scripted;
+  } cases[] = {
+      {"<b>x</b>", false},
+      {"<A HREF=x ONCLICK=\"f()\">x</A>", true},
+      {"<SCRIPT>f()</SCRIPT>", true},
+  };
+  for (const auto& k : cases) {
+    std::string out;
+    xhtml5_findings found;
+    ASSERT_TRUE(HtmlFragmentAsXhtml(k.html, out, {}, &found));
+    EXPECT_EQ(found.scripted, k.scripted) << k.html;
+  }
+  std::string out;
+  const PictureSourceCheck check = [](const std::string& source) {
+    return source == "x.gif" ? std::string("pics/x.gif") : std::string();
+  };
+  ASSERT_TRUE(HtmlFragmentAsXhtml("<IMG SRC=gone.gif ALT=g>a<IMG SRC=x.gif>", out, check));
+  EXPECT_EQ(out.find("gone.gif"), std::string::npos) << out;
+  EXPECT_NE(out.find("<img src=\"pics/x.gif\""), std::string::npos) << out;
+}
+
+TEST(FragmentXhtml, UrlsAreWrittenAsUris) {
+  const struct {
+    std::string url, uri;
+  } cases[] = {
+      {"a b.gif", "a%20b.gif"},         {"x%41y", "x%41y"},       {"100%", "100%25"},
+      {"a#b#c", "a#b%23c"},             {"caf\xC3\xA9", "caf%C3%A9"}, {"q?a=1&b=2", "q?a=1&b=2"},
+      {"javascript:f(\"a\")", "javascript:f(%22a%22)"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(UrlAsUri(k.url), k.uri) << k.url;
 }
 
 TEST(FragmentXhtml, TheCallersOptionsStay) {
