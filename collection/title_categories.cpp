@@ -70,16 +70,6 @@ void SettleText(pass_text* text, const char* argument, const char* properties, c
   return 0;
 }
 
-bool SomeNode(KavelCollection* collection, bool (*test)(const collection_document*)) {
-  for (kavel_collection* node = collection->FirstNode; node; node = node->next) {
-    const collection_document* record = node->Document();
-    if (record && test(record)) return true;
-  }
-  return false;
-}
-
-bool NoCategory(const collection_document* record) { return record->category == nullptr; }
-
 // Compiles and starts a formula; on failure shows and logs its message.
 [[nodiscard]] plat::STATUS StartFormula(RAZAviZiredod* session, const char* text, const char* label,
                           running_formula* formula) {
@@ -103,14 +93,13 @@ bool NoCategory(const collection_document* record) { return record->category == 
 }
 
 [[nodiscard]] plat::STATUS StartFormulas(title_pass* pass) {
-  KavelCollection* c = pass->collection;
-  // Every pass clears the titles it computes: a formula runs again on a
-  // repeated pass rather than being read as an item name.
+  // Every pass clears the titles and categories it computes: a formula runs
+  // again on a repeated pass rather than being read as an item name.
   if (IsFormulaText(pass->title.text)) {
     if (plat::STATUS status = StartFormula(pass->session, pass->title.text, "Title", &pass->title_formula))
       return status;
   }
-  if (IsFormulaText(pass->category.text) && SomeNode(c, NoCategory)) {
+  if (IsFormulaText(pass->category.text)) {
     if (plat::STATUS status =
             StartFormula(pass->session, pass->category.text, "Category", &pass->category_formula))
       return status;
@@ -148,6 +137,23 @@ void ComputeTitle(title_pass* pass, plat::NOTEHANDLE note, collection_document* 
   FinishTitleText(pass->session, pass->session->ReturnArea, pass->translate, record->title);
 }
 
+// Takes the node out of the chain of the category it was filed under.
+void LeaveCategory(kavel_collection* node) {
+  collection_document* record = node->Document();
+  collection_category* category = record->category;
+  if (!category) return;
+  kavel_collection* before = nullptr;
+  kavel_collection* at = category->first_node;
+  for (; at && at != node; at = at->Document()->next_in_category) before = at;
+  if (at == node) {
+    if (before) before->Document()->next_in_category = record->next_in_category;
+    else category->first_node = record->next_in_category;
+    if (category->last_node == node) category->last_node = before;
+  }
+  record->next_in_category = nullptr;
+  record->category = nullptr;
+}
+
 // Joins the node to the category of its two texts, made when it is new.
 void JoinCategory(KavelCollection* c, kavel_collection* node, const char* text1, const char* text2) {
   collection_document* record = node->Document();
@@ -182,9 +188,10 @@ void ComputeCategories(title_pass* pass, plat::NOTEHANDLE note, kavel_collection
     RawText(pass, note, pass->category2_formula, pass->category2.text);
     FinishTitleText(pass->session, pass->session->ReturnArea, pass->translate, text2);
   }
-  // A document already filed under a category stays there: moving it would
-  // cut the chain of the category it is in.
-  if (text1[0] && !node->Document()->category) JoinCategory(pass->collection, node, text1, text2);
+  // A document filed by an earlier pass leaves its category first, so that
+  // its chain stays whole; an empty text files it under none.
+  LeaveCategory(node);
+  if (text1[0]) JoinCategory(pass->collection, node, text1, text2);
 }
 
 void PassOneNode(title_pass* pass, kavel_collection* node) {

@@ -130,7 +130,8 @@ std::string NameLines(const mime_export& x, const attachment_names& n) {
          SizeAndDates(x, n);
 }
 
-std::string ContentId(const mime_export& x, const attachment_names& n) {
+// The attachment name as it stands in name= and the Content-ID.
+std::string AttachmentWord(const mime_export& x, const attachment_names& n) {
   return n.encode ? Word(x, n.a8, true) : n.a8;
 }
 
@@ -145,7 +146,7 @@ void WriteFilePart(mime_export& x, const attachment_names& n, const std::string&
   std::FILE* file = MimePartFile(x);
   WriteToPartFile(x, "--" + x.mixed_boundary + eol);
   WriteToPartFile(x, "Content-Type: " + type + "; " + NameLines(x, n) + eol +
-                           "Content-Transfer-Encoding: base64" + eol + "Content-ID: <" + ContentId(x, n) + ">" +
+                           "Content-Transfer-Encoding: base64" + eol + "Content-ID: <" + AttachmentWord(x, n) + ">" +
                            eol + eol);
   // The writer's failures are its own; the part's header lines stand.
   (void)WriteAttachmentBase64(x.session, x.document, nullptr, n.a.c_str(), Key(x), file, kBase64CRLF);
@@ -155,7 +156,7 @@ void WriteFilePart(mime_export& x, const attachment_names& n, const std::string&
 void WriteNotePart(mime_export& x, const attachment_names& n, const std::string& type) {
   const std::string eol = kMimeEol;
   const std::string headers = "Content-Type: " + type + "; " + NameLines(x, n) + eol +
-                              "Content-Transfer-Encoding: binary" + eol + "Content-ID: <" + ContentId(x, n) +
+                              "Content-Transfer-Encoding: binary" + eol + "Content-ID: <" + AttachmentWord(x, n) +
                               ">" + eol + eol;
   AppendMimePartItem(x, mimepart::kBody, kPartFlags, "--" + x.mixed_boundary + eol, headers, n.a);
 }
@@ -165,7 +166,7 @@ void WriteCallerPart(mime_export& x, const attachment_names& n, const std::strin
   MimeFlush(x);
   MimeWrite(x, "--" + x.mixed_boundary + eol);
   MimeWrite(x, "Content-Type: " + type + "; " + NameLines(x, n) + eol + "Content-Transfer-Encoding: base64" +
-                   eol + "Content-ID: <" + ContentId(x, n) + ">" + eol + eol);
+                   eol + "Content-ID: <" + AttachmentWord(x, n) + ">" + eol + eol);
   MimeFlush(x);
   const std::string handling = MimeGenerationOption(x, "AttachmentHandling=");
   if (FindNoCase(handling.c_str(), "DISK")) {
@@ -188,7 +189,18 @@ void WriteJsonPart(mime_export& x, const attachment_names& n, const std::string&
         (void)WriteAttachmentBase64(e.session, e.document, nullptr, names->a.c_str(), Key(e), file, kBase64CRLF);
       },
       &n);
-  WriteMimeJsonAttachment(x, type, n.encode ? Word(x, n.d8, true) : n.d8, ContentId(x, n), base64);
+  // A file names the part by the attachment's name, or, when the names are
+  // encoded, by the display name's word; the caller's target always by the
+  // display name.
+  const std::string display = n.encode ? Word(x, n.d8, true) : n.d8;
+  const bool caller = x.target == mime_target::caller;
+  mime_json_attachment a;
+  a.type = type;
+  a.name = AttachmentWord(x, n);
+  a.content_id = caller || n.encode ? display : n.a8;
+  a.file_name = display;
+  a.transfer_encoding = caller || !n.encode;
+  WriteMimeJsonAttachment(x, a, base64);
 }
 
 void WritePart(mime_export& x, const attachment_names& n, bool from_hotspot) {

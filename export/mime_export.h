@@ -267,9 +267,17 @@ void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::s
 // A picture of the related level (base64 data in any line form).
 void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::string& content_id,
                           std::string_view base64, bool inline_disposition);
-// An attachment of the mixed level.
-void WriteMimeJsonAttachment(mime_export& x, const std::string& type, const std::string& name,
-                             const std::string& content_id, std::string_view base64);
+// An attachment of the mixed level: its content type with the name word of
+// the attachment, its content ID (bare) and file name as the target names
+// them, and the transfer encoding member when it has one.
+struct mime_json_attachment {
+  std::string type;
+  std::string name;
+  std::string content_id;
+  std::string file_name;
+  bool transfer_encoding = true;
+};
+void WriteMimeJsonAttachment(mime_export& x, const mime_json_attachment& a, std::string_view base64);
 void CloseMimeJson(mime_export& x);
 // What `write` puts into an anonymous temporary file; empty (and the
 // export's status set) when no such file can be had.

@@ -76,15 +76,14 @@ void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::st
   Member(x, fields);
 }
 
-void WriteMimeJsonAttachment(mime_export& x, const std::string& type, const std::string& name,
-                             const std::string& content_id, std::string_view base64) {
+void WriteMimeJsonAttachment(mime_export& x, const mime_json_attachment& a, std::string_view base64) {
   const std::string eol = Eol(x);
   const char* id_name = x.target == mime_target::caller ? "contentId" : "contentID";
-  Member(x, Field("contentType", JSONEscaped(type) + "; name=" + Quoted(name)) + "," + eol +
-                Field(id_name, JSONEscaped("<" + content_id + ">")) + "," + eol +
-                Field("contentDisposition", "attachment; filename=" + Quoted(name)) + "," + eol +
-                Field("contentTransferEncoding", "base64") + "," + eol + " \"data\":\"" + JSONEscaped(base64) +
-                "\"," + eol + Field("boundary", x.mixed_boundary));
+  std::string fields = Field("contentType", JSONEscaped(a.type) + "; name=" + Quoted(a.name)) + "," + eol +
+                       Field(id_name, JSONEscaped(a.content_id)) + "," + eol +
+                       Field("contentDisposition", "attachment; filename=" + Quoted(a.file_name)) + "," + eol;
+  if (a.transfer_encoding) fields += Field("contentTransferEncoding", "base64") + "," + eol;
+  Member(x, fields + " \"data\":\"" + JSONEscaped(base64) + "\"," + eol + Field("boundary", x.mixed_boundary));
 }
 
 void CloseMimeJson(mime_export& x) { MimeWrite(x, "]}"); }

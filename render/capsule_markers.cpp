@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "format/capsule_navigation.h"
 #include "platform/note.h"
@@ -99,6 +100,11 @@ void SwitchMarkedNote(render_info* c, const std::string& markup) {
   uint32_t note = 0;
   if (!MarkerNumber(markup, std::strlen(kNoteMarker), &note, nullptr)) return;
   if (!IsCapsuleHandleRegistered(c, kCapsuleNote, note) || !c->RenderedItem) return;
+  // A document note an earlier marker opened is closed: the note switched
+  // to here is its owner's.
+  if (c->CapsuleNoteOpened && c->RenderedItem->Handle && c->RenderedItem->Handle != note)
+    plat::NoteClose(c->RenderedItem->Handle);
+  c->CapsuleNoteOpened = 0;
   c->RenderedItem->Handle = note;
 }
 
@@ -153,5 +159,9 @@ bool IsCapsuleHandleRegistered(const render_info* c, uint16_t kind, uint32_t han
   if (!c) return false;
   for (uint16_t i = 0; i < c->CapsuleHandleCount && i < kCapsuleHandleSlots; ++i)
     if (c->CapsuleHandleKinds[i] == kind && c->CapsuleHandles[i] == handle) return true;
+  const SessionGlobals* g = c->Session ? c->Session->Globals : nullptr;
+  if (!g || !g->lent_capsule_handles) return false;
+  for (size_t i = 0; i < g->lent_capsule_count; ++i)
+    if (g->lent_capsule_handles[i].kind == kind && g->lent_capsule_handles[i].handle == handle) return true;
   return false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "format/capsule_navigation.h"
 #include "render/render_context.h"
 
 // True when an END that wraps `wrapped` closes a group of type `type`: the
@@ -17,8 +18,8 @@ bool IsElementStartOrEndSignature(uint16_t signature);
 
 // Handles of the documents that the running export may name in the
 // bracketed markers of its text ("[<!--$hDB=...]", "[<!--$hNote=...]"): a
-// marker whose handle was not registered here switches nothing.
-enum : uint16_t { kCapsuleDatabase = 1, kCapsuleNote = 2 };
+// marker whose handle was neither registered here nor lent by the export
+// (the session's lent capsule handles) switches nothing.
 // 1, or 0 when the list is full (kCapsuleHandleSlots) or the kind unknown.
 int RegisterCapsuleHandle(render_info* context, uint16_t kind, uint32_t handle);
 bool IsCapsuleHandleRegistered(const render_info* context, uint16_t kind, uint32_t handle);

@@ -113,7 +113,7 @@ uint32_t EncodeCSVText(render_info* c, const encode_input& in, bounded_out& out)
     const bool quote = n == 1 && in.text[i] == '"';
     const uint32_t piece = quote ? 2 : n;
     // The limit counts the whole field, over all its blocks.
-    if (limited && c->DataValueBytes + piece > kCSVFieldLimit) {
+    if (limited && c->DataValueBytes + piece > kCSVFieldContentLimit) {
       // The field is cut here; its later blocks write nothing.
       collection->Error = kStatusCSVFieldCut;
       return in.length;

@@ -24,9 +24,11 @@ void EscapeTextForHTML(RAZAviZiredod* session, uint16_t charset, const char* tex
                        int reserved1, int reserved2, int no_escape);
 
 inline constexpr uint32_t kTranslationCapacity = 65342;  // the destination's room by default
-// Bytes of a CSV field's content (its quotes doubled) before the field is
-// cut, while the field size limit is on.
+// Bytes of a CSV field, its opening quote counted, while the field size
+// limit is on: its content (its quotes doubled) is cut before it passes
+// kCSVFieldContentLimit.
 inline constexpr uint32_t kCSVFieldLimit = 32667;
+inline constexpr uint32_t kCSVFieldContentLimit = kCSVFieldLimit - 1;
 
 // Converts LMBCS text into the character set of the running collection
 // export (the text as it is without one). *size: the destination's room in

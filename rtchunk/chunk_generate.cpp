@@ -194,10 +194,12 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
                 part_file_number, file, nullptr, file_name, collection, act_on_text,
                 query_link_data, nullptr);
     CountRunImprovements(s, c);
-    if (TakeCapsuleNoteOpened(c) && Item) {
-      if (Item->Handle && Item->Handle != item_note) (void)plat::NoteClose(Item->Handle);  // closing cannot fail in a way the export could mend
+    // A marker may have switched the item to another note: one the run
+    // opened is closed, and the item gets its own back.
+    const bool capsule_note_opened = TakeCapsuleNoteOpened(c);
+    if (Item && Item->Handle != item_note) {
+      if (capsule_note_opened && Item->Handle) (void)plat::NoteClose(Item->Handle);  // closing cannot fail in a way the export could mend
       Item->Handle = item_note;
-      Item->EvalNoteHandle = 0;
     }
     if (Item) Item->EvalNoteHandle = eval_note;
     RunIconFlags(c, icon_flags);

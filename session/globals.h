@@ -14,6 +14,7 @@ class zipstorage;
 struct LinkMatchingCache;
 struct render_info;
 struct cachedstuff_info;
+struct capsule_handle;
 struct ChunkRequest;
 
 // Sees a request of one of the session's chunks before it runs (what the
@@ -170,6 +171,10 @@ struct SessionGlobals {
   // wrapper build their text here before it goes back into the output block.
   char encode_work[kSegmentSize];
   int64_t export_text_length;
+  // The handles a running combined export lends its page's document
+  // markers, during the page's rendering (not owned); null when none.
+  const capsule_handle* lent_capsule_handles;
+  size_t lent_capsule_count;
   // The table renderer's column widths (twips) per table nesting level, from
   // the table's first row; a 0 ends a level's list.
   uint16_t table_render_widths[10][64];

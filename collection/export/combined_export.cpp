@@ -85,6 +85,33 @@ struct combined_run {
   QueryLinkDataHandler query_link_data = nullptr;
   const char* kind_text = "Web Archive (.mht)";
   uint32_t count = 0;           // documents of the collection
+  std::vector<capsule_handle> marked;  // the handles the combined page's markers name
+};
+
+// Adds a handle a marker of the combined page names.
+void MarkHandle(combined_run& run, uint16_t kind, uint32_t handle) {
+  for (const capsule_handle& h : run.marked)
+    if (h.kind == kind && h.handle == handle) return;
+  run.marked.push_back({kind, handle});
+}
+
+// Lends the handles the page's markers name to the renderer while the page
+// is rendered, and takes them back.
+class lent_handles {
+ public:
+  lent_handles(RAZAviZiredod* session, const std::vector<capsule_handle>& handles) : globals_(session->Globals) {
+    globals_->lent_capsule_handles = handles.data();
+    globals_->lent_capsule_count = handles.size();
+  }
+  ~lent_handles() {
+    globals_->lent_capsule_handles = nullptr;
+    globals_->lent_capsule_count = 0;
+  }
+  lent_handles(const lent_handles&) = delete;
+  lent_handles& operator=(const lent_handles&) = delete;
+
+ private:
+  SessionGlobals* globals_;
 };
 
 bool Excluded(const combined_run& run, const std::string& unid) {
@@ -190,6 +217,27 @@ void LogDocument(KavelCollection* c, const std::string& unid, bool saved, double
   char stamp[64] = {};
   if (FormatLogTimeStamp(&now, stamp)) LogLine(c, saved ? 2 : 1, "%s (%s): %s%s\n", unid.c_str(), stamp, what, took);
   else LogLine(c, saved ? 2 : 1, "%s: %s%s\n", unid.c_str(), what, took);
+}
+
+// The numbers that tell in the Notes log which step of the export failed.
+constexpr int kCategoryPageStep = 1;
+constexpr int kMasterPageStep = 2;
+constexpr int kContentsPageStep = 3;
+constexpr int kDocumentStep = 4;
+
+void LogPageCatastrophe(const KavelCollection* c, int step) {
+  LogText(kStatusBadInput, "%s: Catastrophic error while rendering table of contents. Operation aborted. [Line %d]",
+          c->Session->ProductName, step);
+}
+
+// A document whose export ended in an exception: told to the Notes log and
+// the export log; the export goes on with the next.
+void LogDocumentCatastrophe(const combined_run& run, const std::string& unid) {
+  const char* what = run.kind == kKindHTML ? "HTML" : "MIME";
+  LogText(kStatusBadInput, "%s: Catastrophic error while generating %s for rendered document. Operation aborted. [Line %d]",
+          run.c->Session->ProductName, what, kDocumentStep);
+  LogText(0, "[INF]UNID: %s", unid.c_str());
+  LogLine(run.c, 1, "%s: Catastrophic error while rendering %s.\n", unid.c_str(), what);
 }
 
 void OpenLog(combined_run& run, bool append) {
@@ -412,6 +460,41 @@ void AddCapsuleText(capsule_page& page, const std::string& text) {
   if (page.text) (void)plat::CompoundTextAddText(page.text, text.c_str(), uint32_t(text.size()), 0);  // a lost marker leaves the page without that bar
 }
 
+// What the export holds while it runs, let go of on every way out: the
+// temporary note, the combined page's compound text, and the export log
+// (closed with its last line).
+class export_resources {
+ public:
+  explicit export_resources(KavelCollection* c) : c_(c) {}
+  ~export_resources() {
+    Release();
+    CloseLog(c_);
+  }
+  export_resources(const export_resources&) = delete;
+  export_resources& operator=(const export_resources&) = delete;
+
+  // The export ends early: what it holds is let go of, the collection's
+  // databases are closed, and the collection says not found (546, 20017).
+  void Stop() {
+    Release();
+    c_->CloseAllDatabases();
+    c_->Status = kStatusNotFound;
+    c_->Error = kStatusMissingArgument;
+  }
+
+  plat::NOTEHANDLE temp = 0;
+  capsule_page page;
+
+ private:
+  void Release() {
+    if (page.text) (void)plat::CompoundTextDiscard(page.text);  // an unsaved page is dropped
+    page.text = 0;
+    if (temp) (void)plat::NoteClose(temp);  // never stored
+    temp = 0;
+  }
+  KavelCollection* c_;
+};
+
 // The combined page: the compound text closed into the temporary note,
 // framed by the front and end pages and saved once; why it could not be, or
 // "" once saved.
@@ -439,7 +522,9 @@ std::string SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_p
     std::snprintf(marker, sizeof marker, "[<!--$hNote=%ld-->]", long(end->Handle));
     (void)item->Everything->AppendText(marker, uint16_t(std::strlen(marker)), "Plain 10pt");  // as above
     (void)item->Everything->AppendRTItem(end);  // as above
+    MarkHandle(run, kCapsuleNote, end->Handle);
   }
+  const lent_handles lent(run.c->Session, run.marked);
   return SavedItem(run, item.get(), run.to_file ? run.path : std::string(), run.options, nullptr,
                    uint16_t(run.c->CurrentSlot + 1));
 }
@@ -488,7 +573,10 @@ std::unique_ptr<KavelRTItem> NewPage(combined_run& run, plat::NOTEHANDLE temp) {
   }
   item->SuppressMessages = 1;
   item->Everything = item->DefineChunk("Everything");
-  if (!item->Everything) return nullptr;
+  if (!item->Everything) {
+    ShowStatusWith("CreateTOC: ", item->Status ? plat::STATUS(item->Status) : plat::STATUS(kStatusNotFound));
+    return nullptr;
+  }
   return item;
 }
 
@@ -548,9 +636,9 @@ void AppendCategoryEntries(combined_run& run, KavelRTChunk* page, const collecti
 
 // The master page at the output file: each category's name, linking its
 // page, or with its sub-categories' links under it.
-void SaveMasterPage(combined_run& run, plat::NOTEHANDLE temp, uint16_t slot) {
+[[nodiscard]] bool SaveMasterPage(combined_run& run, plat::NOTEHANDLE temp, uint16_t slot) {
   std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
-  if (!item) return;
+  if (!item) return false;
   KavelRTChunk* page = item->Everything;
   AppendHeading(page, ContentsTitle(run));
   uint32_t n = 0;
@@ -575,10 +663,25 @@ void SaveMasterPage(combined_run& run, plat::NOTEHANDLE temp, uint16_t slot) {
   }
   if (!SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr, slot))
     LogLine(run.c, 1, "Catastrophic error while rendering table of contents.\n");
+  return true;
 }
 
-// One page per category listing its documents, then the master page.
-void SaveCategoryPages(combined_run& run, plat::NOTEHANDLE temp) {
+// The page of category n: its title and its documents; whether it was saved.
+bool SaveCategoryPage(combined_run& run, KavelRTItem* item, const collection_category* category,
+                      const std::string& prefix, uint32_t n, uint16_t slot) {
+  KavelRTChunk* page = item->Everything;
+  std::string title = prefix + NameOrNA(category->category1);
+  if (category->category2[0]) title += std::string(" / ") + category->category2;
+  (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);  // as the heading
+  AppendHeading(page, title);
+  AppendCategoryEntries(run, page, category);
+  return SaveItem(run, item, run.to_file ? CategoryPage(run, n, false) : std::string(), run.options, nullptr, slot);
+}
+
+// One page per category listing its documents, then the master page; false
+// when a page item cannot be made. A page that fails otherwise is logged
+// and left out.
+[[nodiscard]] bool SaveCategoryPages(combined_run& run, plat::NOTEHANDLE temp) {
   KavelCollection* c = run.c;
   bool present = false;
   std::string prefix = Option(run.options, "TOCPrefix=", &present);
@@ -587,29 +690,33 @@ void SaveCategoryPages(combined_run& run, plat::NOTEHANDLE temp) {
   uint32_t n = 0;
   for (collection_category* category = c->FirstCategory; category; category = category->next) {
     ++n;
-    std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
-    if (!item) return;
-    KavelRTChunk* page = item->Everything;
-    std::string title = prefix + NameOrNA(category->category1);
-    if (category->category2[0]) title += std::string(" / ") + category->category2;
-    (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);
-    AppendHeading(page, title);
-    AppendCategoryEntries(run, page, category);
-    if (!SaveItem(run, item.get(), run.to_file ? CategoryPage(run, n, false) : std::string(), run.options, nullptr,
-                  slot))
-      LogLine(c, 1, "Catastrophic error while rendering table of contents. Operation aborted.\n");
-    else
-      LogLine(c, 2, "Completed rendering table of contents.\n");
+    bool saved = false;
+    try {
+      std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
+      if (!item) return false;
+      saved = SaveCategoryPage(run, item.get(), category, prefix, n, slot);
+    } catch (...) {
+      LogPageCatastrophe(c, kCategoryPageStep);
+    }
+    if (saved) LogLine(c, 2, "Completed rendering table of contents.\n");
+    else LogLine(c, 1, "Catastrophic error while rendering table of contents. Operation aborted.\n");
   }
-  SaveMasterPage(run, temp, slot);
+  try {
+    return SaveMasterPage(run, temp, slot);
+  } catch (...) {
+    LogPageCatastrophe(c, kMasterPageStep);
+    LogLine(c, 1, "Catastrophic error while rendering table of contents.\n");
+  }
+  return true;
 }
 
 // The one contents page of a collection without categories: the front
-// page, the title, a link to every document's file, the end page.
-void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
+// page, the title, a link to every document's file, the end page; false
+// when the page item cannot be made.
+[[nodiscard]] bool SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
   KavelCollection* c = run.c;
   std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
-  if (!item) return;
+  if (!item) return false;
   KavelRTChunk* page = item->Everything;
   // A piece of the frame that cannot be added leaves the page without it.
   if (front && front->IsConnected) {
@@ -631,8 +738,10 @@ void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* fro
     (void)page->AppendNewLines(1, 1);
     (void)page->AppendRTItem(end);
   }
-  (void)SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr,
-                 uint16_t(c->CurrentSlot + 1));  // a contents page that cannot be written leaves the documents' files
+  if (!SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr,
+                uint16_t(c->CurrentSlot + 1)))
+    LogLine(c, 1, "Catastrophic error while rendering table of contents.\n");  // the documents' files are still written
+  return true;
 }
 
 // The times the progress messages tell: since the export began and since
@@ -681,6 +790,81 @@ void ReportEnd(const combined_run& run, uint32_t n, uint32_t rows, const char* r
   ShowProgress(message);
 }
 
+// The contents pages; false when a page item cannot be made (the export
+// then ends). A page that fails otherwise is logged and left out.
+[[nodiscard]] bool SaveContents(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
+  if (run.c->FirstCategory) return SaveCategoryPages(run, temp);
+  try {
+    return SaveContentsPage(run, temp, front, end);
+  } catch (...) {
+    LogPageCatastrophe(run.c, kContentsPageStep);
+    LogLine(run.c, 1, "Catastrophic error while rendering table of contents.\n");
+  }
+  return true;
+}
+
+// What the walk has counted: the entries of the collection reached, the
+// documents rendered, and the clock of the progress messages.
+struct export_count {
+  uint32_t rows = 0;
+  uint32_t rendered = 0;
+  const char* restriction = nullptr;
+  progress_clock clock;
+};
+
+// One document rendered onto the combined page: its marker, its rendering
+// with its form, its closing marker.
+void AddToCombinedPage(combined_run& run, capsule_page& page, plat::NOTEHANDLE note, plat::DBHANDLE db,
+                       const std::string& unid, uint32_t n, const char* form_title) {
+  KavelCollection* c = run.c;
+  AddCapsuleText(page, DocumentMarker(run, db, unid, n));
+  MarkHandle(run, kCapsuleDatabase, db);
+  std::string options = run.options;
+  const plat::NOTEHANDLE form = RenderingForm(run, note, db, options);
+  if (const plat::STATUS added = plat::CompoundTextAddRenderedNote(page.text, note, form, 0)) {
+    ShowStatusWith(form_title[0] ? (std::string("RenderWithForm [") + form_title + "]: ").c_str() : "RenderWithForm: ",
+                   added);
+    ReportNotExported(c, unid, (form ? "its form could not render it: " : "no form renders it: ") + TextOfStatus(added));
+  } else {
+    ++c->EntriesProcessed;
+  }
+  char close[64];
+  std::snprintf(close, sizeof close, "[</div><!--capsuleDoc%u-->]", n);
+  (void)plat::CompoundTextAddParagraph(page.text);  // the closing marker goes in its own paragraph
+  AddCapsuleText(page, close);
+}
+
+// One document of the walk, open: put onto the combined page, or exported
+// as a file of its own. A failure while the file is made is logged and
+// leaves the document out.
+void ExportEntry(combined_run& run, export_resources& held, plat::NOTEHANDLE note, plat::DBHANDLE db,
+                 const std::string& unid, export_count& counted) {
+  KavelCollection* c = run.c;
+  const uint32_t n = counted.rendered;
+  const std::string id = DocumentId(run, note, unid);
+  if (id == unid) LogLine(c, 2, "%s: About to process\n", unid.c_str());
+  else LogLine(c, 2, "%s: About to process as '%s'\n", unid.c_str(), id.c_str());
+  char form_title[kFormNameSize] = {};
+  (void)plat::ItemGetText(note, "Form", form_title, sizeof form_title);  // none: messages name no form
+  if (run.report_interval && (n % run.report_interval == 0 || n >= run.count))
+    ReportProgress(run, counted.clock, n, counted.rows, counted.restriction, form_title);
+  if (run.capsule == 1) {
+    AddToCombinedPage(run, held.page, note, db, unid, n, form_title);
+    return;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  std::string failure;
+  try {
+    failure = ExportDocument(run, held.temp, note, db, id, form_title);
+  } catch (...) {
+    LogDocumentCatastrophe(run, unid);
+    failure = "a catastrophic error";
+  }
+  if (failure.empty()) ++c->EntriesProcessed;
+  else ReportNotExported(c, unid, failure);
+  LogDocument(c, unid, failure.empty(), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
 }  // namespace
 
 void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const char* headers, const char* markup,
@@ -724,6 +908,7 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
     char scratch[16];
     const bool append_log = GetOptionYesNo(run.options.c_str(), "AppendLog=", scratch, 0) != 0;
     OpenLog(run, append_log || !run.resume_after.empty());
+    export_resources held(this);
 
     run.buffer = buffer;
     run.length = length_out;
@@ -737,10 +922,7 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
     ChooseExtension(run);
     ReadCapsule(run);
     run.count = Count;
-    if (!FirstNode || !GetAvailableDatabase(&FirstNode->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) {
-      CloseLog(this);
-      return;
-    }
+    if (!FirstNode || !GetAvailableDatabase(&FirstNode->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) return;
     run.report_interval = uint32_t(std::max(0L, std::strtol(Option(run.options, "ReportInterval=").c_str(), nullptr, 10)));
     bool present = false;
     const std::string with_form = Option(run.options, "RenderWithForm=", &present);
@@ -756,30 +938,21 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
     ChoosePrefix(run);
 
     const plat::DBHANDLE first_db = DatabaseHandles[CurrentSlot];
-    plat::NOTEHANDLE temp = 0;
-    capsule_page page;
-    plat::STATUS status = plat::NoteCreate(first_db, &temp);
-    if (!status && run.capsule == 1) status = plat::CompoundTextCreate(temp, "Body", &page.text);
+    plat::STATUS status = plat::NoteCreate(first_db, &held.temp);
+    if (!status && run.capsule == 1) status = plat::CompoundTextCreate(held.temp, "Body", &held.page.text);
     if (status) {
       ShowStatusWith("RenderWithForm: ", status);
-      if (temp) (void)plat::NoteClose(temp);  // never stored
-      CloseAllDatabases();
-      Status = kStatusNotFound;
-      Error = kStatusMissingArgument;
-      CloseLog(this);
+      held.Stop();
+      return;
+    }
+    if (run.contents && run.capsule != 0 && !SaveContents(run, held.temp, front_pages, end_pages)) {
+      held.Stop();
       return;
     }
 
-    if (run.contents && run.capsule != 0) {
-      if (FirstCategory) SaveCategoryPages(run, temp);
-      else SaveContentsPage(run, temp, front_pages, end_pages);
-    }
-
     bool resuming = !run.resume_after.empty();
-    uint32_t n = 0;     // documents rendered
-    uint32_t rows = 0;  // entries of the collection walked to
-    const char* restriction = RestrictionWord(FirstNode);
-    progress_clock clock;
+    export_count counted;
+    counted.restriction = RestrictionWord(FirstNode);
     for (kavel_collection* node = kavel_collection::GetNext(FirstNode, 1, 1); node;
          node = kavel_collection::GetNext(node, 0, 1)) {
       const std::string unid = UnidText(node->key.note_unid);
@@ -788,74 +961,50 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
         if (EqualsNoCase(unid.c_str(), unid.size(), run.resume_after.c_str(), run.resume_after.size())) resuming = false;
         continue;
       }
-      ++rows;
-      if (!GetAvailableDatabase(&node->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) {
-        ReportNotExported(this, unid, "its database could not be opened");
-        continue;
-      }
-      const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
+      ++counted.rows;
+      // A document that cannot be opened is left out; a failure while it is
+      // exported costs that document only.
       plat::NOTEHANDLE note = 0;
-      if (const plat::STATUS opened = plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note)) {
-        ReportNotExported(this, unid, "it could not be opened: " + TextOfStatus(opened));
-        continue;
-      }
-      if (HasFormRestriction(node) && !FormMatches(note, node->Iterator()->form)) {
-        (void)plat::NoteClose(note);  // read only
-        continue;
-      }
-      ++n;
-      const std::string id = DocumentId(run, note, unid);
-      if (id == unid) LogLine(this, 2, "%s: About to process\n", unid.c_str());
-      else LogLine(this, 2, "%s: About to process as '%s'\n", unid.c_str(), id.c_str());
-      char form_title[kFormNameSize] = {};
-      (void)plat::ItemGetText(note, "Form", form_title, sizeof form_title);  // none: messages name no form
-      if (run.report_interval && (n % run.report_interval == 0 || n >= run.count))
-        ReportProgress(run, clock, n, rows, restriction, form_title);
-      if (run.capsule == 1) {
-        AddCapsuleText(page, DocumentMarker(run, db, unid, n));
-        std::string options = run.options;
-        const plat::NOTEHANDLE form = RenderingForm(run, note, db, options);
-        if (const plat::STATUS added = plat::CompoundTextAddRenderedNote(page.text, note, form, 0)) {
-          ShowStatusWith(form_title[0] ? (std::string("RenderWithForm [") + form_title + "]: ").c_str()
-                                       : "RenderWithForm: ",
-                         added);
-          ReportNotExported(this, unid, (form ? "its form could not render it: " : "no form renders it: ") +
-                                            TextOfStatus(added));
-        } else {
-          ++EntriesProcessed;
+      try {
+        if (!GetAvailableDatabase(&node->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) {
+          ReportNotExported(this, unid, "its database could not be opened");
+          continue;
         }
-        char close[64];
-        std::snprintf(close, sizeof close, "[</div><!--capsuleDoc%u-->]", n);
-        (void)plat::CompoundTextAddParagraph(page.text);  // the closing marker goes in its own paragraph
-        AddCapsuleText(page, close);
-      } else {
-        const auto started = std::chrono::steady_clock::now();
-        const std::string failure = ExportDocument(run, temp, note, db, id, form_title);
-        if (failure.empty()) ++EntriesProcessed;
-        else ReportNotExported(this, unid, failure);
-        LogDocument(this, unid, failure.empty(),
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
+        if (const plat::STATUS opened = plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note)) {
+          note = 0;
+          ReportNotExported(this, unid, "it could not be opened: " + TextOfStatus(opened));
+          continue;
+        }
+        if (!HasFormRestriction(node) || FormMatches(note, node->Iterator()->form)) {
+          ++counted.rendered;
+          ExportEntry(run, held, note, db, unid, counted);
+        }
+      } catch (...) {
+        LogDocumentCatastrophe(run, unid);
+        Error = kStatusDocumentsNotExported;
       }
-      (void)plat::NoteClose(note);  // read only
+      if (note) (void)plat::NoteClose(note);  // read only
       if (Interrupted()) {
         ShowStatusMessage("TARNO: Interrupted by user!");
         Status = kStatusBadInput;
         break;
       }
     }
-    if (run.report_interval) ReportEnd(run, n, rows, restriction);
-    if (page.text && !Status) {
+    if (run.report_interval) ReportEnd(run, counted.rendered, counted.rows, counted.restriction);
+    if (held.page.text && !Status) {
       // The documents are on the page: a page not written exports none of them.
-      const std::string failure = SaveCombinedPage(run, temp, page, front_pages, end_pages);
+      std::string failure;
+      try {
+        failure = SaveCombinedPage(run, held.temp, held.page, front_pages, end_pages);
+      } catch (...) {
+        failure = "a catastrophic error";
+      }
       if (!failure.empty()) {
         ShowProgress(("TARNO: The combined page was not written: " + failure).c_str());
         EntriesProcessed = 0;
         Error = kStatusDocumentsNotExported;
       }
     }
-    if (page.text) (void)plat::CompoundTextDiscard(page.text);  // an interrupted page is dropped
-    (void)plat::NoteClose(temp);  // never stored
-    CloseLog(this);
-    if (buffer && length_out && run.length == length_out) return;  // the exporters gave the length back
   });
 }

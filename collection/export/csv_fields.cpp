@@ -48,10 +48,12 @@ void AppendViewCharacter(iter_run& run, char c) {
   }
 }
 
-void AppendQuoted(iter_run& run, const iter_item& item, const char* text, uint32_t length, bool quotes) {
+// The value between the field's quotes (when it has them); a view cell's
+// text with its characters escaped, unless the value is HTML text already.
+void AppendQuoted(iter_run& run, const item_value& value, const char* text, uint32_t length, bool quotes) {
   const bool view = (run.format & kExportHTMLView) != 0;
   if (quotes) Append(run, "\"");
-  if ((item.flags & kItemLiteral) && !quotes) {
+  if (view && value.html_text) {
     Append(run, text, length);
   } else {
     for (uint32_t i = 0; i < length; ++i) {
@@ -73,14 +75,20 @@ void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value
   const uint32_t length = value.length;
   const bool view = (run.format & kExportHTMLView) != 0;
   const bool comma = CommaSeparated(run);
-  const uint32_t marked = kItemBoolean | kItemNumber | kItemLiteral;
+  const uint32_t marked = kItemBoolean | kItemNumber;
+  // A literal is the list's own text for the output: copied whole, without
+  // quotes, in every form.
+  if (item.flags & kItemLiteral) {
+    Append(run, text, length);
+    return;
+  }
   const bool must_quote = !view && NeedsQuotes(run, text, length);
   if (length == 0 && !(item.flags & marked)) {
     if (!comma && !view) Append(run, "\"\"");
     return;
   }
   if (IsNumberType(value.type)) {
-    if ((!comma || (item.flags & kItemTrimmed) || must_quote) && !view) AppendQuoted(run, item, text, length, true);
+    if ((!comma || (item.flags & kItemTrimmed) || must_quote) && !view) AppendQuoted(run, value, text, length, true);
     else Append(run, text, length);
     return;
   }
@@ -90,7 +98,7 @@ void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value
     return;
   }
   const bool bare_options = (item.flags & (kItemOptionM | kItemOptionH | marked)) != 0;
-  AppendQuoted(run, item, text, length, !view && (must_quote || !bare_options));
+  AppendQuoted(run, value, text, length, !view && (must_quote || !bare_options));
 }
 
 void WriteCSVMissing(iter_run& run, const iter_item& item) {

@@ -300,7 +300,7 @@ bool BuildGenerationText(iter_run& run) {
     }
     text += clause;
   }
-  if (run.format & (kExportCSV | kExportXML)) text += " Generation='Fragment'";
+  if (run.format & (kExportCSV | kExportXML | kExportHTMLView)) text += " Generation='Fragment'";
   text += " AddNewlines='No'";
   run.generation = KavelAllocateString(run.session, __LINE__, __FILE__, text.c_str(), 0);
   return run.generation != nullptr;

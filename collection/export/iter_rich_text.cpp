@@ -39,6 +39,7 @@ struct rich_result {
   std::string text;
   rich_kind kind = rich_kind::text;
   bool rendered = false;  // an XHTML rendering (JSON wraps it)
+  bool markup = false;    // a rendering in markup (an HTML view cell holds it as it is)
   bool notes_charset = false;  // plain text: the Notes set until it is written
 };
 
@@ -144,14 +145,19 @@ rich_result AsTruth(const iter_item& item, rich_result result) {
   return result;
 }
 
+void ConvertImages(KavelRTItem* rt) {
+  if (KavelRTChunk* whole = rt->DefineChunk(kEverything)) whole->ConvertBitmaps("");
+}
+
 // With RichTextEvent= on, the host sees the connected item, its images
-// converted, before it is exported, and may change it.
-void RaiseRichTextEvent(iter_run& run, KavelRTItem* rt) {
+// converted, before it is exported, and may change it; true when it did.
+bool RaiseRichTextEvent(iter_run& run, KavelRTItem* rt) {
   char value[kOptionValueMax + 1] = {};
   if (!PairText(run, "RichTextEvent=", value, kOptionValueMax) || !value[0] || CompareAsciiNoCase(value, "No") == 0)
-    return;
-  if (KavelRTChunk* whole = rt->DefineChunk(kEverything)) whole->ConvertBitmaps("");
+    return false;
+  ConvertImages(rt);
   run.collection->RaiseActOnResult(rt);
+  return true;
 }
 
 // Chunk properties read from the chunk a definition names (the entry's, or
@@ -161,8 +167,10 @@ bool ReadsChunkProperties(const iter_run& run, const iter_item& item) {
   return (item.chunk_definition && !plain_definition) || run.repeat == repeat_mode::chunk;
 }
 
-bool PlainTextWanted(const iter_run& run, const iter_item& item) {
-  return run.plain_text || (item.flags & kItemTrimmed) != 0;
+// The whole item is flattened by the T option too; a chunk only when the
+// definition note asks for plain text.
+bool PlainTextWanted(const iter_run& run, const iter_item& item, bool whole) {
+  return run.plain_text || (whole && (item.flags & kItemTrimmed) != 0);
 }
 
 // The MIME form: the item rendered as a message in its JSON form (the tree
@@ -229,9 +237,13 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   auto rt = std::unique_ptr<KavelRTItem>(new (std::nothrow) KavelRTItem(run.session));
   if (!rt) return false;
   if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return false;
-  RaiseRichTextEvent(run, rt.get());
+  const bool shown = RaiseRichTextEvent(run, rt.get());
   const bool plain_definition = item.chunk_definition && CompareAsciiNoCase(item.chunk_definition, "Plain Text") == 0;
   const std::string row_definition = RowChunkDefinition(run, item);
+  // The chunk forms and the whole item work on the item with its images
+  // converted; the plain text form and item properties as it is stored.
+  const bool item_properties = item.property && !ReadsChunkProperties(run, item);
+  if (!shown && !plain_definition && !item_properties) ConvertImages(rt.get());
   const char* definition = !row_definition.empty() ? row_definition.c_str()
                            : (item.chunk_definition && !plain_definition) ? item.chunk_definition : kEverything;
   KavelRTChunk* chunk = rt->DefineChunk(definition);
@@ -251,18 +263,19 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     TakeMime(run, result, RenderedAsMime(run, rt.get(), PlainMimeForm(run, item)));
     return true;
   }
-  const bool plain = plain_definition || PlainTextWanted(run, item);
-  if (!plain && !item.chunk_definition && row_definition.empty() && MimeWanted(run, item)) {
+  const bool whole = !item.chunk_definition && row_definition.empty();
+  const bool plain = plain_definition || PlainTextWanted(run, item, whole);
+  if (!plain && whole && MimeWanted(run, item)) {
     TakeMime(run, result, RenderedAsMime(run, rt.get(), HtmlMimeForm(run)));
     return true;
   }
   // A part named by a chunk definition renders in the export's markup and
   // is a plain value; the whole item renders as XHTML (an "html" object in
   // JSON).
-  const bool whole = !item.chunk_definition && row_definition.empty();
   const char* markup = !whole && run.markup && run.markup[0] ? run.markup : "XHTML";
   result.text = Rendered(run, chunk, plain ? "Plain Text" : markup);
   result.rendered = !plain && whole;
+  result.markup = !plain;
   result.notes_charset = plain;
   return true;
 }
@@ -280,7 +293,7 @@ uint16_t WriteRichTextFile(iter_run& run, const iter_item& item, const char* mod
   auto rt = std::unique_ptr<KavelRTItem>(new (std::nothrow) KavelRTItem(run.session));
   if (!rt) return kStatusOutOfMemory;
   if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return kStatusNotFound;
-  RaiseRichTextEvent(run, rt.get());
+  if (!RaiseRichTextEvent(run, rt.get())) ConvertImages(rt.get());
   if (archive) return ExportItemAsWebArchive(run, rt.get(), path.c_str());
   KavelRTChunk* chunk = rt->DefineChunk(kEverything);
   if (!chunk) return kStatusNotFound;
@@ -373,7 +386,7 @@ void HoldToFieldLimit(iter_run& run, std::string& text) {
   for (size_t at = 0; at < text.size();) {
     const size_t n = std::max<size_t>(SequenceLength(text, at), 1);
     const uint32_t piece = n == 1 && (text[at] == '"' || text[at] == '\0') ? 2 : static_cast<uint32_t>(n);
-    if (bytes + piece > kCSVFieldLimit) {
+    if (bytes + piece > kCSVFieldContentLimit) {
       text.resize(at);
       run.collection->Error = kStatusCSVFieldCut;
       return;
@@ -410,6 +423,8 @@ void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_r
   } else if (run.format & kExportXML) {
     if (XMLCDATAOpen(run, item)) AppendCDATAText(run, result.text);
     else AppendXMLText(run, result.text);
+  } else if ((run.format & kExportHTMLView) && result.markup) {
+    Append(run, result.text.data(), result.text.size());  // the cell holds the rendering itself
   } else {
     if (result.kind == rich_kind::text) HoldToFieldLimit(run, result.text);
     item_value field = value;

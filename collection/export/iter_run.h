@@ -239,6 +239,7 @@ struct item_value {
   uint16_t type = 0;
   uint16_t item_flags = 0;   // the item's flags, when read from an item
   bool flags_known = false;
+  bool html_text = false;    // a text item converted with its characters escaped for HTML
   uint32_t length = 0;
   const char* text = nullptr;
 };

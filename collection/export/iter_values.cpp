@@ -260,6 +260,7 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
       return value;
     }
     value.length = ConvertItem(run, item, found->type, bytes + 2, found->length - 2);
+    value.html_text = found->type == plat::TYPE_TEXT && !(item.flags & kItemOptionC);
     plat::UnlockBlock(found->value);
   } else {
     value.status = kStatusBadInput;

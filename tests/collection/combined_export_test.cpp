@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTItem.h"
+#include "platform/alloc_hook.h"
+#include "platform/item.h"
 #include "session/session.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/platform/form_records.h"
@@ -346,6 +349,67 @@ TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
     else messages.push_back(path.string());
   }
   EXPECT_EQ(MessageDefects(messages), "");
+}
+
+// The end page follows the documents on the combined page; its note, which
+// a marker of the page switches the rendering to, stays open for its owner.
+TEST_F(CombinedExport, TheEndPagesNoteStaysOpenForItsOwner) {
+  Fill(2);
+  const plat::NOTEID end_id = db_->AddDocument(
+      {TextItem("Subject", "The end"), CompositeItem("Body", CdStream::TextParagraphs({"EndPageWords"}))});
+  testsupport::OpenNote end_note(db_->handle(), end_id);
+  KavelRTItem end(S());
+  ASSERT_EQ(end.ConnectBackend(end_note.handle(), "Body", 0), 0);
+  std::string properties = "Capsule=Yes";
+  const std::filesystem::path path = Folder() / "framed.html";
+  C()->SaveAsMIMEInternal(path.string().c_str(), 0, nullptr, nullptr, nullptr, 0, properties.data(),
+                          uint16_t(properties.size()), nullptr, nullptr, 1, nullptr, nullptr, nullptr, &end);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string page = FileText(path);
+  ASSERT_NE(page.find("EndPageWords"), std::string::npos) << page;
+  EXPECT_LT(page.find("BodyOfDoc2"), page.find("EndPageWords")) << page;
+  char subject[32] = {};
+  EXPECT_GT(plat::ItemGetText(end_note.handle(), "Subject", subject, sizeof subject), 0u);
+  EXPECT_STREQ(subject, "The end");
+}
+
+// Every allocation of an export with a contents page may fail, as a
+// failure or as an exception: the export returns with its log closed
+// every time; a contents page that cannot be made ends it with 546 and
+// 20017; any other failure costs at most the document or page it hit.
+TEST_F(CombinedExport, AFailedAllocationCostsOnlyItsDocumentOrPage) {
+  Fill(3);
+  const std::filesystem::path path = Folder() / "docs.html";
+  auto run = [&] {
+    std::string properties = "IncludeTOC=Yes Logging=All";
+    Messages().clear();
+    C()->Status = 0;
+    C()->Error = 0;
+    Export(path.string(), 0, properties);
+  };
+  plat::CountAllocations();
+  run();
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  ASSERT_EQ(C()->Status, 0);
+  ASSERT_EQ(C()->EntriesProcessed, 3u);
+  for (plat::AllocFailMode mode : {plat::AllocFailMode::kFail, plat::AllocFailMode::kThrow}) {
+    for (uint64_t n = 0; n < count; ++n) {
+      SCOPED_TRACE(std::string(mode == plat::AllocFailMode::kFail ? "fails" : "throws") + " at allocation " +
+                   std::to_string(n) + " of " + std::to_string(count));
+      plat::ArmAllocFailure(n, mode, 1);
+      run();
+      plat::DisarmAllocFailure();
+      EXPECT_EQ(C()->LogFile, nullptr);
+      EXPECT_NE(FileText(Folder() / "docs.log").find("Completed processing"), std::string::npos);
+      if (HasMessage("CreateTOC: ") || HasMessage("RenderWithForm: ")) {
+        EXPECT_EQ(C()->Status, kStatusNotFound);
+        EXPECT_EQ(C()->Error, kStatusMissingArgument);
+      } else {
+        EXPECT_GE(C()->EntriesProcessed, 2u) << ::testing::PrintToString(Messages());
+      }
+    }
+  }
 }
 
 // Progress every n documents tells the documents rendered, the seconds

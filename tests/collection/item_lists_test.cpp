@@ -322,7 +322,9 @@ TEST_F(CSVFields, Table) {
   EXPECT_EQ(Field(",", kItemTrimmed, number, "7"), "\"7\"");
   EXPECT_EQ(Field("^", 0, number, "7"), "\"7\"");
   EXPECT_EQ(Field(",", 0, list, "1,2.5,3"), "\"1,2.5,3\"");  // quoted: the list holds the separator
-  EXPECT_EQ(Field(",", kItemLiteral, 0, "x,y"), "\"x,y\"");
+  // A literal is copied whole: it is the list's own text for the output.
+  EXPECT_EQ(Field(",", kItemLiteral, 0, "x,y"), "x,y");
+  EXPECT_EQ(Field("^", kItemLiteral, 0, "\"a\"^b"), "\"a\"^b");
   EXPECT_EQ(Field(",", 0, 0, std::string("a\0b\nc", 5)), "\"a\\rb\nc\"");
 }
 

@@ -657,7 +657,7 @@ TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
     ASSERT_EQ(text.rfind("Long:", 0), 0u) << text;
     const long length = std::atol(text.c_str() + 5);
     if (c.limited) {
-      EXPECT_LE(length, 32667) << text;
+      EXPECT_LE(length, 32666) << text;  // the field's 32,667 bytes hold its opening quote
       EXPECT_GT(length, 32600) << text;
     } else {
       EXPECT_GT(length, 40000) << text;
@@ -669,6 +669,36 @@ TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
       EXPECT_EQ(collection.Status, 257);
     }
   }
+}
+
+// The T option flattens the whole item to plain text; a chunk it names
+// keeps the export's markup.
+TEST_F(IterRichText, TheTOptionFlattensTheWholeItemOnly) {
+  AddBodies();
+  const std::string path = JSON("Body[Table 1]{T}=First,Body{T}=Whole", "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  const size_t first = json.find("{\"First\":\"");
+  const size_t whole = json.find(",\"Whole\":\"", first);
+  ASSERT_NE(first, std::string::npos) << json;
+  ASSERT_NE(whole, std::string::npos) << json;
+  const size_t end = json.find('}', whole);
+  EXPECT_NE(json.substr(first, whole - first).find("<td"), std::string::npos) << json;
+  const std::string flat = json.substr(whole, end - whole);
+  EXPECT_NE(flat.find("cell 0.1"), std::string::npos) << json;
+  EXPECT_EQ(flat.find("<td"), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
+// Bitmaps stored in the item are converted before it is rendered, whole
+// or by a chunk, with or without the result event: both renderings are
+// the same.
+TEST_F(IterRichText, StoredBitmapsAreConvertedBeforeEveryRendering) {
+  testsupport::CdStream body = testsupport::CdStream::TextParagraphs({"Alpha words"});
+  body.Add(testsupport::GraphicRecord()).Add(testsupport::SmallBitmapRecords());
+  AddDocuments({{testsupport::CompositeItem("Body", body)}});
+  const std::string shown = ReadFile(JSON("Body,Body[Everything]=Part", "IncludeUNID=No RichTextEvent=Yes"));
+  EXPECT_EQ(Occurrences(shown, "<img"), 2u) << shown;
+  EXPECT_EQ(ReadFile(JSON("Body,Body[Everything]=Part", "IncludeUNID=No")), shown);
 }
 
 TEST_F(IterRichText, CountsOfChunksAreNumbers) {
@@ -1131,6 +1161,21 @@ TEST_F(IterViewTable, TheViewsSelectionHoldsAlsoForTheCollectionsOwnDocuments) {
   EXPECT_NE(html.find("First"), std::string::npos) << html;
   EXPECT_NE(html.find("Third"), std::string::npos) << html;
   EXPECT_EQ(html.find("Hidden"), std::string::npos) << html;
+}
+
+// A text item's value, escaped when it was converted, is not escaped again
+// in its cell; a rich text item's rendering stands in its cell as markup.
+TEST_F(IterViewTable, CellsHoldTextEscapedOnceAndRichTextAsMarkup) {
+  const testsupport::CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                                   testsupport::TextRecord("Rich & <bold>")};
+  AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "Q&A <b>"), testsupport::CompositeItem("Other", body)}});
+  AddView("SELECT @All", 2, false);
+  const std::string html = Table("");
+  EXPECT_NE(html.find(">Q&amp;A &lt;b&gt;</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("Rich &amp; &lt;bold&gt;"), std::string::npos) << html;
+  EXPECT_EQ(html.find("&amp;amp;"), std::string::npos) << html;
+  EXPECT_EQ(html.find("&amp;lt;"), std::string::npos) << html;
+  EXPECT_EQ(html.find("&lt;/"), std::string::npos) << "no markup shown as text\n" << html;
 }
 
 TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {

@@ -163,6 +163,26 @@ TEST_F(TitleSort, CategoriesAreExactTextsInOrderOfFirstDocument) {
   EXPECT_EQ(C()->FirstNode->next->next->Document()->category, nullptr);
 }
 
+// A later pass with other category texts files every document it reaches
+// under its new texts, by item or formula alike, and takes it out of the
+// chain of its earlier category (a document with an empty text is in
+// none); the earlier categories stay in the list.
+TEST_F(TitleSort, ARepeatedPassRefilesEveryDocument) {
+  Fill({{{"Subject", "1"}, {"Category", "a"}, {"Other", "x"}},
+        {{"Subject", "2"}, {"Category", "b"}, {"Other", "y"}},
+        {{"Subject", "3"}, {"Category", "a"}, {"Other", "x"}},
+        {{"Subject", "4"}, {"Category", "a"}}});
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", "Category", nullptr, nullptr), 0);
+  ASSERT_EQ(Categories(), (std::vector<std::string>{"a#3", "b#1"}));
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", "Other", nullptr, nullptr), 0);
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"a#0", "b#0", "x#2", "y#1"}));
+  EXPECT_EQ(C()->LastNode->Document()->category, nullptr);
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", "@UpperCase(Category)", nullptr, nullptr), 0);
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"a#0", "b#0", "x#0", "y#0", "A#3", "B#1"}));
+  for (kavel_collection* node = C()->FirstNode; node; node = node->next)
+    EXPECT_STREQ(node->Document()->category->category1, node == C()->FirstNode->next ? "B" : "A");
+}
+
 TEST_F(TitleSort, CategoryTwoIsAFormulaOnlyBesideACategoryFormula) {
   Fill({{{"Subject", "1"}, {"Category", "c"}, {"Kind", "k"}}});
   ASSERT_EQ(C()->SetTitleAndCats("Subject", "Category", "@UpperCase(Kind)", nullptr), 0);

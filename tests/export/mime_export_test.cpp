@@ -1571,6 +1571,33 @@ TEST_F(MimeExport, JsonFormNamesTheNavigationBarAndAttachmentIconTypes) {
   }
 }
 
+// An attachment's JSON member: its type names the attachment by its own
+// (stored) name, its content ID is that name bare, its disposition the
+// file name it was attached from. Names that need encoding are written as
+// their words (the content ID then the file name's), without a transfer
+// encoding member.
+TEST_F(MimeExport, JsonAttachmentMembersNameTheAttachmentAsStored) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  ConnectWithAttachments({{"ATT0001", "%PDF-1.4"}, {"say \"hi\".pdf", "%PDF"}},
+                         WithFileHotspot("ATT0001", "report.pdf", image_header::kGif, gif));
+  const std::string text = Export("named.json", "JSON=Yes");
+  EXPECT_EQ(item_->Status, 0);
+  if (!HaveJq()) GTEST_SKIP() << "jq is not installed";
+  const command_result r = RunShell(
+      "jq -r '.content[] | select(.contentDisposition // \"\" | startswith(\"attachment\")) | [.contentType, "
+      ".contentID, .contentDisposition, (.contentTransferEncoding // \"-\")] | join(\"|\")' '" +
+      written_ + "'");
+  ASSERT_EQ(r.status, 0) << r.output << text;
+  std::istringstream lines(r.output);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), 2u) << r.output;
+  EXPECT_EQ(got[0], "application/pdf; name=\"ATT0001\"|ATT0001|attachment; filename=\"report.pdf\"|base64");
+  const std::regex encoded(
+      "application/pdf; name=\"(=\\?UTF-8\\?B\\?[A-Za-z0-9+/=]+\\?=)\"\\|\\1\\|attachment; filename=\"\\1\"\\|-");
+  EXPECT_TRUE(std::regex_match(got[1], encoded)) << got[1];
+}
+
 // With a positive part number the caller's buffer takes, of the check-list
 // boxes, only the image part of that number (the first image part is 5).
 TEST_F(MimeExport, APartNumberSelectsOneBuiltInPicture) {
@@ -2241,15 +2268,8 @@ TEST_F(MimeExport, MarkersInDocumentTextSwitchNoNoteAndShowNoHandle) {
 // ("B" converts bitmaps, so "Yes" converts none), and "No" converts
 // nothing. The converted picture becomes an image part of the archive.
 TEST_F(MimeExport, StoredBitmapsAreConvertedUnlessCvtbSaysNo) {
-  plat::bitmap::IndexedImage image;
-  image.width = 4;
-  image.height = 2;
-  image.palette = {{0, 0, 0}, {255, 255, 255}};
-  image.pixels = {0, 1, 0, 1, 1, 0, 1, 0};
-  testsupport::Bytes bitmap;
-  plat::bitmap::EncodeBitmap(image, &bitmap);
   CdStream body = CdStream::TextParagraphs({"Alpha words"});
-  body.Add(testsupport::GraphicRecord()).Add(bitmap);
+  body.Add(testsupport::GraphicRecord()).Add(testsupport::SmallBitmapRecords());
 
   struct Case {
     const char* options;  // null: no option string at all

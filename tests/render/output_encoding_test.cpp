@@ -1,6 +1,7 @@
 // The output encodings, over output split into several blocks, read back
 // with independent decoders: base64 -d, Python's quopri, json and csv, and
 // the icalendar package; formula-language strings by the formula language.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -192,7 +193,10 @@ TEST_F(EncodingTest, CSVFieldsReadBackWithCsvAndAreCutPastTheLimit) {
       EXPECT_EQ(collection.Error, 0);
     } else {
       EXPECT_EQ(collection.Error, kStatusCSVFieldCut);
-      EXPECT_LE(h_.Output().size(), 32667u + 2);  // the field and its quotes
+      // The field's 32,667 bytes hold its opening quote and its content
+      // with the quotes doubled.
+      const size_t content = decoded.size() + size_t(std::count(decoded.begin(), decoded.end(), '"'));
+      EXPECT_LE(1 + content, 32667u);
       EXPECT_EQ(text.compare(0, decoded.size(), decoded), 0);
       EXPECT_GT(decoded.size(), 15000u);
     }

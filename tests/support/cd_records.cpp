@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bitmap.h"
+
 namespace testsupport {
 
 uint32_t HeaderSize(HeaderForm form) {
@@ -160,6 +162,17 @@ Bytes GraphicRecord() {
   ByteWriter body;
   body.Zeros(28);
   return Record(153, body.bytes(), HeaderForm::Long);
+}
+
+Bytes SmallBitmapRecords() {
+  plat::bitmap::IndexedImage image;
+  image.width = 4;
+  image.height = 2;
+  image.palette = {{0, 0, 0}, {255, 255, 255}};
+  image.pixels = {0, 1, 0, 1, 1, 0, 1, 0};
+  Bytes records;
+  plat::bitmap::EncodeBitmap(image, &records);
+  return records;
 }
 
 Bytes ImageHeaderRecord(uint16_t width, uint16_t height) {

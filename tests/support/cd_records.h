@@ -158,6 +158,9 @@ Bytes HotspotEndRecord(bool v5 = true);
 // A graphic (153, 28 bytes of zeros after the header), an image header
 // (125) and one image segment (124) holding `data`.
 Bytes GraphicRecord();
+// The records of a stored bitmap of 4 x 2 pixels in black and white, as
+// they follow a graphic record.
+Bytes SmallBitmapRecords();
 Bytes ImageHeaderRecord(uint16_t width, uint16_t height);
 Bytes ImageSegmentRecord(const Bytes& data);
 // The image header (125) of a 1 x 1 GIF of `size` bytes in one segment, and
