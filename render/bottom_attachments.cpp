@@ -12,15 +12,13 @@
 
 namespace {
 
-constexpr size_t kMarkerNameMax = 254;
-
 // Length of the marker "<[name]>" at text (name of 1 to 254 characters), or 0.
 size_t MarkerLength(const char* text, std::string* name) {
   if (text[0] != '<' || text[1] != '[') return 0;
   const char* close = std::strstr(text + 2, "]>");
   if (!close) return 0;
   const size_t length = static_cast<size_t>(close - (text + 2));
-  if (length < 1 || length > kMarkerNameMax) return 0;
+  if (length < 1 || length > kBottomMarkerNameMax) return 0;
   name->assign(text + 2, length);
   return length + 4;
 }

@@ -53,6 +53,8 @@ inline constexpr uint16_t kDefinitionSetSlots = 512;
 inline constexpr uint32_t kBasePathnameSize = 2048;
 inline constexpr uint32_t kDocumentUniqueIdSize = 64;
 inline constexpr uint32_t kBottomAttachmentsSize = 2048;
+// The longest attachment name a "<[name]>" marker of the bottom attachments holds.
+inline constexpr uint32_t kBottomMarkerNameMax = 254;
 inline constexpr uint16_t kCapsuleHandleSlots = 16;
 
 // The filled slots of one of the run's record tables ordered by the

@@ -125,6 +125,23 @@ bool TakeWord(std::string& text, const char* word) {
   return found;
 }
 
+// Where the number before the unit at `unit` begins; `unit` when none does.
+size_t NumberStart(const std::string& text, size_t unit) {
+  size_t start = unit;
+  while (start > 0 && (IsAsciiDigit(text[start - 1]) || text[start - 1] == '.')) --start;
+  return start;
+}
+
+// The place of the shorthand's size unit: the first of pt, px, pc and em,
+// in that order, that follows a number ("12px/14pt" is 14 points; the "pt"
+// of a family such as Optima is no unit); npos without one.
+size_t ShorthandSizeUnit(const std::string& text) {
+  for (const char* u : {"pt", "px", "pc", "em"})
+    for (size_t at = text.find(u); at != std::string::npos; at = text.find(u, at + 1))
+      if (NumberStart(text, at) < at) return at;
+  return std::string::npos;
+}
+
 uint32_t FontShorthandOf(rtaction_info* context, html_import_context* import, const char* value, uint32_t id) {
   std::string text = std::string(value).substr(0, kFontShorthandMax);
   if (TakeWord(text, "none")) id = ClearAttribute(id, kFontUnderline | kFontStrike);
@@ -133,16 +150,12 @@ uint32_t FontShorthandOf(rtaction_info* context, html_import_context* import, co
   if (TakeWord(text, "italic")) id = SetAttribute(id, kFontItalic);
   const bool bolder = TakeWord(text, "bolder");
   if (TakeWord(text, "bold") || bolder) id = SetAttribute(id, kFontBold);
-  size_t unit = std::string::npos;
-  for (const char* u : {"pt", "px", "pc", "em"}) unit = std::min(unit, text.find(u));
+  const size_t unit = ShorthandSizeUnit(text);
   if (unit != std::string::npos) {
-    size_t start = unit;
-    while (start > 0 && (IsAsciiDigit(text[start - 1]) || text[start - 1] == '.')) --start;
-    if (start < unit) {
-      const std::string size = text.substr(start, unit + 2 - start);
-      id = WithSize(id, FontSizePoints(import, size.c_str(), FontIdPointSize(id), true));
-      text.replace(start, unit + 2 - start, unit + 2 - start, ' ');
-    }
+    const size_t start = NumberStart(text, unit);
+    const std::string size = text.substr(start, unit + 2 - start);
+    id = WithSize(id, FontSizePoints(import, size.c_str(), FontIdPointSize(id), true));
+    text.replace(start, unit + 2 - start, unit + 2 - start, ' ');
   }
   size_t at = text.find_first_not_of(" \t\r\n");
   if (at == std::string::npos) return id;
@@ -191,7 +204,9 @@ uint8_t CssFontSizePoints(html_import_context* import, const char* value, uint8_
 uint8_t FontPointsOf(double points) { return !(points >= 1) ? 0 : points > 255 ? 255 : uint8_t(points); }
 
 uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint8_t current) {
-  return FontSizePoints(import, value, current, false);
+  const FontSizeReading reading{
+      .units_any_case = true, .whole_numbers = true, .picas_as_pixels = true, .percent_of = current};
+  return CssFontSizePoints(import, value, current, reading);
 }
 
 uint8_t CssFamilyFace(rtaction_info* context, html_import_context* import, const char* family) {

@@ -36,7 +36,7 @@ uint32_t FontShorthand(rtaction_info* context, html_import_context* import, cons
 // past that.
 uint8_t FontPointsOf(double points);
 // The point size of a CSS font-size value (px, pt, pc, em, %, a keyword or
-// a number) over the current size.
+// a number) over the current size: a percentage is a share of `current`.
 uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint8_t current);
 // Where the readers of a font-size value differ.
 struct FontSizeReading {

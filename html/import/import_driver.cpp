@@ -74,6 +74,16 @@ void SettleCharset(html_import_context* import) {
   return import->walk_shortage ? import->walk_shortage : import->status;
 }
 
+// The conversion is one parser operation: when the parser's memory runs
+// out in it, the operation is abandoned with 257, and the parse, the style
+// sheets and the records collected so far are given back unwritten.
+[[nodiscard]] plat::STATUS ConvertAsParserOperation(rtaction_info* context, html_import_context* import) {
+  plat::STATUS converted = 0;
+  const plat::STATUS abandoned = RunReleasingHtmlParserOperation(
+      [&] { converted = Convert(context, import); }, [&] { ReleaseImportContext(context, import, false); });
+  return abandoned ? abandoned : converted;
+}
+
 void ReleaseParse(rtaction_info* context, html_import_context* import) {
   if (import->lexer && GetDebugLevel(import->session) >= kSummaryDebugLevel) ReportParseSummary(import->lexer);
   ReleaseImageMapIndex(import);  // its nodes go with the tree
@@ -97,7 +107,7 @@ void ReleaseParse(rtaction_info* context, html_import_context* import) {
   plat::STATUS converted = 0;
   const bool errors = g_parser_runtime.total_errors || (import->lexer && import->lexer->errors);
   // The parse word "errors" asks for the parser's reports alone.
-  if (!errors && !g_parser_options.no_markup && import->root) converted = Convert(context, import);
+  if (!errors && !g_parser_options.no_markup && import->root) converted = ConvertAsParserOperation(context, import);
   ReleaseParse(context, import);
   if (errors) return kParseErrors;
   // A failure of the walk or of the write-out is never hidden by warnings.

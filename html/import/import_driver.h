@@ -39,7 +39,8 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
 
 // Converts the parsed tree that the context holds: 2 when the parser counted
 // errors (nothing converted), else the first failure of the write-out or
-// the walk's status, else 1 when the parser counted warnings, else 0. The
+// the walk's status (257 when the parser's memory ran out: nothing is
+// written), else 1 when the parser counted warnings, else 0. The
 // tree and the lexer are released and the parser shut down in every case.
 [[nodiscard]] uint16_t ConvertHTMLToRichText(const char* words, rtaction_info* context, html_import_context* import);
 

@@ -214,13 +214,15 @@ void BuildAndCheck(ParseRun& run) {
   return run.status;
 }
 
-// Start-up, reset and the words before the encoding.
-void PrepareParser(const char* words, Source source) {
-  SetUpHtmlParser(1);
-  SetUpHtmlParser(0);
+// Start-up, reset and the words before the encoding; 257 when the parser
+// could not start.
+[[nodiscard]] plat::STATUS PrepareParser(const char* words, Source source) {
+  if (const plat::STATUS status = SetUpHtmlParser(1)) return status;
+  (void)SetUpHtmlParser(0);  // a reset takes no memory
   g_parser_options.write_back = 1;
   ApplyLeadingWords(words);
   ReadCharacterEncoding(words, source);
+  return 0;
 }
 
 // Copies the delimiters of "MarkPassthruHTML=Yes" for the marking of the
@@ -241,20 +243,20 @@ void PrepareParser(const char* words, Source source) {
 
 }  // namespace
 
-void SetUpHtmlParser(int initialise) {
-  if (initialise) {
-    if (!g_parser_runtime.initialised) {
-      (void)RunHtmlParserOperation([] { InitHtmlParser(); });  // fails only short of memory; the next import starts it again
-    }
-    return;
+[[nodiscard]] plat::STATUS SetUpHtmlParser(int initialise) {
+  if (!initialise) {
+    ResetHtmlParser();
+    return 0;
   }
-  ResetHtmlParser();
+  if (g_parser_runtime.initialised) return 0;
+  // Short of memory the start-up is abandoned whole; the next one starts again.
+  return RunHtmlParserOperation([] { InitHtmlParser(); });
 }
 
 [[nodiscard]] plat::STATUS ParseHTMLString(const char* text, uint32_t length, const char* words, int checks,
                                            html_import_context* import, rtaction_info* context) {
   assert(import);
-  PrepareParser(words, Source::kMemory);
+  if (const plat::STATUS status = PrepareParser(words, Source::kMemory)) return status;
   ApplyTrailingWords(words);
   if (plat::STATUS status = ReadDoclinkText(import, words)) return status;
   if (!text) return kStatusNoNote;
@@ -269,7 +271,7 @@ void SetUpHtmlParser(int initialise) {
 
 [[nodiscard]] plat::STATUS ParseHTMLFile(const char* path, const char* words, html_import_context* import) {
   assert(import);
-  PrepareParser(words, Source::kFile);
+  if (const plat::STATUS status = PrepareParser(words, Source::kFile)) return status;
   ApplyTrailingWords(words);
   ReconcileParserOptions();
   std::FILE* file = path && *path ? std::fopen(path, "r") : nullptr;
@@ -286,7 +288,7 @@ void SetUpHtmlParser(int initialise) {
                                              html_import_context* import) {
   assert(import);
   (void)second;  // the image converter reads it from the context
-  PrepareParser(words, Source::kRichText);
+  if (const plat::STATUS status = PrepareParser(words, Source::kRichText)) return status;
   if (plat::STATUS status = MarkPassthruSections(import, cursor)) return status;
   ApplyTrailingWords(words);
   ReconcileParserOptions();

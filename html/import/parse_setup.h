@@ -15,12 +15,14 @@ struct rtaction_info;
 inline constexpr uint16_t kImportTableNestingLimit = 9;
 
 // 1: builds the parser's dictionaries unless they are built; 0: clears the
-// totals and the switches of the last parse.
-void SetUpHtmlParser(int initialise);
+// totals and the switches of the last parse. 0, or 257 when the
+// dictionaries could not be built (the parser's memory ran out).
+[[nodiscard]] plat::STATUS SetUpHtmlParser(int initialise);
 
 // A text in memory (`length` 0: measured). `checks` 1 marks a note whose
 // body shows remote images and refuses tables nested too deep. 0, 257 (a
-// broken tree or an abandoned parse), 259 (no text), 263, 14409.
+// broken tree, an abandoned parse or a parser that could not start), 259
+// (no text), 263, 14409.
 [[nodiscard]] plat::STATUS ParseHTMLString(const char* text, uint32_t length, const char* words, int checks,
                                            html_import_context* import, rtaction_info* context);
 // A file on disk: 0, 257, 259 (it cannot be opened), 14409.

@@ -27,6 +27,23 @@
 
 namespace {
 
+// The table's options stand in for the caller's while the table converts,
+// and the caller's come back however the conversion ends (an abandoned one
+// included: the context frees its options).
+class TableOptionsInForce {
+ public:
+  TableOptionsInForce(html_import_context* import, char* options) : import_(import), caller_(import->options) {
+    import->options = options;
+  }
+  ~TableOptionsInForce() { import_->options = caller_; }
+  TableOptionsInForce(const TableOptionsInForce&) = delete;
+  TableOptionsInForce& operator=(const TableOptionsInForce&) = delete;
+
+ private:
+  html_import_context* import_;
+  char* caller_;
+};
+
 constexpr uint32_t kHeaderCellMark = 0x26FF7B;
 constexpr uint8_t kWidthMax = 15;  // four bits a side
 
@@ -265,10 +282,11 @@ uint32_t HeaderScope(const html_node* cell) {
   tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;
   FillTableSpanGrid(import, node->first_child);
   std::string options = TableOptions(import, node) + RenderedRowDisplay(import, level);
-  char* caller_options = import->options;
-  import->options = options.data();
-  const plat::STATUS status = ConvertTable(tables->columns, tables->rows, import, context, node, level);
-  import->options = caller_options;
+  plat::STATUS status = 0;
+  {
+    const TableOptionsInForce in_force(import, options.data());
+    status = ConvertTable(tables->columns, tables->rows, import, context, node, level);
+  }
   import->insertion_point = import->last_record;
   tables->saved_insertion[level] = import->last_record;
   return status;

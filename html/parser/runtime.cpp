@@ -69,6 +69,10 @@ void HtmlFatalError(const char* message) {
 }
 
 [[nodiscard]] plat::STATUS RunHtmlParserOperation(void (*body)(void*), void* context) {
+  return RunHtmlParserOperation(body, nullptr, context);
+}
+
+[[nodiscard]] plat::STATUS RunHtmlParserOperation(void (*body)(void*), void (*release)(void*), void* context) {
   if (g_operation_running) {
     // One parse at a time: a nested one is a fault of the caller; it runs
     // as part of the one that is running.
@@ -83,6 +87,10 @@ void HtmlFatalError(const char* message) {
     body(context);
   } catch (const OperationAbandoned&) {
     status = kStatusBadInput;
+    // What the caller keeps gives back its blocks while they are still
+    // told apart from those nothing holds any more.
+    g_operation_running = false;
+    if (release) release(context);
   }
   EndTrackingHtmlBlocks(status != 0);
   g_operation_running = false;

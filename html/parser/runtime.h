@@ -44,6 +44,12 @@ const char* HtmlLastFatalError();
 // and the result is 257; otherwise 0. Pointers to blocks made inside an
 // abandoned operation must not be kept outside it.
 [[nodiscard]] plat::STATUS RunHtmlParserOperation(void (*body)(void*), void* context);
+// The same for work on structures made before it and kept after it (a
+// parsed tree that a conversion reads and adds to): when it is abandoned,
+// `release` first frees those structures, blocks the operation hung on them
+// included; the blocks of the operation that are left are freed after it.
+// `release` must not take parser memory.
+[[nodiscard]] plat::STATUS RunHtmlParserOperation(void (*body)(void*), void (*release)(void*), void* context);
 bool HtmlParserOperationRunning();
 
 template <typename Body>
@@ -51,4 +57,15 @@ template <typename Body>
   using Callable = std::remove_reference_t<Body>;
   return RunHtmlParserOperation([](void* context) { (*static_cast<Callable*>(context))(); },
                                 static_cast<void*>(&body));
+}
+
+template <typename Body, typename Release>
+[[nodiscard]] plat::STATUS RunReleasingHtmlParserOperation(Body&& body, Release&& release) {
+  struct Pair {
+    std::remove_reference_t<Body>* body;
+    std::remove_reference_t<Release>* release;
+  } pair{&body, &release};
+  return RunHtmlParserOperation([](void* context) { (*static_cast<Pair*>(context)->body)(); },
+                                [](void* context) { (*static_cast<Pair*>(context)->release)(); },
+                                static_cast<void*>(&pair));
 }

@@ -135,6 +135,16 @@ const char* DataImageType(const char* name) {
   return "png";
 }
 
+// The marker the end of the body replaces by the attachment's base64: the
+// name as the note holds it, which the marker itself never shows. A name
+// no marker can hold (too long, or one that would end it early) is
+// escaped, and finds no attachment.
+std::string DataMarker(const std::string& name) {
+  std::string marked = name;
+  if (name.size() > kBottomMarkerNameMax || name.find("]>") != std::string::npos) EscapeForAttribute(name, &marked);
+  return "<[" + marked + "]>";
+}
+
 void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, const file_names& n) {
   const std::string extra = ExtraFileHotspotParams(c);
   if (!extra.empty())
@@ -153,9 +163,8 @@ void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, con
     AppendOutputFormat(c, kMainOutput, "#%s\" name=\"%s-icon\"%s>", safe_anchor.c_str(), safe_anchor.c_str(), w.style);
     std::string source;
     if (c->DataImagesLimit) {
-      std::string name;
-      EscapeForAttribute(c->AttachmentName, &name);
-      source = std::string("data:image/") + DataImageType(c->AttachmentFileName) + ";base64,<[" + name + "]>";
+      source = std::string("data:image/") + DataImageType(c->AttachmentFileName) + ";base64," +
+               DataMarker(c->AttachmentName);
     } else {
       source += URLFilePath(c, n.url);
     }
@@ -190,7 +199,9 @@ uint16_t AttachmentToDisk(render_info* c, hotspot_call* h, const attachment_wrap
   const bool ready = AttachmentFolderReady(c, folder);
   file_names n;
   if (ready) n = FormNames(c, folder);
-  const uint16_t status = ready ? Extract(c, &n) : static_cast<uint16_t>(kStatusNoNote);
+  // Without its folder nothing is extracted, and the link is written with
+  // an empty address; the rendering goes on.
+  const uint16_t status = ready ? Extract(c, &n) : 0;
   CatchUpMainCursor(c);
   if (c->OptionFlagsF & UseFileReference) {
     std::string lead;

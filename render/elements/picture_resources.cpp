@@ -27,7 +27,6 @@ using namespace genopt;
 
 namespace {
 
-constexpr uint32_t kFormulaResultMax = 65342;
 constexpr size_t kFileNameMax = 256;
 // The low words of the replica IDs that name the user's own databases.
 constexpr uint32_t kMailFile = 3584, kAddressBook = 3585, kHeadlines = 3586, kBookmarks = 3587;
@@ -81,22 +80,12 @@ uint16_t ResourceName(render_info* c, const resource_ref_info& ref, std::string*
     name->resize(std::strlen(name->c_str()));
     return 0;
   }
-  KavelRTItem* item = c->RenderedItem;
-  const plat::NOTEHANDLE note = item ? (item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle) : 0;
-  std::string result(kFormulaResultMax + 1, '\0');
-  uint16_t type = 0;
-  const plat::STATUS status =
-      EvaluateFormulaToTextEx(c->Session, note, ref.name.data(), static_cast<uint16_t>(ref.name.size()), 0,
-                              &type, result.data(), kFormulaResultMax, 0, 0, 1, 0, 0, nullptr);
-  if (status) {
-    // The stored formula is compiled code, not text a URL can hold: the
-    // resource has no name and the rendering goes on.
-    LogText(status, "%s", "TARNO: The name formula of an image resource could not be evaluated");
-    name->clear();
-    return 0;
-  }
-  result.resize(std::strlen(result.c_str()));
-  *name = result;
+  // Rewritten for the FormulaTrue= flags; a list gives its texts joined by
+  // ";" or its first number. The stored formula is compiled code, not text
+  // a URL can hold: one that cannot be evaluated leaves the resource
+  // without a name, and the rendering goes on.
+  const formula_text result = EvaluateCompiledFormula(c, ref.name.data(), static_cast<uint16_t>(ref.name.size()));
+  *name = result.text.substr(0, std::strlen(result.text.c_str()));
   return 0;
 }
 

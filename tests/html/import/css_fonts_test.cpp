@@ -183,4 +183,26 @@ TEST_F(CssFonts, TheFontShorthand) {
   DeleteCssRule(rule);
 }
 
+// The shorthand's size is read by the first of pt, px, pc and em, in that
+// order, that follows a number, wherever it stands in the text.
+TEST_F(CssFonts, TheShorthandSizeUnitsInTheirOrder) {
+  struct Case {
+    const char* declaration;
+    uint8_t points;
+  } cases[] = {
+      {"font: 12px/14pt Arial", 14},
+      {"font: 14pt/12px Arial", 14},
+      {"font: 2em/13px Arial", 10},   // 13 pixels
+      {"font: 12px Optima", 9},       // the "pt" of the family is no unit
+      {"font: bold Optima", 10},      // no size: the one before stays
+  };
+  for (const Case& c : cases) {
+    css_rule* rule = csstest::MakeRule({csstest::Element("p")}, c.declaration);
+    uint32_t id = MakeFontId(1, 0, 0, 10);
+    (void)CalcFontIdFromCssRule(&import_, action_.get(), rule, &id, nullptr);
+    EXPECT_EQ(FontIdPointSize(id), c.points) << c.declaration;
+    DeleteCssRule(rule);
+  }
+}
+
 }  // namespace

@@ -269,6 +269,38 @@ TEST_F(HtmlConvert, AFailedWriteOutIsNotHiddenByWarnings) {
   EXPECT_EQ(Convert("<b>x</b><zzz>"), kStatusOutOfMemory);
 }
 
+// Every allocation of the parser's memory that the conversion makes (inline
+// styles and rules read, an attribute rewritten) fails in turn: the
+// conversion answers 257, writes nothing and leaves no block behind, and
+// the process goes on to convert the page whole once nothing fails.
+TEST_F(HtmlConvert, RunningOutOfParserMemoryWhileConvertingWritesNothing) {
+  const std::string page =
+      "<html><head><style>.x{font-weight:bold; color:blue}</style></head><body>"
+      "<p style='color:red'><span style='font-size:12px'>a</span> <b class=x>b</b></p>"
+      "<table><tr><td style='background-color:yellow'>c</td></tr></table>"
+      "<a href='x.html' style='font: 12px serif'>d</a></body></html>";
+  ShutdownHtmlParser();
+  const size_t before = HtmlLiveBlockCount();
+  uint16_t status = kStatusBadInput;
+  int64_t failing = 0;
+  for (; status == kStatusBadInput && failing < 2000; ++failing) {
+    SCOPED_TRACE(failing);
+    captured_.records.clear();
+    Parse(page);
+    HtmlFailAllocationAfter(failing);
+    status = ConvertHTMLToRichText("indent", action_.get(), import_);
+    HtmlFailAllocationAfter(-1);
+    if (status == kStatusBadInput) {
+      EXPECT_TRUE(captured_.records.empty());
+    }
+    EXPECT_EQ(import_->root, nullptr);
+    EXPECT_EQ(HtmlLiveBlockCount(), before);
+  }
+  EXPECT_GT(failing, 1) << "the conversion took no parser memory";
+  EXPECT_LE(status, 1);
+  EXPECT_FALSE(captured_.records.empty());
+}
+
 TEST_F(HtmlConvert, CharacterSetOfTheOptionsOrTheDocument) {
   (void)Convert("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\"></head>"
                 "<body>x</body></html>");
@@ -302,6 +334,8 @@ TEST_F(HtmlConvert, FontsOfTheTextRuns) {
       {"<span style=\"font-size:12px\">s</span>", "T1,0,0,9:s"},
       {"<span style=\"font-size:2em\">s</span>", "T1,0,0,20:s"},
       {"<span style=\"font-size:150%\">s</span>", "T1,0,0,15:s"},
+      // a percentage is a share of the size the font elements gave (24 points)
+      {"<font size=\"6\"><span style=\"font-size:50%\">s</span></font>", "T1,0,0,12:s"},
       {"<font size=\"3\"><span style=\"font-size:smaller\">s</span></font>", "T1,0,0,10:s"},
       {"<font size=\"5\"><span style=\"font-size:larger\">s</span></font>", "T1,0,0,32:s"},
       {"<span style=\"color:#ff0000\">r</span>", "B T1,0,2,10:r C1 E"},

@@ -15,6 +15,7 @@
 #include "RAZAviZiredod.h"
 #include "format/statuses.h"
 #include "html/import/import.h"
+#include "html/parser/parser.h"
 #include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/item.h"
@@ -85,6 +86,19 @@ class ImportEntry : public testsupport::DataDirTest {
   std::unique_ptr<KavelRTItem> item_;
   KavelRTChunk* chunk_ = nullptr;
 };
+
+// The parser's dictionaries cannot be built for want of memory: the import
+// answers 257 and the body keeps what it held; the next import works.
+TEST_F(ImportEntry, AParserThatCannotStartAnswers257) {
+  ShutdownHtmlParser();
+  HtmlFailAllocationAfter(0);
+  EXPECT_EQ(Append("INLINE", "<p>lost</p>"), kStatusBadInput);
+  HtmlFailAllocationAfter(-1);
+  ASSERT_EQ(Append("INLINE", "<p>kept</p>"), 0);
+  const std::vector<std::string> texts = StoredTexts();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "lost"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "kept"), texts.end());
+}
 
 TEST_F(ImportEntry, InlineTextIsStoredAndReadBack) {
   ASSERT_EQ(Append("INLINE", "<html><body>imported words</body></html>"), 0);

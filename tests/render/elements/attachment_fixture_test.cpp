@@ -218,6 +218,54 @@ TEST(AttachmentDisk, FileNamesByOption) {
   }
 }
 
+// A picture attachment whose name holds characters that markup escapes,
+// shown at the end of the body as a data image: the end of the body finds
+// the attachment by its name and hands its base64 on.
+TEST(AttachmentDisk, ADataImageAtTheBottomFindsANameMarkupEscapes) {
+  const std::string bytes = "GIF89a picture bytes";
+  const std::string name = "x&y'z\"<w>.gif";
+  testsupport::TempDataDir dir("attachment-bottom");
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {FileHotspot(name, name), testsupport::TextRecord("icon"), testsupport::HotspotEndRecord(false)})
+    stream.Add(r);
+  h.SetRecords(stream);
+  ASSERT_EQ(plat::AttachBytes(h.item().Handle, bytes.data(), static_cast<uint32_t>(bytes.size()), name.c_str(), 0), 0);
+  const testsupport::RenderResult r = h.Render(
+      {"HTML", "AttachmentHandling=DISK ImageAttachmentsAtBottom=Yes DataImages=Yes AttachmentDirectory='" +
+                   dir.path() + "/files'"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("data:image/gif;base64,"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("<["), std::string::npos) << r.output;
+  std::string text(4096, '\0');
+  text.resize(h.session().CopyFromCachedStuff(uint32_t(text.size()), "ActOnText", text.data()));
+  std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r'; });
+  std::string decoded(text.size(), '\0');
+  decoded.resize(DecodeBase64(text.data(), reinterpret_cast<unsigned char*>(decoded.data()),
+                              static_cast<uint32_t>(text.size())));
+  EXPECT_EQ(decoded, bytes);
+}
+
+// An attachment folder that cannot be made: nothing is extracted, the link
+// is written all the same, and the rendering goes on.
+TEST(AttachmentDisk, AFolderThatCannotBeMadeEndsNothing) {
+  testsupport::TempDataDir dir("attachment-no-folder");
+  std::ofstream(dir.path() + "/plain-file") << "x";
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {FileHotspot("ATTQ1.txt", "report.txt"), testsupport::TextRecord("icon"),
+                         testsupport::HotspotEndRecord(false), testsupport::TextRecord("after")})
+    stream.Add(r);
+  h.SetRecords(stream);
+  ASSERT_EQ(plat::AttachBytes(h.item().Handle, "data", 4, "ATTQ1.txt", 0), 0);
+  const testsupport::RenderResult r = h.Render(
+      {"HTML", "AttachmentHandling=DISK AttachmentDirectory='" + dir.path() + "/plain-file/files'"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("<a href=\"\">icon</a>"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("after"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/plain-file/files"));
+}
+
 // The host's answer to QueryExportNames for an attached file: a new path
 // takes the file, a new URL goes into the link; what it leaves unanswered
 // stays as formed.

@@ -292,6 +292,24 @@ TEST(Graphic, AFormulasListNamesTheResourceWithItsEntriesJoined) {
   EXPECT_NE(out.find("/a;b?OpenImageResource\""), std::string::npos) << out;
 }
 
+// A number list names the resource by its first number; the FormulaTrue=
+// flags rewrite the name formula as they do every formula of the rendering.
+TEST(Graphic, ANameFormulaGivesItsFirstNumberAndFollowsFormulaTrue) {
+  const struct {
+    const char* formula;
+    const char* options;
+    const char* source;
+  } cases[] = {
+      {"1 : 2 : 3", "", "/1?OpenImageResource\""},
+      {"@If(@IsNewDoc; \"new.gif\"; \"old.gif\")", "FormulaTrue=IsNewDoc", "/new.gif?OpenImageResource\""},
+      {"@If(@IsNewDoc; \"new.gif\"; \"old.gif\")", "", "/old.gif?OpenImageResource\""},
+  };
+  for (const auto& k : cases) {
+    const std::string out = RenderPicture({Graphic(), ImageResource(Compiled(k.formula), 1)}, k.options);
+    EXPECT_NE(out.find(k.source), std::string::npos) << k.formula << " " << k.options << "\n" << out;
+  }
+}
+
 TEST(Graphic, AnAttachmentIconInDiskModeIsDrawnWithItsFileName) {
   testsupport::TempDataDir dir("pictures");
   RenderHarness h;
