@@ -16,7 +16,8 @@ inline constexpr int kSchemaVersion = 2;
 [[nodiscard]] STATUS CheckSchema(sqlite3* conn);
 // Adds the index of the notes by class when the file lacks it.
 [[nodiscard]] STATUS AddClassIndex(sqlite3* conn);
-// Connection settings applied on every open (WAL, foreign keys, busy wait).
-[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn);
+// Connection settings applied on every open (WAL, foreign keys, busy wait);
+// a connection that only reads keeps the file's journal mode.
+[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn, bool read_only);
 
 }  // namespace plat::store
