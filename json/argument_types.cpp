@@ -51,9 +51,12 @@ uint32_t TypeAt(const method_info& row, size_t position) {
 
 std::string CheckByName(uint16_t class_number, const method_info& row, const cJSON* params) {
   for (const cJSON* member = params->child; member; member = member->next) {
-    const int position = NamedArgumentPosition(class_number, row.id, member->string);
-    if (position < 0 || !script::IsTextByValue(TypeAt(row, size_t(position)))) continue;
-    if (const char* given = UnreadableAsText(member, TypeAt(row, size_t(position)))) return ArgumentRefusal(row, size_t(position), given);
+    const int found = NamedArgumentPosition(class_number, row.id, member->string);
+    if (found < 0) continue;
+    const size_t position = size_t(found);
+    const uint32_t type = TypeAt(row, position);
+    if (!script::IsTextByValue(type)) continue;
+    if (const char* given = UnreadableAsText(member, type)) return ArgumentRefusal(row, position, given);
   }
   return {};
 }

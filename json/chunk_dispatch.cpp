@@ -348,7 +348,7 @@ int32_t MethodHtml(Handler& h) {
   const char* properties = h.args.Text("");
   h.chunk->Status = h.chunk->AppendHTML(type, source, InlineSourceOptions(type, properties).c_str());
   if (h.chunk->Status == kStatusBadArgument) h.request->expected = "a source type of FILE, INLINE, BodyContext or NONE";
-  if (h.chunk->Status == kStatusTextFileUnreadable) h.request->expected = "the path of an HTML file that can be read";
+  if (h.chunk->Error == kStatusTextFileUnreadable) h.request->expected = "the path of an HTML file that can be read";
   return kDispatchDone;
 }
 

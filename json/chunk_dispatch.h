@@ -20,7 +20,7 @@ struct script_request {
   uint16_t failed_status;  // out: the chunk's error or status word of a failed request
   const char* expected = nullptr;  // out: what a refused argument should have been, or nullptr
   uint16_t cause_status = 0;       // out: the status behind a failure that the error word names only in general
-  const char* reason = nullptr;    // out: why a request that is not the argument's fault failed, or nullptr
+  const char* reason = nullptr;    // out: why the request failed, in place of the status's text, or nullptr
 };
 
 // Result codes of the dispatch: 0 done without a value (the runner answers

@@ -148,7 +148,9 @@ int32_t MissingObject(const RunState& run, uint16_t klass) {
 }
 
 // "<text> (status N)".
-std::string StatusWithNumber(uint16_t status) { return StatusText(status) + " (status " + std::to_string(status) + ")"; }
+std::string StatusWithNumber(uint16_t status) {
+  return StatusText(status) + " (status " + std::to_string(status) + ")";
+}
 
 void Fail(RunState& run, int32_t code, const cJSON* id, const std::string& detail) {
   JSONRPCError(run.session, code, id, detail.c_str());
@@ -258,10 +260,12 @@ void RunRequest(RunState& run, cJSON* request) {
       return;
     }
     std::string detail = name;
-    if (req.failed_status) detail += ": " + StatusWithNumber(req.failed_status);
+    // A handler's reason stands for the status's general text.
+    if (req.failed_status)
+      detail += ": " + (req.reason ? req.reason + (" (status " + std::to_string(req.failed_status) + ")")
+                                   : StatusWithNumber(req.failed_status));
     if (req.cause_status) detail += ": " + StatusWithNumber(req.cause_status);
     if (req.expected) detail += std::string("; expected ") + req.expected;
-    if (req.reason) detail += std::string("; ") + req.reason;
     Fail(run, code, id, detail);
     return;
   }

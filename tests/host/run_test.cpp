@@ -131,6 +131,7 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
 // Each response is printed on a line of its own as it comes; every failure
 // adds one line on stderr that says which request failed and why.
 TEST_F(HostRunTest, ResponsesComeOnePerLineAndAFailureSaysWhyOnStderr) {
+  ASSERT_EQ(RunScript(kReadBody).exit_code, 0) << "the database is made";
   HostRun run = RunScript(R"([{"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["a"], "id": 1},
       {"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": "text"},
       {"jsonrpc": "2.0", "method": "rtc.NoSuchMethod", "id": 3},

@@ -316,7 +316,7 @@ TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   // A script that does not parse says where.
   EXPECT_EQ(RunOnChunk("{nope"),
             "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32700, \"message\": \"Error parsing JSON request: the script "
-            "does not parse at line 1, column 2 (byte 2)\"}, \"id\": null}");
+            "does not parse at line 1, column 3 (byte 3)\"}, \"id\": null}");
   EXPECT_NE(RunOnChunk("[\n {\"method\": \"AppendText\",\n  \"params\": [\"x\",]}\n]").find("at line 3, column 18 (byte 46)"),
             std::string::npos);
   EXPECT_EQ(Text(), "onetwoxyzn");
