@@ -15,6 +15,7 @@ enum : uint16_t {
   kStatusNotFound = 546,          // not found, or end of records
   kStatusNothingToSort = 1026,
   kStatusBadStructure = 1027,     // invalid rich text structure
+  kStatusRefusedStructure = 20022,  // detail of a structure the record writer refused (with 1027)
   kStatusBadArgument = 1028,      // bad argument or bad chunk definition
   kStatusBufferTooSmall = 1033,
   kStatusReadOnlyDone = 1298,     // read-only action done (success at the gateway)

@@ -1,6 +1,8 @@
-// The `demo` verb: makes sure the data directory holds demo.nsf, stores one
-// document with a "Subject" and a rich text "Body", edits the body through
-// the library, lists the database and prints the body read back.
+// The `demo` verb: makes sure the data directory holds demo.nsf, stores its
+// own document with a "Subject" and a rich text "Body", edits the body
+// through the library, lists the database and prints the body read back.
+// The document `tarno run` works on is another one, which the demo leaves
+// as the runs saved it.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +21,9 @@ namespace {
 
 constexpr const char* kDemoDatabase = "demo.nsf";
 constexpr const char* kDemoTitle = "Tarno demo";
-constexpr const char* kSubject = "Welcome to Tarno";
+// The subjects of the document the runs work on and of the demo's own.
+constexpr const char* kRunSubject = "Welcome to Tarno";
+constexpr const char* kDemoSubject = "Tarno demo: edited through the library";
 
 const std::vector<std::string> kBodyParagraphs = {
     "Tarno works on rich text at the level of its stored records.",
@@ -35,37 +39,39 @@ void EnsureDataDirectory(const std::string& dir) {
 
 struct FindContext {
   plat::DBHANDLE db;
+  const char* subject;
   plat::NOTEID found = 0;
 };
 
-// Stops the scan (status 1) at the first document with the demo's subject.
+// Stops the scan (status 1) at the first document with the subject.
 [[nodiscard]] plat::STATUS MatchDemoDocument(void* ctx, plat::NOTEID id, uint16_t /*note_class*/) {
   auto* find = static_cast<FindContext*>(ctx);
   NoteGuard note;
   if (plat::NoteOpen(find->db, id, plat::OPEN_DEFAULT, &note.note) != plat::NOERROR) return 0;
   char subject[128] = "";
   plat::ItemGetText(note.note, "Subject", subject, sizeof subject);
-  if (std::strcmp(subject, kSubject) != 0) return 0;
+  if (std::strcmp(subject, find->subject) != 0) return 0;
   find->found = id;
   return 1;
 }
 
-plat::NOTEID FindDemoDocument(plat::DBHANDLE db) {
-  FindContext find{db};
+plat::NOTEID FindDemoDocument(plat::DBHANDLE db, const char* subject) {
+  FindContext find{db, subject};
   plat::STATUS status = plat::DbScanNotes(db, plat::NOTE_CLASS_DOCUMENT, &MatchDemoDocument, &find);
   if (status != 1) Check(status, "cannot scan the database");
   return find.found;
 }
 
-// Stores the demo document: the one found, or a new one. Returns its ID.
-plat::NOTEID StoreDemoDocument(plat::DBHANDLE db, plat::NOTEID existing) {
+// Stores a document of the subject with the demo's body: the one found, or
+// a new one. Returns its ID.
+plat::NOTEID StoreDemoDocument(plat::DBHANDLE db, plat::NOTEID existing, const char* subject) {
   NoteGuard note;
   if (existing != 0) {
     Check(plat::NoteOpen(db, existing, plat::OPEN_DEFAULT, &note.note), "cannot open the document");
   } else {
     Check(plat::NoteCreate(db, &note.note), "cannot create the document");
   }
-  Check(plat::ItemSetText(note.note, "Subject", kSubject, static_cast<uint16_t>(std::strlen(kSubject))),
+  Check(plat::ItemSetText(note.note, "Subject", subject, static_cast<uint16_t>(std::strlen(subject))),
         "cannot set the subject");
   const std::string body = BuildTextBody(kBodyParagraphs);
   Check(plat::ItemReplace(note.note, plat::ITEM_SIGN, "Body", 4, plat::TYPE_COMPOSITE, body.data(),
@@ -124,15 +130,15 @@ DemoDocument PrepareDemoDocument() {
   EnsureDataDirectory(plat::DataDirectory());
   DatabaseGuard db{OpenDemoDatabase(kDemoDatabase, kDemoTitle, false)};
   // A document there keeps what earlier runs saved into it.
-  const plat::NOTEID found = FindDemoDocument(db.db);
-  return {kDemoDatabase, found != 0 ? found : StoreDemoDocument(db.db, 0)};
+  const plat::NOTEID found = FindDemoDocument(db.db, kRunSubject);
+  return {kDemoDatabase, found != 0 ? found : StoreDemoDocument(db.db, 0, kRunSubject)};
 }
 
 int RunDemo() {
   const std::string data_dir = plat::DataDirectory();
   EnsureDataDirectory(data_dir);
   DatabaseGuard db{OpenDemoDatabase(kDemoDatabase, kDemoTitle, false)};
-  const plat::NOTEID id = StoreDemoDocument(db.db, FindDemoDocument(db.db));
+  const plat::NOTEID id = StoreDemoDocument(db.db, FindDemoDocument(db.db, kDemoSubject), kDemoSubject);
   EditDemoBody(kDemoDatabase, id);
   std::printf("Tarno library %.2f, data directory %s\n\n", TarnoLibraryVersion(), data_dir.c_str());
   PrintDatabase(db.db, stdout);

@@ -1,11 +1,14 @@
 // tarno: a command-line host for the Tarno library, driving it the way a
 // Notes program does. Usage: tarno <verb>; "tarno help" lists the verbs.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "host/host.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace {
@@ -24,7 +27,7 @@ int RunDemoVerb(int argc, char**) {
 }
 
 constexpr Verb kVerbs[] = {
-    {"run", "run a JSON-RPC 2.0 script (a file, or - for standard input) on a document; print the responses",
+    {"run", "run a JSON-RPC 2.0 script (a file, or - for standard input) on a document; print each response on a line",
      "[--db <database> [--doc <note ID or UNID>]] [--save] <script.json | ->", &host::RunScript},
     {"demo", "create (or reuse) demo.nsf in the data directory, store a document and list it",
      "", &RunDemoVerb},
@@ -46,8 +49,11 @@ void PrintUsage(std::FILE* out) {
                "/tmp/x.nsf) is taken from the working directory.\n"
                "A note is named by its note ID in decimal (32) or hexadecimal (0x20), as the\n"
                "demo lists it, or by its universal ID (32 hexadecimal digits).\n"
-               "Without --db, run works on the demo's document in demo.nsf (made when missing,\n"
-               "else kept as it is); --save saves the document after the script.\n"
+               "Without --db, run works on its document in demo.nsf (made when missing, else\n"
+               "kept as it is; the demo has a document of its own); --save saves the document\n"
+               "after the script.\n"
+               "render writes through a part file beside the output, renamed when whole; Ctrl-C\n"
+               "removes it.\n"
                "\n"
                "exit status: 0 done; 1 failed (the message says what and why; for run: the script\n"
                "does not parse, a response is an error or the document was not saved; for every\n"
@@ -92,6 +98,29 @@ int Finish(int status) {
   return host::kExitFailed;
 }
 
+// A signal that ends the process (Ctrl-C, a kill, a closed terminal) first
+// removes the part files the library is writing, then ends the process as
+// the signal would have: a rendering or an export cut short leaves no
+// partial file behind.
+void EndOnSignal(int signal_number) {
+  plat::RemovePartFilesOfProcess();
+  raise(signal_number);  // the default action is back (SA_RESETHAND)
+}
+
+void RemovePartFilesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = &EndOnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the process was started to ignore (nohup, a background job)
+    // stays ignored.
+    struct sigaction before {};
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +130,7 @@ int main(int argc, char** argv) {
   }
   if (IsHelp(argv[1])) return Finish(RunHelp(0, nullptr));
   plat::SetHostMessageHandler(&ShowMessage);
+  RemovePartFilesOnSignals();
   for (const Verb& verb : kVerbs) {
     if (std::strcmp(argv[1], verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
   }

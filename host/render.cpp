@@ -2,6 +2,8 @@
 // library: connect, define "Everything", generate into the open file. The
 // database, the note and the item are opened through the platform first, so
 // that a failure names which of them failed and why.
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +52,14 @@ RenderRequest ReadRequest(int argc, char** argv) {
     throw UsageError{"\"" + request.document +
                      "\" is not a note ID (decimal, or hexadecimal after 0x) nor a universal ID (32 "
                      "hexadecimal digits)"};
-  if (std::strcmp(request.kind, "HTML") != 0 && std::strcmp(request.kind, "XHTML") != 0)
+  // The kind in any case, handed on as the library names it.
+  if (strcasecmp(request.kind, "HTML") == 0) {
+    request.kind = "HTML";
+  } else if (strcasecmp(request.kind, "XHTML") == 0) {
+    request.kind = "XHTML";
+  } else {
     throw UsageError{std::string("unknown output kind \"") + request.kind + "\" (HTML or XHTML)"};
+  }
   return request;
 }
 

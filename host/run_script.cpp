@@ -1,17 +1,17 @@
 // The `run` verb: runs a JSON-RPC 2.0 script through the library's session
-// on a document (the demo's, or the one named) and prints the responses.
+// on a document (the demo's, or the one named) and prints each response on
+// a line of its own as it comes.
 #include <cjson/cJSON.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "RAZAviZiredod.h"
 #include "host/host.h"
+#include "session/globals.h"
 
 namespace host {
 namespace {
@@ -44,29 +44,57 @@ RunArguments ReadRunArguments(int argc, char** argv) {
   return args;
 }
 
-std::string ReadScript(const std::string& path) {
-  if (path == "-") {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return text.str();
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw HostError{"cannot read " + path};
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// The whole of a stream; HostError naming `label` when a read fails (a
+// folder, a device that answers with an error).
+std::string ReadWhole(std::FILE* file, const std::string& label) {
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  if (std::ferror(file)) throw HostError{"cannot read " + label + ": " + std::strerror(errno)};
+  return text;
 }
 
-bool IsErrorResponse(const cJSON* response) { return cJSON_GetObjectItem(response, "error") != nullptr; }
+std::string ReadScript(const std::string& path) {
+  if (path == "-") return ReadWhole(stdin, "the script from standard input");
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) throw HostError{"cannot read " + path + ": " + std::strerror(errno)};
+  return ReadWhole(file.get(), path);
+}
 
-// Whether any response is an error (or the text is not JSON at all).
-bool HasErrorResponse(const char* responses) {
-  cJSON* parsed = cJSON_Parse(responses);
-  if (!parsed) return true;
-  bool error = IsErrorResponse(parsed);
-  if (cJSON_IsArray(parsed))
-    for (const cJSON* response = parsed->child; response; response = response->next)
-      error = error || IsErrorResponse(response);
+// What the run showed: each response on a line of its own as the library
+// made it, and the first error among them.
+struct ShownResponses {
+  bool failed = false;
+  std::string failure;  // the first error's message, with its request's id
+};
+
+// The stderr line of an error response: "request <id> failed: <message>",
+// or the message alone for a request without an id.
+std::string FailureLine(const cJSON* response) {
+  const cJSON* error = cJSON_GetObjectItem(response, "error");
+  const cJSON* message = cJSON_GetObjectItem(error, "message");
+  const std::string text = cJSON_IsString(message) ? message->valuestring : "the request failed";
+  const cJSON* id = cJSON_GetObjectItem(response, "id");
+  if (!id || cJSON_IsNull(id)) return text;
+  char* id_text = cJSON_PrintUnformatted(id);
+  const std::string line = "request " + std::string(id_text ? id_text : "?") + " failed: " + text;
+  cJSON_free(id_text);
+  return line;
+}
+
+void ShowResponse(void* context, const char* response, size_t length) {
+  std::fwrite(response, 1, length, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  auto* shown = static_cast<ShownResponses*>(context);
+  if (shown->failed) return;
+  cJSON* parsed = cJSON_ParseWithLength(response, length);
+  if (cJSON_GetObjectItem(parsed, "error")) {
+    shown->failed = true;
+    shown->failure = FailureLine(parsed);
+  }
   cJSON_Delete(parsed);
-  return error;
 }
 
 // The database and document the script runs on: the ones named (checked
@@ -99,21 +127,22 @@ int RunScript(int argc, char** argv) {
   const std::string script = ReadScript(args.script_path);
   const RunTarget target = FindRunTarget(args);
   RAZAviZiredod session;
+  ShownResponses shown;
+  if (!session.Globals) throw HostError{"cannot start a session: " + StatusMessage(session.Status)};
+  session.Globals->script_response_reader = &ShowResponse;
+  session.Globals->script_response_context = &shown;
   char* responses =
       session.JSONScript("", target.database.c_str(), target.document.c_str(), script.c_str(), args.save ? 1 : 0, "");
-  // Whatever the responses say, a document that was not saved fails the run.
+  // The responses were shown as they came; the gathered text is not needed.
+  if (responses) session.KavelDeallocPtr(responses);
   const uint16_t status = session.Status;
-  if (!responses) {
-    if (status)
-      throw HostError{"cannot run the script on " + target.database + (args.save ? " or save the document" : "") +
-                      ": " + StatusMessage(status)};
-    return kExitDone;  // only notifications: nothing to answer
-  }
-  std::printf("%s\n", responses);
-  const bool failed = HasErrorResponse(responses);
-  session.KavelDeallocPtr(responses);
+  // Whatever the responses say, a document that was not saved fails the run.
+  if (status && !responses)
+    throw HostError{"cannot run the script on " + target.database + (args.save ? " or save the document" : "") +
+                    ": " + StatusMessage(status)};
   if (status) throw HostError{"the document was not saved: " + StatusMessage(status)};
-  return failed ? kExitFailed : kExitDone;
+  if (shown.failed) throw HostError{shown.failure};
+  return kExitDone;
 }
 
 }  // namespace host

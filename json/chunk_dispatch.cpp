@@ -82,6 +82,9 @@ int32_t MethodText(Handler& h) {
   const char* font = h.args.Text();
   if (!*text) return kDispatchDone;
   h.insert ? h.chunk->InsertText(text, length, font) : h.chunk->AppendText(text, length, font);
+  // One text record holds the text: a longer one is refused whole.
+  if (h.chunk->Error == kStatusRefusedStructure)
+    h.request->expected = "a text of at most 64,000 bytes (one text record); add a longer text in parts";
   return kDispatchDone;
 }
 
@@ -245,6 +248,10 @@ int32_t MethodGenerate(Handler& h) {
                                      kind.empty() ? nullptr : kind.c_str(), properties, length);
   if (h.chunk->Error || (h.chunk->Status && h.chunk->Status != kStatusReadOnlyDone)) {
     if (html) h.session->KavelDeallocPtr(html);
+    // Without an output file the HTML must fit the answer's buffer.
+    if (h.chunk->Status == kStatusOutOfMemory)
+      h.request->reason = "the HTML is longer than a script's answer can carry (65,341 bytes); a rendering into a "
+                          "file writes it whole";
     return kDispatchDone;
   }
   return AnswerOwnedHTML(h, html);
@@ -340,7 +347,8 @@ int32_t MethodHtml(Handler& h) {
   const char* source = h.args.Utf8Text();
   const char* properties = h.args.Text("");
   h.chunk->Status = h.chunk->AppendHTML(type, source, InlineSourceOptions(type, properties).c_str());
-  if (h.chunk->Status == kStatusBadArgument) h.request->expected = "a source type of FILE, INLINE, URL, BodyContext or NONE";
+  if (h.chunk->Status == kStatusBadArgument) h.request->expected = "a source type of FILE, INLINE, BodyContext or NONE";
+  if (h.chunk->Error == kStatusTextFileUnreadable) h.request->expected = "the path of an HTML file that can be read";
   return kDispatchDone;
 }
 
@@ -496,15 +504,14 @@ int32_t RunMethod(Handler& h, const script::chunk_method_row* row) {
 
 // A request that left the chunk's error word, or a failing status word.
 int32_t Outcome(KavelRTChunk* chunk, script_request* request) {
-  if (chunk->Error) {
-    request->failed_status = chunk->Error;
-    return chunk->Error == kStatusMissingArgument ? kRpcInvalidParams : kRpcInternalError;
-  }
-  if (chunk->Status && chunk->Status != kStatusReadOnlyDone) {
-    request->failed_status = chunk->Status;
-    return kRpcInternalError;
-  }
-  return kDispatchDone;
+  const bool status_failed = chunk->Status && chunk->Status != kStatusReadOnlyDone;
+  if (!chunk->Error && !status_failed) return kDispatchDone;
+  request->failed_status = chunk->Error ? chunk->Error : chunk->Status;
+  // An error word that names a failure in general (an import or a copy
+  // failed) comes with the status that says what failed.
+  if (chunk->Error && status_failed && chunk->Status != chunk->Error) request->cause_status = chunk->Status;
+  const bool argument_fault = chunk->Error == kStatusMissingArgument || request->expected;
+  return argument_fault ? kRpcInvalidParams : kRpcInternalError;
 }
 
 // An append or insert at a chunk that names a part of the item (not the

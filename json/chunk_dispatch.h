@@ -19,11 +19,14 @@ struct script_request {
   plat::NOTEHANDLE note;   // where such results are stored
   uint16_t failed_status;  // out: the chunk's error or status word of a failed request
   const char* expected = nullptr;  // out: what a refused argument should have been, or nullptr
+  uint16_t cause_status = 0;       // out: the status behind a failure that the error word names only in general
+  const char* reason = nullptr;    // out: why the request failed, in place of the status's text, or nullptr
 };
 
 // Result codes of the dispatch: 0 done without a value (the runner answers
 // a null result), 1 done and answered with a value; any other value is the
-// JSON-RPC error code of a failed request (a refused argument: -32602;
+// JSON-RPC error code of a failed request (a refused argument, or a failure
+// for which the handler says what the argument should have been: -32602;
 // another failure: -32603; a method that cannot run over a script: -32601).
 inline constexpr int32_t kDispatchDone = 0;
 inline constexpr int32_t kDispatchAnswered = 1;

@@ -13,14 +13,6 @@ namespace {
 
 using script::method_info;
 
-const method_info* FindMethodRow(uint16_t class_number, uint32_t id) {
-  const script::script_class_info* tables = script::ScriptClassTables(class_number);
-  if (!tables) return nullptr;
-  for (const method_info& row : tables->methods)
-    if (row.id == id && row.name) return &row;
-  return nullptr;
-}
-
 // The argument names of a row (count - 1 of them), or none.
 std::span<const char16_t* const> ArgumentNames(const method_info* row) {
   if (!row || !row->argument_names || row->count < 2) return {};
@@ -54,17 +46,18 @@ const cJSON* MemberNamed(const cJSON* params, const char16_t* name) {
   return nullptr;
 }
 
-bool NamesAnArgument(std::span<const char16_t* const> names, const char* member) {
-  for (const char16_t* name : names)
-    if (member && SameNameNoCase(name, member)) return true;
-  return false;
-}
-
 }  // namespace
+
+int NamedArgumentPosition(uint16_t class_number, uint32_t id, const char* member) {
+  const std::span<const char16_t* const> names = ArgumentNames(script::FindScriptMethod(class_number, id));
+  for (size_t i = 0; i < names.size(); ++i)
+    if (member && SameNameNoCase(names[i], member)) return int(i);
+  return -1;
+}
 
 named_params LayOutNamedParams(uint16_t class_number, uint32_t id, const cJSON* params) {
   named_params out;
-  const std::span<const char16_t* const> names = ArgumentNames(FindMethodRow(class_number, id));
+  const std::span<const char16_t* const> names = ArgumentNames(script::FindScriptMethod(class_number, id));
   if (names.empty()) {
     out.refusal = "its arguments are taken by position only (params as an array)";
     return out;
@@ -75,7 +68,7 @@ named_params LayOutNamedParams(uint16_t class_number, uint32_t id, const cJSON* 
     return out;
   }
   for (const cJSON* member = params->child; member; member = member->next) {
-    if (!NamesAnArgument(names, member->string)) {
+    if (NamedArgumentPosition(class_number, id, member->string) < 0) {
       out.refusal = std::string("no argument \"") + (member->string ? member->string : "") + "\" (" + expected + ")";
       return out;
     }

@@ -14,6 +14,10 @@ struct named_params {
   std::string refusal;      // why the params were refused ("" when laid out)
 };
 
+// The position (from 0) among the method's arguments of the one named
+// `member` (no case), or -1 when it names none.
+int NamedArgumentPosition(uint16_t class_number, uint32_t id, const char* member);
+
 // Lays out the object `params` for the method row of that class and ID.
 // Refused (holder and params none) when the row names no arguments, when a
 // member names none of them, or when the object is empty.

@@ -47,7 +47,11 @@ constexpr RpcMessage kMessages[] = {
 // Text results are escaped in pieces of this many bytes.
 constexpr size_t kTextPiece = 2048;
 
+// Each response ends in a comma, which the reader is not handed.
 uint32_t AppendToResults(RAZAviZiredod* session, const std::string& response) {
+  assert(!response.empty() && response.back() == ',');
+  if (const SessionGlobals* g = session->Globals; g && g->script_response_reader)
+    g->script_response_reader(g->script_response_context, response.data(), response.size() - 1);
   return session->CopyToCachedStuff(uint32_t(response.size()), kScriptResultCache, response.data(), 0);
 }
 

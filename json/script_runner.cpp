@@ -15,6 +15,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "json/chunk_dispatch.h"
+#include "json/argument_types.h"
 #include "json/class_dispatch.h"
 #include "json/named_params.h"
 #include "json/script_responses.h"
@@ -146,6 +147,11 @@ int32_t MissingObject(const RunState& run, uint16_t klass) {
   }
 }
 
+// "<text> (status N)".
+std::string StatusWithNumber(uint16_t status) {
+  return StatusText(status) + " (status " + std::to_string(status) + ")";
+}
+
 void Fail(RunState& run, int32_t code, const cJSON* id, const std::string& detail) {
   JSONRPCError(run.session, code, id, detail.c_str());
   run.failed = true;
@@ -233,7 +239,11 @@ void RunRequest(RunState& run, cJSON* request) {
   int32_t code = resolved ? MissingObject(run, klass) : kRpcMethodNotFound;
   JsonTree by_name(nullptr, &cJSON_Delete);
   std::string refusal;
-  if (code == 0 && needs_note && !TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal)) {
+  const cJSON* given = params;
+  // Params by name are refused, or checked by their names as given.
+  if (code == 0 && needs_note && TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal))
+    refusal = WrongArgumentType(klass, resolved, mode, given);
+  if (!refusal.empty()) {
     Fail(run, kRpcInvalidParams, id, name + ": " + refusal);
     return;
   }
@@ -250,8 +260,11 @@ void RunRequest(RunState& run, cJSON* request) {
       return;
     }
     std::string detail = name;
+    // A handler's reason stands for the status's general text.
     if (req.failed_status)
-      detail += ": " + StatusText(req.failed_status) + " (status " + std::to_string(req.failed_status) + ")";
+      detail += ": " + (req.reason ? req.reason + (" (status " + std::to_string(req.failed_status) + ")")
+                                   : StatusWithNumber(req.failed_status));
+    if (req.cause_status) detail += ": " + StatusWithNumber(req.cause_status);
     if (req.expected) detail += std::string("; expected ") + req.expected;
     Fail(run, code, id, detail);
     return;
@@ -288,6 +301,19 @@ void JSONScriptMethod(RunState& run, cJSON* first) {
     Trace(run, "6");
   }
   Trace(run, "7");
+}
+
+// Where a script stops parsing: "at line L, column C (byte B)", counted
+// from 1 in its bytes.
+std::string ParsePlace(const char* text, const char* end) {
+  if (!end || end < text) return {};
+  size_t line = 1, column = 1;
+  for (const char* c = text; c < end; ++c) {
+    column = *c == '\n' ? 1 : column + 1;
+    if (*c == '\n') ++line;
+  }
+  return "the script does not parse at line " + std::to_string(line) + ", column " + std::to_string(column) +
+         " (byte " + std::to_string(end - text + 1) + ")";
 }
 
 char* GatherResults(RAZAviZiredod* session, bool batch) {
@@ -348,10 +374,12 @@ char* RunJSONScript(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE 
   (void)properties;
   if (!session) return nullptr;
   session->CleanUpCachedStuff(kScriptResultCache);
-  cJSON* parsed = requests ? requests : cJSON_Parse(script ? script : "");
+  const char* text = script ? script : "";
+  const char* parse_end = nullptr;
+  cJSON* parsed = requests ? requests : cJSON_ParseWithOpts(text, &parse_end, 0);
   bool batch = false;
   if (!parsed) {
-    JSONRPCError(session, kRpcParseError, nullptr, nullptr);
+    JSONRPCError(session, kRpcParseError, nullptr, ParsePlace(text, parse_end).c_str());
     return GatherResults(session, false);
   }
   // Several requests answer between brackets.

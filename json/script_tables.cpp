@@ -619,6 +619,17 @@ uint32_t ResolveScriptName(uint16_t class_number, const char* name, ScriptMode* 
   return 0;
 }
 
+const method_info* FindScriptMethod(uint16_t class_number, uint32_t id) {
+  const script_class_info* tables = ScriptClassTables(class_number);
+  if (!tables) return nullptr;
+  for (const method_info& row : tables->methods)
+    if (row.id == id && row.name) return &row;
+  return nullptr;
+}
+
+bool IsTextByValue(uint32_t type) { return (type & ~kOptional) == kTypeText; }
+bool IsOptional(uint32_t type) { return (type & kOptional) != 0; }
+
 const property_info* FindScriptProperty(uint16_t class_number, uint32_t id) {
   const script_class_info* tables = ScriptClassTables(class_number);
   if (!tables) return nullptr;

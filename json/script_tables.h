@@ -78,5 +78,13 @@ uint32_t ResolveScriptName(uint16_t class_number, const char* name, ScriptMode* 
 
 // The property row of a class with that ID, or nullptr.
 const property_info* FindScriptProperty(uint16_t class_number, uint32_t id);
+// The method row of a class with that ID (rows without a name skipped), or
+// nullptr.
+const method_info* FindScriptMethod(uint16_t class_number, uint32_t id);
+// Whether an argument or property of the type code is a text handed in by
+// value (optional or not).
+bool IsTextByValue(uint32_t type);
+// Whether an argument of the type code may be left out.
+bool IsOptional(uint32_t type);
 
 }  // namespace script

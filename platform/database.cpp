@@ -1,7 +1,10 @@
 // Opening, creating, closing and deleting databases, and their header.
 #include "platform/database.h"
 
+#include <unistd.h>
+
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,19 +93,56 @@ void ConfigureSqlite() {
 // page cache. This needs an SQLite built thread-safe (sqlite3_threadsafe()
 // not 0, as the system's is): its allocator and global state are then safe
 // for connections on several threads.
-[[nodiscard]] STATUS OpenConnection(const DatabasePath& path, int flags, std::unique_ptr<Database>* out) {
+[[nodiscard]] STATUS OpenConnection(const DatabasePath& path, const std::string& name, int flags,
+                                    std::unique_ptr<Database>* out) {
   auto db = std::make_unique<Database>();
   db->path = path.relative;
   db->file_path = path.file;
   assert(sqlite3_threadsafe() != 0);
   ConfigureSqlite();
   flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
-  int rc = sqlite3_open_v2(path.file.c_str(), &db->conn, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db->conn, flags, nullptr);
   if (rc != SQLITE_OK) return SqlStatus(rc);
-  STATUS status = ConfigureConnection(db->conn);
+  STATUS status = ConfigureConnection(db->conn, (flags & SQLITE_OPEN_READONLY) != 0);
   if (status != NOERROR) return status;
   *out = std::move(db);
   return NOERROR;
+}
+
+// A file this process cannot write: the file, or its folder (where the
+// write-ahead log and its index are made), is read-only to this user, or
+// the disk is mounted read-only.
+bool OnlyReadable(const std::string& file) {
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  return access(file.c_str(), W_OK) != 0 || access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+}
+
+// The file as an SQLite URI that declares it immutable (no one changes it
+// while it is open), with the characters a URI gives a meaning escaped.
+std::string ImmutableUri(const std::string& file) {
+  std::string uri = "file:";
+  for (const char c : file) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// Opens the file for reading and writing, or, when this process cannot
+// write it, for reading only: a write through such a connection answers
+// ERR_READ_ONLY. A database in write-ahead-log mode whose log index cannot
+// be made beside it (no index there, and a folder that cannot be written)
+// is read as immutable.
+[[nodiscard]] STATUS OpenFileConnection(const DatabasePath& path, int create, std::unique_ptr<Database>* out) {
+  if (create || !OnlyReadable(path.file)) return OpenConnection(path, path.file, SQLITE_OPEN_READWRITE | create, out);
+  const STATUS status = OpenConnection(path, path.file, SQLITE_OPEN_READONLY, out);
+  if (status != ERR_READ_ONLY) return status;
+  return OpenConnection(path, ImmutableUri(path.file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, out);
 }
 
 [[nodiscard]] STATUS AddHandle(std::unique_ptr<Database> db, DBHANDLE* handle) {
@@ -117,7 +157,8 @@ void ConfigureSqlite() {
 // What every open adds to a file of an older layout.
 [[nodiscard]] STATUS CompleteLayout(sqlite3* conn) {
   STATUS status = AddObjectTables(conn);
-  if (status != NOERROR) return status;
+  // A file that only reads and lacks the tables is read without objects.
+  if (status != NOERROR && status != ERR_READ_ONLY) return status;
   // A file that cannot take the index (read-only) is read without it: design
   // look-ups then walk every note.
   (void)AddClassIndex(conn);
@@ -216,7 +257,7 @@ using namespace store;
   status = CheckFileHeader(resolved.file);
   if (status != NOERROR) return status;
   std::unique_ptr<Database> database;
-  status = OpenConnection(resolved, SQLITE_OPEN_READWRITE, &database);
+  status = OpenFileConnection(resolved, 0, &database);
   if (status == NOERROR) status = CheckSchema(database->conn);
   if (status != NOERROR) return status;
   return RegisterDatabase(std::move(database), db, true);
@@ -233,7 +274,7 @@ using namespace store;
   std::filesystem::create_directories(std::filesystem::path(resolved.file).parent_path(), error);
   if (error) return ERR_IO;
   std::unique_ptr<Database> database;
-  status = OpenConnection(resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &database);
+  status = OpenFileConnection(resolved, SQLITE_OPEN_CREATE, &database);
   if (status == NOERROR)
     status = CreateSchema(database->conn, title, NewDatabaseId(), NewDatabaseId());
   if (status != NOERROR) {
@@ -262,7 +303,7 @@ void DbCloseIdleConnections() { CloseIdleConnections(); }
   if (database == nullptr) return ERR_INVALID_HANDLE;
   DatabasePath path{database->file_path, database->path};
   std::unique_ptr<Database> again;
-  STATUS status = OpenConnection(path, SQLITE_OPEN_READWRITE, &again);
+  STATUS status = OpenFileConnection(path, 0, &again);
   if (status == NOERROR) status = CheckSchema(again->conn);
   if (status != NOERROR) return status;
   // a reopened handle keeps a connection of its own

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/part_files.h"
 #include "platform/status.h"
-#include "platform/store_random.h"
 
 namespace plat {
 
@@ -57,12 +57,6 @@ int MakeDirectory(const char* path) {
   return 0;
 }
 
-std::string PartFileName(const std::string& path) {
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".part%016llx", static_cast<unsigned long long>(store::RandomBits64()));
-  return path + suffix;
-}
-
 namespace {
 
 // A path that names a device or another file that is not a regular one is
@@ -77,10 +71,13 @@ bool WrittenInPlace(const char* path) {
 STATUS WriteThroughPartFile(const char* path, STATUS rename_failed,
                             const std::function<STATUS(const char* part)>& write) {
   if (WrittenInPlace(path)) return write(path);
+  RemoveStalePartFiles(path);
   const std::string part = PartFileName(path);
+  ListPartFile(part);
   STATUS status = write(part.c_str());
   if (status == NOERROR && std::rename(part.c_str(), path) != 0) status = rename_failed;
   if (status != NOERROR) std::remove(part.c_str());
+  UnlistPartFile(part);
   return status;
 }
 
@@ -91,9 +88,17 @@ std::FILE* OpenPartFile(const char* path, const char* mode, std::string* part) {
     return nullptr;
   }
   if (WrittenInPlace(path)) return std::fopen(path, mode);
+  RemoveStalePartFiles(path);
   *part = PartFileName(path);
+  // Listed until ClosePartFile has renamed or removed it.
+  ListPartFile(*part);
   std::FILE* file = std::fopen(part->c_str(), mode);
-  if (!file) part->clear();
+  if (!file) {
+    const int error = errno;
+    UnlistPartFile(*part);
+    part->clear();
+    errno = error;
+  }
   return file;
 }
 
@@ -102,9 +107,10 @@ bool ClosePartFile(std::FILE* file, const std::string& part, const char* path, b
   const bool written = std::fflush(file) == 0 && !std::ferror(file);
   const bool closed = std::fclose(file) == 0;
   if (part.empty()) return keep && written && closed;
-  if (keep && written && closed && std::rename(part.c_str(), path) == 0) return true;
-  std::remove(part.c_str());
-  return false;
+  const bool renamed = keep && written && closed && std::rename(part.c_str(), path) == 0;
+  if (!renamed) std::remove(part.c_str());
+  UnlistPartFile(part);
+  return renamed;
 }
 
 }  // namespace plat

@@ -25,8 +25,10 @@ int MakeDirectory(const char* path);
 // the path does not fit in `size` bytes, ERR_IO when no file can be made.
 [[nodiscard]] STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size);
 // A new name beside `path` for a file being written: the path followed by
-// ".part" and sixteen random hexadecimal digits. Written whole, the file is
-// renamed over `path`, so that a failure leaves an existing file as it was.
+// ".part", the process's ID, "-" and sixteen random hexadecimal digits.
+// Written whole, the file is renamed over `path`, so that a failure leaves
+// an existing file as it was; the ID tells a later process whether the
+// writer still runs (RemoveStalePartFiles, part_files.h).
 std::string PartFileName(const std::string& path);
 // Writes the file at `path` through a part file beside it (PartFileName):
 // `write` makes the part file at the path it is given and answers 0 or its
@@ -51,5 +53,14 @@ std::FILE* OpenPartFile(const char* path, const char* mode, std::string* part);
 // Otherwise the part file is removed (a file that stood at the path is as
 // it was): false.
 [[nodiscard]] bool ClosePartFile(std::FILE* file, const std::string& part, const char* path, bool keep);
+// Before either of the two writers above makes its part file, the part files
+// beside `path` that processes no longer running left (killed before they
+// could remove them) are removed; those of running processes stay.
+
+// Removes every part file this process is writing through the writers
+// above. Safe in a signal handler (it takes no lock and allocates nothing):
+// a host calls it from the handler of a signal that ends the process, so
+// that no part file outlives it.
+void RemovePartFilesOfProcess();
 
 }  // namespace plat

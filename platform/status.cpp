@@ -38,6 +38,8 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_QUERY_SYNTAX, "Query is not understandable"},
     {ERR_NOT_RENDERABLE, "The form cannot be rendered"},
     {ERR_NOTE_CHANGED, "The note was changed by someone else since it was opened"},
+    {ERR_READ_ONLY, "The database can only be read: its file, its folder or its disk cannot be written"},
+    {ERR_DISK_FULL, "The disk is full"},
     {ERR_NO_MATCH, "No entry matches the key"},
     {ERR_IMAGE_FORMAT, "Picture is damaged or of a kind that cannot be read"},
     {ERR_IMAGE_TOO_LARGE, "Picture is too large"},

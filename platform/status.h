@@ -29,6 +29,8 @@ enum : STATUS {
   ERR_QUERY_SYNTAX = 620,        // a full-text query does not parse
   ERR_NOT_RENDERABLE = 621,      // a form whose body cannot be rendered or computed
   ERR_NOTE_CHANGED = 622,        // the stored note changed since this copy was read
+  ERR_READ_ONLY = 623,           // the database can only be read (its file, folder or disk)
+  ERR_DISK_FULL = 624,           // no room left on the disk
   ERR_NO_MATCH = 1028,           // a key search found no entry
   // Pictures, remote files and filters.
   ERR_IMAGE_FORMAT = 640,        // a bitmap or picture is malformed or of a kind not read

@@ -42,6 +42,10 @@ Database::~Database() {
     case SQLITE_RANGE:
     case SQLITE_MISUSE:
       return ERR_BAD_ARGUMENT;
+    case SQLITE_READONLY:
+      return ERR_READ_ONLY;
+    case SQLITE_FULL:
+      return ERR_DISK_FULL;
     default:
       return ERR_IO;
   }

@@ -130,7 +130,7 @@ static_assert(kApplicationId == 1416516401, "kCreateTables names the application
 
 }  // namespace
 
-[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn) {
+[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn, bool read_only) {
   WaitWhileOthersWrite(conn);
   sqlite3_extended_result_codes(conn, 1);
   STATUS status = SqlExec(conn, "PRAGMA foreign_keys = ON");
@@ -139,7 +139,7 @@ static_assert(kApplicationId == 1416516401, "kCreateTables names the application
   // journal_mode answers with a row; reading the page count first makes a
   // file that is no database fail here rather than later.
   status = PragmaInt(conn, "PRAGMA page_count", &unused);
-  if (status != NOERROR) return status;
+  if (status != NOERROR || read_only) return status;
   return SqlExec(conn, "PRAGMA journal_mode = WAL");
 }
 

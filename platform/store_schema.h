@@ -20,7 +20,8 @@ inline constexpr int kSchemaVersion = 2;
 // Adds the index of the notes by class when the file lacks it.
 [[nodiscard]] STATUS AddClassIndex(sqlite3* conn);
 // Connection settings applied on every open (WAL, foreign keys, the wait
-// for a file that others hold).
-[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn);
+// for a file that others hold); a connection that only reads keeps the
+// file's journal mode.
+[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn, bool read_only);
 
 }  // namespace plat::store

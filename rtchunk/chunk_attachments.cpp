@@ -167,6 +167,9 @@ uint16_t KavelRTChunk::AppendHTML(const char* SourceType, const char* Source, co
     if (kind == kUnknownKind) return kStatusBadArgument;
     Status = 0;
     UsePackage(Session, options);
+    // A web page is not fetched: "URL" is refused rather than answered as
+    // an import that added nothing, as the JSON imports refuse it.
+    if (kind == kFromURL) return Status = kStatusBadArgument;
     if (kind == kFromFile || kind == kInline || kind == kBodyContext) {
       Session->Globals->PABID = 0;
       SendAppendRequest(this, AppendFlag, kActionAppendHTML, kind, 0, 0, 0, Source, options);

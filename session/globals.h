@@ -160,6 +160,11 @@ struct SessionGlobals {
   char* text_callback_field;
   cachedstuff_info* caches;          // named-cache segments
   zipstorage* SessionPackage;        // open package kept between JSON imports
+  // A host's reader of a script run's responses, handed each response (one
+  // JSON object) as it is made; null: they are only gathered for the run's
+  // result.
+  void (*script_response_reader)(void* context, const char* response, size_t length);
+  void* script_response_context;
   MemoryBlock* pool;                 // every pool block, largest first
   PoolIndex* pool_index;             // where sizes, free blocks and data pointers stand in it
   char* name_table;                  // host buffer lent by SetBXNameSpace

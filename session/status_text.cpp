@@ -24,6 +24,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusNotFound, "Not found, or no more records"},
     {kStatusNothingToSort, "Nothing to sort"},
     {kStatusBadStructure, "Invalid rich text structure"},
+    {kStatusRefusedStructure, "The rich text writer refused a record: too long, or out of place in the structure"},
     {kStatusBadArgument, "Bad argument or bad chunk definition"},
     {kStatusBufferTooSmall, "Buffer too small"},
     {kStatusReadOnlyDone, "Read-only action done"},

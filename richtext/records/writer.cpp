@@ -145,7 +145,7 @@ bool OverrideOn(const cdwriter_info* w) {
 [[nodiscard]] plat::STATUS Refuse(cdwriter_info* w, const char* message) {
   if (OverrideOn(w)) return 0;
   ShowStatusMessage(message);
-  w->error_detail = kRefusedStructure;
+  w->error_detail = kStatusRefusedStructure;
   return kStatusBadStructure;
 }
 
@@ -245,7 +245,7 @@ void RememberFailure(cdwriter_info* w, plat::STATUS status) {
   if (length > kLongestConvertible) {
     // Longer records can neither pass the scratch copy and the segment nor
     // be stored in the note again.
-    w->error_detail = kRefusedStructure;
+    w->error_detail = kStatusRefusedStructure;
     return kStatusBadStructure;
   }
   static_assert(kLongestConvertible <= sizeof(SessionGlobals::record_scratch));

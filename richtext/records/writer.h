@@ -9,8 +9,6 @@
 
 class RAZAviZiredod;
 
-inline constexpr uint16_t kRefusedStructure = 20022;  // error_detail of a refused structure
-
 // Zeroes the writer and binds it to the item (its note and name), with the
 // default paragraph definition and reference (id 1); the switches stay off.
 // The first output segment is started on the item's output list: 0 or 263.

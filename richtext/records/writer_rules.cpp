@@ -31,7 +31,7 @@ void PutWord(PendingRecord& r, uint32_t offset, uint16_t value) {
 // would misplace every record after it.
 [[nodiscard]] plat::STATUS FitToSize(cdwriter_info* w, PendingRecord& r, uint8_t size) {
   if (r.length < 2 || HeaderFormOf(ReadWord(r.bytes)) != HeaderForm::kByte) {
-    w->error_detail = kRefusedStructure;
+    w->error_detail = kStatusRefusedStructure;
     return kStatusBadStructure;
   }
   if (r.length < size) std::memset(r.bytes + r.length, 0, size - r.length);

@@ -1,8 +1,11 @@
 #include "tests/host/host_run.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,6 +28,25 @@ HostRun RunHost(const testsupport::TempDataDir& dir, const std::string& args, co
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.err = ReadFile(err_file);
   return run;
+}
+
+int StartHost(const testsupport::TempDataDir& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(TARNO_HOST_PROGRAM)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int null = open("/dev/null", O_WRONLY);
+  if (chdir(dir.path().c_str()) != 0 || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+  execv(TARNO_HOST_PROGRAM, argv.data());
+  _exit(127);
+}
+
+int WaitForHost(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 std::string ReadFile(const std::string& path) {

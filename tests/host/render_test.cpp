@@ -149,6 +149,11 @@ TEST_F(HostRenderTest, TheDemoPrintsNoteIdsTheRenderVerbReads) {
   ASSERT_EQ(id.rfind("0x", 0), 0u) << rows[0];
   HostRun run = RunHost(data_dir(), "render demo.nsf " + id + " Body " + Quoted(data_dir().File("d.html")));
   EXPECT_EQ(run.exit_code, 0) << run.err;
+  // The output kind is read in any case.
+  for (const char* kind : {"html", "Xhtml"}) {
+    HostRun lower = RunHost(data_dir(), "render demo.nsf " + id + " Body " + Quoted(data_dir().File("l.html")) + " " + kind);
+    EXPECT_EQ(lower.exit_code, 0) << kind << ": " << lower.err;
+  }
 }
 
 // Each failure names the part that failed, the status number and its text.

@@ -89,7 +89,7 @@ TEST_F(HostRunTest, OutputThatCannotBeWrittenFailsTheVerb) {
 TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
   struct Case {
     const char* name;
-    const char* script;
+    std::string script;
     int exit_code;
     std::vector<std::string> shown;  // in the responses
     std::vector<std::string> not_shown;  // a status number comes with its text
@@ -104,13 +104,93 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
        1, {"\"result\": null, \"id\": 1", "-32603", "AppendText: ", "(status 546)"}, {}},
       {"a refused source type",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["BOGUS", "<p>x</p>"], "id": 1})",
-       1, {"AppendHTML: ", "(status 1028)", "FILE, INLINE, URL"}, {": (status", "AppendHTML (status"}},
+       1, {"-32602", "AppendHTML: ", "(status 1028)", "FILE, INLINE, BodyContext or NONE"},
+       {": (status", "AppendHTML (status", "Internal error"}},
+      {"a web page, which is not fetched",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["URL", "http://localhost/"], "id": 1})",
+       1, {"-32602", "(status 1028)", "FILE, INLINE, BodyContext or NONE"}, {"\"result\""}},
+      {"an HTML file that is not there",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["FILE", "/nonexistent/page.html"], "id": 1})",
+       1, {"-32602", "The text file cannot be read (status 20029)", "expected the path of an HTML file"},
+       {"Internal error"}},
+      {"an object where a text is read",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [{"a": 1}], "id": 1})",
+       1, {"-32602", "argument 1 (Text) must be a text"}, {"\"result\""}},
+      {"a text longer than one record holds",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(70000, 'x') + R"("], "id": 1})",
+       1, {"-32602", "The rich text writer refused a record", "at most 64,000 bytes"}, {"Unknown error"}},
   };
   for (const Case& c : cases) {
     HostRun run = RunScript(c.script);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.out << run.err;
     for (const std::string& text : c.shown) EXPECT_NE(run.out.find(text), std::string::npos) << c.name << ": " << run.out;
     for (const std::string& text : c.not_shown) EXPECT_EQ(run.out.find(text), std::string::npos) << c.name << ": " << run.out;
+  }
+}
+
+// Each response is printed on a line of its own as it comes; every failure
+// adds one line on stderr that says which request failed and why.
+TEST_F(HostRunTest, ResponsesComeOnePerLineAndAFailureSaysWhyOnStderr) {
+  ASSERT_EQ(RunScript(kReadBody).exit_code, 0) << "the database is made";
+  HostRun run = RunScript(R"([{"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["a"], "id": 1},
+      {"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": "text"},
+      {"jsonrpc": "2.0", "method": "rtc.NoSuchMethod", "id": 3},
+      {"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["b"], "id": 4}])");
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_EQ(Lines(run.out), 4u) << run.out;
+  EXPECT_EQ(run.out.rfind("{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "tarno run: request 3 failed: Request method does not exist or is not available: NoSuchMethod\n");
+
+  struct Case {
+    const char* script;
+    const char* said;  // the line on stderr
+  } cases[] = {
+      {"{\"jsonrpc\": \"2.0\",\n \"method\": }",
+       "tarno run: Error parsing JSON request: the script does not parse at line 2, column 12 (byte 31)\n"},
+      {R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [null], "id": "x"})",
+       "tarno run: request \"x\" failed: Invalid parameters for request method: AppendText: argument 1 (Text) must be a "
+       "text (or a number or truth value, read as its text), not null\n"},
+  };
+  for (const Case& c : cases) {
+    HostRun failed = RunScript(c.script);
+    EXPECT_EQ(failed.exit_code, 1) << c.script;
+    EXPECT_EQ(failed.err, c.said) << c.script;
+  }
+}
+
+// A script's GenerateHTML whose HTML passes what an answer can carry says so.
+TEST_F(HostRunTest, HtmlTooLongForAnAnswerSaysSo) {
+  std::string script = "[";
+  for (int i = 0; i < 3; ++i)
+    script += R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(30000, 'x') + R"("]},)";
+  script += R"({"jsonrpc": "2.0", "method": "rtc.GenerateHTML", "params": ["", "HTML", ""], "id": 1}])";
+  HostRun run = RunScript(script);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("longer than a script's answer can carry (65,341 bytes)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Out of memory"), std::string::npos) << run.out;
+}
+
+// What a run saved into the document survives the demo, which works on a
+// document of its own.
+TEST_F(HostRunTest, TheDemoKeepsWhatARunSaved) {
+  HostRun saved = RunScript(
+      R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["Kept across the demo"], "id": 1})", "--save");
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  HostRun demo = RunHost(data_dir(), "demo");
+  ASSERT_EQ(demo.exit_code, 0) << demo.err;
+  HostRun read = RunScript(kReadBody);
+  EXPECT_NE(read.out.find("Kept across the demo"), std::string::npos) << read.out;
+  EXPECT_EQ(read.out.find("Edited:"), std::string::npos) << "the demo's edit is in its own document: " << read.out;
+}
+
+// A script path that is not a readable file fails with words, not an abort.
+TEST_F(HostRunTest, AScriptThatCannotBeReadFailsWithWords) {
+  ASSERT_EQ(mkdir(data_dir().File("some-folder").c_str(), 0700), 0);
+  for (const char* path : {"some-folder/", "missing.json"}) {
+    HostRun run = RunHost(data_dir(), std::string("run ") + path);
+    EXPECT_EQ(run.exit_code, 1) << path;
+    EXPECT_EQ(run.err.rfind(std::string("tarno run: cannot read ") + path + ": ", 0), 0u) << path << ": " << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
   }
 }
 

@@ -315,8 +315,12 @@ TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":["n"]})"), "(null)");
   EXPECT_EQ(RunOnChunk("[]"),
             "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32600, \"message\": \"Invalid JSON request object\"}, \"id\": null}");
+  // A script that does not parse says where.
   EXPECT_EQ(RunOnChunk("{nope"),
-            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32700, \"message\": \"Error parsing JSON request\"}, \"id\": null}");
+            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32700, \"message\": \"Error parsing JSON request: the script "
+            "does not parse at line 1, column 3 (byte 3)\"}, \"id\": null}");
+  EXPECT_NE(RunOnChunk("[\n {\"method\": \"AppendText\",\n  \"params\": [\"x\",]}\n]").find("at line 3, column 18 (byte 46)"),
+            std::string::npos);
   EXPECT_EQ(Text(), "onetwoxyzn");
 }
 
@@ -401,6 +405,32 @@ TEST_F(JSONScripts, ParamsGivenByNameAreTakenByTheArgumentNames) {
     EXPECT_EQ(Text(), c.text) << c.script;
   }
   EXPECT_NE(RunOnChunk(R"({"params":["x"],"id":"no method"})").find("\"id\": \"no method\""), std::string::npos);
+}
+
+// A text given as an object, an array or null (where the text may not be
+// left out) would read as an empty text: the request is refused with
+// -32602 naming the argument, and nothing is added.
+TEST_F(JSONScripts, TextsOfAnotherJsonTypeAreRefusedByName) {
+  struct Case {
+    const char* script;
+    const char* refusal;  // part of the response
+  } cases[] = {
+      {R"({"method":"AppendText","params":[{"a":1}],"id":1})", "argument 1 (Text) must be a text"},
+      {R"({"method":"AppendText","params":[["x"]],"id":1})", "(Text) must be a text (or a number or truth value, read as its text), not an array"},
+      {R"({"method":"AppendText","params":[null],"id":1})", "(Text) must be a text (or a number or truth value, read as its text), not null"},
+      {R"({"method":"AppendText","params":{"fontspecs":{"b":2},"Text":"x"},"id":1})", "argument 2 (FontSpecs) must be a text"},
+      {R"({"method":"setEventretString1","params":[["x"]],"id":1})", "setEventretString1: the value must be a text"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = RunOnChunk(c.script);
+    EXPECT_NE(out.find("\"code\": -32602"), std::string::npos) << c.script << "\n" << out;
+    EXPECT_NE(out.find(c.refusal), std::string::npos) << c.script << "\n" << out;
+    EXPECT_EQ(Text(), "onetwo") << c.script;
+  }
+  // A null left for an optional text, a number and a formula are read.
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":[7,null],"id":1})"), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":[{"@evaluate":"\"y\""}],"id":1})"), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(Text(), "onetwo7y");
 }
 
 TEST_F(JSONScripts, AfterAFailureLaterRequestsWithIdsAreRefused) {

@@ -169,7 +169,7 @@ TEST_F(AppendElements, HtmlSourceKinds) {
     uint16_t result;
     uint32_t kind;  // 0: nothing sent
   } cases[] = {{"", 0, 1}, {"file", 0, 1}, {"INLINE", 0, 3}, {"BodyContext", 0, 4},
-               {"URL", 0, 0}, {"none", 0, 0}, {"XML", kStatusBadArgument, 0}};
+               {"URL", kStatusBadArgument, 0}, {"none", 0, 0}, {"XML", kStatusBadArgument, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     sent_.clear();
@@ -202,9 +202,10 @@ TEST_F(AppendElements, HtmlOpensAndClosesTheSessionPackageByItsOptions) {
   zipstorage* package = session_.Globals->SessionPackage;
   ASSERT_NE(package, nullptr);
   EXPECT_NE(package->entries, nullptr);
-  EXPECT_EQ(chunk->AppendHTML("URL", "http://x", options.c_str()), 0);
+  // A web page is not fetched: "URL" is refused, and the package step runs.
+  EXPECT_EQ(chunk->AppendHTML("URL", "http://x", options.c_str()), kStatusBadArgument);
   EXPECT_EQ(session_.Globals->SessionPackage, package);  // the same path keeps it
-  EXPECT_EQ(chunk->AppendHTML("URL", "http://x", nullptr), 0);
+  EXPECT_EQ(chunk->AppendHTML("URL", "http://x", nullptr), kStatusBadArgument);
   EXPECT_EQ(session_.Globals->SessionPackage, nullptr);
 }
 

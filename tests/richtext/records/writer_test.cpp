@@ -290,7 +290,7 @@ TEST_F(Writer, StructureRefusalsAndTheOverride) {
       const size_t written = Out().size();
       if (pass == 0) {
         EXPECT_EQ(status, kStatusBadStructure);
-        EXPECT_EQ(writer_->error_detail, kRefusedStructure);
+        EXPECT_EQ(writer_->error_detail, kStatusRefusedStructure);
         if (c.message) {
           EXPECT_EQ(g_message, c.message);
         } else {

@@ -1,0 +1,101 @@
+// Checking the JSON types of a request's text arguments.
+#include "json/argument_types.h"
+
+#include <cjson/cJSON.h>
+
+#include <cstring>
+
+#include "json/named_params.h"
+#include "session/session.h"
+
+namespace {
+
+using script::method_info;
+using script::ScriptMode;
+
+// A formula argument: an object whose first member is "@evaluate".
+bool IsFormula(const cJSON* item) {
+  return cJSON_IsObject(item) && item->child && item->child->string &&
+         CompareAsciiNoCase(item->child->string, "@evaluate") == 0;
+}
+
+// What a value is that no text reader reads, or nullptr for one it reads. A
+// null in the place of an optional text leaves it out (its default).
+const char* UnreadableAsText(const cJSON* item, uint32_t type) {
+  if (cJSON_IsNull(item)) return script::IsOptional(type) ? nullptr : "null";
+  if (cJSON_IsArray(item)) return "an array";
+  if (cJSON_IsObject(item) && !IsFormula(item)) return "an object";
+  return nullptr;
+}
+
+std::string NameOf(const method_info& row, size_t position) {
+  if (!row.argument_names || position + 1 >= row.count) return {};
+  std::string name;
+  for (const char16_t* c = row.argument_names[position]; *c; ++c) name += *c <= 0x7F ? char(*c) : '?';
+  return name;
+}
+
+std::string Refusal(const std::string& what, const char* given) {
+  return what + " must be a text (or a number or truth value, read as its text), not " + given;
+}
+
+std::string ArgumentRefusal(const method_info& row, size_t position, const char* given) {
+  const std::string name = NameOf(row, position);
+  return Refusal("argument " + std::to_string(position + 1) + (name.empty() ? "" : " (" + name + ")"), given);
+}
+
+// The type code of the argument at the position, or 0 past the last.
+uint32_t TypeAt(const method_info& row, size_t position) {
+  return position + 1 < row.count ? row.types[position + 2] : 0;
+}
+
+std::string CheckByName(uint16_t class_number, const method_info& row, const cJSON* params) {
+  for (const cJSON* member = params->child; member; member = member->next) {
+    const int found = NamedArgumentPosition(class_number, row.id, member->string);
+    if (found < 0) continue;
+    const size_t position = size_t(found);
+    const uint32_t type = TypeAt(row, position);
+    if (!script::IsTextByValue(type)) continue;
+    if (const char* given = UnreadableAsText(member, type)) return ArgumentRefusal(row, position, given);
+  }
+  return {};
+}
+
+std::string CheckByPosition(const method_info& row, const cJSON* params) {
+  const cJSON* first = cJSON_IsArray(params) ? params->child : params;
+  size_t position = 0;
+  for (const cJSON* item = first; item; item = item->next, ++position) {
+    const uint32_t type = TypeAt(row, position);
+    if (script::IsTextByValue(type)) {
+      if (const char* given = UnreadableAsText(item, type)) return ArgumentRefusal(row, position, given);
+    } else if (cJSON_IsArray(item)) {
+      break;
+    }
+    if (!cJSON_IsArray(params)) break;
+  }
+  return {};
+}
+
+std::string CheckMethod(uint16_t class_number, uint32_t id, const cJSON* params) {
+  const method_info* row = script::FindScriptMethod(class_number, id);
+  if (!row || !row->types) return {};
+  if (cJSON_IsObject(params) && !IsFormula(params)) return CheckByName(class_number, *row, params);
+  return CheckByPosition(*row, params);
+}
+
+std::string CheckPropertySet(uint16_t class_number, uint32_t id, const cJSON* params) {
+  const script::property_info* row = script::FindScriptProperty(class_number, id);
+  if (!row || !script::IsTextByValue(row->type)) return {};
+  const cJSON* value = cJSON_IsArray(params) ? params->child : params;
+  const char* given = UnreadableAsText(value, row->type);
+  return given ? Refusal("the value", given) : std::string();
+}
+
+}  // namespace
+
+std::string WrongArgumentType(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
+  if (!params) return {};
+  if (mode == ScriptMode::kMethod) return CheckMethod(class_number, id, params);
+  if (mode == ScriptMode::kSet) return CheckPropertySet(class_number, id, params);
+  return {};
+}
