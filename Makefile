@@ -1,13 +1,15 @@
 # Wraps CMake. `make demo` builds the host and runs the demo script through it; `make test` builds
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, and runs the thread
-# tests and the suites that edit, render and export under ThreadSanitizer; `make test-threads`
-# runs that thread stage alone.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, runs the thread
+# tests and the suites that edit, render and export under ThreadSanitizer, and builds the
+# library and the host as released and installs them for a program of one's own; `make
+# test-threads` runs that thread stage alone.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 TSAN_DIR ?= build-tsan
+RELEASE_DIR ?= build-release
 FUZZ_SECONDS ?= 300
 FUZZ ?=
 
@@ -31,32 +33,45 @@ demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno
 	@./$(BUILD_DIR)/tarno run host/scripts/demo.json
 
-# The ASan and UBSan build of everything and its tests, and the thread stage:
-# under ThreadSanitizer, the tests of sessions on several threads that edit,
-# render and export at once (test_threads: tests/session/threads_test.cpp and
+# The ASan and UBSan build of everything and its tests, the thread stage and
+# the release stage. The thread stage: under ThreadSanitizer, the tests of
+# sessions on several threads that edit, render and export at once
+# (test_threads: tests/session/threads_test.cpp and
 # session_switches_test.cpp), and the suites that edit (test_rtchunk), render
 # (test_render) and export (test_export), which run on one thread and so show
-# what the thread tests reach of those paths. The thread stage's build starts
-# with the ASan build, at a lower priority, and takes the cores that the ASan
-# build and tests leave idle; its tests run last, and any report fails the run
-# (tests/tsan.supp lists what is not ours). Both builds start cold on CI, so
-# both compile in batches (TARNO_UNITY), and the batches are checked for
-# file-local names that one source would see of another (scripts/unity_check.py,
-# a test of both builds).
+# what the thread tests reach of those paths. The release stage: the library
+# and the host built as released (-O3, where the compiler's warnings differ
+# from those of the sanitizer builds), then installed into a temporary folder
+# with the README's example program built against the install and run (the
+# test install_example). The two stages' builds start with the ASan build, at
+# lower priorities (the release stage's the lowest), and take the cores that
+# the ASan build and tests leave idle; their tests run last, and any report
+# fails the run (tests/tsan.supp lists what is not ours). The builds start
+# cold on CI, so they compile in batches (TARNO_UNITY), and the batches are
+# checked for file-local names that one source would see of another
+# (scripts/unity_check.py, a test of the sanitizer builds).
 THREAD_TARGETS := test_threads test_rtchunk test_render test_export
 THREAD_TESTS := ^(test_threads:|test_rtchunk:|test_render:|test_export:|unity_batches$$)
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp"
+RELEASE_TARGETS := TarnoAPI64 tarno
 test: deps
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON -DTARNO_WERROR=ON \
 		-DTARNO_UNITY=ON >/dev/null
 	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_TSAN=ON -DTARNO_WERROR=ON \
 		-DTARNO_UNITY=ON >/dev/null
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTARNO_WERROR=ON -DTARNO_UNITY=ON >/dev/null
 	@setsid nice cmake --build $(TSAN_DIR) -j $(JOBS) --target $(THREAD_TARGETS) >$(TSAN_DIR)/build.log 2>&1 & \
-	thread_build=$$!; trap "kill -- -$$thread_build 2>/dev/null" EXIT INT TERM; \
+	thread_build=$$!; \
+	setsid nice -n 19 cmake --build $(RELEASE_DIR) -j $(JOBS) --target $(RELEASE_TARGETS) \
+		>$(RELEASE_DIR)/build.log 2>&1 & \
+	release_build=$$!; \
+	trap "kill -- -$$thread_build 2>/dev/null; kill -- -$$release_build 2>/dev/null" EXIT INT TERM; \
 	cmake --build $(ASAN_DIR) -j $(JOBS) && (cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)) || exit $$?; \
-	wait $$thread_build || { cat $(TSAN_DIR)/build.log; exit 1; }
+	wait $$thread_build || { cat $(TSAN_DIR)/build.log; exit 1; }; \
+	wait $$release_build || { cat $(RELEASE_DIR)/build.log; exit 1; }
 	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
+	@cd $(RELEASE_DIR) && ctest --output-on-failure -R '^install_example$$'
 
 # The thread stage of `make test` alone: its build and tests, without the
 # ASan build.
@@ -93,4 +108,4 @@ tidy: configure
 		|| { grep -E -A3 'warning:|error:' $(BUILD_DIR)/tidy.log; echo "clang-tidy: findings above (all in $(BUILD_DIR)/tidy.log)"; exit 1; }
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR) $(RELEASE_DIR)

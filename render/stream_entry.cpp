@@ -5,6 +5,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/note.h"
 #include "render/option_flags.h"
+#include "render/option_run.h"
 #include "render/output_buffers.h"
 #include "render/record_steps.h"
 #include "render/stream_internal.h"
@@ -50,7 +51,7 @@ bool TakeUniqueId(render_info* c, const char* value) {
   if (!value || !*value) return false;
   const char* part = LastPathPart(value);
   char name[kDocumentUniqueIdSize] = {};
-  std::strncpy(name, part, sizeof name - 1);
+  CopyCut(name, sizeof name, part);
   if (!IsPlainName(name)) return false;
   std::memcpy(c->DocumentUniqueId, name, sizeof name);
   return true;
