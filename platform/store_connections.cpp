@@ -19,9 +19,25 @@ constexpr size_t kIdleKept = 4;
 // held by a handle of this thread or idle. Destroyed, and the connections
 // closed, when the thread ends.
 using Kept = std::vector<std::shared_ptr<SharedConnection>>;
-Kept& ThreadConnections() {
-  thread_local Kept kept;
-  return kept;
+
+// Set once the thread's list is destroyed: a session that a static object
+// ends after the thread's own objects (at exit) finds nothing kept. A plain
+// flag outlives the thread's other objects.
+thread_local bool t_kept_gone = false;
+
+struct ThreadKept {
+  Kept kept;
+  ~ThreadKept() {
+    kept.clear();
+    t_kept_gone = true;
+  }
+};
+
+// The calling thread's list, or null once it is destroyed.
+Kept* ThreadConnections() {
+  if (t_kept_gone) return nullptr;
+  thread_local ThreadKept connections;
+  return &connections.kept;
 }
 
 bool Idle(const std::shared_ptr<SharedConnection>& connection) { return connection.use_count() == 1; }
@@ -80,29 +96,34 @@ std::shared_ptr<SharedConnection> ShareConnection(const std::string& file, sqlit
   FileIdentity identity;
   (void)IdentifyFile(file, &identity);  // just opened: a file that went since is never found again
   auto shared = std::make_shared<SharedConnection>(conn, file, identity);
-  Kept& kept = ThreadConnections();
-  if (auto found = FindKept(kept, file); found != kept.end()) kept.erase(found);
-  kept.insert(kept.begin(), shared);
-  TrimIdle(kept);
+  Kept* kept = ThreadConnections();
+  if (kept == nullptr) return shared;  // the thread is ending: the handle alone holds it
+  if (auto found = FindKept(*kept, file); found != kept->end()) kept->erase(found);
+  kept->insert(kept->begin(), shared);
+  TrimIdle(*kept);
   return shared;
 }
 
 std::shared_ptr<SharedConnection> OpenConnectionOf(const std::string& file, const FileIdentity& identity) {
-  Kept& kept = ThreadConnections();
-  auto found = FindKept(kept, file);
-  if (found == kept.end()) return nullptr;
+  Kept* kept = ThreadConnections();
+  if (kept == nullptr) return nullptr;
+  auto found = FindKept(*kept, file);
+  if (found == kept->end()) return nullptr;
   std::shared_ptr<SharedConnection> connection = *found;
-  kept.erase(found);
+  kept->erase(found);
   if (connection->identity != identity) return nullptr;  // another file by that name now
-  kept.insert(kept.begin(), connection);
+  kept->insert(kept->begin(), connection);
   return connection;
 }
 
 void ForgetConnection(const std::string& file) {
-  Kept& kept = ThreadConnections();
-  if (auto found = FindKept(kept, file); found != kept.end()) kept.erase(found);
+  Kept* kept = ThreadConnections();
+  if (kept == nullptr) return;
+  if (auto found = FindKept(*kept, file); found != kept->end()) kept->erase(found);
 }
 
-void CloseIdleConnections() { std::erase_if(ThreadConnections(), Idle); }
+void CloseIdleConnections() {
+  if (Kept* kept = ThreadConnections()) std::erase_if(*kept, Idle);
+}
 
 }  // namespace plat::store

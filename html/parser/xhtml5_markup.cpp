@@ -50,7 +50,7 @@ std::string CssLength(const std::string& v) {
   return {};
 }
 
-void Declare(html_node* node, const std::string& property, const std::string& value) {
+void DeclareCss(html_node* node, const std::string& property, const std::string& value) {
   if (value.empty()) return;
   AddStyleDeclaration(node, (property + ": " + value).c_str());
 }
@@ -77,19 +77,19 @@ const char* AncestorAttribute(const html_node* node, const char* element, const 
 void MapAlign(html_node* node, const std::string& v) {
   const char* e = node->element;
   if (IsEmbedded(e) || Is(e, "applet")) {
-    if (v == "left" || v == "right") Declare(node, "float", v);
-    else if (v == "top" || v == "texttop") Declare(node, "vertical-align", "top");
-    else if (v == "middle" || v == "absmiddle" || v == "center") Declare(node, "vertical-align", "middle");
-    else if (v == "bottom" || v == "absbottom" || v == "baseline") Declare(node, "vertical-align", "baseline");
+    if (v == "left" || v == "right") DeclareCss(node, "float", v);
+    else if (v == "top" || v == "texttop") DeclareCss(node, "vertical-align", "top");
+    else if (v == "middle" || v == "absmiddle" || v == "center") DeclareCss(node, "vertical-align", "middle");
+    else if (v == "bottom" || v == "absbottom" || v == "baseline") DeclareCss(node, "vertical-align", "baseline");
   } else if (Is(e, "table")) {
     if (v == "center") {
-      Declare(node, "margin-left", "auto");
-      Declare(node, "margin-right", "auto");
+      DeclareCss(node, "margin-left", "auto");
+      DeclareCss(node, "margin-right", "auto");
     } else if (v == "left" || v == "right") {
-      Declare(node, "float", v);
+      DeclareCss(node, "float", v);
     }
   } else if (!Is(e, "hr") && (v == "left" || v == "right" || v == "center" || v == "justify")) {
-    Declare(node, "text-align", v);
+    DeclareCss(node, "text-align", v);
   }
 }
 
@@ -99,18 +99,18 @@ void MapBorder(html_node* node, const std::string& v, bool* keep) {
     if (!AllDigits(v) || v == "0") return;
     *keep = v == "1";
     if (!*keep) {
-      Declare(node, "border-width", v + "px");
+      DeclareCss(node, "border-width", v + "px");
       (void)AddNodeAttribute(node, "border", "1");
     }
     return;
   }
   if (!AllDigits(v)) return;
-  if (v == "0") Declare(node, "border-style", "none");
-  else Declare(node, "border", v + "px solid");
+  if (v == "0") DeclareCss(node, "border-style", "none");
+  else DeclareCss(node, "border", v + "px solid");
 }
 
 void MapListType(html_node* node, const std::string& v) {
-  if (v == "disc" || v == "circle" || v == "square") Declare(node, "list-style-type", v);
+  if (v == "disc" || v == "circle" || v == "square") DeclareCss(node, "list-style-type", v);
 }
 
 bool IsEventAttribute(const char* name) {
@@ -145,23 +145,23 @@ bool MapPresentation(html_node* node, const std::string& n, const std::string& v
   const char* e = node->element;
   const std::string lv = Lower(v);
   if (n == "bgcolor") {
-    Declare(node, "background-color", v);
+    DeclareCss(node, "background-color", v);
   } else if (n == "align") {
     MapAlign(node, lv);
   } else if (n == "valign") {
-    Declare(node, "vertical-align", lv == "center" ? "middle" : lv);
+    DeclareCss(node, "vertical-align", lv == "center" ? "middle" : lv);
   } else if (n == "nowrap") {
-    Declare(node, "white-space", "nowrap");
+    DeclareCss(node, "white-space", "nowrap");
   } else if (n == "cellspacing" && AllDigits(v)) {
-    Declare(node, "border-spacing", v + "px");
+    DeclareCss(node, "border-spacing", v + "px");
   } else if ((n == "hspace" || n == "vspace") && AllDigits(v)) {
     const bool h = n == "hspace";
-    Declare(node, h ? "margin-left" : "margin-top", v + "px");
-    Declare(node, h ? "margin-right" : "margin-bottom", v + "px");
+    DeclareCss(node, h ? "margin-left" : "margin-top", v + "px");
+    DeclareCss(node, h ? "margin-right" : "margin-bottom", v + "px");
   } else if (n == "clear" && Is(e, "br")) {
-    Declare(node, "clear", lv == "all" ? "both" : lv);
+    DeclareCss(node, "clear", lv == "all" ? "both" : lv);
   } else if (n == "size" && Is(e, "hr") && AllDigits(v)) {
-    Declare(node, "height", v + "px");
+    DeclareCss(node, "height", v + "px");
   } else if (n == "type" && (Is(e, "ul") || Is(e, "li"))) {
     MapListType(node, lv);
   } else {
@@ -185,7 +185,7 @@ bool KeepAttribute(html_node* node, const html_attribute* a, xhtml5_findings* fo
   }
   if (n == "width" || n == "height") {
     if (IsEmbedded(e) && AllDigits(v)) return true;
-    Declare(node, n, CssLength(v));
+    DeclareCss(node, n, CssLength(v));
     return false;
   }
   if (n == "name") return AllowsName(e);
@@ -195,7 +195,7 @@ bool KeepAttribute(html_node* node, const html_attribute* a, xhtml5_findings* fo
 void MapCellPadding(html_node* node) {
   if (!Is(node->element, "td") && !Is(node->element, "th")) return;
   const std::string padding = Trimmed(AncestorAttribute(node, "table", "cellpadding"));
-  if (AllDigits(padding)) Declare(node, "padding", padding + "px");
+  if (AllDigits(padding)) DeclareCss(node, "padding", padding + "px");
 }
 
 void MapAttributes(html_node* node, xhtml5_findings* found) {
@@ -246,19 +246,19 @@ void MapElement(html_node* node) {
       if (html_attribute* a = GetNodeAttribute(node, name)) DeleteNodeAttribute(node, a);
     Rename(node, box);
   } else if (Is(e, "center")) {
-    Declare(node, "text-align", "center");
+    DeclareCss(node, "text-align", "center");
     Rename(node, "div");
   } else if (Is(e, "tt")) {
-    Declare(node, "font-family", "monospace");
+    DeclareCss(node, "font-family", "monospace");
     Rename(node, box);
   } else if (Is(e, "big")) {
-    Declare(node, "font-size", "larger");
+    DeclareCss(node, "font-size", "larger");
     Rename(node, box);
   } else if (Is(e, "strike")) {
-    Declare(node, "text-decoration", "line-through");
+    DeclareCss(node, "text-decoration", "line-through");
     Rename(node, box);
   } else if (Is(e, "nobr")) {
-    Declare(node, "white-space", "nowrap");
+    DeclareCss(node, "white-space", "nowrap");
     Rename(node, box);
   } else if (IsOneOf(e, {"blink", "marquee"})) {
     Rename(node, box);

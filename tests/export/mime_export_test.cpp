@@ -1414,7 +1414,8 @@ TEST_F(MimeExport, AttachmentIconsAreDrawnWithTheirFileNames) {
       {"icon.mht", "report.pdf", image_header::kGif, "<_1_", "image/gif:" + Hex(DrawnIcon("report.pdf"))},
       {"umlaut.mht", "Gr\xC3\xBC\xC3\x9F" "e.pdf", image_header::kGif, "<_1_",
        "image/gif:" + Hex(DrawnIcon("Gr\xC3\xBC\xC3\x9F" "e.pdf"))},
-      {"jpeg.mht", "sheet.xls", image_header::kJpeg, "<_2_", "image/gif:" + Hex(DrawnIcon("sheet.xls"))},
+      // a GIF stored under a JPEG header is named by what its bytes are
+      {"jpeg.mht", "sheet.xls", image_header::kJpeg, "<_1_", "image/gif:" + Hex(DrawnIcon("sheet.xls"))},
       {"plain.mht", "README", image_header::kGif, "<_1_", "image/gif:" + own},
       {"message.eml", "report.pdf", image_header::kGif, "", ""},
   };

@@ -106,7 +106,7 @@ TEST(Graphic, AMailBodyRefersToAStoredPictureByContentId) {
     RenderHarness h;
     CdStream records;
     records.Add(Graphic());
-    for (Bytes& r : Picture(k.type, GifBytes(60))) records.Add(r);
+    for (Bytes& r : Picture(k.type, ImageBytes(k.type, 60))) records.Add(r);
     records.Add(TextRecord("after"));
     h.SetRecords(records);
     render_info* c = h.Prepare({"HTML", "", true});
@@ -126,14 +126,22 @@ TEST(Graphic, AMailBodyRefersToAStoredPictureByContentId) {
   }
 }
 
+// The data's own bytes name its type; the header's type serves only for
+// bytes of no type known.
 TEST(Graphic, ImageTypesNameTheDataURIAndTheFile) {
   const struct {
     uint16_t type;
+    Bytes data;
     const char* data_type;
-  } cases[] = {{3, "data:image/png;"}, {2, "data:image/jpeg;"}, {1, "data:image/gif;"}};
+  } cases[] = {{3, ImageBytes(3, 60), "data:image/png;"},
+               {2, ImageBytes(2, 60), "data:image/jpeg;"},
+               {1, ImageBytes(1, 60), "data:image/gif;"},
+               {2, ImageBytes(1, 60), "data:image/gif;"},
+               {1, ImageBytes(3, 60), "data:image/png;"},
+               {3, Bytes(60, 0x11), "data:image/png;"}};
   for (const auto& k : cases) {
     std::vector<Bytes> group{Graphic()};
-    for (Bytes& r : Picture(k.type, GifBytes(60))) group.push_back(r);
+    for (Bytes& r : Picture(k.type, k.data)) group.push_back(r);
     const std::string out = RenderPicture(group, "DataImages=Yes");
     EXPECT_NE(out.find(k.data_type), std::string::npos) << out;
   }
@@ -141,7 +149,7 @@ TEST(Graphic, ImageTypesNameTheDataURIAndTheFile) {
 
 TEST(Graphic, DiskModeWritesTheImageBytesInsideTheImageFolder) {
   testsupport::TempDataDir dir("pictures");
-  const Bytes data = GifBytes(3000);
+  const Bytes data = ImageBytes(2, 3000);
   std::vector<Bytes> group{Graphic()};
   for (Bytes& r : Picture(2, data)) group.push_back(r);
   const std::string out =

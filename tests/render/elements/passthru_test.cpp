@@ -161,7 +161,8 @@ TEST(Passthru, InXhtmlMarkedTextIsMadeWellFormed) {
       {"one</td></tr>two</FONT>", {"onetwo"}},
       {"<p>one<p>two", {"<p>one</p>", "<p>two</p>"}},
       {"caf\x82 <a href=x?a=1&b=2>l</a>", {"caf&#233;", "<a href=\"x?a=1&amp;b=2\">l</a>"}},
-      {"<style>p{color:red}</style><div>x</div>", {"p{color:red}", "<div>x</div>"}},
+      // XHTML 5 takes style sheets in the head only
+      {"<style>p{color:red}</style><div>x</div>", {"<div>x</div>"}},
       {"<SCRIPT>if (a<b && c) f();</SCRIPT>", {"if (a<b && c) f();"}},
   };
   testsupport::TempDataDir dir("passthru-xhtml");

@@ -1,7 +1,9 @@
 // Records of a picture's group for the picture and image map tests, laid
 // out as the stored form has them.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "tests/support/cd_records.h"
@@ -40,6 +42,16 @@ inline Bytes GifBytes(size_t size) {
   Bytes data(size);
   const char head[] = "GIF89a";
   for (size_t i = 0; i < size; ++i) data[i] = i < 6 ? uint8_t(head[i]) : uint8_t(i * 7 + 3);
+  return data;
+}
+// Picture data that begins as a picture of the type does (1 GIF, 2 JPEG,
+// 3 PNG), so that its bytes and its header agree.
+inline Bytes ImageBytes(uint16_t type, size_t size) {
+  Bytes data = GifBytes(size);
+  static const uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0};
+  static const uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (type == 2) std::copy(std::begin(kJpegStart), std::end(kJpegStart), data.begin());
+  if (type == 3) std::copy(std::begin(kPngStart), std::end(kPngStart), data.begin());
   return data;
 }
 inline Bytes AltText(const std::string& text) {
