@@ -49,7 +49,9 @@ inline Bytes GifBytes(size_t size) {
 inline Bytes ImageBytes(uint16_t type, size_t size) {
   Bytes data = GifBytes(size);
   static const uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0};
-  static const uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  // signature, then the header chunk of a 1 x 1 picture
+  static const uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0,    0,   0,   1,   0,    0,    0,    1,    8, 2, 0, 0,  0};
   if (type == 2) std::copy(std::begin(kJpegStart), std::end(kJpegStart), data.begin());
   if (type == 3) std::copy(std::begin(kPngStart), std::end(kPngStart), data.begin());
   return data;
