@@ -63,7 +63,8 @@ void BM_ConnectAndRenderBesideLoadAndCommit(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(documents.bytes));
   state.counters["documents"] = double(documents.ids.size());
   state.counters["render_per_load"] = baseline > 0 ? rendering / baseline : 0;
-  bench::Label(state, bench::kReadsStore,
+  // the baseline commits each body: the run writes the store
+  bench::Label(state, bench::kWritesStore,
                megabytes ? std::to_string(megabytes) + " MB body"
                          : std::to_string(documents.ids.size()) + " fixture bodies, each a document");
 }

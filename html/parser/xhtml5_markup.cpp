@@ -237,6 +237,20 @@ bool HoldsBlock(const html_node* node) {
 
 // Presentational elements as spans (divisions when they hold blocks) with
 // their CSS.
+// Elements XHTML 5 has no more that one CSS declaration stands in for, in a
+// div, or in a span or div by what they hold (target null).
+struct CssElement {
+  const char* element;
+  const char* property;
+  const char* value;
+  const char* target;
+};
+constexpr CssElement kCssElements[] = {
+    {"center", "text-align", "center", "div"},           {"tt", "font-family", "monospace", nullptr},
+    {"big", "font-size", "larger", nullptr},             {"strike", "text-decoration", "line-through", nullptr},
+    {"nobr", "white-space", "nowrap", nullptr},
+};
+
 void MapElement(html_node* node) {
   const char* e = node->element;
   const char* box = HoldsBlock(node) ? "div" : "span";
@@ -245,22 +259,15 @@ void MapElement(html_node* node) {
     for (const char* name : {"face", "size", "color"})
       if (html_attribute* a = GetNodeAttribute(node, name)) DeleteNodeAttribute(node, a);
     Rename(node, box);
-  } else if (Is(e, "center")) {
-    DeclareCss(node, "text-align", "center");
-    Rename(node, "div");
-  } else if (Is(e, "tt")) {
-    DeclareCss(node, "font-family", "monospace");
-    Rename(node, box);
-  } else if (Is(e, "big")) {
-    DeclareCss(node, "font-size", "larger");
-    Rename(node, box);
-  } else if (Is(e, "strike")) {
-    DeclareCss(node, "text-decoration", "line-through");
-    Rename(node, box);
-  } else if (Is(e, "nobr")) {
-    DeclareCss(node, "white-space", "nowrap");
-    Rename(node, box);
-  } else if (IsOneOf(e, {"blink", "marquee"})) {
+    return;
+  }
+  for (const CssElement& css : kCssElements) {
+    if (!Is(e, css.element)) continue;
+    DeclareCss(node, css.property, css.value);
+    Rename(node, css.target ? css.target : box);
+    return;
+  }
+  if (IsOneOf(e, {"blink", "marquee"})) {
     Rename(node, box);
   } else if (Is(e, "acronym")) {
     Rename(node, "abbr");
