@@ -230,6 +230,20 @@ void LogPageCatastrophe(const KavelCollection* c, int step) {
           c->Session->ProductName, step);
 }
 
+// A contents page saved, or, when its saving ends in an exception, logged
+// and left out while the export goes on. False only when save answers it
+// (a page item that cannot be made ends the export).
+template <typename Save>
+[[nodiscard]] bool SaveContentsPageCaught(KavelCollection* c, int step, Save save) {
+  try {
+    return save();
+  } catch (...) {
+    LogPageCatastrophe(c, step);
+    LogLine(c, 1, "Catastrophic error while rendering table of contents.\n");
+  }
+  return true;
+}
+
 // A document whose export ended in an exception: told to the Notes log and
 // the export log; the export goes on with the next.
 void LogDocumentCatastrophe(const combined_run& run, const std::string& unid) {
@@ -701,13 +715,7 @@ bool SaveCategoryPage(combined_run& run, KavelRTItem* item, const collection_cat
     if (saved) LogLine(c, 2, "Completed rendering table of contents.\n");
     else LogLine(c, 1, "Catastrophic error while rendering table of contents. Operation aborted.\n");
   }
-  try {
-    return SaveMasterPage(run, temp, slot);
-  } catch (...) {
-    LogPageCatastrophe(c, kMasterPageStep);
-    LogLine(c, 1, "Catastrophic error while rendering table of contents.\n");
-  }
-  return true;
+  return SaveContentsPageCaught(c, kMasterPageStep, [&] { return SaveMasterPage(run, temp, slot); });
 }
 
 // The one contents page of a collection without categories: the front
@@ -794,13 +802,7 @@ void ReportEnd(const combined_run& run, uint32_t n, uint32_t rows, const char* r
 // then ends). A page that fails otherwise is logged and left out.
 [[nodiscard]] bool SaveContents(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
   if (run.c->FirstCategory) return SaveCategoryPages(run, temp);
-  try {
-    return SaveContentsPage(run, temp, front, end);
-  } catch (...) {
-    LogPageCatastrophe(run.c, kContentsPageStep);
-    LogLine(run.c, 1, "Catastrophic error while rendering table of contents.\n");
-  }
-  return true;
+  return SaveContentsPageCaught(run.c, kContentsPageStep, [&] { return SaveContentsPage(run, temp, front, end); });
 }
 
 // What the walk has counted: the entries of the collection reached, the

@@ -108,18 +108,11 @@ bool IsBookPage(const render_info* c) {
   return (c->OptionFlagsE & genopt::EPubOutput) && c->EPubZip && c->EPubEntryName;
 }
 
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
 std::string PercentDecoded(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    const int high = text[i] == '%' && i + 2 < text.size() ? AsciiHexValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? AsciiHexValue(text[i + 2]) : -1;
     if (low < 0) {
       out += text[i];
       continue;
