@@ -28,7 +28,20 @@ struct GraphicFacts {
   const Bytes* graphic = nullptr;
   const Bytes* header = nullptr;  // 149 or 125
   bool png = false;               // a PNG header right after the image header
+  const Bytes* segment = nullptr;  // the first image segment after the header
 };
+
+// The extension the image data's first bytes call for; empty when they are
+// none of GIF, JPEG, PNG. Readers go by the bytes, whatever the header says.
+std::string ExtensionOfData(const Bytes* segment) {
+  constexpr size_t kData = 10;  // long header, data size, segment size
+  if (!segment || segment->size() < kData + 4) return {};
+  const uint8_t* d = segment->data() + kData;
+  if (d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return "png";
+  if (d[0] == 0xFF && d[1] == 0xD8) return "jpg";
+  if (d[0] == 'G' && d[1] == 'I' && d[2] == 'F' && d[3] == '8') return "gif";
+  return {};
+}
 
 std::vector<GraphicFacts> Graphics(const std::vector<StoredRecord>& records) {
   std::vector<GraphicFacts> out;
@@ -42,6 +55,11 @@ std::vector<GraphicFacts> Graphics(const std::vector<StoredRecord>& records) {
       if (s == 149 || s == 125) {
         facts.header = &records[j].bytes;
         facts.png = s == 125 && j + 1 < records.size() && records[j + 1].signature == 82;
+        for (size_t k = j + 1; s == 125 && k < records.size() && k <= j + 2; ++k)
+          if (records[k].signature == 124) {
+            facts.segment = &records[k].bytes;
+            break;
+          }
         break;
       }
     }
@@ -94,7 +112,12 @@ TEST_F(Values2OnFixtures, EveryGraphicAnswersAsItsRecordsSay) {
       if (!f.header) continue;
       const bool bitmap = SigOf(*f.header) == 149;
       const uint16_t type = bitmap ? 0 : W(*f.header, 6);
-      const std::string extension = bitmap ? "bmp" : type == 2 ? "jpg" : (type != 1 && f.png) ? "png" : "gif";
+      const std::string by_data = bitmap ? std::string() : ExtensionOfData(f.segment);
+      const std::string extension = bitmap             ? "bmp"
+                                    : !by_data.empty() ? by_data
+                                    : type == 2        ? "jpg"
+                                    : (type != 1 && f.png) ? "png"
+                                                           : "gif";
       ASSERT_EQ(Ask(definition.c_str(), kActionGraphicExtension), 0);
       EXPECT_EQ(Scratch1(), extension);
       ASSERT_EQ(Ask(definition.c_str(), kActionGraphicFormat), 0);
