@@ -13,6 +13,7 @@
 #include "format/statuses.h"
 #include "html/import/import_context.h"
 #include "html/parser/parser.h"
+#include "platform/files.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
@@ -274,7 +275,8 @@ void BuildAndCheck(ParseRun& run) {
   if (const plat::STATUS status = PrepareParser(words, Source::kFile)) return status;
   ApplyTrailingWords(words);
   ReconcileParserOptions();
-  std::FILE* file = path && *path ? std::fopen(path, "r") : nullptr;
+  // A folder opens for reading on some systems but holds no text.
+  std::FILE* file = path && *path && !plat::IsDirectory(path) ? std::fopen(path, "r") : nullptr;
   if (!file) return kStatusNoNote;
   g_parser_runtime.input_file = file;
   ParseRun run{Source::kFile};

@@ -242,7 +242,12 @@ TEST_F(ImportEntry, FileAndPackageEntryAreSources) {
   const std::string options = "Package=" + zip;
   ASSERT_EQ(Append("FILE", "in/page.htm", options.c_str()), 0);
   EXPECT_EQ(Append("FILE", "in/missing.htm", options.c_str()), kStatusBadArgument);
-  EXPECT_EQ(Append("FILE", data_dir().File("absent.htm")), kStatusNoNote);
+  // A path that is absent or names a folder is no HTML to read.
+  for (const std::string& unreadable : {data_dir().File("absent.htm"), data_dir().path()}) {
+    Everything()->Error = 0;
+    EXPECT_EQ(Append("FILE", unreadable), kStatusNoNote) << unreadable;
+    EXPECT_EQ(Everything()->Error, 20029) << unreadable;
+  }
   const std::vector<std::string> texts = StoredTexts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "from a file"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "from a package"), texts.end());
