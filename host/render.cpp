@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -100,14 +101,64 @@ plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
 
 [[nodiscard]] plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
 
+// The caller's value of an option, read by the library's own lookup; "" when
+// the option is absent or empty.
+std::string OptionValue(RAZAviZiredod& session, const char* options, const char* name) {
+  const char* value = session.GetProperty(options, name);
+  return value ? value : "";
+}
+
+// Adds an option after the caller's, its value between the first delimiter
+// of the option grammar that the value lacks. The first of a key counts, so
+// what is added never overrides the caller.
+void AddOption(std::string* options, const char* key, const std::string& value) {
+  for (const char delimiter : {'\'', '"', '|', '~'}) {
+    if (value.find(delimiter) != std::string::npos) continue;
+    *options += std::string(" ") + key + delimiter + value + delimiter;
+    return;
+  }
+  throw HostError{std::string("cannot pass the folder \"") + value +
+                  "\" to the library: its name holds every option delimiter (' \" | ~)"};
+}
+
+// The absolute form of a path, from the working folder.
+std::filesystem::path Absolute(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+  if (error) throw HostError{"cannot resolve the path \"" + path + "\": " + error.message()};
+  return absolute.has_filename() ? absolute : absolute.parent_path();  // without a trailing "/"
+}
+
+// The options of the rendering: the caller's, and what lets the page, opened
+// from its own folder, find the pictures it names. Pictures are written into
+// the output's folder unless the caller names a folder (BasePathname=,
+// ImageDirectory=); a folder the caller names is then reached from the
+// output's folder unless the caller gives the URL of the pictures
+// (ImageURLDirectory=, DefaultURLDirectory=).
+std::string RenderOptions(RAZAviZiredod& session, const RenderRequest& r) {
+  namespace fs = std::filesystem;
+  std::string options = r.options;
+  const fs::path output_folder = Absolute(r.output).parent_path();
+  std::string picture_folder = OptionValue(session, r.options, "ImageDirectory");
+  if (picture_folder.empty()) picture_folder = OptionValue(session, r.options, "BasePathname");
+  if (!session.GetProperty(r.options, "BasePathname")) AddOption(&options, "BasePathname=", output_folder.string());
+  if (picture_folder.empty() || session.GetProperty(r.options, "ImageURLDirectory") ||
+      session.GetProperty(r.options, "DefaultURLDirectory"))
+    return options;
+  const fs::path url = Absolute(picture_folder).lexically_relative(output_folder);
+  if (!url.empty() && url != ".") AddOption(&options, "ImageURLDirectory=", url.generic_string());
+  return options;
+}
+
 // Renders into a part file beside the output, renamed over it only when
 // whole: a failed or killed rendering leaves no partial file, and a file
 // that stood there is as it was.
 void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest& r) {
+  const std::string options = RenderOptions(session, r);
   std::string part;
   std::FILE* file = plat::OpenPartFile(r.output, "wb", &part);
   if (!file) throw HostError{std::string("cannot create ") + r.output + ": " + std::strerror(errno)};
-  char* text = chunk->GenerateHTML(nullptr, r.kind, r.options, 0, nullptr, file, nullptr, nullptr, nullptr);
+  char* text = chunk->GenerateHTML(nullptr, r.kind, options.c_str(), 0, nullptr, file, nullptr, nullptr, nullptr);
   // What the run kept for the caller (text written after the last block).
   if (text) {
     std::fputs(text, file);
