@@ -8,6 +8,10 @@ checks the installed tree as a program of one's own would use it:
 
 - every installed header compiles with the include folder that tarno.pc names
   and nothing else (an installed header includes only installed headers);
+- every other C++ block of README.md (each names its file after the language,
+  "```cpp text.cpp") compiles against the install and links, as a shared
+  object that leaves no call unresolved, to the installed libraries alone; a
+  C++ block without a file name fails the check, as it would go unbuilt;
 - the example program of README.md (the code block "```cpp example.cpp") is
   built twice, with pkg-config as the README shows and with find_package(Tarno)
   from the README's CMakeLists.txt block;
@@ -28,6 +32,7 @@ import sys
 import tempfile
 
 README_BLOCK = re.compile(r"^```\w+ (\S+)\n(.*?)^```$", re.M | re.S)
+UNNAMED_CPP_BLOCK = re.compile(r"^```c(?:pp|\+\+)\s*$", re.M)
 EXAMPLE_SUBJECT = "Hello from Tarno"
 EXAMPLE_TEXT = "Written through the exported classes."
 INSTALLED_LIBRARIES = ("libTarnoAPI64.so", "libtarno_platform.so")
@@ -48,7 +53,11 @@ def run(command, **kwargs):
 def readme_files(readme):
     """The code blocks of the README that name a file after their language."""
     with open(readme, encoding="utf-8") as f:
-        files = {name: text for name, text in README_BLOCK.findall(f.read())}
+        text = f.read()
+    if UNNAMED_CPP_BLOCK.search(text):
+        line = text.count("\n", 0, UNNAMED_CPP_BLOCK.search(text).start()) + 1
+        raise CheckFailed(f"{readme}:{line}: a C++ block without a file name is not built by this check")
+    files = {name: block for name, block in README_BLOCK.findall(text)}
     for name in ("example.cpp", "CMakeLists.txt"):
         if name not in files:
             raise CheckFailed(f"{readme} has no code block named {name}")
@@ -79,6 +88,20 @@ def check_headers(prefix, work):
     with open(source, "w", encoding="utf-8") as f:
         f.writelines(f'#include "{header}"\n' for header in headers)
     run(["c++", "-std=c++20", "-fsyntax-only", *pkg_config(prefix, "--cflags"), source])
+
+
+def check_snippets(prefix, files, work):
+    """Each C++ block besides the example program compiles against the
+    install and links to its libraries with every call resolved."""
+    folder = os.path.join(work, "snippets")
+    write_files(folder, {name: text for name, text in files.items() if name.endswith(".cpp")})
+    for name in sorted(files):
+        if not name.endswith(".cpp") or name == "example.cpp":
+            continue
+        run(["c++", "-std=c++20", "-shared", "-fPIC", os.path.join(folder, name),
+             *pkg_config(prefix, "--cflags", "--libs"), "-Wl,--no-undefined",
+             "-o", os.path.join(folder, name[:-len(".cpp")] + ".so")])
+        print(f"{name}: built against {prefix} with every call resolved")
 
 
 def build_with_pkg_config(prefix, source_dir):
@@ -131,6 +154,7 @@ def check(build_dir, readme, work):
     run(["cmake", "--install", build_dir, "--prefix", prefix])
     check_headers(prefix, work)
     files = readme_files(readme)
+    check_snippets(prefix, files, work)
     for way, build in (("pkg-config", build_with_pkg_config), ("find_package", build_with_cmake)):
         source_dir = os.path.join(work, way)
         write_files(source_dir, files)

@@ -1,6 +1,6 @@
 // The README's example of text in the platform's character set: UTF-8 text
-// translated to LMBCS through the library's own conversion before it is
-// appended, and translated back when it is read.
+// translated to LMBCS through the installed platform's conversion before it
+// is appended, and translated back when it is read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/composite.h"
 #include "platform/database.h"
-#include "session/charsets.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
@@ -52,10 +52,7 @@ class CharsetExampleTest : public ts::DataDirTest {
       EXPECT_EQ(plat::CompositePlainText(records.data(), static_cast<uint32_t>(records.size()), &lmbcs), 0);
     }
     plat::DbClose(db);
-    char utf8[256];
-    const uint16_t n = TranslateFromLMBCS(&session, lmbcs.c_str(), static_cast<uint16_t>(lmbcs.size()), utf8,
-                                          sizeof utf8, CharsetNameToID("UTF-8", 0));
-    return std::string(utf8, n);
+    return plat::LmbcsToUtf8(lmbcs);
   }
 
   plat::NOTEID id_ = 0;
@@ -63,10 +60,8 @@ class CharsetExampleTest : public ts::DataDirTest {
 
 TEST_F(CharsetExampleTest, Utf8TextTranslatedToLmbcsReadsBackAsItWas) {
   const char* utf8 = "Gr\xC3\xBC\xC3\x9F" "e";  // "Grüße"
-  char lmbcs[64];
-  const uint16_t length =
-      TranslateToLMBCS(nullptr, utf8, kWholeText, lmbcs, sizeof lmbcs, CharsetNameToID("UTF-8", 0));
-  EXPECT_EQ(AppendAndReadBack(lmbcs, length), std::string("Start ") + utf8);
+  const std::string lmbcs = plat::Utf8ToLmbcs(utf8);
+  EXPECT_EQ(AppendAndReadBack(lmbcs.c_str(), static_cast<uint16_t>(lmbcs.size())), std::string("Start ") + utf8);
 
   // Rendered HTML writes the characters as character references.
   RAZAviZiredod session;
