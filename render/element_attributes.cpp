@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <set>
 #include <string>
 
 #include "KavelRTItem.h"
@@ -15,6 +17,11 @@
 #include "render/text_conversion.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "zip/zip.h"
+
+struct written_ids {
+  std::set<std::string> ids;
+};
 
 namespace {
 
@@ -58,6 +65,11 @@ void RemoveLibraryKeys(char* text) {
 }
 
 void WriteExtraText(render_info* c, const char* text) {
+  if (WritesXhtml(c)) {
+    // XML takes quoted values only
+    AppendOutputString(c, kMainOutput, QuotedExtraAttributes(text, static_cast<uint32_t>(std::strlen(text))).c_str());
+    return;
+  }
   if (text[0] != ' ') AppendOutputString(c, kMainOutput, " ");
   AppendOutputString(c, kMainOutput, text);
 }
@@ -80,7 +92,54 @@ uint32_t StyleRoom(render_info* c, const char* buffer) {
   return kSideBufferSize;
 }
 
+// The id text as written out (escaped), then made unique on the page: a
+// repeated one (real notes give several areas of one map the same id) gets
+// "_2", "_3", ... after it.
+std::string UniqueId(render_info* c, std::string id) {
+  if (!c->WrittenIds) c->WrittenIds = new (std::nothrow) written_ids;
+  if (!c->WrittenIds) return id;
+  std::set<std::string>& ids = c->WrittenIds->ids;
+  const std::string given = id;
+  for (unsigned n = 2; ids.count(id); ++n) id = given + "_" + std::to_string(n);
+  ids.insert(id);
+  return id;
+}
+
+void WriteId(render_info* c, const text_span& id) {
+  const std::string text(id.text, strnlen(id.text, id.length));
+  AppendOutputString(c, kMainOutput, " id=\"");
+  const std::string unique = UniqueId(c, text);
+  AppendTextAsHTML(c, unique.data(), static_cast<uint32_t>(unique.size()), nullptr, 0, 0, 0, 0, 0);
+  AppendOutputString(c, kMainOutput, "\"");
+}
+
+// Whether the extra attributes name an event handler ("onclick=..."): the
+// names of the text, values (quoted or bare) passed over.
+bool HoldsEventAttribute(const char* text, uint32_t length) {
+  uint32_t i = 0;
+  auto blank = [&] { return text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'; };
+  while (i < length && text[i]) {
+    while (i < length && blank()) ++i;
+    const uint32_t name = i;
+    while (i < length && text[i] && text[i] != '=' && !blank()) ++i;
+    if (i - name > 2 && AsciiLower(text[name]) == 'o' && AsciiLower(text[name + 1]) == 'n') return true;
+    while (i < length && blank()) ++i;
+    if (i >= length || text[i] != '=') continue;
+    ++i;
+    while (i < length && blank()) ++i;
+    const char quote = i < length && (text[i] == '"' || text[i] == '\'') ? text[i++] : '\0';
+    while (i < length && text[i] && (quote ? text[i] != quote : !blank())) ++i;
+    if (quote && i < length) ++i;
+  }
+  return false;
+}
+
 }  // namespace
+
+void FreeWrittenIds(render_info* c) {
+  delete c->WrittenIds;
+  c->WrittenIds = nullptr;
+}
 
 std::string QuotedExtraAttributes(const char* text, uint32_t length) {
   std::string out = " ";
@@ -110,8 +169,10 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
   text_span t[kTextCount];
   SplitTexts(record, t);
   CatchUpMainCursor(c);
-  if (t[kId].length) WriteAttribute(c, "id", t[kId]);
-  if (t[kName].length) WriteAttribute(c, "name", t[kName]);
+  if (t[kId].length) WriteId(c, t[kId]);
+  // XHTML 5 knows a name on form controls only, which these records never
+  // describe: the id alone names the element there.
+  if (t[kName].length && !WritesXhtml(c)) WriteAttribute(c, "name", t[kName]);
   if (t[kClass].length) WriteAttribute(c, "class", t[kClass]);
   if (t[kStyle].length) {
     if (style_buffer)
@@ -122,6 +183,7 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
   }
   if (t[kTitle].length) WriteAttribute(c, "title", t[kTitle]);
   if (t[kExtra].length) {
+    if (IsBookPage(c) && HoldsEventAttribute(t[kExtra].text, t[kExtra].length)) c->EPubZip->MarkScripted(c->EPubEntryName);
     CatchUpMainCursor(c);
     if (extra_text) {
       RemoveLibraryKeys(extra_text);

@@ -11,16 +11,19 @@ class KavelRTItem;
 struct rtsegment_info;
 
 // The HTML attributes record (0xFF7A, host layout, header included) as
-// attributes at MainCursor: id, name, class, style and title, then the
-// extra attributes without the library's own option words. extra_text:
-// null, or the caller's NUL-terminated copy of the extra text, changed in
-// place. style_buffer: null, or a buffer that receives the converted style
+// attributes at MainCursor: id (made unique in the run), name (not in
+// XHTML), class, style and title, then the extra attributes without the
+// library's own option words. extra_text: null, or the caller's
+// NUL-terminated copy of the extra text, changed in place. style_buffer: null, or a buffer that receives the converted style
 // text instead of a style attribute: inside one of the context's side
 // buffers it has the room left there, any other buffer is taken to hold
 // kSideBufferSize bytes. 0, or 263
 // when working memory cannot be had (kept as the run's write status too).
 [[nodiscard]] uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);
+// Forgets the ids the run wrote (each id WriteIdNameAttributes writes is
+// unique among them).
+void FreeWrittenIds(render_info* context);
 // The extra attributes as AutoQuoteHTMLParams writes them: a blank first,
 // bare values quoted, "<" and ">" escaped, quotes inside a value made
 // entities; the text ends at its length or a NUL.

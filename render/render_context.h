@@ -88,6 +88,7 @@ struct option_pairs_info {
 };
 
 struct cell_border_memo;
+struct written_ids;
 
 struct render_info {
   // ---- per-run part --------------------------------------------------------
@@ -190,6 +191,9 @@ struct render_info {
   // The run's cells' resolved border widths, by cell record (owned by
   // table_navigation.cpp; freed with the run's lists).
   cell_border_memo* CellBorderMemo;
+  // The ids the run wrote from the records' HTML attributes (owned by
+  // element_attributes.cpp; freed with the run's lists).
+  written_ids* WrittenIds;
   uint16_t BorderClassCount;
   uint16_t TabbedTableCount;
   int16_t LevelTableNumber[kTableLevels];     // table renderer: number of the level's table

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
+#include "render/element_attributes.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -27,6 +28,7 @@ void FreeRunLists(render_info* c) {
   }
   c->InternedTextCount = 0;
   FreeCellBorderMemo(c);
+  FreeWrittenIds(c);
 }
 
 namespace {

@@ -36,6 +36,11 @@ uint32_t OutputCharacter(render_info* context, const char* bytes, uint32_t count
 // "UseXMLEntities="): XML knows no entity names without a DTD, so
 // characters go out as themselves or as numeric references.
 bool WritesXmlReferences(const render_info* context);
+// Whether the markup is XHTML: the XHTML flavour, or a book's page. Its
+// readers take only what the XHTML 5 schema allows.
+bool WritesXhtml(const render_info* context);
+// Whether the run writes a page of a book (its package and entry known).
+bool IsBookPage(const render_info* context);
 // The text of a non-breaking space in the output: "&#160;" when it is read
 // as XML, else "&nbsp;".
 const char* NbspTextFor(const render_info* context);

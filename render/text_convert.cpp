@@ -168,6 +168,10 @@ bool WritesXmlReferences(const render_info* c) {
   return (c->OptionFlagsC & UseXMLEntities) || c->Flavour == FlavourXHTML;
 }
 
+bool WritesXhtml(const render_info* c) { return c->Flavour == FlavourXHTML || (c->OptionFlagsE & EPubOutput); }
+
+bool IsBookPage(const render_info* c) { return (c->OptionFlagsE & EPubOutput) && c->EPubZip && c->EPubEntryName; }
+
 const char* NbspTextFor(const render_info* c) { return WritesXmlReferences(c) ? "&#160;" : "&nbsp;"; }
 
 uint32_t CharacterEntity(render_info* c, const char* bytes, uint32_t n, char* out) {

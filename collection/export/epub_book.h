@@ -35,6 +35,7 @@ struct epub_image {
   int kind = 0;
   std::string name;
   uint16_t slot = 0;
+  std::string type;  // a written image resource's media subtype by its bytes ("gif", "png", "jpeg"), or ""
 };
 
 struct epub_book {
@@ -56,6 +57,7 @@ struct epub_book {
   int32_t collapse = 0;
   std::string attachments;  // manifest lines of the attachment pictures
   std::set<std::string> written;  // entry names in the package
+  std::string cover_kind;         // the cover written, by its bytes: "jpg", "png", "gif"; "" for none
 
   std::string Option(const char* key, bool* present = nullptr) const;
   int FirstLevel() const { return documents.empty() ? 0 : documents.front().level; }
@@ -68,6 +70,16 @@ struct epub_book {
 // not fit.
 void ScanResourceRecords(epub_book& book, const uint8_t* records, uint32_t size, plat::NOTEHANDLE note,
                          uint16_t slot);
+
+// The package entry of an image resource a page names.
+std::string EpubImageEntry(const epub_image& image);
+// Writes the image resource into the package where its pages find it, and
+// takes its media subtype from its bytes. Nothing for a picture of a page,
+// a resource without a name or one its database does not hold.
+void WriteEpubImageResource(epub_book& book, epub_image& image);
+// The cover the "CoverImg=" option names (a .jpg, .png or .gif file), as
+// "EPUB/images/cover." and the kind its bytes show.
+void WriteEpubCover(epub_book& book);
 
 // A title as shown in lists: cut to 70 characters and an ellipsis when it
 // holds 73 or more, escaped.

@@ -89,13 +89,6 @@ std::string Modified() {
   return {};
 }
 
-// The cover's kind by the option's value: "jpg", "png", "gif" or none.
-std::string CoverKind(const std::string& value) {
-  for (const char* kind : {".jp", ".png", ".gif"})
-    if (FindNoCase(value.c_str(), kind)) return kind[2] == 'p' && kind[1] == 'j' ? "jpg" : kind + 1;
-  return {};
-}
-
 const char* ImageType(const std::string& name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return nullptr;
@@ -245,8 +238,8 @@ void WriteEpubTitlePage(epub_book& book) {
                            "    </head>", "    <body>", "        <div>"})
     e.Line(line);
   const std::string cover = book.Option("CoverImg=");
-  const std::string kind = CoverKind(cover);
-  if (!kind.empty() && book.written.count("EPUB/images/cover." + kind))
+  const std::string& kind = book.cover_kind;
+  if (!kind.empty())
     e.Line("            <img src=\"../images/cover." + kind + "\" alt=\"" + EpubXmlText(cover) + "\" style=\"height: 100%\"/>");
   e.Line("            <br /><br /><span style=\"text-size: 1.4em;\"><b>" + p + "</b></span><br /><br />");
   for (const char* line : {"        </div>", "    </body>", "</html>"}) e.Line(line);
@@ -274,8 +267,8 @@ void WriteEpubPackageDocument(epub_book& book) {
     e.Line("    <meta refines=\"#author\" property=\"role\" scheme=\"marc:relators\">aut</meta>");
   }
   e.Line("    <dc:title>" + BookTitle(book, false) + "</dc:title>");
-  const std::string cover_kind = CoverKind(book.Option("CoverImg="));
-  const bool cover = !cover_kind.empty() && book.written.count("EPUB/images/cover." + cover_kind);
+  const std::string& cover_kind = book.cover_kind;
+  const bool cover = !cover_kind.empty();
   if (cover) e.Line("    <meta name=\"cover\" content=\"cover\"/>");
   const std::string producer = book.Option("BookProducedBy=");
   if (!producer.empty()) {
@@ -339,10 +332,10 @@ void WriteEpubPackageDocument(epub_book& book) {
       manifest.push_back("    <item href=\"" + EpubXmlText(Without(image.name, "EPUB/")) + "\" id=\"imgemb" + std::to_string(i) +
                          "\" media-type=\"image/" + ImageTypeOf(image.name) + "\"/>");
     } else {
-      const std::string entry = "EPUB/xhtml/imageres/db" + std::to_string(image.slot + 1) + "/" + image.name;
+      const std::string entry = EpubImageEntry(image);
       if (!book.written.count(entry)) continue;
       manifest.push_back("    <item href=\"" + EpubXmlText(Without(entry, "EPUB/")) + "\" id=\"imgres" + std::to_string(i) +
-                         "\" media-type=\"image/" + ImageTypeOf(image.name) + "\"/>");
+                         "\" media-type=\"image/" + (image.type.empty() ? ImageTypeOf(image.name) : image.type) + "\"/>");
     }
   }
   manifest.push_back("    <item href=\"css/stylesheet.css\" id=\"default_css\" media-type=\"text/css\"/>");

@@ -125,7 +125,10 @@ void AddResourceNode(epub_book& book, const std::string& name, uint16_t slot) {
     if (image.kind == 1 && image.slot == slot &&
         EqualsNoCase(image.name.c_str(), image.name.size(), name.c_str(), name.size()))
       return;
-  book.images.push_back({1, name, slot});
+  book.images.push_back({1, name, slot, {}});
+  // Written now: the page that names it renders next, and keeps only the
+  // pictures its package holds.
+  WriteEpubImageResource(book, book.images.back());
 }
 
 // The image resources the item's records name, each once per database.
@@ -161,7 +164,7 @@ void AddPagePictures(epub_book& book, KavelRTItem* item, const std::string& unid
       if (ch == '.') ch = '_';
     name += ext;
     name.resize(std::min(name.size(), kImageNameMost));
-    book.images.push_back({0, name, slot});
+    book.images.push_back({0, name, slot, {}});
     if (graphic->AddImageToZip(book.zip, name.c_str()) == 0) book.written.insert(name);
   }
 }
@@ -362,26 +365,6 @@ bool AnyChapter(const epub_book& book) {
   return std::any_of(book.documents.begin(), book.documents.end(), [](const epub_document& d) { return d.written; });
 }
 
-// The cover from disk and the image resources the pages named, where the
-// pages find them.
-void WriteCoverAndResources(epub_book& book) {
-  const std::string cover = book.Option("CoverImg=");
-  for (const char* kind : {".jp", ".png", ".gif"}) {
-    if (cover.empty() || !FindNoCase(cover.c_str(), kind)) continue;
-    const std::string entry = std::string("EPUB/images/cover.") + (kind[1] == 'j' ? "jpg" : kind + 1);
-    if (zipstorage::AddDiskFileToZip(book.session, book.zip, entry.c_str(), cover.c_str()) == 0) book.written.insert(entry);
-    break;
-  }
-  KavelCollection* c = book.collection;
-  for (const epub_image& image : book.images) {
-    if (image.kind != 1 || image.slot >= kCollectionDatabases || !c->PathTexts[image.slot] || image.name.empty()) continue;
-    const std::string entry = "EPUB/xhtml/imageres/db" + std::to_string(image.slot + 1) + "/" + image.name;
-    if (zipstorage::AddImageResourceToZip(book.session, book.zip, entry.c_str(), c->ServerTexts[image.slot],
-                                          c->PathTexts[image.slot], image.name.c_str()) == 0)
-      book.written.insert(entry);
-  }
-}
-
 }  // namespace
 
 void ScanResourceRecords(epub_book& book, const uint8_t* records, uint32_t size, plat::NOTEHANDLE note,
@@ -467,7 +450,7 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
       }
       WriteEpubContainer(book);
       WriteEpubStyleSheet(book);
-      WriteCoverAndResources(book);
+      WriteEpubCover(book);
       WriteEpubIcons(book);
       WriteEpubTitlePage(book);
       WriteEpubPackageDocument(book);

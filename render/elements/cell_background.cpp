@@ -213,6 +213,7 @@ uint16_t PrepareCellBackgroundImage(render_info* c, cdrecord_info* cell, std::st
     LogText(0, "TARNO: The URL of the cell background '%s' is too long to be shown", shown.c_str());
     return status;
   }
+  if (IsBookPage(c) && PackagedPicture(c, url).empty()) return status;  // said to the host
   *style = "background-image: url(" + url + ");";
   *style += RepeatDeclarations(ref.options);
   if (!(c->OptionFlagsE & EPubOutput)) *attribute = " background=\"" + url + "\"";

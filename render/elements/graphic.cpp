@@ -372,7 +372,7 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
     RemoveOption(g.extra.data(), "src=");
   }
   if (const uint16_t s = WriteResourceSources(c, &g); s && !status) status = s;
-  if (!WriteAttributes(c, &g, &status)) {
+  if (g.withdrawn || !WriteAttributes(c, &g, &status)) {
     // Nothing to show: the element is withdrawn when it is still in the buffer.
     if (element_start <= c->MainCursor && std::strncmp(element_start, "<img", 4) == 0) {
       *element_start = '\0';

@@ -7,6 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "html/parser/parser.h"
 #include "platform/charset.h"
+#include "render/elements/picture_internal.h"
 #include "render/elements/table_internal.h"
 #include "session/session.h"
 #include "zip/zip.h"
@@ -22,12 +23,6 @@ struct passthru_copy {
   std::string pending;  // copied text not yet at the cursor
   bool whole = false;   // the text is kept until its end, to be made well-formed
 };
-
-// Output that XML readers read (XHTML, a book's pages) takes the marked
-// text well-formed.
-bool MadeWellFormed(const render_info* c) {
-  return c->Flavour == genopt::FlavourXHTML || (c->OptionFlagsE & genopt::EPubOutput);
-}
 
 void WritePending(passthru_copy& p) {
   if (p.pending.empty()) return;
@@ -104,66 +99,6 @@ void CopyRecord(passthru_copy& p, const cdrecord_info* r) {
   }
 }
 
-bool IsBookPage(const render_info* c) {
-  return (c->OptionFlagsE & genopt::EPubOutput) && c->EPubZip && c->EPubEntryName;
-}
-
-std::string PercentDecoded(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '%' && i + 2 < text.size() ? AsciiHexValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? AsciiHexValue(text[i + 2]) : -1;
-    if (low < 0) {
-      out += text[i];
-      continue;
-    }
-    out += char(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
-
-// The package entry a relative source names from the page: its folder,
-// then the path with "." and ".." parts resolved; "" for a source that
-// names no entry of the package (absolute, with a scheme, or above it).
-std::string EntryOfSource(const std::string& page, const std::string& source) {
-  const std::string path = PercentDecoded(source.substr(0, source.find_first_of("?#")));
-  const size_t colon = path.find(':');
-  if (path.empty() || path[0] == '/' || path[0] == '\\' || (colon != std::string::npos && colon < path.find('/')))
-    return {};
-  std::vector<std::string> parts;
-  const size_t slash = page.rfind('/');
-  const std::string joined = (slash == std::string::npos ? "" : page.substr(0, slash + 1)) + path;
-  for (size_t at = 0; at <= joined.size();) {
-    size_t end = joined.find_first_of("/\\", at);
-    if (end == std::string::npos) end = joined.size();
-    const std::string part = joined.substr(at, end - at);
-    if (part == "..") {
-      if (parts.empty()) return {};
-      parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = end + 1;
-  }
-  std::string entry;
-  for (const std::string& part : parts) entry += (entry.empty() ? "" : "/") + part;
-  return entry;
-}
-
-// In a book a page shows the pictures its package holds: data URIs and
-// sources that name an entry of the package stay; any other picture is
-// left out, and the host is told.
-std::string PackagedPicture(render_info* c, const std::string& source) {
-  if (source.compare(0, 5, "data:") == 0) return source;
-  const std::string entry = EntryOfSource(c->EPubEntryName, source);
-  if (!entry.empty() && c->EPubZip->HoldsEntry(entry.c_str())) return source;
-  const std::string message = std::string("TARNO: The picture \"") + source + "\" of " + c->EPubEntryName +
-                              " is not in the book; the page leaves it out";
-  ShowStatusMessage(message.c_str());
-  return {};
-}
-
 // The kept text through the HTML parser, printed back as XHTML (in ASCII,
 // so it is LMBCS as it stands); text the parser cannot serve goes out as
 // text, escaped. A book's page keeps only the pictures of its package, and
@@ -194,7 +129,7 @@ void WriteWellFormed(passthru_copy& p) {
 uint16_t ProcessXMLPassthru(render_info* context, uint16_t /*nested_kind*/) {
   if (!context) return 0;
   CatchUpMainCursor(context);
-  passthru_copy p{context, (context->OptionFlagsA & genopt::NewlineCRLF) != 0, {}, MadeWellFormed(context)};
+  passthru_copy p{context, (context->OptionFlagsA & genopt::NewlineCRLF) != 0, {}, WritesXhtml(context)};
   cdrecord_info* r = context->CurrentRecord;
   while (r && r->record_type != kSigPassthruEnd && InRenderRange(context, r)) {
     CopyRecord(p, r);

@@ -32,6 +32,7 @@ struct picture_group {
   bool source_opened = false, source_done = false;
   bool height_done = false, width_done = false, border_done = false;
   bool no_size = false;  // a generated attachment icon: no size attributes
+  bool withdrawn = false;  // the picture names what its book does not hold: no element
   std::string style;     // CSS declarations for the style attribute
   std::string db_path;   // the rendered item's database path below the data directory
 };
@@ -46,6 +47,11 @@ void WriteAttributeText(render_info* context, const char* text, uint32_t length)
 // A file path as a URL path when "URLEncodeFilenames" is on: "\" as "/" and
 // a blank as "%20"; the path as it is otherwise.
 std::string URLFilePath(const render_info* context, const std::string& path);
+
+// On a book's page: the source when it is a data URI or names, relative to
+// the page, an entry its package holds; else "", and the host is told that
+// the page leaves the picture out.
+std::string PackagedPicture(render_info* context, const std::string& source);
 
 // Image type names (the file extension is in elements.h): data URI type,
 // alternate-text name and content-ID number.

@@ -306,6 +306,10 @@ uint16_t WriteResourceSource(render_info* c, picture_group* g, const resource_re
   const std::string open = OpenResourceString(c);
   if (epub) {
     std::string path = c->DatabaseIndex ? "imageres/db" + std::to_string(c->DatabaseIndex) + "/" : "imageres/";
+    if (IsBookPage(c) && PackagedPicture(c, path + name).empty()) {
+      g->withdrawn = g->source_done = true;
+      return status;
+    }
     WriteValue(c, path + name);
     Write(c, "\"");
     if (!g->alt_text) {

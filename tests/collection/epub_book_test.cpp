@@ -11,7 +11,9 @@
 
 #include "KavelRTItem.h"
 #include "collection/export/epub_book.h"
+#include "format/record_layout.h"
 #include "tests/collection/collection_fixture.h"
+#include "tests/render/elements/picture_records.h"
 #include "tests/render/elements/table_driver.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
@@ -379,6 +381,65 @@ TEST_F(EpubBook, AnImageResourceNamedTwiceIsWrittenOnce) {
   EXPECT_EQ(Entry(book, "EPUB/xhtml/imageres/db1/logo.gif"), gif);
 }
 
+// Readers go by a picture's bytes: a PNG stored under a JPEG header (a
+// picture of the page, an image resource named ".jpg", a cover named
+// ".jpg") is listed as image/png. A resource the database does not hold is
+// left out of the page and said to the host; an event attribute of a
+// picture's own HTML attributes makes the page scripted; the picture keeps
+// its id, and no name, which XHTML does not have on a picture.
+TEST_F(EpubBook, PicturesAreLabelledByTheirBytes) {
+  using picturetest::Graphic;
+  const testsupport::Bytes png = picturetest::ImageBytes(image_header::kPng, 300);
+  CdStream body = CdStream::TextParagraphs({"Pictures"});
+  body.Add(Graphic(10, 10));
+  for (const testsupport::Bytes& r : picturetest::Picture(image_header::kJpeg, png, 1, 1)) body.Add(r);
+  body.Add(testsupport::HtmlAttributesRecord({"shown", "", "", "", "onclick=go()", "shown"}));
+  for (const char* name : {"shot.jpg", "gone.gif"}) {
+    body.Add(testsupport::TextRecord(" "));  // ends the picture before
+    body.Add(Graphic(10, 10));
+    body.Add(picturetest::ImageResource(name));
+  }
+  body.Add(testsupport::TextRecord(" "));
+  Fill({{TextItem("Subject", "Pictures"), CompositeItem("Body", body)}});
+  CdStream resource;
+  for (const testsupport::Bytes& r : picturetest::Picture(image_header::kJpeg, png, 1, 1)) resource.Add(r);
+  db_->AddDesignNote(testsupport::DesignKind::ImageResource, "shot.jpg", {CompositeItem("$ImageData", resource)});
+  const std::string cover = (Folder() / "cover.jpg").string();
+  std::ofstream(cover, std::ios::binary) << std::string(png.begin(), png.end());
+  Messages().clear();
+  const std::string book = Book("bytes.epub", "RenderWithForm=No TitlePage=Pictures CoverImg='" + cover + "'");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string opf = Entry(book, "EPUB/content.opf");
+  // The manifest line of an entry, from the package document's folder.
+  auto item = [&opf](const std::string& href) {
+    const size_t at = opf.find("<item href=\"" + href + "\"");
+    return at == std::string::npos ? std::string() : opf.substr(at, opf.find('\n', at) - at);
+  };
+  EXPECT_NE(item("images/cover.png").find(" media-type=\"image/png\""), std::string::npos) << opf;
+  EXPECT_NE(item("xhtml/imageres/db1/shot.jpg").find(" media-type=\"image/png\""), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("gone.gif"), std::string::npos) << opf;
+  EXPECT_NE(opf.find(Page(0).substr(5) + "\" id=\"html1\" media-type=\"application/xhtml+xml\" properties=\"scripted\""),
+            std::string::npos)
+      << opf;
+  const size_t picture = opf.find("href=\"images/" + UnidOf(0));
+  ASSERT_NE(picture, std::string::npos) << opf;
+  const std::string entry = "EPUB/" + opf.substr(picture + 6, opf.find('"', picture + 6) - picture - 6);
+  EXPECT_EQ(entry.substr(entry.size() - 4), ".png");
+  EXPECT_NE(item(entry.substr(5)).find(" media-type=\"image/png\""), std::string::npos) << opf;
+  EXPECT_EQ(Entry(book, entry).substr(0, 4), "\x89PNG");
+  const std::string page = Entry(book, Page(0));
+  EXPECT_NE(page.find("imageres/db1/shot.jpg"), std::string::npos) << page;
+  EXPECT_EQ(page.find("gone.gif"), std::string::npos) << page;
+  EXPECT_NE(page.find(" id=\"shown\""), std::string::npos) << page;
+  EXPECT_EQ(page.find(" name=\"shown\""), std::string::npos) << page;
+  size_t left_out = 0;
+  for (const std::string& m : Messages())
+    left_out += m.find("\"imageres/db1/gone.gif\" of " + Page(0) + " is not in the book") != std::string::npos;
+  EXPECT_EQ(left_out, 1u);
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
+}
+
 // Everything around the documents at once: front and end pages, a title
 // page with a cover from disk, a producer, a titled contents after the
 // first document, and categories with second-level names. The book passes
@@ -533,6 +594,41 @@ TEST_F(EpubBook, RealNotesMakeValidBooks) {
   }
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
   EXPECT_EQ(EpubCheckFailures(books, true), "");
+}
+
+// Every composite of every fixture note as the body of a document of its
+// own, beside the notes themselves (their image resources among them): the
+// book passes epubcheck with no error at all. A picture a page names that
+// its database does not hold is left out of the page and said to the host,
+// not referenced.
+TEST_F(EpubBook, EveryFixtureCompositeMakesAValidBook) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  db_ = std::make_unique<TestDatabase>("composites.nsf");
+  size_t documents = 0;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    // Views stay out: the table of an embedded view comes as the collection
+    // writes it for HTML pages.
+    if (note.class_name == "view") continue;
+    db_->AddNote(note.Spec());
+    documents += note.class_name == "document";
+  }
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    std::vector<ItemSpec> items = {TextItem("Subject", composite.note->folder + " " + composite.item_name)};
+    for (ItemSpec item : composite.note->items) {
+      if (item.name != composite.item_name || item.type != plat::TYPE_COMPOSITE) continue;
+      item.name = "Body";
+      items.push_back(item);
+    }
+    db_->AddDocument(items);
+    ++documents;
+  }
+  ASSERT_EQ(C()->AddByFormula("", "composites.nsf", "SELECT @All", ""), documents);
+  Messages().clear();
+  const std::string book = Book("composites.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  EXPECT_NE(Shell("unzip -t '" + book + "'").find("No errors detected"), std::string::npos);
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
 }
 
 // A page of the markup the renderer writes itself (a table whose cells

@@ -49,6 +49,34 @@ TEST_F(AttributeWriters, AttributesInTheirOrder) {
   EXPECT_EQ(Write(c, {"a\"b<", "", "", "", "", ""}), " id=\"a&quot;b&lt;\"");
 }
 
+// XHTML 5 has no name on the elements these records describe (pictures,
+// areas, links, cells, layers): the id alone is written there; the extra
+// attributes get their values quoted.
+TEST_F(AttributeWriters, XhtmlWritesNoName) {
+  render_info* c = Context();
+  c->Flavour = genopt::FlavourXHTML;
+  EXPECT_EQ(Write(c, {"i", "", "", "", "", "n"}), " id=\"i\"");
+  EXPECT_EQ(Write(c, {"", "", "", "t", "", "n"}), " title=\"t\"");
+  // XML takes quoted values only
+  EXPECT_EQ(Write(c, {"", "", "", "", "onclick=go() width=5", ""}), " onclick=\"go()\" width=\"5\"");
+}
+
+// Real notes give several areas of one map the same id: a repeated id gets
+// a number, one taken already the next, until the run ends.
+TEST_F(AttributeWriters, IdsAreUniqueInTheRun) {
+  render_info* c = Context();
+  const struct {
+    const char* id;
+    const char* written;
+  } cases[] = {{"NormalRect", " id=\"NormalRect\""},   {"NormalRect", " id=\"NormalRect_2\""},
+               {"Other", " id=\"Other\""},             {"NormalRect_3", " id=\"NormalRect_3\""},
+               {"NormalRect", " id=\"NormalRect_4\""}, {"a<b", " id=\"a&lt;b\""},
+               {"a<b", " id=\"a&lt;b_2\""}};
+  for (const auto& k : cases) EXPECT_EQ(Write(c, {k.id, "", "", "", "", ""}), k.written) << k.id;
+  FreeWrittenIds(c);
+  EXPECT_EQ(Write(c, {"NormalRect", "", "", "", "", ""}), " id=\"NormalRect\"");
+}
+
 TEST_F(AttributeWriters, LibraryKeysNeverReachTheOutput) {
   render_info* c = Context();
   EXPECT_EQ(Write(c, {"", "", "", "", "Caption=Sales width=100", ""}), " width=100");
