@@ -31,6 +31,7 @@ constexpr uint32_t kBufferTextOffset = 8;
 constexpr uint32_t kBlockTextOffset = 16;
 constexpr uint16_t kTextHeaderSize = 8;
 constexpr uint16_t kPassthruRecordSize = 8;
+constexpr uint16_t kPartFileTag = 2;
 
 struct html_export {
   KavelRTItem* item = nullptr;
@@ -277,8 +278,10 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
   if (chunk && item->IsConnected && chunk->Item == item) {
     Count(item, attachment_count, graphic_count);
     uint32_t size = h.area ? kCapacity : 0;
-    chunk->GenerateHTMLToMime(0, 2, h.markup, h.options.c_str(), static_cast<uint16_t>(h.options.size()), h.area,
-                              h.area ? &size : nullptr, 0, nullptr, h.file, h.path.c_str(), collection,
+    // An HTML file is no MIME body: the MIME switch is off, and the tag
+    // names the run's part files.
+    chunk->GenerateHTMLToMime(0, 0, h.markup, h.options.c_str(), static_cast<uint16_t>(h.options.size()), h.area,
+                              h.area ? &size : nullptr, kPartFileTag, nullptr, h.file, h.path.c_str(), collection,
                               h.act_on_text, query_link_data, nullptr, nullptr, nullptr, originator, render_index);
     if (chunk->Status) Fail(item, chunk->Status);
     // The text the rendering left in the block goes to the target as well.

@@ -210,15 +210,18 @@ void OpenWrapper(render_info* c, const section_bar& b, bool reuse) {
   const char* align = ParagraphAlignAttribute(c, c->LastParagraphID, 0);
   const std::string full =
       Format("<div class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align);
+  // Only a block of the current table cell is closed: the cell and its
+  // table stay open around the section.
   if (c->OptionFlagsD & UsePTags) {
-    if (IsElementOpen(c, 0, "</p>", 0)) CloseOpenElements(c, 0, "</p>", 1, 1, nullptr, nullptr, 0, 0, 0);
+    if (IsElementOpenBefore(c, 0, "</p>", "</td>", "</th>", "</table>"))
+      CloseOpenElements(c, 0, "</p>", 1, 1, nullptr, nullptr, 0, 0, 0);
     if (char* p = reuse ? ReusableElement(c, "<p ", "</p") : nullptr) {
       TruncateOutputAt(c, p);
       Put(c, full);
       return;
     }
   } else {
-    if (IsElementOpen(c, 0, "</div>", 0))
+    if (IsElementOpenBefore(c, 0, "</div>", "</td>", "</th>", "</table>"))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
     if (char* div = reuse ? ReusableElement(c, "<div", "</div") : nullptr) {
       char* close = std::strchr(div, '>');

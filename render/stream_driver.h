@@ -34,6 +34,11 @@ void RecordSectionStart(render_info* context, uint16_t depth, cdrecord_info* bar
 // recorded there.
 bool CloseRecordedSection(render_info* context, uint16_t depth, SectionBlocks blocks);
 
+// Closes the styled sections that began while the innermost open element
+// with that closing tag was open (a table cell, row or table about to
+// close): their divs must end inside it. Nothing when no such element is.
+void CloseSectionsWithin(render_info* context, const char* closing);
+
 // The entries of element stack 0, and the levels of ListStack, that enclose
 // the innermost styled section still open (0 when none is): a paragraph in
 // the section's body neither closes them nor adds items to their lists.

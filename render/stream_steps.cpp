@@ -148,6 +148,21 @@ bool CloseRecordedSection(render_info* c, uint16_t depth, SectionBlocks blocks) 
   return true;
 }
 
+void CloseSectionsWithin(render_info* c, const char* closing) {
+  // The entries up to and including the innermost one with that tag.
+  uint32_t above = 0;
+  const open_element_info* e = c->ElementStack;
+  while (e && std::strcmp(e->closing, closing) != 0) {
+    e = e->next;
+    ++above;
+  }
+  if (!e) return;
+  const uint32_t through = OpenElementCount(c, 0) - above;
+  for (uint16_t depth = kHotspotDepthSlots; depth-- > 0;)
+    if (c->HotspotBeginRecords[depth] && c->HotspotBeginElements[depth] >= through)
+      (void)CloseRecordedSection(c, depth, SectionBlocks::kInCell);
+}
+
 uint16_t BeginLanguageRun(render_info* c) {
   c->LanguageActive = 1;
   const uint32_t id = Long(c->CurrentRecord, 2);

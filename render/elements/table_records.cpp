@@ -110,6 +110,7 @@ void StyleClear(render_info* c) { ResetOutputBuffer(c, kSideBuffer2, 0); }
 
 bool CloseInTable(render_info* c, const char* closing) {
   if (!IsElementOpenBefore(c, 0, closing, "</table>", nullptr, nullptr)) return false;
+  CloseSectionsWithin(c, closing);
   return CloseOpenElementsNoText(c, 0, closing, 1, 1, 0, 0, 0) != 0;
 }
 

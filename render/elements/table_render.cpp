@@ -239,7 +239,10 @@ table_step TableEnds(table_call& t) {
     WriteLineBreak(c, 0, 0);
     c->LevelCellEmpty[level] = 0;
   }
-  if (IsElementOpen(c, 0, "</table>", 0)) CloseOpenElementsNoText(c, 0, "</table>", 1, 1, 0, 1, 0);
+  if (IsElementOpen(c, 0, "</table>", 0)) {
+    CloseSectionsWithin(c, "</table>");
+    CloseOpenElementsNoText(c, 0, "</table>", 1, 1, 0, 1, 0);
+  }
   if (c->LevelTableDiv[level]) {
     CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 0);
     c->LevelTableDiv[level] = 0;

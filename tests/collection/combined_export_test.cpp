@@ -316,11 +316,13 @@ TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
     const char* file;
     const char* options;
     const char* bar;
+    const char* picture;  // the file beside the page that the bar names, or null
   } cases[] = {
-      {"HTML", 0, "all.html", "Capsule=Yes", "src=\"capsulenavbar.jpg\""},
-      {"HTML with data images", 0, "data.html", "Capsule=Yes DataImages=Max", "src=\"data:image/jpeg;base64,/9j/"},
-      {"a kind of its own is a web archive", 5, "all.mht", "Capsule=Yes", "src=\"cid:_a_capsulenavbar"},
-      {"mail archive", 2, "all.eml", "Capsule=Yes", "src=\"cid:_a_capsulenavbar"},
+      {"HTML", 0, "all.html", "Capsule=Yes", "src=\"capsulenavbar.jpg\"", "capsulenavbar.jpg"},
+      {"HTML with data images", 0, "data.html", "Capsule=Yes DataImages=Max", "src=\"data:image/jpeg;base64,/9j/",
+       nullptr},
+      {"a kind of its own is a web archive", 5, "all.mht", "Capsule=Yes", "src=\"cid:_a_capsulenavbar", nullptr},
+      {"mail archive", 2, "all.eml", "Capsule=Yes", "src=\"cid:_a_capsulenavbar", nullptr},
   };
   std::vector<std::string> messages;
   for (const Case& c : cases) {
@@ -332,6 +334,9 @@ TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
     const std::string page = FileText(path);
     for (int i = 1; i <= 3; ++i) EXPECT_NE(page.find("BodyOfDoc" + std::to_string(i)), std::string::npos) << page;
     EXPECT_NE(page.find(c.bar), std::string::npos) << page;
+    if (c.picture) {
+      EXPECT_EQ(FileText(Folder() / c.picture).substr(0, 3), "\xFF\xD8\xFF") << c.picture;
+    }
     const size_t second = page.find("<a name='capsuleDoc2'></a>");
     ASSERT_NE(second, std::string::npos) << page;
     const size_t bar_end = page.find("</map>", second);

@@ -313,4 +313,53 @@ TEST(SectionBars, ASectionBodyParagraphInAListItemStaysInsideTheSection) {
   }
 }
 
+// A section bar in a table cell whose body has no end of its own before the
+// cell does: the section's divs close inside the cell, before its "</td>",
+// and the bar leaves the table's own elements open (a centred table has a
+// div around it); in a basic and in a nested table, and the XHTML is
+// well-formed.
+TEST(SectionBars, ASectionInATableCellClosesInsideIt) {
+  constexpr uint16_t kCentred = 0x1002;
+  const struct {
+    const char* label;
+    bool nested;
+    uint16_t table_flags;
+  } cases[] = {{"a table", false, 2}, {"a centred table", false, kCentred}, {"a nested table", true, 2},
+               {"a nested table in a centred one", true, kCentred}};
+  testsupport::TempDataDir dir("section-in-cell");
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    testsupport::TableBegin outer;
+    outer.flags = k.table_flags;
+    testsupport::TableCell first, second;
+    second.column = 1;
+    const Bytes paragraph = testsupport::PabReferenceRecord(1);
+    CdStream records{paragraph, testsupport::TableBeginRecord(outer), testsupport::TableCellRecord(first), paragraph};
+    if (k.nested) {
+      first.nested = second.nested = true;
+      testsupport::TableBegin inner;
+      inner.nested = true;
+      records.Add(testsupport::TableBeginRecord(inner));
+      records.Add(testsupport::TableCellRecord(first));
+      records.Add(paragraph);
+    }
+    records.Add(Bar(2, "Title"));
+    records.Add(testsupport::TextRecord("inside"));
+    records.Add(testsupport::TableCellRecord(second));
+    records.Add(paragraph);
+    records.Add(testsupport::TextRecord("next"));
+    if (k.nested) records.Add(testsupport::TableEndRecord(true));
+    records.Add(testsupport::TableEndRecord());
+    records.Add(testsupport::TextRecord("after"));
+    const std::string out = RenderStyledSectionsXhtml(records);
+    const size_t inside = out.find("inside");
+    ASSERT_NE(inside, std::string::npos) << out;
+    EXPECT_LT(out.find("<table"), out.find("class='RTSection")) << out;
+    EXPECT_LT(out.find("</div></div>", inside), out.find("</td>", inside)) << out;
+    EXPECT_LT(out.find("next"), out.find("</table>")) << out;
+    EXPECT_TRUE(WellFormed(dir, "table" + std::to_string(n++), out)) << out;
+  }
+}
+
 }  // namespace
