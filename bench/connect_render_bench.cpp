@@ -1,7 +1,8 @@
-// What a host pays to render one document: connecting an item to its body
-// and rendering it as HTML into a file, as `tarno render` does, beside
-// connecting the same item, loading its records and committing them, in the
-// same iteration. Over every fixture body, each stored as a document of its
+// What a host pays to render one document: a session, an item connected to
+// its body and the body rendered as HTML into a file, as `tarno render`
+// does, beside a session, the same item connected, its records loaded and
+// committed, in the same iteration; each document is a run of its own that
+// ends its session, so neither pass finds a connection the other left. Over every fixture body, each stored as a document of its
 // own (argument 0), and over one 10 MB body (argument 10). The time is the
 // rendering's; the counter "render_per_load" is the rendering's time over
 // the baseline's, summed over the run.
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 
 namespace {
@@ -45,14 +45,13 @@ void BM_ConnectAndRenderBesideLoadAndCommit(benchmark::State& state) {
   if (documents.ids.empty()) return state.SkipWithError("no fixture bodies");
   std::FILE* file = std::tmpfile();
   if (!file) return state.SkipWithError("no temporary file");
-  RAZAviZiredod session;
   double rendering = 0, baseline = 0;
   int failed = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    failed += bench::ConnectAndRender(session, documents.database, documents.ids, file);
+    failed += bench::ConnectAndRender(documents.database, documents.ids, file);
     const Clock::time_point rendered = Clock::now();
-    failed += bench::ConnectLoadAndCommit(session, documents.database, documents.ids);
+    failed += bench::ConnectLoadAndCommit(documents.database, documents.ids);
     const Clock::time_point committed = Clock::now();
     rendering += Seconds(start, rendered);
     baseline += Seconds(rendered, committed);

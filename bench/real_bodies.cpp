@@ -131,11 +131,11 @@ const StoredBodies& StoredFixtureBodies(const std::string& file_name) {
   return stored.emplace(file_name, std::make_pair(std::move(db), std::move(bodies))).first->second.second;
 }
 
-int ConnectAndRender(RAZAviZiredod& session, const std::string& database, const std::vector<plat::NOTEID>& ids,
-                     std::FILE* file) {
+int ConnectAndRender(const std::string& database, const std::vector<plat::NOTEID>& ids, std::FILE* file) {
   int failed = 0;
   for (const plat::NOTEID id : ids) {
     std::rewind(file);
+    RAZAviZiredod session;
     KavelRTItem item(&session);
     KavelRTChunk* chunk = item.Connect("", database.c_str(), id, "Body", 0, "") == 0 && item.IsConnected
                               ? item.DefineChunk("Everything")
@@ -148,9 +148,10 @@ int ConnectAndRender(RAZAviZiredod& session, const std::string& database, const 
   return failed;
 }
 
-int ConnectLoadAndCommit(RAZAviZiredod& session, const std::string& database, const std::vector<plat::NOTEID>& ids) {
+int ConnectLoadAndCommit(const std::string& database, const std::vector<plat::NOTEID>& ids) {
   int failed = 0;
   for (const plat::NOTEID id : ids) {
+    RAZAviZiredod session;
     KavelRTItem item(&session);
     if (item.Connect("", database.c_str(), id, "Body", 0, "") != 0 || !item.IsConnected || !item.Backend) {
       ++failed;

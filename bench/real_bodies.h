@@ -57,17 +57,17 @@ struct StoredBodies {
 };
 const StoredBodies& StoredFixtureBodies(const std::string& file_name);
 
-// Connects an item to the "Body" of each note in turn and renders it as
-// HTML into `file` (rewound first), as `tarno render` does for one
-// document; the bodies that did not connect or render. Not inlined, so
-// that a profile can single it out.
-[[gnu::noinline]] int ConnectAndRender(RAZAviZiredod& session, const std::string& database,
-                                       const std::vector<plat::NOTEID>& ids, std::FILE* file);
-// Connects an item to the "Body" of each note in turn, loads its records
-// and commits them into the open note: the least a host does with a body;
-// the bodies that failed.
-[[gnu::noinline]] int ConnectLoadAndCommit(RAZAviZiredod& session, const std::string& database,
-                                           const std::vector<plat::NOTEID>& ids);
+// Renders the "Body" of each note in turn as `tarno render` renders one
+// document: a session of its own, an item connected to the body, the chunk
+// "Everything" generated as HTML into `file` (rewound first), the session
+// ended (which closes the connections it left open). The bodies that did not
+// connect or render. Not inlined, so that a profile can single it out.
+[[gnu::noinline]] int ConnectAndRender(const std::string& database, const std::vector<plat::NOTEID>& ids,
+                                       std::FILE* file);
+// The least a host does with each body, as one run of its own: a session,
+// an item connected to the body, its records loaded and committed into the
+// open note, the session ended. The bodies that failed.
+[[gnu::noinline]] int ConnectLoadAndCommit(const std::string& database, const std::vector<plat::NOTEID>& ids);
 
 // A session of its own with an item connected to a stored body (the store
 // is read here), its records loaded and kept: edits stay in memory. The

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 
 namespace {
@@ -56,11 +55,8 @@ ThreadTimes RenderRounds(const bench::StoredBodies& bodies, std::latch& start) {
   start.arrive_and_wait();
   const SchedulerTimes before = ThreadSchedulerTimes();
   const Clock::time_point began = Clock::now();
-  {
-    RAZAviZiredod session;
-    for (int round = 0; round < kRounds; ++round)
-      times.failed += bench::ConnectAndRender(session, bodies.database, bodies.ids, file);
-  }
+  for (int round = 0; round < kRounds; ++round)
+    times.failed += bench::ConnectAndRender(bodies.database, bodies.ids, file);
   times.wall = std::chrono::duration<double, std::nano>(Clock::now() - began).count();
   const SchedulerTimes after = ThreadSchedulerTimes();
   times.on_cpu = after.on_cpu - before.on_cpu;

@@ -192,7 +192,7 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
       WriteQuotedExtra(c, t[kExtra]);
     } else {
       auto* copy = static_cast<char*>(
-          KavelAllocate(c->Session, __LINE__, __FILE__, t[kExtra].length + 1u, 1));
+          KavelAllocate(c->Session, __LINE__, __FILE__, t[kExtra].length + 1u, 0));
       if (!copy) {
         // the run ends with the shortage, as a write that did not fit does
         if (!c->WriteStatus) c->WriteStatus = kStatusOutOfMemory;

@@ -42,8 +42,9 @@ void LogFailedAllocation(int line, const char* file) {
   ShowStatusMessage(kAllocationError);
 }
 
-// Gets the memory of a new block of size bytes; false when there is none.
-bool AcquireMemory(RAZAviZiredod* session, SessionGlobals* globals, MemoryBlock* block) {
+// Gets the memory of a new block of size bytes, zero-filled when `zero` is
+// set (platform memory always comes zero-filled); false when there is none.
+bool AcquireMemory(RAZAviZiredod* session, SessionGlobals* globals, MemoryBlock* block, int zero) {
   if (block->size <= kSegmentSize) {
     block->kind = globals->old_memory_model ? kBlockMemHandle : kBlockMemObject;
     plat::STATUS status = plat::MemAlloc(block->size, &block->handle);
@@ -54,7 +55,7 @@ bool AcquireMemory(RAZAviZiredod* session, SessionGlobals* globals, MemoryBlock*
             session->ProductName, static_cast<unsigned long>(block->size));
   } else {
     block->kind = kBlockHeap;
-    block->data = std::malloc(block->size);
+    block->data = zero ? std::calloc(block->size, 1) : std::malloc(block->size);
     if (block->data) return true;
     LogText(kStatusOutOfMemory, "%s: Unable to successfully allocate %lu bytes of memory",
             session->ProductName, static_cast<unsigned long>(block->size));
@@ -80,9 +81,10 @@ PoolIndex* IndexOf(SessionGlobals* globals) {
   return globals->pool_index;
 }
 
-// Makes a new block of size bytes (made even) and lists it; null on failure.
+// Makes a new block of size bytes (made even), zero-filled as `zero` asks, and
+// lists it; null on failure.
 MemoryBlock* MakeBlock(RAZAviZiredod* session, SessionGlobals* globals, uint64_t size, int line,
-                       const char* file) {
+                       const char* file, int zero) {
   MemoryBlock* block = new (std::nothrow) MemoryBlock{};
   if (!block) {
     LogFailedAllocation(line, file);
@@ -93,7 +95,7 @@ MemoryBlock* MakeBlock(RAZAviZiredod* session, SessionGlobals* globals, uint64_t
   block->session = session;
   bool acquired = false;
   try {
-    acquired = AcquireMemory(session, globals, block);
+    acquired = AcquireMemory(session, globals, block, zero);
   } catch (...) {  // the block is not indexed yet: nothing else would free it
     DestroyBlock(block);
     throw;
@@ -107,7 +109,8 @@ MemoryBlock* MakeBlock(RAZAviZiredod* session, SessionGlobals* globals, uint64_t
   return block;
 }
 
-// Marks a block as taken by file and line; locks and zero-fills it as asked.
+// Marks a block as taken by file and line; locks and zero-fills it as asked
+// (a block made for this take came zero-filled, as MakeBlock was asked).
 MemoryBlock* TakeBlock(RAZAviZiredod* session, SessionGlobals* globals, MemoryBlock* block, int line,
                        const char* file, int zero) {
   PoolIndex* index = IndexOf(globals);
@@ -322,8 +325,9 @@ MemoryBlock* KavelAllocateBlock(RAZAviZiredod* session, int line, const char* fi
   MemoryBlock* block = FindFreeBlock(globals, c, false, &examined);
   if (!block) {
     if (examined > 100 && c >= 128) KavelFreeUpExcess(session, 1, 0);
-    block = MakeBlock(session, globals, c, line, file);
+    block = MakeBlock(session, globals, c, line, file, zero);
     if (!block) return nullptr;
+    zero = 0;
   }
   return TakeBlock(session, globals, block, line, file, zero);
 }
@@ -348,8 +352,9 @@ MemoryBlock* KavelAllocateLarge(RAZAviZiredod* session, int line, const char* fi
   uint32_t examined = 0;
   MemoryBlock* block = FindFreeBlock(globals, c, true, &examined);
   if (!block) {
-    block = MakeBlock(session, globals, c, line, file);
+    block = MakeBlock(session, globals, c, line, file, zero);
     if (!block) return nullptr;
+    zero = 0;
   }
   return TakeBlock(session, globals, block, line, file, zero);
 }

@@ -154,7 +154,7 @@ namespace {
 
 char* PoolCopy(RAZAviZiredod* s, const char* text, size_t length) {
   if (length >= std::numeric_limits<uint32_t>::max()) return nullptr;
-  auto* copy = static_cast<char*>(TARNO_ALLOC(s, static_cast<uint32_t>(length + 1), 1));
+  auto* copy = static_cast<char*>(TARNO_ALLOC(s, static_cast<uint32_t>(length + 1), 0));
   if (!copy) return nullptr;
   std::memcpy(copy, text, length);
   copy[length] = '\0';

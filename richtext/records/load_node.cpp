@@ -96,7 +96,7 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
   TARNO_RECORDS_TRACE(ctx->session, 2, "SBR_1 - Step 11b");
   auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
   if (!side) return 0;
-  char* buffer = static_cast<char*>(TARNO_ALLOC(ctx->session, count + 2, 1));
+  char* buffer = static_cast<char*>(TARNO_ALLOC(ctx->session, count + 2, 0));
   if (!buffer) {
     FreeSideBlock(side);
     LogText(kStatusOutOfMemory, "Out of memory at CDR4270");

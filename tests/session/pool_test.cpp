@@ -169,6 +169,22 @@ TEST_F(PoolTest, ZeroFlagClearsTheWholeClassOfAReusedBlock) {
   for (int i = 0; i < 128; ++i) ASSERT_EQ(again[i], 0) << i;
 }
 
+// A block made for a zeroing take is not filled again: it must come zero
+// from its memory, whether platform memory (one segment) or the heap.
+TEST_F(PoolTest, ZeroFlagClearsANewBlockOfEitherKind) {
+  for (const uint32_t size : {100u, 65406u, 70000u, 300000u}) {
+    auto* p = static_cast<unsigned char*>(KavelAllocate(S(), 1, "z.cpp", size, 1));
+    ASSERT_NE(p, nullptr) << size;
+    const uint32_t whole = BlockOf(S(), p)->size;
+    for (uint32_t i = 0; i < whole; ++i) ASSERT_EQ(p[i], 0) << size << " at " << i;
+    std::memset(p, 0xEE, whole);  // left dirty for the next take of the size
+    Give(p);
+    auto* again = static_cast<unsigned char*>(KavelAllocate(S(), 1, "z.cpp", size, 1));
+    ASSERT_EQ(again, p) << size;
+    for (uint32_t i = 0; i < whole; ++i) ASSERT_EQ(again[i], 0) << size << " at " << i;
+  }
+}
+
 TEST_F(PoolTest, BadArgumentsGiveNull) {
   EXPECT_EQ(KavelAllocate(nullptr, 1, "f", 10, 0), nullptr);
   EXPECT_EQ(KavelAllocate(S(), 1, nullptr, 10, 0), nullptr);
