@@ -433,20 +433,24 @@ void SetSectionTitle(const PropertyCall& p, ScriptArguments& args) {
 }
 void SetPopUpText(const PropertyCall& p, ScriptArguments& args) { SetTextWithLength(p, args, kActionPopupTextSet); }
 
-// The value text when the script gave a non-empty one, else nullptr: the
-// setters below do nothing without one.
+// The value text when the script gave one, an empty one too, else nullptr:
+// the setters below do nothing without one.
 const char* GivenText(ScriptArguments& args, uint16_t* length) {
-  const char* text = args.Text(nullptr, length);
-  return *text ? text : nullptr;
+  return args.Given() ? args.Text(nullptr, length) : nullptr;
+}
+// The value text when the script gave a non-empty one, else nullptr.
+const char* NonEmptyText(ScriptArguments& args, uint16_t* length) {
+  const char* text = GivenText(args, length);
+  return text && *text ? text : nullptr;
 }
 void SetClientJavaScript(const PropertyCall& p, ScriptArguments& args) {
   uint16_t length = 0;
-  if (const char* text = GivenText(args, &length))
+  if (const char* text = NonEmptyText(args, &length))
     Act(p.c, kActionClientJavaScriptSet, p.id, uint32_t(std::strlen(text)), text);
 }
 void SetWebJavaScript(const PropertyCall& p, ScriptArguments& args) {
   uint16_t length = 0;
-  if (const char* text = GivenText(args, &length))
+  if (const char* text = NonEmptyText(args, &length))
     Act(p.c, kActionWebJavaScriptSet, p.id, uint32_t(std::strlen(text)), text);
 }
 // The text through an action with the property's ID or with 0 as its first
@@ -466,7 +470,13 @@ void SetParagraphStyle(const PropertyCall& p, ScriptArguments& args) {
   ActOnGivenText(p, args, kActionChangeParagraph, 0);
 }
 void SetLanguage(const PropertyCall& p, ScriptArguments& args) { ActOnGivenText(p, args, kActionChangeLanguage, 0); }
-void SetLinkURL(const PropertyCall& p, ScriptArguments& args) { ActOnGivenText(p, args, kActionLinkURLSet, p.id); }
+// The engine takes the address's length in bytes from the second number:
+// without it the link would be left with an empty address.
+void SetLinkURL(const PropertyCall& p, ScriptArguments& args) {
+  uint16_t length = 0;
+  if (const char* text = GivenText(args, &length))
+    Act(p.c, kActionLinkURLSet, p.id, uint32_t(std::strlen(text)), text);
+}
 void SetGraphicStorage(const PropertyCall& p, ScriptArguments& args) {
   ActOnGivenText(p, args, kActionGraphicStorageSet, p.id);
 }

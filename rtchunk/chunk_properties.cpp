@@ -253,9 +253,9 @@ bool RefusedForSetting(KavelRTChunk* chunk, const property_info& row) {
 }
 
 // A formula compiled into the return area and sent with its compiled
-// length. One that does not compile is refused (the message shown, error
-// 20017): its text sent as a compiled formula would replace the one in
-// force with bytes no reader understands.
+// length. One that does not compile is refused with error 20017 (an action
+// formula's with the message shown): its text sent as a compiled formula
+// would replace the one in force with bytes no reader understands.
 bool SendCompiled(KavelRTChunk* chunk, const property_info& row, const char* value, size_t length,
                   const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
@@ -267,7 +267,7 @@ bool SendCompiled(KavelRTChunk* chunk, const property_info& row, const char* val
   if (!length) {
     session->ReturnLength = 0;
   } else if (const uint16_t status = CompileFormulaToReturnArea(session, value, uint32_t(length))) {
-    ShowFormulaError(session, status);
+    if (row.id == kIdActionFormula) ShowFormulaError(session, status);
     chunk->Error = kStatusMissingArgument;
     return false;
   }

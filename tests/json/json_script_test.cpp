@@ -951,6 +951,22 @@ TEST_F(JSONScripts, LinkValuesRetargetTheChunksLinks) {
   }
 }
 
+// A web link's address set over a script replaces the one in force whole;
+// an empty text given is set too.
+TEST_F(JSONScripts, LinkURLReplacesTheAddressWhole) {
+  ASSERT_EQ(chunk_->AppendLink("site", 4, "https://example.org", nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr, 0),
+            0);
+  for (const char* url : {"https://example.com/a/page", ""}) {
+    SCOPED_TRACE(url);
+    const std::string script = std::string(R"([{"method":"setLinkURL","params":[")") + url +
+                               R"("]},{"method":"getLinkURL","id":1}])";
+    cJSON* responses = cJSON_Parse(RunOnChunk(script.c_str()).c_str());
+    const cJSON* result = cJSON_GetObjectItem(cJSON_GetArrayItem(responses, 0), "result");
+    EXPECT_STREQ(cJSON_IsString(result) ? result->valuestring : "(none)", url);
+    cJSON_Delete(responses);
+  }
+}
+
 // Setters that refuse: a formula that does not compile (nothing written, the
 // hotspot keeps its action), a text that is no colour, the item.
 TEST_F(JSONScripts, SettersRefuseWhatTheyCannotSet) {

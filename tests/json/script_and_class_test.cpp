@@ -1,18 +1,21 @@
 // A script request and the chunk's own call with the same arguments do the
-// same: they leave the same records in the note and the same status and
-// error words in the chunk. Each row runs on a fresh copy of one body (text,
-// two document links, an action hotspot and a table) through each way.
+// same: they leave the same records in the note, the same status and error
+// words in the chunk and show the user the same messages. Each row runs on a
+// fresh copy of one body (text, two document links, an action hotspot and a
+// table) through each way.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "format/statuses.h"
+#include "platform/environment.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/stored_records.h"
@@ -34,18 +37,34 @@ struct Outcome {
   uint16_t status = 0;
   uint16_t error = 0;
   std::string response;  // the script's response (empty for the chunk's own call)
+  std::vector<std::string> messages;
 };
+
+// The messages shown through the host while a row runs.
+std::vector<std::string>& Shown() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+plat::STATUS Capture(const char* text, uint16_t) {
+  Shown().emplace_back(text);
+  return 0;
+}
 
 struct Row {
   const char* label;
   const char* definition;
   const char* request;  // method and params of the script request
   std::function<void(KavelRTChunk*)> call;
+  // The chunk's own call tells the user why it refused; a script answers
+  // that in its error response instead.
+  bool refusal_shown_by_class = false;
 };
 
 class ScriptAndClass : public testsupport::DataDirTest {
  protected:
   ScriptAndClass() : db_("parity.nsf") { seed_ = SeedRecords(); }
+  void SetUp() override { plat::SetHostMessageHandler(&Capture); }
+  void TearDown() override { plat::SetHostMessageHandler(nullptr); }
 
   // Text, two inline links, an action hotspot, a table of two rows with a
   // text in its first cell, and a closing text.
@@ -76,6 +95,7 @@ class ScriptAndClass : public testsupport::DataDirTest {
     EXPECT_NE(chunk, nullptr) << row.definition;
     if (!chunk) return {};
     Outcome out;
+    Shown().clear();
     if (script) {
       const std::string request = std::string("{") + row.request + ",\"id\":1}";
       char* response = chunk->JSONScript(request.c_str(), 0, nullptr);
@@ -87,6 +107,7 @@ class ScriptAndClass : public testsupport::DataDirTest {
     out.status = chunk->Status;
     out.error = chunk->Error;
     out.records = testsupport::StoredRecords(item.Handle, "Body");
+    out.messages = Shown();
     return out;
   }
 
@@ -161,13 +182,27 @@ TEST_F(ScriptAndClass, EveryWorkingRequestDoesWhatTheChunksOwnCallDoes) {
       {"font colour", "Text 1", R"("method":"setFontColor","params":["Red"])", SetText("FontColor", "Red")},
       {"paragraph style", "Paragraph 1", R"("method":"setParagraphStyle","params":["Justify=Right"])",
        SetText("ParagraphStyle", "Justify=Right")},
+      // An empty text is given too: each reaches its action.
+      {"empty font", "Text 1", R"("method":"setFont","params":[""])", SetText("Font", "")},
+      {"empty font colour", "Text 1", R"("method":"setFontColor","params":[""])", SetText("FontColor", "")},
+      {"empty font face", "Text 1", R"("method":"setFontFace","params":[""])", SetText("FontFace", "")},
+      {"empty text attributes", "Text 1", R"("method":"setTextAttributes","params":[""])",
+       SetText("TextAttributes", "")},
+      {"empty paragraph style", "Paragraph 1", R"("method":"setParagraphStyle","params":[""])",
+       SetText("ParagraphStyle", "")},
+      {"empty simple paragraph style", "Paragraph 1", R"("method":"setSimpleParagraphStyle","params":[""])",
+       SetText("SimpleParagraphStyle", "")},
+      {"language tag", "Text 1", R"("method":"setLanguageTag","params":["fr-FR"])", SetText("LanguageTag", "fr-FR")},
+      {"empty language tag", "Text 1", R"("method":"setLanguageTag","params":[""])", SetText("LanguageTag", "")},
+      {"empty graphic storage", "Everything", R"("method":"setGraphicStorage","params":[""])",
+       SetText("GraphicStorage", "")},
       // Numbers. The chunk's own property table has no setting for the
       // hotspot border, fit to window, image in pixels, graphic sizes and
       // point size, which a script sets through their actions: those are not
       // compared.
       {"search flag", "Everything", R"("method":"setCaseSensitive","params":[5])", SetNumber("CaseSensitive", 5)},
       // Read-only properties are refused.
-      {"read-only", "Everything", R"("method":"setTextLen","params":["3"])", SetText("TextLen", "3")},
+      {"read-only", "Everything", R"("method":"setTextLen","params":["3"])", SetText("TextLen", "3"), true},
       // Methods.
       {"append text", "Text 1", R"("method":"AppendText","params":["x"])",
        [](KavelRTChunk* c) { (void)c->AppendText("x", 1, nullptr); }},
@@ -218,6 +253,9 @@ TEST_F(ScriptAndClass, EveryWorkingRequestDoesWhatTheChunksOwnCallDoes) {
     EXPECT_TRUE(by_script.records == by_class.records) << by_script.response;
     EXPECT_EQ(by_script.status, by_class.status) << by_script.response;
     EXPECT_EQ(by_script.error, by_class.error) << by_script.response;
+    if (!row.refusal_shown_by_class) {
+      EXPECT_EQ(by_script.messages, by_class.messages) << by_script.response;
+    }
     // A refusal or failure answers an error, anything else a result.
     const bool failed = by_script.error || (by_script.status && by_script.status != kStatusReadOnlyDone);
     EXPECT_EQ(by_script.response.find("\"error\"") != std::string::npos, failed) << by_script.response;

@@ -250,7 +250,7 @@ TEST_F(ChunkProperties, TextValuesAndFormulas) {
   EXPECT_EQ(chunk->Error, kStatusMissingArgument);
 
   // The hide formula goes compiled, and a formula that does not compile
-  // leaves the one in force alone.
+  // leaves the one in force alone, without a message.
   sent_.clear();
   EXPECT_EQ(chunk->SetPropertyText("HideFormula", "@True", 0, "Text 1"), 1);
   r = One(kActionParagraphHideFormula);
@@ -259,8 +259,9 @@ TEST_F(ChunkProperties, TextValuesAndFormulas) {
   sent_.clear();
   Shown().clear();
   EXPECT_EQ(chunk->SetPropertyText("HideFormula", "@If(", 0), 0);
-  EXPECT_FALSE(Shown().empty());
+  EXPECT_TRUE(Shown().empty());
   EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(chunk->Error, kStatusMissingArgument);
 }
 
 // A text that is no colour is refused: the cells would turn black.

@@ -176,6 +176,16 @@ TEST_F(TextChanges, ReplaceTextWithJsonFillsPlaceholdersByType) {
   }
 }
 
+// A placeholder's name is matched in the text's own character set: a name
+// with characters beyond ASCII finds its placeholder.
+TEST_F(TextChanges, ReplaceTextWithJsonFindsNamesBeyondAscii) {
+  const char* name = "Gr\xC3\xB6\xC3\x9F" "e";  // "Groesse" with o-umlaut and sharp s
+  UseRecords(CdStream::TextParagraphs({plat::Utf8ToLmbcs((std::string("{{") + name + "}} cm").c_str())}));
+  const std::string json = std::string("{\"") + name + "\":\"12\"}";
+  ASSERT_EQ(Chunk("Everything")->ReplaceTextWithJSON(json.c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(Joined(StoredRecords()), "12 cm");
+}
+
 CdStream TwoLinks() {
   CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a")};
   body.Add(InlineLinkRecord(LinkBytes(1), std::string("one\0\0", 5)));
