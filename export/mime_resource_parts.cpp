@@ -13,6 +13,7 @@
 #include "format/record_signatures.h"
 #include "platform/database.h"
 #include "platform/environment.h"
+#include "platform/formula.h"
 #include "platform/item.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr uint32_t kCallerSpare = 132;    // buffer bytes a part needs beside its data
 constexpr size_t kPathSize = 256;
-constexpr uint32_t kFormulaNameMax = 65342;  // a name formula's result, lists joined
+constexpr uint32_t kFormulaNameMax = 65342;  // a name formula's result
 // Replica IDs whose first word names a database of the user's own.
 constexpr uint32_t kMailFile = 3584, kAddressBook = 3585, kHeadlines = 3586, kBookmarks = 3587;
 
@@ -32,15 +33,16 @@ struct resource_picture {
   uint32_t replica_low = 0, replica_high = 0;
 };
 
-// The name a formula gives on the rendered note, as the renderer names the
-// picture in its "cid:" reference; empty when it cannot be evaluated.
+// The name a compiled formula gives on the rendered note, converted as the
+// renderer converts it for its "cid:" reference (a number list by its first
+// number); empty when it cannot be evaluated.
 std::string FormulaName(const mime_export& x, const char* formula, uint32_t length) {
   const plat::NOTEHANDLE note = x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
+  plat::FORMULAHANDLE computation = 0;
+  if (plat::FormulaComputeStart(formula, length, &computation) != 0) return {};
   std::string result(kFormulaNameMax + 1, '\0');
-  uint16_t type = 0;
-  if (EvaluateFormulaToTextEx(x.session, note, formula, static_cast<uint16_t>(length), 0, &type, result.data(),
-                              kFormulaNameMax, 0, 0, 1, 0, 0, nullptr) != 0)
-    return {};
+  EvaluateComputationText(computation, note, result.data(), kFormulaNameMax + 1);
+  plat::FormulaComputeEnd(computation);
   result.resize(std::strlen(result.c_str()));
   return result;
 }

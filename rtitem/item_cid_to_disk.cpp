@@ -91,10 +91,9 @@ uint16_t RewriteBody(KavelRTItem* item, const body_owner& body, uint32_t length,
     return parsed;
   }
   SetItemAction(action.get(), kCidToDiskAction, reinterpret_cast<char*>(parts), const_cast<char*>(folder.c_str()));
-  uint16_t rewritten = RewriteCIDLinks(nullptr, action.get(), import);
+  const uint16_t rewritten = RewriteCIDLinks(nullptr, action.get(), import);
   // A tree that was not rewritten whole is not written back.
   const bool rewrote = !rewritten && !(import->lexer && import->lexer->errors);
-  if (!rewrote && !rewritten) rewritten = kStatusBadInput;
   const bool commits = rewrote && item->Backend->records;
   uint16_t committed = 0;
   if (rewrote && converted) *converted = 1;
@@ -105,7 +104,8 @@ uint16_t RewriteBody(KavelRTItem* item, const body_owner& body, uint32_t length,
   if (import->lexer) ReportParseSummary(import->lexer);
   ReleaseImportContext(action.get(), import, true);
   const uint16_t finished = FinishCIDLinks(rewritten);
-  return commits ? committed : finished;
+  if (commits) return committed;
+  return rewrote || finished ? finished : static_cast<uint16_t>(kStatusBadInput);
 }
 
 }  // namespace

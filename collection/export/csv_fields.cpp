@@ -88,7 +88,8 @@ void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value
     return;
   }
   if (IsNumberType(value.type)) {
-    if ((!comma || (item.flags & kItemTrimmed) || must_quote) && !view) AppendQuoted(run, value, text, length, true);
+    // A view cell quotes a number for the T option alone.
+    if (!comma || (item.flags & kItemTrimmed) || must_quote) AppendQuoted(run, value, text, length, true);
     else Append(run, text, length);
     return;
   }

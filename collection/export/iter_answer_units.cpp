@@ -69,14 +69,6 @@ std::string Prepared(const iter_run& run, const std::string& raw) {
   return out;
 }
 
-std::string HTMLText(iter_run& run, const std::string& text) {
-  std::string out(text.size() * 10 + 16, '\0');
-  EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
-                    out.data(), static_cast<uint32_t>(out.size()), 0, 0, 0, 0, 0);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 // A title for the unit: the document's item named by the definition note,
 // escaped for where it lands, or the default.
 std::string Title(iter_run& run, const char* naming_item, const char* fallback) {
@@ -84,7 +76,7 @@ std::string Title(iter_run& run, const char* naming_item, const char* fallback) 
   std::string title = name.empty() ? std::string() : NoteText(run.note, name.c_str(), 256);
   if (title.empty()) title = fallback;
   return Mode(run) == unit_mode::inline_json ? JSONEscaped(title)
-         : Mode(run) == unit_mode::html_file ? HTMLText(run, title)
+         : Mode(run) == unit_mode::html_file ? HTMLEscaped(run, title)
                                               : title;
 }
 

@@ -32,8 +32,10 @@ std::string TargetType(const std::string& definition) {
   return level;
 }
 
-std::string Escaped(const iter_run& run, const std::string& text) {
-  return (run.format & kExportJSON) ? JSONEscaped(text) : XMLEscaped(text);
+// A JSON string holds the text converted for HTML, as a text item's value;
+// XML escapes the text its own way.
+std::string Escaped(iter_run& run, const std::string& text) {
+  return (run.format & kExportJSON) ? JSONEscaped(HTMLEscaped(run, text)) : XMLEscaped(InOutputCharset(run, text));
 }
 
 // A text property of one target, escaped; the text is shortened until its
@@ -44,7 +46,7 @@ std::string TextValue(iter_run& run, KavelRTChunk* chunk, const char* name, cons
   const uint16_t answer = chunk->GetPropertyText(name, buffer.data(), read, sub);
   // The answer is a length, or a status when the read failed: the text
   // never runs past its terminator either way.
-  std::string text = InOutputCharset(run, std::string(buffer.c_str(), std::min<size_t>(answer, std::strlen(buffer.c_str()))));
+  std::string text(buffer.c_str(), std::min<size_t>(answer, std::strlen(buffer.c_str())));
   std::string escaped = Escaped(run, text);
   while (escaped.size() > kept && !text.empty()) {
     text.pop_back();

@@ -105,14 +105,6 @@ std::string NamesText(const iter_run& run, const char* name) {
   return text;
 }
 
-std::string HTMLEscaped(const iter_run& run, const std::string& text) {
-  std::string out(text.size() * 10 + 16, '\0');
-  EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
-                    out.data(), static_cast<uint32_t>(out.size()), 0, 0, 0, 0, 0);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 void FlushBetweenDocuments(iter_run& run) {
   if (run.rows > 0) FlushOutput(run);
 }
@@ -216,6 +208,14 @@ void WriteRSSGuid(iter_run& run) {
 }
 
 }  // namespace
+
+std::string HTMLEscaped(const iter_run& run, const std::string& text) {
+  std::string out(text.size() * 10 + 16, '\0');
+  EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
+                    out.data(), static_cast<uint32_t>(out.size()), 0, 0, 0, 0, 0);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
 
 std::string XMLEscaped(const std::string& text) {
   std::string out(text.size() * 6 + 8, '\0');

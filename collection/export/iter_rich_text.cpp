@@ -41,6 +41,7 @@ struct rich_result {
   bool rendered = false;  // an XHTML rendering (JSON wraps it)
   bool markup = false;    // a rendering in markup (an HTML view cell holds it as it is)
   bool notes_charset = false;  // plain text: the Notes set until it is written
+  bool html_text = false;      // converted for HTML already (a view cell takes it as it is)
 };
 
 bool RichTextToFiles(iter_run& run, char* value) {
@@ -125,7 +126,10 @@ rich_result ChunkProperty(iter_run& run, KavelRTItem* rt, KavelRTChunk* chunk, c
     // The answer is a length, or a status when the read failed: the text
     // never runs past its terminator either way.
     const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
-    result.text = InOutputCharset(run, std::string(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept})));
+    const std::string read(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept}));
+    // Converted for HTML, as a text item is; XML escapes its own way.
+    result.html_text = !(run.format & kExportXML);
+    result.text = result.html_text ? HTMLEscaped(run, read) : InOutputCharset(run, read);
   }
   if ((item.start_marker && item.start_marker[0]) || (item.end_marker && item.end_marker[0])) {
     result.text = BetweenMarkers(item, result.text);
@@ -431,6 +435,7 @@ void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_r
     field.text = result.text.c_str();
     field.length = static_cast<uint32_t>(result.text.size());
     field.type = result.kind == rich_kind::number ? plat::TYPE_NUMBER : plat::TYPE_TEXT;
+    field.html_text = result.html_text;
     WriteCSVField(run, item, field, false);
   }
 }

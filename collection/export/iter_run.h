@@ -194,6 +194,9 @@ std::string XMLEscaped(const std::string& text);
 // A text of the Notes character set in the run's output character set (as
 // it is without one).
 std::string InOutputCharset(iter_run& run, const std::string& text);
+// A text of the Notes character set converted for HTML in the run's output
+// character set: '"', '&', '<' and '>' as entities.
+std::string HTMLEscaped(const iter_run& run, const std::string& text);
 // One member of a row's JSON object: the separator when one was written
 // before, the line-break prefix of pretty output, and the member.
 void RowMember(iter_run& run, const std::string& member);

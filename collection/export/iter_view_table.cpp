@@ -26,14 +26,6 @@ constexpr uint16_t kAlternateRows = 0x80;
 
 view_table& View(iter_run& run) { return run.view; }
 
-std::string Escaped(iter_run& run, const std::string& text) {
-  std::string out(text.size() * 10 + 16, '\0');
-  EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
-                    out.data(), static_cast<uint32_t>(out.size()), 0, 0, 0, 0, 0);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 std::string HexColour(uint32_t red, uint32_t green, uint32_t blue) {
   char text[8];
   snprintf(text, sizeof text, "#%02x%02x%02x", red & 0xFF, green & 0xFF, blue & 0xFF);
@@ -99,19 +91,19 @@ void ReadLink(iter_run& run) {
       (PairText(run, "IncludeLink=", value, 10) && PairText(run, "LinkURLDirectory=", value, 254)))
     base = value;
   if (!base.empty() && base.back() != '/') base += '/';
-  v.link_base = Escaped(run, base);
+  v.link_base = HTMLEscaped(run, base);
   if (!PairText(run, "LinkExtension=", value, 7) || !value[0]) std::strcpy(value, "html");
-  v.link_extension = Escaped(run, value[0] == '.' ? value + 1 : value);
+  v.link_extension = HTMLEscaped(run, value[0] == '.' ? value + 1 : value);
 }
 
 void WritePageHead(iter_run& run) {
   char charset[kOptionValueMax + 1] = {};
   if (!PairText(run, "Charset=", charset, 64) || !charset[0]) std::strcpy(charset, "UTF-8");
-  const std::string charset_text = Escaped(run, charset);
+  const std::string charset_text = HTMLEscaped(run, charset);
   Append(run, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
   const size_t name_length = run.view_name ? std::strlen(run.view_name) : 0;
   if (name_length >= 1 && name_length <= 199) {
-    const std::string title = Escaped(run, run.view_name);
+    const std::string title = HTMLEscaped(run, run.view_name);
     AppendFormat(run,
                  "<html><head><title>%s (view)</title><meta http-equiv=\"content-type\" content=\"text/html; "
                  "charset=%s\"  /></head><body style=\"font-family:Arial,sans-serif;\">",
@@ -130,7 +122,7 @@ void WriteTitleRow(iter_run& run, const view_format& format) {
   AppendFormat(run, "<tr bgcolor=\"%s\">",
                header_colour ? ValueText(format.header_background_value).c_str() : "#f0f0f0");
   for (const view_column* column = View(run).columns; column; column = column->next) {
-    const std::string title = column->title[0] && !column->categorized ? Escaped(run, column->title) : "&nbsp;";
+    const std::string title = column->title[0] && !column->categorized ? HTMLEscaped(run, column->title) : "&nbsp;";
     AppendFormat(run, "<td style=\"width: %4.2fin;font-size:%dpt;font-weight:bold;\">%s</td>", Inches(*column),
                  FontIdPointSize(column->font), title.c_str());
   }

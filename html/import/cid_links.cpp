@@ -6,6 +6,7 @@
 #include "html/import/attachment_links.h"
 #include "html/import/css_rules.h"
 #include "html/import/import_context.h"
+#include "html/import/import_driver.h"
 #include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
 #include "session/session.h"
@@ -41,8 +42,13 @@ uint16_t RewriteCIDLinks(const char* pixel_options, rtaction_info* context, html
   SetDocumentCharset(import);
   if (!g_parser_options.no_markup && import->lexer && import->lexer->errors == 0) {
     import->status = 0;
-    RewriteAttachmentLinks(context, import, import->root, 1);
+    // A new reference takes parser memory: when it runs out, the tree is
+    // given back half rewritten and never written.
+    const plat::STATUS abandoned = RunReleasingHtmlParserOperation(
+        [&] { RewriteAttachmentLinks(context, import, import->root, 1); },
+        [&] { ReleaseImportContext(context, import, false); });
     ReleaseStyleSheets(import);
+    if (abandoned) return static_cast<uint16_t>(abandoned);
   }
   return static_cast<uint16_t>(import->status);
 }
@@ -55,6 +61,7 @@ uint16_t FinishCIDLinks(uint16_t rewrite_status) {
   }
   const bool errors = g_parser_runtime.total_errors > 0, warnings = g_parser_runtime.total_warnings > 0;
   ShutdownHtmlParser();
+  if (rewrite_status == kStatusBadInput) return rewrite_status;  // never hidden by what the parse counted
   if (errors) return kParseErrors;
   if (warnings) return kParseWarnings;
   return rewrite_status;

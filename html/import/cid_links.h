@@ -15,7 +15,10 @@ struct rtaction_info;
 uint16_t ConvertCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import);
 // The same in two halves, for a caller that prints the rewritten tree while
 // the parser still runs: the first rewrites and answers the import's status
-// word (0 when every link was rewritten); the second reports, shuts the parser down and answers what
-// ConvertCIDLinks answers for that rewriting status.
+// word (0 when every link was rewritten), or 257 when the parser's memory
+// ran out while rewriting: the import's tree and everything it holds are
+// then released; the second reports, shuts the parser down and answers what
+// ConvertCIDLinks answers for that rewriting status (257 whatever the parse
+// counted).
 uint16_t RewriteCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import);
 uint16_t FinishCIDLinks(uint16_t rewrite_status);

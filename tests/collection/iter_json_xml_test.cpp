@@ -1092,9 +1092,9 @@ class IterViewTable : public IterJSONXML {
     ASSERT_EQ(plat::NoteUpdate(note, 0), 0);
     plat::NoteClose(note);
   }
-  std::string Table(const char* options) {
+  std::string Table(const char* options, const char* items = "Cat,Subject,Other") {
     const std::string path = Path("view.html");
-    EXPECT_EQ(C()->ExportToHTMLView(path.c_str(), "HTML", 0, "Cats", "Cat,Subject,Other", options, 0), 1)
+    EXPECT_EQ(C()->ExportToHTMLView(path.c_str(), "HTML", 0, "Cats", items, options, 0), 1)
         << C()->Status;
     if (HaveTool("command -v xmllint")) {
       const command_result r = RunShell("xmllint --html --noout '" + path + "'");
@@ -1176,6 +1176,21 @@ TEST_F(IterViewTable, CellsHoldTextEscapedOnceAndRichTextAsMarkup) {
   EXPECT_EQ(html.find("&amp;amp;"), std::string::npos) << html;
   EXPECT_EQ(html.find("&amp;lt;"), std::string::npos) << html;
   EXPECT_EQ(html.find("&lt;/"), std::string::npos) << "no markup shown as text\n" << html;
+}
+
+// A number stands bare in its cell, in double quotes with the T option.
+TEST_F(IterViewTable, ANumberIsQuotedInItsCellWithTheTOption) {
+  AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), testsupport::NumberItem("Other", 12)}});
+  AddView("SELECT @All", 2, false);
+  const struct {
+    const char* items;
+    const char* cell;
+  } cases[] = {{"Cat,Subject,Other", ">12<"}, {"Cat,Subject,Other{T}", ">\"12\"<"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items);
+    const std::string html = Table("", c.items);
+    EXPECT_NE(html.find(c.cell), std::string::npos) << html;
+  }
 }
 
 TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {
@@ -1303,12 +1318,13 @@ TEST_F(IterRichText, KeptPropertiesFillDollarItemsInsteadOfTheOutput) {
           "@GetField(\"$$Body.Text\")=Text",
           "")));
   ASSERT_EQ(csv.size(), 2u);
-  // The kept count is a number; the kept text is the item's text; neither
-  // stands in the output itself.
+  // The kept count is a number; the kept text is the item's text as the
+  // value holds it, converted for HTML; neither stands in the output itself.
   EXPECT_EQ(csv[0].rfind("Tables,3,", 0), 0u) << csv[0];
   EXPECT_EQ(csv[1].rfind("None,1,", 0), 0u) << csv[1];
   EXPECT_EQ(Occurrences(csv[0], "Price: 12 EUR"), 1u) << csv[0];
-  EXPECT_EQ(csv[0].substr(csv[0].size() - 22), "Price: 12 EUR & <more>") << csv[0];
+  const std::string kept = "Price: 12 EUR &amp; &lt;more&gt;";
+  EXPECT_EQ(csv[0].substr(csv[0].size() - kept.size()), kept) << csv[0];
   const std::string path = JSON("Body[Table 1#Row]{P},@GetField(\"$$Body.Row\")=Rows", "IncludeUNID=No");
   const std::string json = ReadFile(path);
   EXPECT_NE(json.find("{\"Rows\":2}"), std::string::npos) << json;
@@ -1446,8 +1462,9 @@ TEST_F(IterRichText, PropertiesOfEveryTargetMakeAnArrayOrObject) {
   EXPECT_NE(json.find("\"Flat\":[1, \"cell 0.0\",1, \"cell 0.1\"]"), std::string::npos) << json;
   EXPECT_NE(json.find("\"Single\":{\"Row_1\": 1,\"Row_2\": 1}"), std::string::npos) << json;
   // The whole item's properties, without targets.
-  EXPECT_NE(json.find("\"Whole\":{\"Exists\": 1, \"Text\": \"Price: 12 EUR & <more>\"}"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"WholeFlat\":[1, \"Price: 12 EUR & <more>\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Whole\":{\"Exists\": 1, \"Text\": \"Price: 12 EUR &amp; &lt;more&gt;\"}"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"WholeFlat\":[1, \"Price: 12 EUR &amp; &lt;more&gt;\"]"), std::string::npos) << json;
   // A document without tables gives empty lists.
   EXPECT_NE(json.find("\"Rows\":[],\"Pairs\":[],\"Named\":{}"), std::string::npos) << json;
   ExpectJSON(path);
@@ -1515,8 +1532,10 @@ TEST_F(IterRichText, TheBooleanOptionTurnsPropertiesIntoTruth) {
   }
 }
 
-// Text properties are written in the output character set: in JSON and
-// XML the UTF-8 of every character, never a replacement character.
+// Text properties are written in the output character set, converted for
+// HTML as text items are: in JSON and XML the UTF-8 of every character,
+// never a replacement character; "&" as "&amp;" in every format (XML
+// escapes the converted text no further).
 TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
   char lmbcs[64] = {};
   const uint16_t length = TranslateToLMBCS(nullptr, "Gr\xC3\xBC\xC3\x9F" "e & co", kWholeText, lmbcs, sizeof lmbcs,
@@ -1526,7 +1545,7 @@ TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
   AddTextBody(text);
   const std::string json_path = JSON("Body[$Text]=Whole,Body[Everything$Text]=Part,Body[$Text;%Exists]{AR}=Flat", "");
   const std::string json = ReadFile(json_path);
-  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e & co";
+  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e &amp; co";
   EXPECT_NE(json.find("\"Whole\":\"" + utf8 + "\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"Part\":\"" + utf8 + "\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"Flat\":[1, \"" + utf8 + "\"]"), std::string::npos) << json;
@@ -1537,6 +1556,8 @@ TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
   EXPECT_NE(xml.find("<Whole>Gr\xC3\xBC\xC3\x9F" "e &amp; co</Whole>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Obj Exists=\"1\">Gr\xC3\xBC\xC3\x9F" "e &amp; co</Obj>"), std::string::npos) << xml;
   ExpectXML(xml_path);
+  const std::string csv = ReadFile(CSV("Body[$Text],Body[Everything$Text]", "Charset=UTF-8", "props.csv"));
+  EXPECT_EQ(Occurrences(csv, utf8), 2u) << csv;
 }
 
 // The plain text of a body is written in the output character set: a

@@ -1200,7 +1200,7 @@ TEST_F(MimeExport, TheCollapseIconOfSectionsIsOnePart) {
 }
 
 // An image resource named by a formula: the name it gives on the document
-// ("\\" and "/" as "_", cut at "|") names both the "cid:" reference and
+// ("\\" and "/" as "_", cut at "|", a number list's first number) names both the "cid:" reference and
 // the part; a name the database does not hold gives its part without data.
 TEST_F(MimeExport, ImageResourcesNamedByAFormula) {
   const testsupport::Bytes gif = picturetest::GifBytes(300);
@@ -1215,6 +1215,7 @@ TEST_F(MimeExport, ImageResourcesNamedByAFormula) {
       {"Picture + \".gif\"", "logo.gif", true},
       {"\"a/b.png|Plan\"", "a_b.png", true},
       {"Picture + \".jpg\"", "logo.jpg", false},
+      {"3:4", "3", false},  // a number list names the resource by its first number
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "format/field_layout.h"
 #include "format/statuses.h"
 #include "html/import/mime_image_part.h"
+#include "html/parser/memory.h"
 #include "rtitem/mime_import.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/rtitem/item_test_support.h"
@@ -123,6 +124,37 @@ TEST_F(CidToDisk, PicturesLandInTheFolderAndTheHtmlPointsAtThem) {
   EXPECT_NE(stored.find(".._.._pic.gif"), std::string::npos) << stored;
   EXPECT_EQ(FileText(own + "/.._.._pic.gif"), "GIF89a");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir().path()).parent_path() / "pic.gif"));
+}
+
+// The parser's memory runs out at each of its allocations in turn: the
+// parse, the rewriting of the references or the write-back is abandoned
+// with 257, the item stays as it was and no parser block is left; the
+// process goes on to the run that has memory enough.
+TEST_F(CidToDisk, ParserMemoryRunningOutAnywhereLeavesTheItemAsItWas) {
+  const std::string own = data_dir().File("short");
+  const MimePart html =
+      MimeBodyPart("Content-Type: text/html\r\n", "<p style=\"background:url(cid:bg)\">Logo <img src=\"cid:../../pic.gif\"></p>");
+  const size_t blocks = HtmlLiveBlockCount();
+  uint16_t status = kStatusBadInput;
+  int64_t failing = 0;
+  for (; status == kStatusBadInput && failing < 4000; ++failing) {
+    SCOPED_TRACE(failing);
+    const plat::NOTEHANDLE note = Message({kRelated, html, kPicture});
+    const std::vector<Bytes> before = StoredValues(note, "Body");
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+    int converted = 7;
+    HtmlFailAllocationAfter(failing);
+    status = item.ConvertCIDToDisk(own.c_str(), &converted);
+    HtmlFailAllocationAfter(-1);
+    EXPECT_EQ(HtmlLiveBlockCount(), blocks);
+    if (status == kStatusBadInput) {
+      EXPECT_EQ(converted, 0);
+      EXPECT_EQ(StoredValues(note, "Body"), before);
+    }
+  }
+  EXPECT_GT(failing, 1) << "the conversion took no parser memory";
+  EXPECT_EQ(status, 0);
 }
 
 TEST(PictureFileNames, NamesFromTheMessageBecomePlainFileNamesWithTheirTypesExtension) {
