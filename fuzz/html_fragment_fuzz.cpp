@@ -1,6 +1,7 @@
 // Fuzz entry point of HTML fragments made well-formed: pass-through HTML of
 // a document printed back as XHTML. What comes back is ASCII, and as XML
-// it balances: every start tag outside quotes has its end tag.
+// it balances: every start tag outside quotes has its end tag; comments
+// and processing instructions are as XML and HTML readers both read them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,13 +12,45 @@
 
 namespace {
 
+// The comment at `at` ends at its first "--", which is followed by ">"
+// (XML), and does not begin with ">" or "->", which end it at once for an
+// HTML reader. Answers where it ends, or npos.
+size_t CommentEnd(const std::string& xhtml, size_t at) {
+  const size_t text = at + 4;
+  if (xhtml.compare(text, 1, ">") == 0 || xhtml.compare(text, 2, "->") == 0) return std::string::npos;
+  const size_t close = xhtml.find("--", text);
+  if (close == std::string::npos || xhtml.compare(close, 3, "-->") != 0) return std::string::npos;
+  return close;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsNameChar(char c) {
+  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == ':';
+}
+
+// The processing instruction at `at` begins with a name, followed by a
+// blank or its "?>".
+bool InstructionHasName(const std::string& xhtml, size_t at) {
+  size_t end = at + 2;
+  if (end >= xhtml.size() || !(IsAsciiLetter(xhtml[end]) || xhtml[end] == '_' || xhtml[end] == ':')) return false;
+  while (end < xhtml.size() && IsNameChar(xhtml[end])) ++end;
+  return end < xhtml.size() && (xhtml[end] == ' ' || xhtml[end] == '\n' || xhtml.compare(end, 2, "?>") == 0);
+}
+
 // Start and end tags of the printed text balance, names in order; comments,
 // CDATA sections and attribute values are passed over.
 bool Balanced(const std::string& xhtml) {
   std::vector<std::string> open;
   for (size_t at = xhtml.find('<'); at != std::string::npos; at = xhtml.find('<', at + 1)) {
     if (xhtml.compare(at, 4, "<!--") == 0) {
-      at = xhtml.find("-->", at);
+      at = CommentEnd(xhtml, at);
+      if (at == std::string::npos) return false;
+      continue;
+    }
+    if (xhtml.compare(at, 2, "<?") == 0) {
+      if (!InstructionHasName(xhtml, at)) return false;
+      at = xhtml.find("?>", at);
       if (at == std::string::npos) return false;
       continue;
     }

@@ -113,6 +113,14 @@ bool IsNestedEmphasis(const html_lexer* lexer, const html_node* element, const h
   return IsOnInlineStack(lexer, node);
 }
 
+// Whether the element holds content before a start tag of its own kind,
+// which then stands for its end tag. A blank alone is none: the printer
+// writes a blank there that a reader moves out in front of the element.
+bool HoldsContent(const html_lexer* lexer, const html_node* element) {
+  const html_node* first = element->first_child;
+  return first && !(first == element->last_child && IsText(first) && IsSingleSpace(lexer, first));
+}
+
 bool FollowsBreak(const html_node* element) {
   return element->last_child && element->last_child->tag == g_tags.br;
 }
@@ -157,7 +165,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       return EndInline(lexer, frame);
     }
     if (IsNestedEmphasis(lexer, element, node)) {
-      if (element->first_child && !node->attributes) {
+      if (HoldsContent(lexer, element) && !node->attributes) {
         ReportElementProblem(lexer, element, node, kMissingSlashInEndTag);
         node->type = CloseTag;
         HandBack(lexer);

@@ -349,8 +349,50 @@ bool BangEndsComment(html_lexer* lexer) {
   return false;
 }
 
+// The ">" that ends a comment is read: the comment's text is complete. A
+// line end right after it belongs to the comment.
+html_node* EndComment(html_lexer* lexer, int32_t bad) {
+  if (bad) ReportElementProblem(lexer, nullptr, nullptr, kMalformedComment);
+  lexer->token_end = lexer->buffer_length;
+  lexer->state = kLexText;
+  lexer->after_blank = 0;
+  html_node* node = NewCommentNode(lexer);
+  int32_t next = ReadLexChar(lexer);
+  if (next == '\r') {
+    node->line_break = 1;
+    next = ReadLexChar(lexer);
+    if (next != '\n') UngetLexChar(lexer, next);
+  } else if (next == '\n') {
+    node->line_break = 1;
+  } else {
+    UngetLexChar(lexer, next);
+  }
+  return node;
+}
+
+// "<!-->" and "<!--->": the hyphens of the opening mark end the comment at
+// once, as an HTML reader ends it (a malformed end). `c`, the first
+// character after the mark, is in the buffer; the comment's text becomes
+// the pair of hyphens that closes it.
+bool EndsAtOpeningMark(html_lexer* lexer, int32_t c) {
+  if (lexer->buffer_length != lexer->token_start + 1) return false;
+  if (c == '-') {
+    const int32_t next = ReadLexChar(lexer);
+    if (next != '>') {
+      UngetLexChar(lexer, next);
+      return false;
+    }
+  } else if (c != '>') {
+    return false;
+  }
+  lexer->text[lexer->token_start] = '-';
+  PutBufferByte(lexer, '-');
+  return true;
+}
+
 // State 4: the character is in the buffer.
 html_node* ScanComment(html_lexer* lexer, int32_t c, int32_t* bad) {
+  if (EndsAtOpeningMark(lexer, c)) return EndComment(lexer, ++*bad);
   if (c != '-') return nullptr;
   c = ReadLexChar(lexer);
   if (c == kEndOfInput) return nullptr;
@@ -362,24 +404,7 @@ html_node* ScanComment(html_lexer* lexer, int32_t c, int32_t* bad) {
       ++*bad;
       c = '>';
     }
-    if (c == '>') {
-      if (*bad) ReportElementProblem(lexer, nullptr, nullptr, kMalformedComment);
-      lexer->token_end = lexer->buffer_length;
-      lexer->state = kLexText;
-      lexer->after_blank = 0;
-      html_node* node = NewCommentNode(lexer);
-      int32_t next = ReadLexChar(lexer);
-      if (next == '\r') {
-        node->line_break = 1;
-        next = ReadLexChar(lexer);
-        if (next != '\n') UngetLexChar(lexer, next);
-      } else if (next == '\n') {
-        node->line_break = 1;
-      } else {
-        UngetLexChar(lexer, next);
-      }
-      return node;
-    }
+    if (c == '>') return EndComment(lexer, *bad);
     if (c == kEndOfInput) return nullptr;
     if (!*bad) {
       lexer->line = lexer->input->line;

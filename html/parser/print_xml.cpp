@@ -109,8 +109,10 @@ void EnterKeptWhiteSpace(html_output* out, html_lexer* lexer, XmlFrame& frame, c
   frame.saved_wrap = g_parser_options.wrap;
   if (g_printer.wrap_point >= g_printer.length) g_printer.wrap_point = 0;
   // A start tag that ran past the margin ended its line itself: that line
-  // end is the one a reader drops.
-  if (DropsLeadingLineEnd(node)) {
+  // end is the one a reader drops. The reader drops one after the start tag
+  // of a script or a style too: a text there that begins with a line end
+  // gets one more.
+  if (DropsLeadingLineEnd(node) || TextBeginsWith(lexer, node->first_child, '\n')) {
     if (g_printer.length) WriteLineEndToSkip(out);
     else g_printer.unindented = true;
   }
@@ -200,7 +202,8 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       if (PrintsAsEmpty(node)) {
         EndOutputLineIfAny(out, indent);
         PrintStartTag(out, mode, indent, lexer, node);
-        EndOutputLine(out, indent);
+        // A start tag that ran past the margin ended its line itself.
+        EndOutputLineIfAny(out, indent);
         if (node->next) EndOutputLine(out, indent);
       } else {
         // An emptied list item holds the break it is printed with inline:

@@ -41,12 +41,14 @@ void WithoutWrapping(bool never, Print&& print) {
 
 // A server block's text: unescaped when its wrap option is set, else as
 // in a comment. It is read back as it stands: a line broken at one of its
-// blanks would change the code at every print, so it is never wrapped.
+// blanks, or indented after one of its line ends, would change the code at
+// every print, so it is neither.
 void PrintServerBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, const char* open,
                       const char* close, bool option) {
   WithoutWrapping(true, [&] {
     AddLineText(open);
-    PrintTextRange(out, option ? kPrintUnescaped : kPrintComment, indent, lexer, node->start, node->end);
+    PrintTextRange(out, option ? kPrintUnescaped | kPrintPreformatted : kPrintComment, indent, lexer, node->start,
+                   node->end);
     AddLineText(close);
   });
 }
@@ -282,6 +284,49 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
   AddLineChar(uint32_t(quote));
 }
 
+namespace {
+
+// Whether the instruction's text begins with a name, as an XML reader
+// needs it to: a name, then a blank or the text's end (its own "?" before
+// the ">" aside). Names are taken in ASCII only: a character beyond may go
+// out as a reference, which is no name.
+bool BeginsWithName(const html_lexer* lexer, const html_node* node) {
+  const char* text = lexer ? lexer->text : nullptr;
+  if (!text || node->end <= node->start) return false;
+  const uint32_t end = EndsWithQuestionMark(lexer, node) ? node->end - 1 : node->end;
+  uint32_t at = node->start;
+  const int first = static_cast<uint8_t>(text[at]);
+  if (at == end || !(IsLetterChar(first) || first == '_' || first == ':')) return false;
+  while (++at < end && IsNameChar(static_cast<uint8_t>(text[at]))) {
+  }
+  return at == end || IsBlankChar(static_cast<uint8_t>(text[at]));
+}
+
+// An instruction without a name, as an HTML reader takes it: a comment
+// holding its text after the "?". A hyphen after a hyphen, or one that
+// ends the text, would end the comment early or stand before its end:
+// it is written "=", as in a mended comment.
+void PrintProcInsAsComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  AddLineText("<!--?");
+  uint32_t from = node->start;
+  bool after_hyphen = false;
+  for (uint32_t at = node->start; at < node->end; ++at) {
+    const bool hyphen = lexer->text[at] == '-';
+    if (hyphen && (after_hyphen || at + 1 == node->end)) {
+      PrintTextRange(out, kPrintComment, indent, lexer, from, at);
+      AddLineChar('=');
+      from = at + 1;
+      after_hyphen = false;
+      continue;
+    }
+    after_hyphen = hyphen;
+  }
+  PrintTextRange(out, kPrintComment, indent, lexer, from, node->end);
+  AddLineText("-->");
+}
+
+}  // namespace
+
 void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   SetWrapPointIfFits(indent);
   PrintInlineComment(out, indent, lexer, node);
@@ -319,6 +364,15 @@ void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node
 }
 
 void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  if (!BeginsWithName(lexer, node)) {
+    // Where the comment that it is read back as is printed: on a line of
+    // its own, at indent 0.
+    EndOutputLineIfAny(out, indent);
+    SetWrapPointIfFits(0);
+    PrintProcInsAsComment(out, 0, lexer, node);
+    EndOutputLineIfAny(out, 0);
+    return;
+  }
   SetWrapPointIfFits(indent);
   PrintProcInsText(out, indent, lexer, node);
   EndOutputLineIfAny(out, indent);
@@ -333,6 +387,7 @@ void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_no
 // The instruction's text is read back as it stands: it is neither broken
 // at its blanks nor indented after its own line ends.
 void PrintProcInsText(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  if (!BeginsWithName(lexer, node)) return PrintProcInsAsComment(out, indent, lexer, node);
   AddLineText("<?");
   PrintTextRange(out, kPrintUnescaped | kPrintPreformatted, indent, lexer, node->start, node->end);
   if (!EndsWithQuestionMark(lexer, node)) AddLineChar('?');
@@ -403,6 +458,14 @@ uint32_t BlankLength(const html_lexer* lexer, const html_node* text) {
 
 bool EndsWithBlank(const html_lexer* lexer, const html_node* text) { return BlankLength(lexer, text) > 0; }
 
+// Whether text stands right before the text node (a stray end tag dropped
+// between the two split them): a reader takes the two as one text.
+bool FollowsText(const html_node* text) {
+  for (const html_node* before = text->previous; before && before->type == TextNode; before = before->previous)
+    if (before->end > before->start) return true;
+  return false;
+}
+
 // How many blanks, though written as references, a reader takes from the
 // end of a block's content: one where the text follows a break or, outside
 // a block built as inline content (p, the headings), an inline element or
@@ -443,7 +506,7 @@ bool EndsInBlankBeforeTakenBreak(const html_lexer* lexer, const html_node* eleme
   while (last && last->type == TextNode && last->end <= last->start) last = last->previous;
   if (!last || last->type != TextNode || !EndsWithBlank(lexer, last)) return false;
   // A cell keeps a blank that is all its text holds.
-  return !cell || last->end - last->start > BlankLength(lexer, last);
+  return !cell || last->end - last->start > BlankLength(lexer, last) || FollowsText(last);
 }
 
 bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {

@@ -95,6 +95,8 @@ const LexCase kLexCases[] = {
     {"a numeric reference without ; keeps the letters after it", "it&#8217s", kMixedContent,
      "\"it\xE2\x80\x99s\"", "N1"},
     {"... a hexadecimal one too", "&#x41g;", kMixedContent, "\"Ag;\"", "N1"},
+    {"<!--> is a comment ended at once", "<!-->x<!--->y<!---->z", kIgnoreWhitespace,
+     "<!----> | \"x\" | <!----> | \"y\" | <!----> | \"z\"", "E24 E24"},
     {"--!> ends a comment", "<!--a--!>b", kIgnoreWhitespace, "<!--a--> | \"b\"", "E24"},
     {"--! without > does not", "<!--a--!b-->c", kIgnoreWhitespace, "<!--a==!b--> | \"c\"", "E24"},
     {"an end tag with a blank ends a script", "<script>a</script >b", kMixedContent,

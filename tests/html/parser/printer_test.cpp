@@ -113,6 +113,10 @@ const PrintCase kPrintCases[] = {
     {"a comment keeps its hyphens", "x<!-- note -->y", "<body>x<!-- note -->y</body>\n"},
     {"a comment left open is closed", "x<!-- open", "<body>x<!-- open--></body>\n"},
     {"a processing instruction gets one question mark", "x<?pi a?>y<?pi b>", "<body>x<?pi a?>y<?pi b?></body>\n"},
+    // An XML reader needs a name at the start of an instruction; an HTML
+    // reader takes one without for a comment, and so it is printed.
+    {"an instruction without a name prints as a comment", "x<?<b?>y<?\?>z<? a?>w<?-->v<?a<b>u",
+     "<body>\nx<!--?<b?-->y<!--?\?-->z<!--? a?-->w<!--?-=-->v<!--?a<b-->u</body>\n"},
     // Faults of the printer: XML readers refuse a repeated attribute and
     // references to code points XML cannot carry.
     {"a repeated attribute prints once in xml", "<p title=a title=b>x</p>",

@@ -156,6 +156,20 @@ const RoundTripCase kRoundTripCases[] = {
     {"server blocks that run past the margin are not broken",
      "<div><p>x <% if (a) { response.write(\"one two three four five six seven eight nine ten\"); } %> y "
      "<? echo 'one two three four five six seven eight nine ten eleven twelve thirteen'; ?> z</p></div>"},
+    {"a line end beginning a script's text stays", "<p>a</p><script>\n\nx = 1;</script>"},
+    {"a line end beginning a style's text stays", "<style>\n\np { color: red; }</style>x"},
+    {"a line end beginning a script's text inside inline content stays", "<p>a <script>\n\nx = 1;</script> b</p>"},
+    {"a strike nested in itself after a stray end tag and a blank", "o</p> <s><s>p"},
+    {"a line end in a JSTE block takes no indent", "X<#\n#>"},
+    {"a line end in an ASP block inside nested blocks takes no indent", "<div><div><p>a<%\nb\n%>c</p></div></div>"},
+    {"a blank after a stray end tag in a cell", "<td>8</x>\n<td>1"},
+    {"a comment ended at once by its closing mark", "<p>x<!--><b>--> y</p><p>z<!---><i>--> w</p>"},
+    {"a long last attribute of a meta, a link and a rule",
+     "<meta name=description content=\"one-two-three-four-five-six-seven-eight-nine-ten-eleven-twelve\">"
+     "<link rel=stylesheet href=\"http://example.com/one/two/three/four/five/six/seven/eight/nine.css\">"
+     "<p>a</p><hr title=\"one-two-three-four-five-six-seven-eight-nine-ten-eleven-twelve\"><p>b</p>"},
+    {"a processing instruction without a name", "<p>a<?<b?>b</p><p>c<?\?>d<? x?>e<?-->f</p>"},
+    {"a processing instruction without a name among a row's cells", "<table><tr><?<b><td>x</td></tr></table>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
