@@ -1235,6 +1235,22 @@ TEST_F(MimeExport, ImageResourcesNamedByAFormula) {
   }
 }
 
+// A name a document's formula gives can hold a line break: the part it
+// would name is left out rather than let the name add a header line.
+TEST_F(MimeExport, AResourceNameWithALineBreakAddsNoHeaderLine) {
+  const CdStream image = ResourceImage(picturetest::GifBytes(100));
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif", {CompositeItem("$ImageData", image)});
+  CdStream body = CdStream::TextParagraphs({"A picture"});
+  body.Add(picturetest::Graphic(16, 16))
+      .Add(picturetest::ImageResource(testsupport::CompiledFormula("\"logo\" + @Char(13) + @NewLine + \"X-Injected: 1.gif\""),
+                                      resource_ref::kNameIsFormula));
+  Connect({}, body);
+  const std::string text = Export("linebreak.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(text.find("X-Injected: 1.gif>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Content-ID: <logo"), std::string::npos) << text;
+}
+
 // An image resource of another database: the one ResourcePath= or the
 // document's "$SourceDbPath" names (a server before "!!" aside), or the one
 // a reference's replica ID names; without either the item's own database is
