@@ -1,8 +1,9 @@
-// The record loader, the read-only walk and the write-back on any stored
-// value. The first byte picks the number of items the value is stored in
-// (split at records, or anywhere) and a chunk definition to walk; the rest
-// is the records. A value that loads whole is written back and loads again
-// to the same records.
+// The record loader, the read-only walk, the text and file-resource
+// extraction and the write-back on any stored value. The first byte picks
+// the number of items the value is stored in (split at records, or
+// anywhere) and a chunk definition to walk; the rest is the records. A
+// value that loads whole is written back and loads again to the same
+// records.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,6 +72,13 @@ void Exercise(plat::NOTEHANDLE note, const char* definition) {
       chunk.Exists();
       chunk.GetCount("Text");
     }
+  }
+  // The plain text of the records, and the file-resource data they may hold.
+  for (const uint16_t mode : {uint16_t(kExtractText), uint16_t(kExtractFileResource)}) {
+    char* text = nullptr;
+    uint32_t size = 0;
+    (void)ExtractItemText(note, "Body", &text, &size, 1, mode, 1, 1);  // any status: the reading stays in bounds
+    std::free(text);
   }
   rtbody_info* list = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
   if (!list) return;

@@ -17,30 +17,29 @@ constexpr uint32_t kListBlockSize = 65342;
 constexpr uint32_t kListHeaderSize = 4;
 constexpr uint32_t kSummaryLimit = 32703;
 
-// The numbers the item holds, copied behind a list header into the block;
-// false for an item that is neither a number nor a list of single numbers.
+// The numbers the item holds, copied behind a list header into the block:
+// its number, or the single numbers of its list. An item of any other type
+// holds none: the new list takes its place. False when the value cannot be
+// read.
 bool CopyOldNumbers(const plat::ItemRef& item, uint8_t* block, uint16_t* count) {
   *count = 0;
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
-  if (!value || item.length < 2) return false;
+  if (!value) return false;
   const uint8_t* data = value + 2;
-  const uint32_t length = item.length - 2;
-  bool taken = false;
+  const uint32_t length = item.length >= 2 ? item.length - 2 : 0;
   if (item.type == plat::TYPE_NUMBER && length >= sizeof(double)) {
     std::memcpy(block + kListHeaderSize, data, sizeof(double));
     *count = 1;
-    taken = true;
   } else if (item.type == plat::TYPE_NUMBER_RANGE) {
     rangelist_info list{};
-    taken = ReadRangeList(data, length, &list) && list.range_count == 0;
-    if (taken) {
+    if (ReadRangeList(data, length, &list)) {
       const uint16_t kept = list.single_count < kNumberListMax ? list.single_count : kNumberListMax;
       std::memcpy(block + kListHeaderSize, list.entries, kept * sizeof(double));
       *count = kept;
     }
   }
   plat::UnlockBlock(item.value);
-  return taken;
+  return true;
 }
 
 bool HoldsNumber(const uint8_t* block, uint16_t count, double number) {
@@ -65,7 +64,7 @@ bool HoldsNumber(const uint8_t* block, uint16_t count, double number) {
   plat::STATUS status = 0;
   plat::ItemRef item{};
   if (plat::ItemFind(note, name, name_length, &item) == 0 && !CopyOldNumbers(item, block, &count))
-    status = kStatusWrongItemType;
+    status = kStatusOutOfMemory;
   else if (!allow_duplicates && HoldsNumber(block, count, number))
     status = 0;
   else if (count >= kNumberListMax)

@@ -77,8 +77,8 @@ void EvaluateComputationText(plat::FORMULAHANDLE computation, plat::NOTEHANDLE n
 // Appends a number to the note's number-list item (an item holding one
 // number becomes a list). 0 (also when duplicates are not allowed and the
 // number is already there); 5051 for note 0; 546 without a name; 1095 when
-// the list holds kNumberListMax numbers; 1332 for an item of another type
-// (left as it is); 263; else the status of writing the item.
+// the list holds kNumberListMax numbers; 263; else the status of writing the
+// item. An item of another type is replaced by a list of the one number.
 [[nodiscard]] plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
                                 double number, int allow_duplicates);
 

@@ -20,11 +20,12 @@ constexpr uint32_t kFileSegmentSizeOffset = 6;
 constexpr uint32_t kFileSegmentFixedPart = 18;
 
 // Adds bytes at the running length; the writing pass never goes past the
-// capacity the measuring pass found.
+// capacity the measuring pass found. A text is measured by the same walk
+// that writes it; a file resource's segments are cut to its header's size.
 void Put(ExtractContext* ctx, const void* bytes, uint32_t count) {
   if (ctx->buffer) {
     const uint32_t room = ctx->capacity > ctx->length ? ctx->capacity - ctx->length : 0;
-    assert(count <= room && "the writing pass went past what the measuring pass found");
+    assert((ctx->mode != kExtractText || count <= room) && "the writing pass went past what the measuring pass found");
     if (count > room) count = room;
     std::memcpy(ctx->buffer + ctx->length, bytes, count);
   }
@@ -66,6 +67,18 @@ void Put(ExtractContext* ctx, const void* bytes, uint32_t count) {
     status = plat::ItemFindNext(note, ref.item, name, name_length, &ref);
   }
   return status == plat::ERR_ITEM_NOT_FOUND ? 0 : status;
+}
+
+// The bytes the items of the name store: a file resource's data cannot be
+// longer, whatever its header says.
+uint64_t StoredBytes(plat::NOTEHANDLE note, const char* name) {
+  const uint16_t name_length = uint16_t(std::strlen(name));
+  uint64_t total = 0;
+  plat::ItemRef ref{};
+  for (plat::STATUS status = plat::ItemFind(note, name, name_length, &ref); status == 0;
+       status = plat::ItemFindNext(note, ref.item, name, name_length, &ref))
+    total += ref.length;
+  return total;
 }
 
 // Drops blanks at the end, keeping at least one character.
@@ -138,8 +151,12 @@ void WhitespaceToBlanks(char* text, uint32_t* length) {
     return 0;
   ExtractContext ctx{mode, paragraphs_as_blanks, 0, nullptr, 0};
   if (plat::STATUS status = WalkItems(note, item_name, &ctx)) return status;
-  const uint32_t found = ctx.length;
-  if (!*buffer || *size < found + 1) {
+  uint32_t found = ctx.length;
+  if (mode != kExtractText) {
+    const uint64_t stored = StoredBytes(note, item_name);
+    if (found > stored) found = uint32_t(stored);
+  }
+  if (!*buffer || uint64_t(*size) < uint64_t(found) + 1) {
     std::free(*buffer);
     *buffer = static_cast<char*>(std::malloc(size_t(found) + 1));
     if (!*buffer) return kStatusOutOfMemory;

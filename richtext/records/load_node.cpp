@@ -106,6 +106,11 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
   (void)plat::NlsLoad(plat::CS_UNICODE, &utf16);  // without the table each character is copied as it stands
   const uint32_t length = WriteWithReferences(ctx->session, run, count, buffer, lmbcs, utf16);
   if (utf16) plat::NlsUnload(utf16);
+  if (length > UINT16_MAX) {  // more than a side text's length can say: the record keeps its own text
+    TARNO_FREE(ctx->session, buffer);
+    FreeSideBlock(side);
+    return 0;
+  }
   side->text = buffer;
   side->length = uint16_t(length);
   node->side_block = side;

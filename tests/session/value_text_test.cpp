@@ -515,16 +515,13 @@ TEST_F(ValueText, AppendNumberBuildsANumberList) {
       {"Fresh", 2, 0, 0, {1, 2}},     // already there: unchanged
       {"Fresh", 2, 1, 0, {1, 2, 2}},  // duplicates allowed
       {"Count", 6, 0, 0, {5, 6}},     // one number becomes a list
-      {"Text", 1, 0, 1332, {}},       // another type is left alone
+      {"Text", 1, 0, 0, {1}},         // another type gives way to a new list
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.number));
     EXPECT_EQ(AppendNumberToItem(S(), note(), c.name, c.number, c.duplicates), c.status);
     EXPECT_EQ(NumbersOf(note(), c.name), c.after);
   }
-  char text[20];
-  plat::ItemGetText(note(), "Text", text, sizeof text);
-  EXPECT_STREQ(text, "words");
   plat::ItemRef item{};
   ASSERT_EQ(plat::ItemFind(note(), "Fresh", 5, &item), 0);
   EXPECT_EQ(item.flags & plat::ITEM_SUMMARY, plat::ITEM_SUMMARY);

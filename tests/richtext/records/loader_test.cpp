@@ -222,6 +222,21 @@ TEST_F(Loader, NumericReferencesGoOnlyToTextsWithMultibyteCharacters) {
   EXPECT_EQ(side->text[side->length], '\0');
 }
 
+// A side text holds at most 65,535 bytes: a text whose references would
+// take more keeps its own bytes rather than a side text cut short.
+TEST_F(Loader, ReferencesTooLongForASideTextLeaveTheRecordsOwnText) {
+  using namespace testsupport;
+  std::string text;
+  for (int i = 0; i < 8200; ++i) text += plat::Utf8ToLmbcs("\xE4\xB8\xAD");  // "&#20013;" each
+  CdStream records{TextRecord(text)};
+  UseRecords(records);
+  ListPtr list = Load(1);
+  auto nodes = Nodes(list.get());
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(nodes[0]->side_block, nullptr);
+  EXPECT_FALSE(nodes[0]->flags & kNodeOwnsText);
+}
+
 // Damaged values: the load keeps what came before the damage, says how it
 // ended and marks the list as not whole, so that it is not written back.
 TEST_F(Loader, DamagedValuesKeepTheRecordsBeforeTheDamage) {

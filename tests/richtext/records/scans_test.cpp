@@ -174,6 +174,34 @@ TEST_F(ExtractText, FileResourceData) {
   EXPECT_EQ(Extract(0, kExtractFileResource, 0, 0), "abcdefg");
 }
 
+// The header's size comes from the note: the segments are cut to it, and a
+// size beyond what the items store never has a buffer taken for it or lets
+// the segments past the caller's buffer.
+TEST_F(ExtractText, FileResourceSizeFromADamagedHeader) {
+  using namespace testsupport;
+  struct Case {
+    uint32_t declared;
+    const char* data;
+  };
+  const Case cases[] = {{3, "abc"}, {0xFFFFFFFFu, "abcdefg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    ByteWriter header;
+    header.U16(3).U32(c.declared).U32(2).U32(0).U32(0).Text("css");
+    ByteWriter seg1;
+    seg1.U16(4).U16(0).U32(0).U32(0).Text("abcd");
+    ByteWriter seg2;
+    seg2.U16(3).U16(0).U32(0).U32(0).Text("efg");
+    UseRecords(CdStream{Record(97, header.bytes(), testsupport::HeaderForm::Long), Record(96, seg1.bytes(), testsupport::HeaderForm::Long),
+                        Record(96, seg2.bytes(), testsupport::HeaderForm::Long)});
+    char* buffer = static_cast<char*>(std::malloc(4));
+    uint32_t size = 4;
+    ASSERT_EQ(ExtractItemText(note_, "Body", &buffer, &size, 0, kExtractFileResource, 0, 0), 0);
+    EXPECT_EQ(std::string(buffer, size), c.data);
+    std::free(buffer);
+  }
+}
+
 TEST_F(ExtractText, WrongTypesAndMissingItems) {
   UseNote({testsupport::TextItem("Body", "text")});
   plat::STATUS status = 0;
