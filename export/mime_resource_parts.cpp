@@ -179,7 +179,7 @@ std::string ResourceBase64(const mime_export& x, const resource_picture& p) {
 
 // A name a header line carries as it stands: a control character (a line
 // break from a document's formula, say) would end the line and start another.
-bool HeaderSafe(const std::string& name) {
+bool ContentIdSafe(const std::string& name) {
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F || c == '>') return false;
   return true;
@@ -196,7 +196,7 @@ bool IsResourceSignature(uint16_t s) {
 void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r) {
   const resource_picture picture = ResourcePicture(x, r);
   const std::string& name = picture.name;
-  if (name.empty() || !HeaderSafe(name)) return;
+  if (name.empty() || !ContentIdSafe(name)) return;
   const char* subtype = SubtypeOf(name);
   if (!subtype) return;
   for (const std::string& written : x.written_resources)
