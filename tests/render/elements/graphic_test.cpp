@@ -257,6 +257,19 @@ TEST(Graphic, APictureWithoutDataAndSourceIsDropped) {
   EXPECT_NE(out.find("after"), std::string::npos) << out;
 }
 
+// A header that promises no bytes and no segment after it: there is no
+// picture to name, in any mode.
+TEST(Graphic, AHeaderWithoutDataNamesNoPicture) {
+  testsupport::TempDataDir dir("pictures");
+  for (const std::string& options : {std::string(), std::string("DataImages=Max"),
+                                    "ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'",
+                                    std::string("ImageHandling='RESOURCE'")}) {
+    const std::string out = RenderPicture({Graphic(), ImageHeader(3, 10, 20, 0)}, options);
+    EXPECT_EQ(out.find("<img"), std::string::npos) << options << "\n" << out;
+    EXPECT_NE(out.find("after"), std::string::npos) << options << "\n" << out;
+  }
+}
+
 TEST(Graphic, AutoQuotedExtraAttributesGiveTheSourceAndKeepTheRest) {
   testsupport::HtmlAttributes a;
   a.extra = "src=pic.gif data-x=1";
