@@ -110,7 +110,7 @@ void CutEndMark(std::string& xhtml) {
 }  // namespace
 
 bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const PictureSourceCheck& pictures,
-                         xhtml5_findings* found) {
+                         xhtml5_findings* found, const LinkTargetCheck& links) {
   xhtml5_findings findings;
   xhtml.clear();
   if (fragment.empty()) return true;
@@ -133,7 +133,7 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
     input->lexer = lexer;
     lexer->error_output = nullptr;
     html_node* root = BuildDocumentTree(lexer);
-    MakeXhtml5Markup(root, pictures, &findings);
+    MakeXhtml5Markup(root, pictures, &findings, links);
     HtmlFree(input);
     lexer->input = nullptr;
     // Printed in ASCII: every other character as a numeric reference.

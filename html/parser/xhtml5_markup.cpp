@@ -294,19 +294,28 @@ bool KeepPicture(html_node* node, const PictureSourceCheck& pictures) {
   return true;
 }
 
-void Walk(html_node* node, const PictureSourceCheck& pictures, xhtml5_findings* found) {
+// A link whose target the check refuses keeps its text and loses the target.
+void CheckLinkTarget(html_node* node, const LinkTargetCheck& links) {
+  if (!links || !Is(node->element, "a")) return;
+  html_attribute* href = GetNodeAttribute(node, "href");
+  if (href && !links(href->value ? href->value : "")) DeleteNodeAttribute(node, href);
+}
+
+void Walk(html_node* node, const PictureSourceCheck& pictures, xhtml5_findings* found,
+          const LinkTargetCheck& links) {
   for (html_node* child = node->first_child; child;) {
     html_node* next = child->next;
     if (child->element && (Dropped(child) || !KeepPicture(child, pictures))) {
       (void)RemoveAndFreeNode(child);
     } else {
-      Walk(child, pictures, found);
+      Walk(child, pictures, found, links);
     }
     child = next;
   }
   if (!node->element) return;
   if (Is(node->element, "script")) found->scripted = true;
   WriteUrlsAsUris(node);
+  CheckLinkTarget(node, links);
   MapElement(node);
   MapAttributes(node, found);
 }
@@ -338,6 +347,7 @@ std::string UrlAsUri(const std::string& url) {
   return out;
 }
 
-void MakeXhtml5Markup(html_node* root, const PictureSourceCheck& pictures, xhtml5_findings* found) {
-  if (root) Walk(root, pictures, found);
+void MakeXhtml5Markup(html_node* root, const PictureSourceCheck& pictures, xhtml5_findings* found,
+                      const LinkTargetCheck& links) {
+  if (root) Walk(root, pictures, found, links);
 }

@@ -17,9 +17,14 @@ struct xhtml5_findings {
 // (already written as a URI), or "" to leave the picture out.
 using PictureSourceCheck = std::function<std::string(const std::string& source)>;
 
+// True when a link's target (already written as a URI) may stay.
+using LinkTargetCheck = std::function<bool(const std::string& target)>;
+
 // Changes the tree below `root` in place. With a check, every img whose
-// source it refuses is removed (its alternate text stays as text).
-void MakeXhtml5Markup(html_node* root, const PictureSourceCheck& pictures, xhtml5_findings* found);
+// source it refuses is removed (its alternate text stays as text), and
+// every link whose target it refuses loses its target (its text stays).
+void MakeXhtml5Markup(html_node* root, const PictureSourceCheck& pictures, xhtml5_findings* found,
+                      const LinkTargetCheck& links = {});
 
 // A URL as a URI: blanks, quotes, angle brackets, backslashes, braces,
 // bars, carets, grave accents, control characters, bytes past ASCII, a

@@ -1,5 +1,6 @@
 // The pictures a book's page may name: those its package holds. A page
 // names them relative to itself; any other is left out and said to the host.
+// Its links into the package name only what the package holds.
 #include <string>
 #include <vector>
 
@@ -62,4 +63,9 @@ std::string PackagedPicture(render_info* c, const std::string& source) {
                               " is not in the book; the page leaves it out";
   ShowStatusMessage(message.c_str());
   return {};
+}
+
+bool LinksWithinPackage(render_info* c, const std::string& target) {
+  const std::string entry = EntryOfSource(c->EPubEntryName, target);
+  return entry.empty() || c->EPubZip->HoldsEntry(entry.c_str());
 }

@@ -10,11 +10,16 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
+#include "html/parser/fragment_xhtml.h"
+#include "platform/charset.h"
 #include "render/elements/elements.h"
 #include "render/elements/embedded_parts.h"
+#include "render/elements/picture_internal.h"
+#include "render/elements/table_internal.h"
 #include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -26,11 +31,6 @@ constexpr uint32_t kResultBlockSize = 65406;
 
 void Trace(const render_info* c, const char* text) {
   if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
-}
-
-void Out(render_info* c, const char* text) {
-  CatchUpMainCursor(c);
-  AppendOutputString(c, kMainOutput, text);
 }
 
 // The view's name, the hotspot's data; empty when the record is no view's
@@ -63,6 +63,32 @@ void OpenDiv(render_info* c, cdrecord_info* begin) {
   for (char ch : style) escaped += ch == '"' ? std::string("&quot;") : std::string(1, ch);
   if (!escaped.empty()) Out(c, (" style=\"" + escaped + "\"").c_str());
   Out(c, ">");
+}
+
+// The collection's HTML table as XHTML for pages read by XML readers; on a
+// book's page its pictures and links name only what the package holds. Text
+// the parser cannot serve goes out escaped.
+void WriteTable(render_info* c, const char* table, size_t length) {
+  CatchUpMainCursor(c);
+  if (!WritesXhtml(c)) {
+    WriteOutputBytes(c, kMainOutput, table, static_cast<uint32_t>(length));
+    return;
+  }
+  const bool book = IsBookPage(c);
+  PictureSourceCheck pictures;
+  LinkTargetCheck links;
+  if (book) {
+    pictures = [c](const std::string& source) { return PackagedPicture(c, source); };
+    links = [c](const std::string& target) { return LinksWithinPackage(c, target); };
+  }
+  std::string xhtml;
+  xhtml5_findings found;
+  if (!HtmlFragmentAsXhtml(plat::LmbcsToUtf8(std::string(table, length)), xhtml, pictures, &found, links)) {
+    OutEscaped(c, table, length);
+    return;
+  }
+  if (book && found.scripted) c->EPubZip->MarkScripted(c->EPubEntryName);
+  WriteOutputBytes(c, kMainOutput, xhtml.data(), static_cast<uint32_t>(xhtml.size()));
 }
 
 }  // namespace
@@ -128,8 +154,7 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
     collection.reset();
   }
   block[kResultBlockSize - 1] = '\0';
-  CatchUpMainCursor(c);
-  WriteOutputBytes(c, kMainOutput, block, static_cast<uint32_t>(strnlen(block, kResultBlockSize - 1)));
+  WriteTable(c, block, strnlen(block, kResultBlockSize - 1));
   KavelDeallocate(session, __LINE__, __FILE__, block);
   Out(c, "</div>");
   Trace(c, "ProcessXMLEmbeddedView - OUT");

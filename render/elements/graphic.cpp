@@ -333,6 +333,20 @@ bool WriteAttributes(render_info* c, picture_group* g, uint16_t* status) {
   return true;
 }
 
+// A stored picture whose header promises no bytes and that no segment,
+// link or resource fills: nothing to name in any mode, so no element; the
+// host is told, as of a picture a book does not hold.
+bool HoldsNoPicture(const render_info* c, const picture_group& g) {
+  if (g.source_done || !g.image_header || g.storage_link || g.bitmap_header || c->InAttachmentHotspot) return false;
+  if (g.image_header->record_length < image_header::kLength ||
+      RecordDword(g.image_header, image_header::kDataSize) != 0)
+    return false;
+  for (const cdrecord_info* r = g.graphic; r && r != g.end; r = r->next)
+    if (r->record_type == kSigImageSegment) return false;
+  ShowStatusMessage("TARNO: A picture holds no image data; the page leaves it out");
+  return true;
+}
+
 }  // namespace
 
 uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t level) {
@@ -372,6 +386,7 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
     RemoveOption(g.extra.data(), "src=");
   }
   if (const uint16_t s = WriteResourceSources(c, &g); s && !status) status = s;
+  if (HoldsNoPicture(c, g)) g.withdrawn = true;
   if (g.withdrawn || !WriteAttributes(c, &g, &status)) {
     // Nothing to show: the element is withdrawn when it is still in the buffer.
     if (element_start <= c->MainCursor && std::strncmp(element_start, "<img", 4) == 0) {

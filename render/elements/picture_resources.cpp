@@ -294,6 +294,13 @@ uint16_t WriteResourceSource(render_info* c, picture_group* g, const resource_re
   uint16_t status = to_disk ? ResourceDatabaseName(c, ref, &db_name) : 0;
   std::string name;
   if (const uint16_t s = ResourceName(c, ref, &name); s && !status) status = s;
+  if (name.empty()) {
+    // A reference without a name (or whose formula gives none) names no
+    // picture: no element.
+    ShowStatusMessage("TARNO: A picture names no image resource; the page leaves it out");
+    g->withdrawn = g->source_done = true;
+    return status;
+  }
   if ((ref.flags & resource_ref::kNameIsFormula) && !c->MimeOutput && !epub && !to_disk) {
     if (const uint16_t s = WriteFormulaResource(c, g, name, quote_at); s && !status) status = s;
     g->source_done = true;

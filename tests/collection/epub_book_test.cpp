@@ -606,9 +606,6 @@ TEST_F(EpubBook, EveryFixtureCompositeMakesAValidBook) {
   db_ = std::make_unique<TestDatabase>("composites.nsf");
   size_t documents = 0;
   for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
-    // Views stay out: the table of an embedded view comes as the collection
-    // writes it for HTML pages.
-    if (note.class_name == "view") continue;
     db_->AddNote(note.Spec());
     documents += note.class_name == "document";
   }

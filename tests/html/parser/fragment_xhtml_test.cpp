@@ -110,6 +110,17 @@ TEST(FragmentXhtml, ScriptsAreFoundAndPicturesGoAsTheCheckSays) {
   EXPECT_NE(out.find("<img src=\"pics/x.gif\""), std::string::npos) << out;
 }
 
+// A link whose target the check refuses keeps its text and is no link; the
+// others keep their targets.
+TEST(FragmentXhtml, RefusedLinkTargetsAreLeftOut) {
+  const LinkTargetCheck check = [](const std::string& target) { return target != "gone.html"; };
+  std::string out;
+  ASSERT_TRUE(HtmlFragmentAsXhtml("<TD><A HREF=gone.html>Gone</A> <A HREF=#here>Here</A>", out, {}, nullptr, check));
+  EXPECT_EQ(out.find("gone.html"), std::string::npos) << out;
+  EXPECT_NE(out.find("<a>Gone</a>"), std::string::npos) << out;
+  EXPECT_NE(out.find("<a href=\"#here\">Here</a>"), std::string::npos) << out;
+}
+
 TEST(FragmentXhtml, UrlsAreWrittenAsUris) {
   const struct {
     std::string url, uri;

@@ -257,6 +257,22 @@ TEST(Graphic, APictureWithoutDataAndSourceIsDropped) {
   EXPECT_NE(out.find("after"), std::string::npos) << out;
 }
 
+// A header that promises no bytes and no segment after it, or a reference
+// to an image resource without a name: there is no picture to name, in any
+// mode.
+TEST(Graphic, APictureWithoutDataOrNameGetsNoElement) {
+  testsupport::TempDataDir dir("pictures");
+  for (const std::vector<Bytes>& group : {std::vector<Bytes>{Graphic(), ImageHeader(3, 10, 20, 0)},
+                                          std::vector<Bytes>{Graphic(), ImageHeader(3, 10, 20, 0), ImageResource("")}})
+    for (const std::string& options : {std::string(), std::string("DataImages=Max"),
+                                      "ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'",
+                                      std::string("ImageHandling='RESOURCE'")}) {
+      const std::string out = RenderPicture(group, options);
+      EXPECT_EQ(out.find("<img"), std::string::npos) << group.size() << " " << options << "\n" << out;
+      EXPECT_NE(out.find("after"), std::string::npos) << group.size() << " " << options << "\n" << out;
+    }
+}
+
 TEST(Graphic, AutoQuotedExtraAttributesGiveTheSourceAndKeepTheRest) {
   testsupport::HtmlAttributes a;
   a.extra = "src=pic.gif data-x=1";

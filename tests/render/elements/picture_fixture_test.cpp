@@ -208,4 +208,26 @@ TEST(PictureFixtures, EachAttachmentsBase64DecodesToItsBytes) {
   EXPECT_GT(attached, 0u);
 }
 
+// HCL-TECH-SOFTWARE+domino-jnx/0041 $Body: four of its pictures are headers
+// that promise no bytes, with no segment after them, and an image resource
+// whose name formula gives no name on the test's note; only pictures that
+// name something get an element, and none names an empty picture.
+TEST(PictureFixtures, PicturesWithoutDataGetNoElement) {
+  TARNO_REQUIRE_FIXTURES();
+  const FixtureComposite* body = nullptr;
+  const std::vector<FixtureComposite> all = testsupport::FixtureComposites(testsupport::FixtureNotes());
+  for (const FixtureComposite& value : all)
+    if (value.note->folder == "HCL-TECH-SOFTWARE+domino-jnx/0041" && value.item_name == "$Body") body = &value;
+  if (!body) GTEST_SKIP() << "note HCL-TECH-SOFTWARE+domino-jnx/0041 is absent";
+  const size_t graphics = PicturesOf(body->records).graphics;
+  ASSERT_GE(graphics, 4u);
+  testsupport::RenderHarness h;
+  h.SetComposite(*body);
+  for (const char* options : {"", "DataImages=Max"}) {
+    const std::string html = Rendered(h, "HTML", options, "<html><head><title>t</title>");
+    EXPECT_EQ(Count(html, "<img"), graphics - 4) << options;
+    EXPECT_EQ(html.find("base64,\""), std::string::npos) << options;
+  }
+}
+
 }  // namespace
