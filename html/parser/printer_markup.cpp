@@ -239,7 +239,10 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
                          bool wrappable) {
   const parser_options& o = g_parser_options;
   int32_t mode = kPrintAttributeValue | (wrappable ? 0 : kPrintPreformatted);
-  if (value[0] == '<' && (value[1] == '%' || value[1] == '@' || std::strncmp(value, "<?php", 5) == 0))
+  // A value that begins with server code goes out as it stands, for the
+  // server to find; XML has no such value, and there it is text.
+  if (!IsXmlOutput() && value[0] == '<' &&
+      (value[1] == '%' || value[1] == '@' || std::strncmp(value, "<?php", 5) == 0))
     mode |= kPrintUnescaped;
   if (quote == 0) quote = '"';
   AddLineChar('=');
