@@ -1,6 +1,7 @@
 // Fuzz entry point of HTML fragments made well-formed: pass-through HTML of
 // a document printed back as XHTML. What comes back is ASCII, and as XML
-// it balances: every start tag outside quotes has its end tag; comments
+// it balances: every start tag outside quotes has its end tag, and
+// attributes as XML has them; comments
 // and processing instructions are as XML and HTML readers both read them.
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,25 @@ bool InstructionHasName(const std::string& xhtml, size_t at) {
   if (end >= xhtml.size() || !(IsAsciiLetter(xhtml[end]) || xhtml[end] == '_' || xhtml[end] == ':')) return false;
   while (end < xhtml.size() && IsNameChar(xhtml[end])) ++end;
   return end < xhtml.size() && (xhtml[end] == ' ' || xhtml[end] == '\n' || xhtml.compare(end, 2, "?>") == 0);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The attributes of the start tag from `at` to its ">" at `end` are as XML
+// has them: blank, name, "=", quoted value, then a blank or "/" at most.
+bool AttributesWellFormed(const std::string& xhtml, size_t at, size_t end) {
+  while (at < end && !IsBlank(xhtml[at])) ++at;  // the element's name
+  for (;;) {
+    while (at < end && IsBlank(xhtml[at])) ++at;
+    if (at == end || (xhtml[at] == '/' && at + 1 == end)) return true;
+    if (!IsAsciiLetter(xhtml[at]) && xhtml[at] != '_' && xhtml[at] != ':') return false;
+    while (at < end && IsNameChar(xhtml[at])) ++at;
+    if (at + 1 >= end || xhtml[at] != '=' || (xhtml[at + 1] != '"' && xhtml[at + 1] != '\'')) return false;
+    const size_t close = xhtml.find(xhtml[at + 1], at + 2);
+    if (close == std::string::npos || close >= end || xhtml.find('<', at + 2) < close) return false;
+    at = close + 1;
+    if (at < end && !IsBlank(xhtml[at]) && xhtml[at] != '/') return false;
+  }
 }
 
 // Start and end tags of the printed text balance, names in order; comments,
@@ -79,6 +99,8 @@ bool Balanced(const std::string& xhtml) {
     if (closing) {
       if (open.empty() || open.back() != name) return false;
       open.pop_back();
+    } else if (!AttributesWellFormed(xhtml, at + 1, end)) {
+      return false;
     } else if (xhtml[end - 1] != '/') {
       open.push_back(name);
     }

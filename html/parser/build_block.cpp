@@ -119,6 +119,10 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
         if (ScheduleInlineReplay(lexer, node) > 0) continue;
       }
       frame.flags &= ~kCheckStack;
+      if (frame.mode == kMixedContent && !FoldsBlankAfterText(lexer, element, node)) {
+        DestroyNodeList(node);
+        continue;
+      }
       AppendChildNode(element, node);
       frame.mode = kMixedContent;
       lexer->versions &= ~kVersionHtml40Strict;

@@ -206,6 +206,15 @@ void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text) {
   if (text->parent) RemoveEmptyText(text);
 }
 
+bool FoldsBlankAfterText(const html_lexer* lexer, const html_node* element, html_node* text) {
+  const html_node* previous = element->last_child;
+  if (!previous || previous->type != TextNode || previous->end <= previous->start) return true;
+  if (lexer->text[previous->end - 1] != ' ' || text->end <= text->start || lexer->text[text->start] != ' ')
+    return true;
+  ++text->start;
+  return text->end > text->start;
+}
+
 void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, bool ends_at_br) {
   if (!text || text->type != TextNode || text->end <= text->start) return;
   uint32_t blank = 0;

@@ -188,6 +188,10 @@ void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, htm
     if (record->name) {
       if (HtmlStrCmp(record->name, "xml:space") == 0) has_xml_space = true;
       if (!repeated[k]) PrintAttribute(out, indent, lexer, node, record);
+    } else if (IsXmlOutput()) {
+      // Server code among the attributes is no XML; an HTML reader takes
+      // it for attributes of no use.
+      continue;
     } else if (record->asp) {
       AddLineChar(' ');
       PrintAspBlock(out, indent, lexer, record->asp);
@@ -235,7 +239,10 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
                          bool wrappable) {
   const parser_options& o = g_parser_options;
   int32_t mode = kPrintAttributeValue | (wrappable ? 0 : kPrintPreformatted);
-  if (value[0] == '<' && (value[1] == '%' || value[1] == '@' || std::strncmp(value, "<?php", 5) == 0))
+  // A value that begins with server code goes out as it stands, for the
+  // server to find; XML has no such value, and there it is text.
+  if (!IsXmlOutput() && value[0] == '<' &&
+      (value[1] == '%' || value[1] == '@' || std::strncmp(value, "<?php", 5) == 0))
     mode |= kPrintUnescaped;
   if (quote == 0) quote = '"';
   AddLineChar('=');
@@ -302,17 +309,21 @@ bool BeginsWithName(const html_lexer* lexer, const html_node* node) {
   return at == end || IsBlankChar(static_cast<uint8_t>(text[at]));
 }
 
-// An instruction without a name, as an HTML reader takes it: a comment
-// holding its text after the "?". A hyphen after a hyphen, or one that
-// ends the text, would end the comment early or stand before its end:
-// it is written "=", as in a mended comment.
-void PrintProcInsAsComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
-  AddLineText("<!--?");
+// Markup that an XML reader cannot take, written as the comment an HTML
+// reader keeps it in: the comment holds `mark` (the "?" of an instruction,
+// the "%" or "#" of a server block), the text, and `closing_mark`. A
+// hyphen after a hyphen, or one that would stand right before the
+// comment's end, would end the comment early or stand before its end: it
+// is written "=", as in a mended comment.
+void PrintTextAsComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, char mark,
+                        char closing_mark) {
+  AddLineText("<!--");
+  AddLineChar(uint32_t(mark));
   uint32_t from = node->start;
   bool after_hyphen = false;
   for (uint32_t at = node->start; at < node->end; ++at) {
     const bool hyphen = lexer->text[at] == '-';
-    if (hyphen && (after_hyphen || at + 1 == node->end)) {
+    if (hyphen && (after_hyphen || (at + 1 == node->end && !closing_mark))) {
       PrintTextRange(out, kPrintComment, indent, lexer, from, at);
       AddLineChar('=');
       from = at + 1;
@@ -322,7 +333,38 @@ void PrintProcInsAsComment(html_output* out, int32_t indent, html_lexer* lexer, 
     after_hyphen = hyphen;
   }
   PrintTextRange(out, kPrintComment, indent, lexer, from, node->end);
+  if (closing_mark) AddLineChar(uint32_t(closing_mark));
   AddLineText("-->");
+}
+
+// An instruction without a name, as an HTML reader takes it: a comment
+// holding its text after the "?".
+void PrintProcInsAsComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  PrintTextAsComment(out, indent, lexer, node, '?', '\0');
+}
+
+// Where the comment that markup is read back as is printed outside inline
+// content: on a line of its own, at indent 0.
+template <typename Print>
+void PrintOnLineOfItsOwn(html_output* out, int32_t indent, Print&& print) {
+  EndOutputLineIfAny(out, indent);
+  SetWrapPointIfFits(0);
+  print();
+  EndOutputLineIfAny(out, 0);
+}
+
+// A server block in XML output. A PHP block is an instruction there; ASP
+// and JSTE code is none, and goes out as a comment.
+void PrintServerBlockAsXml(html_output* out, bool inline_content, int32_t indent, html_lexer* lexer,
+                           html_node* node) {
+  if (node->type == PhpBlock) {
+    if (inline_content) PrintProcInsText(out, indent, lexer, node);
+    else PrintProcIns(out, indent, lexer, node);
+    return;
+  }
+  const char mark = node->type == AspBlock ? '%' : '#';
+  if (inline_content) return PrintTextAsComment(out, indent, lexer, node, mark, mark);
+  PrintOnLineOfItsOwn(out, indent, [&] { PrintTextAsComment(out, 0, lexer, node, mark, mark); });
 }
 
 }  // namespace
@@ -364,15 +406,8 @@ void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node
 }
 
 void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
-  if (!BeginsWithName(lexer, node)) {
-    // Where the comment that it is read back as is printed: on a line of
-    // its own, at indent 0.
-    EndOutputLineIfAny(out, indent);
-    SetWrapPointIfFits(0);
-    PrintProcInsAsComment(out, 0, lexer, node);
-    EndOutputLineIfAny(out, 0);
-    return;
-  }
+  if (!BeginsWithName(lexer, node))
+    return PrintOnLineOfItsOwn(out, indent, [&] { PrintProcInsAsComment(out, 0, lexer, node); });
   SetWrapPointIfFits(indent);
   PrintProcInsText(out, indent, lexer, node);
   EndOutputLineIfAny(out, indent);
@@ -525,9 +560,12 @@ bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer*
       else PrintCDataNode(out, indent, lexer, node);
       return true;
     case MarkedSection: PrintMarkedSection(out, indent, lexer, node); return true;
-    case AspBlock: PrintAspBlock(out, indent, lexer, node); return true;
-    case JsteBlock: PrintJsteBlock(out, indent, lexer, node); return true;
-    case PhpBlock: PrintPhpBlock(out, indent, lexer, node); return true;
+    case AspBlock: case JsteBlock: case PhpBlock:
+      if (IsXmlOutput()) PrintServerBlockAsXml(out, inline_content, indent, lexer, node);
+      else if (node->type == AspBlock) PrintAspBlock(out, indent, lexer, node);
+      else if (node->type == JsteBlock) PrintJsteBlock(out, indent, lexer, node);
+      else PrintPhpBlock(out, indent, lexer, node);
+      return true;
     default: return false;
   }
 }

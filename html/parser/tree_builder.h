@@ -47,6 +47,10 @@ void RelocateDoctypeNode(html_lexer* lexer, html_node* element, html_node* docty
 html_node* RelocateToHead(html_lexer* lexer, html_node* element, html_node* node);
 void ReplaceNodeTag(html_lexer* lexer, html_node* node, const html_tag* tag);
 void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text);
+// Content whose blanks fold: a text read right after text that ends in a
+// blank (a dropped element stood between) loses its leading blank, as one
+// text would. Answers whether anything of the text is left.
+bool FoldsBlankAfterText(const html_lexer* lexer, const html_node* element, html_node* text);
 // Whether TrimEdgeBlanks moves a blank that begins the element's content in
 // front of the element (an inline element that holds content, not a form
 // field, not one whose text keeps its blanks).

@@ -49,6 +49,26 @@ TEST(FragmentXhtml, CommentsComeBackInAscii) {
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
 
+// Server code is no XML: it comes back as the comment it is kept in where
+// it stands as content, as text in an attribute's value, and is left out
+// among a tag's attributes.
+TEST(FragmentXhtml, ServerCodeComesBackAsXml) {
+  const struct {
+    std::string html, xhtml;
+  } cases[] = {
+      {"X<%a%>", "X<!--%a%-->"},
+      {"X<#a#>", "X<!--#a#-->"},
+      {"X<%a--b-%>y", "X<!--%a-=b-%-->y"},
+      {"X<#-#>", "X<!--#-#-->"},
+      {"X<?php echo 1; ?>", "X<?php echo 1; ?>"},  // an instruction as it stands
+      {"<a <?ef=\"x\">y</a>", "<a></a>"},  // the block runs to the end
+      {"<a <?ef=\"x\"?> title=t>y</a>", "<a title=\"t\">y</a>"},
+      {"<p title=\"<%= a & b %>\">x</p>", "<p title=\"&lt;%= a &amp; b %&gt;\">x</p>"},  // a value is text
+      {"<a href=x <% if (a) %> title=t>y</a>", "<a href=\"x\" title=\"t\">y</a>"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
+}
+
 // HTML 4 markup as documents hold it comes back as XHTML 5 readers take
 // it: presentational attributes and elements as CSS, head elements and
 // attributes without a CSS form dropped, URLs as URIs.

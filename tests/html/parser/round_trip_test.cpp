@@ -169,6 +169,9 @@ const RoundTripCase kRoundTripCases[] = {
      "<link rel=stylesheet href=\"http://example.com/one/two/three/four/five/six/seven/eight/nine.css\">"
      "<p>a</p><hr title=\"one-two-three-four-five-six-seven-eight-nine-ten-eleven-twelve\"><p>b</p>"},
     {"a processing instruction without a name", "<p>a<?<b?>b</p><p>c<?\?>d<? x?>e<?-->f</p>"},
+    {"server code as content and among attributes",
+     "<div><%a%><p>x <#b#> y<?php c ?></p><%d--e-%><pre>f<%g%>h</pre><a <?i?> href=j <%k%>>l</a></div>"},
+    {"blanks on both sides of an element dropped inside a map in a pre", "<pre><map>>\n<l> p<l> <l> q</map></pre>"},
     {"a processing instruction without a name among a row's cells", "<table><tr><?<b><td>x</td></tr></table>"},
 };
 
