@@ -10,7 +10,7 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
-#include "html/parser/fragment_xhtml.h"
+#include "html/parser/parser.h"
 #include "platform/charset.h"
 #include "render/elements/elements.h"
 #include "render/elements/embedded_parts.h"
