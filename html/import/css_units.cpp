@@ -73,8 +73,9 @@ void SetImportUnitFactors(html_import_context* import, const char* pixel_options
   import->point_factor = kInchesPerPoint;
 }
 
-float CssLengthToInches(const html_import_context* import, const char* text, float fallback) {
-  if (!import || !text) return fallback;
+namespace {
+
+float LengthInches(const html_import_context* import, const char* text, float fallback) {
   const std::string token = FirstToken(text);
   float inches = 0;
   if (UnitInches(import, token, &inches)) return inches;
@@ -85,6 +86,16 @@ float CssLengthToInches(const html_import_context* import, const char* text, flo
   const std::string whole(text);
   if (!BarePixels(import, whole)) return fallback;
   return float(Integer(whole)) * PixelMultiplier(import) / kTwipsPerInch;
+}
+
+}  // namespace
+
+// The C library reads "nan" as a number, CSS knows no such length: it is
+// unreadable like any other.
+float CssLengthToInches(const html_import_context* import, const char* text, float fallback) {
+  if (!import || !text) return fallback;
+  const float inches = LengthInches(import, text, fallback);
+  return inches == inches ? inches : fallback;
 }
 
 // The unit is looked for in the first token as for inches: a later word
@@ -100,6 +111,7 @@ uint16_t CssLengthToPixels(const html_import_context* import, const char* text, 
   else if (Has(token, "em") || Has(token, "ex")) pixels = Number(token) * import->em_multiplier * per_inch;
   else if (BarePixels(import, std::string(text))) pixels = float(Integer(text));
   else return fallback;
+  if (pixels != pixels) return fallback;  // "nan" is no length
   if (pixels <= 0) return 0;
   return pixels >= 65535.0f ? uint16_t(65535) : uint16_t(pixels);
 }

@@ -42,6 +42,10 @@ TEST(CssUnits, LengthsWithTheDefaultFactors) {
       {" 10", -1, -1},
       {"1px inset", 15.0f / 1440, 1},
       {" 3in solid", 3.0f, 288},
+      // "nan" reads as a number to the C library, but is none in CSS.
+      {"nanin", -1, -1},
+      {"NANem", -1, -1},
+      {"nanex", -1, -1},
   };
   for (const Case& c : cases) {
     const float inches = CssLengthToInches(&import.context, c.text, -1);
