@@ -118,7 +118,11 @@ bool EnclosingWidth(const cdrecord_info* from, double percent, uint16_t* width) 
       continue;
     }
     if (right > left) {
-      *width = uint16_t((right - left) * percent / 100.0);
+      // A share that is not a number, or below nothing, is no width; a
+      // share past what a width holds is as wide as it can be.
+      const double share = (right - left) * percent / 100.0;
+      if (!(share >= 0)) return false;
+      *width = uint16_t(share > 65535 ? 65535 : share);
       return true;
     }
     if (cell) return false;

@@ -570,6 +570,23 @@ TEST_F(TableImport, ANestedTableIsNoWiderThanItsTable) {
   EXPECT_EQ(import_->tables->table_width[2], 2880);
 }
 
+// A share of the enclosing cell is no wider than the outer table either,
+// however large the percentage; one that is not a number gives none.
+TEST_F(TableImport, ANestedTablesShareOfItsCellIsNoWiderThanItsTable) {
+  const struct {
+    const char* width;
+    uint16_t twips;
+  } cases[] = {{"50%", 4500}, {"800%", 9000}, {"nan%", 9000}, {"-50%", 9000}};
+  for (const auto& c : cases) {
+    StartAnotherImport();
+    ASSERT_EQ(Walk(std::string("<body><table width=600px><tr><td><table width='") + c.width +
+                   "'><tr><td>in</td></tr></table></td></tr></table></body>"),
+              0);
+    EXPECT_EQ(import_->tables->table_width[1], 9000) << c.width;
+    EXPECT_EQ(import_->tables->table_width[2], c.twips) << c.width;
+  }
+}
+
 TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
   auto parsed = testsupport::ParseHtmlText(
       "<div style='width:100px;top:20px;position:absolute;left:10px'>a</div><div style='z-index:5'>b</div>"
