@@ -60,14 +60,16 @@ LinkText TextOf(const html_import_context* import, html_node* node) {
   return out;
 }
 
+// A name longer than the record's 16-bit length can tell is cut to fit.
 [[nodiscard]] plat::STATUS WriteNamedRecord(uint16_t signature, uint32_t head, const std::string& text,
                                             html_import_context* import) {
-  std::string record(head + text.size(), '\0');
+  const size_t kept = std::min<size_t>(text.size(), 0xFFFF - head);
+  std::string record(head + kept, '\0');
   auto* data = reinterpret_cast<uint8_t*>(record.data());
   WriteWord(data, signature);
   WriteWord(data + 2, uint16_t(record.size()));
-  WriteWord(data + 4, uint16_t(text.size()));
-  std::memcpy(data + head, text.data(), text.size());
+  WriteWord(data + 4, uint16_t(kept));
+  std::memcpy(data + head, text.data(), kept);
   return AppendImportedRecord(data, signature, uint32_t(record.size()), import);
 }
 

@@ -587,6 +587,24 @@ TEST_F(TableImport, ANestedTablesShareOfItsCellIsNoWiderThanItsTable) {
   }
 }
 
+// An anchor or target name longer than a record holds is cut to fit: the
+// record's length field tells its length, so the records after it stay
+// whole.
+TEST_F(TableImport, LongAnchorAndTargetNamesAreCutToARecord) {
+  action_->chunk = item_->DefineChunk("Everything");  // links are written through the item's chunk
+  action_->writer.session = &session_;
+  const std::string name(65530, 'n');
+  ASSERT_EQ(Walk("<body><a name='" + name + "'>x</a><a href='http://h/' target='" + name + "'>go</a></body>"), 0);
+  for (const auto& [signature, head] : {std::pair{kSigAnchor, 10u}, std::pair{kSigTargetFrame, 12u}}) {
+    const auto records = Of(signature);
+    ASSERT_EQ(records.size(), 1u) << signature;
+    const cdrecord_info* r = records[0];
+    EXPECT_EQ(Word(r, 2), r->record_length) << signature;
+    EXPECT_EQ(Word(r, 4) + head, r->record_length) << signature;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->data) + head, 16), std::string(16, 'n')) << signature;
+  }
+}
+
 TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
   auto parsed = testsupport::ParseHtmlText(
       "<div style='width:100px;top:20px;position:absolute;left:10px'>a</div><div style='z-index:5'>b</div>"
