@@ -120,9 +120,14 @@ bool FillItemLists(iter_run& run, const char* item_list, const char* linked_item
   if (run.definition_note) {
     const struct { const char* prefix; iter_itemlist* list; } kLists[] = {
         {"Main", &lists.Main}, {"Prnt", &lists.Prnt}, {"Resp", &lists.Resp}, {"Link", &lists.Link}};
+    // The lists of a definition note are taken as they come, but one that
+    // memory ran out for would leave its columns out: the run ends.
     for (const auto& one : kLists)
-      (void)ParseItemListFromNote(run.session, run.definition_note, one.prefix, 1, 20, run.format, &one.list->count,  // the lists of a definition note are taken as they come
-                                  one.list->items);
+      if (ParseItemListFromNote(run.session, run.definition_note, one.prefix, 1, 20, run.format, &one.list->count,
+                                one.list->items) == kStatusOutOfMemory) {
+        run.collection->Status = kStatusOutOfMemory;
+        return false;
+      }
     return true;
   }
   if (item_list && item_list[0] && std::strcmp(item_list, "*") != 0) {
@@ -298,7 +303,11 @@ loop_end DocumentLoop(iter_run& run) {
     plat::TimeNow(&run.record_start);
     const uint32_t flags = (run.include_responses ? static_cast<uint32_t>(plat::OPEN_RESPONSE_IDTABLE) : 0u);
     const plat::STATUS opened = plat::NoteOpenByUNID(db, &unid, flags, &run.note);
-    if (opened != 0) {
+    if (opened == plat::ERR_NO_MEMORY) {
+      // Not a document that cannot be opened: the export would go on without it.
+      run.note = 0;
+      c->Error = kStatusOutOfMemory;
+    } else if (opened != 0) {
       run.note = 0;
       if (run.debug > 2) {
         char text[33] = {};
