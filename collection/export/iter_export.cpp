@@ -170,7 +170,14 @@ bool Prescan(iter_run& run) {
     ++run.checked;
     const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
     plat::NOTEHANDLE note = 0;
-    if (db && plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) == 0) {
+    const plat::STATUS opened = db ? plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) : plat::STATUS{plat::ERR_INVALID_HANDLE};
+    if (opened == plat::ERR_NO_MEMORY) {
+      // Not a note that cannot be opened: its items would be left out.
+      c->Status = kStatusOutOfMemory;
+      CloseLogWith(run, nullptr);
+      return false;
+    }
+    if (opened == 0) {
       const kavel_collection* first = c->FirstNode;
       if (!HasFormRestriction(first) || FormMatches(note, first->Iterator()->form)) {
         // A name list that could not take a name would leave its column out: the run ends.
