@@ -69,9 +69,10 @@ plat::DBHANDLE OpenAndRegister(KavelCollection* c, const char* server, const cha
 }
 
 // A selection that failed leaves its status in the collection; the count of
-// what it added before is still returned.
+// what it added before is still returned. One that stopped at its limit
+// did not fail.
 void KeepStatus(KavelCollection* c, plat::STATUS status) {
-  if (status != 0) c->Status = status;
+  if (status != 0 && status != kStatusLimitReached) c->Status = status;
 }
 
 // After a selection: the slot keeps a handle when documents came, else it

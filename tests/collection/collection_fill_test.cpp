@@ -171,6 +171,26 @@ TEST_F(CollectionFill, MaxToAddAgainstMaxDocs) {
   }
 }
 
+// A selection that stops at MaxToAdd has done what it was asked: the
+// collection's status word stays 0, so that its exports still run.
+TEST_F(CollectionFill, ASelectionStoppedByItsLimitLeavesNoFailure) {
+  using Add = unsigned long (*)(KavelCollection*);
+  const struct {
+    const char* label;
+    Add add;
+  } cases[] = {
+      {"formula", [](KavelCollection* c) { return c->AddByFormula("", "fill.nsf", "", "MaxToAdd=5"); }},
+      {"view", [](KavelCollection* c) { return c->AddByView("", "fill.nsf", "All", nullptr, "MaxToAdd=5"); }},
+      {"category", [](KavelCollection* c) { return c->AddByView("", "fill.nsf", "ByCategory", "Red", "MaxToAdd=5"); }},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.label);
+    KavelCollection collection(S());
+    EXPECT_EQ(one.add(&collection), 5u);
+    EXPECT_EQ(collection.Status, 0);
+  }
+}
+
 TEST_F(CollectionFill, MaxToAddMinusOneMeansNoLimit) {
   EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "MaxToAdd=-1"), 12u);
   EXPECT_EQ(C()->MaxToAdd, 4294967295u);
