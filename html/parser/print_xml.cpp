@@ -89,6 +89,15 @@ void KeepLineEndAfterStartTag(html_output* out, html_lexer* lexer, const html_no
   if (TextBeginsWith(lexer, empty ? node->next : node->first_child, '\n')) WriteLineEndToSkip(out);
 }
 
+// A reader takes a line end right after a comment into the comment. In
+// content that keeps its white space, one is written after a comment that
+// took one, or before a text that begins with one, so that the text stays.
+void KeepLineEndAfterComment(html_output* out, html_lexer* lexer, const html_node* node) {
+  if (!PrintsAsXmlComment(lexer, node)) return;
+  if ((node->type == CommentNode && node->line_break) || TextBeginsWith(lexer, node->next, '\n'))
+    WriteLineEndToSkip(out);
+}
+
 // A reader takes one blank from each end of a textarea's text: a text
 // that begins or ends with one gets one more there.
 bool LosesEdgeBlanksOnRead(const html_node* node) { return g_tags.textarea && node->tag == g_tags.textarea; }
@@ -194,6 +203,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       } else {
         PrintNonElement(out, mode, indent, lexer, node);
       }
+      if (mode & kPrintPreformatted) KeepLineEndAfterComment(out, lexer, node);
     } else if (node->type == CommentNode) {
       EndOutputLineIfAny(out, indent);
       PrintComment(out, 0, lexer, node);
