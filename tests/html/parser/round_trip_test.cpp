@@ -182,6 +182,9 @@ const RoundTripCase kRoundTripCases[] = {
     {"a line end after an ASP block in a pre", "<pre>a<%c%>\nb</pre>"},
     {"a lone blank after the breaks of a stray p end tag, an unknown element between it and an inline element",
      "></p>\n<e>&#32<i>n"},
+    {"a blank that was all a span held, after a del and before a block", "<del>x</del><span> <p>y</p>"},
+    {"markup printed as a comment that is all a caption holds",
+     "<table><caption><%a%></caption></table><table><caption><![ a ]></caption></table>"},
     {"a blank after a comment where the line runs past the margin, in a body that holds a pre",
      "a<div>-<!--[if x]><xml>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</xml><![endif]--> y</div><pre>b</pre>"},
 };
