@@ -112,12 +112,20 @@ std::string FreshDatabase(const std::string& name) {
   return name;
 }
 
+// The fixture notes are there and hold a document with text items to import.
+bool HaveDocuments(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return false;
+  if (!Documents().empty()) return true;
+  state.SkipWithError("the fixture notes hold no document with text items");
+  return false;
+}
+
 void Rate(benchmark::State& state, uint64_t documents) {
   state.counters["documents/s"] = benchmark::Counter(static_cast<double>(documents), benchmark::Counter::kIsRate);
 }
 
 void BM_AddDocsWithJSON_WritesStore(benchmark::State& state) {
-  if (!bench::HaveFixtures(state) || Documents().empty()) return;
+  if (!HaveDocuments(state)) return;
   const int count = static_cast<int>(state.range(0));
   const std::string json = JSONOf(count);
   bench::Label(state, bench::kWritesStore, std::to_string(json.size() / 1024) + " KB of JSON");
@@ -132,7 +140,7 @@ void BM_AddDocsWithJSON_WritesStore(benchmark::State& state) {
 }
 
 void BM_PlatformCreateNotes_WritesStore(benchmark::State& state) {
-  if (!bench::HaveFixtures(state) || Documents().empty()) return;
+  if (!HaveDocuments(state)) return;
   const int count = static_cast<int>(state.range(0));
   bench::Label(state, bench::kWritesStore, "the same text items, set directly");
   uint64_t documents = 0;

@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "RAZAviZiredod.h"
 #include "collection/collection_index.h"
 #include "collection/collection_node.h"
 #include "collection/form_cache.h"
+#include "platform/alloc_hook.h"
 #include "platform/memory.h"
 
 KavelCollection::KavelCollection(RAZAviZiredod* session) : Session(session) {}
@@ -93,6 +95,11 @@ kavel_collection::~kavel_collection() {
   content = nullptr;
   flags = 0;
   count = 0;
+}
+
+kavel_collection* NewDocumentNode(KavelCollection* owner, const collection_key* key, int allocate) {
+  if (!owner || !key || !plat::AllocationAllowed()) return nullptr;
+  return new (std::nothrow) kavel_collection(owner, key, allocate);
 }
 
 int kavel_collection::AllocateDocRecord() {

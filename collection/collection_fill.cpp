@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
@@ -70,9 +69,10 @@ plat::DBHANDLE OpenAndRegister(KavelCollection* c, const char* server, const cha
 }
 
 // A selection that failed leaves its status in the collection; the count of
-// what it added before is still returned.
+// what it added before is still returned. One that stopped at its limit
+// did not fail.
 void KeepStatus(KavelCollection* c, plat::STATUS status) {
-  if (status != 0) c->Status = status;
+  if (status != 0 && status != kStatusLimitReached) c->Status = status;
 }
 
 // After a selection: the slot keeps a handle when documents came, else it
@@ -120,8 +120,7 @@ bool ReadNoteUNID(plat::NOTEHANDLE note, plat::UNIVERSALNOTEID* unid) {
 int AddSingle(KavelCollection* c, const plat::TIMEDATE& replica_id, const plat::UNIVERSALNOTEID& unid) {
   if (c->ExistsInCollection(&unid)) return 0;
   collection_key key{replica_id, {}, unid};
-  auto* node = new (std::nothrow) kavel_collection(c, &key, 0);
-  return node ? 1 : 0;
+  return NewDocumentNode(c, &key, 0) ? 1 : 0;
 }
 
 }  // namespace
@@ -267,26 +266,30 @@ struct LinkWalk {
   bool Room() const { return c->Count < c->MaxDocs && c->Count - start < c->MaxToAdd; }
 };
 
-// Follows the "$Links" of one document.
-void FollowLinks(LinkWalk& walk, kavel_collection* from, plat::NOTEHANDLE note) {
+// Follows the "$Links" of one document; 263 when a linked document's node
+// cannot be made.
+[[nodiscard]] uint16_t FollowLinks(LinkWalk& walk, kavel_collection* from, plat::NOTEHANDLE note) {
   plat::ItemRef item{};
-  if (plat::ItemFind(note, "$Links", 6, &item) != 0) return;
+  if (plat::ItemFind(note, "$Links", 6, &item) != 0) return 0;
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
-  if (!value) return;
+  if (!value) return 0;
+  uint16_t status = 0;
   if (item.length >= 4) {
     uint16_t links = 0;
     memcpy(&links, value + 2, 2);
     const uint32_t room = (item.length - 4) / sizeof(collection_key);
     if (links > room) links = static_cast<uint16_t>(room);
-    for (uint16_t i = 0; i < links && walk.Room(); ++i) {
+    for (uint16_t i = 0; i < links && walk.Room() && status == 0; ++i) {
       collection_key link{};
       memcpy(&link, value + 4 + i * sizeof link, sizeof link);
       if (!LinkDatabaseOpens(walk.c, link.replica_id) || HoldsLinkTarget(walk.c, link)) continue;
-      auto* node = new (std::nothrow) kavel_collection(walk.c, &link, 1);
-      if (node && node->Document()) node->Document()->linked_from = from;
+      kavel_collection* node = NewDocumentNode(walk.c, &link, 1);
+      if (!node) status = kStatusOutOfMemory;
+      else if (node->Document()) node->Document()->linked_from = from;
     }
   }
   plat::UnlockBlock(item.value);
+  return status;
 }
 
 }  // namespace
@@ -299,8 +302,12 @@ unsigned long KavelCollection::AddLinked(const char* /*properties*/) {
       if (!GetAvailableDatabase(&node->key.replica_id, 1) || DatabaseHandles[CurrentSlot] == 0) continue;
       plat::NOTEHANDLE note = 0;
       if (plat::NoteOpenByUNID(DatabaseHandles[CurrentSlot], &node->key.note_unid, 0, &note) != 0) continue;
-      FollowLinks(walk, node, note);
+      const uint16_t status = FollowLinks(walk, node, note);
       plat::NoteClose(note);
+      if (status != 0) {
+        Status = status;
+        break;
+      }
     }
     return Count - walk.start;
   }, 0);

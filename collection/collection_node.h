@@ -65,6 +65,10 @@ struct kavel_collection {
   static kavel_collection* GetNext(kavel_collection* node, int first, int one_step);
 };
 
+// A new single-document node linked at the tail of the owner's list, or
+// null when memory runs out (nothing is linked then).
+kavel_collection* NewDocumentNode(KavelCollection* owner, const collection_key* key, int allocate);
+
 // The record of a single-document node.
 struct collection_document {
   char title[64];

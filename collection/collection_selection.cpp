@@ -297,9 +297,9 @@ bool IsThreadKey(const char* key) { return key && CompareAsciiNoCase(key, "<Thre
     }
   }
   if (info->skip_checks || !c->ExistsInCollection(&info->key.note_unid)) {
-    auto* node = new (std::nothrow) kavel_collection(c, &info->key, 0);
-    if (node && node->IsSingleDocument()) node->response_level = indent_level;
-    else delete node;
+    kavel_collection* node = NewDocumentNode(c, &info->key, 0);
+    if (!node) return kStatusOutOfMemory;
+    node->response_level = indent_level;
   }
   if (info->report_interval && c->Count % info->report_interval == 0) {
     char message[kMessageTextSize];

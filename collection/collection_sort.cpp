@@ -186,7 +186,9 @@ void RebuildNodeList(KavelCollection* c, const sort_rule& title_rule) {
 uint32_t KavelCollection::SortCollection(const char* title, const char* category,
                                          const char* category2, const char* properties) {
   return Guarded(this, [&]() -> uint32_t {
-    SetTitleAndCats(title, category, category2, properties);
+    // The pass answers for itself, except for a shortage: a document it
+    // could not file under its category is not sorted as if it were.
+    if (SetTitleAndCats(title, category, category2, properties) == kStatusOutOfMemory) Status = kStatusOutOfMemory;
     if (Status != 0) return 0;
     char scratch[kOptionValueMax + 1];
     if (properties && GetOptionValue(properties, "Sort=", scratch) && CompareAsciiNoCase(scratch, "Yes") != 0)

@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection_node.h"
 #include "collection/title_text.h"
+#include "platform/alloc_hook.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -154,15 +155,18 @@ void LeaveCategory(kavel_collection* node) {
   record->category = nullptr;
 }
 
-// Joins the node to the category of its two texts, made when it is new.
-void JoinCategory(KavelCollection* c, kavel_collection* node, const char* text1, const char* text2) {
+// Joins the node to the category of its two texts, made when it is new;
+// 263 when a new category cannot be had (the node then belongs to none).
+[[nodiscard]] uint16_t JoinCategory(KavelCollection* c, kavel_collection* node, const char* text1,
+                                    const char* text2) {
   collection_document* record = node->Document();
   collection_category* category = c->FirstCategory;
   while (category && (strcmp(category->category1, text1) != 0 || strcmp(category->category2, text2) != 0))
     category = category->next;
   if (!category) {
-    category = static_cast<collection_category*>(calloc(1, sizeof(collection_category)));
-    if (!category) return;
+    if (plat::AllocationAllowed())
+      category = static_cast<collection_category*>(calloc(1, sizeof(collection_category)));
+    if (!category) return kStatusOutOfMemory;
     memcpy(category->category1, text1, kTitleFieldSize);
     memcpy(category->category2, text2, kTitleFieldSize);
     if (c->LastCategory)
@@ -178,9 +182,10 @@ void JoinCategory(KavelCollection* c, kavel_collection* node, const char* text1,
   category->last_node = node;
   record->next_in_category = nullptr;
   record->category = category;
+  return 0;
 }
 
-void ComputeCategories(title_pass* pass, plat::NOTEHANDLE note, kavel_collection* node) {
+[[nodiscard]] uint16_t ComputeCategories(title_pass* pass, plat::NOTEHANDLE note, kavel_collection* node) {
   char text1[kTitleFieldSize] = {}, text2[kTitleFieldSize] = {};
   RawText(pass, note, pass->category_formula, pass->category.text);
   FinishTitleText(pass->session, pass->session->ReturnArea, pass->translate, text1);
@@ -191,20 +196,23 @@ void ComputeCategories(title_pass* pass, plat::NOTEHANDLE note, kavel_collection
   // A document filed by an earlier pass leaves its category first, so that
   // its chain stays whole; an empty text files it under none.
   LeaveCategory(node);
-  if (text1[0]) JoinCategory(pass->collection, node, text1, text2);
+  return text1[0] ? JoinCategory(pass->collection, node, text1, text2) : 0;
 }
 
-void PassOneNode(title_pass* pass, kavel_collection* node) {
+// A document that cannot be reached keeps what it had and answers 0; a
+// category that cannot be made ends the pass with 263.
+[[nodiscard]] uint16_t PassOneNode(title_pass* pass, kavel_collection* node) {
   KavelCollection* c = pass->collection;
-  if (!c->GetAvailableDatabase(&node->key.replica_id, 1)) return;
+  if (!c->GetAvailableDatabase(&node->key.replica_id, 1)) return 0;
   const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
-  if (!db) return;
+  if (!db) return 0;
   plat::NOTEHANDLE note = 0;
-  if (plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) return;
+  if (plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) return 0;
   pass->opened += 1;
   ComputeTitle(pass, note, node->Document());
-  if (pass->category.given()) ComputeCategories(pass, note, node);
+  const uint16_t status = pass->category.given() ? ComputeCategories(pass, note, node) : 0;
   plat::NoteClose(note);
+  return status;
 }
 
 uint16_t IsoForm(const char* properties, char* scratch) {
@@ -232,7 +240,8 @@ uint16_t KavelCollection::SetTitleAndCats(const char* title, const char* categor
     pass.iso_form = IsoForm(properties, scratch);
     if (plat::STATUS status = StartFormulas(&pass)) return static_cast<uint16_t>(status);
     for (kavel_collection* node = FirstNode; node; node = node->next) {
-      if (node->Document()) PassOneNode(&pass, node);
+      if (!node->Document()) continue;
+      if (uint16_t status = PassOneNode(&pass, node)) return status;
     }
     return 0;
   });

@@ -11,6 +11,7 @@
 #include "copy/field_block_reuse.h"
 #include "copy/paragraph_id_map.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
@@ -20,23 +21,45 @@
 namespace {
 
 
+// A load that memory ran short for: no list where one was due, or a list
+// cut off by a shortage.
+bool LoadFellShort(const rtbody_info* list) {
+  return !list || list->load_status == kStatusOutOfMemory || list->load_status == plat::ERR_NO_MEMORY;
+}
+
 // The records of the source: the target item's own loaded list when the
 // source is that item (loaded now if need be, and kept), else a list loaded
-// for this copy (owned). Null when nothing can be loaded.
-rtbody_info* OpenSourceRecords(rtaction_info* c, const CopySource& s, bool* owned) {
+// for this copy (owned). Null when there is nothing to load; 263 when the
+// source could not be loaded whole for want of memory.
+[[nodiscard]] plat::STATUS OpenSourceRecords(rtaction_info* c, const CopySource& s, rtbody_info** records,
+                                             bool* owned) {
   *owned = false;
+  *records = nullptr;
   KavelRTItem* target = c->chunk->Item;
   rtbackend_info* backend = target->Backend;
   const bool same_item = s.database == target->DatabaseHandle && s.note == target->Handle &&
                          s.item_name && target->FieldName && CompareAsciiNoCase(s.item_name, target->FieldName) == 0;
   if (same_item) {
-    if (!backend->records) backend->records = LoadRichTextRecords(target, nullptr, int(backend->empty_text), 0, nullptr);
-    return backend->records;
+    if (!backend->records && target->Handle && *target->FieldName) {
+      rtbody_info* list = LoadRichTextRecords(target, nullptr, int(backend->empty_text), 0, nullptr);
+      if (LoadFellShort(list)) {
+        if (list) ReleaseRecordList(c->session, list);
+        return kStatusOutOfMemory;
+      }
+      backend->records = list;
+    }
+    *records = backend->records;
+    return 0;
   }
-  if (!s.note || !s.item_name) return nullptr;
+  if (!s.note || !s.item_name || !*s.item_name) return 0;
   rtbody_info* list = LoadRichTextRecords(target, nullptr, int(backend->empty_text), s.note, s.item_name);
-  *owned = list != nullptr;
-  return list;
+  if (LoadFellShort(list)) {
+    if (list) ReleaseRecordList(c->session, list);
+    return kStatusOutOfMemory;
+  }
+  *records = list;
+  *owned = true;
+  return 0;
 }
 
 bool OpensWithParagraph(uint16_t code) {
@@ -95,7 +118,8 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
 
 [[nodiscard]] plat::STATUS CopyFromSource(rtaction_info* c, const CopySource& source) {
   bool owned = false;
-  rtbody_info* list = OpenSourceRecords(c, source, &owned);
+  rtbody_info* list = nullptr;
+  if (plat::STATUS status = OpenSourceRecords(c, source, &list, &owned)) return status;
   plat::STATUS status = WriteLeadingParagraph(c, list ? list->first_record : nullptr);
   if (!status && list) status = CopyRecords(c, list);
   if (owned) ReleaseRecordList(c->session, list);

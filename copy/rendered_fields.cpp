@@ -146,8 +146,12 @@ void MarkChoices(const uint8_t* list, uint32_t list_length, uint8_t* marks, cons
   }
 }
 
-// The keyword record's head and marks for n choices, the list behind them.
-void LayOutKeywords(Rendering& r, uint16_t n, const uint8_t* list, uint32_t list_length, uint32_t length) {
+// The keyword record's head and marks for n choices, the list behind them;
+// 1033 for a record longer than one record may be (its length word would
+// not hold it).
+[[nodiscard]] plat::STATUS LayOutKeywords(Rendering& r, uint16_t n, const uint8_t* list, uint32_t list_length,
+                                          uint32_t length) {
+  if (length > kLongestConvertible) return kStatusBufferTooSmall;
   r.keywords.assign(length > kKeywordMarks + n + list_length ? length : kKeywordMarks + n + list_length, 0);
   uint8_t* k = r.keywords.data();
   WriteWord(k, kSigKeywordChoices);
@@ -157,6 +161,7 @@ void LayOutKeywords(Rendering& r, uint16_t n, const uint8_t* list, uint32_t list
   WriteWord(k + kKeywordFlags, KeywordFlags(r));
   std::memcpy(k + kKeywordMarks + n, list, list_length);
   MarkChoices(list, list_length, k + kKeywordMarks, r);
+  return 0;
 }
 
 // The choices the field's keyword formula computes on the document; a
@@ -173,18 +178,18 @@ void LayOutKeywords(Rendering& r, uint16_t n, const uint8_t* list, uint32_t list
   const auto* value = static_cast<const uint8_t*>(result.value ? plat::MemLock(result.value) : nullptr);
   if (value && result.type == plat::TYPE_TEXT_LIST && !result.is_error && result.length >= 4) {
     const uint16_t n = ReadWord(value + 2);
-    LayOutKeywords(r, n, value + 2, result.length - 2, result.length + n + 10);
+    status = LayOutKeywords(r, n, value + 2, result.length - 2, result.length + n + 10);
   } else {
     std::vector<uint8_t> one(4 + ValueLength(r));
     WriteWord(one.data(), 1);
     WriteWord(one.data() + 2, ValueLength(r));
     std::memcpy(one.data() + 4, ValueText(r), ValueLength(r));
-    LayOutKeywords(r, 1, one.data(), uint32_t(one.size()), ValueLength(r) + 17u);
-    r.keywords[kKeywordMarks] = '1';
+    status = LayOutKeywords(r, 1, one.data(), uint32_t(one.size()), ValueLength(r) + 17u);
+    if (!status) r.keywords[kKeywordMarks] = '1';
   }
   if (value) plat::MemUnlock(result.value);
   if (result.value) plat::MemFree(result.value);
-  return 0;
+  return status;
 }
 
 [[nodiscard]] plat::STATUS WriteKeywordList(Rendering& r) {
@@ -196,10 +201,10 @@ void LayOutKeywords(Rendering& r, uint16_t n, const uint8_t* list, uint32_t list
   if (at + list_length > field->record_length || list_length < 2) return kStatusBadStructure;
   const uint8_t* list = field->data + at;
   const uint16_t n = ReadWord(list);
-  if (n) LayOutKeywords(r, n, list, list_length, n + list_length + 14);
-  else if (plat::STATUS status = ComputedKeywords(r, list + 2, list_length - 2)) return status;
+  const plat::STATUS laid = n ? LayOutKeywords(r, n, list, list_length, n + list_length + 14u)
+                              : ComputedKeywords(r, list + 2, list_length - 2);
+  if (laid) return laid;
   const uint32_t length = ReadWord(r.keywords.data() + kRecordLengthField);
-  if (length > kLongestConvertible) return kStatusBufferTooSmall;
   r.keywords.resize(length + (length & 1), 0);
   ClearValueText(r);
   return AppendCDRecord(r.keywords.data(), kSigKeywordChoices, length + (length & 1), &r.c->writer);

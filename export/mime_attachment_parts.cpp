@@ -42,14 +42,9 @@ std::string Utf8(RAZAviZiredod* session, const std::string& text) {
 // A name a quoted parameter cannot carry unchanged (a quote, a backslash or
 // a control character) goes as an encoded word like a non-ASCII one, so a
 // document's name can neither end the parameter nor add a header line.
-bool QuotedSafe(const std::string& text) {
-  for (unsigned char c : text)
-    if (c == '"' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-  return true;
-}
-
 void SetEncoding(attachment_names& n) {
-  n.encode = n.a8 != n.a || n.d8 != n.d || !QuotedSafe(n.a8) || !QuotedSafe(n.d8);
+  constexpr std::string_view kQuoted = "\"\\";
+  n.encode = n.a8 != n.a || n.d8 != n.d || !CarriedAsItStands(n.a8, kQuoted) || !CarriedAsItStands(n.d8, kQuoted);
 }
 
 std::string Word(const mime_export& x, const std::string& text, bool encode) {

@@ -185,6 +185,10 @@ void WriteMimeHeaders(mime_export& x);
 // A document item's text as one header line's value: every line break
 // inside becomes a blank, so the text cannot add header lines.
 std::string HeaderSafe(std::string_view text);
+// True when a name can stand as it is inside a header's delimited value: it
+// holds no control character (which would end the line and start another)
+// and none of the `delimiters` that would end the value early.
+bool CarriedAsItStands(std::string_view text, std::string_view delimiters);
 // UTF-8 text as one unbroken encoded word "=?UTF-8?B?...?=".
 std::string MimeHeaderWord(RAZAviZiredod* session, std::string_view utf8);
 // A header's UTF-8 text with every run of words that is not plain ASCII as

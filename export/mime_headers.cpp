@@ -545,6 +545,14 @@ std::string HeaderSafe(std::string_view text) {
   return safe;
 }
 
+bool CarriedAsItStands(std::string_view text, std::string_view delimiters) {
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || delimiters.find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 void WriteMimeHeaders(mime_export& x) {
   const bool json = false;
   const bool mail = !x.no_mail_headers;

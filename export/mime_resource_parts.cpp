@@ -177,14 +177,6 @@ std::string ResourceBase64(const mime_export& x, const resource_picture& p) {
   return base64;
 }
 
-// A name a header line carries as it stands: a control character (a line
-// break from a document's formula, say) would end the line and start another.
-bool ContentIdSafe(const std::string& name) {
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '>') return false;
-  return true;
-}
-
 uint32_t Room(const mime_export& x) { return x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0; }
 
 }  // namespace
@@ -196,7 +188,7 @@ bool IsResourceSignature(uint16_t s) {
 void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r) {
   const resource_picture picture = ResourcePicture(x, r);
   const std::string& name = picture.name;
-  if (name.empty() || !ContentIdSafe(name)) return;
+  if (name.empty() || !CarriedAsItStands(name, ">")) return;  // a Content-ID between "<" and ">"
   const char* subtype = SubtypeOf(name);
   if (!subtype) return;
   for (const std::string& written : x.written_resources)

@@ -120,7 +120,9 @@ char* KavelRTItem::GetJSON(const char* item_list, const char* properties) {
     if (!block) return nullptr;
     const uint16_t length = properties ? static_cast<uint16_t>(strnlen(properties, 0xFFFF)) : 0;
     collection->GenerateJSON("XHTML", list, nullptr, properties ? properties : "", length, block, nullptr, nullptr);
-    if (!*block) {
+    // A run that failed may have stopped halfway: its text is no answer.
+    if (collection->Status) Status = collection->Status;
+    if (Status || !*block) {
       Session->KavelDeallocPtr(block);
       return nullptr;
     }

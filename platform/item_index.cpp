@@ -1,6 +1,7 @@
 // Finding a note's items by name and by serial. Small notes are walked;
 // larger ones keep an index (ItemIndex) so that a note of many items is
 // filled and read in time that grows with its items, not with their square.
+#include <algorithm>
 #include <cassert>
 #include <string_view>
 
@@ -82,11 +83,15 @@ bool Current(const Note& note, size_t items_described) {
 }  // namespace
 
 size_t FindByName(const Note& note, std::string_view name, size_t from) {
-  if (!Indexed(note)) {
-    for (size_t i = from; i < note.items.size(); ++i)
-      if (SameName(note.items[i].name, name)) return i;
-    return std::string_view::npos;
-  }
+  // The items of one name mostly stand together (a long value is stored as
+  // a run of items of its name) and are asked for in order: a short walk
+  // from `from` finds them at once, where the index would visit every item
+  // of the name to find the first.
+  const size_t end = note.items.size();
+  const size_t walked = Indexed(note) ? std::min(end, from + kIndexFrom) : end;
+  for (size_t i = from; i < walked; ++i)
+    if (SameName(note.items[i].name, name)) return i;
+  if (walked == end) return std::string_view::npos;
   size_t first = std::string_view::npos;
   ProbeSlots(note.index, name, [&](size_t slot) {
     const size_t at = PositionOf(note, note.index.slots[slot]);

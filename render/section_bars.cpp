@@ -147,8 +147,9 @@ void ComputeTexts(render_info* c, section_bar* b) {
 std::string DisplayMarkup(const render_info* c, const section_bar& b, const std::string& title) {
   if (!b.hidden_when_expanded) return title;
   const bool shown = !b.expanded || (c->OptionFlagsF & PseudoJavaScript);
-  return Format("<span style=\"display:%s;\" id=\"sctnt%dc\">%s</span>", shown ? "inline" : "none",
-                b.n, title.c_str());
+  // The title is joined, not formatted: it may be longer than a format's room.
+  return Format("<span style=\"display:%s;\" id=\"sctnt%dc\">", shown ? "inline" : "none", b.n) + title +
+         "</span>";
 }
 
 void Put(render_info* c, const std::string& text) { AppendOutputString(c, kMainOutput, text.c_str()); }

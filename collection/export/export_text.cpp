@@ -9,6 +9,8 @@
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "collection/export/export_text.h"
+#include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/timedate.h"
 #include "session/session.h"
 
@@ -23,14 +25,17 @@ uint16_t SendCacheToActOnText(KavelCollection* collection, const char* cache_nam
   return 0;
 }
 
-void EscapeXMLString(char* text, uint16_t capacity) {
-  if (!text || !*text || capacity == 0) return;
+uint16_t EscapeXMLString(char* text, uint16_t capacity) {
+  if (!text || !*text || capacity == 0) return 0;
   if (capacity <= 6) {
     text[0] = '\0';
-    return;
+    return 0;
   }
-  std::unique_ptr<char[]> work(new (std::nothrow) char[capacity]);
-  if (!work) return;
+  std::unique_ptr<char[]> work(plat::AllocationAllowed() ? new (std::nothrow) char[capacity] : nullptr);
+  if (!work) {
+    text[0] = '\0';
+    return kStatusOutOfMemory;
+  }
   size_t used = 0;
   for (const char* p = text; *p && used < static_cast<size_t>(capacity - 6); ++p) {
     const char* entity = nullptr;
@@ -52,6 +57,7 @@ void EscapeXMLString(char* text, uint16_t capacity) {
   }
   std::memcpy(text, work.get(), used);
   text[used] = '\0';
+  return 0;
 }
 
 void ReplaceXMLControls(char* text, size_t length) {

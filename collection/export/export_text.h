@@ -15,8 +15,9 @@ class RAZAviZiredod;
 uint16_t SendCacheToActOnText(KavelCollection* collection, const char* cache_name, int* sent);
 // Escapes '"', '&', ''', '<' and '>' in place and replaces the C0
 // controls that XML does not hold; the result ends before the capacity
-// less 6.
-void EscapeXMLString(char* text, uint16_t capacity);
+// less 6. 0, or 263 when its work block cannot be had: the text is then
+// emptied, never left unescaped.
+[[nodiscard]] uint16_t EscapeXMLString(char* text, uint16_t capacity);
 // XML 1.0 holds no C0 control but tab, line feed and carriage return, not
 // even as a character reference: such a byte of a value is written as "?".
 constexpr char kXMLControlStandIn = '?';

@@ -9,6 +9,7 @@
 #include "format/statuses.h"
 #include "html/parser/parser.h"
 #include "platform/memory.h"
+#include "platform/status.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
@@ -23,10 +24,8 @@ std::string Trim(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
-char* Copy(RAZAviZiredod* session, const std::string& text) {
-  if (text.empty()) return nullptr;
-  return KavelAllocateString(session, __LINE__, __FILE__, text.c_str(), 0);
-}
+// A text of the bracket is kept only when it is not empty.
+char* Copy(entry_copies& copies, const std::string& text) { return text.empty() ? nullptr : CopyText(copies, text); }
 
 // The closing "]" of a bracket text: the first "]" followed by "{", "," or the end.
 size_t ClosingBracket(const std::string& text) {
@@ -38,21 +37,21 @@ size_t ClosingBracket(const std::string& text) {
 
 // Markers and argument; returns the part of the bracket text that holds the
 // chunk definition and properties.
-std::string ReadMarkersAndArgument(RAZAviZiredod* session, const std::string& bracket, iter_item& item) {
+std::string ReadMarkersAndArgument(entry_copies& copies, const std::string& bracket, iter_item& item) {
   const size_t colon = bracket.find(':');
   const size_t first_gt = bracket.find('>');
   if (colon != std::string::npos && (first_gt == std::string::npos || first_gt > colon)) {
-    item.argument = Copy(session, bracket.substr(colon + 1));
+    item.argument = Copy(copies, bracket.substr(colon + 1));
     return bracket.substr(0, colon);
   }
   if (first_gt != std::string::npos && first_gt + 1 < bracket.size()) {
     const size_t second_gt = bracket.find('>', first_gt + 1);
-    item.start_marker = Copy(session, bracket.substr(first_gt + 1, (second_gt == std::string::npos ? bracket.size() : second_gt) - first_gt - 1));
+    item.start_marker = Copy(copies, bracket.substr(first_gt + 1, (second_gt == std::string::npos ? bracket.size() : second_gt) - first_gt - 1));
     if (second_gt != std::string::npos) {
       const size_t lt = bracket.find('<', second_gt + 1);
       if (lt != std::string::npos && lt + 1 < bracket.size()) {
         const size_t lt2 = bracket.find('<', lt + 1);
-        item.end_marker = Copy(session, bracket.substr(lt + 1, (lt2 == std::string::npos ? bracket.size() : lt2) - lt - 1));
+        item.end_marker = Copy(copies, bracket.substr(lt + 1, (lt2 == std::string::npos ? bracket.size() : lt2) - lt - 1));
       }
     }
     return bracket.substr(0, first_gt);
@@ -75,7 +74,7 @@ size_t PropertyMarker(const std::string& part, entry_source source) {
 }
 
 // Up to five further properties, each with its "%" or "$". 0 or 257.
-uint16_t ReadMoreProperties(RAZAviZiredod* session, const std::string& rest, entry_source source, iter_item& item) {
+uint16_t ReadMoreProperties(entry_copies& copies, const std::string& rest, entry_source source, iter_item& item) {
   size_t at = 0;
   for (int k = 0; k < 5 && at < rest.size(); ++k) {
     while (at < rest.size() && rest[at] == ' ') ++at;
@@ -83,15 +82,15 @@ uint16_t ReadMoreProperties(RAZAviZiredod* session, const std::string& rest, ent
     if (rest[at] != '%' && rest[at] != '$') return source == entry_source::text_list ? kStatusBadInput : 0;
     size_t end = rest.find_first_of(";]=", at);
     if (end == std::string::npos) end = rest.size();
-    item.more_properties[k] = Copy(session, Trim(rest.substr(at, end - at)));
+    item.more_properties[k] = Copy(copies, Trim(rest.substr(at, end - at)));
     if (!(item.flags & (kItemArray | kItemObject))) item.flags |= kItemObject;
     at = end + 1;
   }
   return 0;
 }
 
-uint16_t ReadBracket(RAZAviZiredod* session, const std::string& bracket, entry_source source, iter_item& item) {
-  const std::string part = ReadMarkersAndArgument(session, bracket, item);
+uint16_t ReadBracket(entry_copies& copies, const std::string& bracket, entry_source source, iter_item& item) {
+  const std::string part = ReadMarkersAndArgument(copies, bracket, item);
   const size_t marker = PropertyMarker(part, source);
   std::string definition = Trim(part.substr(0, marker == std::string::npos ? part.size() : marker));
   if (marker != std::string::npos) {
@@ -111,12 +110,12 @@ uint16_t ReadBracket(RAZAviZiredod* session, const std::string& bracket, entry_s
     } else {
       item.flags |= kItemProperty | (kind == '%' ? static_cast<uint32_t>(kItemPropertyNumber) : 0u);
     }
-    item.property = Copy(session, property);
+    item.property = Copy(copies, property);
     item.flags |= kItemKindKnown | kItemRichText;
-    if (uint16_t status = ReadMoreProperties(session, rest, source, item)) return status;
+    if (uint16_t status = ReadMoreProperties(copies, rest, source, item)) return status;
   }
   if (!definition.empty()) {
-    item.chunk_definition = Copy(session, definition);
+    item.chunk_definition = Copy(copies, definition);
     item.flags |= kItemChunkDefinition | kItemKindKnown | kItemRichText;
   }
   return 0;
@@ -126,43 +125,52 @@ double NumberAt(const char* text) { return text && *text ? std::strtod(text, nul
 
 }  // namespace
 
-uint16_t ReadFormulaEntry(RAZAviZiredod* session, const std::string& formula, int number, iter_item& item) {
+char* CopyText(entry_copies& copies, const std::string& text) {
+  char* copy = KavelAllocateString(copies.session, __LINE__, __FILE__, text.c_str(), 0);
+  if (!copy) copies.failed = true;
+  return copy;
+}
+
+void ReadFormulaEntry(entry_copies& copies, const std::string& formula, int number, iter_item& item) {
   char numbered[24];
   snprintf(numbered, sizeof numbered, "Formula%d", number);
   if (FindNoCase(formula.c_str(), "@ChunkStr(") || FindNoCase(formula.c_str(), "@ChunkNum(")) {
-    item.name = Copy(session, formula);
+    item.name = Copy(copies, formula);
     item.flags |= kItemChunkFormula;
-    return 0;
+    return;
   }
-  if (!StartFormulaComputation(formula, item)) return 0;  // it still counts, with no name and no computation
-  item.name = Copy(session, numbered);
-  return item.name ? 0 : kStatusOutOfMemory;
+  if (!StartFormulaComputation(copies, formula, item)) return;  // it still counts, with no name and no computation
+  item.name = Copy(copies, numbered);
 }
 
-bool StartFormulaComputation(const std::string& formula, iter_item& item) {
+bool StartFormulaComputation(entry_copies& copies, const std::string& formula, iter_item& item) {
   plat::DHANDLE compiled = 0;
   uint32_t length = 0;
-  if (plat::FormulaCompile(formula.c_str(), static_cast<uint32_t>(formula.size()), &compiled, &length) != 0)
+  const plat::STATUS compile = plat::FormulaCompile(formula.c_str(), static_cast<uint32_t>(formula.size()), &compiled, &length);
+  if (compile != 0) {
+    if (compile == plat::ERR_NO_MEMORY) copies.failed = true;
     return false;
+  }
   const void* bytes = plat::MemLock(compiled);
   plat::FORMULAHANDLE compute = 0;
   const plat::STATUS started = plat::FormulaComputeStart(bytes, length, &compute);
   plat::MemUnlock(compiled);
   plat::MemFree(compiled);
+  if (started == plat::ERR_NO_MEMORY) copies.failed = true;
   if (started != 0) return false;
   item.compute = compute;
   return true;
 }
 
-uint16_t ReadItemEntry(RAZAviZiredod* session, const std::string& text, entry_source source, iter_item& item) {
+uint16_t ReadItemEntry(entry_copies& copies, const std::string& text, entry_source source, iter_item& item) {
   const size_t open = text.find('[');
   std::string name = text.substr(0, open);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  item.name = Copy(session, name);
+  item.name = Copy(copies, name);
   if (open == std::string::npos) return 0;
   std::string bracket = text.substr(open + 1);
   bracket = bracket.substr(0, ClosingBracket(bracket));
-  return ReadBracket(session, bracket, source, item);
+  return ReadBracket(copies, bracket, source, item);
 }
 
 void ReadRange(const char* after_letter, const char* options, iter_item& item) {

@@ -88,6 +88,7 @@ uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, co
                                uint16_t end, uint16_t format, uint16_t* count, iter_item* entries) {
   if (!session || !note || !prefix || !*prefix || std::strlen(prefix) > 8 || !count || !entries)
     return kStatusBadArgument;
+  entry_copies copies{session};
   uint16_t n = 0;
   for (uint16_t number = first; number < kItemListMax && number < end; ++number) {
     const std::string name = ReadTrimmed(note, prefix, number, "Name", 63);
@@ -105,31 +106,32 @@ uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, co
     item.max_length = (length == 0 || length > kItemValueMax) ? kItemValueMax : static_cast<uint32_t>(length);
     std::string output = name;
     if (CompareAsciiNoCase(type.c_str(), "Literal") == 0) {
-      item.name = KavelAllocateString(session, __LINE__, __FILE__, name.c_str(), 0);
-      item.argument = KavelAllocateString(session, __LINE__, __FILE__, text.c_str(), 0);
+      item.name = CopyText(copies, name);
+      item.argument = CopyText(copies, text);
     } else if ((text[0] == '#' || text[0] == '!') && text.size() > 1) {
-      item.name = KavelAllocateString(session, __LINE__, __FILE__, text.c_str(), 0);
+      item.name = CopyText(copies, text);
       item.flags |= kItemSpecial;
     } else if (MarksFormula(text)) {
       // No chunk formulas here: every formula is compiled, and one that
-      // does not compile uses up its number without an entry.
-      if (!StartFormulaComputation(text, item)) continue;
-      item.name = KavelAllocateString(session, __LINE__, __FILE__, name.c_str(), 0);
-      if (!item.name) {
-        for (uint16_t i = 0; i <= n; ++i) FreeItemEntry(session, entries[i]);
-        return kStatusOutOfMemory;
-      }
+      // does not compile uses up its number without an entry (memory that
+      // ran out fails the list below).
+      if (!StartFormulaComputation(copies, text, item) && !copies.failed) continue;
+      item.name = CopyText(copies, name);
     } else {
       const std::string source = name.rfind("$$", 0) == 0 ? text : name;
       const size_t open = text.find('[');
       const std::string entry = open == std::string::npos ? source : source.substr(0, source.find('[')) + text.substr(open);
-      (void)ReadItemEntry(session, entry, entry_source::definition_note, item);  // always 0 for a definition note: a further property without its mark ends the reading
+      (void)ReadItemEntry(copies, entry, entry_source::definition_note, item);  // always 0 for a definition note: a further property without its mark ends the reading
       output = text;
     }
     ReadTypeWord(type, item);
     output = SafeOutputName(output, format);
     if (!output.empty() && (!item.name || output != item.name))
-      item.output_name = KavelAllocateString(session, __LINE__, __FILE__, output.c_str(), 0);
+      item.output_name = CopyText(copies, output);
+    if (copies.failed) {
+      for (uint16_t i = 0; i <= n; ++i) FreeItemEntry(session, entries[i]);
+      return kStatusOutOfMemory;
+    }
     ++n;
   }
   *count = n;

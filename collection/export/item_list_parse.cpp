@@ -144,14 +144,14 @@ bool ClashesWithEarlier(RAZAviZiredod* session, const iter_item* entries, uint16
 }
 
 // "/" splits an output name into its group and name (JSON and XML).
-std::string SplitGroup(RAZAviZiredod* session, uint16_t format, std::string name, iter_item& item) {
+std::string SplitGroup(entry_copies& copies, uint16_t format, std::string name, iter_item& item) {
   size_t slash = name.rfind('/');
   if (slash == std::string::npos) return name;
   std::string group = name.substr(0, slash);
   size_t inner = group.rfind('/');
   if (inner != std::string::npos) group = group.substr(inner + 1);
   MakeOutputNameSafe(group.data(), format);
-  item.group = KavelAllocateString(session, __LINE__, __FILE__, group.c_str(), 0);
+  item.group = CopyText(copies, group);
   return name.substr(slash + 1);
 }
 
@@ -163,6 +163,7 @@ uint16_t ParseItemList(RAZAviZiredod* session, uint16_t format, const char* text
   std::string list;
   for (const char* p = text; *p; ++p)
     if (static_cast<unsigned char>(*p) >= 32) list.push_back(*p);
+  entry_copies copies{session};
   uint16_t n = 0;
   size_t at = 0;
   uint16_t status = 0;
@@ -191,26 +192,29 @@ uint16_t ParseItemList(RAZAviZiredod* session, uint16_t format, const char* text
     }
     std::string output;
     if (kind == entry_kind::special) {
-      item.name = KavelAllocateString(session, __LINE__, __FILE__, TrimmedRight(scan.text).c_str(), 0);
+      item.name = CopyText(copies, TrimmedRight(scan.text));
       item.flags |= kItemSpecial;
       output = scan.rename.empty() ? TrimmedRight(scan.text) : scan.rename;
     } else if (kind == entry_kind::formula) {
-      status = ReadFormulaEntry(session, TrimmedRight(scan.text), n + 1, item);
-      if (status) break;
+      ReadFormulaEntry(copies, TrimmedRight(scan.text), n + 1, item);
       char numbered[24];
       snprintf(numbered, sizeof numbered, "Formula%d", n + 1);
       output = scan.rename.empty() ? std::string(numbered) : scan.rename;
     } else {
-      status = ReadItemEntry(session, TrimmedRight(scan.text), entry_source::text_list, item);
+      status = ReadItemEntry(copies, TrimmedRight(scan.text), entry_source::text_list, item);
       if (status) break;
       if (item.name && item.name[0] == '$' && system_fields) *system_fields = 1;
       output = scan.rename.empty() ? TrimmedRight(scan.text) : scan.rename;
     }
     if (!output.empty()) {
-      if (format & (kExportJSON | kExportXML)) output = SplitGroup(session, format, output, item);
+      if (format & (kExportJSON | kExportXML)) output = SplitGroup(copies, format, output, item);
       output = SafeOutputName(output, format);
       if (!item.name || output != item.name)
-        item.output_name = KavelAllocateString(session, __LINE__, __FILE__, output.c_str(), 0);
+        item.output_name = CopyText(copies, output);
+    }
+    if (copies.failed) {
+      status = kStatusOutOfMemory;
+      break;
     }
     if ((format & kExportJSON) && ClashesWithEarlier(session, entries, n, item)) {
       FreeItemEntry(session, item);

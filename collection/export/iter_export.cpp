@@ -120,9 +120,14 @@ bool FillItemLists(iter_run& run, const char* item_list, const char* linked_item
   if (run.definition_note) {
     const struct { const char* prefix; iter_itemlist* list; } kLists[] = {
         {"Main", &lists.Main}, {"Prnt", &lists.Prnt}, {"Resp", &lists.Resp}, {"Link", &lists.Link}};
+    // The lists of a definition note are taken as they come, but one that
+    // memory ran out for would leave its columns out: the run ends.
     for (const auto& one : kLists)
-      (void)ParseItemListFromNote(run.session, run.definition_note, one.prefix, 1, 20, run.format, &one.list->count,  // the lists of a definition note are taken as they come
-                                  one.list->items);
+      if (ParseItemListFromNote(run.session, run.definition_note, one.prefix, 1, 20, run.format, &one.list->count,
+                                one.list->items) == kStatusOutOfMemory) {
+        run.collection->Status = kStatusOutOfMemory;
+        return false;
+      }
     return true;
   }
   if (item_list && item_list[0] && std::strcmp(item_list, "*") != 0) {
@@ -165,7 +170,14 @@ bool Prescan(iter_run& run) {
     ++run.checked;
     const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
     plat::NOTEHANDLE note = 0;
-    if (db && plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) == 0) {
+    const plat::STATUS opened = db ? plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) : plat::STATUS{plat::ERR_INVALID_HANDLE};
+    if (opened == plat::ERR_NO_MEMORY) {
+      // Not a note that cannot be opened: its items would be left out.
+      c->Status = kStatusOutOfMemory;
+      CloseLogWith(run, nullptr);
+      return false;
+    }
+    if (opened == 0) {
       const kavel_collection* first = c->FirstNode;
       if (!HasFormRestriction(first) || FormMatches(note, first->Iterator()->form)) {
         // A name list that could not take a name would leave its column out: the run ends.
@@ -298,7 +310,11 @@ loop_end DocumentLoop(iter_run& run) {
     plat::TimeNow(&run.record_start);
     const uint32_t flags = (run.include_responses ? static_cast<uint32_t>(plat::OPEN_RESPONSE_IDTABLE) : 0u);
     const plat::STATUS opened = plat::NoteOpenByUNID(db, &unid, flags, &run.note);
-    if (opened != 0) {
+    if (opened == plat::ERR_NO_MEMORY) {
+      // Not a document that cannot be opened: the export would go on without it.
+      run.note = 0;
+      c->Error = kStatusOutOfMemory;
+    } else if (opened != 0) {
       run.note = 0;
       if (run.debug > 2) {
         char text[33] = {};

@@ -114,9 +114,9 @@ void WriteRSSChannelElements(iter_run& run, const char* extra) {
     std::snprintf(url, sizeof url, "notes:///%08X%08X", info.replica_id.Innards[1], info.replica_id.Innards[0]);
     link = url;
   }
-  const std::string escaped = XMLEscaped(title);
+  const std::string escaped = XMLEscaped(run, title);
   if (!std::strstr(extra, "<title")) AppendFormat(run, "<title>%s</title>\n", escaped.c_str());
-  if (!std::strstr(extra, "<link") && !link.empty()) AppendFormat(run, "<link>%s</link>\n", XMLEscaped(link).c_str());
+  if (!std::strstr(extra, "<link") && !link.empty()) AppendFormat(run, "<link>%s</link>\n", XMLEscaped(run, link).c_str());
   if (!std::strstr(extra, "<description")) AppendFormat(run, "<description>%s</description>\n", escaped.c_str());
 }
 

@@ -214,6 +214,12 @@ void CloseRunFile(iter_run& run, run_file_close how) {
   run.part_file.clear();
 }
 
+void FailRunForMemory(iter_run& run) {
+  KavelCollection* c = run.collection;
+  c->Error = kStatusOutOfMemory;
+  if (!c->Status) c->Status = kStatusOutOfMemory;
+}
+
 void FlushOutput(iter_run& run) {
   if (run.file && run.used) {
     WriteBuffer(run);

@@ -117,7 +117,7 @@ void WriteXMLStartTag(iter_run& run, const record_meta& meta) {
     AppendFormat(run, " noteid=\"%lX\"", static_cast<unsigned long>(meta.note_id));
     if (meta.created[0]) AppendFormat(run, " created=\"%s\"", meta.created);
     if (meta.modified[0]) AppendFormat(run, " modified=\"%s\"", meta.modified);
-    AppendFormat(run, " form=\"%s\"", XMLEscaped(ItemText(run, "Form", 256)).c_str());
+    AppendFormat(run, " form=\"%s\"", XMLEscaped(run, ItemText(run, "Form", 256)).c_str());
   }
   if (run.include_parent_unid) AppendFormat(run, " parentunid=\"%s\"", meta.parent);
   // A chunk row carries DocExtra= inside its tag, before the chunk's own
@@ -127,7 +127,7 @@ void WriteXMLStartTag(iter_run& run, const record_meta& meta) {
   if (has_extra && run.chunk_row) Append(run, extra);
   Append(run, run.tag_extra.c_str(), run.tag_extra.size());
   Append(run, ">\n");
-  if (LinkWritten(run)) AppendFormat(run, "<linkpath>%s</linkpath>\n", XMLEscaped(RowLinkText(run)).c_str());
+  if (LinkWritten(run)) AppendFormat(run, "<linkpath>%s</linkpath>\n", XMLEscaped(run, RowLinkText(run)).c_str());
   if (has_extra && !run.chunk_row) Append(run, extra);
 }
 
@@ -217,10 +217,11 @@ std::string HTMLEscaped(const iter_run& run, const std::string& text) {
   return out;
 }
 
-std::string XMLEscaped(const std::string& text) {
+std::string XMLEscaped(iter_run& run, const std::string& text) {
   std::string out(text.size() * 6 + 8, '\0');
   std::memcpy(out.data(), text.data(), text.size());
-  EscapeXMLString(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
+  if (EscapeXMLString(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF))) != 0)
+    FailRunForMemory(run);
   out.resize(std::strlen(out.c_str()));
   return out;
 }

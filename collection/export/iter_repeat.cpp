@@ -273,7 +273,7 @@ void WriteAttachmentCells(iter_run& run, const std::string& name, uint32_t n, ui
 }
 
 void AttachmentTagExtra(iter_run& run, const std::string& name, uint32_t n, uint32_t count) {
-  run.tag_extra = " attname=\"" + XMLEscaped(name) + "\" attpos=\"" + std::to_string(n) + "\" attcount=\"" +
+  run.tag_extra = " attname=\"" + XMLEscaped(run, name) + "\" attpos=\"" + std::to_string(n) + "\" attcount=\"" +
                   std::to_string(count) + "\"";
 }
 
@@ -435,8 +435,8 @@ bool StartRow(iter_run& run, uint32_t n) {
       if (!DefineRowChunk(run, n)) return false;
       run.chunk_row = true;
       if (IsXML(run) && s.info)
-        run.tag_extra = " chunkrtfield=\"" + XMLEscaped(s.body) + "\" chunktarget=\"" +
-                        XMLEscaped(std::string(s.chunk) + " " + std::to_string(n)) + "\"";
+        run.tag_extra = " chunkrtfield=\"" + XMLEscaped(run, s.body) + "\" chunktarget=\"" +
+                        XMLEscaped(run, std::string(s.chunk) + " " + std::to_string(n)) + "\"";
       if (IsCSV(run)) WriteChunkInfo(run, n);
       break;
     }

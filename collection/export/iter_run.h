@@ -189,8 +189,12 @@ void Append(iter_run& run, const char* text, size_t length);
 void Append(iter_run& run, const char* text);
 void AppendFormat(iter_run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A text escaped for an XML attribute or element (JSONEscaped, of the
-// session's escapers, for a JSON string).
-std::string XMLEscaped(const std::string& text);
+// session's escapers, for a JSON string); empty, and the run failed, when
+// memory for the escaping cannot be had.
+std::string XMLEscaped(iter_run& run, const std::string& text);
+// Memory for a piece of the output ran out: the run fails with 263 (inside
+// a document it ends as interrupted) instead of writing a damaged text.
+void FailRunForMemory(iter_run& run);
 // A text of the Notes character set in the run's output character set (as
 // it is without one).
 std::string InOutputCharset(iter_run& run, const std::string& text);

@@ -25,7 +25,10 @@ void AppendEscaped(iter_run& run, const char* text, size_t length) {
     const size_t n = std::min(kEscapePiece, length - at);
     std::memcpy(area, text + at, n);
     area[n] = '\0';
-    EscapeXMLString(area, sizeof area);
+    if (EscapeXMLString(area, sizeof area) != 0) {
+      FailRunForMemory(run);
+      return;
+    }
     Append(run, area);
   }
 }

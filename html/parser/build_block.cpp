@@ -192,7 +192,8 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
         frame.flags &= ~kCheckStack;
         if (!HasModel(node, kModelMixed) && ScheduleInlineReplay(lexer, node) > 0) continue;
       }
-      frame.mode = kMixedContent;
+      // A dropped anchor leaves the white space after it as it found it.
+      if (!IsBareAnchor(node)) frame.mode = kMixedContent;
     } else {
       frame.flags |= kCheckStack;
       frame.mode = kIgnoreWhitespace;

@@ -154,7 +154,8 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
         frame.flags &= ~kCheckStack;
         if (ScheduleInlineReplay(lexer, node) > 0) continue;
       }
-      frame.mode = kMixedContent;
+      // A dropped anchor leaves the white space after it as it found it.
+      if (!IsBareAnchor(node)) frame.mode = kMixedContent;
     } else {
       frame.mode = kIgnoreWhitespace;
       frame.flags |= kCheckStack;

@@ -36,6 +36,9 @@ bool DropsUnknownElement(html_lexer* lexer, html_node* element, html_node* node)
 inline void HandBack(html_lexer* lexer) { PushBackToken(lexer); }
 // A text of exactly one space.
 bool IsSingleSpace(const html_lexer* lexer, const html_node* text);
+// An a start tag without attributes is neither link nor anchor: it is
+// dropped where it starts, and its content stands in its parent's place.
+inline bool IsBareAnchor(const html_node* node) { return node->tag && node->tag == g_tags.a && !node->attributes; }
 // A p end tag (or stray p) as a br and a second, implied br after it.
 void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node);
 // Retags an element node to br without a report (p in pre, dt and the like).

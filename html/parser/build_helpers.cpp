@@ -173,16 +173,21 @@ namespace {
 
 // In block content, a lone blank right after an element that is no inline
 // content (a block, or an area or param standing in the body) is no text to
-// a reader: the element leaves the content's white space ignored.
-bool BlankIgnoredAfter(const html_node* parent, const html_node* previous) {
-  return previous && (previous->type == StartTag || previous->type == SelfClosingTag) &&
-         !HasModel(previous, kModelInline) && !IsInlineNotField(parent);
+// a reader: the element leaves the content's white space ignored. So is a
+// blank that was all an inline element held, after an element that may hold
+// blocks (ins, del) in the body: the body reads on after it as after a block.
+bool BlankIgnoredAfter(const html_node* parent, const html_node* previous, bool all_it_held) {
+  if (!previous || (previous->type != StartTag && previous->type != SelfClosingTag) || IsInlineNotField(parent))
+    return false;
+  if (!HasModel(previous, kModelInline)) return true;
+  return all_it_held && HasModel(previous, kModelMixed) && parent->tag == g_tags.body;
 }
 
 }  // namespace
 
 void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text) {
   if (!text || text->type != TextNode || text->end <= text->start || lexer->text[text->start] != ' ') return;
+  const bool all_it_held = text->end == text->start + 1 && element->first_child == text && !text->next;
   ++text->start;
   html_node* parent = element->parent;
   const bool first_of_block = parent && parent->first_child == element && !IsInlineNotField(parent);
@@ -199,7 +204,7 @@ void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text) {
           LinkNodeAfter(previous, NewSpaceText(lexer));
         }
       }
-    } else if (!BlankIgnoredAfter(parent, previous)) {
+    } else if (!BlankIgnoredAfter(parent, previous, all_it_held)) {
       LinkNodeBefore(element, NewSpaceText(lexer));
     }
   }

@@ -131,7 +131,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     html_node* element = frame.element;
     frame.held = element->parent;
-    if (element->tag == g_tags.a && !element->attributes) {
+    if (IsBareAnchor(element)) {
       ReportElementProblem(lexer, element->parent, element, kDiscardingUnexpected);
       RemoveAndFreeNode(element);
       return Step::kFinished;

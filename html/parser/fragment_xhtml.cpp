@@ -102,9 +102,14 @@ void WrapRawText(std::string& xhtml, const char* element, const char* open, cons
 // out after printing.
 constexpr char kEndMark[] = "zqFragmentEndqz";
 
+// Where the fragment ends in a comment left open, the mark stood between
+// the comment's text and the hyphens that close it: a hyphen the text ends
+// with is written "=", as the printer writes one there.
 void CutEndMark(std::string& xhtml) {
   const size_t at = xhtml.rfind(kEndMark);
-  if (at != std::string::npos) xhtml.erase(at, sizeof kEndMark - 1);
+  if (at == std::string::npos) return;
+  xhtml.erase(at, sizeof kEndMark - 1);
+  if (at > 0 && xhtml[at - 1] == '-' && xhtml.compare(at, 3, "-->") == 0) xhtml[at - 1] = '=';
 }
 
 }  // namespace

@@ -412,9 +412,11 @@ html_node* ScanComment(html_lexer* lexer, int32_t c, int32_t* bad) {
     }
     ++*bad;
     if (g_parser_options.fix_bad_comments) lexer->text[lexer->buffer_length - 2] = '=';
+    // The pair's second hyphen: the character may take several bytes.
+    const uint32_t second_hyphen = lexer->buffer_length - 1;
     PutBufferChar(lexer, uint32_t(c));
     if (c == '-') continue;
-    lexer->text[lexer->buffer_length - 2] = '=';
+    lexer->text[second_hyphen] = '=';
     return nullptr;
   }
 }

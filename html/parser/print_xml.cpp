@@ -54,13 +54,14 @@ bool ReadsInlineContent(const html_node* node) { return node->tag && node->tag->
 
 // Text or an inline element among the children, or a text-like node in
 // content read as inline: a line end added between them would be a blank a
-// reader keeps.
-bool HoldsInlineContent(const html_node* node) {
+// reader keeps. A node printed as a comment is read back as one, and counts
+// as one.
+bool HoldsInlineContent(const html_lexer* lexer, const html_node* node) {
   const bool head = g_tags.head && node->tag == g_tags.head;  // its elements are no inline content
   const bool inline_content = ReadsInlineContent(node);
   for (const html_node* child = node->first_child; child; child = child->next) {
     if (child->type == TextNode) return true;
-    if (inline_content && IsTextLikeNode(child)) return true;
+    if (inline_content && IsTextLikeNode(child) && !PrintsAsXmlComment(lexer, child)) return true;
     if (head) continue;
     const bool element = child->type == StartTag || child->type == SelfClosingTag;
     if (element && (!child->tag || (child->tag->model & kModelInline))) return true;
@@ -87,6 +88,15 @@ void KeepLineEndAfterStartTag(html_output* out, html_lexer* lexer, const html_no
   const bool empty = PrintsAsEmpty(node);
   if (empty && !(g_tags.br && node->tag == g_tags.br)) return;
   if (TextBeginsWith(lexer, empty ? node->next : node->first_child, '\n')) WriteLineEndToSkip(out);
+}
+
+// A reader takes a line end right after a comment into the comment. In
+// content that keeps its white space, one is written after a comment that
+// took one, or before a text that begins with one, so that the text stays.
+void KeepLineEndAfterComment(html_output* out, html_lexer* lexer, const html_node* node) {
+  if (!PrintsAsXmlComment(lexer, node)) return;
+  if ((node->type == CommentNode && node->line_break) || TextBeginsWith(lexer, node->next, '\n'))
+    WriteLineEndToSkip(out);
 }
 
 // A reader takes one blank from each end of a textarea's text: a text
@@ -194,6 +204,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       } else {
         PrintNonElement(out, mode, indent, lexer, node);
       }
+      if (mode & kPrintPreformatted) KeepLineEndAfterComment(out, lexer, node);
     } else if (node->type == CommentNode) {
       EndOutputLineIfAny(out, indent);
       PrintComment(out, 0, lexer, node);
@@ -208,7 +219,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       } else {
         // An emptied list item holds the break it is printed with inline:
         // a line end beside it would be text that a reader keeps.
-        XmlFrame frame{node, indent, indent, mode, HoldsInlineContent(node) || ReadsBackAsDroppedItem(node), false,
+        XmlFrame frame{node, indent, indent, mode, HoldsInlineContent(lexer, node) || ReadsBackAsDroppedItem(node), false,
                        -1};
         EndOutputLineIfAny(out, indent);
         const bool keeps_white_space = KeepsXmlWhiteSpace(node);

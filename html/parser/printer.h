@@ -87,6 +87,9 @@ void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_no
 void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, const char* value, int32_t quote,
                          bool wrappable);
 int FollowsSpace(html_lexer* lexer, const html_node* node);
+// A node that XML output writes as a comment, or that is one: a reader
+// takes a line end right after it as part of it.
+bool PrintsAsXmlComment(const html_lexer* lexer, const html_node* node);
 // Whether the node is a text whose first byte is `c`.
 bool TextBeginsWith(const html_lexer* lexer, const html_node* node, char c);
 // The last text of a body, a cell or a list item ends in a blank (the

@@ -104,12 +104,23 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
 // reference. When an element follows that moves a blank beginning its
 // content in front of itself, the blank is printed there and read back
 // where it stood.
+bool IsEmptyText(const html_node* node) { return node->type == TextNode && node->end <= node->start; }
+
 bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
   if (!text || text->type != TextNode || text->end != text->start + 1 || !BeginsWithBlank(lexer, text)) return false;
   if (!text->parent || !text->parent->tag || text->parent->tag != g_tags.body || !ReadWhereBlanksAreSkipped(lexer, text))
     return false;
   const html_node* next = text->next;
+  while (next && IsEmptyText(next)) next = next->next;  // empty texts print as nothing
   return next && next->type == StartTag && next->first_child && HoistsLeadingBlank(next);
+}
+
+// The node before the element, past empty texts: a blank MovesBlankIntoNext
+// moves into the element stands there.
+const html_node* NodeBeforePastEmptyTexts(const html_node* element) {
+  const html_node* before = element->previous;
+  while (before && IsEmptyText(before)) before = before->previous;
+  return before;
 }
 
 }  // namespace
@@ -150,7 +161,7 @@ void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* l
   PrintAttributeList(out, indent, lexer, node);
   if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && PrintsAsEmpty(node)) AddLineText(" /");
   AddLineChar('>');
-  if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node->previous)) AddLineText("&#32;");
+  if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, NodeBeforePastEmptyTexts(node))) AddLineText("&#32;");
   // Inside inline content a line end between tags would be a blank.
   if (PrintsSelfClosed(node) || (mode & (kPrintPreformatted | kPrintInline))) return;
   if (LineReachesWrap(indent)) {
@@ -309,6 +320,20 @@ bool BeginsWithName(const html_lexer* lexer, const html_node* node) {
   return at == end || IsBlankChar(static_cast<uint8_t>(text[at]));
 }
 
+}  // namespace
+
+bool PrintsAsXmlComment(const html_lexer* lexer, const html_node* node) {
+  switch (node->type) {
+    case CommentNode: return true;
+    case MarkedSection: case AspBlock: case JsteBlock: return IsXmlOutput();
+    case PiNode: return !BeginsWithName(lexer, node);
+    case PhpBlock: return IsXmlOutput() && !BeginsWithName(lexer, node);
+    default: return false;
+  }
+}
+
+namespace {
+
 // Markup that an XML reader cannot take, written as the comment an HTML
 // reader keeps it in: the comment holds `mark` (the "?" of an instruction,
 // the "%" or "#" of a server block), the text, and `closing_mark`. A
@@ -353,6 +378,14 @@ void PrintOnLineOfItsOwn(html_output* out, int32_t indent, Print&& print) {
   EndOutputLineIfAny(out, 0);
 }
 
+// Markup that XML has no form for, as the comment an HTML reader keeps it
+// in: inline where it stands in inline content, else on a line of its own.
+void PrintAsXmlComment(html_output* out, bool inline_content, int32_t indent, html_lexer* lexer, html_node* node,
+                       char mark, char closing_mark) {
+  if (inline_content) return PrintTextAsComment(out, indent, lexer, node, mark, closing_mark);
+  PrintOnLineOfItsOwn(out, indent, [&] { PrintTextAsComment(out, 0, lexer, node, mark, closing_mark); });
+}
+
 // A server block in XML output. A PHP block is an instruction there; ASP
 // and JSTE code is none, and goes out as a comment.
 void PrintServerBlockAsXml(html_output* out, bool inline_content, int32_t indent, html_lexer* lexer,
@@ -363,8 +396,15 @@ void PrintServerBlockAsXml(html_output* out, bool inline_content, int32_t indent
     return;
   }
   const char mark = node->type == AspBlock ? '%' : '#';
-  if (inline_content) return PrintTextAsComment(out, indent, lexer, node, mark, mark);
-  PrintOnLineOfItsOwn(out, indent, [&] { PrintTextAsComment(out, 0, lexer, node, mark, mark); });
+  PrintAsXmlComment(out, inline_content, indent, lexer, node, mark, mark);
+}
+
+// A marked section in XML output: XML has none but the CDATA section, and
+// an HTML reader takes one for a comment of what stands between "<!" and
+// ">". So it goes out, brackets and all.
+void PrintMarkedSectionAsXml(html_output* out, bool inline_content, int32_t indent, html_lexer* lexer,
+                             html_node* node) {
+  PrintAsXmlComment(out, inline_content, indent, lexer, node, '[', ']');
 }
 
 }  // namespace
@@ -525,6 +565,12 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
   if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(lexer, node)) {
     for (int blank = BlanksTakenFromStart(node); blank >= 0; --blank) AddLineText("&#32;");
     ++start;
+  } else if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && node->previous &&
+             PrintsAsXmlComment(lexer, node->previous)) {
+    // No line is broken there: a reader takes a line end right after a
+    // comment into the comment.
+    AddLineChar(' ');
+    ++start;
   }
   PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);
   if (PrintedAsRead(mode)) return;
@@ -559,7 +605,10 @@ bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer*
       if (inline_content) PrintCDataText(out, indent, lexer, node);
       else PrintCDataNode(out, indent, lexer, node);
       return true;
-    case MarkedSection: PrintMarkedSection(out, indent, lexer, node); return true;
+    case MarkedSection:
+      if (IsXmlOutput()) PrintMarkedSectionAsXml(out, inline_content, indent, lexer, node);
+      else PrintMarkedSection(out, indent, lexer, node);
+      return true;
     case AspBlock: case JsteBlock: case PhpBlock:
       if (IsXmlOutput()) PrintServerBlockAsXml(out, inline_content, indent, lexer, node);
       else if (node->type == AspBlock) PrintAspBlock(out, indent, lexer, node);

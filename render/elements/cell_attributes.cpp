@@ -208,12 +208,14 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
       StyleAddFormat(c, "border:%dpx %s %s;", b.left, BorderStyle(cell).c_str(), BorderColour(pretable).c_str());
     return;
   }
-  if (c->OptionFlagsA & genopt::StandardFontTags)
+  if (c->OptionFlagsA & genopt::StandardFontTags) {
     OutFormat(c, " border=\"%d\"", b.left);
-  else if (b.left)
-    StyleAddFormat(c, "%sborder:%dpx solid black;", image.style.c_str(), b.left);
-  else
+  } else if (b.left) {
+    StyleAdd(c, image.style.c_str());  // a long picture URL does not fit a formatted line
+    StyleAddFormat(c, "border:%dpx solid black;", b.left);
+  } else {
     StyleAdd(c, "border:none;");
+  }
 }
 
 void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const cell_borders& b,

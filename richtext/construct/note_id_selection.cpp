@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
+#include "platform/alloc_hook.h"
 #include "platform/design.h"
 #include "platform/database.h"
 #include "platform/formula.h"
@@ -86,7 +87,7 @@ namespace {
 bool NewKeepList(SessionGlobals* g) {
   if (!g) return false;
   free(g->selected_note_ids);
-  g->selected_note_ids = static_cast<plat::NOTEID*>(malloc(kKeepListBytes));
+  g->selected_note_ids = plat::AllocationAllowed() ? static_cast<plat::NOTEID*>(malloc(kKeepListBytes)) : nullptr;
   g->selected_note_count = 0;
   return g->selected_note_ids != nullptr;
 }
@@ -97,11 +98,13 @@ void DropKeepList(SessionGlobals* g) {
   g->selected_note_count = 0;
 }
 
-void KeepTableIDs(SessionGlobals* g, plat::DHANDLE table) {
-  if (!NewKeepList(g)) return;
+// 263 when the list cannot be had.
+[[nodiscard]] plat::STATUS KeepTableIDs(SessionGlobals* g, plat::DHANDLE table) {
+  if (!NewKeepList(g)) return kStatusOutOfMemory;
   plat::NOTEID id = 0;
   for (bool first = true; g->selected_note_count < kKeepListMax && plat::IdScan(table, first, &id); first = false)
     g->selected_note_ids[g->selected_note_count++] = id;
+  return 0;
 }
 
 [[nodiscard]] plat::STATUS SearchMatchToIDTable(void* context, const plat::FormulaSearchMatch& match) {
@@ -200,7 +203,7 @@ void KeepTableIDs(SessionGlobals* g, plat::DHANDLE table) {
     status = RunSelectionFormula(session, db, selection, SearchMatchToIDTable, &table);
     SessionGlobals* g = session->Globals;
     if (!status && g) g->selected_note_count = 0;
-    if (!status && keep_list) KeepTableIDs(g, table);
+    if (!status && keep_list) status = KeepTableIDs(g, table);
   } else {
     status = SelectViewToTable(session, db, selection, key, table, keep_list);
   }

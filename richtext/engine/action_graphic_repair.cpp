@@ -106,6 +106,13 @@ double DisplayedPixels(const uint8_t* graphic, uint16_t value) {
   return pixels ? value : value * 96.0 / 1440.0;
 }
 
+// A natural side times the factor, cut to a whole number; a side larger
+// than the record's word can hold stays at the largest it holds.
+uint16_t ScaledSide(uint16_t natural, double factor) {
+  const double scaled = natural * factor;
+  return scaled >= 0xFFFF ? uint16_t(0xFFFF) : uint16_t(scaled);
+}
+
 bool NaturalSize(const cdrecord_info* next, uint16_t* width, uint16_t* height) {
   if (!next) return false;
   if (next->record_type == kSigImageHeader && next->record_length >= image_header::kHeight + 2) {
@@ -138,8 +145,8 @@ bool NaturalSize(const cdrecord_info* next, uint16_t* width, uint16_t* height) {
   double factor = 1.0;
   if (shown_width && !shown_height && width) factor = DisplayedPixels(graphic, shown_width) / width;
   if (shown_height && !shown_width && height) factor = DisplayedPixels(graphic, shown_height) / height;
-  WriteWord(graphic + graphic::kDestWidth, uint16_t(width * factor));
-  WriteWord(graphic + graphic::kDestHeight, uint16_t(height * factor));
+  WriteWord(graphic + graphic::kDestWidth, ScaledSide(width, factor));
+  WriteWord(graphic + graphic::kDestHeight, ScaledSide(height, factor));
   WriteWord(graphic + graphic::kResized, 1);
   graphic[graphic::kVersion] = graphic::kVersion2;
   graphic[graphic::kFlags] |= graphic::kInPixels;

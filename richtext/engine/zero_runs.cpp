@@ -25,6 +25,22 @@ size_t RunEnd(const uint8_t* bytes, size_t size, size_t at) {
   return end;
 }
 
+// The first non-zero byte at or after `at`, or `size` when there is none.
+// Zeros are passed a block of words at a time: the state kept is mostly
+// zeros, and a byte at a time it cost more than the append it serves.
+size_t NextNonZero(const uint8_t* bytes, size_t size, size_t at) {
+  constexpr size_t kWords = 4;
+  constexpr size_t kStep = kWords * sizeof(uint64_t);
+  for (; at + kStep <= size; at += kStep) {
+    uint64_t words[kWords];
+    std::memcpy(words, bytes + at, kStep);
+    if (words[0] | words[1] | words[2] | words[3]) break;
+  }
+  for (; at < size; ++at)
+    if (bytes[at]) return at;
+  return size;
+}
+
 }  // namespace
 
 void ZeroRunImage::Take(const void* block, size_t size) {
@@ -32,17 +48,13 @@ void ZeroRunImage::Take(const void* block, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(block);
   size_ = size;
   runs_.clear();
-  for (size_t at = 0; at < size;) {
-    if (!bytes[at]) {
-      ++at;
-      continue;
-    }
+  for (size_t at = NextNonZero(bytes, size, 0); at < size;) {
     const size_t end = RunEnd(bytes, size, at);
     const run_head head{uint32_t(at), uint32_t(end - at)};
     const auto* head_bytes = reinterpret_cast<const uint8_t*>(&head);
     runs_.insert(runs_.end(), head_bytes, head_bytes + sizeof head);
     runs_.insert(runs_.end(), bytes + at, bytes + end);
-    at = end;
+    at = NextNonZero(bytes, size, end);
   }
 }
 

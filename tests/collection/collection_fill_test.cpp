@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/idtable.h"
 #include "platform/item.h"
 #include "richtext/construct/note_id_selection.h"
@@ -42,6 +44,27 @@ class CollectionFill : public CollectionFixture {
     db_.reset();
     CollectionFixture::TearDown();
   }
+  // Gives the first memo a "$Links" item naming the next `count` memos;
+  // the first memo's UNID as text.
+  std::string LinkFirstMemo(int count) {
+    std::string links(4, '\0');
+    links[2] = static_cast<char>(count);
+    const plat::TIMEDATE replica = ReplicaOf(db_->handle());
+    for (int i = 1; i <= count; ++i) {
+      collection_key link{replica, {}, UnidOfNote(db_->handle(), memos_[size_t(i)])};
+      links.append(reinterpret_cast<const char*>(&link), sizeof link);
+    }
+    plat::NOTEHANDLE note = 0;
+    EXPECT_EQ(plat::NoteOpen(db_->handle(), memos_[0], 0, &note), 0);
+    EXPECT_EQ(plat::ItemAppend(note, 0, "$Links", 6, 0x0700, links.data() + 2, static_cast<uint32_t>(links.size() - 2)),
+              0);
+    EXPECT_EQ(plat::NoteUpdate(note, 0), 0);
+    plat::NoteClose(note);
+    char unid_text[33];
+    const plat::UNIVERSALNOTEID first = UnidOfNote(db_->handle(), memos_[0]);
+    return FormatUNID(&first, unid_text);
+  }
+
   std::unique_ptr<TestDatabase> db_;
   std::vector<plat::NOTEID> memos_, others_;
   plat::NOTEID budget_ = 0, response_ = 0;
@@ -145,6 +168,26 @@ TEST_F(CollectionFill, MaxToAddAgainstMaxDocs) {
       EXPECT_TRUE(HasMessage(c.message)) << (Messages().empty() ? "" : Messages()[0]);
     else
       EXPECT_TRUE(Messages().empty());
+  }
+}
+
+// A selection that stops at MaxToAdd has done what it was asked: the
+// collection's status word stays 0, so that its exports still run.
+TEST_F(CollectionFill, ASelectionStoppedByItsLimitLeavesNoFailure) {
+  using Add = unsigned long (*)(KavelCollection*);
+  const struct {
+    const char* label;
+    Add add;
+  } cases[] = {
+      {"formula", [](KavelCollection* c) { return c->AddByFormula("", "fill.nsf", "", "MaxToAdd=5"); }},
+      {"view", [](KavelCollection* c) { return c->AddByView("", "fill.nsf", "All", nullptr, "MaxToAdd=5"); }},
+      {"category", [](KavelCollection* c) { return c->AddByView("", "fill.nsf", "ByCategory", "Red", "MaxToAdd=5"); }},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.label);
+    KavelCollection collection(S());
+    EXPECT_EQ(one.add(&collection), 5u);
+    EXPECT_EQ(collection.Status, 0);
   }
 }
 
@@ -261,23 +304,8 @@ TEST_F(CollectionFill, OneDocumentOpenNoteAndIDTable) {
 
 TEST_F(CollectionFill, AddLinkedFollowsLinksUpToMaxToAdd) {
   // The first memo links to the five others.
-  std::string links(4, '\0');
-  links[2] = 5;
-  const plat::TIMEDATE replica = ReplicaOf(db_->handle());
-  for (int i = 1; i <= 5; ++i) {
-    collection_key link{replica, {}, UnidOfNote(db_->handle(), memos_[i])};
-    links.append(reinterpret_cast<const char*>(&link), sizeof link);
-  }
-  plat::NOTEHANDLE note = 0;
-  ASSERT_EQ(plat::NoteOpen(db_->handle(), memos_[0], 0, &note), 0);
-  ASSERT_EQ(plat::ItemAppend(note, 0, "$Links", 6, 0x0700, links.data() + 2,
-                             static_cast<uint32_t>(links.size() - 2)),
-            0);
-  ASSERT_EQ(plat::NoteUpdate(note, 0), 0);
-  plat::NoteClose(note);
-  char unid_text[33];
-  const plat::UNIVERSALNOTEID first = UnidOfNote(db_->handle(), memos_[0]);
-  ASSERT_EQ(C()->AddDoc("", "fill.nsf", FormatUNID(&first, unid_text)), 1);
+  const std::string first = LinkFirstMemo(5);
+  ASSERT_EQ(C()->AddDoc("", "fill.nsf", first.c_str()), 1);
   C()->MaxToAdd = 2;
   EXPECT_EQ(C()->AddLinked(""), 2u);
   ASSERT_NE(C()->LastNode->Document(), nullptr);
@@ -285,6 +313,71 @@ TEST_F(CollectionFill, AddLinkedFollowsLinksUpToMaxToAdd) {
   C()->MaxToAdd = 10;
   EXPECT_EQ(C()->AddLinked(""), 3u);
   EXPECT_EQ(C()->AddLinked(""), 0u);
+}
+
+// Each allocation of a selection may fail in turn. A chosen document whose
+// node cannot be made ends the selection with 263 in the status word; it is
+// never left out unreported. (The platform's own search and view reads may
+// pass over a note they could not read; those runs are not judged here.)
+TEST_F(CollectionFill, AShortageWhileAddingADocumentIsReported) {
+  using Add = unsigned long (*)(KavelCollection*);
+  const struct {
+    const char* label;
+    Add add;
+  } cases[] = {
+      {"formula", [](KavelCollection* c) { return c->AddByFormula("", "fill.nsf", "SELECT @All", ""); }},
+      {"view", [](KavelCollection* c) { return c->AddByView("", "fill.nsf", "All", nullptr, ""); }},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.label);
+    uint64_t count = 0;
+    {
+      KavelCollection counted(S());
+      plat::CountAllocations();
+      ASSERT_EQ(one.add(&counted), 12u);
+      count = plat::AllocationsSeen();
+      plat::DisarmAllocFailure();
+    }
+    int refused = 0;
+    for (uint64_t n = 0; n < count; ++n) {
+      KavelCollection fresh(S());
+      plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+      const unsigned long added = one.add(&fresh);
+      plat::DisarmAllocFailure();
+      if (fresh.Status != kStatusOutOfMemory) continue;
+      EXPECT_LT(added, 12u) << "allocation " << n << " of " << count;
+      EXPECT_EQ(fresh.Count, added) << "allocation " << n << " of " << count;
+      ++refused;
+    }
+    EXPECT_GT(refused, 0);
+  }
+}
+
+// A linked document whose node cannot be made stops the walk with 263
+// instead of being left out unreported.
+TEST_F(CollectionFill, AShortageWhileFollowingLinksIsReported) {
+  const std::string first = LinkFirstMemo(3);
+  uint64_t count = 0;
+  {
+    KavelCollection counted(S());
+    ASSERT_EQ(counted.AddDoc("", "fill.nsf", first.c_str()), 1);
+    plat::CountAllocations();
+    ASSERT_EQ(counted.AddLinked(""), 3u);
+    count = plat::AllocationsSeen();
+    plat::DisarmAllocFailure();
+  }
+  int refused = 0;
+  for (uint64_t n = 0; n < count; ++n) {
+    KavelCollection fresh(S());
+    ASSERT_EQ(fresh.AddDoc("", "fill.nsf", first.c_str()), 1);
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const unsigned long added = fresh.AddLinked("");
+    plat::DisarmAllocFailure();
+    if (fresh.Status != kStatusOutOfMemory) continue;  // a database or note that does not open is passed over
+    EXPECT_LT(added, 3u) << "allocation " << n;
+    ++refused;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 class KeepList : public CollectionFixture {};
@@ -341,6 +434,48 @@ TEST_F(KeepList, KeepsAtMost16350IDsOfALargeView) {
     plat::ViewClose(S()->Globals->lookup_view);
     S()->Globals->lookup_view = 0;
   }
+}
+
+// Each allocation of a selection that keeps its IDs may fail in turn: the
+// selection then answers a failure, never success without the keep list.
+TEST_F(KeepList, AShortageFailsTheSelectionInsteadOfLosingTheList) {
+  TestDatabase db("short.nsf");
+  AddDocuments(db.handle(), 3);
+  AddSubjectView(db.handle(), "All");
+  SessionGlobals* g = S()->Globals;
+  for (const char* selection : {"SELECT @All", "All"}) {
+    plat::DHANDLE table = 0;
+    plat::CountAllocations();
+    ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), selection, nullptr, nullptr, &table, 1), 0) << selection;
+    const uint64_t count = plat::AllocationsSeen();
+    plat::DisarmAllocFailure();
+    plat::IdDestroy(table);
+    int refused = 0;
+    for (uint64_t n = 0; n < count; ++n) {
+      free(g->selected_note_ids);
+      g->selected_note_ids = nullptr;
+      g->selected_note_count = 0;
+      if (g->lookup_view) plat::ViewClose(g->lookup_view);
+      g->lookup_view = 0;
+      table = 0;
+      plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+      const plat::STATUS status = SelectNotesToIDTable(S(), db.handle(), selection, nullptr, nullptr, &table, 1);
+      plat::DisarmAllocFailure();
+      if (status != 0) {
+        EXPECT_EQ(table, 0u) << selection << " allocation " << n;
+        ++refused;
+        continue;
+      }
+      // The platform's own search may pass over a note it could not read;
+      // whatever the table holds, the list holds.
+      EXPECT_NE(g->selected_note_ids, nullptr) << selection << " allocation " << n;
+      EXPECT_EQ(g->selected_note_count, plat::IdEntries(table)) << selection << " allocation " << n;
+      plat::IdDestroy(table);
+    }
+    EXPECT_GT(refused, 0) << selection;
+  }
+  if (g->lookup_view) plat::ViewClose(g->lookup_view);
+  g->lookup_view = 0;
 }
 
 TEST_F(KeepList, CategoryKeysAndMissingViews) {

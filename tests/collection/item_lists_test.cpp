@@ -1,6 +1,7 @@
 // Item lists, the option decisions of the iteration export, the CSV field
 // writer and the export's text helpers, as tables of cases.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "collection/export/formula_substitution.h"
 #include "collection/export/iter_run.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "tests/collection/collection_fixture.h"
@@ -123,6 +125,75 @@ TEST_F(ItemLists, AFailedListKeepsNoMemory) {
     const size_t before = in_use();
     EXPECT_NE(Parse(text, kExportJSON), 0) << text;
     EXPECT_EQ(in_use(), before) << text;
+  }
+}
+
+// Every text of an entry, as a comparable row.
+std::vector<std::string> EntryTexts(const iter_itemlist& list) {
+  std::vector<std::string> rows;
+  for (uint16_t i = 0; i < list.count; ++i) {
+    const iter_item& e = list.items[i];
+    std::string row;
+    for (const char* text : {e.name, e.output_name, e.chunk_definition, e.property, e.argument, e.end_marker,
+                             e.start_marker, e.group})
+      row += Text(text) + "|";
+    for (const char* text : e.more_properties) row += Text(text) + "|";
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Whichever copy of a list's texts cannot be had, the list fails with 263
+// instead of holding an entry that lost its name, its property or the name
+// it is written under.
+TEST_F(ItemLists, AShortageFailsTheListInsteadOfDroppingATextOfAnEntry) {
+  const char* text = "Subject=Title,Body[Table 1%Width;$Text]=rt/Cells,#DBName=Db,@Left(Subject;5)=Short,"
+                     "Body[1:arg]=Arg,Body[>From>]=Start";
+  ASSERT_EQ(Parse(text, kExportJSON), 0);
+  const std::vector<std::string> whole = EntryTexts(lists_->Main);
+  testsupport::TestDatabase db("definition.nsf");
+  testsupport::OpenNote note(db.handle(),
+                             db.AddDocument({testsupport::TextItem("Main1Name", "Lit"),
+                                             testsupport::TextItem("Main1Type", "Literal"),
+                                             testsupport::TextItem("Main1Formula", "hello"),
+                                             testsupport::TextItem("Main2Name", "DB"),
+                                             testsupport::TextItem("Main2Formula", "#DBName"),
+                                             testsupport::TextItem("Main3Name", "From"),
+                                             testsupport::TextItem("Main3Formula", "Body[Table 1$Text!%Width]")}));
+  auto from_note = [&] {
+    (void)FreeItemLists(lists_.get());
+    lists_->Main.count = 0;
+    return ParseItemListFromNote(S(), note.handle(), "Main", 1, 20, kExportXML, &lists_->Main.count,
+                                 lists_->Main.items);
+  };
+  ASSERT_EQ(from_note(), 0);
+  const std::vector<std::string> whole_note = EntryTexts(lists_->Main);
+  const struct {
+    const char* label;
+    std::function<uint16_t()> parse;
+    const std::vector<std::string>& expected;
+  } kReaders[] = {{"text list", [&] { return Parse(text, kExportJSON); }, whole},
+                  {"definition note", from_note, whole_note}};
+  for (const auto& reader : kReaders) {
+    plat::CountAllocations();
+    ASSERT_EQ(reader.parse(), 0) << reader.label;
+    const uint64_t count = plat::AllocationsSeen();
+    // The one allocation fails alone, or with every later one.
+    for (const uint64_t failures : {uint64_t{1}, UINT64_MAX})
+      for (uint64_t n = 0; n < count; ++n) {
+        plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, failures);
+        const uint16_t status = reader.parse();
+        plat::DisarmAllocFailure();
+        const std::string where = std::string(reader.label) + ": allocation " + std::to_string(n) + " of " +
+                                  std::to_string(count) + (failures == 1 ? " alone" : " on");
+        if (status == 0) {
+          EXPECT_EQ(EntryTexts(lists_->Main), reader.expected) << where;
+        } else {
+          EXPECT_EQ(status, kStatusOutOfMemory) << where;
+        }
+        if (status) lists_->Main.count = 0;
+      }
+    plat::DisarmAllocFailure();
   }
 }
 
@@ -330,14 +401,22 @@ TEST_F(CSVFields, Table) {
 
 TEST(ExportText, EscapeXMLAndUNIDLists) {
   char text[64] = "a<b & \"c\"";
-  EscapeXMLString(text, 64);
+  EXPECT_EQ(EscapeXMLString(text, 64), 0);
   EXPECT_STREQ(text, "a&lt;b &amp; &quot;c&quot;");
   char short_text[64] = "a<b & \"c\"";
-  EscapeXMLString(short_text, 12);
+  EXPECT_EQ(EscapeXMLString(short_text, 12), 0);
   EXPECT_STREQ(short_text, "a&lt;b");
   char tiny[8] = "abc";
-  EscapeXMLString(tiny, 6);
+  EXPECT_EQ(EscapeXMLString(tiny, 6), 0);
   EXPECT_STREQ(tiny, "");
+
+  // Without its work block the text is not escaped: it must not stay as it
+  // was, to be written into XML with its markup characters.
+  char unescaped[64] = "a<b";
+  plat::ArmAllocFailure(0, plat::AllocFailMode::kFail);
+  EXPECT_EQ(EscapeXMLString(unescaped, 64), kStatusOutOfMemory);
+  plat::DisarmAllocFailure();
+  EXPECT_EQ(std::strchr(unescaped, '<'), nullptr) << unescaped;
 
   uint8_t list[2 + 32] = {2, 0};
   for (int i = 0; i < 32; ++i) list[2 + i] = static_cast<uint8_t>(i);

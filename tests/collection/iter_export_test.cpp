@@ -367,6 +367,36 @@ TEST_F(IterExport, DirectHandleTakesOnlyANoteOpenHere) {
   EXPECT_EQ(ReadFile(note_path), "\"Hello, world\",a;b\r\nSay &quot;hi&quot;,x\r\nTwo lines,\r\na &amp; b,p;q;r\r\n");
 }
 
+// A definition note's list that memory runs out for fails the run with 263,
+// where the run would have written rows without those columns.
+TEST_F(IterExport, AShortageWhileReadingADefinitionNoteFailsTheRun) {
+  AddExportDocuments();
+  testsupport::OpenNote definition(db_->handle(), db_->AddDocument({TextItem("Fmt", "CSV"), TextItem("Main1Name", "Subject"),
+                                                                     TextItem("Main2Name", "Tags")}));
+  KavelCollection c(S());
+  ASSERT_EQ(c.AddByFormula("", "iter.nsf", "SELECT Subject != \"\"", ""), 4u);
+  const std::string options = "DirectHandle=" + std::to_string(definition.handle());
+  const std::string path = Path("definition.csv");
+  plat::CountAllocations();
+  ASSERT_EQ(c.ExportToCSV(path.c_str(), "Count", options.c_str(), ""), 1);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  const std::string whole = ReadFile(path);
+  for (uint64_t n = 0; n < count; ++n) {
+    c.Status = 0;
+    c.Error = 0;
+    std::remove(path.c_str());
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const int answer = c.ExportToCSV(path.c_str(), "Count", options.c_str(), "");
+    plat::DisarmAllocFailure();
+    if (answer == 1) {
+      EXPECT_EQ(ReadFile(path), whole) << "allocation " << n << " of " << count;
+    } else {
+      EXPECT_NE(c.Status, 0) << "allocation " << n << " of " << count;
+    }
+  }
+}
+
 TEST_F(IterExport, ABadItemListEndsTheRunWithTheParsersStatus) {
   AddExportDocuments();
   const std::string path = Path("bad.csv");

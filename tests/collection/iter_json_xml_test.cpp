@@ -18,6 +18,7 @@
 #include "collection/export/iter_run.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/store_testing.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/file_size_limit.h"
@@ -466,6 +467,34 @@ TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   EXPECT_NE(json.find("\"@form\":\"A<&\\\"B\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"LINKPATH\":\"a\\\"b\\/" + UnidText(0) + ".htm\""), std::string::npos) << json;
   ExpectJSON(json_path);
+}
+
+// Whichever allocation of an XML run fails, a value is never written with
+// its markup characters as they stand: the run either escapes it or fails
+// with 263.
+TEST_F(IterJSONXML, AShortageNeverWritesAnUnescapedValue) {
+  AddDocuments({{TextItem("Form", "A<B"), TextItem("Subject", "One"), TextListItem("Tags", {"x<y", "z"})}});
+  const std::string path = Path("short.xml");
+  plat::CountAllocations();
+  ASSERT_EQ(C()->ExportToXML(path.c_str(), "Subject,Tags", "DominoMetadata=Yes", 0, ""), 1) << C()->Status;
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  ASSERT_NE(ReadFile(path).find(" form=\"A&lt;B\""), std::string::npos) << ReadFile(path);
+  ASSERT_NE(ReadFile(path).find("<Tags>x&lt;y</Tags>"), std::string::npos) << ReadFile(path);
+  for (uint64_t n = 0; n < count; ++n) {
+    std::remove(path.c_str());
+    C()->Status = 0;
+    C()->Error = 0;
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail);
+    const int answer = C()->ExportToXML(path.c_str(), "Subject,Tags", "DominoMetadata=Yes", 0, "");
+    plat::DisarmAllocFailure();
+    const std::string text = ReadFile(path);
+    for (const char* raw : {"A<B", "x<y"})
+      EXPECT_EQ(text.find(raw), std::string::npos) << "allocation " << n << " of " << count << ": " << text;
+    if (answer == 0) {
+      EXPECT_NE(C()->Status, 0) << "allocation " << n << " of " << count;
+    }
+  }
 }
 
 // RSS 2.0 readers require the channel's title, link and description: the

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "collection/title_text.h"
+#include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "tests/collection/collection_fixture.h"
 
 namespace {
@@ -181,6 +183,58 @@ TEST_F(TitleSort, ARepeatedPassRefilesEveryDocument) {
   EXPECT_EQ(Categories(), (std::vector<std::string>{"a#0", "b#0", "x#0", "y#0", "A#3", "B#1"}));
   for (kavel_collection* node = C()->FirstNode; node; node = node->next)
     EXPECT_STREQ(node->Document()->category->category1, node == C()->FirstNode->next ? "B" : "A");
+}
+
+// Each allocation of a pass that files documents under new categories may
+// fail in turn: the pass, and the sort that runs it, either file every
+// document they reached or answer 263, never drop a document from its
+// categories and report success.
+TEST_F(TitleSort, AShortageNeverDropsADocumentFromItsCategorySilently) {
+  Fill({{{"Subject", "1"}, {"Category", "a"}}, {{"Subject", "2"}, {"Category", "b"}}});
+  // Each answers the status of its run: the pass its own, the sort the
+  // collection's status word when it answers 0.
+  using Run = uint16_t (*)(KavelCollection*);
+  const struct {
+    const char* label;
+    Run run;
+  } cases[] = {
+      {"pass", [](KavelCollection* c) { return c->SetTitleAndCats("Subject", "Category", nullptr, nullptr); }},
+      {"sort", [](KavelCollection* c) -> uint16_t {
+         return c->SortCollection("Subject", "Category", nullptr, nullptr) ? 0 : c->Status;
+       }},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.label);
+    uint64_t count = 0;
+    {
+      KavelCollection counted(S());
+      ASSERT_EQ(counted.AddByFormula("", "titles.nsf", "SELECT @All", ""), 2u);
+      plat::CountAllocations();
+      ASSERT_EQ(one.run(&counted), 0);
+      count = plat::AllocationsSeen();
+      plat::DisarmAllocFailure();
+    }
+    int refused = 0;
+    for (uint64_t n = 0; n < count; ++n) {
+      KavelCollection fresh(S());
+      ASSERT_EQ(fresh.AddByFormula("", "titles.nsf", "SELECT @All", ""), 2u);
+      plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+      const uint16_t status = one.run(&fresh);
+      plat::DisarmAllocFailure();
+      if (status != 0) {
+        EXPECT_EQ(status, kStatusOutOfMemory) << "allocation " << n << " of " << count;
+        ++refused;
+        continue;
+      }
+      for (kavel_collection* node = fresh.FirstNode; node; node = node->next) {
+        // A document whose note could not be opened keeps no title and is passed over.
+        if (node->Document() && node->Document()->title[0]) {
+          EXPECT_NE(node->Document()->category, nullptr) << "allocation " << n;
+        }
+      }
+    }
+    EXPECT_GT(refused, 0);
+  }
 }
 
 TEST_F(TitleSort, CategoryTwoIsAFormulaOnlyBesideACategoryFormula) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "copy/copy.h"
+#include "platform/alloc_hook.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
@@ -273,6 +275,29 @@ TEST_F(CopyEngine, TablesNestedFiveDeepAreCopiedWhole) {
   const std::vector<uint16_t> written = Signatures(Output());
   EXPECT_EQ(std::count(written.begin(), written.end(), 0xFF85), 1);
   EXPECT_EQ(std::count(written.begin(), written.end(), 165) + std::count(written.begin(), written.end(), 209), 5);
+}
+
+// Each allocation of a copy may fail in turn: the copy then answers a
+// failure, never success with part of the source, or none of it, written.
+TEST_F(CopyEngine, AShortageNeverPassesForACopiedSource) {
+  CdStream source;
+  for (int i = 0; i < 30; ++i) source.Add(testsupport::TextRecord("line " + std::to_string(i)));
+  LendSource(source);
+  rtaction_info* c = NewAction(kActionAppendRTItem);
+  plat::CountAllocations();
+  ASSERT_EQ(CopyForeignRecords(c->chunk, c, 0), 0);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  ASSERT_EQ(Output().size(), 30u);
+  for (uint64_t n = 0; n < count; ++n) {
+    c = NewAction(kActionAppendRTItem);
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const plat::STATUS status = CopyForeignRecords(c->chunk, c, 0);
+    plat::DisarmAllocFailure();
+    if (status == 0) {
+      EXPECT_EQ(Output().size(), 30u) << "allocation " << n << " of " << count;
+    }
+  }
 }
 
 }  // namespace

@@ -240,6 +240,21 @@ TEST_F(RenderedFields, TheFormComesFromTheLentNameFirst) {
   EXPECT_EQ(std::string(out[0].begin() + 8, out[0].end()), "lent form");
 }
 
+// A stored list whose count asks for more marks than one record holds is
+// refused, never written as a record cut short behind its own count.
+TEST_F(RenderedFields, AKeywordListTooLongForOneRecordIsRefused) {
+  for (const uint16_t count : {uint16_t(0xFFFF), uint16_t(65500)}) {
+    SCOPED_TRACE(count);
+    Bytes list(4, 0);
+    PutWord(list, 0, count);  // far more choices than the list stores
+    plat::STATUS status = 0;
+    const std::vector<Bytes> out = Render(FieldGroup(FieldRecord("Colour", 0x0200, list), Extension(0, 0)),
+                                          {testsupport::TextItem("Colour", "Red")}, &status);
+    EXPECT_EQ(status, kStatusBufferTooSmall);
+    EXPECT_EQ(Find(out, kSigKeywordChoices), nullptr);
+  }
+}
+
 TEST_F(RenderedFields, DamagedFieldRecordsNeverCrash) {
   std::mt19937 random(105);
   for (int round = 0; round < 60; ++round) {

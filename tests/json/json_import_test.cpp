@@ -15,6 +15,7 @@
 #include "RAZAviZiredod.h"
 #include "json/json.h"
 #include "json/json_import.h"
+#include "platform/alloc_hook.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -567,6 +568,30 @@ void ExpectJqAccepts(const std::string& text, const std::string& folder) {
   fwrite(text.data(), 1, text.size(), f);
   fclose(f);
   EXPECT_EQ(std::system(("jq -e . '" + path + "' >/dev/null 2>&1").c_str()), 0) << text;
+}
+
+// Whichever allocation of the item's JSON fails, the text handed back is the
+// whole JSON, or there is none: a writer that stopped halfway is no answer.
+TEST_F(JSONImport, ItemJSONIsWholeOrNone) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"one","Tags":["a","b"],"Count":2})", ""), 1u);
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, Documents().at(0), "Body", 1, ""), 0);
+  ASSERT_TRUE(item.IsConnected);
+  plat::CountAllocations();
+  char* all = item.GetJSON("*", "");
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  ASSERT_NE(all, nullptr);
+  const std::string whole = all;
+  S()->KavelDeallocPtr(all);
+  for (uint64_t n = 0; n < count; ++n) {
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    char* json = item.GetJSON("*", "");
+    plat::DisarmAllocFailure();
+    if (!json) continue;
+    EXPECT_EQ(std::string(json), whole) << "allocation " << n << " of " << count;
+    S()->KavelDeallocPtr(json);
+  }
 }
 
 TEST_F(JSONImport, ItemUpdatesItsNoteAndWritesItAsJSON) {

@@ -203,6 +203,21 @@ TEST(SectionBars, EveryStyledSectionIsClosed) {
       }
 }
 
+// A title hidden while the section is expanded is wrapped in a span of its
+// own; a long title stays whole inside it, and the span is closed.
+TEST(SectionBars, ALongHiddenTitleKeepsItsSpanWhole) {
+  constexpr uint32_t kTitleHiddenExpanded = 0x4000;
+  const std::string title(1500, 'x');
+  RenderHarness h;
+  for (const unsigned style : {2u, 7u}) {
+    SCOPED_TRACE(style);
+    const std::string out =
+        Render(h, CdStream{Bar(style, title, kExpanded | kTitleHiddenExpanded)},
+               "BrixLinksSections=Yes SectionsInCSS=Yes");
+    EXPECT_TRUE(Has(out, "id=\"sctnt1c\">" + title + "</span>")) << out;
+  }
+}
+
 TEST(SectionBars, ClassicFormTexts) {
   RenderHarness h;
   EXPECT_EQ(Render(h, CdStream{Bar(0, "Title")},

@@ -49,6 +49,33 @@ TEST(FragmentXhtml, CommentsComeBackInAscii) {
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
 
+// A comment that the fragment leaves open is closed; a hyphen it ends with
+// would stand before the closing hyphens, which XML does not allow.
+TEST(FragmentXhtml, CommentsLeftOpenComeBackWellFormed) {
+  const struct {
+    std::string html, xhtml;
+  } cases[] = {
+      {"a<!-- b", "a<!-- b-->"},
+      {"a<!-- b-", "a<!-- b=-->"},
+      {"a<!-- b-\x06", "a<!-- b=-->"},  // a control character is no character of the print
+  };
+  for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
+}
+
+// XML has no marked section but the CDATA section: one comes back as the
+// comment an HTML reader takes it for, its hyphens mended.
+TEST(FragmentXhtml, MarkedSectionsComeBackAsComments) {
+  const struct {
+    std::string html, xhtml;
+  } cases[] = {
+      {"a<![ %x; [b<c]]>d", "a<!--[ %x; [b<c]]-->d"},
+      {"<svg><![<![vg<>![C<>)[Ca]]>", "<!--[<![vg<>![C<>)[Ca]]-->"},
+      {"<p>a<![if x--]>b</p>", "<p>a<!--[if x-=]-->b</p>"},
+      {"<svg><![CDATA[a<b]]></svg>", "<![CDATA[a<b]]>"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
+}
+
 // Server code is no XML: it comes back as the comment it is kept in where
 // it stands as content, as text in an attribute's value, and is left out
 // among a tag's attributes.

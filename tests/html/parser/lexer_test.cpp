@@ -27,6 +27,8 @@ const LexCase kLexCases[] = {
     {"inner pair of hyphens, fixed", "<!--a -- b-->", kIgnoreWhitespace, "<!--a == b-->", "E24"},
     {"inner pair of hyphens, not fixed", "<!--a -- b-->", kIgnoreWhitespace, "<!--a -= b-->", "E24",
      [] { g_parser_options.fix_bad_comments = 0; }},
+    {"a letter of several bytes after an inner pair of hyphens stays whole", "<!--a--\xC3\xA9" "b-->", kIgnoreWhitespace,
+     "<!--a==\xC3\xA9" "b-->", "E24"},
     {"a doctype over two lines", "<!DOCTYPE html PUBLIC\n  \"-//W3C//DTD HTML 4.01//EN\">", kIgnoreWhitespace,
      "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", ""},
     {"... and a line end right before a word of it parts the words",

@@ -173,6 +173,20 @@ const RoundTripCase kRoundTripCases[] = {
      "<div><%a%><p>x <#b#> y<?php c ?></p><%d--e-%><pre>f<%g%>h</pre><a <?i?> href=j <%k%>>l</a></div>"},
     {"blanks on both sides of an element dropped inside a map in a pre", "<pre><map>>\n<l> p<l> <l> q</map></pre>"},
     {"a processing instruction without a name among a row's cells", "<table><tr><?<b><td>x</td></tr></table>"},
+    {"a blank between a rule and a block after an anchor without attributes", "<hr><a>&#32;<div>y</div>"},
+    {"a blank between a paragraph and a block in a list item after an anchor without attributes",
+     "<li><p>x</p><a> <div>y</div>"},
+    {"a line end after the one a comment in a pre took", "<pre>a<!--c-->\n\nb</pre>"},
+    {"a line end after a marked section in a pre", "<pre>a<![c]>\nb</pre>"},
+    {"a line end after an instruction without a name in a pre", "<div><pre>a<?-c>\nb</pre></div>"},
+    {"a line end after an ASP block in a pre", "<pre>a<%c%>\nb</pre>"},
+    {"a lone blank after the breaks of a stray p end tag, an unknown element between it and an inline element",
+     "></p>\n<e>&#32<i>n"},
+    {"a blank that was all a span held, after a del and before a block", "<del>x</del><span> <p>y</p>"},
+    {"markup printed as a comment that is all a caption holds",
+     "<table><caption><%a%></caption></table><table><caption><![ a ]></caption></table>"},
+    {"a blank after a comment where the line runs past the margin, in a body that holds a pre",
+     "a<div>-<!--[if x]><xml>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</xml><![endif]--> y</div><pre>b</pre>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};

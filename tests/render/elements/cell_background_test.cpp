@@ -80,6 +80,24 @@ TEST(CellBackground, StyleAndAttributeOfTheNamedResource) {
   EXPECT_EQ(RenderCell(h, {}, {"HTML", "CSSBorders=Yes"}).find("background-image"), std::string::npos);
 }
 
+// A resource name whose encoded URL is long: the whole URL stands in the
+// cell's style, which the cell's border then ends, whichever border form the
+// table takes.
+TEST(CellBackground, ALongURLIsKeptWholeBeforeTheBorder) {
+  std::string name, encoded;
+  for (int i = 0; i < 120; ++i) name += "a'", encoded += "a%27";
+  for (const bool coloured : {false, true}) {
+    SCOPED_TRACE(coloured ? "coloured borders" : "plain borders");
+    Table t = coloured ? BorderedGrid(1, 1) : Grid(1, 1);
+    t.cells[0].content = {ResourceRecord(name + ".gif")};
+    RenderHarness h;
+    const std::string out = RenderTables(h, Stream(t), {"HTML", "CSSBorders=Yes"}).output;
+    const size_t url = out.find("url(" + encoded + ".gif);");
+    ASSERT_NE(url, std::string::npos) << out;
+    EXPECT_NE(out.find("border:1px", url), std::string::npos) << out;
+  }
+}
+
 TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   testsupport::TempDataDir dir("cell-backgrounds");
   const std::string base = dir.path() + "/out";

@@ -161,6 +161,9 @@ TEST_F(GraphicRepair, ResetGraphicDimensionsReturnsToTheImagesSize) {
       {"width in twips", 1440, 0, 1, 0, ImageHeader(192, 100), 96, 50},
       {"height in pixels", 0, 50, 2, 1, ImageHeader(192, 100), 96, 50},
       {"neither given", 0, 0, 1, 0, BitmapHeader(30, 20), 30, 20},
+      // A side scaled past the word's range stays at the largest size the
+      // record can hold.
+      {"scaled past the word", 60000, 0, 2, 1, ImageHeader(1, 100), 60000, 65535},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

@@ -2,6 +2,7 @@
 // whatever the block held before, and keeps little of a block of zeros.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,28 @@ TEST(ZeroRunImage, PutsBackWhatItTook) {
     Block back(blocks[b].size(), 0xAA);
     image.PutBack(back.data());
     EXPECT_EQ(back, blocks[b]) << b;
+  }
+}
+
+// A byte set anywhere among the zeros, the block starting at any offset
+// from a word's start, is kept: zeros passed a block of words at a time
+// miss no byte at a block's or a word's edge, nor in the tail past the last
+// whole block.
+TEST(ZeroRunImage, KeepsALoneByteAtEveryOffset) {
+  constexpr size_t kSize = 100;
+  std::vector<uint8_t> storage(kSize + 8, 0);
+  for (size_t shift = 0; shift < 8; ++shift) {
+    uint8_t* block = storage.data() + shift;
+    for (size_t at = 0; at < kSize; ++at) {
+      std::fill(storage.begin(), storage.end(), 0);
+      block[at] = 0x5A;
+      ZeroRunImage image;
+      image.Take(block, kSize);
+      Block back(kSize, 0xAA);
+      image.PutBack(back.data());
+      ASSERT_EQ(back, Block(block, block + kSize)) << "shift " << shift << " at " << at;
+      ASSERT_EQ(image.held(), 9u) << "shift " << shift << " at " << at;  // one head, one byte
+    }
   }
 }
 
