@@ -3,6 +3,7 @@
 // content is written into it. Hrefs of a scheme that runs script become no
 // link (their text still comes out).
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -194,6 +195,9 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
   }
   if (RunsScript(href)) return 0;  // no hotspot: followed, such a link would run code
   const std::string url = UrlOf(import, href);
+  // The link writer takes a 16-bit length; a URL longer than that can tell
+  // is refused, as one too long for its record is, never cut to another.
+  if (url.size() > UINT16_MAX) return kStatusBadInput;
   const LinkText text = TextOf(import, node);
   const std::string spec = LinkFontSpec(import, node);
   std::snprintf(import->font_colour, sizeof import->font_colour, "%s", spec.c_str());

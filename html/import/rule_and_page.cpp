@@ -31,6 +31,13 @@ float Multiplier(const html_import_context* import) {
 
 uint16_t Twips(double value) { return uint16_t(value < 0 ? 0 : value > 65535 ? 65535 : value); }
 
+// The number a length of the rule begins with; false for "nan", which the C
+// library reads as a number but is none: the default stands.
+bool RuleNumber(const char* text, double* number) {
+  *number = std::strtod(text, nullptr);
+  return *number == *number;
+}
+
 LinearGradient ColoursOf(const html_import_context* import, html_node* node) {
   if (const StyleValue background = ElementStyleOf(import, node, "background")) {
     LinearGradient gradient = ReadLinearGradient(background.get(), kNoGradient);
@@ -65,13 +72,14 @@ KavelRTItem* TargetItem(rtaction_info* context) {
   WriteWord(record + 2, rule::kLength);
   uint32_t flags = kStartFlags;
   uint16_t width = 100, height = 25, gradient = rule::kNoColour;
-  if (const StyleValue css = ElementStyleOf(import, node, "height"))
-    height = Twips(std::strtod(css.get(), nullptr) * Multiplier(import));
-  if (const StyleValue css = ElementStyleOf(import, node, "width")) {
+  double number = 0;
+  if (const StyleValue css = ElementStyleOf(import, node, "height"); css && RuleNumber(css.get(), &number))
+    height = Twips(number * Multiplier(import));
+  if (const StyleValue css = ElementStyleOf(import, node, "width"); css && RuleNumber(css.get(), &number)) {
     if (std::strchr(css.get(), '%')) {
-      width = Twips(std::strtod(css.get(), nullptr));
+      width = Twips(number);
     } else {
-      width = Twips(std::strtod(css.get(), nullptr) * Multiplier(import));
+      width = Twips(number * Multiplier(import));
       flags &= ~rule::kFitToWindow;
     }
   }

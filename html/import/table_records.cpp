@@ -78,11 +78,14 @@ uint16_t InchesToTwips(double inches) {
   return uint16_t(twips < 0 ? 0 : twips > 65535 ? 65535 : twips);
 }
 
-// An option's number of inches as twips; false when the option is absent.
+// An option's number of inches as twips; false when the option is absent,
+// or reads as "nan" (a number to the C library, none to the caller).
 bool OptionInches(const html_import_context* import, const char* key, uint16_t* twips) {
   char value[kOptionValueMax + 1];
   if (!import->options || !GetOptionValue(import->options, key, value)) return false;
-  *twips = InchesToTwips(std::strtod(value, nullptr));
+  const double inches = std::strtod(value, nullptr);
+  if (inches != inches) return false;
+  *twips = InchesToTwips(inches);
   return true;
 }
 

@@ -605,6 +605,35 @@ TEST_F(TableImport, LongAnchorAndTargetNamesAreCutToARecord) {
   }
 }
 
+// A URL too long for a link's record gives no link, also when its length
+// passes what the link writer's 16-bit length tells (it must not be cut to
+// another address that fits); the element's text still comes out.
+TEST_F(TableImport, AUrlTooLongForItsRecordGivesNoLink) {
+  action_->chunk = item_->DefineChunk("Everything");  // links are written through the item's chunk
+  action_->writer.session = &session_;
+  for (const size_t length : {65500u, 70000u}) {
+    SCOPED_TRACE(length);
+    StartAnotherImport();
+    EXPECT_EQ(Walk("<body><a href='http://h/" + std::string(length, 'p') + "'>go</a></body>"), 0);
+    EXPECT_TRUE(Of(kSigHotspotBeginV4).empty());
+    EXPECT_NE(Shape().find("Tgo"), std::string::npos) << Shape();
+  }
+}
+
+// A spacing or margin option that reads as "nan" is no number: the table
+// comes out as if the option were not given.
+TEST_F(TableImport, SpacingAndMarginOptionsThatAreNoNumberAreNotGiven) {
+  const std::string page = "<body><table cellspacing=3 cellpadding=4><tr><td>a</td></tr></table></body>";
+  ASSERT_EQ(Walk(page), 0);
+  const uint16_t margin = Word(Of(kSigTableBegin).at(0), table_begin::kLeftMargin);
+  StartAnotherImport();
+  ASSERT_EQ(Walk(page, "cellspacing=nan cellpadding=NAN TableMarginLeft=nan"), 0);
+  const cdrecord_info* begin = Of(kSigTableBegin).at(0);
+  EXPECT_EQ(Word(begin, table_begin::kColumnSpacing), 60);
+  EXPECT_EQ(Word(begin, table_begin::kRowSpacing), 80);
+  EXPECT_EQ(Word(begin, table_begin::kLeftMargin), margin);
+}
+
 TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
   auto parsed = testsupport::ParseHtmlText(
       "<div style='width:100px;top:20px;position:absolute;left:10px'>a</div><div style='z-index:5'>b</div>"
@@ -673,6 +702,9 @@ TEST_F(TableImport, HorizontalRules) {
       {"<hr style='width:50%'>", 5, 50, 25, 1},
       {"<hr style='width:200px;height:2px' noshade=noshade>", 9, 3000, 30, 1},
       {"<hr class=RTSectionX>", 0, 0, 0, 0},
+      // "nan" reads as a number to the C library, but is none: the defaults stand.
+      {"<hr style='width:nan%;height:nan'>", 5, 100, 25, 1},
+      {"<hr style='width:NaNpx'>", 5, 100, 25, 1},
   };
   for (const Case& c : cases) {
     StartAnotherImport();
