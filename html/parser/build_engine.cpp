@@ -1,6 +1,7 @@
 // The frames of the tree builder and the public routines over them.
 #include "html/parser/build_engine.h"
 
+#include "html/parser/array_bytes.h"
 #include "html/parser/lexer.h"
 #include "html/parser/memory.h"
 #include "html/parser/node.h"
@@ -20,7 +21,7 @@ struct frame_stack {
 void PushFrame(html_lexer* lexer, frame_stack& stack, html_node* element, int32_t mode, BuildStep step) {
   if (stack.depth == stack.capacity) {
     const uint32_t capacity = stack.capacity ? stack.capacity * 2 : kFirstFrameCapacity;
-    stack.frames = static_cast<build_frame*>(HtmlRealloc(stack.frames, capacity * uint32_t(sizeof(build_frame))));
+    stack.frames = static_cast<build_frame*>(HtmlRealloc(stack.frames, HtmlArrayBytes(capacity, sizeof(build_frame))));
     stack.capacity = capacity;
   }
   stack.frames[stack.depth++] = build_frame{element, mode, step, kPhaseStart, 0, 0, 0, nullptr, nullptr};

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "html/parser/array_bytes.h"
 #include "html/parser/memory.h"
 
 template <typename Frame>
@@ -17,7 +18,7 @@ class HtmlFrameStack {
     if (size_ == capacity_) {
       capacity_ = capacity_ ? capacity_ * 2 : 32;
       // A frame may itself be a pointer (a stack of nodes): the items are frames.
-      items_ = static_cast<Frame*>(HtmlRealloc(items_, uint32_t(capacity_ * sizeof(Frame))));  // NOLINT(bugprone-sizeof-expression)
+      items_ = static_cast<Frame*>(HtmlRealloc(items_, HtmlArrayBytes(capacity_, sizeof(Frame))));  // NOLINT(bugprone-sizeof-expression)
     }
     items_[size_++] = frame;
   }

@@ -1,5 +1,6 @@
 // The inline stack: the inline elements still open, and their replay as
 // implied copies at the start of the next block's content.
+#include "html/parser/array_bytes.h"
 #include "html/parser/input.h"
 #include "html/parser/lexer.h"
 #include "html/parser/memory.h"
@@ -102,7 +103,7 @@ void PushInlineStack(html_lexer* lexer, const html_node* element) {
     const uint32_t capacity = lexer->stack_capacity ? lexer->stack_capacity * 2 : kFirstStackCapacity;
     const ptrdiff_t cursor = lexer->replay_cursor ? lexer->replay_cursor - lexer->inline_stack : -1;
     lexer->inline_stack = static_cast<html_inline_entry*>(
-        HtmlRealloc(lexer->inline_stack, capacity * uint32_t(sizeof(html_inline_entry))));
+        HtmlRealloc(lexer->inline_stack, HtmlArrayBytes(capacity, sizeof(html_inline_entry))));
     lexer->stack_capacity = capacity;
     if (cursor >= 0) lexer->replay_cursor = lexer->inline_stack + cursor;
   }

@@ -1,6 +1,7 @@
 // Reading a tag's name and its attributes.
 #include <cstring>
 
+#include "html/parser/array_bytes.h"
 #include "html/parser/attributes.h"
 #include "html/parser/char_classes.h"
 #include "html/parser/input.h"
@@ -364,7 +365,7 @@ void KeepAttributeBlocks(html_lexer* lexer, uint32_t to, html_node* stop) {
   }
   // The newest block stands first; move the oldest first so that no text
   // is written over before it moved.
-  auto** blocks = static_cast<html_node**>(HtmlAlloc(count * uint32_t(sizeof(html_node*))));  // NOLINT(bugprone-sizeof-expression): an array of node pointers
+  auto** blocks = static_cast<html_node**>(HtmlAlloc(HtmlArrayBytes(count, sizeof(html_node*))));  // NOLINT(bugprone-sizeof-expression): an array of node pointers
   uint32_t i = count;
   for (html_node* block = lexer->attribute_blocks; block != stop; block = block->next) blocks[--i] = block;
   for (i = 0; i < count; ++i) {

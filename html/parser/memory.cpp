@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "html/parser/array_bytes.h"
 #include "html/parser/runtime.h"
 
 namespace {
@@ -102,6 +103,11 @@ void* HtmlRealloc(void* block, uint32_t size) {
   CountBytes(moved, size);
   if (tracked) Track(moved);
   return BlockOf(moved);
+}
+
+uint32_t HtmlArrayBytes(uint64_t count, uint64_t item_size) {
+  if (item_size && count > UINT32_MAX / item_size) HtmlFatalError("Out of memory!");
+  return uint32_t(count * item_size);
 }
 
 void HtmlFree(void* block) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "html/parser/array_bytes.h"
 #include "html/parser/attributes.h"
 #include "html/parser/doctype.h"
 #include "html/parser/frame_stack.h"
@@ -89,7 +90,7 @@ class UnmatchedSections {
   void Add(html_node* node) {
     if (count_ == capacity_) {
       capacity_ = capacity_ ? capacity_ * 2 : 16;
-      sections_ = static_cast<html_node**>(HtmlRealloc(sections_, capacity_ * uint32_t(sizeof(html_node*))));  // NOLINT(bugprone-sizeof-expression): an array of node pointers
+      sections_ = static_cast<html_node**>(HtmlRealloc(sections_, HtmlArrayBytes(capacity_, sizeof(html_node*))));  // NOLINT(bugprone-sizeof-expression): an array of node pointers
     }
     sections_[count_++] = node;
   }

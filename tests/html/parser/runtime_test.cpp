@@ -1,7 +1,9 @@
 // The parser's lifecycle, its memory and fatal-error path, and its string
 // routines.
 #include <cstring>
+#include <memory>
 
+#include "html/parser/frame_stack.h"
 #include "tests/html/parser/parser_fixture.h"
 
 namespace parser_test {
@@ -127,6 +129,21 @@ TEST_F(RuntimeTest, AllocationFailureWhileBuildingATreeAbandonsIt) {
   EXPECT_EQ(steps, 20);
   EXPECT_TRUE(VerifyTreeLinks(root));
   DestroyNodeList(root);
+}
+
+// A growing array whose bytes pass what a 32-bit size tells takes the
+// fatal-error path: a block of the size cut to 32 bits would be written past.
+TEST_F(RuntimeTest, AnArrayLargerThanA32BitSizeIsOutOfMemory) {
+  struct Huge {
+    uint8_t bytes[uint64_t(1) << 27];  // the first 32 of them are 4 GB
+  };
+  const std::unique_ptr<Huge> frame(new Huge);
+  EXPECT_EQ(RunHtmlParserOperation([&] {
+              HtmlFrameStack<Huge> stack;
+              stack.Push(*frame);
+            }),
+            257);
+  EXPECT_EQ(g_parser_runtime.initialised, 0);
 }
 
 TEST_F(RuntimeTest, ReallocationKeepsContentsAndFailsLikeAllocation) {
