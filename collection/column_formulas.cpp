@@ -97,8 +97,11 @@ void PutColumn(ItemList& list, const view_column& column, int position, int skip
   output[0] = '\0';
   if (capacity < kLeastCapacity) return 0;
   view_format format{};
-  view_column* columns = ReadViewColumns(session, db, view_name, &format, 1, skip_first_categorized);
-  if (!columns) return 0;
+  plat::STATUS shortage = 0;
+  view_column* columns = ReadViewColumns(session, db, view_name, &format, 1, skip_first_categorized, &shortage);
+  // A view that cannot be read leaves the list empty; a shortage is a
+  // failure, never an empty list answered as success.
+  if (!columns) return shortage;
   ItemList list(output, capacity);
   int position = 1;
   for (const view_column* column = columns; column; column = column->next, ++position)

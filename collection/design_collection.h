@@ -9,7 +9,8 @@ class RAZAviZiredod;
 
 // The view's columns as the item list of an export: item names, formulas
 // with "=" and a result name, constants in double quotes, separated by ",".
-// Nothing is written for a capacity below 32; always 0.
+// Nothing is written for a capacity below 32. 0, also when the view cannot
+// be read (the list stays empty); 263 when memory is short for its columns.
 [[nodiscard]] plat::STATUS BuildColumnFormulas(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
                                  char* output, uint32_t capacity, int skip_quoted,
                                  int skip_first_categorized);

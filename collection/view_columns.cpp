@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/odsconv.h"
+#include "platform/status.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -106,17 +107,40 @@ char* PoolText(RAZAviZiredod* session, const void* bytes, uint32_t length) {
   return text;
 }
 
-char* FormulaText(RAZAviZiredod* session, const uint8_t* compiled, uint32_t length) {
+// The formula turned back into text, in a pool block. A formula the
+// platform cannot turn into text stays null; a shortage answers 263.
+[[nodiscard]] plat::STATUS FormulaText(RAZAviZiredod* session, const uint8_t* compiled, uint32_t length,
+                                       char** out) {
+  *out = nullptr;
   plat::DHANDLE text = 0;
   uint32_t text_length = 0;
-  if (plat::FormulaDecompile(compiled, length, &text, &text_length) != 0) return nullptr;
-  char* copy = PoolText(session, plat::MemLock(text), text_length);
+  const plat::STATUS decompiled = plat::FormulaDecompile(compiled, length, &text, &text_length);
+  if (decompiled == plat::ERR_NO_MEMORY) return kStatusOutOfMemory;
+  if (decompiled != 0) return 0;
+  const void* bytes = plat::MemLock(text);
+  *out = bytes ? PoolText(session, bytes, text_length) : nullptr;
   plat::MemUnlock(text);
   plat::MemFree(text);
-  return copy;
+  return *out ? 0 : kStatusOutOfMemory;
 }
 
-// A column record for a kept column; null when it cannot be allocated.
+// The column's formula and constant texts, when it has them; 263 when
+// either cannot be had for a shortage.
+[[nodiscard]] plat::STATUS ReadColumnFormulas(RAZAviZiredod* session, const ColumnFormat& c, const uint8_t* variable,
+                                              view_column* column) {
+  const uint8_t* formula = variable + c.lengths[0] + c.lengths[1];
+  if (c.lengths[2]) {
+    if (const plat::STATUS status = FormulaText(session, formula, c.lengths[2], &column->formula)) return status;
+  }
+  if (c.lengths[3]) {
+    column->constant = PoolText(session, formula + c.lengths[2], c.lengths[3]);
+    if (!column->constant) return kStatusOutOfMemory;
+  }
+  return 0;
+}
+
+// A column record for a kept column; null when it, or a text it asks for,
+// cannot be allocated.
 view_column* MakeColumn(RAZAviZiredod* session, const ColumnFormat& c, const uint8_t* variable,
                         uint16_t number, int with_formulas) {
   auto* column = static_cast<view_column*>(TARNO_ALLOC(session, sizeof(view_column), 1));
@@ -129,10 +153,9 @@ view_column* MakeColumn(RAZAviZiredod* session, const ColumnFormat& c, const uin
   column->categorized = (c.flags & kColumnCategorized) ? 1 : 0;
   column->values_as_links = (c.flags2 & kColumnValuesAsLinks) ? 1 : 0;
   column->column_number = number;
-  if (with_formulas) {
-    const uint8_t* formula = variable + c.lengths[0] + c.lengths[1];
-    if (c.lengths[2]) column->formula = FormulaText(session, formula, c.lengths[2]);
-    if (c.lengths[3]) column->constant = PoolText(session, formula + c.lengths[2], c.lengths[3]);
+  if (with_formulas && ReadColumnFormulas(session, c, variable, column) != 0) {
+    FreeViewColumns(session, column);
+    return nullptr;
   }
   return column;
 }
@@ -243,24 +266,30 @@ bool ShowViewMessage(RAZAviZiredod* session, const char* format, const char* nam
 }
 
 view_column* ReadViewColumns(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
-                             view_format* format, int with_formulas, int skip_first_categorized) {
+                             view_format* format, int with_formulas, int skip_first_categorized,
+                             plat::STATUS* shortage) {
+  plat::STATUS unasked = 0;
+  plat::STATUS& short_of = shortage ? *shortage : unasked;
+  short_of = 0;
   if (!session || !db || !view_name || !*view_name || !format) return nullptr;
+  // A step that failed for a shortage reports it; any other failure shows
+  // the step's message.
+  auto failed = [&](plat::STATUS status, const char* message, const char* name) {
+    short_of = status == plat::ERR_NO_MEMORY ? plat::STATUS{kStatusOutOfMemory} : plat::STATUS{0};
+    if (!short_of) ShowViewMessage(session, message, name);
+    return nullptr;
+  };
   plat::NOTEID view_id = 0;
-  if (FindViewByName(session, db, view_name, &view_id) != 0) {
-    ShowViewMessage(session, "%s: Unable to find specified view '%s' in database.", view_name);
-    return nullptr;
-  }
+  if (const plat::STATUS status = FindViewByName(session, db, view_name, &view_id))
+    return failed(status, "%s: Unable to find specified view '%s' in database.", view_name);
   plat::NOTEHANDLE note = 0;
-  if (plat::NoteOpen(db, view_id, 0, &note) != 0) {
-    ShowViewMessage(session, "%s: Unable to find specified view note for '%s' in database.", view_name);
-    return nullptr;
-  }
+  if (const plat::STATUS status = plat::NoteOpen(db, view_id, 0, &note))
+    return failed(status, "%s: Unable to find specified view note for '%s' in database.", view_name);
   plat::ItemRef item{};
-  if (plat::ItemFind(note, "$ViewFormat", 11, &item) != 0 || item.type != plat::TYPE_VIEW_FORMAT ||
-      item.length < 2) {
-    ShowViewMessage(session, "%s: Unable to open specified view selection formula.", nullptr);
+  const plat::STATUS found = plat::ItemFind(note, "$ViewFormat", 11, &item);
+  if (found != 0 || item.type != plat::TYPE_VIEW_FORMAT || item.length < 2) {
     plat::NoteClose(note);
-    return nullptr;
+    return failed(found, "%s: Unable to open specified view selection formula.", nullptr);
   }
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
   view_column* first = nullptr;
@@ -271,6 +300,7 @@ view_column* ReadViewColumns(RAZAviZiredod* session, plat::DBHANDLE db, const ch
   plat::NoteClose(note);
   if (status == kStatusWrongItemType || status == kStatusBadStructure)
     ShowViewMessage(session, "%s: View format incompatible.", nullptr);
+  if (status == kStatusOutOfMemory) short_of = status;
   return status == 0 ? first : nullptr;
 }
 

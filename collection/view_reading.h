@@ -48,9 +48,11 @@ kavel_collection* ReadNextViewEntry(RAZAviZiredod* session, view_iterator* itera
 [[nodiscard]] plat::STATUS CloseViewCollection(view_iterator* iterator);
 
 // The columns of the view (from the session's pool; FreeViewColumns), with
-// their formulas and constants when asked for, or null.
+// their formulas and constants when asked for, or null; *shortage, when
+// given, is 263 when memory was short while they were read, else 0.
 view_column* ReadViewColumns(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
-                             view_format* format, int with_formulas, int skip_first_categorized);
+                             view_format* format, int with_formulas, int skip_first_categorized,
+                             plat::STATUS* shortage = nullptr);
 void FreeViewColumns(RAZAviZiredod* session, view_column* first);
 // The same columns from a "$ViewFormat" value in hand (after its type word):
 // 0 and the list (*stored_columns: the columns the value declares); 1332

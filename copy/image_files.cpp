@@ -83,11 +83,10 @@ uint16_t WriteBufferToFile(const char* path, const void* bytes, uint16_t count) 
 [[nodiscard]] plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
   const cdrecord_info* header = FindPictureHeader(node);
   if (!header || !header->next) return kStatusBadArgument;
+  // The conversion writes its GIF through a part file of its own.
   if (header->record_type == kSigBitmapHeader) {
     if (!path) return kStatusBadArgument;
-    return plat::WriteThroughPartFile(path, kCannotWrite, [&](const char* part) {
-      return ConvertBitmapToFile(item, part, const_cast<cdrecord_info*>(header));
-    });
+    return ConvertBitmapToFile(item, path, const_cast<cdrecord_info*>(header));
   }
   const cdrecord_info* segment = FindImageSegments(header);
   if (!segment) return kStatusBadArgument;

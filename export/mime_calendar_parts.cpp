@@ -3,6 +3,7 @@
 // entry names by content ID, and the journal header part of an envelope.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "RAZAviZiredod.h"
 #include "export/ical.h"
@@ -36,6 +37,51 @@ void Keep(mime_export& x, uint16_t status) {
   if (status && !x.status) x.status = status;
 }
 
+// Quoted-printable of a text whose lines end in CR LF: "=", the bytes
+// outside printable ASCII and a blank or tab that ends a line as =XX, and
+// a soft line break before a line would pass 76 characters.
+std::string QuotedPrintable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  size_t column = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "\r\n";
+      column = 0;
+      ++i;
+      continue;
+    }
+    const bool ends_line = i + 1 == text.size() || text[i + 1] == '\r';
+    const bool plain = (c > 32 && c < 127 && c != '=') || ((c == ' ' || c == '\t') && !ends_line);
+    const std::string piece = plain ? std::string(1, static_cast<char>(c))
+                                    : std::string{'=', kHex[c >> 4], kHex[c & 15]};
+    if (column + piece.size() > 75) {
+      out += "=\r\n";
+      column = 0;
+    }
+    out += piece;
+    column += piece.size();
+  }
+  return out;
+}
+
+bool EncodesEntry(const mime_export& x) {
+  return CompareAsciiNoCase(x.calendar_encoding.c_str(), "quoted-printable") == 0 ||
+         CompareAsciiNoCase(x.calendar_encoding.c_str(), "base64") == 0;
+}
+
+// The entry as the part's header declares it: base64 in lines of 76,
+// quoted-printable, or as it stands.
+std::string Encoded(mime_export& x, std::string_view entry) {
+  if (!EncodesEntry(x) || entry.empty()) return std::string(entry);
+  if (CompareAsciiNoCase(x.calendar_encoding.c_str(), "quoted-printable") == 0) return QuotedPrintable(entry);
+  std::string text((entry.size() + 2) / 3 * 4 + (entry.size() / 57 + 2) * 2 + 1, '\0');
+  text.resize(EncodeBase64(x.session, text.data(), entry.data(), static_cast<uint32_t>(entry.size()), nullptr,
+                           kBase64CRLF, 1));
+  return text;
+}
+
 // The entry into the file, the caller's buffer or the part's body.
 void CalendarContent(mime_export& x, std::string* body) {
   if (body) {
@@ -43,11 +89,20 @@ void CalendarContent(mime_export& x, std::string* body) {
     const size_t used = body->size();
     std::string text(body->capacity() > used ? body->capacity() - used : 0, '\0');
     Keep(x, GenerateEntry(x, text.data(), static_cast<uint32_t>(text.size()), nullptr));
-    body->append(text.c_str());
+    const std::string entry = Encoded(x, text.c_str());
+    // An encoded entry longer than the part's room would be cut.
+    if (used + entry.size() > body->capacity()) Keep(x, kStatusBufferTooSmall);
+    body->append(entry);
     return;
   }
   if (x.target == mime_target::file) {
-    Keep(x, GenerateEntry(x, nullptr, 0, x.file));
+    if (!EncodesEntry(x)) {
+      Keep(x, GenerateEntry(x, nullptr, 0, x.file));
+      return;
+    }
+    const std::string entry = CapturedText(
+        x, [](mime_export& e, std::FILE* file, const void*) { Keep(e, GenerateEntry(e, nullptr, 0, file)); }, nullptr);
+    MimeWrite(x, Encoded(x, entry));
     return;
   }
   if (x.target != mime_target::caller || !x.buffer) return;
@@ -58,7 +113,14 @@ void CalendarContent(mime_export& x, std::string* body) {
     return;
   }
   Keep(x, GenerateEntry(x, x.buffer + x.fill, room, nullptr));
-  x.fill += static_cast<uint32_t>(strnlen(x.buffer + x.fill, room));
+  const size_t length = strnlen(x.buffer + x.fill, room);
+  if (EncodesEntry(x)) {
+    const std::string entry = Encoded(x, std::string_view(x.buffer + x.fill, length));
+    x.buffer[x.fill] = '\0';
+    MimeWrite(x, entry);
+  } else {
+    x.fill += static_cast<uint32_t>(length);
+  }
   MimeFlush(x);
 }
 
@@ -72,12 +134,15 @@ void MakeMimeCalendarHeader(mime_export& x) {
   if (CompareAsciiNoCase(encoding.c_str(), "Yes") == 0) encoding = "quoted-printable";
   const std::string method = x.calendar_kind == kCalendarEvent ? "REQUEST" : "PUBLISH";
   const std::string type = "Content-Type: text/calendar; method=\"" + method + "\"; charset=\"" + charset + "\"";
-  if (MimeOptionYes(x, "QuotedPrintable="))
+  if (MimeOptionYes(x, "QuotedPrintable=")) {
     x.calendar_header = type + kMimeEol + "Content-Transfer-Encoding: quoted-printable";
-  else if (!encoding.empty())
+    x.calendar_encoding = "quoted-printable";
+  } else if (!encoding.empty()) {
     x.calendar_header = "Content-Transfer-Encoding: " + encoding + kMimeEol + type;
-  else
+    x.calendar_encoding = encoding;
+  } else {
     x.calendar_header = type;
+  }
   if (x.calendar_kind != kCalendarEvent) return;
   char letters[kCalendarOptionsSize] = {};
   plat::EnvGetString("BRIXCalendarOptions", letters, sizeof letters);

@@ -38,6 +38,7 @@ struct mime_export {
   std::string body_header;
   std::string alternative_header;
   std::string calendar_header;  // the calendar part's header lines (calendar kinds)
+  std::string calendar_encoding;  // the transfer encoding they declare, empty for none
   std::string calendar_options;  // the letters of "BRIXCalendarOptions" (appointments)
   std::string content_id;  // names the HTML the calendar entry refers to; empty unless asked for
   std::string alternative_field;  // the item rendered as the plain-text part (AltMimeField=)

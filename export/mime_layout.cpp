@@ -64,6 +64,17 @@ void WriteMailboxSeparator(mime_export& x) {
   MimeWrite(x, std::string("From MAILER-DAEMON ") + when + kMimeEol);
 }
 
+// A body declared quoted-printable or base64 is rendered that way: the
+// rendering takes the declared encoding unless its own options name one.
+void RenderInDeclaredEncoding(mime_export& x, const std::string& encoding) {
+  if (CompareAsciiNoCase(encoding.c_str(), "quoted-printable") != 0 &&
+      CompareAsciiNoCase(encoding.c_str(), "base64") != 0)
+    return;
+  bool named = false;
+  (void)MimeGenerationOption(x, "ContentTransferEncoding=", &named);
+  if (!named) x.generation_options += " ContentTransferEncoding='" + encoding + "'";
+}
+
 }  // namespace
 
 void FinishMailboxMessage(mime_export& x) {
@@ -163,12 +174,13 @@ void MakeMimeBodyHeader(mime_export& x) {
   const std::string head = "Content-type: " + type + "; charset=\"" + charset + "\"";
   if (MimeOptionYes(x, "QuotedPrintable=")) {
     x.body_header = head + kMimeEol + "Content-Transfer-Encoding: quoted-printable";
+    RenderInDeclaredEncoding(x, "quoted-printable");
   } else if (!encoding.empty()) {
     x.body_header = head + kMimeEol + "Content-Transfer-Encoding: " + encoding;
+    RenderInDeclaredEncoding(x, encoding);
   } else if (CompareAsciiNoCase(charset.c_str(), "us-ascii") != 0) {
     x.body_header = head + kMimeEol + "Content-Transfer-Encoding: quoted-printable";
-    // the renderer then encodes the HTML that way
-    x.generation_options += " ContentTransferEncoding='quoted-printable'";
+    RenderInDeclaredEncoding(x, "quoted-printable");
   } else {
     x.body_header = "Content-type: " + type + "; charset=\"us-ascii\"";
   }

@@ -65,7 +65,23 @@ IniFile& ThreadIni() {
   return ini;
 }
 
-std::string IniPath() { return (std::filesystem::path(DataDirectory()) / "notes.ini").string(); }
+// The settings file of the data directory; the thread keeps the last path
+// joined, as every look-up asks for it.
+const std::string& IniPath() {
+  struct Last {
+    bool known = false;
+    std::string data;
+    std::string path;
+  };
+  thread_local Last last;
+  std::string data = DataDirectory();
+  if (!last.known || last.data != data) {
+    last.path = (std::filesystem::path(data) / "notes.ini").string();
+    last.data = std::move(data);
+    last.known = true;
+  }
+  return last.path;
+}
 
 // The name of a "name=value" line, blanks around it removed; false for
 // section headers and lines without "=".
@@ -97,7 +113,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
 // second otherwise.
 const IniFile& CurrentIni() {
   IniFile& ini = ThreadIni();
-  const std::string path = IniPath();
+  const std::string& path = IniPath();
   const uint64_t generation = g_generation.load(std::memory_order_acquire);
   const auto now = std::chrono::steady_clock::now();
   const bool same_reading = ini.generation == generation && ini.path == path;

@@ -26,14 +26,32 @@ const char* LocalPart(const char* path) {
   return separator ? separator + std::strlen(kServerSeparator) : path;
 }
 
+// The normal form of the data directory named `named`. Settings look-ups
+// and database paths ask for it many times a document: the thread keeps the
+// last one worked out, and works it out again when the name differs.
+const std::string& DataDirectoryNamed(const std::string& named) {
+  struct Last {
+    bool known = false;
+    std::string named;
+    std::string normal;
+  };
+  thread_local Last last;
+  if (!last.known || last.named != named) {
+    last.normal = Normalized(named);
+    last.named = named;
+    last.known = true;
+  }
+  return last.normal;
+}
+
 }  // namespace
 
 std::string DataDirectory() {
   const char* configured = std::getenv("NOTES_DATA_DIR");
-  if (configured != nullptr && *configured != '\0') return Normalized(configured);
+  if (configured != nullptr && *configured != '\0') return DataDirectoryNamed(configured);
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
-  return Normalized((error ? std::filesystem::path(".") : current).string() + "/data");
+  return DataDirectoryNamed((error ? std::filesystem::path(".") : current).string() + "/data");
 }
 
 [[nodiscard]] STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size) {

@@ -15,6 +15,7 @@
 #include "rtitem/mime_part_value.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/files.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -175,10 +176,19 @@ uint16_t ScanImageHeader(const char* product, const std::string& h, image_header
   return 0;
 }
 
-char* CopyText(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
+// A block of the ordinary heap for a record of the list or what it holds;
+// null when memory runs out.
+void* HeapBlock(size_t size, bool zeroed) {
+  if (!plat::AllocationAllowed()) return nullptr;
+  return zeroed ? std::calloc(1, size) : std::malloc(size);
+}
+
+// A copy of the text into the record's field; false when memory runs out.
+bool CopyText(const std::string& text, char** field) {
+  if (text.empty()) return true;
+  *field = static_cast<char*>(HeapBlock(text.size() + 1, false));
+  if (*field) std::memcpy(*field, text.c_str(), text.size() + 1);
+  return *field != nullptr;
 }
 
 // The file name a part gives by its Content-ID line, and an attachment named
@@ -238,6 +248,28 @@ uint16_t ReadImageBytes(plat::NOTEHANDLE note, const stored_part& part, bool bas
   return status;
 }
 
+// The list's record of a picture with copies of its bytes and names; null
+// when memory runs out for any of them.
+mime_image_part* NewRecord(const image_header& header, const image_bytes& got, const std::string& file_name) {
+  auto* record = static_cast<mime_image_part*>(HeapBlock(sizeof(mime_image_part), true));
+  if (!record) return nullptr;
+  record->image_type = header.type;
+  record->from_attachment = got.from_attachment ? 1 : 0;
+  record->length = static_cast<uint32_t>(got.bytes.size());
+  bool made = true;
+  if (!got.bytes.empty()) {
+    record->data = static_cast<uint8_t*>(HeapBlock(got.bytes.size(), false));
+    made = record->data != nullptr;
+    if (made) std::memcpy(record->data, got.bytes.data(), got.bytes.size());
+  }
+  made = made && CopyText(header.content_id, &record->content_id) &&
+         (!got.from_attachment || CopyText(got.attachment_name, &record->attachment_name)) &&
+         CopyText(file_name, &record->file_name);
+  if (made) return record;
+  FreeMimeImageParts(record);
+  return nullptr;
+}
+
 uint16_t ReadMimeImagePart(plat::NOTEHANDLE note, const stored_part& part, mime_import_context& context) {
   if (part.type != mimepart::kBody || !(part.flags & mimepart::kHasHeaders) || part.body.size() >= kPartBodyLimit ||
       !Contains(part.headers, "image/"))
@@ -267,22 +299,11 @@ uint16_t ReadMimeImagePart(plat::NOTEHANDLE note, const stored_part& part, mime_
       std::free(content);
     }
   }
-  auto* record = static_cast<mime_image_part*>(std::calloc(1, sizeof(mime_image_part)));
+  mime_image_part* record = NewRecord(header, got, file_name);
   if (!record) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
   }
-  record->image_type = header.type;
-  record->from_attachment = got.from_attachment ? 1 : 0;
-  record->length = static_cast<uint32_t>(got.bytes.size());
-  if (!got.bytes.empty()) {
-    record->data = static_cast<uint8_t*>(std::malloc(got.bytes.size()));
-    if (record->data) std::memcpy(record->data, got.bytes.data(), got.bytes.size());
-    else record->length = 0;
-  }
-  if (!header.content_id.empty()) record->content_id = CopyText(header.content_id);
-  if (got.from_attachment && !got.attachment_name.empty()) record->attachment_name = CopyText(got.attachment_name);
-  if (!file_name.empty()) record->file_name = CopyText(file_name);
   mime_image_part** tail = &context.images;
   while (*tail) tail = &(*tail)->next;
   *tail = record;
@@ -299,7 +320,7 @@ uint16_t ReadValue(plat::NOTEHANDLE note, const plat::ItemRef& ref, part_reader 
 }
 
 // Every part item of the name through the reader: a first part taken ends
-// the walk, later parts only 14409 or a failed search.
+// the walk, later parts only 14409, 263 or a failed search.
 uint16_t WalkParts(plat::NOTEHANDLE note, const char* item_name, part_reader reader, mime_import_context& context,
                    uint16_t not_mime) {
   if (!item_name) return 0;
@@ -314,7 +335,10 @@ uint16_t WalkParts(plat::NOTEHANDLE note, const char* item_name, part_reader rea
     if (next == plat::ERR_ITEM_NOT_FOUND) return 0;
     if (next != plat::NOERROR) return static_cast<uint16_t>(next);
     if (ref.type != plat::TYPE_MIME_PART) continue;
-    if (ReadValue(note, ref, reader, context) == kStatusTablesTooDeep) return kStatusTablesTooDeep;
+    // Memory that ran out ends the walk as an unshowable picture does: the
+    // parts after it would be read without the one that was lost.
+    const uint16_t result = ReadValue(note, ref, reader, context);
+    if (result == kStatusTablesTooDeep || result == kStatusOutOfMemory) return result;
   }
 }
 

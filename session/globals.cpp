@@ -92,7 +92,10 @@ SessionGlobals* NewSessionGlobals() {
 
 void RAZAviZiredod::InitializeGlobalVariables() {
   Guarded(this, [&] {
-    if (!Globals) Globals = NewSessionGlobals();
+    // A state block made here comes zero-filled: its segment buffers are
+    // not cleared a second time.
+    const bool made = !Globals;
+    if (made) Globals = NewSessionGlobals();
     ClearSessionTexts(this);
     if (!Globals) return;
     SessionGlobals* g = Globals;
@@ -100,8 +103,10 @@ void RAZAviZiredod::InitializeGlobalVariables() {
     if (g->link_cache) CleanupCachedLinkMatching();
     ClearResultSlots(g);
     ClearLookupKeys(g);
-    std::memset(g->record_scratch, 0, sizeof g->record_scratch);
-    std::memset(g->one_segment, 0, sizeof g->one_segment);
+    if (!made) {
+      std::memset(g->record_scratch, 0, sizeof g->record_scratch);
+      std::memset(g->one_segment, 0, sizeof g->one_segment);
+    }
     ClearBuildingSlots(g);
     ReadMemorySwitches(g);
     if (!g->pool) {

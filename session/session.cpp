@@ -55,8 +55,7 @@ RAZAviZiredod::RAZAviZiredod()
       MimeRenderCount1(0), MimeRenderCount2(0), LiveItems(nullptr), LiveChunks(nullptr),
       LiveCollections(nullptr), Globals(nullptr) {
   std::strcpy(ProductName, "Tarno");
-  Globals = NewSessionGlobals();
-  InitializeGlobalVariables();
+  InitializeGlobalVariables();  // makes the state block
   RecordCompiledVersion(this);
 }
 

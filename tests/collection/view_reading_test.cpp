@@ -7,6 +7,8 @@
 #include <string>
 
 #include "copy/design_collection_refresh.h"
+#include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/design.h"
 #include "platform/formula.h"
 #include "platform/item.h"
@@ -239,6 +241,35 @@ TEST_F(ViewReading, ColumnFormulasAsAnItemList) {
   EXPECT_LT(strlen(small), 32u);
   EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 1, 0), 0);
   EXPECT_STREQ(out, "Subject,Price * 2=Net_amount,\"yes\"");
+}
+
+// A shortage while the columns' formulas and constants are read answers
+// 263 with an empty list, never a shorter list answered as success.
+TEST_F(ViewReading, AShortageForColumnFormulasIsReported) {
+  AddRawView(Db(), "Three", ViewFormatOf({{"Subject", "Subject", "", "", 0, 0},
+                                          {"Amount", "Net amount", "Price * 2", "", 0, 0},
+                                          {"Fixed", "", "", "yes", 0, 0}}));
+  const std::string whole = "Subject,Price * 2=Net_amount,\"yes\"";
+  char out[2040];
+  plat::CountAllocations();
+  ASSERT_EQ(BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 0, 0), 0);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  ASSERT_EQ(out, whole);
+  int refused = 0;
+  for (uint64_t n = 0; n < count; ++n) {
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const plat::STATUS status = BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 0, 0);
+    plat::DisarmAllocFailure();
+    if (status == 0) {
+      EXPECT_EQ(out, whole) << "allocation " << n << " of " << count;
+    } else {
+      EXPECT_EQ(status, kStatusOutOfMemory) << "allocation " << n;
+      EXPECT_STREQ(out, "") << "allocation " << n;
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(ViewReading, ViewNoteWrittenFromColumnsReadsBack) {

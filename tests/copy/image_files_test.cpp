@@ -111,6 +111,20 @@ TEST_F(ImageFiles, BitmapBecomesTheSameGifInAFileAndInImageRecords) {
   EXPECT_EQ(sizes.back(), gif.size() - 10240 * (sizes.size() - 1));
 }
 
+// A bitmap picture goes through one part file, as a stored picture does: a
+// file name long enough that one part name beside it fits but two nested
+// ones would not still gets the GIF.
+TEST_F(ImageFiles, BitmapPictureWrittenThroughOnePartFile) {
+  RecordNodeList list(BitmapRecords(16, 12, 3));
+  const std::string plain = data_dir().File("plain.gif");
+  ASSERT_EQ(ConvertBitmapToFile(item_.get(), plain.c_str(), list.first()), 0);
+  const std::string path = data_dir().File(std::string(210, 'p') + ".gif");
+  ASSERT_EQ(WriteGraphicToFile(item_.get(), path.c_str(), list.first()), 0);
+  EXPECT_EQ(ReadFile(path), ReadFile(plain));
+  for (const auto& entry : std::filesystem::directory_iterator(data_dir().path()))
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
 TEST_F(ImageFiles, UnusedBitmapRecordIsPassedOverByTheFileFormOnly) {
   std::vector<Bytes> records = BitmapRecords(8, 8, 1);
   records.insert(records.begin() + 1, UnusedRecord());

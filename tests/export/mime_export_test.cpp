@@ -217,6 +217,22 @@ class MimeExport : public testsupport::DataDirTest {
 
   std::string Product() const { return "Tarno 5.75"; }
 
+  // The message of a caller's buffer, as the "ActOnText" cache holds it.
+  std::string GenerateIntoCache(const char* options, int part_number = 0) {
+    std::vector<char> buffer(65406, '\0');
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    item_->GenerateMIMEForRTItem(part_number, nullptr, nullptr, "HTML", options, 0, "", 0, buffer.data(), &length,
+                                 nullptr, nullptr, nullptr, nullptr);
+    return CachedText();
+  }
+
+  std::string CachedText() {
+    std::vector<char> cached(200000, '\0');
+    const uint32_t size =
+        session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText", cached.data());
+    return std::string(cached.data(), size);
+  }
+
   testsupport::TestDatabase db_;
   plat::NOTEID note_id_ = 0;
   std::unique_ptr<RAZAviZiredod> session_;
@@ -1929,7 +1945,8 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
        "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"", "method=REQUEST VCALENDAR VEVENT"},
       {"notice", "charset=UTF-8", "multipart/alternative(text/html,text/calendar)",
        "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"UTF-8\"", "method=REQUEST VCALENDAR VEVENT"},
-      {"Appointment", "ContentTransferEncoding=base64", nullptr, "Content-Transfer-Encoding: base64", nullptr},
+      {"Appointment", "ContentTransferEncoding=base64", "multipart/alternative(text/html,text/calendar)",
+       "Content-Transfer-Encoding: base64", "method=REQUEST VCALENDAR VEVENT"},
       {"Task", "", "multipart/alternative(text/html)", "", "none"},
       {"JournalEntry", "", "multipart/alternative(text/html)", "", "none"},
   };
@@ -1947,8 +1964,11 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
       // The header follows the boundary line that opens the part.
       const size_t header = text.find(std::string("_\r\n") + c.header, text.find("text/html"));
       ASSERT_NE(header, std::string::npos) << text;
-      EXPECT_NE(text.find("BEGIN:VCALENDAR\r\n", header), std::string::npos);
-      EXPECT_NE(text.find("END:VCALENDAR\r\n", header), std::string::npos);
+      // An encoded entry is read back below.
+      if (std::strstr(c.options, "Encoding") == nullptr) {
+        EXPECT_NE(text.find("BEGIN:VCALENDAR\r\n", header), std::string::npos);
+        EXPECT_NE(text.find("END:VCALENDAR\r\n", header), std::string::npos);
+      }
     }
     if (c.tree) {
       paths.push_back(written_);
@@ -1963,6 +1983,59 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
     EXPECT_EQ(trees[i], std::string(parsed[i]->tree) + " defects=- crlf=1 messages=1 missing=-") << paths[i];
     EXPECT_EQ(calendars[i].rfind(parsed[i]->calendar, 0), 0u) << calendars[i];
     EXPECT_EQ(calendars[i].find("problems="), std::string::npos) << calendars[i];
+  }
+}
+
+// A transfer encoding the HTML part declares is the one its text is in:
+// asked for in the export's options alone, the rendering takes it too, so
+// that a reader decodes the words as they stand ("=41" is no escape).
+TEST_F(MimeExport, TheHtmlPartIsInTheEncodingItDeclares) {
+  for (const char* options :
+       {"QuotedPrintable=Yes", "ContentTransferEncoding=base64", "ContentTransferEncoding=Yes", "charset=UTF-8"}) {
+    SCOPED_TRACE(options);
+    Connect({}, CdStream::TextParagraphs({"Alpha x=41y words"}));
+    const std::string text = Export("encoded.eml", options);
+    EXPECT_EQ(item_->Status, 0);
+    EXPECT_EQ(Parse({written_ + "\tx=41y"})[0],
+              "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-")
+        << text;
+  }
+}
+
+// A calendar part declared quoted-printable or base64 holds its entry in
+// that encoding, in a file, in the caller's buffer and in note items alike:
+// a reader decodes the whole entry, the "=" of its zone's rules included.
+TEST_F(MimeExport, TheCalendarPartIsInTheEncodingItDeclares) {
+  std::vector<ItemSpec> items = Appointment();
+  items.push_back(TextItem("StartTimeZone", "Z=5$DO=1$DL=3 2 1 11 1 1$ZN=Eastern"));
+  for (const char* options : {"QuotedPrintable=Yes", "ContentTransferEncoding=base64"}) {
+    SCOPED_TRACE(options);
+    Connect(items);
+    Export("calendar-file.eml", options);
+    std::vector<std::string> paths = {written_};
+    Connect(items);
+    paths.push_back(data_dir().File("calendar-buffer.eml"));
+    std::ofstream(paths.back(), std::ios::binary) << GenerateIntoCache(options);
+    for (const std::string& calendar : CalendarParts(data_dir(), paths)) {
+      EXPECT_EQ(calendar.rfind("method=REQUEST VCALENDAR VTIMEZONE STANDARD DAYLIGHT VEVENT", 0), 0u) << calendar;
+      EXPECT_EQ(calendar.find("problems="), std::string::npos) << calendar;
+    }
+
+    Connect(items);
+    item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", options, 0, "", 0, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    std::string body;
+    for (const PartItem& p : PartItems(item_->Handle, "MimeBody"))
+      if (p.headers.find("text/calendar") != std::string::npos) body = p.body.substr(2);
+    std::string entry(body.size(), '\0');
+    if (options[0] == 'C') {
+      entry.resize(DecodeBase64(body.c_str(), reinterpret_cast<unsigned char*>(entry.data()),
+                                static_cast<uint32_t>(body.size())));
+    } else {
+      entry = body;
+      EXPECT_NE(body.find("BYMONTH=3D11"), std::string::npos) << body;
+    }
+    EXPECT_NE(entry.find("BEGIN:VCALENDAR"), std::string::npos) << body;
   }
 }
 
@@ -2514,6 +2587,61 @@ TEST_F(MimeExport, RealFormLeavesOutOnlyItsHiddenParagraph) {
   EXPECT_EQ(item_->Status, 0);
   EXPECT_EQ(text.find("Identifies"), std::string::npos);
   EXPECT_NE(text.find("Activity Information"), std::string::npos) << text.substr(0, 4000);
+}
+
+// The HTML export of an item stored as MIME, without a FILE, hands the
+// stored HTML to the "ActOnText" cache and writes no file.
+TEST_F(MimeExport, HtmlOfAMimeItemWithoutAFileFillsTheCache) {
+  using testsupport::MimeBodyPart;
+  const testsupport::MimePart html = MimeBodyPart("Content-Type: text/html\r\n", "<p>Stored words</p>");
+  const plat::NOTEID id = db_.AddDocument({testsupport::MimePartItem("Body", html)});
+  testsupport::OpenNote note(db_.handle(), id);
+  session_ = std::make_unique<RAZAviZiredod>();
+  KavelRTItem item(session_.get());
+  ASSERT_EQ(item.ConnectMimeBackend(note.handle(), "Body", 0, nullptr), 0);
+  const std::string path = data_dir().File("stored.htm");
+  item.ExportToHTML(path.c_str(), "HTML", "", 0, nullptr);
+  EXPECT_EQ(item.Status, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_NE(CachedText().find("Stored words"), std::string::npos);
+}
+
+// These options give their header's whole line, header name included.
+TEST_F(MimeExport, WholeLineOptionsAreWrittenAsGiven) {
+  Connect();
+  const std::string text = Export("w.eml", "ExpMimeVer=Bogus MimeTrack='X-MIMETrack: mine' ExpUnsent=U1 ExpMimeOLE=O1");
+  for (const char* line : {"\r\nBogus\r\n", "\r\nX-MIMETrack: mine\r\n", "\r\nU1\r\n", "\r\nO1\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
+// A header held for a later envelope names no Bcc; an envelope ignores the
+// option.
+TEST_F(MimeExport, AHeldJournalHeaderWritesNoBccUnlessAnEnvelopeIsAsked) {
+  Connect();
+  std::string text = Export("j.eml", "CacheJournalHeader=1 DefaultBCC=b@x.org");
+  EXPECT_EQ(text.find("Bcc:"), std::string::npos) << text;
+  Connect();
+  text = Export("k.eml", "Envelope=1 CacheJournalHeader=1 DefaultBCC=b@x.org");
+  EXPECT_NE(text.find("Bcc: b@x.org"), std::string::npos) << text;
+}
+
+// SkipHTML=Yes leaves the HTML part out of a file, not out of the caller's
+// buffer.
+TEST_F(MimeExport, SkipHtmlLeavesOutTheHtmlPartExceptForTheCaller) {
+  Connect();
+  std::string text = Export("s.eml", "SkipHTML=Yes");
+  EXPECT_EQ(text.find("Alpha words"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Content-type: text/html; charset"), std::string::npos) << text;
+  Connect();
+  EXPECT_NE(GenerateIntoCache("SkipHTML=Yes").find("Alpha words"), std::string::npos);
+}
+
+// A positive part number still gets the message's headers.
+TEST_F(MimeExport, APositivePartNumberStillWritesTheHeaders) {
+  Connect();
+  const std::string text = GenerateIntoCache("", 3);
+  EXPECT_EQ(text.rfind("From: ", 0), 0u) << text;
+  EXPECT_NE(text.find("MIME-Version: 1.0"), std::string::npos) << text;
 }
 
 }  // namespace

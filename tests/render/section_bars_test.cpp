@@ -218,6 +218,24 @@ TEST(SectionBars, ALongHiddenTitleKeepsItsSpanWhole) {
   }
 }
 
+// A title whose markup passes a scratch text is cut at that size, before a
+// character reference the cut would split, and the rendering goes on.
+TEST(SectionBars, ALongTitleIsCutAndTheRenderingGoesOn) {
+  const std::string title(2000, '<');  // 8,000 bytes of markup
+  RenderHarness h;
+  for (const unsigned style : {2u, 7u, 8u}) {
+    SCOPED_TRACE(style);
+    const std::string out = Render(h, CdStream{Bar(style, title), testsupport::TextRecord("after")},
+                                   "BrixLinksSections=Yes SectionsInCSS=Yes");
+    EXPECT_TRUE(Has(out, "after")) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+    const size_t first = out.find("&lt;"), last = out.rfind("&lt;");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(last + 4 - first, 4092u);
+    for (size_t at = first; at != std::string::npos; at = out.find('&', at + 1))
+      EXPECT_NE(out.find_first_of(";<&", at + 1), out.find_first_of("<&", at + 1)) << out.substr(at, 12);
+  }
+}
+
 TEST(SectionBars, ClassicFormTexts) {
   RenderHarness h;
   EXPECT_EQ(Render(h, CdStream{Bar(0, "Title")},

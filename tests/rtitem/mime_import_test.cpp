@@ -18,6 +18,7 @@
 #include "format/field_layout.h"
 #include "format/statuses.h"
 #include "html/import/mime_image_part.h"
+#include "platform/alloc_hook.h"
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -283,6 +284,38 @@ TEST_F(MimeImport, ImagePartsBecomeRecordsAndOtherImageTypesStopTheWalk) {
       ASSERT_EQ(Shown().size(), 1u);
       EXPECT_EQ(Shown()[0], c.message);
     }
+    FreeMimeImageParts(list);
+  }
+}
+
+// Memory that runs out for a picture's record or for the copy of its bytes
+// ends the walk with 263, whichever picture it is: the list handed back is
+// never one that silently lacks a picture or holds one without its bytes.
+TEST_F(MimeImport, AShortageForAnImagePartEndsTheWalkWith263) {
+  const MimePart prolog{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/related\r\n", ""};
+  const auto picture = [](const char* id) {
+    return MimeBodyPart(std::string("Content-Type: image/gif\r\nContent-ID: <") + id +
+                            ">\r\nContent-Transfer-Encoding: base64\r\n",
+                        "R0lGODlh");
+  };
+  Make({prolog, picture("a@x"), picture("b@x")});
+  plat::CountAllocations();
+  uint16_t status = 99;
+  mime_image_part* list = ImportMimeImageParts(note_->handle(), "Body", nullptr, 0, &status, &session_);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->next, nullptr);
+  FreeMimeImageParts(list);
+  ASSERT_GE(count, 4u) << "each picture's record and bytes are allocations that can fail";
+  for (uint64_t n = 0; n < count; ++n) {
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail);
+    status = 99;
+    list = ImportMimeImageParts(note_->handle(), "Body", nullptr, 0, &status, &session_);
+    plat::DisarmAllocFailure();
+    EXPECT_EQ(status, kStatusOutOfMemory) << "allocation " << n << " of " << count;
+    for (const mime_image_part* p = list; p; p = p->next) EXPECT_NE(p->data, nullptr) << "allocation " << n;
     FreeMimeImageParts(list);
   }
 }

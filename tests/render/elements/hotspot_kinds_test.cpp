@@ -315,6 +315,21 @@ TEST(Sections, TitlesIdsAndExpansion) {
   EXPECT_FALSE(Has(out, "&#x25B6;")) << out;
 }
 
+// A title whose markup passes a scratch text is cut, and the rendering goes
+// on past its section.
+TEST(Sections, ALongTitleIsCutAndTheRenderingGoesOn) {
+  const std::string title(2000, '<');  // 8,000 bytes of markup
+  for (const char* options : {"BrixLinksSections=Yes SectionsInCSS=Yes", "SectionsInCSS=Yes"}) {
+    const std::string out = Render({HotspotV4(12, 0, ""), SectionBar(0x2, title), TextRecord("body"),
+                                    HotspotEndRecord(), TextRecord("after")},
+                                   options);
+    EXPECT_TRUE(Has(out, "after")) << options;
+    EXPECT_TRUE(Has(out, "&lt;&lt;")) << options;
+    for (size_t at = out.find("&lt;"); at != std::string::npos; at = out.find('&', at + 1))
+      EXPECT_NE(out.find_first_of(";<&", at + 1), out.find_first_of("<&", at + 1)) << out.substr(at, 12);
+  }
+}
+
 TEST(Sections, TheOpenParagraphBecomesTheSectionElement) {
   for (const char* options : {"BrixLinksSections=Yes", "BrixLinksSections=Yes UsePTags=Yes"}) {
     const std::string out =
