@@ -131,6 +131,22 @@ bool HoldsNoWalkedNode(const rtaction_info* c) {
          !c->writer.share_from && !c->writer.alternate_sink;
 }
 
+// The segment when it is one of the list's, else null: an output segment
+// the kept state names may have been followed by others since.
+rtsegment_info* SegmentOfList(const rtbody_info* list, const rtsegment_info* wanted) {
+  for (rtsegment_info* segment = list->first_segment; segment; segment = segment->next)
+    if (segment == wanted) return segment;
+  return nullptr;
+}
+
+void FreeSegments(rtsegment_info* segment) {
+  while (segment) {
+    rtsegment_info* next = segment->next;
+    FreeListSegment(segment);
+    segment = next;
+  }
+}
+
 bool HoldsTheBytes(const cdrecord_info* node, const std::vector<uint8_t>& bytes) {
   return node->record_length == bytes.size() &&
          (bytes.empty() || std::memcmp(node->data, bytes.data(), bytes.size()) == 0);
@@ -192,11 +208,12 @@ bool AppendResume::Resume(rtaction_info* c) {
   rtbackend_info* backend = ResumedBackend(c);
   rtbody_info* list = backend->records;
   if (!kept.valid || !kept.sealed || kept.generation != RecordsGeneration() || kept.list != list || !list ||
-      backend->OutputRecords || list->current_segment != kept.segment || !kept.segment ||
-      !RecordListIsComplete(list) || list->load_status || list->build_status ||
+      backend->OutputRecords || !kept.segment || !RecordListIsComplete(list) || list->load_status || list->build_status ||
       kept.level != EverythingLevel(c) || !(kept.settings == resume_writer_settings::Of(backend)) ||
       kept.context.size() != sizeof(rtaction_info))
     return false;
+  rtsegment_info* segment = SegmentOfList(list, kept.segment);
+  if (!segment) return false;
   request_fields request;
   CopyRequest(*c, &request);
   kept.valid = false;  // whatever happens now, the kept state is used up
@@ -207,9 +224,15 @@ bool AppendResume::Resume(rtaction_info* c) {
   last->next = nullptr;
   list->last_record = last;
   resumed_after_ = last;
-  resumed_segment_ = list->current_segment;
-  segment_used_ = list->current_segment->used;
-  segment_last_number_ = list->current_segment->last_record_number;
+  // The segments begun after the kept one are taken off with the records:
+  // the walk counts their records again from the kept segment on.
+  resumed_segment_ = segment;
+  segment_used_ = segment->used;
+  segment_last_number_ = segment->last_record_number;
+  taken_segments_ = segment->next;
+  current_before_ = list->current_segment;
+  segment->next = nullptr;
+  list->current_segment = segment;
 
   kept.context.PutBack(c);
   CopyRequest(request, c);
@@ -275,7 +298,7 @@ void AppendResume::Finish(rtaction_info* c, plat::STATUS status) {
   // where it stood, with the same bytes, and the list be the item's.
   const rtbody_info* list = ResumedBackend(c)->records;
   kept.valid = false;
-  if (list != kept.list || !list || list->current_segment != kept.segment) return;
+  if (list != kept.list || !list || !SegmentOfList(list, kept.segment)) return;
   const cdrecord_info* node = list->last_record;
   while (node && node->record_number > kept.last_number) node = node->prev;
   if (node != kept.last_walked || node->record_number != kept.last_number || node->record_type != kept.last_type ||
@@ -292,6 +315,8 @@ void AppendResume::ReleaseTakenOff(RAZAviZiredod* session) {
     node = next;
   }
   taken_off_ = taken_off_last_ = nullptr;
+  FreeSegments(taken_segments_);
+  taken_segments_ = nullptr;
 }
 
 void AppendResume::PutListBack(rtaction_info* c) {
@@ -311,14 +336,11 @@ void AppendResume::PutListBack(rtaction_info* c) {
   list->last_record = taken_off_ ? taken_off_last_ : last;
   taken_off_ = taken_off_last_ = nullptr;
   rtsegment_info* segment = resumed_segment_;
-  for (rtsegment_info* extra = segment->next; extra;) {
-    rtsegment_info* next = extra->next;
-    FreeListSegment(extra);
-    extra = next;
-  }
-  segment->next = nullptr;
+  FreeSegments(segment->next);
+  segment->next = taken_segments_;
   segment->used = segment_used_;
   segment->last_record_number = segment_last_number_;
-  list->current_segment = segment;
+  list->current_segment = current_before_;
+  taken_segments_ = nullptr;
   list->build_status = 0;
 }

@@ -10,8 +10,9 @@
 // differently:
 // - the same records: the same list, no record made, deleted or changed in
 //   place since the append ended (RecordsGeneration), the record the state
-//   was kept after still in its place with the same bytes, and the same
-//   output segment open;
+//   was kept after still in its place with the same bytes, and the output
+//   segment it was kept in still the list's (the segments begun after it
+//   are counted again with the records);
 // - the walk passed every record on unchanged, one node each, so the list
 //   holds the very records it walked;
 // - the same chunk, whose one level is the plain "Everything", nothing
@@ -80,6 +81,8 @@ class AppendResume {
   rtsegment_info* resumed_segment_ = nullptr;
   cdrecord_info* taken_off_ = nullptr;  // the records after it, while walked again
   cdrecord_info* taken_off_last_ = nullptr;
+  rtsegment_info* taken_segments_ = nullptr;  // the segments after it, while counted again
+  rtsegment_info* current_before_ = nullptr;  // the list's current segment before the walk
   uint32_t segment_used_ = 0;
   uint32_t segment_last_number_ = 0;
 };

@@ -45,14 +45,47 @@ void ReleaseSegments(RAZAviZiredod* session, rtbody_info* list, rtsegment_info* 
 
 }  // namespace
 
-// Every node is preceded by the slab it was cut from (null for a node of
-// its own heap block).
+// Every node and segment descriptor is preceded by where it lies: its
+// distance from the header of the slab it was cut from (0 for a node of its
+// own heap block) and the room it took there, prefix included.
+struct CutPrefix {
+  uint32_t from_slab;
+  uint32_t room;
+};
+
+// Room a list's nodes gave back while the list lives, by size: the next
+// node of that size (or a little smaller) takes it instead of new slab
+// room, so a list that replaces its nodes again and again (a run of
+// appends writes the last append's records anew each time) stays the size
+// of what it holds. Rooms up to kFineRoom go by steps of the node
+// alignment; larger ones up to kLargestKeptRoom (a node and the longest
+// record kept behind one) are cut in steps of kCoarseStep, so each size
+// class holds rooms of one size. Larger rooms are left to their slab.
+constexpr uint32_t kFineStep = alignof(cdrecord_info);
+constexpr uint32_t kFineRoom = 512;
+constexpr uint32_t kCoarseStep = 64;
+constexpr uint32_t kLargestKeptRoom = kFineRoom + 64 * kCoarseStep;
+constexpr uint32_t kRoomClasses = kFineRoom / kFineStep + (kLargestKeptRoom - kFineRoom) / kCoarseStep + 1;
+constexpr uint32_t kClassWords = (kRoomClasses + 63) / 64;
+
+// A free room: its prefix still says its size, the link follows.
+struct FreeRoom {
+  FreeRoom* next;
+};
+
+struct RoomShelf {
+  FreeRoom* rooms[kRoomClasses];
+  uint64_t filled[kClassWords];  // a bit for each class that holds a room
+};
+
 struct NodeSlab {
   NodeSlab* next;
+  NodeSlab* first;     // the list's first slab, which holds the shelf
+  RoomShelf* shelf;    // on the first slab: the list's free rooms (null: none yet)
   uint32_t capacity;   // bytes behind the slab header
   uint32_t used;
   uint32_t live;       // nodes and segment descriptors cut from it, not returned yet
-  int32_t released;    // its list let go of it
+  int32_t released;    // its list let go of it (and of the shelf)
 };
 
 namespace {
@@ -64,8 +97,7 @@ namespace {
 // because every session's thread counts here.
 std::atomic<uint64_t> g_records_generation{1};
 
-// A slab begins with the pointer to the next one.
-constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);  // NOLINT(bugprone-sizeof-expression)
+constexpr uint32_t kSlabPrefix = sizeof(CutPrefix);
 // A list's slabs double up to the largest size and stay at it: the room a
 // list took but has not used yet is at most one slab of the largest size
 // (beside the short ends a full slab leaves).
@@ -73,43 +105,98 @@ constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
 constexpr uint32_t kLargestSlabSize = 1u << 16;
 static_assert(sizeof(NodeSlab) % alignof(cdrecord_info) == 0);
 static_assert(kSlabPrefix % alignof(cdrecord_info) == 0);
+static_assert(kCoarseStep % alignof(cdrecord_info) == 0);
+static_assert(sizeof(FreeRoom) <= sizeof(cdrecord_info) && sizeof(FreeRoom) <= sizeof(rtsegment_info));
 
-uint32_t RoundToNode(uint32_t bytes) {
-  const uint32_t a = alignof(cdrecord_info);
-  return (bytes + a - 1) / a * a;
+// The room a cut of `bytes` (prefix included) takes.
+uint32_t RoomFor(uint32_t bytes) {
+  const uint32_t step = bytes > kFineRoom && bytes <= kLargestKeptRoom ? kCoarseStep : kFineStep;
+  return (bytes + step - 1) / step * step;
 }
 
-// The slab a node or segment descriptor was cut from (null: the heap's),
-// kept just before it.
-NodeSlab*& SlabOf(void* cut) {
-  return *reinterpret_cast<NodeSlab**>(static_cast<unsigned char*>(cut) - kSlabPrefix);
+uint32_t RoomClass(uint32_t room) {
+  return room <= kFineRoom ? room / kFineStep : kFineRoom / kFineStep + (room - kFineRoom) / kCoarseStep;
+}
+
+CutPrefix& PrefixOf(void* cut) {
+  return *reinterpret_cast<CutPrefix*>(static_cast<unsigned char*>(cut) - kSlabPrefix);
+}
+
+// The slab a node or segment descriptor was cut from (null: the heap's).
+NodeSlab* SlabOf(void* cut) {
+  const uint32_t distance = PrefixOf(cut).from_slab;
+  if (!distance) return nullptr;
+  return reinterpret_cast<NodeSlab*>(static_cast<unsigned char*>(cut) - distance);
 }
 
 // A new slab at the head of the list's chain with room for `need` bytes;
 // slabs grow with the list.
 NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
-  uint32_t capacity = list->node_slabs ? list->node_slabs->capacity * 2 : kFirstSlabSize;
+  NodeSlab* newest = list->node_slabs;
+  uint32_t capacity = newest ? newest->capacity * 2 : kFirstSlabSize;
   if (capacity > kLargestSlabSize) capacity = kLargestSlabSize;
   if (capacity < need) capacity = need;
   auto* slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
   if (!slab) return nullptr;
-  *slab = NodeSlab{list->node_slabs, capacity, 0, 0, 0};
+  *slab = NodeSlab{newest, nullptr, nullptr, capacity, 0, 0, 0};
+  slab->first = newest ? newest->first : slab;
   list->node_slabs = slab;
   return slab;
 }
 
-// `size` bytes of the list's slabs behind the slab pointer, which is set;
-// null when there is no room.
+// The smallest kept room of at least `need` bytes and at most half as much
+// again, taken off the shelf; null for none.
+unsigned char* TakeKeptRoom(RoomShelf* shelf, uint32_t need) {
+  if (!shelf || need > kLargestKeptRoom) return nullptr;
+  const uint32_t first = RoomClass(need);
+  const uint32_t last = RoomClass(RoomFor(need + need / 2 < kLargestKeptRoom ? need + need / 2 : kLargestKeptRoom));
+  for (uint32_t word = first / 64; word <= last / 64; ++word) {
+    uint64_t bits = shelf->filled[word];
+    if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);
+    if (!bits) continue;
+    const uint32_t found = word * 64 + uint32_t(__builtin_ctzll(bits));
+    if (found > last) return nullptr;
+    FreeRoom* room = shelf->rooms[found];
+    shelf->rooms[found] = room->next;
+    if (!room->next) shelf->filled[found / 64] &= ~(uint64_t{1} << (found % 64));
+    return reinterpret_cast<unsigned char*>(room);
+  }
+  return nullptr;
+}
+
+// Keeps the room of a cut returned to a slab its list still holds, for the
+// list's next cut of that size. A room too large to keep, or a shelf there
+// is no memory for, leaves the room unused until the slab goes.
+void KeepRoom(NodeSlab* slab, unsigned char* cut) {
+  const uint32_t room = PrefixOf(cut).room;
+  if (room > kLargestKeptRoom) return;
+  RoomShelf*& shelf = slab->first->shelf;
+  if (!shelf) shelf = static_cast<RoomShelf*>(std::calloc(1, sizeof(RoomShelf)));
+  if (!shelf) return;
+  const uint32_t index = RoomClass(room);
+  auto* free_room = reinterpret_cast<FreeRoom*>(cut);
+  free_room->next = shelf->rooms[index];
+  shelf->rooms[index] = free_room;
+  shelf->filled[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+// `size` bytes of the list's slabs behind their prefix, which is set: a kept
+// room when one fits, else new room. Null when there is no room.
 unsigned char* CutFromSlab(rtbody_info* list, uint32_t size) {
-  const uint32_t need = RoundToNode(kSlabPrefix + size);
+  const uint32_t need = RoomFor(kSlabPrefix + size);
   NodeSlab* slab = list->node_slabs;
+  if (slab)
+    if (unsigned char* kept = TakeKeptRoom(slab->first->shelf, need)) {
+      ++SlabOf(kept)->live;
+      return kept;
+    }
   if (!slab || slab->capacity - slab->used < need) slab = AddSlab(list, need);
   if (!slab) return nullptr;
-  unsigned char* at = reinterpret_cast<unsigned char*>(slab + 1) + slab->used;
+  unsigned char* cut = reinterpret_cast<unsigned char*>(slab + 1) + slab->used + kSlabPrefix;
   slab->used += need;
   ++slab->live;
-  SlabOf(at + kSlabPrefix) = slab;
-  return at + kSlabPrefix;
+  PrefixOf(cut) = CutPrefix{uint32_t(cut - reinterpret_cast<unsigned char*>(slab)), need};
+  return cut;
 }
 
 // Memory for a node with `trailing` bytes behind it, its slab pointer set.
@@ -124,9 +211,14 @@ void FreeSlabIfDone(NodeSlab* slab) {
   if (slab->released && slab->live == 0) std::free(slab);
 }
 
-// One piece cut from the slab goes back to it.
-void ReturnToSlab(NodeSlab* slab) {
+// One piece cut from the slab goes back to it: onto its list's shelf while
+// the list holds the slab.
+void ReturnToSlab(NodeSlab* slab, unsigned char* cut) {
   --slab->live;
+  if (!slab->released) {
+    KeepRoom(slab, cut);
+    return;
+  }
   FreeSlabIfDone(slab);
 }
 
@@ -134,6 +226,10 @@ void ReturnToSlab(NodeSlab* slab) {
 void ReleaseSlabs(rtbody_info* list) {
   NodeSlab* slab = list->node_slabs;
   list->node_slabs = nullptr;
+  if (slab) {
+    std::free(slab->first->shelf);
+    slab->first->shelf = nullptr;
+  }
   while (slab) {
     NodeSlab* next = slab->next;
     slab->released = 1;
@@ -154,7 +250,7 @@ cdrecord_info* NewRecordNode(uint32_t trailing) {
   void* memory = std::calloc(1, kSlabPrefix + sizeof(cdrecord_info) + trailing);
   if (!memory) return nullptr;
   auto* node = new (static_cast<unsigned char*>(memory) + kSlabPrefix) cdrecord_info;
-  SlabOf(node) = nullptr;
+  PrefixOf(node) = CutPrefix{0, 0};
   return ClearRecordNode(node);
 }
 
@@ -167,7 +263,7 @@ inline void ReturnNodeMemory(cdrecord_info* node) {
     std::free(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
     return;
   }
-  ReturnToSlab(slab);
+  ReturnToSlab(slab, reinterpret_cast<unsigned char*>(node));
 }
 
 // The head of a block of shared record bytes: how many nodes hold it. The
@@ -294,7 +390,7 @@ void FreeListSegment(rtsegment_info* segment) {
   if (!segment) return;
   NodeSlab* slab = SlabOf(segment);
   assert(slab && "a segment descriptor is cut from its list's slabs");
-  ReturnToSlab(slab);
+  ReturnToSlab(slab, reinterpret_cast<unsigned char*>(segment));
 }
 
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
@@ -379,13 +475,15 @@ cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b) {
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
   if (list->first_record) MarkRecordsChanged();
+  // The slabs are let go of first: the nodes' room then goes with them
+  // instead of onto the shelf of a list that is going.
+  ReleaseSlabs(list);
   while (cdrecord_info* node = list->first_record) {
     list->first_record = node->next;
     ReleaseOwned(session, node);
     ReturnNodeMemory(node);
   }
   list->last_record = nullptr;
-  ReleaseSlabs(list);
   ReleaseSegments(session, list, list->first_segment);
   list->first_segment = nullptr;
   // A chain that still hangs from the current segment (when it was not

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 
@@ -103,27 +104,68 @@ TEST_F(AppendPositions, AFailedAppendLeavesTheRecordsAsTheyWere) {
 }
 
 // A run of fields appended from JSON goes on from the kept position for
-// nearly every label, value and line break, and stores what it stores when
-// every append walks from the first record.
+// every label, value and line break but the first, also where the records
+// fill an output segment and the next one begins, and stores what it stores
+// when every append walks from the first record.
 TEST_F(AppendPositions, FieldsFromJSONGoOnFromTheKeptPosition) {
-  std::string json = "{";
-  for (int i = 0; i < 50; ++i) json += (i ? ",\"f" : "\"f") + std::to_string(i) + "\":\"v" + std::to_string(i) + "\"";
-  json += "}";
+  // Values are cut to 131 bytes: 350 of them fill more than a segment.
+  struct run {
+    int fields;
+    size_t value_length;
+  };
+  for (const run r : {run{50, 0}, run{350, 200}}) {
+    SCOPED_TRACE(r.fields);
+    std::string json = "{";
+    for (int i = 0; i < r.fields; ++i) {
+      const std::string value = "v" + std::to_string(i) + std::string(r.value_length, 'x');
+      json += (i ? ",\"f" : "\"f") + std::to_string(i) + "\":\"" + value + "\"";
+    }
+    json += "}";
+    std::vector<Bytes> results[2];
+    for (const bool kept : {false, true}) {
+      SetAppendPositionsKept(&session_, kept);
+      UseRecords(CdStream::TextParagraphs({"x", "y"}));
+      KavelRTChunk* end = Chunk("Everything");
+      EXPECT_EQ(end->AppendFieldsWithJSON(json.c_str(), "TitleFont='Bold 12pt'", nullptr, nullptr), nullptr);
+      EXPECT_EQ(end->Status, 0);
+      EXPECT_EQ(AppendsResumedFrom(end->Context->Appends), kept ? uint32_t(3 * r.fields - 1) : 0u);
+      results[kept ? 1 : 0] = StoredRecords();
+      ReleaseChunks();
+    }
+    EXPECT_EQ(results[1], results[0]);
+  }
+  SetAppendPositionsKept(&session_, true);
+}
+
+// An append that fails right after the append before it began a new output
+// segment puts the list back with its segments; the appends after it store
+// what they store when every walk starts at the first record.
+TEST_F(AppendPositions, AFailedAppendAfterANewSegmentLeavesTheListAsItWas) {
+  const std::string too_long(65000, 'a'), long_text(2000, 'b');
   std::vector<Bytes> results[2];
-  for (const bool kept : {false, true}) {
+  int appends = 0;
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept" : "from the start");
     SetAppendPositionsKept(&session_, kept);
     UseRecords(CdStream::TextParagraphs({"x", "y"}));
+    item_->CacheRecords = 1;
     KavelRTChunk* end = Chunk("Everything");
-    EXPECT_EQ(end->AppendFieldsWithJSON(json.c_str(), "TitleFont='Bold 12pt'", nullptr, nullptr), nullptr);
-    EXPECT_EQ(end->Status, 0);
-    // Of the 150 appends only the first walk the whole item.
-    const uint32_t resumed = AppendsResumedFrom(end->Context->Appends);
-    if (kept) {
-      EXPECT_GE(resumed, 145u);
-    } else {
-      EXPECT_EQ(resumed, 0u);
+    // Long texts until one begins a new segment (the same count the second time).
+    for (int i = 0; kept ? i < 100 : i < appends; ++i) {
+      const uint16_t before = item_->Backend->records ? item_->Backend->records->current_segment->index : 0;
+      ASSERT_EQ(end->AppendText(long_text.c_str(), uint16_t(long_text.size()), "Bold"), 0);
+      if (kept) appends = i + 1;
+      if (kept && i > 0 && item_->Backend->records->current_segment->index != before) break;
     }
-    results[kept ? 1 : 0] = StoredRecords();
+    ASSERT_LT(appends, 100);
+    const std::vector<Bytes> before = LoadedRecords();
+    const uint32_t resumed = AppendsResumedFrom(end->Context->Appends);
+    EXPECT_NE(end->AppendText(too_long.c_str(), uint16_t(too_long.size()), "Bold"), 0);
+    EXPECT_EQ(AppendsResumedFrom(end->Context->Appends), kept ? resumed + 1 : 0u);
+    EXPECT_EQ(LoadedRecords(), before);
+    for (int i = 0; i < 3; ++i) AppendFieldWell(end, i, false);
+    results[kept ? 1 : 0] = LoadedRecords();
+    ReleaseChunks();
   }
   EXPECT_EQ(results[1], results[0]);
   SetAppendPositionsKept(&session_, true);

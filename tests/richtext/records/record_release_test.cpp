@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "richtext/records/recordlist.h"
@@ -155,6 +156,95 @@ TEST_F(RecordRelease, SharedBytesStayUntilTheirLastHolderGoes) {
     EXPECT_EQ(FreeRecordList(S(), first), 0);
     EXPECT_EQ(std::memcmp(kept->data, record.data(), record.size()), 0);
     EXPECT_EQ(FreeRecordList(S(), maker_first ? &taker : &maker), 0);
+  }
+}
+
+
+// The room of a node a list gives back while it lives goes to the list's
+// next node that fits in it without wasting more than half of it, its bytes
+// those of the new record with the rest of its buffer cleared; a room too
+// large to keep is not handed out again.
+TEST_F(RecordRelease, RoomGivenBackGoesToTheListsNextNodeThatFits) {
+  struct room_case {
+    uint32_t first, second;
+    bool same_room;
+  };
+  const room_case cases[] = {{40, 40, true},   {40, 30, true},     {40, 41, false}, {200, 40, false},
+                             {1000, 990, true}, {1000, 1100, false}, {5000, 5000, false}};
+  for (const room_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+    rtbody_info list{};
+    const std::vector<uint8_t> old_bytes(c.first, 0xAB);
+    cdrecord_info* old_node = NewOwningRecordNode(&list, old_bytes.data(), 131, c.first, c.first);
+    ASSERT_NE(old_node, nullptr);
+    ReleaseRecordNode(S(), old_node);
+    std::vector<uint8_t> bytes(c.second);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+    cdrecord_info* node = NewOwningRecordNode(&list, bytes.data(), 132, c.second - 4, c.second);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node == old_node, c.same_room);
+    EXPECT_EQ(node->record_type, 132);
+    EXPECT_EQ(node->record_length, c.second - 4);
+    EXPECT_EQ(node->next, nullptr);
+    EXPECT_EQ(std::memcmp(node->data, bytes.data(), c.second - 4), 0);
+    EXPECT_EQ(std::vector<uint8_t>(node->data + c.second - 4, node->data + c.second), std::vector<uint8_t>(4, 0));
+    ReleaseRecordNode(S(), node);
+    EXPECT_EQ(FreeRecordNodes(S(), &list), 0);
+  }
+}
+
+// Nodes and segment descriptors made and given back in any order never
+// share room: each keeps its bytes until it goes, also the ones that go
+// after their list let go of its slabs (ASan and LeakSanitizer watch those).
+TEST_F(RecordRelease, NodesInRoomGivenBackNeverOverlap) {
+  struct held {
+    cdrecord_info* node;
+    rtsegment_info* segment;
+    uint32_t length;
+    uint8_t fill;
+  };
+  auto intact = [](const held& h) {
+    if (h.segment) return h.segment->used == h.fill && h.segment->last_record_number == h.length;
+    if (h.node->record_length != h.length || h.node->record_type != 200 + h.fill % 50) return false;
+    for (uint32_t i = 0; i < h.length; ++i)
+      if (h.node->data[i] != h.fill) return false;
+    return true;
+  };
+  std::mt19937 random(7);
+  rtbody_info list{};
+  std::vector<held> live;
+  for (int step = 0; step < 4000; ++step) {
+    if (!live.empty() && random() % 5 < 2) {
+      const size_t at = random() % live.size();
+      ASSERT_TRUE(intact(live[at])) << "step " << step;
+      if (live[at].segment) FreeListSegment(live[at].segment);
+      else ReleaseRecordNode(S(), live[at].node);
+      live[at] = live.back();
+      live.pop_back();
+      continue;
+    }
+    const auto fill = static_cast<uint8_t>(step % 251 + 1);
+    if (random() % 8 == 0) {
+      rtsegment_info* segment = NewListSegment(&list);
+      ASSERT_NE(segment, nullptr);
+      segment->used = fill;
+      segment->last_record_number = uint32_t(step);
+      live.push_back({nullptr, segment, uint32_t(step), fill});
+      continue;
+    }
+    const uint32_t length = random() % 4 == 0 ? 400 + random() % 4800 : random() % 300;
+    const std::vector<uint8_t> bytes(length, fill);
+    cdrecord_info* node =
+        NewOwningRecordNode(&list, bytes.data(), uint16_t(200 + fill % 50), length, length + (length & 1));
+    ASSERT_NE(node, nullptr);
+    live.push_back({node, nullptr, length, fill});
+  }
+  for (const held& h : live) EXPECT_TRUE(intact(h));
+  EXPECT_EQ(FreeRecordNodes(S(), &list), 0);
+  for (const held& h : live) {
+    EXPECT_TRUE(intact(h));
+    if (h.segment) FreeListSegment(h.segment);
+    else ReleaseRecordNode(S(), h.node);
   }
 }
 
