@@ -50,12 +50,25 @@ bool IsTextLikeNode(const html_node* node) {
   }
 }
 
-// An anchor that loses every attribute would print bare, and a reader drops
-// a bare anchor where it starts, which changes how the white space after
-// it reads: its content goes out in its place, as a reader takes it.
+bool IsDiv(const html_node* node) { return node && g_tags.div && node->tag == g_tags.div; }
+
+// A div that begins with a paragraph, or with divs that do, and that prints
+// without attributes, as those divs do: the clean-up of a page read back
+// unwraps such divs.
+bool UnwrappedOnRead(const html_node* div) {
+  const html_node* node = div;
+  for (; IsDiv(node) && (!node->attributes || LosesEveryAttributeInXml(node)); node = node->first_child) {
+  }
+  return node != div && node && g_tags.p && node->tag == g_tags.p;
+}
+
+// An element that loses every attribute would print bare, and a reader
+// drops a bare anchor where it starts (which changes how the white space
+// after it reads), and unwraps a bare div around a paragraph: its content
+// goes out in its place, as a reader takes it.
 bool PrintsWithoutTags(const html_node* node) {
-  return (node->type == StartTag || node->type == SelfClosingTag) && g_tags.a && node->tag == g_tags.a &&
-         LosesEveryAttributeInXml(node);
+  if ((node->type != StartTag && node->type != SelfClosingTag) || !LosesEveryAttributeInXml(node)) return false;
+  return (g_tags.a && node->tag == g_tags.a) || (IsDiv(node) && UnwrappedOnRead(node));
 }
 
 // The node printed after `node` among its parent's content, where the

@@ -189,6 +189,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"an anchor whose only attribute is server code", "<a <?u"},
     {"an anchor whose only attributes are server code, in a pre, before a block and holding only a comment",
      "x <a <?u ?>> y</a> z<pre>a<a <%b%>>\nc</a></pre><div><a <%b%>><!--c--></a><p>d</p></div>"},
+    {"divs around a paragraph whose only attributes are server code",
+     "<div <%u%>><div <%v%>><p>x</p></div>y</div><div <%w%>><p>z</p></div>"},
     {"a blank after a comment where the line runs past the margin, in a body that holds a pre",
      "a<div>-<!--[if x]><xml>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</xml><![endif]--> y</div><pre>b</pre>"},
 };
