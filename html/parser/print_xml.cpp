@@ -67,8 +67,10 @@ bool UnwrappedOnRead(const html_node* div) {
 // after it reads), and unwraps a bare div around a paragraph: its content
 // goes out in its place, as a reader takes it.
 bool PrintsWithoutTags(const html_node* node) {
-  if ((node->type != StartTag && node->type != SelfClosingTag) || !LosesEveryAttributeInXml(node)) return false;
-  return (g_tags.a && node->tag == g_tags.a) || (IsDiv(node) && UnwrappedOnRead(node));
+  if (node->type != StartTag && node->type != SelfClosingTag) return false;
+  const bool anchor = g_tags.a && node->tag == g_tags.a;
+  if ((!anchor && !IsDiv(node)) || !LosesEveryAttributeInXml(node)) return false;
+  return anchor || UnwrappedOnRead(node);
 }
 
 // The node printed after `node` among its parent's content, where the
