@@ -30,6 +30,7 @@ struct XmlFrame {
   bool mixed;
   bool verbatim;        // printed inside inline content: no line ends around it
   int32_t saved_wrap;   // the wrap option to restore at its end; -1: none
+  bool tagless = false;  // its content printed in its place (PrintsWithoutTags)
 };
 
 bool IsBody(const html_node* node) {
@@ -49,6 +50,54 @@ bool IsTextLikeNode(const html_node* node) {
   }
 }
 
+bool IsDiv(const html_node* node) { return node && g_tags.div && node->tag == g_tags.div; }
+
+// A div that begins with a paragraph, or with divs that do, and that prints
+// without attributes, as those divs do: the clean-up of a page read back
+// unwraps such divs.
+bool UnwrappedOnRead(const html_node* div) {
+  const html_node* node = div;
+  for (; IsDiv(node) && (!node->attributes || LosesEveryAttributeInXml(node)); node = node->first_child) {
+  }
+  return node != div && node && g_tags.p && node->tag == g_tags.p;
+}
+
+// An element that loses every attribute would print bare, and a reader
+// drops a bare anchor where it starts (which changes how the white space
+// after it reads), and unwraps a bare div around a paragraph: its content
+// goes out in its place, as a reader takes it.
+bool PrintsWithoutTags(const html_node* node) {
+  if (node->type != StartTag && node->type != SelfClosingTag) return false;
+  const bool anchor = g_tags.a && node->tag == g_tags.a;
+  if ((!anchor && !IsDiv(node)) || !LosesEveryAttributeInXml(node)) return false;
+  return anchor || UnwrappedOnRead(node);
+}
+
+// The node printed after `node` among its parent's content, where the
+// content of an element printed without tags stands in its place; null
+// when none is. With `enter`, the search begins inside `node`.
+const html_node* PrintedNext(const html_node* node, bool enter = false) {
+  for (;;) {
+    if (enter && node->first_child) {
+      node = node->first_child;
+    } else {
+      while (!node->next) {
+        node = node->parent;
+        if (!node || !PrintsWithoutTags(node)) return nullptr;
+      }
+      node = node->next;
+    }
+    if (!PrintsWithoutTags(node)) return node;
+    enter = true;
+  }
+}
+
+// The first node of the element's content as printed.
+const html_node* FirstPrintedChild(const html_node* element) {
+  const html_node* first = element->first_child;
+  return first && PrintsWithoutTags(first) ? PrintedNext(first, true) : first;
+}
+
 // An element whose content a reader takes as inline content from its start.
 bool ReadsInlineContent(const html_node* node) { return node->tag && node->tag->build == BuildInlineContent; }
 
@@ -59,7 +108,7 @@ bool ReadsInlineContent(const html_node* node) { return node->tag && node->tag->
 bool HoldsInlineContent(const html_lexer* lexer, const html_node* node) {
   const bool head = g_tags.head && node->tag == g_tags.head;  // its elements are no inline content
   const bool inline_content = ReadsInlineContent(node);
-  for (const html_node* child = node->first_child; child; child = child->next) {
+  for (const html_node* child = FirstPrintedChild(node); child; child = PrintedNext(child)) {
     if (child->type == TextNode) return true;
     if (inline_content && IsTextLikeNode(child) && !PrintsAsXmlComment(lexer, child)) return true;
     if (head) continue;
@@ -154,7 +203,7 @@ bool ReadsBackAsDroppedItem(const html_node* element) {
 // After an element's content: its end tag, the wrap option put back, and
 // the line end before the next sibling.
 void FinishElement(html_output* out, html_lexer* lexer, const XmlFrame& frame) {
-  if (!frame.element) return;
+  if (!frame.element || frame.tagless) return;
   if (LosesTrailingBreakOnRead(frame.element) || ReadsBackAsDroppedItem(frame.element) ||
       EndsInBlankBeforeTakenBreak(lexer, frame.element))
     PrintBreakTakenOnRead(out, frame);
@@ -164,7 +213,7 @@ void FinishElement(html_output* out, html_lexer* lexer, const XmlFrame& frame) {
   if (frame.saved_wrap >= 0) g_parser_options.wrap = frame.saved_wrap;
   if (frame.verbatim) return;
   EndOutputLineIfAny(out, frame.indent);
-  if (frame.element->next) EndOutputLine(out, frame.indent);
+  if (PrintedNext(frame.element)) EndOutputLine(out, frame.indent);
 }
 
 // The indent of element-only content. Past a depth the indent stops
@@ -185,6 +234,11 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
     bool entered = false;
     if (node->type == DocumentNode) {
       frames.Push(XmlFrame{nullptr, indent, indent, mode, true, false, -1});
+      entered = true;
+    } else if (node != root && PrintsWithoutTags(node)) {
+      // Its content goes on as its parent's, in the same mode and indent.
+      PrintBlankMovedIn(mode, lexer, node);
+      frames.Push(XmlFrame{node, indent, indent, mode, true, true, -1, true});
       entered = true;
     } else if (mode & (kPrintPreformatted | kPrintInline)) {
       // Inside inline content, or content that keeps its white space:
@@ -215,7 +269,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         PrintStartTag(out, mode, indent, lexer, node);
         // A start tag that ran past the margin ended its line itself.
         EndOutputLineIfAny(out, indent);
-        if (node->next) EndOutputLine(out, indent);
+        if (PrintedNext(node)) EndOutputLine(out, indent);
       } else {
         // An emptied list item holds the break it is printed with inline:
         // a line end beside it would be text that a reader keeps.

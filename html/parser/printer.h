@@ -81,8 +81,14 @@ bool PrintsSelfClosed(const html_node* node);
 // takes no content.
 bool PrintsAsEmpty(const html_node* node);
 void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+// The lone blank before the element that a reader would drop there, as a
+// reference right after where its start tag stands (see PrintStartTag).
+void PrintBlankMovedIn(int32_t mode, html_lexer* lexer, const html_node* element);
 void PrintEndTag(html_output* out, int32_t mode, int32_t indent, html_node* node);
 void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+// An element whose attributes are all server code, which XML output leaves
+// out: there it prints with none.
+bool LosesEveryAttributeInXml(const html_node* node);
 void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, html_attribute* record);
 void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, const char* value, int32_t quote,
                          bool wrappable);

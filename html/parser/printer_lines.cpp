@@ -2,6 +2,7 @@
 // written, broken at its wrap point when it grows past the wrap option.
 #include <cstring>
 
+#include "html/parser/array_bytes.h"
 #include "html/parser/memory.h"
 #include "html/parser/options.h"
 #include "html/parser/output.h"
@@ -43,12 +44,13 @@ void FreeLineBuffer() {
 
 void PutLineChar(uint32_t c, uint32_t position) {
   if (position + 1 >= g_printer.capacity) {
-    uint32_t capacity = g_printer.capacity ? g_printer.capacity : 256;
-    while (position + 1 >= capacity) capacity *= 2;
+    uint64_t capacity = g_printer.capacity ? g_printer.capacity : 256;
+    while (uint64_t(position) + 1 >= capacity) capacity *= 2;
+    const uint32_t bytes = HtmlArrayBytes(capacity, sizeof(uint32_t));
     // The line buffer lives on between prints: it is no operation's block.
-    if (!g_printer.line) g_printer.line = static_cast<uint32_t*>(HtmlAllocLasting(capacity * sizeof(uint32_t)));
-    else g_printer.line = static_cast<uint32_t*>(HtmlRealloc(g_printer.line, capacity * sizeof(uint32_t)));
-    g_printer.capacity = capacity;
+    if (!g_printer.line) g_printer.line = static_cast<uint32_t*>(HtmlAllocLasting(bytes));
+    else g_printer.line = static_cast<uint32_t*>(HtmlRealloc(g_printer.line, bytes));
+    g_printer.capacity = uint32_t(capacity);
   }
   g_printer.line[position] = c;
 }

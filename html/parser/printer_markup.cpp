@@ -161,7 +161,7 @@ void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* l
   PrintAttributeList(out, indent, lexer, node);
   if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && PrintsAsEmpty(node)) AddLineText(" /");
   AddLineChar('>');
-  if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, NodeBeforePastEmptyTexts(node))) AddLineText("&#32;");
+  PrintBlankMovedIn(mode, lexer, node);
   // Inside inline content a line end between tags would be a blank.
   if (PrintsSelfClosed(node) || (mode & (kPrintPreformatted | kPrintInline))) return;
   if (LineReachesWrap(indent)) {
@@ -177,6 +177,10 @@ void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* l
                          node->parent->tag == g_tags.a && g_tags.a;
     if (!tag || !(tag->model & kModelInline) || tag == g_tags.br || in_link) g_printer.wrap_point = g_printer.length;
   }
+}
+
+void PrintBlankMovedIn(int32_t mode, html_lexer* lexer, const html_node* element) {
+  if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, NodeBeforePastEmptyTexts(element))) AddLineText("&#32;");
 }
 
 void PrintEndTag(html_output*, int32_t, int32_t, html_node* node) {
@@ -213,6 +217,13 @@ void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, htm
   }
   if (IsXmlOutput() && g_parser_options.add_xml_space && !has_xml_space && KeepsXmlWhiteSpace(node))
     PutLineString(out, indent, " xml:space=\"preserve\"");
+}
+
+bool LosesEveryAttributeInXml(const html_node* node) {
+  if (!IsXmlOutput() || !node->attributes) return false;
+  for (const html_attribute* record = node->attributes; record; record = record->next)
+    if (record->name) return false;
+  return true;
 }
 
 void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, html_attribute* record) {
@@ -559,8 +570,24 @@ int BlanksTakenFromEnd(const html_lexer* lexer, const html_node* text) {
   return before->tag && !(before->tag->model & kModelInline) ? 2 : 1;
 }
 
+// A lone blank right after a break in an inline element: a reader drops it
+// there, in content that keeps its white space too. Written as a reference
+// it is text, and stays.
+bool DroppedAfterBreakOnRead(const html_lexer* lexer, const html_node* text) {
+  if (text->end != text->start + 1 || !BeginsWithBlank(lexer, text)) return false;
+  const html_node* before = NodeBeforePastEmptyTexts(text);
+  const html_node* parent = text->parent;
+  return before && g_tags.br && before->tag == g_tags.br && parent && parent->tag &&
+         parent->tag->build == BuildInlineContent;
+}
+
 void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
+  if ((mode & kPrintPreformatted) && !(mode & (kPrintUnescaped | kPrintComment)) &&
+      DroppedAfterBreakOnRead(lexer, node)) {
+    AddLineText("&#32;");
+    return;
+  }
   uint32_t start = node->start;
   if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(lexer, node)) {
     for (int blank = BlanksTakenFromStart(node); blank >= 0; --blank) AddLineText("&#32;");

@@ -185,6 +185,12 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank that was all a span held, after a del and before a block", "<del>x</del><span> <p>y</p>"},
     {"markup printed as a comment that is all a caption holds",
      "<table><caption><%a%></caption></table><table><caption><![ a ]></caption></table>"},
+    {"a lone blank after a break in an inline element in a pre", "<pre><s <p\n<s<n> <p"},
+    {"an anchor whose only attribute is server code", "<a <?u"},
+    {"an anchor whose only attributes are server code, in a pre, before a block and holding only a comment",
+     "x <a <?u ?>> y</a> z<pre>a<a <%b%>>\nc</a></pre><div><a <%b%>><!--c--></a><p>d</p></div>"},
+    {"divs around a paragraph whose only attributes are server code",
+     "<div <%u%>><div <%v%>><p>x</p></div>y</div><div <%w%>><p>z</p></div>"},
     {"a blank after a comment where the line runs past the margin, in a body that holds a pre",
      "a<div>-<!--[if x]><xml>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</xml><![endif]--> y</div><pre>b</pre>"},
 };

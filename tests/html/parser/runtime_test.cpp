@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "html/parser/frame_stack.h"
+#include "html/parser/printer.h"
 #include "tests/html/parser/parser_fixture.h"
 
 namespace parser_test {
@@ -144,6 +145,14 @@ TEST_F(RuntimeTest, AnArrayLargerThanA32BitSizeIsOutOfMemory) {
             }),
             257);
   EXPECT_EQ(g_parser_runtime.initialised, 0);
+}
+
+TEST_F(RuntimeTest, APrintedLineLongerThanA32BitSizeIsOutOfMemory) {
+  // A line of 2^30 characters needs 4 GB of code points: no block cut to
+  // 32 bits may be written past, and the doubling must not wrap to zero.
+  EXPECT_EQ(RunHtmlParserOperation([] { PutLineChar('x', uint32_t(1) << 30); }), 257);
+  EXPECT_EQ(RunHtmlParserOperation([] { PutLineChar('x', UINT32_MAX - 1); }), 257);
+  FreeLineBuffer();
 }
 
 TEST_F(RuntimeTest, ReallocationKeepsContentsAndFailsLikeAllocation) {
