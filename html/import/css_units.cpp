@@ -90,6 +90,11 @@ float LengthInches(const html_import_context* import, const char* text, float fa
 
 }  // namespace
 
+bool LeadingNumber(const char* text, double* number) {
+  *number = std::strtod(text, nullptr);
+  return *number == *number;
+}
+
 // The C library reads "nan" as a number, CSS knows no such length: it is
 // unreadable like any other.
 float CssLengthToInches(const html_import_context* import, const char* text, float fallback) {

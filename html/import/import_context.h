@@ -194,6 +194,9 @@ inline uint8_t ImportTextPointSize(const html_import_context* import) {
 // else 0.15), and the centimetre, millimetre and point factors.
 void SetImportUnitFactors(html_import_context* import, const char* pixel_options);
 
+// The number a text begins with, as the C library reads it; false for
+// "nan", which it reads as a number but which no length or option means.
+bool LeadingNumber(const char* text, double* number);
 // A CSS length in inches (the unit decided within the first token), or
 // `fallback` when the text is no length.
 float CssLengthToInches(const html_import_context* import, const char* text, float fallback);

@@ -31,13 +31,6 @@ float Multiplier(const html_import_context* import) {
 
 uint16_t Twips(double value) { return uint16_t(value < 0 ? 0 : value > 65535 ? 65535 : value); }
 
-// The number a length of the rule begins with; false for "nan", which the C
-// library reads as a number but is none: the default stands.
-bool RuleNumber(const char* text, double* number) {
-  *number = std::strtod(text, nullptr);
-  return *number == *number;
-}
-
 LinearGradient ColoursOf(const html_import_context* import, html_node* node) {
   if (const StyleValue background = ElementStyleOf(import, node, "background")) {
     LinearGradient gradient = ReadLinearGradient(background.get(), kNoGradient);
@@ -73,9 +66,9 @@ KavelRTItem* TargetItem(rtaction_info* context) {
   uint32_t flags = kStartFlags;
   uint16_t width = 100, height = 25, gradient = rule::kNoColour;
   double number = 0;
-  if (const StyleValue css = ElementStyleOf(import, node, "height"); css && RuleNumber(css.get(), &number))
+  if (const StyleValue css = ElementStyleOf(import, node, "height"); css && LeadingNumber(css.get(), &number))
     height = Twips(number * Multiplier(import));
-  if (const StyleValue css = ElementStyleOf(import, node, "width"); css && RuleNumber(css.get(), &number)) {
+  if (const StyleValue css = ElementStyleOf(import, node, "width"); css && LeadingNumber(css.get(), &number)) {
     if (std::strchr(css.get(), '%')) {
       width = Twips(number);
     } else {

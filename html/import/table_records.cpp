@@ -83,8 +83,8 @@ uint16_t InchesToTwips(double inches) {
 bool OptionInches(const html_import_context* import, const char* key, uint16_t* twips) {
   char value[kOptionValueMax + 1];
   if (!import->options || !GetOptionValue(import->options, key, value)) return false;
-  const double inches = std::strtod(value, nullptr);
-  if (inches != inches) return false;
+  double inches = 0;
+  if (!LeadingNumber(value, &inches)) return false;
   *twips = InchesToTwips(inches);
   return true;
 }
