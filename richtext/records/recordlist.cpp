@@ -8,6 +8,7 @@
 #include <new>
 
 #include "format/record_signatures.h"
+#include "richtext/records/node_slabs.h"
 #include "richtext/records/record_copy.h"
 #include "session/session.h"
 
@@ -470,6 +471,10 @@ cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b) {
   if (a->next) a->next->prev = b;
   a->next = b;
   return a;
+}
+
+void LetNodeSlabsGoWithTheirNodes(rtbody_info* list) {
+  if (list) ReleaseSlabs(list);
 }
 
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {

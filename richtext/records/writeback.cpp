@@ -13,6 +13,7 @@
 #include "platform/status.h"
 #include "richtext/records/conversion_table.h"
 #include "richtext/records/item_replacement.h"
+#include "richtext/records/node_slabs.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/model/model.h"
@@ -97,6 +98,9 @@ class CompositeItemWriter {
   ItemReplacement target(list->note_handle, list->item_name);
   if (target.status()) return target.status();
   CompositeItemWriter writer(target, PaddedRecordBytes(list));
+  // The nodes' memory goes back as they go: the items written do not come
+  // on top of the whole list.
+  if (releasing) LetNodeSlabsGoWithTheirNodes(list);
   for (cdrecord_info* node = list->first_record; node;) {
     if (node->record_length > kLongestConvertible) return kStatusBadStructure;
     uint32_t length = node->record_length;

@@ -5,10 +5,27 @@
 #include <random>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator answers for the heap then (their runtime's interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include "richtext/records/node_slabs.h"
 #include "richtext/records/recordlist.h"
 #include "tests/session/session_fixture.h"
 
 namespace {
+
+// The bytes the heap has handed out and not taken back yet.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 class RecordRelease : public LiveSessionFixture {
  protected:
@@ -246,6 +263,35 @@ TEST_F(RecordRelease, NodesInRoomGivenBackNeverOverlap) {
     if (h.segment) FreeListSegment(h.segment);
     else ReleaseRecordNode(S(), h.node);
   }
+}
+
+// A list taken apart node by node after it let go of its slabs gives each
+// slab back once its last node went, not only when the list is released;
+// the nodes still held keep their bytes, and the list is released as ever.
+TEST_F(RecordRelease, SlabsLetGoOfGoWithTheirLastNode) {
+  rtbody_info list{};
+  const std::vector<uint8_t> bytes(200, 0x5A);
+  cdrecord_info* last = nullptr;
+  for (int i = 0; i < 4000; ++i) {  // some 1 MB of slabs
+    cdrecord_info* node = NewOwningRecordNode(&list, bytes.data(), 131, 200, 200);
+    ASSERT_NE(node, nullptr);
+    if (last) LinkRecordNodeAfter(last, node);
+    else list.first_record = node;
+    last = node;
+  }
+  const size_t held = HeapInUse();
+  LetNodeSlabsGoWithTheirNodes(&list);
+  while (list.first_record != last) {
+    cdrecord_info* node = list.first_record;
+    list.first_record = node->next;
+    list.first_record->prev = nullptr;
+    ReleaseRecordNode(S(), node);
+  }
+  EXPECT_LT(HeapInUse() + 700 * 1024, held) << "the emptied slabs went back to the heap";
+  EXPECT_EQ(last->record_length, 200u);
+  EXPECT_EQ(std::vector<uint8_t>(last->data, last->data + 200), bytes);
+  EXPECT_EQ(FreeRecordNodes(S(), &list), 0);
+  EXPECT_EQ(list.first_record, nullptr);
 }
 
 }  // namespace
