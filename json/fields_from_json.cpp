@@ -119,15 +119,10 @@ class fields_run {
   fields_run& operator=(const fields_run&) = delete;
 
   // 0, or the status of the first step that failed (the pass stops there).
-  [[nodiscard]] uint16_t Run(const cJSON* root) {
+  // The run takes apart the tree it is given (see PlacePlain).
+  [[nodiscard]] uint16_t Run(cJSON* root) {
     design_ = mode_.on_item || (item_->Backend && IsDesignBody());
-    const cJSON* node = root;
-    std::string path(kOptionValueMax + 1, '\0');
-    if (!mode_.on_item && GetOptionValueN(properties_, "ChildOf=", path.data(), kOptionValueMax) && path[0]) {
-      node = JSONPathNode(root, path.c_str(), json_path_arrays::kIntoFirstObject);
-      while (cJSON_IsArray(node) && node->child && !cJSON_IsObject(node->child)) node = node->child;
-    }
-    const cJSON* source = ChooseForm(node);
+    cJSON* source = ChooseForm(StartNode(root));
     if (!source) return 0;
     layout_ = ReadLayout();
     // A table holds its cells' entries (at most a row or a column of them);
@@ -142,7 +137,17 @@ class fields_run {
   }
 
  private:
-  [[nodiscard]] uint16_t Fill(const cJSON* source) {
+  // The node "ChildOf=" names, else the root; a node within the run's tree.
+  cJSON* StartNode(cJSON* root) const {
+    std::string path(kOptionValueMax + 1, '\0');
+    if (mode_.on_item || !GetOptionValueN(properties_, "ChildOf=", path.data(), kOptionValueMax) || !path[0])
+      return root;
+    auto* node = const_cast<cJSON*>(JSONPathNode(root, path.c_str(), json_path_arrays::kIntoFirstObject));
+    while (cJSON_IsArray(node) && node->child && !cJSON_IsObject(node->child)) node = node->child;
+    return node;
+  }
+
+  [[nodiscard]] uint16_t Fill(cJSON* source) {
     if (layout_ != layout::kPlain)
       if (const uint16_t status = StartTable()) return status;
     ReadFonts();
@@ -153,12 +158,20 @@ class fields_run {
     return 0;
   }
 
-  [[nodiscard]] uint16_t PlacePlain(const cJSON* source) {
+  // Each element of the source is placed as it is read and then taken off
+  // the tree and freed: the run does not hold the whole parsed text beside
+  // the records it makes.
+  [[nodiscard]] uint16_t PlacePlain(cJSON* source) {
     uint16_t status = 0;
-    ForEachEntry(source, [&](const field_entry& e) {
+    auto place = [&](const field_entry& e) {
       status = Place(e, 0);
       return status == 0;
-    });
+    };
+    while (cJSON* element = source->child) {
+      const bool go_on = VisitElement(element, place);
+      cJSON_Delete(cJSON_DetachItemViaPointer(source, element));
+      if (!go_on) break;
+    }
     return status;
   }
 
@@ -167,7 +180,7 @@ class fields_run {
     return StartsNoCase(name, "$Body") || CompareAsciiNoCase(name, "$ImageData") == 0;
   }
 
-  const cJSON* ChooseForm(const cJSON* node) {
+  cJSON* ChooseForm(cJSON* node) {
     char scratch[kOptionValueMax + 1];
     if (cJSON_IsArray(node) && cJSON_IsObject(node->child) && !mode_.on_item &&
         GetOptionYesNo(properties_, "AsObjectArray=", scratch, 0)) {
@@ -202,8 +215,14 @@ class fields_run {
   // until it answers false.
   template <class Visit>
   void ForEachEntry(const cJSON* source, Visit&& visit) const {
-    if (value_form_) ForEachValueEntry(source, visit);
-    else ForEachDescriptionEntry(source, visit);
+    for (const cJSON* element = source->child; element; element = element->next)
+      if (!VisitElement(element, visit)) return;
+  }
+
+  // The entries of one element of the source; false when visit asked to stop.
+  template <class Visit>
+  bool VisitElement(const cJSON* element, Visit& visit) const {
+    return value_form_ ? VisitValueMember(element, visit) : VisitDescriptionElement(element, visit);
   }
 
   // The first `cap` entries of the source, at most.
@@ -218,40 +237,33 @@ class fields_run {
   }
 
   template <class Visit>
-  void ForEachDescriptionEntry(const cJSON* array, Visit& visit) const {
-    for (const cJSON* element = array->child; element; element = element->next) {
-      field_entry e;
-      if (cJSON_IsString(element)) {
-        e.name = Translated(element->valuestring, kDescriptionNameMax);
-        e.label = LabelFromName(e.name.c_str(), LabelRules(false, kDescriptionNameMax));
-      } else if (cJSON_IsObject(element)) {
-        e.description = element;
-        const std::string name = DescribingText(element, {"FieldName"});
-        const std::string text = DescribingText(element, {"Text"});
-        if (!name.empty()) {
-          e.name = Cut(name, kDescriptionNameMax);
-          e.label = text.empty() ? LabelFromName(name.c_str(), LabelRules(false, kDescriptionNameMax + 1))
-                                 : Cut(text, kDescriptionNameMax);
-        }
-      } else {
-        continue;
+  bool VisitDescriptionElement(const cJSON* element, Visit& visit) const {
+    field_entry e;
+    if (cJSON_IsString(element)) {
+      e.name = Translated(element->valuestring, kDescriptionNameMax);
+      e.label = LabelFromName(e.name.c_str(), LabelRules(false, kDescriptionNameMax));
+    } else if (cJSON_IsObject(element)) {
+      e.description = element;
+      const std::string name = DescribingText(element, {"FieldName"});
+      const std::string text = DescribingText(element, {"Text"});
+      if (!name.empty()) {
+        e.name = Cut(name, kDescriptionNameMax);
+        e.label = text.empty() ? LabelFromName(name.c_str(), LabelRules(false, kDescriptionNameMax + 1))
+                               : Cut(text, kDescriptionNameMax);
       }
-      if (!visit(e)) return;
+    } else {
+      return true;
     }
+    return visit(e);
   }
 
   template <class Visit>
-  void ForEachValueEntry(const cJSON* object, Visit& visit) const {
-    for (const cJSON* member = object->child; member; member = member->next) {
-      if (!member->string || !*member->string || member->string[0] == '@') continue;
-      const std::string name = Translated(member->string, kValueNameMax);
-      const std::string label = LabelFromName(name.c_str(), LabelRules(false, kValueNameMax));
-      if (cJSON_IsObject(member) && !IsTypedRichText(member)) {
-        if (!ForEachSubEntry(member, name, label, visit)) return;
-        continue;
-      }
-      if (!visit(field_entry{Cut(name, kDescriptionNameMax), label, member, nullptr, false})) return;
-    }
+  bool VisitValueMember(const cJSON* member, Visit& visit) const {
+    if (!member->string || !*member->string || member->string[0] == '@') return true;
+    const std::string name = Translated(member->string, kValueNameMax);
+    const std::string label = LabelFromName(name.c_str(), LabelRules(false, kValueNameMax));
+    if (cJSON_IsObject(member) && !IsTypedRichText(member)) return ForEachSubEntry(member, name, label, visit);
+    return visit(field_entry{Cut(name, kDescriptionNameMax), label, member, nullptr, false});
   }
 
   // False when visit asked to stop.
