@@ -38,10 +38,13 @@ uint64_t PaddedRecordBytes(const rtbody_info* list) {
 // bytes (type word included), each built where the note keeps it: the value
 // is handed to the new item through the replacement, not copied again. A
 // value takes room for what is left to write, up to the largest value: a
-// short item does not hold the room of a full one.
+// short item does not hold the room of a full one. Records whose memory
+// goes as they are added (`stepwise`) are taken in steps of room instead:
+// the value does not hold the room of what is still in the records.
 class CompositeItemWriter {
  public:
-  CompositeItemWriter(ItemReplacement& target, uint64_t expected) : target_(target), expected_(expected) {}
+  CompositeItemWriter(ItemReplacement& target, uint64_t expected, bool stepwise)
+      : target_(target), expected_(expected), stepwise_(stepwise) {}
 
   [[nodiscard]] plat::STATUS Add(const char* record, uint32_t length) {
     const uint32_t padded = length + (length & 1);
@@ -49,8 +52,10 @@ class CompositeItemWriter {
     if (value_.size() > kTypeWord && value_.size() + padded > kMaxStoredItem) {
       if (plat::STATUS status = Flush()) return status;
     }
+    if (plat::STATUS status = MakeRoom(value_.empty() ? kTypeWord + padded : padded)) return status;
     if (value_.empty()) {
-      if (plat::STATUS status = Start(padded)) return status;
+      value_.push_back(uint8_t(plat::TYPE_COMPOSITE & 0xFF));
+      value_.push_back(uint8_t(plat::TYPE_COMPOSITE >> 8));
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(record);
     value_.insert(value_.end(), bytes, bytes + length);
@@ -74,21 +79,26 @@ class CompositeItemWriter {
   }
 
  private:
-  // `first` is the padded length of the record the value starts with.
-  plat::STATUS Start(uint32_t first) {
-    const uint64_t wanted = kTypeWord + first + expected_;
+  // Room for `more` bytes behind the value: what is left to write up to a
+  // full value, or one step more when stepwise; at least the bytes asked.
+  [[nodiscard]] plat::STATUS MakeRoom(uint32_t more) {
+    const size_t need = value_.size() + more;
+    if (need <= value_.capacity()) return 0;
+    const uint64_t left = need + expected_;
+    size_t room = left < kMaxStoredItem ? static_cast<size_t>(left) : size_t{kMaxStoredItem};
+    if (stepwise_ && room > value_.capacity() + kRoomStep) room = value_.capacity() + kRoomStep;
     try {
-      value_.reserve(wanted < kMaxStoredItem ? static_cast<size_t>(wanted) : size_t{kMaxStoredItem});
+      value_.reserve(room > need ? room : need);
     } catch (const std::bad_alloc&) {
       return kStatusOutOfMemory;
     }
-    value_.push_back(uint8_t(plat::TYPE_COMPOSITE & 0xFF));
-    value_.push_back(uint8_t(plat::TYPE_COMPOSITE >> 8));
     return 0;
   }
 
+  static constexpr size_t kRoomStep = 8192;
   ItemReplacement& target_;
   uint64_t expected_;  // stored bytes of the records not added yet
+  bool stepwise_;
   std::vector<uint8_t> value_;
   bool appended_ = false;  // a value went to the note
 };
@@ -97,7 +107,7 @@ class CompositeItemWriter {
   if (!item || !item->Backend) return kStatusBadInput;
   ItemReplacement target(list->note_handle, list->item_name);
   if (target.status()) return target.status();
-  CompositeItemWriter writer(target, PaddedRecordBytes(list));
+  CompositeItemWriter writer(target, PaddedRecordBytes(list), releasing);
   // The nodes' memory goes back as they go: the items written do not come
   // on top of the whole list.
   if (releasing) LetNodeSlabsGoWithTheirNodes(list);
