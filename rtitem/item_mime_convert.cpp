@@ -225,9 +225,14 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
       FreeMimeImageParts(parts);
       return kStatusOutOfMemory;
     }
-    Everything->Context->MimeParts = parts;
-    if (!body.length) return 0;
-    if (body.plain) return AppendPlainText(Everything, body);
-    return AppendHtmlBody(this, body, ImportOptions(options), charset, debug, parts);
+    ChunkContext* context = Everything->Context;
+    context->MimeParts = parts;
+    if (body.length)
+      status = body.plain ? AppendPlainText(Everything, body)
+                          : AppendHtmlBody(this, body, ImportOptions(options), charset, debug, parts);
+    // The message's pictures serve this conversion only.
+    FreeMimeImageParts(context->MimeParts);
+    context->MimeParts = nullptr;
+    return status;
   });
 }

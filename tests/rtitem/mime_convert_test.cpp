@@ -11,6 +11,7 @@
 #include "format/field_layout.h"
 #include "format/statuses.h"
 #include "platform/charset.h"
+#include "richtext/model/chunk_context.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/mime_parts.h"
 #include "tests/support/stored_records.h"
@@ -150,6 +151,33 @@ TEST_F(MimeConvert, ZeroBytesOfTheBodyAreNotImported) {
   std::string joined;
   for (const std::string& t : Texts(note)) joined += t;
   EXPECT_EQ(joined, "abcd");
+}
+
+// A message of an HTML part that shows a GIF part by its Content-ID.
+const std::vector<MimePart> kPictureMessage = {
+    {mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/related\r\n", ""},
+    MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:pic1\"></p>"),
+    MimeBodyPart("Content-Type: image/gif\r\nContent-ID: <pic1>\r\nContent-Transfer-Encoding: base64\r\n",
+                 "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")};
+
+// The converted item shows the text and, as a GIF image, the picture.
+bool HoldsTheGif(plat::NOTEHANDLE note) {
+  std::string text, images;
+  for (const testsupport::StoredRecord& r : testsupport::SplitRecords(StoredRecords(note, "Body"))) {
+    text += r.Text();
+    if (r.signature == 124) images += std::string(r.bytes.begin(), r.bytes.end());
+  }
+  return text.find("Logo") != std::string::npos && images.find("GIF89a") != std::string::npos;
+}
+
+TEST_F(MimeConvert, APictureTheHtmlNamesByContentIdComesInAsItsImage) {
+  const plat::NOTEHANDLE note = Message(kPictureMessage);
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE);
+  EXPECT_TRUE(HoldsTheGif(note));
+  ASSERT_NE(item.Everything, nullptr);
+  EXPECT_EQ(item.Everything->Context->MimeParts, nullptr) << "the message's pictures serve its conversion only";
 }
 
 }  // namespace
