@@ -10,6 +10,7 @@
 #include "copy/copy.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/charset.h"
 #include "richtext/model/chunk_context.h"
 #include "tests/rtitem/item_test_support.h"
@@ -178,6 +179,40 @@ TEST_F(MimeConvert, APictureTheHtmlNamesByContentIdComesInAsItsImage) {
   EXPECT_TRUE(HoldsTheGif(note));
   ASSERT_NE(item.Everything, nullptr);
   EXPECT_EQ(item.Everything->Context->MimeParts, nullptr) << "the message's pictures serve its conversion only";
+}
+
+// Memory that runs out at any one allocation of the conversion never gives
+// success with a part missing: a conversion that answers 0 holds the text,
+// the picture and the inline attachment (kept by the synch list); one that
+// answers a failure leaves the MIME item.
+TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
+  // The attachment part comes first: a later part's failure lets the
+  // walk go on, and base64 would want a decoding block whose shortage
+  // drops the part.
+  std::vector<MimePart> parts{
+      MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-")};
+  parts.insert(parts.end(), kPictureMessage.begin(), kPictureMessage.end());
+  uint64_t failing = 0;
+  for (bool last = false; !last; ++failing) {
+    SCOPED_TRACE(failing);
+    const plat::NOTEHANDLE note = Message(parts, {testsupport::TextItem("$AFSynchAtt", "doc.pdf")});
+    const std::vector<Bytes> before = StoredValues(note, "Body");
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+    plat::ArmAllocFailure(failing, plat::AllocFailMode::kFail, 1);
+    const uint16_t status = item.ConvertFromMIMEBackend(note, "Body", nullptr, 0, nullptr, 0);
+    last = plat::AllocationsSeen() <= failing;
+    plat::DisarmAllocFailure();
+    if (BodyType(note) == plat::TYPE_MIME_PART) {
+      EXPECT_NE(status, 0) << "a MIME item left as it was is a failure";
+      EXPECT_EQ(StoredValues(note, "Body"), before);
+      continue;
+    }
+    if (status) continue;
+    EXPECT_TRUE(HoldsTheGif(note)) << "converted without its picture";
+    EXPECT_TRUE(HasAttachment(note, "doc.pdf")) << "converted without its attachment";
+  }
+  EXPECT_GT(failing, 2u);
 }
 
 }  // namespace
