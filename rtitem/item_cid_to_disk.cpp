@@ -119,12 +119,11 @@ uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
     const std::string folder = PartFolder(directory);
 
     MimeCharsetOptions[0] = '\0';
-    // The parts that cannot be written are read again as attachments or
-    // passed over; the body decides whether anything is converted.
-    (void)ImportMimeAttachmentParts(Handle, FieldName, folder.c_str(), Session);
-    uint16_t image_status = 0;
+    // A part that cannot be had leaves the item as it is: its HTML would
+    // point at a file that is not there.
     parts_owner parts;
-    parts.first = ImportMimeImageParts(Handle, FieldName, folder.c_str(), 0, &image_status, Session);
+    if (const uint16_t status = ImportMimeParts(Handle, FieldName, folder.c_str(), Session, &parts.first))
+      return status;
     if (!GivePlainFileNames(parts.first)) return kStatusOutOfMemory;
 
     body_owner body;

@@ -97,17 +97,6 @@ uint16_t PreParse(KavelRTItem* item, const body_text& body, const char* options,
   return 0;  // the parser's warnings and errors are its report, not a refusal
 }
 
-// The message's attachment parts made attachments of the note and its
-// pictures collected: a failure of either walk is the conversion's, a
-// picture that cannot be shown (14409) before any other, so that nothing
-// is converted with a part missing.
-uint16_t ImportParts(KavelRTItem* item, mime_image_part** parts) {
-  const uint16_t attachments = ImportMimeAttachmentParts(item->Handle, item->FieldName, nullptr, item->Session);
-  uint16_t pictures = 0;
-  *parts = ImportMimeImageParts(item->Handle, item->FieldName, nullptr, 0, &pictures, item->Session);
-  return pictures == kStatusTablesTooDeep || !attachments ? pictures : attachments;
-}
-
 bool InSynchList(plat::NOTEHANDLE note, const char* name) {
   const uint16_t count = plat::ItemTextListCount(note, kSynchList);
   char entry[256];
@@ -200,7 +189,7 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
     mime_image_part* parts = nullptr;
     if (!status) {
       DropZeroBytes(body);
-      if (!body.plain) status = ImportParts(this, &parts);
+      if (!body.plain) status = ImportMimeParts(Handle, FieldName, nullptr, Session, &parts);
       // Plain text is not markup: only an HTML body is parsed beforehand.
       if (body.length && !status && !body.plain) status = PreParse(this, body, ImportOptions(options), charset);
     }
