@@ -47,6 +47,19 @@ std::string PartFolder(const char* directory) {
   return plat::TempDirectory();
 }
 
+// The MIME item's records, loaded when they are not yet: 263 when there is
+// no memory for them, the load's status when it ended early (the part that
+// was read is dropped, so nothing half read is written back), else 0.
+[[nodiscard]] uint16_t LoadMimeRecords(KavelRTItem* item) {
+  rtbackend_info* backend = item->Backend;
+  if (backend->container_type != kContainerMime || backend->records) return 0;
+  backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
+  if (!backend->records) return kStatusOutOfMemory;
+  const uint16_t status = backend->records->load_status;
+  if (status) ReleaseRecordList(item->Session, backend->records);
+  return status;
+}
+
 struct parts_owner {
   mime_image_part* first = nullptr;
   ~parts_owner() { FreeMimeImageParts(first); }
@@ -114,8 +127,7 @@ uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
   return Guarded(this, [&]() -> uint16_t {
     if (converted) *converted = 0;
     if (!Backend || !Handle || !FieldName || !IsConnected) return kStatusNotConnected;
-    if (Backend->container_type == kContainerMime && !Backend->records)
-      Backend->records = LoadRichTextRecords(this, nullptr, 0, 0, nullptr);
+    if (const uint16_t status = LoadMimeRecords(this)) return status;
     const std::string folder = PartFolder(directory);
 
     MimeCharsetOptions[0] = '\0';

@@ -165,7 +165,8 @@ TEST_F(CidToDisk, ParserMemoryRunningOutAnywhereLeavesTheItemAsItWas) {
 
 // Memory that runs out at any one allocation never gives success with a
 // part missing: a conversion that answers 0 has written the picture and
-// the inline attachment into the folder and points the HTML at the picture.
+// the inline attachment into the folder and points the HTML at the picture;
+// one that fails claims no conversion and leaves the item as it was.
 TEST_F(CidToDisk, MemoryRunningOutNeverConvertsWithoutAPart) {
   const MimePart html = MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:../../pic.gif\"></p>");
   const MimePart pdf = MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n",
@@ -175,6 +176,7 @@ TEST_F(CidToDisk, MemoryRunningOutNeverConvertsWithoutAPart) {
     SCOPED_TRACE(failing);
     const std::string folder = data_dir().File("sweep" + std::to_string(failing));
     const plat::NOTEHANDLE note = Message({pdf, kRelated, html, kPicture});
+    const std::vector<Bytes> before = StoredValues(note, "Body");
     KavelRTItem item(&session_);
     ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
     int converted = 7;
@@ -182,7 +184,11 @@ TEST_F(CidToDisk, MemoryRunningOutNeverConvertsWithoutAPart) {
     const uint16_t status = item.ConvertCIDToDisk(folder.c_str(), &converted);
     last = plat::AllocationsSeen() <= failing;
     plat::DisarmAllocFailure();
-    if (status) continue;
+    if (status) {
+      EXPECT_EQ(converted, 0) << status;
+      EXPECT_EQ(StoredValues(note, "Body"), before) << status;
+      continue;
+    }
     EXPECT_EQ(converted, 1);
     EXPECT_EQ(FileText(folder + "/.._.._pic.gif"), "GIF89a");
     EXPECT_EQ(FileText(folder + "/doc.pdf"), "%PDF-");
