@@ -181,10 +181,11 @@ TEST_F(MimeConvert, APictureTheHtmlNamesByContentIdComesInAsItsImage) {
   EXPECT_EQ(item.Everything->Context->MimeParts, nullptr) << "the message's pictures serve its conversion only";
 }
 
-// Memory that runs out at any one allocation of the conversion never gives
-// success with a part missing: a conversion that answers 0 holds the text,
-// the picture and the inline attachment (kept by the synch list); one that
-// answers a failure leaves the MIME item.
+// Memory that runs out at any one allocation of the conversion, by itself
+// or by the connect that runs it, never gives success with a part missing:
+// a conversion that answers 0 holds the text, the picture and the inline
+// attachment (kept by the synch list); one that answers a failure leaves
+// the MIME item and the item's connection as they were.
 TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
   // The attachment part comes first: a later part's failure lets the
   // walk go on, and base64 would want a decoding block whose shortage
@@ -192,27 +193,45 @@ TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
   std::vector<MimePart> parts{
       MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-")};
   parts.insert(parts.end(), kPictureMessage.begin(), kPictureMessage.end());
-  uint64_t failing = 0;
-  for (bool last = false; !last; ++failing) {
-    SCOPED_TRACE(failing);
-    const plat::NOTEHANDLE note = Message(parts, {testsupport::TextItem("$AFSynchAtt", "doc.pdf")});
-    const std::vector<Bytes> before = StoredValues(note, "Body");
-    KavelRTItem item(&session_);
-    ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
-    plat::ArmAllocFailure(failing, plat::AllocFailMode::kFail, 1);
-    const uint16_t status = item.ConvertFromMIMEBackend(note, "Body", nullptr, 0, nullptr, 0);
-    last = plat::AllocationsSeen() <= failing;
-    plat::DisarmAllocFailure();
-    if (BodyType(note) == plat::TYPE_MIME_PART) {
-      EXPECT_NE(status, 0) << "a MIME item left as it was is a failure";
-      EXPECT_EQ(StoredValues(note, "Body"), before);
-      continue;
+  struct Case {
+    const char* label;
+    bool connected_first;  // to the MIME item as it is, before memory runs out
+    uint16_t (*convert)(KavelRTItem& item, plat::NOTEHANDLE note);
+  } cases[] = {
+      {"conversion", true,
+       [](KavelRTItem& item, plat::NOTEHANDLE note) {
+         return item.ConvertFromMIMEBackend(note, "Body", nullptr, 0, nullptr, 0);
+       }},
+      {"connect", false, [](KavelRTItem& item, plat::NOTEHANDLE note) { return item.ConnectBackend(note, "Body", 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    uint64_t failing = 0;
+    for (bool last = false; !last; ++failing) {
+      SCOPED_TRACE(failing);
+      const plat::NOTEHANDLE note = Message(parts, {testsupport::TextItem("$AFSynchAtt", "doc.pdf")});
+      const std::vector<Bytes> before = StoredValues(note, "Body");
+      KavelRTItem item(&session_);
+      if (c.connected_first) {
+        ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+      }
+      plat::ArmAllocFailure(failing, plat::AllocFailMode::kFail, 1);
+      const uint16_t status = c.convert(item, note);
+      last = plat::AllocationsSeen() <= failing;
+      plat::DisarmAllocFailure();
+      if (status) {
+        EXPECT_EQ(BodyType(note), plat::TYPE_MIME_PART) << status;
+        EXPECT_EQ(StoredValues(note, "Body"), before) << status;
+        EXPECT_EQ(item.IsConnected, c.connected_first ? 1 : 0) << "the item's connection is as it was";
+        continue;
+      }
+      EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE) << "a MIME item left as it was is a failure";
+      EXPECT_EQ(item.IsConnected, 1);
+      EXPECT_TRUE(HoldsTheGif(note)) << "converted without its picture";
+      EXPECT_TRUE(HasAttachment(note, "doc.pdf")) << "converted without its attachment";
     }
-    if (status) continue;
-    EXPECT_TRUE(HoldsTheGif(note)) << "converted without its picture";
-    EXPECT_TRUE(HasAttachment(note, "doc.pdf")) << "converted without its attachment";
+    EXPECT_GT(failing, 2u);
   }
-  EXPECT_GT(failing, 2u);
 }
 
 }  // namespace
