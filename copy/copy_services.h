@@ -9,6 +9,7 @@
 
 class KavelRTChunk;
 class RAZAviZiredod;
+struct SessionGlobals;
 struct rtaction_info;
 
 // Copies the records of the source that the action code names at the
@@ -145,6 +146,8 @@ inline constexpr size_t kFilterFilePathSize = 1024;
 // graphic record is the current record of the action; 257 when it stopped
 // at a defect that it cannot repair.
 [[nodiscard]] plat::STATUS RepairGraphics(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// Sets the session's count of the defects the repair left unfixed to 0.
+void ClearUnfixedGraphicDefects(SessionGlobals* globals);
 // Converts the CD-record file through the export filter module into the
 // target file; the work-file name the filter leaves goes into
 // work_file_out (kFilterFilePathSize bytes).

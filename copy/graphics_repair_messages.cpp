@@ -20,7 +20,8 @@ constexpr int kShownFromLevel = 3;
 // The defects found are the session's repair count; the value beside it
 // counts those left unfixed.
 uint16_t& Found(Run& run) { return run.c->session->Globals->PropertyTruth; }
-uint16_t& Unfixed(Run& run) { return run.c->session->Globals->TargetRecordType; }
+uint16_t& Unfixed(SessionGlobals* globals) { return globals->TargetRecordType; }
+uint16_t& Unfixed(Run& run) { return Unfixed(run.c->session->Globals); }
 
 }  // namespace
 
@@ -64,3 +65,7 @@ void Report(Run& run, int from, bool to_list, bool never_shown) {
 }
 
 }  // namespace repair
+
+void ClearUnfixedGraphicDefects(SessionGlobals* globals) {
+  if (globals) repair::Unfixed(globals) = 0;
+}

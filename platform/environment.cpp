@@ -19,6 +19,7 @@
 
 #include "platform/database.h"
 #include "platform/environment.h"
+#include "platform/last_answer.h"
 #include "platform/status.h"
 
 extern char** environ;
@@ -68,19 +69,10 @@ IniFile& ThreadIni() {
 // The settings file of the data directory; the thread keeps the last path
 // joined, as every look-up asks for it.
 const std::string& IniPath() {
-  struct Last {
-    bool known = false;
-    std::string data;
-    std::string path;
-  };
-  thread_local Last last;
-  std::string data = DataDirectory();
-  if (!last.known || last.data != data) {
-    last.path = (std::filesystem::path(data) / "notes.ini").string();
-    last.data = std::move(data);
-    last.known = true;
-  }
-  return last.path;
+  thread_local LastAnswer last;
+  return last.For(DataDirectory(), [](const std::string& data) {
+    return (std::filesystem::path(data) / "notes.ini").string();
+  });
 }
 
 // The name of a "name=value" line, blanks around it removed; false for

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/database.h"
+#include "platform/last_answer.h"
 #include "platform/status.h"
 
 namespace plat {
@@ -30,18 +31,8 @@ const char* LocalPart(const char* path) {
 // and database paths ask for it many times a document: the thread keeps the
 // last one worked out, and works it out again when the name differs.
 const std::string& DataDirectoryNamed(const std::string& named) {
-  struct Last {
-    bool known = false;
-    std::string named;
-    std::string normal;
-  };
-  thread_local Last last;
-  if (!last.known || last.named != named) {
-    last.normal = Normalized(named);
-    last.named = named;
-    last.known = true;
-  }
-  return last.normal;
+  thread_local LastAnswer last;
+  return last.For(named, Normalized);
 }
 
 }  // namespace

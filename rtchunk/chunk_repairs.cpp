@@ -6,6 +6,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -189,6 +190,7 @@ uint16_t KavelRTChunk::FixupGraphics(uint16_t mode, const char* options) {
   return Guarded(this, [&]() -> uint16_t {
     Status = 0;
     ClearCounters(this);
+    ClearUnfixedGraphicDefects(Globals(this));
     NestingTolerance tolerance(this);
     Send(this, kActionFixupGraphics, mode, options, nullptr);
     return RepairCount(this);

@@ -47,6 +47,19 @@ std::string PartFolder(const char* directory) {
   return plat::TempDirectory();
 }
 
+// The MIME item's records, loaded when they are not yet: 263 when there is
+// no memory for them, the load's status when it ended early (the part that
+// was read is dropped, so nothing half read is written back), else 0.
+[[nodiscard]] uint16_t LoadMimeRecords(KavelRTItem* item) {
+  rtbackend_info* backend = item->Backend;
+  if (backend->container_type != kContainerMime || backend->records) return 0;
+  backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
+  if (!backend->records) return kStatusOutOfMemory;
+  const uint16_t status = backend->records->load_status;
+  if (status) ReleaseRecordList(item->Session, backend->records);
+  return status;
+}
+
 struct parts_owner {
   mime_image_part* first = nullptr;
   ~parts_owner() { FreeMimeImageParts(first); }
@@ -114,17 +127,15 @@ uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
   return Guarded(this, [&]() -> uint16_t {
     if (converted) *converted = 0;
     if (!Backend || !Handle || !FieldName || !IsConnected) return kStatusNotConnected;
-    if (Backend->container_type == kContainerMime && !Backend->records)
-      Backend->records = LoadRichTextRecords(this, nullptr, 0, 0, nullptr);
+    if (const uint16_t status = LoadMimeRecords(this)) return status;
     const std::string folder = PartFolder(directory);
 
     MimeCharsetOptions[0] = '\0';
-    // The parts that cannot be written are read again as attachments or
-    // passed over; the body decides whether anything is converted.
-    (void)ImportMimeAttachmentParts(Handle, FieldName, folder.c_str(), Session);
-    uint16_t image_status = 0;
+    // A part that cannot be had leaves the item as it is: its HTML would
+    // point at a file that is not there.
     parts_owner parts;
-    parts.first = ImportMimeImageParts(Handle, FieldName, folder.c_str(), 0, &image_status, Session);
+    if (const uint16_t status = ImportMimeParts(Handle, FieldName, folder.c_str(), Session, &parts.first))
+      return status;
     if (!GivePlainFileNames(parts.first)) return kStatusOutOfMemory;
 
     body_owner body;

@@ -3,7 +3,8 @@
 // there is no HTML), inline images and attachments kept as attachments of
 // the note, and attachments the result no longer refers to removed. The
 // MIME item and the attachments stay as they were until the body has been
-// read and checked.
+// read and checked, and a body that cannot be imported whole gives the
+// MIME item back.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "copy/copy.h"
 #include "format/statuses.h"
 #include "html/import/import.h"
+#include "rtitem/kept_items.h"
 #include "rtitem/mime_import.h"
 #include "platform/item.h"
 #include "platform/status.h"
@@ -166,6 +168,57 @@ uint16_t AppendHtmlBody(KavelRTItem* item, const body_text& body, const char* op
   return 0;
 }
 
+void ShowConversionFailure(const RAZAviZiredod* session) {
+  char message[96];
+  std::snprintf(message, sizeof message, "%s: Unable to convert from named MIME field", session->ProductName);
+  (void)ShowStatusMessage(message);  // advice only: the failure is answered by the caller
+}
+
+// Replaces the item by a blank rich text item and imports the body into it;
+// the item owns the parts from here on.
+uint16_t ImportIntoBlankItem(KavelRTItem* item, const body_text& body, const char* options, uint16_t charset,
+                             int debug, mime_image_part* parts) {
+  if (const uint16_t status = item->CreateBlankRichTextItem()) {
+    FreeMimeImageParts(parts);
+    return status;
+  }
+  item->IsConnected = 1;
+  (void)item->InitialFontTable();  // a table that cannot be read leaves the default faces
+  char mime_htm[] = "mime.htm";
+  (void)RemoveAttachmentByName(item->Handle, mime_htm, 0);  // a leftover that stays changes nothing converted
+  item->Everything = item->DefineChunk("Everything");
+  if (!item->Everything) {
+    FreeMimeImageParts(parts);
+    return kStatusOutOfMemory;
+  }
+  ChunkContext* context = item->Everything->Context;
+  context->MimeParts = parts;
+  uint16_t status = 0;
+  if (body.length)
+    status = body.plain ? AppendPlainText(item->Everything, body)
+                        : AppendHtmlBody(item, body, ImportOptions(options), charset, debug, parts);
+  // The message's pictures serve this conversion only.
+  FreeMimeImageParts(context->MimeParts);
+  context->MimeParts = nullptr;
+  return status;
+}
+
+// A conversion that failed once the blank item was written: the note gets
+// back the items the blank one replaced, and the item is left as a
+// conversion that fails before that leaves it.
+void UndoConversion(KavelRTItem* item, KeptItems& kept, uint16_t was_connected) {
+  if (KavelRTChunk* chunk = item->Everything) {
+    item->Everything = nullptr;
+    delete chunk;
+  }
+  ReleaseRecordList(item->Session, item->Backend->records);
+  ReleaseRecordList(item->Session, item->Backend->OutputRecords);
+  item->IsConnected = was_connected;
+  if (const plat::STATUS status = kept.PutBack())
+    LogText(status, "%s: Rich text item '%s' could not be put back as it was after a failed conversion",
+            item->Session->ProductName, item->FieldName);
+}
+
 }  // namespace
 
 uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const char* mime_item_name,
@@ -189,45 +242,35 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
     mime_image_part* parts = nullptr;
     if (!status) {
       DropZeroBytes(body);
-      if (!body.plain) {
-        status = ImportMimeAttachmentParts(Handle, FieldName, nullptr, Session);
-        uint16_t image_status = 0;
-        parts = ImportMimeImageParts(Handle, FieldName, nullptr, 0, &image_status, Session);
-        if (image_status == kStatusTablesTooDeep) status = image_status;
-      }
+      if (!body.plain) status = ImportMimeParts(Handle, FieldName, nullptr, Session, &parts);
       // Plain text is not markup: only an HTML body is parsed beforehand.
-      if (body.length && status != kStatusTablesTooDeep && !body.plain)
-        status = PreParse(this, body, ImportOptions(options), charset);
+      if (body.length && !status && !body.plain) status = PreParse(this, body, ImportOptions(options), charset);
     }
     if (status == kStatusTablesTooDeep) {
       FreeMimeImageParts(parts);
       IsConnected = 0;
       return status;
     }
+    // What the blank item replaces, kept until the body is in.
+    KeptItems kept(Handle, FieldName);
+    if (!status) status = kept.status();
     if (status) {
       FreeMimeImageParts(parts);
-      char message[96];
-      std::snprintf(message, sizeof message, "%s: Unable to convert from named MIME field", Session->ProductName);
-      (void)ShowStatusMessage(message);  // advice only: the failure is answered below
+      ShowConversionFailure(Session);
       return status;  // answered, not hidden as 0: the MIME item is as it was
     }
 
-    if ((status = CreateBlankRichTextItem())) {
-      FreeMimeImageParts(parts);
-      return status;
+    const uint16_t was_connected = IsConnected;
+    try {
+      status = ImportIntoBlankItem(this, body, options, charset, debug, parts);
+    } catch (...) {
+      UndoConversion(this, kept, was_connected);
+      throw;
     }
-    IsConnected = 1;
-    (void)InitialFontTable();  // a table that cannot be read leaves the default faces
-    char mime_htm[] = "mime.htm";
-    (void)RemoveAttachmentByName(Handle, mime_htm, 0);  // a leftover that stays changes nothing converted
-    Everything = DefineChunk("Everything");
-    if (!Everything) {
-      FreeMimeImageParts(parts);
-      return kStatusOutOfMemory;
+    if (status) {
+      UndoConversion(this, kept, was_connected);
+      ShowConversionFailure(Session);
     }
-    Everything->Context->MimeParts = parts;
-    if (!body.length) return 0;
-    if (body.plain) return AppendPlainText(Everything, body);
-    return AppendHtmlBody(this, body, ImportOptions(options), charset, debug, parts);
+    return status;
   });
 }

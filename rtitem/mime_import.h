@@ -41,6 +41,12 @@ extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 // 14409 when a part of another image type stopped the walk, or a failure.
 mime_image_part* ImportMimeImageParts(plat::NOTEHANDLE note, const char* item_name, const char* folder,
                                       uint64_t spare, uint16_t* status, RAZAviZiredod* session);
+// Both walks: the attachment parts (into the folder, else as attachments of
+// the note) and the pictures, as a list the caller owns. The answer is a
+// failure of either, a picture that cannot be shown (14409) before any
+// other, so that a conversion goes on only with every part at hand.
+[[nodiscard]] uint16_t ImportMimeParts(plat::NOTEHANDLE note, const char* item_name, const char* folder,
+                                       RAZAviZiredod* session, mime_image_part** pictures);
 // Gives every picture of the list that has a file name or a content ID a
 // plain file name made from it (separators replaced, "." and ".." made
 // harmless) with the extension of its picture type when it has none, so

@@ -362,3 +362,11 @@ mime_image_part* ImportMimeImageParts(plat::NOTEHANDLE note, const char* item_na
   if (status) *status = result;
   return context.images;
 }
+
+uint16_t ImportMimeParts(plat::NOTEHANDLE note, const char* item_name, const char* folder, RAZAviZiredod* session,
+                         mime_image_part** pictures) {
+  const uint16_t attachments = ImportMimeAttachmentParts(note, item_name, folder, session);
+  uint16_t status = 0;
+  *pictures = ImportMimeImageParts(note, item_name, folder, 0, &status, session);
+  return status == kStatusTablesTooDeep || !attachments ? status : attachments;
+}

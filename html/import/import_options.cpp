@@ -121,6 +121,10 @@ void WriteReplicaText(html_import_context* import) {
   if (plat::STATUS failed = ReadResourceDatabase(import, item, scratch)) return failed;
   import->import_flags = GetOptionFlag(import->options, "SupportRoundtrip=", scratch, kImportRoundtrip, import->import_flags);
   import->import_flags = GetOptionFlag(import->options, "PreserveImageNotes=", scratch, kImportImageNotes, import->import_flags);
+  // The pictures of the MIME message that a conversion left on the chunk,
+  // which "cid:" sources name.
+  const KavelRTChunk* chunk = ActionChunk(context);
+  if (chunk && chunk->Context && chunk->Context->MimeParts) import->image_parts = chunk->Context->MimeParts;
   return 0;
 }
 

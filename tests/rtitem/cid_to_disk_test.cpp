@@ -14,6 +14,7 @@
 #include "format/statuses.h"
 #include "html/import/mime_image_part.h"
 #include "html/parser/memory.h"
+#include "platform/alloc_hook.h"
 #include "rtitem/mime_import.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/rtitem/item_test_support.h"
@@ -50,17 +51,22 @@ class CidToDisk : public ItemTest {
 };
 
 TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
+  const MimePart tiff = MimeBodyPart("Content-Type: image/tiff\r\nContent-ID: <../../pic.gif>\r\n", "II*");
   struct Case {
     const char* label;
     MimePart body;
     uint16_t status;
+    const MimePart* picture = &kPicture;
   } cases[] = {
       {"plain text only", MimeBodyPart("Content-Type: text/plain\r\n", "just text"), 0},
       {"HTML with a parse error", MimeBodyPart("Content-Type: text/html\r\n", "<p <b>x</b></p>"), 2},
+      {"a picture that cannot be shown",
+       MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:../../pic.gif\"></p>"), kStatusTablesTooDeep,
+       &tiff},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const plat::NOTEHANDLE note = Message({kRelated, c.body, kPicture});
+    const plat::NOTEHANDLE note = Message({kRelated, c.body, *c.picture});
     const std::vector<Bytes> before = StoredValues(note, "Body");
     KavelRTItem item(&session_);
     ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
@@ -155,6 +161,39 @@ TEST_F(CidToDisk, ParserMemoryRunningOutAnywhereLeavesTheItemAsItWas) {
   }
   EXPECT_GT(failing, 1) << "the conversion took no parser memory";
   EXPECT_EQ(status, 0);
+}
+
+// Memory that runs out at any one allocation never gives success with a
+// part missing: a conversion that answers 0 has written the picture and
+// the inline attachment into the folder and points the HTML at the picture;
+// one that fails claims no conversion and leaves the item as it was.
+TEST_F(CidToDisk, MemoryRunningOutNeverConvertsWithoutAPart) {
+  const MimePart html = MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:../../pic.gif\"></p>");
+  const MimePart pdf = MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n",
+                                    "%PDF-");
+  uint64_t failing = 0;
+  for (bool last = false; !last; ++failing) {
+    SCOPED_TRACE(failing);
+    const std::string folder = data_dir().File("sweep" + std::to_string(failing));
+    const plat::NOTEHANDLE note = Message({pdf, kRelated, html, kPicture});
+    const std::vector<Bytes> before = StoredValues(note, "Body");
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+    int converted = 7;
+    plat::ArmAllocFailure(failing, plat::AllocFailMode::kFail, 1);
+    const uint16_t status = item.ConvertCIDToDisk(folder.c_str(), &converted);
+    last = plat::AllocationsSeen() <= failing;
+    plat::DisarmAllocFailure();
+    if (status) {
+      EXPECT_EQ(converted, 0) << status;
+      EXPECT_EQ(StoredValues(note, "Body"), before) << status;
+      continue;
+    }
+    EXPECT_EQ(converted, 1);
+    EXPECT_EQ(FileText(folder + "/.._.._pic.gif"), "GIF89a");
+    EXPECT_EQ(FileText(folder + "/doc.pdf"), "%PDF-");
+  }
+  EXPECT_GT(failing, 2u);
 }
 
 TEST(PictureFileNames, NamesFromTheMessageBecomePlainFileNamesWithTheirTypesExtension) {

@@ -10,7 +10,9 @@
 #include "copy/copy.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/charset.h"
+#include "richtext/model/chunk_context.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/mime_parts.h"
 #include "tests/support/stored_records.h"
@@ -150,6 +152,86 @@ TEST_F(MimeConvert, ZeroBytesOfTheBodyAreNotImported) {
   std::string joined;
   for (const std::string& t : Texts(note)) joined += t;
   EXPECT_EQ(joined, "abcd");
+}
+
+// A message of an HTML part that shows a GIF part by its Content-ID.
+const std::vector<MimePart> kPictureMessage = {
+    {mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/related\r\n", ""},
+    MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:pic1\"></p>"),
+    MimeBodyPart("Content-Type: image/gif\r\nContent-ID: <pic1>\r\nContent-Transfer-Encoding: base64\r\n",
+                 "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")};
+
+// The converted item shows the text and, as a GIF image, the picture.
+bool HoldsTheGif(plat::NOTEHANDLE note) {
+  std::string text, images;
+  for (const testsupport::StoredRecord& r : testsupport::SplitRecords(StoredRecords(note, "Body"))) {
+    text += r.Text();
+    if (r.signature == 124) images += std::string(r.bytes.begin(), r.bytes.end());
+  }
+  return text.find("Logo") != std::string::npos && images.find("GIF89a") != std::string::npos;
+}
+
+TEST_F(MimeConvert, APictureTheHtmlNamesByContentIdComesInAsItsImage) {
+  const plat::NOTEHANDLE note = Message(kPictureMessage);
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE);
+  EXPECT_TRUE(HoldsTheGif(note));
+  ASSERT_NE(item.Everything, nullptr);
+  EXPECT_EQ(item.Everything->Context->MimeParts, nullptr) << "the message's pictures serve its conversion only";
+}
+
+// Memory that runs out at any one allocation of the conversion, by itself
+// or by the connect that runs it, never gives success with a part missing:
+// a conversion that answers 0 holds the text, the picture and the inline
+// attachment (kept by the synch list); one that answers a failure leaves
+// the MIME item and the item's connection as they were.
+TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
+  // The attachment part comes first: a later part's failure lets the
+  // walk go on, and base64 would want a decoding block whose shortage
+  // drops the part.
+  std::vector<MimePart> parts{
+      MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-")};
+  parts.insert(parts.end(), kPictureMessage.begin(), kPictureMessage.end());
+  struct Case {
+    const char* label;
+    bool connected_first;  // to the MIME item as it is, before memory runs out
+    uint16_t (*convert)(KavelRTItem& item, plat::NOTEHANDLE note);
+  } cases[] = {
+      {"conversion", true,
+       [](KavelRTItem& item, plat::NOTEHANDLE note) {
+         return item.ConvertFromMIMEBackend(note, "Body", nullptr, 0, nullptr, 0);
+       }},
+      {"connect", false, [](KavelRTItem& item, plat::NOTEHANDLE note) { return item.ConnectBackend(note, "Body", 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    uint64_t failing = 0;
+    for (bool last = false; !last; ++failing) {
+      SCOPED_TRACE(failing);
+      const plat::NOTEHANDLE note = Message(parts, {testsupport::TextItem("$AFSynchAtt", "doc.pdf")});
+      const std::vector<Bytes> before = StoredValues(note, "Body");
+      KavelRTItem item(&session_);
+      if (c.connected_first) {
+        ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+      }
+      plat::ArmAllocFailure(failing, plat::AllocFailMode::kFail, 1);
+      const uint16_t status = c.convert(item, note);
+      last = plat::AllocationsSeen() <= failing;
+      plat::DisarmAllocFailure();
+      if (status) {
+        EXPECT_EQ(BodyType(note), plat::TYPE_MIME_PART) << status;
+        EXPECT_EQ(StoredValues(note, "Body"), before) << status;
+        EXPECT_EQ(item.IsConnected, c.connected_first ? 1 : 0) << "the item's connection is as it was";
+        continue;
+      }
+      EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE) << "a MIME item left as it was is a failure";
+      EXPECT_EQ(item.IsConnected, 1);
+      EXPECT_TRUE(HoldsTheGif(note)) << "converted without its picture";
+      EXPECT_TRUE(HasAttachment(note, "doc.pdf")) << "converted without its attachment";
+    }
+    EXPECT_GT(failing, 2u);
+  }
 }
 
 }  // namespace

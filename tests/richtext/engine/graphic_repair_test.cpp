@@ -134,6 +134,35 @@ TEST_F(GraphicRepair, AnUnmendableBitmapSplitOffAPictureKeepsItsGraphic) {
   EXPECT_EQ(std::count(signatures.begin(), signatures.end(), uint16_t(153)), 2);
 }
 
+// FixupGraphics numbers the defects it leaves unfixed from 1 in every call,
+// whatever the session counted before; VerifyGraphics leaves that count.
+TEST_F(GraphicRepair, FixupGraphicsCountsUnfixedDefectsFromOne) {
+  ByteWriter meta_header;
+  meta_header.Zeros(10).U32(90).U16(5).Zeros(2);  // states 5 segments
+  ByteWriter leading;
+  leading.U16(18).U16(18).U16(1).U16(9).U16(0x0300).Zeros(12);
+  CdStream body = Text("a");
+  body.Add(Graphic(40, 30, 2, 1)).Add(Record(159, meta_header.bytes(), HeaderForm::Long));
+  body.Add(Record(155, leading.bytes(), HeaderForm::Long));
+  ByteWriter more;
+  more.U16(18).U16(18).Raw(Bytes(18, 0x33));
+  for (int i = 0; i < 3; ++i) body.Add(Record(155, more.bytes(), HeaderForm::Long));
+  body.Add(testsupport::TextRecord("b"));
+  UseRecords(body);
+  KavelRTChunk* chunk = Chunk("Everything");
+  char list[512] = {};
+  chunk->MessageList = list;
+  chunk->MessageListSize = sizeof list;
+  session_.Globals->TargetRecordType = 7;  // left by an earlier call
+  EXPECT_EQ(chunk->VerifyGraphics(2), 1);
+  EXPECT_EQ(session_.Globals->TargetRecordType, 7);
+  chunk->MessageListLength = 0;
+  EXPECT_EQ(chunk->FixupGraphics(0, ""), 1);
+  EXPECT_EQ(std::string(list).rfind("1) Tarno: Defect detected! ", 0), 0u) << list;
+  EXPECT_NE(std::string(list).find("Scenario #7"), std::string::npos) << list;
+  chunk->MessageList = nullptr;
+}
+
 TEST_F(GraphicRepair, ConvertBitmapsKeepsEveryBitmapItCannotConvertWhole) {
   // Behind a storage link the bitmap is not converted; the other one fails
   // to convert (logged) and keeps its segments and tables too.

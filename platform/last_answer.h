@@ -1,0 +1,28 @@
+// The answer worked out for the last key asked, for a look-up that a thread
+// asks with the same key many times: it is worked out again only when the
+// key differs. Each look-up keeps its own as a thread_local.
+#pragma once
+#include <string>
+
+namespace plat {
+
+class LastAnswer {
+ public:
+  // The answer for `key`: the kept one, or make(key) kept in its place.
+  template <typename Make>
+  const std::string& For(const std::string& key, Make make) {
+    if (!known_ || key_ != key) {
+      answer_ = make(key);
+      key_ = key;
+      known_ = true;
+    }
+    return answer_;
+  }
+
+ private:
+  bool known_ = false;
+  std::string key_;
+  std::string answer_;
+};
+
+}  // namespace plat
