@@ -57,8 +57,9 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
     html_node* node = ReadNextToken(lexer, frame.mode);
     if (!node) {
       // The input ends the body as its end tag would: a trailing blank goes
-      // either way, so that the printed body reads back the same.
-      if (!body->closed) TrimEdgeBlanks(lexer, body);
+      // either way, so that the printed body reads back the same. Content
+      // after an early end tag was read into the body: its blanks go too.
+      TrimEdgeBlanks(lexer, body);
       return Step::kFinished;
     }
     if (IsEndOf(node, g_tags.body)) {

@@ -92,6 +92,9 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   }
   const html_node* element = before ? before : text->parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
+  // An inline element built as a block (noscript, map, iframe) begins its
+  // content as a block does.
+  if (!before && element && element->tag && element->tag->build == BuildBlockContent) return true;
   // The body reads on after an element that may hold blocks (ins, del,
   // script) as it does after a block.
   const html_node* parent = text->parent;
