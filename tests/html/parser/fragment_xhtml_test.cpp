@@ -88,9 +88,9 @@ TEST(FragmentXhtml, ServerCodeComesBackAsXml) {
       {"X<%a--b-%>y", "X<!--%a-=b-%-->y"},
       {"X<#-#>", "X<!--#-#-->"},
       {"X<?php echo 1; ?>", "X<?php echo 1; ?>"},  // an instruction as it stands
-      // The block runs to the end: the anchor, left with no attribute, goes
-      // as a reader drops a bare one.
-      {"<a <?ef=\"x\">y</a>", ""},
+      // The block runs to the end: the anchor, left with no attribute and
+      // empty, stays self-closed, as a reader keeps it.
+      {"<a <?ef=\"x\">y</a>", "<a />"},
       {"<a <?ef=\"x\"?> title=t>y</a>", "<a title=\"t\">y</a>"},
       {"<p title=\"<%= a & b %>\">x</p>", "<p title=\"&lt;%= a &amp; b %&gt;\">x</p>"},  // a value is text
       {"<a href=x <% if (a) %> title=t>y</a>", "<a href=\"x\" title=\"t\">y</a>"},

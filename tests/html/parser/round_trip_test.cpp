@@ -199,6 +199,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<\n</body><del>x<del <s> </v>\n<d"},
     {"a blank after a comment at the start of an element built as a block",
      "<noscript><!--><font> r</font></noscript><map><!-- x --><b> s</b></map><iframe><!-- y --><i> t</i></iframe>"},
+    {"a blank before an empty anchor whose only attribute is server code, at the end of a block",
+     "<div>y <a <%b%>></a></div><p>w <a <?v?>></a></p><table><tr><td>z <a <%b%>></a></td></tr></table>x <a <?u"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
