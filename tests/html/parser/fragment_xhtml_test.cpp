@@ -30,6 +30,13 @@ TEST(FragmentXhtml, FragmentsComeBackWellFormed) {
       {"\xC3\xA9&eacute;&nbsp;", "&#233;&#233;&#160;"},  // a blank at the end is kept
       {"a&nbsp;<b>b</b>&nbsp;&nbsp;", "a&#160;<b>b</b>&#160;&#160;"},
       {"<script>a<b</script>", "<script type=\"text/javascript\">//<![CDATA[\na<b\n//]]></script>"},
+      // A section's end mark in the text is split across two sections.
+      {"<script>]]><</script>", "<script type=\"text/javascript\">//<![CDATA[\n]]]]><![CDATA[><\n//]]></script>"},
+      {"<script>a]]>b</script>", "<script type=\"text/javascript\">//<![CDATA[\na]]]]><![CDATA[>b\n//]]></script>"},
+      // What looks like a script's start tag in a comment or an instruction
+      // is none.
+      {"a<!--<script>--><script>b</script>", "a<!--<script>--><script type=\"text/javascript\">b</script>"},
+      {"a<?x <script b?><script>c</script>", "a<?x <script b?><script type=\"text/javascript\">c</script>"},
       {"<body class=x>in</body>", "in"},
   };
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
