@@ -201,6 +201,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<noscript><!--><font> r</font></noscript><map><!-- x --><b> s</b></map><iframe><!-- y --><i> t</i></iframe>"},
     {"a blank before an empty anchor whose only attribute is server code, at the end of a block",
      "<div>y <a <%b%>></a></div><p>w <a <?v?>></a></p><table><tr><td>z <a <%b%>></a></td></tr></table>x <a <?u"},
+    {"a blank between instructions at the start of the body, after an inline element that was dropped empty",
+     "<b></b><?> <?><i></i><!--c--> <?x?> y"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
