@@ -9,6 +9,8 @@ namespace {
 enum : int32_t { kLoop = 1 };
 // frame.flags: the next text or inline element reopens the inline stack.
 constexpr int32_t kCheckStack = 1;
+// frame.flags: the body holds text or an element.
+constexpr int32_t kHoldsContent = 2;
 
 bool SitsInNoFrames(const html_node* body) { return body->parent && body->parent->tag == g_tags.noframes; }
 
@@ -38,6 +40,24 @@ void DropDocumentTag(html_node* body, html_node* node) {
   DestroyNodeList(node);
 }
 
+// Whether the body holds text or an element yet: an inline element that
+// was dropped empty left the body read as content, and a lone blank after
+// it and nodes that are no content (comments, instructions) is no text to
+// a reader. Content, once found, stays; frame.held is the last child of a
+// search that found none, where the next one stops.
+bool HoldsContent(build_frame& frame) {
+  if (frame.flags & kHoldsContent) return true;
+  const html_node* body = frame.element;
+  for (const html_node* child = body->last_child; child && child != frame.held; child = child->previous) {
+    if (IsStartLike(child) || (IsText(child) && child->end > child->start)) {
+      frame.flags |= kHoldsContent;
+      return true;
+    }
+  }
+  frame.held = body->last_child;
+  return false;
+}
+
 void NoteContentAfterBody(html_lexer* lexer, html_node* body, html_node* node) {
   if (g_after_body != 1 || IsSingleSpace(lexer, node)) return;
   ReportElementProblem(lexer, body, node, kContentAfterBody);
@@ -57,8 +77,9 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
     html_node* node = ReadNextToken(lexer, frame.mode);
     if (!node) {
       // The input ends the body as its end tag would: a trailing blank goes
-      // either way, so that the printed body reads back the same.
-      if (!body->closed) TrimEdgeBlanks(lexer, body);
+      // either way, so that the printed body reads back the same. Content
+      // after an early end tag was read into the body: its blanks go too.
+      TrimEdgeBlanks(lexer, body);
       return Step::kFinished;
     }
     if (IsEndOf(node, g_tags.body)) {
@@ -90,6 +111,11 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
       // A blank after the body's end tag is the line end before the html
       // end tag, not content.
       if ((frame.mode == kIgnoreWhitespace || g_after_body) && IsSingleSpace(lexer, node)) {
+        DestroyNodeList(node);
+        continue;
+      }
+      if (IsSingleSpace(lexer, node) && !HoldsContent(frame)) {
+        frame.mode = kIgnoreWhitespace;
         DestroyNodeList(node);
         continue;
       }

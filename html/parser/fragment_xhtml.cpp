@@ -2,6 +2,8 @@
 #include "html/parser/fragment_xhtml.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "html/parser/parser.h"
@@ -75,22 +77,64 @@ void CutBodyTags(std::string& xhtml, size_t at, bool added_break) {
   xhtml.erase(start, start_end + 1 - start);
 }
 
-// Script and style text goes out as it stands; where it holds "<" or "&"
-// an XML reader needs it in a CDATA section, opened and closed inside a
-// comment of the language so that an HTML reader passes over the marks.
+// The text with every "]]>" split across two CDATA sections, so that it
+// does not end the section it goes in.
+std::string SplitSectionEnds(const std::string& text) {
+  std::string split;
+  size_t from = 0;
+  for (size_t at = text.find("]]>"); at != std::string::npos; at = text.find("]]>", from)) {
+    split.append(text, from, at - from).append("]]]]><![CDATA[>");
+    from = at + 3;
+  }
+  return split.append(text, from, std::string::npos);
+}
+
+// Past the first `mark` from `from` on; npos when there is none.
+size_t SkipPast(const std::string& xhtml, size_t from, const char* mark) {
+  const size_t at = xhtml.find(mark, from);
+  return at == std::string::npos ? at : at + std::char_traits<char>::length(mark);
+}
+
+// The next start tag named `start_tag` ("<name") from `at` on. Comments,
+// CDATA sections and instructions are passed over: their text may hold
+// what looks like one. So is a tag whose name only begins alike.
+size_t FindStartTag(const std::string& xhtml, const std::string& start_tag, size_t at) {
+  for (at = xhtml.find('<', at); at != std::string::npos; at = xhtml.find('<', at)) {
+    if (xhtml.compare(at, 4, "<!--") == 0) {
+      at = SkipPast(xhtml, at + 4, "-->");
+    } else if (xhtml.compare(at, 9, "<![CDATA[") == 0) {
+      at = SkipPast(xhtml, at + 9, "]]>");
+    } else if (xhtml.compare(at, 2, "<?") == 0) {
+      at = SkipPast(xhtml, at + 2, "?>");
+    } else {
+      const size_t after = at + start_tag.size();
+      if (xhtml.compare(at, start_tag.size(), start_tag) == 0 && after < xhtml.size() &&
+          std::string_view(" \t\n/>").find(xhtml[after]) != std::string_view::npos)
+        return at;
+      ++at;
+    }
+    if (at == std::string::npos) break;
+  }
+  return std::string::npos;
+}
+
+// Script and style text goes out as it stands; where it holds "<", "&" or
+// "]]>" an XML reader needs it in a CDATA section, opened and closed inside
+// a comment of the language so that an HTML reader passes over the marks.
 void WrapRawText(std::string& xhtml, const char* element, const char* open, const char* close) {
   const std::string start_tag = std::string("<") + element, end_tag = std::string("</") + element + ">";
-  for (size_t at = xhtml.find(start_tag); at != std::string::npos; at = xhtml.find(start_tag, at + 1)) {
+  for (size_t at = FindStartTag(xhtml, start_tag, 0); at != std::string::npos;
+       at = FindStartTag(xhtml, start_tag, at + 1)) {
     const size_t content = xhtml.find('>', at);
     if (content == std::string::npos || xhtml[content - 1] == '/') continue;
     const size_t end = xhtml.find(end_tag, content);
     if (end == std::string::npos) return;
     const std::string text = xhtml.substr(content + 1, end - content - 1);
-    if (text.find_first_of("<&") == std::string::npos || text.find("]]>") != std::string::npos) {
+    if (text.find_first_of("<&") == std::string::npos && text.find("]]>") == std::string::npos) {
       at = end;
       continue;
     }
-    const std::string wrapped = std::string(open) + text + close;
+    const std::string wrapped = std::string(open) + SplitSectionEnds(text) + close;
     xhtml.replace(content + 1, text.size(), wrapped);
     at = content + wrapped.size();
   }

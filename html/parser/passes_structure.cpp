@@ -200,6 +200,30 @@ void UseLogicalEmphasis(html_node* first) {
   });
 }
 
+namespace {
+
+// A text that is empty or one blank. A stray end tag dropped between two
+// runs of white space splits them into such texts: a reader takes them as
+// one run.
+bool IsLoneBlankOrEmpty(const html_lexer* lexer, const html_node* node) {
+  return node && node->type == TextNode && (node->end <= node->start || IsSingleSpace(lexer, node));
+}
+
+// The element that starts a paragraph right after a break, with only a
+// blank between the two, which a reader of the printed page drops, even
+// written as a reference; null where there is none.
+html_node* ParagraphAfterBlankAfterBreak(const html_lexer* lexer, const html_node* node) {
+  if (!HasTag(node, g_tags.br)) return nullptr;
+  bool blank = false;
+  html_node* next = node->next;
+  for (; IsLoneBlankOrEmpty(lexer, next); next = next->next) blank = blank || next->end > next->start;
+  if (!blank || !next || !IsElementNode(next) || !next->tag || !(next->tag->model & kModelStartsParagraph))
+    return nullptr;
+  return next;
+}
+
+}  // namespace
+
 void TrimTrailingBreaks(html_lexer* lexer, html_node* first) {
   const html_node* top = first ? first->parent : nullptr;
   for (html_node* node = first; node;) {
@@ -208,11 +232,8 @@ void TrimTrailingBreaks(html_lexer* lexer, html_node* first) {
     if (IsRowContent(node) && node->first_child) {
       html_node* last = node->last_child;
       if (HasTag(last, g_tags.br) || WrapsOneBreak(last) || WrapsWrappedBreak(last)) RemoveAndFreeNode(last);
-    } else if (HasTag(node, g_tags.br) && IsSingleSpace(lexer, next) && next->next &&
-               IsElementNode(next->next) && next->next->tag &&
-               (next->next->tag->model & kModelStartsParagraph)) {
-      html_node* paragraph = next->next;
-      RemoveAndFreeNode(next);
+    } else if (html_node* paragraph = ParagraphAfterBlankAfterBreak(lexer, node)) {
+      while (node->next != paragraph) RemoveAndFreeNode(node->next);
       node = paragraph;
       continue;
     } else if (HasTag(node, g_tags.li) && IsBreakLike(node->last_child)) {

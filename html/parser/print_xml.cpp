@@ -65,12 +65,13 @@ bool UnwrappedOnRead(const html_node* div) {
 // An element that loses every attribute would print bare, and a reader
 // drops a bare anchor where it starts (which changes how the white space
 // after it reads), and unwraps a bare div around a paragraph: its content
-// goes out in its place, as a reader takes it.
+// goes out in its place, as a reader takes it. An empty anchor prints
+// self-closed instead (PrintsSelfClosed).
 bool PrintsWithoutTags(const html_node* node) {
   if (node->type != StartTag && node->type != SelfClosingTag) return false;
   const bool anchor = g_tags.a && node->tag == g_tags.a;
   if ((!anchor && !IsDiv(node)) || !LosesEveryAttributeInXml(node)) return false;
-  return anchor || UnwrappedOnRead(node);
+  return anchor ? node->first_child != nullptr : UnwrappedOnRead(node);
 }
 
 // The node printed after `node` among its parent's content, where the

@@ -92,6 +92,9 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   }
   const html_node* element = before ? before : text->parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
+  // An inline element built as a block (noscript, map, iframe) begins its
+  // content as a block does.
+  if (!before && element && element->tag && element->tag->build == BuildBlockContent) return true;
   // The body reads on after an element that may hold blocks (ins, del,
   // script) as it does after a block.
   const html_node* parent = text->parent;
@@ -148,7 +151,13 @@ bool HoldsRawText(const html_node* node) {
   return node->tag && ((g_tags.script && node->tag == g_tags.script) || (g_tags.style && node->tag == g_tags.style));
 }
 
-bool PrintsSelfClosed(const html_node* node) { return node->type == SelfClosingTag && !node->first_child; }
+// An empty anchor that loses every attribute in XML is self-closed too: a
+// reader keeps a self-closed anchor where it stands, and with it a blank
+// before it at the end of a block, where it drops a bare one.
+bool PrintsSelfClosed(const html_node* node) {
+  if (node->first_child) return false;
+  return node->type == SelfClosingTag || (g_tags.a && node->tag == g_tags.a && LosesEveryAttributeInXml(node));
+}
 
 bool PrintsAsEmpty(const html_node* node) {
   return PrintsSelfClosed(node) || (node->tag && (node->tag->model & kModelEmpty));

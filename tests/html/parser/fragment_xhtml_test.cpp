@@ -30,6 +30,13 @@ TEST(FragmentXhtml, FragmentsComeBackWellFormed) {
       {"\xC3\xA9&eacute;&nbsp;", "&#233;&#233;&#160;"},  // a blank at the end is kept
       {"a&nbsp;<b>b</b>&nbsp;&nbsp;", "a&#160;<b>b</b>&#160;&#160;"},
       {"<script>a<b</script>", "<script type=\"text/javascript\">//<![CDATA[\na<b\n//]]></script>"},
+      // A section's end mark in the text is split across two sections.
+      {"<script>]]><</script>", "<script type=\"text/javascript\">//<![CDATA[\n]]]]><![CDATA[><\n//]]></script>"},
+      {"<script>a]]>b</script>", "<script type=\"text/javascript\">//<![CDATA[\na]]]]><![CDATA[>b\n//]]></script>"},
+      // What looks like a script's start tag in a comment or an instruction
+      // is none.
+      {"a<!--<script>--><script>b</script>", "a<!--<script>--><script type=\"text/javascript\">b</script>"},
+      {"a<?x <script b?><script>c</script>", "a<?x <script b?><script type=\"text/javascript\">c</script>"},
       {"<body class=x>in</body>", "in"},
   };
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
@@ -88,9 +95,9 @@ TEST(FragmentXhtml, ServerCodeComesBackAsXml) {
       {"X<%a--b-%>y", "X<!--%a-=b-%-->y"},
       {"X<#-#>", "X<!--#-#-->"},
       {"X<?php echo 1; ?>", "X<?php echo 1; ?>"},  // an instruction as it stands
-      // The block runs to the end: the anchor, left with no attribute, goes
-      // as a reader drops a bare one.
-      {"<a <?ef=\"x\">y</a>", ""},
+      // The block runs to the end: the anchor, left with no attribute and
+      // empty, stays self-closed, as a reader keeps it.
+      {"<a <?ef=\"x\">y</a>", "<a />"},
       {"<a <?ef=\"x\"?> title=t>y</a>", "<a title=\"t\">y</a>"},
       {"<p title=\"<%= a & b %>\">x</p>", "<p title=\"&lt;%= a &amp; b %&gt;\">x</p>"},  // a value is text
       {"<a href=x <% if (a) %> title=t>y</a>", "<a href=\"x\" title=\"t\">y</a>"},

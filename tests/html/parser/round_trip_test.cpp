@@ -193,6 +193,16 @@ const RoundTripCase kRoundTripCases[] = {
      "<div <%u%>><div <%v%>><p>x</p></div>y</div><div <%w%>><p>z</p></div>"},
     {"a blank after a comment where the line runs past the margin, in a body that holds a pre",
      "a<div>-<!--[if x]><xml>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</xml><![endif]--> y</div><pre>b</pre>"},
+    {"a blank after the breaks of a stray p end tag, a stray end tag between it and a paragraph",
+     "1</p>\n</d>\n<p>1"},
+    {"a blank that a del's nested elements held, ending a body whose end tag came early",
+     "<\n</body><del>x<del <s> </v>\n<d"},
+    {"a blank after a comment at the start of an element built as a block",
+     "<noscript><!--><font> r</font></noscript><map><!-- x --><b> s</b></map><iframe><!-- y --><i> t</i></iframe>"},
+    {"a blank before an empty anchor whose only attribute is server code, at the end of a block",
+     "<div>y <a <%b%>></a></div><p>w <a <?v?>></a></p><table><tr><td>z <a <%b%>></a></td></tr></table>x <a <?u"},
+    {"a blank between instructions at the start of the body, after an inline element that was dropped empty",
+     "<b></b><?> <?><i></i><!--c--> <?x?> y"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
