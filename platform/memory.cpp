@@ -1,4 +1,5 @@
-// Memory handles: zero-filled blocks that keep their content across a resize.
+// Memory handles: blocks, zero-filled unless asked otherwise, that keep their
+// content across a resize.
 #include "platform/memory.h"
 
 #include <cstdlib>
@@ -26,14 +27,13 @@ detail::HandleTable<MemBlock>& Blocks() {
   return table;
 }
 
-}  // namespace
-
-[[nodiscard]] STATUS MemAlloc(size_t size, DHANDLE* handle) {
+STATUS NewBlock(size_t size, bool cleared, DHANDLE* handle) {
   if (handle == nullptr) return ERR_BAD_ARGUMENT;
   *handle = 0;
   if (size > kMaxBlockSize || !AllocationAllowed()) return ERR_NO_MEMORY;
   auto block = std::make_unique<MemBlock>();
-  block->data = static_cast<char*>(std::calloc(size ? size : 1, 1));
+  const size_t bytes = size ? size : 1;
+  block->data = static_cast<char*>(cleared ? std::calloc(bytes, 1) : std::malloc(bytes));
   if (block->data == nullptr) return ERR_NO_MEMORY;
   block->size = size;
   DHANDLE h = Blocks().Add(std::move(block));
@@ -41,6 +41,12 @@ detail::HandleTable<MemBlock>& Blocks() {
   *handle = h;
   return NOERROR;
 }
+
+}  // namespace
+
+[[nodiscard]] STATUS MemAlloc(size_t size, DHANDLE* handle) { return NewBlock(size, true, handle); }
+
+[[nodiscard]] STATUS MemAllocUncleared(size_t size, DHANDLE* handle) { return NewBlock(size, false, handle); }
 
 [[nodiscard]] STATUS MemRealloc(DHANDLE handle, size_t new_size) {
   MemBlock* block = Blocks().Get(handle);

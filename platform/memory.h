@@ -5,6 +5,7 @@
 namespace plat {
 
 [[nodiscard]] STATUS MemAlloc(size_t size, DHANDLE* handle);            // zero-filled
+[[nodiscard]] STATUS MemAllocUncleared(size_t size, DHANDLE* handle);   // content undefined until written
 [[nodiscard]] STATUS MemRealloc(DHANDLE handle, size_t new_size);       // keeps content, zero-fills growth
 void* MemLock(DHANDLE handle);                             // nullptr for a bad handle
 STATUS MemUnlock(DHANDLE handle);

@@ -63,6 +63,29 @@ void FreeMainBuffer(RAZAviZiredod* s, render_info* c) {
   c->BufferCapacity = 0;
 }
 
+// What the per-run part holds; the part itself is left as it is.
+void FreeRunHoldings(RAZAviZiredod* session, render_info* c) {
+  TARNO_FREE(session, c->ParagraphDefs);
+  TARNO_FREE(session, c->RemapFromIds);
+  TARNO_FREE(session, c->RemapToIds);
+  TARNO_FREE(session, c->ConsolidatedDefs);
+  TARNO_FREE(session, c->ConsolidationEdits);
+  FreeConsolidationSurvey(c);
+  TARNO_FREE(session, c->WikiBase);
+  TARNO_FREE(session, c->PartFilePath);
+  c->Session = session;
+  FreeRunLists(c);
+  DiscardElementStacks(c);
+}
+
+// What the kept part holds: the main buffer, the option texts and handles.
+void FreeKeptHoldings(RAZAviZiredod* session, render_info* c) {
+  FreeMainBuffer(session, c);
+  FreeOptionTexts(session, c);
+  ReleaseKeptHandles(c);
+  ReleaseNamedStyleSheet(c);
+}
+
 }  // namespace
 
 render_info* AllocateRenderContext(RAZAviZiredod* session) {
@@ -76,7 +99,10 @@ void ReleaseRenderContext(render_info* context) {
   if (!context || !context->Session) return;
   RAZAviZiredod* session = context->Session;
   if (session->Globals && session->Globals->cached_render == context) return;
-  session->CleanupXMLProperties(context);
+  // The context goes back to the pool whole: its per-run part is not
+  // cleared first, as a context that is kept between runs is.
+  Guarded(session, [&] { FreeRunHoldings(session, context); });
+  Guarded(session, [&] { FreeKeptHoldings(session, context); });
   TARNO_FREE(session, context);
 }
 
@@ -87,7 +113,8 @@ uint16_t AttachMainBuffer(render_info* c, char* buffer, uint32_t capacity) {
     c->MainBuffer = buffer;
     c->BufferCapacity = capacity;
   } else {
-    c->MainBuffer = static_cast<char*>(TARNO_ALLOC(c->Session, kMainBufferSize, 1));
+    // read only up to the cursor, which stays on the text's end
+    c->MainBuffer = static_cast<char*>(TARNO_ALLOC(c->Session, kMainBufferSize, 0));
     if (!c->MainBuffer) return kStatusOutOfMemory;
     c->OwnsMainBuffer = 1;
     c->BufferCapacity = kMainBufferSize;
@@ -100,18 +127,7 @@ uint16_t AttachMainBuffer(render_info* c, char* buffer, uint32_t capacity) {
 void RAZAviZiredod::ResetXMLProperties(render_info* c) {
   Guarded(this, [&] {
     if (!c) return;
-    RAZAviZiredod* session = c->Session ? c->Session : this;
-    TARNO_FREE(session, c->ParagraphDefs);
-    TARNO_FREE(session, c->RemapFromIds);
-    TARNO_FREE(session, c->RemapToIds);
-    TARNO_FREE(session, c->ConsolidatedDefs);
-    TARNO_FREE(session, c->ConsolidationEdits);
-    FreeConsolidationSurvey(c);
-    TARNO_FREE(session, c->WikiBase);
-    TARNO_FREE(session, c->PartFilePath);
-    c->Session = session;
-    FreeRunLists(c);
-    DiscardElementStacks(c);
+    FreeRunHoldings(c->Session ? c->Session : this, c);
     std::memset(static_cast<void*>(c), 0, kRenderPerRunSize);
   });
 }
@@ -122,10 +138,7 @@ void RAZAviZiredod::CleanupXMLProperties(render_info* context) {
     render_info* c = context ? context : (Globals ? Globals->cached_render : nullptr);
     if (!c) return;
     ResetXMLProperties(c);
-    FreeMainBuffer(this, c);
-    FreeOptionTexts(this, c);
-    ReleaseKeptHandles(c);
-    ReleaseNamedStyleSheet(c);
+    FreeKeptHoldings(this, c);
     if (kept) {
       TARNO_FREE(this, c);
       Globals->cached_render = nullptr;

@@ -43,11 +43,12 @@ void LogFailedAllocation(int line, const char* file) {
 }
 
 // Gets the memory of a new block of size bytes, zero-filled when `zero` is
-// set (platform memory always comes zero-filled); false when there is none.
+// set; false when there is none.
 bool AcquireMemory(RAZAviZiredod* session, SessionGlobals* globals, MemoryBlock* block, int zero) {
   if (block->size <= kSegmentSize) {
     block->kind = globals->old_memory_model ? kBlockMemHandle : kBlockMemObject;
-    plat::STATUS status = plat::MemAlloc(block->size, &block->handle);
+    plat::STATUS status = zero ? plat::MemAlloc(block->size, &block->handle)
+                               : plat::MemAllocUncleared(block->size, &block->handle);
     if (status == plat::NOERROR) return true;
     LogText(status,
             block->kind == kBlockMemHandle ? "%s: Unable to allocate %lu bytes of memory."

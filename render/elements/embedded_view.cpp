@@ -138,7 +138,6 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
     return kStatusOutOfMemory;
   }
   OpenDiv(c, begin);
-  std::memset(block, 0, kResultBlockSize);
   {
     KavelRTItem* item = c->RenderedItem;
     const std::string category = EmbeddedViewCategory(c, parts.view);

@@ -89,3 +89,29 @@ TEST(Memory, OversizedRequestsFailWithoutTouchingTheBlock) {
   MemUnlock(h);
   MemFree(h);
 }
+
+// A block whose content is left undefined is a block like any other: its
+// size as asked, locked to memory that holds what is written into it end to
+// end, resized with its content, and freed; bad requests get statuses.
+TEST(Memory, UnclearedAllocGivesAWholeBlockAndTheSameStatuses) {
+  for (const size_t size : {size_t{0}, size_t{16}, size_t{65406}}) {
+    DHANDLE h = 0;
+    ASSERT_EQ(MemAllocUncleared(size, &h), NOERROR) << size;
+    ASSERT_NE(h, 0u) << size;
+    EXPECT_EQ(MemSize(h), size);
+    auto* p = static_cast<unsigned char*>(MemLock(h));
+    ASSERT_NE(p, nullptr) << size;
+    std::memset(p, 0x5A, size);
+    MemUnlock(h);
+    ASSERT_EQ(MemRealloc(h, size + 8), NOERROR) << size;
+    p = static_cast<unsigned char*>(MemLock(h));
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0x5A) << size << " at " << i;
+    for (size_t i = size; i < size + 8; ++i) EXPECT_EQ(p[i], 0) << size << " at " << i;
+    MemUnlock(h);
+    EXPECT_EQ(MemFree(h), NOERROR);
+  }
+  DHANDLE h = 7;
+  EXPECT_EQ(MemAllocUncleared(size_t{1} << 40, &h), ERR_NO_MEMORY);
+  EXPECT_EQ(h, 0u);
+  EXPECT_EQ(MemAllocUncleared(8, nullptr), ERR_BAD_ARGUMENT);
+}
