@@ -232,4 +232,14 @@ long PeakResidentKilobytes() {
   return usage.ru_maxrss;  // kilobytes on Linux
 }
 
+long MinorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+void CountPageFaults(benchmark::State& state, long faults) {
+  state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
 }  // namespace bench

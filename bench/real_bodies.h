@@ -111,4 +111,11 @@ void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count)
 // The most memory the process has held so far, in kilobytes.
 long PeakResidentKilobytes();
 
+// The page faults the process took so far that read nothing from disk: each
+// is a first touch of memory the system had not given the process yet.
+long MinorPageFaults();
+// Reports `faults` (taken in the timed part of every iteration) as the
+// counter "faults", per iteration.
+void CountPageFaults(benchmark::State& state, long faults);
+
 }  // namespace bench

@@ -28,15 +28,19 @@ void AppendTextEach(benchmark::State& state, const char* definition) {
   bench::LoadedBody loaded(bench::StoredRealBody(megabytes));
   if (!loaded.ok()) return state.SkipWithError("the body did not load");
   KavelRTChunk* chunk = loaded.Chunk(definition);
+  long faults = 0;
   for (auto _ : state) {
+    const long faults_before = bench::MinorPageFaults();
     if (const uint16_t status = chunk->AppendText("appended", 8, "Bold")) {
       state.SkipWithError(("AppendText failed with status " + std::to_string(status)).c_str());
       break;
     }
+    faults += bench::MinorPageFaults() - faults_before;
     state.PauseTiming();
     loaded.Reload();
     state.ResumeTiming();
   }
+  bench::CountPageFaults(state, faults);
   bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB");
 }
 
@@ -86,14 +90,18 @@ void BM_WriterReemitsRealBody(benchmark::State& state) {
   bench::LoadedBody loaded(bench::StoredRealBody(size_t(state.range(0))));
   if (!loaded.ok()) return state.SkipWithError("the body did not load");
   KavelRTItem* item = loaded.item();
+  long faults = 0;
   for (auto _ : state) {
+    const long faults_before = bench::MinorPageFaults();
     cdwriter_info writer;
     bench::Require(InitRecordWriter(&writer, loaded.session(), item));
     for (const cdrecord_info* n = item->Backend->records->first_record; n && n->record_length; n = n->next)
       if (AppendCDRecord(n->data, n->record_type, n->record_length, &writer))
         return state.SkipWithError("append failed");
+    faults += bench::MinorPageFaults() - faults_before;
     ReleaseRecordList(loaded.session(), item->Backend->OutputRecords);
   }
+  bench::CountPageFaults(state, faults);
   bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " MB");
 }
 BENCHMARK(BM_WriterReemitsRealBody)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
