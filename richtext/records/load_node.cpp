@@ -227,23 +227,21 @@ void LogTooLong(rtload_info* ctx, uint32_t length) {
     return kStatusTruncated;
   }
   uint32_t host_length = length;
-  cdrecord_info* node = nullptr;
-  uint32_t buffer_size = 0;
-  if (ConversionCopies(signature)) {
-    // Both layouts are the same bytes: the record goes straight into its node.
-    buffer_size = DataBufferSize(signature, host_length);
-    node = NewRecordNodeFor(ctx->list, signature, host_length, buffer_size);
-    if (node) CopyRecordBytes(node->data, record, host_length);
-  } else {
-    const char* host = ItemCalls().ConvertFromCanonicalData(
-        ctx->item, const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length);
+  const uint8_t* host = record;  // where both layouts are the same bytes
+  if (!ConversionCopies(signature)) {
+    host = reinterpret_cast<const uint8_t*>(ItemCalls().ConvertFromCanonicalData(
+        ctx->item, const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length));
     if (!host) {
       LogOutOfMemory(__LINE__, __FILE__);
       return kStatusOutOfMemory;
     }
-    buffer_size = DataBufferSize(signature, host_length);
-    node = NewOwningRecordNode(ctx->list, host, signature, host_length, buffer_size);
   }
+  const uint32_t buffer_size = DataBufferSize(signature, host_length);
+  // A long record's bytes go apart from its node, so that an edit's copy of
+  // the list passes them on instead of copying them.
+  cdrecord_info* node = host_length >= kShareableRecordLength
+                            ? NewShareableRecordNode(ctx->list, host, signature, host_length, buffer_size)
+                            : NewOwningRecordNode(ctx->list, host, signature, host_length, buffer_size);
   if (!node) {
     LogText(kStatusOutOfMemory, "Out of memory allocating %ld bytes of record %ld of record type %d at %d in %s",
             long(buffer_size), long(ctx->record_count), signature, __LINE__, __FILE__);
