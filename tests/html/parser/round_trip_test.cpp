@@ -203,6 +203,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<div>y <a <%b%>></a></div><p>w <a <?v?>></a></p><table><tr><td>z <a <%b%>></a></td></tr></table>x <a <?u"},
     {"a blank between instructions at the start of the body, after an inline element that was dropped empty",
      "<b></b><?> <?><i></i><!--c--> <?x?> y"},
+    {"an empty b or i inside one of its own kind, beside a blank at the edge of the outer one",
+     "<b><b/> Y</b><p>x<i>z <i id=n></i></i>w</p>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
