@@ -71,6 +71,9 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     frame.mode = kIgnoreWhitespace;
     frame.flags = kCheckStack;
+    // A body begun anew (a second one in a noframes) reads its content as
+    // a body's, not as what follows a body's end tag.
+    g_after_body = 0;
   }
   frame.phase = kLoop;
   for (;;) {
