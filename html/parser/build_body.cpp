@@ -94,6 +94,8 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
       continue;
     }
     if (IsStartOf(node, g_tags.noframes)) {
+      // A block in the body: the white space after it is skipped.
+      frame.mode = kIgnoreWhitespace;
       AppendChildNode(body, node);
       return BuildChild(frame, request, node, frame.mode, kLoop, node->type == StartTag ? StepBlock : nullptr);
     }

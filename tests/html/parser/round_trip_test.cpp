@@ -205,6 +205,7 @@ const RoundTripCase kRoundTripCases[] = {
      "<b></b><?> <?><i></i><!--c--> <?x?> y"},
     {"an empty b or i inside one of its own kind, beside a blank at the edge of the outer one",
      "<b><b/> Y</b><p>x<i>z <i id=n></i></i>w</p>"},
+    {"a blank after a noframes in the body, before an inline element", "><noframes>B</noframes>\n<s>A"},
     {"a blank between inline content and a block in the second body of a noframes",
      "<frameset><noframes>A</frameset><s>B</a>\n<p>C"},
 };
