@@ -205,9 +205,11 @@ const RoundTripCase kRoundTripCases[] = {
      "<b></b><?> <?><i></i><!--c--> <?x?> y"},
     {"an empty b or i inside one of its own kind, beside a blank at the edge of the outer one",
      "<b><b/> Y</b><p>x<i>z <i id=n></i></i>w</p>"},
+    {"a blank between blocks after an inline element that was dropped empty", "<nav/><span></span> <nav>x</nav>"},
     {"a blank after a noframes in the body, before an inline element", "><noframes>B</noframes>\n<s>A"},
     {"a blank between inline content and a block in the second body of a noframes",
      "<frameset><noframes>A</frameset><s>B</a>\n<p>C"},
+    {"a blank that was all an inline element held, after a comment at the start of the body", "<a><!--f--><b> <p>r"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
