@@ -210,6 +210,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank between inline content and a block in the second body of a noframes",
      "<frameset><noframes>A</frameset><s>B</a>\n<p>C"},
     {"a blank that was all an inline element held, after a comment at the start of the body", "<a><!--f--><b> <p>r"},
+    {"a bare div around a div printed without tags, around a p", "<div><div <%w%>><p>i</p></div></div>"},
     {"a blank after a comment at the start of an element built as a block, in a pre",
      "<pre><noscript><!--><s> 1</s></noscript></pre>"},
 };
