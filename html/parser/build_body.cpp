@@ -61,14 +61,16 @@ bool HoldsContent(build_frame& frame) {
 // Back from an inline element built in the body (frame.held_other: the
 // body's last child before it; frame.saved_value: the mode before it; the
 // kHoldsContent flag: whether the body held content then). A lone blank it
-// moved out in front of itself where the body holds no content yet is no
-// text to a reader, who skips it as the body skips one it reads there. An
-// element that went (empty, or an anchor without attributes) leaves the
-// white space after it as it found it.
+// moved out in front of itself where the body holds no content yet, or
+// where it skips white space (after a block, or a script), is no text to a
+// reader, who skips it as the body skips one it reads there. An element
+// that went (empty, or an anchor without attributes) leaves the white space
+// after it as it found it.
 void AfterInlineElement(html_lexer* lexer, build_frame& frame) {
   html_node* body = frame.element;
   html_node* first = frame.held_other ? frame.held_other->next : body->first_child;
-  if (!(frame.flags & kHoldsContent) && first && IsSingleSpace(lexer, first)) RemoveAndFreeNode(first);
+  const bool skipped_here = !(frame.flags & kHoldsContent) || frame.saved_value == kIgnoreWhitespace;
+  if (skipped_here && first && IsSingleSpace(lexer, first)) RemoveAndFreeNode(first);
   if (body->last_child == frame.held_other) frame.mode = frame.saved_value;
 }
 
