@@ -6,7 +6,7 @@
 
 namespace {
 
-enum : int32_t { kLoop = 1 };
+enum : int32_t { kLoop = 1, kAfterInline = 2 };
 // frame.flags: the next text or inline element reopens the inline stack.
 constexpr int32_t kCheckStack = 1;
 // frame.flags: the body holds text or an element.
@@ -58,6 +58,22 @@ bool HoldsContent(build_frame& frame) {
   return false;
 }
 
+// Back from an inline element built in the body (frame.held_other: the
+// body's last child before it; frame.saved_value: the mode before it; the
+// kHoldsContent flag: whether the body held content then). A lone blank it
+// moved out in front of itself where the body holds no content yet, or
+// where it skips white space (after a block, or a script), is no text to a
+// reader, who skips it as the body skips one it reads there. An element
+// that went (empty, or an anchor without attributes) leaves the white space
+// after it as it found it.
+void AfterInlineElement(html_lexer* lexer, build_frame& frame) {
+  html_node* body = frame.element;
+  html_node* first = frame.held_other ? frame.held_other->next : body->first_child;
+  const bool skipped_here = !(frame.flags & kHoldsContent) || frame.saved_value == kIgnoreWhitespace;
+  if (skipped_here && first && IsSingleSpace(lexer, first)) RemoveAndFreeNode(first);
+  if (body->last_child == frame.held_other) frame.mode = frame.saved_value;
+}
+
 void NoteContentAfterBody(html_lexer* lexer, html_node* body, html_node* node) {
   if (g_after_body != 1 || IsSingleSpace(lexer, node)) return;
   ReportElementProblem(lexer, body, node, kContentAfterBody);
@@ -71,7 +87,11 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     frame.mode = kIgnoreWhitespace;
     frame.flags = kCheckStack;
+    // A body begun anew (a second one in a noframes) reads its content as
+    // a body's, not as what follows a body's end tag.
+    g_after_body = 0;
   }
+  if (frame.phase == kAfterInline) AfterInlineElement(lexer, frame);
   frame.phase = kLoop;
   for (;;) {
     html_node* node = ReadNextToken(lexer, frame.mode);
@@ -91,6 +111,8 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
       continue;
     }
     if (IsStartOf(node, g_tags.noframes)) {
+      // A block in the body: the white space after it is skipped.
+      frame.mode = kIgnoreWhitespace;
       AppendChildNode(body, node);
       return BuildChild(frame, request, node, frame.mode, kLoop, node->type == StartTag ? StepBlock : nullptr);
     }
@@ -174,20 +196,23 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
       DestroyNodeList(node);
       continue;
     }
-    if (HasModel(node, kModelInline) && !HasModel(node, kModelMixed)) {
+    const bool inline_element = HasModel(node, kModelInline) && !HasModel(node, kModelMixed);
+    if (inline_element) {
       if (node->tag != g_tags.img) lexer->versions &= ~kVersionHtml20;  // Strict: by the finished body
       if ((frame.flags & kCheckStack) && !node->implied) {
         frame.flags &= ~kCheckStack;
         if (ScheduleInlineReplay(lexer, node) > 0) continue;
       }
-      // A dropped anchor leaves the white space after it as it found it.
-      if (!IsBareAnchor(node)) frame.mode = kMixedContent;
+      (void)HoldsContent(frame);  // kept in the flags for AfterInlineElement
+      frame.held_other = body->last_child;
+      frame.saved_value = frame.mode;
+      frame.mode = kMixedContent;
     } else {
       frame.mode = kIgnoreWhitespace;
       frame.flags |= kCheckStack;
     }
     if (node->implied) ReportElementProblem(lexer, body, node, kInsertingImplicit);
     AppendChildNode(body, node);
-    return BuildChild(frame, request, node, frame.mode, kLoop);
+    return BuildChild(frame, request, node, frame.mode, inline_element ? kAfterInline : kLoop);
   }
 }

@@ -288,7 +288,15 @@ int IsDroppableEmptyElement(const html_node* node) {
   return IsDroppableWhenEmpty(node);
 }
 
+bool IsEmphasisInItsOwnKind(const html_node* node, const html_node* parent) {
+  return node->tag && (node->tag == g_tags.b || node->tag == g_tags.i) && parent && parent->tag == node->tag;
+}
+
 int IsDroppableWhenEmpty(const html_node* node) {
+  // The clean-up unwraps it, id or not: empty, it goes at once, so that
+  // the blanks beside it meet the edges of the outer one while they are
+  // trimmed.
+  if (IsEmphasisInItsOwnKind(node, node->parent)) return 1;
   if (node->tag == g_tags.a && node->attributes) return 0;
   if (node->tag == g_tags.p) return g_parser_options.drop_empty_paras ? 1 : 0;
   const html_node* parent = node->parent;

@@ -173,6 +173,13 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       }
       ReportElementProblem(lexer, element, node, kNestedEmphasis);
     }
+    // Self-closed inside one of its own kind, it is as empty as one that
+    // ends empty, and goes as that one does.
+    if (node->type == SelfClosingTag && IsEmphasisInItsOwnKind(node, element)) {
+      ReportElementProblem(lexer, node, nullptr, kTrimEmptyElement);
+      DestroyNodeList(node);
+      continue;
+    }
     if (IsText(node)) {
       const bool empty = node->end <= node->start;
       if (empty || (IsSingleSpace(lexer, node) && FollowsBreak(element) && lexer->after_blank)) {

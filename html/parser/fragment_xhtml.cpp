@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/parser/char_classes.h"
 #include "html/parser/parser.h"
 
 namespace {
@@ -142,16 +143,40 @@ void WrapRawText(std::string& xhtml, const char* element, const char* open, cons
 
 // A word after the fragment: the builder trims blanks at the end of a body,
 // and the fragment's end is no body's end. It is text wherever the fragment
-// ends (in an element, a comment, a script or a tag left open) and is taken
-// out after printing.
+// ends (in an element, a comment, a script or a value left open), a name in
+// a start tag left open, and is taken out after printing.
 constexpr char kEndMark[] = "zqFragmentEndqz";
+
+// Where the fragment ends inside a start tag, the mark ended the name of
+// an attribute, lowercased as names are, which the printer gave its name as
+// value: what the name had before the mark stays, as an attribute without a
+// value; an attribute that was only the mark goes.
+void CutMarkedAttribute(std::string& xhtml) {
+  std::string mark(kEndMark);
+  for (char& c : mark) c = static_cast<char>(LowerAsciiLetter(static_cast<unsigned char>(c)));
+  const size_t value_mark = xhtml.rfind(mark);
+  if (value_mark == std::string::npos) return;
+  const size_t value_end = value_mark + mark.size();
+  const size_t equals = xhtml.rfind("=\"", value_mark);
+  if (equals == std::string::npos || xhtml.compare(value_end, 1, "\"") != 0) return;
+  const std::string name = xhtml.substr(equals + 2, value_end - equals - 2);
+  if (equals < name.size() + 1) return;
+  const size_t name_at = equals - name.size();
+  if (xhtml[name_at - 1] != ' ' || xhtml.compare(name_at, name.size(), name) != 0) return;
+  if (name == mark) {
+    xhtml.erase(name_at - 1, value_end + 2 - name_at);
+  } else {
+    xhtml.erase(value_mark, mark.size());
+    xhtml.erase(equals - mark.size(), mark.size());
+  }
+}
 
 // Where the fragment ends in a comment left open, the mark stood between
 // the comment's text and the hyphens that close it: a hyphen the text ends
 // with is written "=", as the printer writes one there.
 void CutEndMark(std::string& xhtml) {
   const size_t at = xhtml.rfind(kEndMark);
-  if (at == std::string::npos) return;
+  if (at == std::string::npos) return CutMarkedAttribute(xhtml);
   xhtml.erase(at, sizeof kEndMark - 1);
   if (at > 0 && xhtml[at - 1] == '-' && xhtml.compare(at, 3, "-->") == 0) xhtml[at - 1] = '=';
 }

@@ -140,12 +140,7 @@ void UnwrapNestedEmphasis(html_node* first) {
   // An empty inner element (kept for its id) that was all the outer one
   // held leaves it empty, which a reader of the printed page drops: it goes
   // here already.
-  UnwrapWhere(
-      first,
-      [](const html_node* node) {
-        return IsOneOf(node, {g_tags.b, g_tags.i}) && node->parent && node->parent->tag == node->tag;
-      },
-      true);
+  UnwrapWhere(first, [](const html_node* node) { return IsEmphasisInItsOwnKind(node, node->parent); }, true);
 }
 
 void UnwrapBareDivs(html_node* first) {

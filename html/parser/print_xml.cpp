@@ -53,13 +53,16 @@ bool IsTextLikeNode(const html_node* node) {
 bool IsDiv(const html_node* node) { return node && g_tags.div && node->tag == g_tags.div; }
 
 // A div that begins with a paragraph, or with divs that do, and that prints
-// without attributes, as those divs do: the clean-up of a page read back
-// unwraps such divs.
+// without attributes, as those divs do, one of them having lost some: the
+// clean-up of a page read back unwraps such divs (a chain of bare divs
+// around a paragraph went in the clean-up already).
 bool UnwrappedOnRead(const html_node* div) {
   const html_node* node = div;
+  bool lost = false;
   for (; IsDiv(node) && (!node->attributes || LosesEveryAttributeInXml(node)); node = node->first_child) {
+    lost = lost || node->attributes != nullptr;
   }
-  return node != div && node && g_tags.p && node->tag == g_tags.p;
+  return lost && node != div && node && g_tags.p && node->tag == g_tags.p;
 }
 
 // An element that loses every attribute would print bare, and a reader
@@ -70,8 +73,8 @@ bool UnwrappedOnRead(const html_node* div) {
 bool PrintsWithoutTags(const html_node* node) {
   if (node->type != StartTag && node->type != SelfClosingTag) return false;
   const bool anchor = g_tags.a && node->tag == g_tags.a;
-  if ((!anchor && !IsDiv(node)) || !LosesEveryAttributeInXml(node)) return false;
-  return anchor ? node->first_child != nullptr : UnwrappedOnRead(node);
+  if (!anchor) return IsDiv(node) && UnwrappedOnRead(node);
+  return LosesEveryAttributeInXml(node) && node->first_child != nullptr;
 }
 
 // The node printed after `node` among its parent's content, where the

@@ -62,6 +62,8 @@ int IsDroppableEmptyElement(const html_node* node);
 // Whether the element would be dropped were it empty (its children are not
 // looked at).
 int IsDroppableWhenEmpty(const html_node* node);
+// A b or i right inside one of its own kind, which the clean-up unwraps.
+bool IsEmphasisInItsOwnKind(const html_node* node, const html_node* parent);
 void AddCellToEmptyRow(html_lexer* lexer, html_node* row);
 
 // The name and id agreement of a and map elements (called by their

@@ -69,6 +69,21 @@ TEST(FragmentXhtml, CommentsLeftOpenComeBackWellFormed) {
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
 
+// A fragment that ends inside a start tag keeps the attributes it gave and
+// nothing more.
+TEST(FragmentXhtml, StartTagsLeftOpenKeepTheirAttributes) {
+  const struct {
+    std::string html, xhtml;
+  } cases[] = {
+      {"<a href=\"x\" ", "<a href=\"x\"></a>"},
+      {"<a x", "<a x=\"x\"></a>"},  // a name without a value, cut by the end
+      {"<a x Y", "<a x=\"x\" y=\"y\"></a>"},
+      {"<b>t<br ", "<b>t<br /></b>"},
+      {"<a href=\"x", "<a href=\"x\"></a>"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
+}
+
 // XML has no marked section but the CDATA section: one comes back as the
 // comment an HTML reader takes it for, its hyphens mended.
 TEST(FragmentXhtml, MarkedSectionsComeBackAsComments) {

@@ -203,6 +203,17 @@ const RoundTripCase kRoundTripCases[] = {
      "<div>y <a <%b%>></a></div><p>w <a <?v?>></a></p><table><tr><td>z <a <%b%>></a></td></tr></table>x <a <?u"},
     {"a blank between instructions at the start of the body, after an inline element that was dropped empty",
      "<b></b><?> <?><i></i><!--c--> <?x?> y"},
+    {"an empty b or i inside one of its own kind, beside a blank at the edge of the outer one",
+     "<b><b/> Y</b><p>x<i>z <i id=n></i></i>w</p>"},
+    {"a blank between blocks after an inline element that was dropped empty", "<nav/><span></span> <nav>x</nav>"},
+    {"a blank after a noframes in the body, before an inline element", "><noframes>B</noframes>\n<s>A"},
+    {"a blank between inline content and a block in the second body of a noframes",
+     "<frameset><noframes>A</frameset><s>B</a>\n<p>C"},
+    {"a blank that was all an inline element held, after a comment at the start of the body", "<a><!--f--><b> <p>r"},
+    {"a bare div around a div printed without tags, around a p", "<div><div <%w%>><p>i</p></div></div>"},
+    {"a blank between a self-closed script and a block", "x<script/><b><s> </b> <div>y"},
+    {"a blank after a comment at the start of an element built as a block, in a pre",
+     "<pre><noscript><!--><s> 1</s></noscript></pre>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
