@@ -56,6 +56,8 @@ class MimeConvert : public ItemTest {
 };
 
 const MimePart kHtml = MimeBodyPart("Content-Type: text/html; charset=utf-8\r\n", "<p>Hello there</p>");
+const MimePart kInlinePdf =
+    MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-");
 
 TEST_F(MimeConvert, APlainTextBodyIsAppendedInPiecesOf4000) {
   const std::string body(9000, 'x');
@@ -100,8 +102,7 @@ std::vector<MimePart> TablesTooDeep() {
   for (int i = 0; i < 10; ++i) nested += "<table><tr><td>";
   nested += "deep";
   for (int i = 0; i < 10; ++i) nested += "</td></tr></table>";
-  return {MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-"),
-          MimeBodyPart("Content-Type: text/html\r\n", nested),
+  return {kInlinePdf, MimeBodyPart("Content-Type: text/html\r\n", nested),
           MimeBodyPart("Content-Type: image/gif\r\nContent-Disposition: attachment; filename=pic.gif\r\n", "GIF89a")};
 }
 
@@ -215,8 +216,7 @@ TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
   // The attachment part comes first: a later part's failure lets the
   // walk go on, and base64 would want a decoding block whose shortage
   // drops the part.
-  std::vector<MimePart> parts{
-      MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-")};
+  std::vector<MimePart> parts{kInlinePdf};
   parts.insert(parts.end(), kPictureMessage.begin(), kPictureMessage.end());
   struct Case {
     const char* label;
