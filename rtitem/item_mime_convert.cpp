@@ -272,17 +272,13 @@ uint16_t ConvertMimeItem(KavelRTItem* item, const char* mime_item_name, const ch
   return status;
 }
 
-// After a failed conversion the item is connected as it was, and the note
-// holds the attachments it held: none that the parts added, and those the
-// walk or the blank item took out are back.
-void GiveBackAfterFailure(KavelRTItem* item, uint16_t container_type, KeptItems& attachments) {
-  item->Backend->container_type = container_type;
+}  // namespace
+
+void GiveBackAttachments(KavelRTItem* item, KeptItems& attachments) {
   if (const plat::STATUS status = attachments.PutBack())
     LogText(status, "%s: The attachments of the note could not be put back as they were after a failed conversion",
             item->Session->ProductName);
 }
-
-}  // namespace
 
 uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const char* mime_item_name,
                                              const char* options, uint16_t /*unused1*/, const char* /*unused2*/,
@@ -295,14 +291,13 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
       ShowConversionFailure(Session);
       return status;  // nothing is changed yet
     }
-    uint16_t status = 0;
-    try {
-      status = ConvertMimeItem(this, mime_item_name, options);
-    } catch (...) {
-      GiveBackAfterFailure(this, container_type, attachments);
-      throw;
-    }
-    if (status) GiveBackAfterFailure(this, container_type, attachments);
-    return status;
+    // After a failure the item is connected as it was, and the note holds
+    // the attachments it held: none that the parts added, and those the
+    // walk or the blank item took out are back.
+    return UndoneOnFailure([&] { return ConvertMimeItem(this, mime_item_name, options); },
+                           [&] {
+                             Backend->container_type = container_type;
+                             GiveBackAttachments(this, attachments);
+                           });
   });
 }

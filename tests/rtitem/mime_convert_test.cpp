@@ -31,11 +31,6 @@ class MimeConvert : public ItemTest {
     for (const MimePart& p : parts) more.push_back(MimePartItem("Body", p));
     return OpenNewNote(more);
   }
-  void Attach(plat::NOTEHANDLE note, const std::string& name) {
-    plat::DBHANDLE db = 0;
-    ASSERT_EQ(plat::NoteGetHeader(note, plat::NOTE_DB, &db), 0);
-    ASSERT_EQ(AttachBufferAsFile(db, note, name.c_str(), "data", 4), 0);
-  }
   static bool HasAttachment(plat::NOTEHANDLE note, const char* name) {
     char* content = nullptr;
     uint32_t size = 0;
