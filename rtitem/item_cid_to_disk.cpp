@@ -14,6 +14,7 @@
 #include "format/statuses.h"
 #include "html/import/import.h"
 #include "html/parser/parser.h"
+#include "platform/attach.h"
 #include "platform/environment.h"
 #include "render/elements/elements.h"
 #include "richtext/engine/engine.h"
@@ -42,7 +43,6 @@ namespace {
 
 constexpr uint16_t kCidToDiskAction = 6;
 constexpr char kParseWords[] = "raw CharEncoding='UTF-8'";
-constexpr char kAttachmentItems[] = "$FILE";
 
 // The caller's folder, else the folder for temporary files.
 std::string PartFolder(const char* directory) {
@@ -154,7 +154,7 @@ uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
     // The parts add attachments (inline parts with no folder to go to) and
     // take some out (pictures stored as attachments); a failure puts them
     // back as they were.
-    KeptItems attachments(Handle, kAttachmentItems);
+    KeptItems attachments(Handle, plat::kFileItemName);
     if (const uint16_t status = static_cast<uint16_t>(attachments.status())) return status;  // nothing changed yet
     return UndoneOnFailure([&] { return ConvertParts(this, folder, converted); },
                            [&] { GiveBackAttachments(this, attachments); });

@@ -18,6 +18,7 @@
 #include "html/import/import.h"
 #include "rtitem/kept_items.h"
 #include "rtitem/mime_import.h"
+#include "platform/attach.h"
 #include "platform/item.h"
 #include "platform/status.h"
 #include "richtext/engine/engine.h"
@@ -30,7 +31,6 @@ constexpr uint16_t kUtf8Charset = 171;
 constexpr size_t kTextPiece = 4000;
 constexpr char kPlainFont[] = "Plain 10pt";
 constexpr char kSynchList[] = "$AFSynchAtt";
-constexpr char kAttachmentItems[] = "$FILE";
 constexpr int32_t kParseOnly = 1;
 
 // The body text as the reader hands it over (std::malloc).
@@ -286,7 +286,7 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
   return Guarded(this, [&]() -> uint16_t {
     if (!Backend || !Handle || !FieldName || !mime_item_name) return kStatusBadInput;
     const uint16_t container_type = Backend->container_type;
-    KeptItems attachments(Handle, kAttachmentItems);
+    KeptItems attachments(Handle, plat::kFileItemName);
     if (const uint16_t status = static_cast<uint16_t>(attachments.status())) {
       ShowConversionFailure(Session);
       return status;  // nothing is changed yet
