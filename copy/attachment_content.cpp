@@ -8,6 +8,7 @@
 
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
+#include "platform/attach.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/item.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr char kFileItem[] = "$FILE";
 constexpr uint16_t kFileItemFlags = plat::ITEM_SIGN | plat::ITEM_SEAL | plat::ITEM_SUMMARY;
 constexpr uint16_t kDocumentClass = 1;
 constexpr uint32_t kCopyPieceSize = 0x4000;
@@ -52,7 +52,7 @@ void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) 
 [[nodiscard]] plat::STATUS AppendFileItem(plat::NOTEHANDLE note, const plat::FILEOBJECT& descriptor, const std::string& name) {
   std::string value(reinterpret_cast<const char*>(&descriptor), sizeof descriptor);
   value.append(name);
-  return LowStatus(plat::ItemAppend(note, kFileItemFlags, kFileItem, sizeof kFileItem - 1, plat::TYPE_OBJECT,
+  return LowStatus(plat::ItemAppend(note, kFileItemFlags, plat::kFileItemName, plat::kFileItemNameLength, plat::TYPE_OBJECT,
                                     value.data(), static_cast<uint32_t>(value.size())));
 }
 

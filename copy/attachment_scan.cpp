@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "copy/attachments.h"
+#include "platform/attach.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr char kFileItem[] = "$FILE";
-constexpr uint16_t kFileItemLength = sizeof kFileItem - 1;
 
 // Reads the descriptor and name of one item; false for a value that is no
 // file object or is cut short (the item is skipped).
@@ -35,11 +34,11 @@ bool ReadEntry(const plat::ItemRef& ref, AttachmentEntry* entry) {
 
 [[nodiscard]] plat::STATUS ScanAttachments(plat::NOTEHANDLE note, const std::function<bool(const AttachmentEntry&)>& visit) {
   plat::ItemRef ref{};
-  plat::STATUS status = plat::ItemFind(note, kFileItem, kFileItemLength, &ref);
+  plat::STATUS status = plat::ItemFind(note, plat::kFileItemName, plat::kFileItemNameLength, &ref);
   while (status == plat::NOERROR) {
     AttachmentEntry entry{};
     if (ref.type == plat::TYPE_OBJECT && ReadEntry(ref, &entry) && visit(entry)) return 0;
-    status = plat::ItemFindNext(note, ref.item, kFileItem, kFileItemLength, &ref);
+    status = plat::ItemFindNext(note, ref.item, plat::kFileItemName, plat::kFileItemNameLength, &ref);
   }
   return LowStatus(status);
 }

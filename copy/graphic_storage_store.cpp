@@ -80,7 +80,7 @@ bool FreeName(plat::NOTEHANDLE note, char name[kNameSize]) {
   std::vector<uint8_t> value(sizeof object + object.FileNameLength);
   std::memcpy(value.data(), &object, sizeof object);
   std::memcpy(value.data() + sizeof object, name, object.FileNameLength);
-  return plat::ItemAppend(note, kFileItemFlags, "$FILE", 5, plat::TYPE_OBJECT, value.data(),
+  return plat::ItemAppend(note, kFileItemFlags, plat::kFileItemName, plat::kFileItemNameLength, plat::TYPE_OBJECT, value.data(),
                           uint32_t(value.size()), item);
 }
 

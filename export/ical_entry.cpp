@@ -13,6 +13,7 @@
 #include "export/ical.h"
 #include "export/ical_text.h"
 #include "export/mail_names.h"
+#include "platform/attach.h"
 #include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/names.h"
@@ -127,7 +128,7 @@ const char* ComponentName(uint16_t kind) {
 }
 
 void WriteAttachProperties(ical_run& r, int attachments_inline, int attachment_links) {
-  const bool has_files = plat::ItemIsPresent(r.note, "$FILE", 5);
+  const bool has_files = plat::ItemIsPresent(r.note, plat::kFileItemName, plat::kFileItemNameLength);
   if (has_files) Line(r, "X-VEZUZ-HASATTACH:TRUE");
   if (!r.file) return;
   Flush(r);

@@ -56,7 +56,7 @@ constexpr uint16_t kFileItemFlags = ITEM_SIGN | ITEM_SEAL | ITEM_SUMMARY;
   object.FileModified = modified;
   std::string value(reinterpret_cast<const char*>(&object), sizeof object);
   value.append(name);
-  status = ItemAppend(note, kFileItemFlags, kFileItemName, sizeof kFileItemName - 1, TYPE_OBJECT,
+  status = ItemAppend(note, kFileItemFlags, kFileItemName, kFileItemNameLength, TYPE_OBJECT,
                       value.data(), static_cast<uint32_t>(value.size()), item_out);
   if (status != NOERROR) return status;
   if (Database* db = GetDatabase(n->db)) RememberPendingObject(db->file_path, object_id, content);

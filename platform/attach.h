@@ -5,6 +5,10 @@
 
 namespace plat {
 
+// The name of the items that hold a note's file attachments.
+inline constexpr char kFileItemName[] = "$FILE";
+inline constexpr uint16_t kFileItemNameLength = sizeof kFileItemName - 1;
+
 #pragma pack(push, 1)
 struct OBJECT_DESCRIPTOR {
   uint16_t ObjectType;  // OBJECT_FILE

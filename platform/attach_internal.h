@@ -5,8 +5,6 @@
 
 namespace plat::store {
 
-inline constexpr char kFileItemName[] = "$FILE";
-
 // Reads the file object of an item: ERR_ATTACHMENT when the item is no file
 // attachment, ERR_CORRUPT_VALUE when its value is cut short.
 [[nodiscard]] STATUS ParseFileObject(NOTEHANDLE note, const Item& item, AttachmentInfo* info, uint32_t* object_id);

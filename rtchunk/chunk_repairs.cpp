@@ -7,6 +7,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/attach.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr char kFileItem[] = "$FILE";
 constexpr uint16_t kFixupDoclinks = 10;
 constexpr uint16_t kFixupLists = 11;
 constexpr uint16_t kFixupNothing = 13;
@@ -37,7 +37,7 @@ uint16_t SendForStatus(KavelRTChunk* chunk, uint16_t action, uint32_t number1, c
 
 bool NoteHasFiles(const KavelRTChunk* chunk) {
   return chunk->Item && chunk->Item->Handle &&
-         plat::ItemIsPresent(chunk->Item->Handle, kFileItem, uint16_t(sizeof kFileItem - 1));
+         plat::ItemIsPresent(chunk->Item->Handle, plat::kFileItemName, plat::kFileItemNameLength);
 }
 
 SessionGlobals* Globals(const KavelRTChunk* chunk) { return chunk->Session ? chunk->Session->Globals : nullptr; }

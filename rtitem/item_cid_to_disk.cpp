@@ -2,7 +2,8 @@
 // to files in a folder and its HTML part rewritten so that its "cid:"
 // references name those files. The folder is the caller's; the names of the
 // files never come from the message unmade: each is a plain file name, so
-// nothing is written outside the folder.
+// nothing is written outside the folder. A call that fails leaves the
+// note's attachments as they were.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,11 +14,13 @@
 #include "format/statuses.h"
 #include "html/import/import.h"
 #include "html/parser/parser.h"
+#include "platform/attach.h"
 #include "platform/environment.h"
 #include "render/elements/elements.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
+#include "rtitem/kept_items.h"
 #include "rtitem/mime_import.h"
 #include "session/session.h"
 
@@ -121,6 +124,25 @@ uint16_t RewriteBody(KavelRTItem* item, const body_owner& body, uint32_t length,
   return rewrote || finished ? finished : static_cast<uint16_t>(kStatusBadInput);
 }
 
+// The parts into the folder and the HTML rewritten to name them.
+uint16_t ConvertParts(KavelRTItem* item, const std::string& folder, int* converted) {
+  MimeCharsetOptions[0] = '\0';
+  // A part that cannot be had leaves the item as it is: its HTML would
+  // point at a file that is not there.
+  parts_owner parts;
+  if (const uint16_t status =
+          ImportMimeParts(item->Handle, item->FieldName, folder.c_str(), item->Session, &parts.first))
+    return status;
+  if (!GivePlainFileNames(parts.first)) return kStatusOutOfMemory;
+
+  body_owner body;
+  uint32_t length = 0, plain = 0;
+  const uint16_t status =
+      ImportMimeBodyPart(item->Handle, item->FieldName, "text/html", 1, &body.text, &length, &plain);
+  if (status || !body.text || !length || plain) return status;  // no HTML part: nothing is converted
+  return RewriteBody(item, body, length, folder, parts.first, converted);
+}
+
 }  // namespace
 
 uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
@@ -129,19 +151,12 @@ uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
     if (!Backend || !Handle || !FieldName || !IsConnected) return kStatusNotConnected;
     if (const uint16_t status = LoadMimeRecords(this)) return status;
     const std::string folder = PartFolder(directory);
-
-    MimeCharsetOptions[0] = '\0';
-    // A part that cannot be had leaves the item as it is: its HTML would
-    // point at a file that is not there.
-    parts_owner parts;
-    if (const uint16_t status = ImportMimeParts(Handle, FieldName, folder.c_str(), Session, &parts.first))
-      return status;
-    if (!GivePlainFileNames(parts.first)) return kStatusOutOfMemory;
-
-    body_owner body;
-    uint32_t length = 0, plain = 0;
-    const uint16_t status = ImportMimeBodyPart(Handle, FieldName, "text/html", 1, &body.text, &length, &plain);
-    if (status || !body.text || !length || plain) return status;  // no HTML part: nothing is converted
-    return RewriteBody(this, body, length, folder, parts.first, converted);
+    // The parts add attachments (inline parts with no folder to go to) and
+    // take some out (pictures stored as attachments); a failure puts them
+    // back as they were.
+    KeptItems attachments(Handle, plat::kFileItemName);
+    if (const uint16_t status = static_cast<uint16_t>(attachments.status())) return status;  // nothing changed yet
+    return UndoneOnFailure([&] { return ConvertParts(this, folder, converted); },
+                           [&] { GiveBackAttachments(this, attachments); });
   });
 }

@@ -2,9 +2,9 @@
 // item's name: the HTML body imported (the plain-text body as text when
 // there is no HTML), inline images and attachments kept as attachments of
 // the note, and attachments the result no longer refers to removed. The
-// MIME item and the attachments stay as they were until the body has been
-// read and checked, and a body that cannot be imported whole gives the
-// MIME item back.
+// MIME item stays as it was until the body has been read and checked; a
+// conversion that fails gives the note back its MIME item and its
+// attachments, and the item its container type.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "html/import/import.h"
 #include "rtitem/kept_items.h"
 #include "rtitem/mime_import.h"
+#include "platform/attach.h"
 #include "platform/item.h"
 #include "platform/status.h"
 #include "richtext/engine/engine.h"
@@ -219,58 +220,84 @@ void UndoConversion(KavelRTItem* item, KeptItems& kept, uint16_t was_connected) 
             item->Session->ProductName, item->FieldName);
 }
 
+// Reads the body and the parts, refuses a body that cannot be imported and
+// imports the rest into a blank rich text item; a failure once the blank
+// item is written gives the note back the items it replaced.
+uint16_t ConvertMimeItem(KavelRTItem* item, const char* mime_item_name, const char* options) {
+  const int debug = GetDebugLevel(item->Session);
+  if (KavelRTChunk* chunk = item->Everything) {
+    item->Everything = nullptr;
+    delete chunk;
+  }
+  item->Backend->container_type = kContainerRichText;
+  const uint16_t charset = AttachmentCharset(options);
+  MimeCharsetOptions[0] = '\0';
+  char scratch[16];
+  const uint32_t allow_remote = GetOptionYesNo(options, "AllowRemoteImages=", scratch, 1) ? 1 : 0;
+
+  body_text body;
+  uint16_t status = ReadBody(item->Handle, mime_item_name, allow_remote, body);
+  mime_image_part* parts = nullptr;
+  if (!status) {
+    DropZeroBytes(body);
+    if (!body.plain) status = ImportMimeParts(item->Handle, item->FieldName, nullptr, item->Session, &parts);
+    // Plain text is not markup: only an HTML body is parsed beforehand.
+    if (body.length && !status && !body.plain) status = PreParse(item, body, ImportOptions(options), charset);
+  }
+  if (status == kStatusTablesTooDeep) {
+    FreeMimeImageParts(parts);
+    item->IsConnected = 0;
+    return status;
+  }
+  // What the blank item replaces, kept until the body is in.
+  KeptItems kept(item->Handle, item->FieldName);
+  if (!status) status = kept.status();
+  if (status) {
+    FreeMimeImageParts(parts);
+    ShowConversionFailure(item->Session);
+    return status;  // answered, not hidden as 0: the MIME item is as it was
+  }
+
+  const uint16_t was_connected = item->IsConnected;
+  try {
+    status = ImportIntoBlankItem(item, body, options, charset, debug, parts);
+  } catch (...) {
+    UndoConversion(item, kept, was_connected);
+    throw;
+  }
+  if (status) {
+    UndoConversion(item, kept, was_connected);
+    ShowConversionFailure(item->Session);
+  }
+  return status;
+}
+
 }  // namespace
+
+void GiveBackAttachments(KavelRTItem* item, KeptItems& attachments) {
+  if (const plat::STATUS status = attachments.PutBack())
+    LogText(status, "%s: The attachments of the note could not be put back as they were after a failed conversion",
+            item->Session->ProductName);
+}
 
 uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const char* mime_item_name,
                                              const char* options, uint16_t /*unused1*/, const char* /*unused2*/,
                                              uint16_t /*unused3*/) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Backend || !Handle || !FieldName || !mime_item_name) return kStatusBadInput;
-    const int debug = GetDebugLevel(Session);
-    if (KavelRTChunk* chunk = Everything) {
-      Everything = nullptr;
-      delete chunk;
-    }
-    Backend->container_type = 0;
-    const uint16_t charset = AttachmentCharset(options);
-    MimeCharsetOptions[0] = '\0';
-    char scratch[16];
-    const uint32_t allow_remote = GetOptionYesNo(options, "AllowRemoteImages=", scratch, 1) ? 1 : 0;
-
-    body_text body;
-    uint16_t status = ReadBody(Handle, mime_item_name, allow_remote, body);
-    mime_image_part* parts = nullptr;
-    if (!status) {
-      DropZeroBytes(body);
-      if (!body.plain) status = ImportMimeParts(Handle, FieldName, nullptr, Session, &parts);
-      // Plain text is not markup: only an HTML body is parsed beforehand.
-      if (body.length && !status && !body.plain) status = PreParse(this, body, ImportOptions(options), charset);
-    }
-    if (status == kStatusTablesTooDeep) {
-      FreeMimeImageParts(parts);
-      IsConnected = 0;
-      return status;
-    }
-    // What the blank item replaces, kept until the body is in.
-    KeptItems kept(Handle, FieldName);
-    if (!status) status = kept.status();
-    if (status) {
-      FreeMimeImageParts(parts);
+    const uint16_t container_type = Backend->container_type;
+    KeptItems attachments(Handle, plat::kFileItemName);
+    if (const uint16_t status = static_cast<uint16_t>(attachments.status())) {
       ShowConversionFailure(Session);
-      return status;  // answered, not hidden as 0: the MIME item is as it was
+      return status;  // nothing is changed yet
     }
-
-    const uint16_t was_connected = IsConnected;
-    try {
-      status = ImportIntoBlankItem(this, body, options, charset, debug, parts);
-    } catch (...) {
-      UndoConversion(this, kept, was_connected);
-      throw;
-    }
-    if (status) {
-      UndoConversion(this, kept, was_connected);
-      ShowConversionFailure(Session);
-    }
-    return status;
+    // After a failure the item is connected as it was, and the note holds
+    // the attachments it held: none that the parts added, and those the
+    // walk or the blank item took out are back.
+    return UndoneOnFailure([&] { return ConvertMimeItem(this, mime_item_name, options); },
+                           [&] {
+                             Backend->container_type = container_type;
+                             GiveBackAttachments(this, attachments);
+                           });
   });
 }

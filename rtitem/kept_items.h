@@ -36,3 +36,19 @@ class KeptItems {
   std::vector<Item> items_;
   plat::STATUS status_ = 0;
 };
+
+// Runs `change`, which answers 0 or a failure; when it fails or throws,
+// `undo` runs first (it puts kept items back and whatever else the change
+// left behind). The change's answer.
+template <class Change, class Undo>
+[[nodiscard]] uint16_t UndoneOnFailure(Change change, Undo undo) {
+  uint16_t status = 0;
+  try {
+    status = change();
+  } catch (...) {
+    undo();
+    throw;
+  }
+  if (status) undo();
+  return status;
+}

@@ -5,6 +5,8 @@
 
 #include "platform/types.h"
 
+class KavelRTItem;
+class KeptItems;
 class RAZAviZiredod;
 struct mime_image_part;
 
@@ -54,3 +56,7 @@ mime_image_part* ImportMimeImageParts(plat::NOTEHANDLE note, const char* item_na
 // when memory runs out (the pictures done so far keep their new names).
 [[nodiscard]] bool GivePlainFileNames(mime_image_part* parts);
 
+// After a failed conversion the note of the item gets back the attachments
+// it held before (the parts may have added some and taken some out); a
+// put-back that fails is logged.
+void GiveBackAttachments(KavelRTItem* item, KeptItems& attachments);

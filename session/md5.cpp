@@ -346,11 +346,10 @@ void DropCarry(MD5Context* ctx) {
   if (!digest_text || !file_name || !chunk_callback) return kBadArgument;
   digest_text[0] = '\0';
   const size_t name_len = std::strlen(file_name);
-  static const char kFileItem[] = "$FILE";
   plat::ItemRef item;
-  plat::STATUS status = plat::ItemFind(note, kFileItem, sizeof kFileItem - 1, &item);
+  plat::STATUS status = plat::ItemFind(note, plat::kFileItemName, plat::kFileItemNameLength, &item);
   while (status == 0 && !AttachmentItemHasName(item, file_name, name_len)) {
-    status = plat::ItemFindNext(note, item.item, kFileItem, sizeof kFileItem - 1, &item);
+    status = plat::ItemFindNext(note, item.item, plat::kFileItemName, plat::kFileItemNameLength, &item);
   }
   if (status == kStatusNotFound) return kBadArgument;
   if (status) return status;

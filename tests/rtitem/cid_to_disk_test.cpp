@@ -50,8 +50,16 @@ class CidToDisk : public ItemTest {
   }
 };
 
+// A failure also leaves the note's attachments as they were: the picture
+// part that names an attachment does not take it out, and the inline part
+// that finds no folder to be written to does not go into the note instead.
 TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
   const MimePart tiff = MimeBodyPart("Content-Type: image/tiff\r\nContent-ID: <../../pic.gif>\r\n", "II*");
+  const MimePart attached =
+      MimeBodyPart("Content-Type: image/gif\r\nContent-Disposition: attachment; filename=pic.gif\r\n", "GIF89a");
+  const std::string blocker = data_dir().File("blocker");
+  std::ofstream(blocker) << "a file, not a folder";
+  const std::string unwritable = blocker + "/out";
   struct Case {
     const char* label;
     MimePart body;
@@ -66,14 +74,19 @@ TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const plat::NOTEHANDLE note = Message({kRelated, c.body, *c.picture});
+    const plat::NOTEHANDLE note = Message({kRelated, c.body, attached, InlinePdf("doc.pdf"), *c.picture});
+    Attach(note, "pic.gif");
     const std::vector<Bytes> before = StoredValues(note, "Body");
+    const std::vector<Bytes> files = StoredValues(note, "$FILE");
     KavelRTItem item(&session_);
     ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
     int converted = 7;
-    EXPECT_EQ(item.ConvertCIDToDisk(data_dir().File("out").c_str(), &converted), c.status);
+    EXPECT_EQ(item.ConvertCIDToDisk(unwritable.c_str(), &converted), c.status);
     EXPECT_EQ(converted, 0);
     EXPECT_EQ(StoredValues(note, "Body"), before);
+    if (c.status) {
+      EXPECT_EQ(StoredValues(note, "$FILE"), files) << "attachments added or taken by the failed conversion";
+    }
   }
 }
 
@@ -177,6 +190,7 @@ TEST_F(CidToDisk, MemoryRunningOutNeverConvertsWithoutAPart) {
     const std::string folder = data_dir().File("sweep" + std::to_string(failing));
     const plat::NOTEHANDLE note = Message({pdf, kRelated, html, kPicture});
     const std::vector<Bytes> before = StoredValues(note, "Body");
+    const std::vector<Bytes> files = StoredValues(note, "$FILE");
     KavelRTItem item(&session_);
     ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
     int converted = 7;
@@ -187,6 +201,7 @@ TEST_F(CidToDisk, MemoryRunningOutNeverConvertsWithoutAPart) {
     if (status) {
       EXPECT_EQ(converted, 0) << status;
       EXPECT_EQ(StoredValues(note, "Body"), before) << status;
+      EXPECT_EQ(StoredValues(note, "$FILE"), files) << status;
       continue;
     }
     EXPECT_EQ(converted, 1);

@@ -9,6 +9,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -60,6 +61,10 @@ class ItemTest : public testsupport::DataDirTest {
     testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note), "open note");
     notes_.push_back(note);
     return note;
+  }
+  // Attaches four bytes to the note as a file of that name.
+  void Attach(plat::NOTEHANDLE note, const std::string& name) {
+    ASSERT_EQ(AttachBufferAsFile(db_.handle(), note, name.c_str(), "data", 4), 0);
   }
 
   RAZAviZiredod session_;

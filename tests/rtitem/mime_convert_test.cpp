@@ -13,6 +13,7 @@
 #include "platform/alloc_hook.h"
 #include "platform/charset.h"
 #include "richtext/model/chunk_context.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/mime_parts.h"
 #include "tests/support/stored_records.h"
@@ -29,11 +30,6 @@ class MimeConvert : public ItemTest {
   plat::NOTEHANDLE Message(const std::vector<MimePart>& parts, std::vector<ItemSpec> more = {}) {
     for (const MimePart& p : parts) more.push_back(MimePartItem("Body", p));
     return OpenNewNote(more);
-  }
-  void Attach(plat::NOTEHANDLE note, const std::string& name) {
-    plat::DBHANDLE db = 0;
-    ASSERT_EQ(plat::NoteGetHeader(note, plat::NOTE_DB, &db), 0);
-    ASSERT_EQ(AttachBufferAsFile(db, note, name.c_str(), "data", 4), 0);
   }
   static bool HasAttachment(plat::NOTEHANDLE note, const char* name) {
     char* content = nullptr;
@@ -55,6 +51,8 @@ class MimeConvert : public ItemTest {
 };
 
 const MimePart kHtml = MimeBodyPart("Content-Type: text/html; charset=utf-8\r\n", "<p>Hello there</p>");
+const MimePart kInlinePdf =
+    MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-");
 
 TEST_F(MimeConvert, APlainTextBodyIsAppendedInPiecesOf4000) {
   const std::string body(9000, 'x');
@@ -91,33 +89,55 @@ TEST_F(MimeConvert, UnreferencedAttachmentsGoUnlessTheSynchListKeepsThem) {
   EXPECT_STREQ(item.Everything->Definition, "Everything");
 }
 
-TEST_F(MimeConvert, AFailedConversionLeavesTheMimeItemAndTheAttachments) {
+// A message whose conversion fails after its parts were read: an inline
+// attachment part taken into the note, and a picture whose bytes an
+// attachment of the note holds, which the walk takes out of the note.
+std::vector<MimePart> TablesTooDeep() {
   std::string nested;
   for (int i = 0; i < 10; ++i) nested += "<table><tr><td>";
   nested += "deep";
   for (int i = 0; i < 10; ++i) nested += "</td></tr></table>";
+  return {kInlinePdf, MimeBodyPart("Content-Type: text/html\r\n", nested),
+          MimeBodyPart("Content-Type: image/gif\r\nContent-Disposition: attachment; filename=pic.gif\r\n", "GIF89a")};
+}
+
+// Either way in: connecting to the MIME item, or converting an item
+// connected to it in MIME form.
+TEST_F(MimeConvert, AFailedConversionLeavesTheMimeItemAndTheAttachments) {
   struct Case {
     const char* label;
     std::vector<MimePart> parts;
     uint16_t status;
   } cases[] = {
-      {"tables ten deep", {MimeBodyPart("Content-Type: text/html\r\n", nested)}, kStatusTablesTooDeep},
+      {"tables ten deep", TablesTooDeep(), kStatusTablesTooDeep},
       {"no body part",
        {MimePart{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/mixed\r\n", ""}},
        kStatusWrongItemType},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    Messages().clear();
-    const plat::NOTEHANDLE note = Message(c.parts);
-    Attach(note, "unreferenced.txt");
-    const std::vector<Bytes> before = StoredValues(note, "Body");
-    KavelRTItem item(&session_);
-    EXPECT_EQ(item.ConnectBackend(note, "Body", 0), c.status);
-    EXPECT_EQ(item.IsConnected, 0);
-    EXPECT_EQ(StoredValues(note, "Body"), before);
-    EXPECT_TRUE(HasAttachment(note, "unreferenced.txt"));
-    EXPECT_EQ(MessageShown("Tarno: Unable to convert from named MIME field"), c.status != kStatusTablesTooDeep);
+    for (const bool mime_form : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (mime_form ? ", connected in MIME form" : ", connecting"));
+      Messages().clear();
+      const plat::NOTEHANDLE note = Message(c.parts);
+      Attach(note, "unreferenced.txt");
+      Attach(note, "pic.gif");
+      const std::vector<Bytes> before = StoredValues(note, "Body");
+      const std::vector<Bytes> files = StoredValues(note, "$FILE");
+      KavelRTItem item(&session_);
+      if (mime_form) {
+        ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+        EXPECT_NE(item.ConvertFromMIMEBackend(note, "Body", nullptr, 0, nullptr, 0), 0);
+        EXPECT_EQ(item.IsConnected, c.status == kStatusTablesTooDeep ? 0 : 1);
+        EXPECT_EQ(item.GetContainerType(), kContainerMime);
+      } else {
+        EXPECT_EQ(item.ConnectBackend(note, "Body", 0), c.status);
+        EXPECT_EQ(item.IsConnected, 0);
+      }
+      EXPECT_EQ(StoredValues(note, "Body"), before);
+      EXPECT_EQ(StoredValues(note, "$FILE"), files) << "attachments added or taken by the failed conversion";
+      EXPECT_FALSE(HasAttachment(note, "doc.pdf"));
+      EXPECT_EQ(MessageShown("Tarno: Unable to convert from named MIME field"), c.status != kStatusTablesTooDeep);
+    }
   }
 }
 
@@ -185,13 +205,13 @@ TEST_F(MimeConvert, APictureTheHtmlNamesByContentIdComesInAsItsImage) {
 // or by the connect that runs it, never gives success with a part missing:
 // a conversion that answers 0 holds the text, the picture and the inline
 // attachment (kept by the synch list); one that answers a failure leaves
-// the MIME item and the item's connection as they were.
+// the MIME item, the note's attachments and the item's connection as they
+// were.
 TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
   // The attachment part comes first: a later part's failure lets the
   // walk go on, and base64 would want a decoding block whose shortage
   // drops the part.
-  std::vector<MimePart> parts{
-      MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n", "%PDF-")};
+  std::vector<MimePart> parts{kInlinePdf};
   parts.insert(parts.end(), kPictureMessage.begin(), kPictureMessage.end());
   struct Case {
     const char* label;
@@ -210,7 +230,9 @@ TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
     for (bool last = false; !last; ++failing) {
       SCOPED_TRACE(failing);
       const plat::NOTEHANDLE note = Message(parts, {testsupport::TextItem("$AFSynchAtt", "doc.pdf")});
+      Attach(note, "mime.htm");
       const std::vector<Bytes> before = StoredValues(note, "Body");
+      const std::vector<Bytes> files = StoredValues(note, "$FILE");
       KavelRTItem item(&session_);
       if (c.connected_first) {
         ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
@@ -223,12 +245,15 @@ TEST_F(MimeConvert, MemoryRunningOutNeverConvertsWithoutAPart) {
         EXPECT_EQ(BodyType(note), plat::TYPE_MIME_PART) << status;
         EXPECT_EQ(StoredValues(note, "Body"), before) << status;
         EXPECT_EQ(item.IsConnected, c.connected_first ? 1 : 0) << "the item's connection is as it was";
+        EXPECT_EQ(item.GetContainerType(), c.connected_first ? kContainerMime : kContainerRichText);
+        EXPECT_EQ(StoredValues(note, "$FILE"), files) << "the note's attachments are as they were";
         continue;
       }
       EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE) << "a MIME item left as it was is a failure";
       EXPECT_EQ(item.IsConnected, 1);
       EXPECT_TRUE(HoldsTheGif(note)) << "converted without its picture";
       EXPECT_TRUE(HasAttachment(note, "doc.pdf")) << "converted without its attachment";
+      EXPECT_FALSE(HasAttachment(note, "mime.htm"));
     }
     EXPECT_GT(failing, 2u);
   }
