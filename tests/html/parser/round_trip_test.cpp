@@ -212,6 +212,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank that was all an inline element held, after a comment at the start of the body", "<a><!--f--><b> <p>r"},
     {"a bare div around a div printed without tags, around a p", "<div><div <%w%>><p>i</p></div></div>"},
     {"a blank between a self-closed script and a block", "x<script/><b><s> </b> <div>y"},
+    {"a blank between a self-closed script and a block, one inline level deeper", "x<script/><i><b><s> </b></i> <div>y"},
     {"a blank after a comment at the start of an element built as a block, in a pre",
      "<pre><noscript><!--><s> 1</s></noscript></pre>"},
 };
