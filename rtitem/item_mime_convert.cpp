@@ -204,14 +204,20 @@ uint16_t ImportIntoBlankItem(KavelRTItem* item, const body_text& body, const cha
   return status;
 }
 
-// A conversion that failed once the blank item was written: the note gets
-// back the items the blank one replaced, and the item is left as a
-// conversion that fails before that leaves it.
-void UndoConversion(KavelRTItem* item, KeptItems& kept, uint16_t was_connected) {
+// The item's default chunk, deleted: a conversion starts and a failed one
+// ends without it.
+void DropEverythingChunk(KavelRTItem* item) {
   if (KavelRTChunk* chunk = item->Everything) {
     item->Everything = nullptr;
     delete chunk;
   }
+}
+
+// A conversion that failed once the blank item was written: the note gets
+// back the items the blank one replaced, and the item is left as a
+// conversion that fails before that leaves it.
+void UndoConversion(KavelRTItem* item, KeptItems& kept, uint16_t was_connected) {
+  DropEverythingChunk(item);
   ReleaseRecordList(item->Session, item->Backend->records);
   ReleaseRecordList(item->Session, item->Backend->OutputRecords);
   item->IsConnected = was_connected;
@@ -225,10 +231,7 @@ void UndoConversion(KavelRTItem* item, KeptItems& kept, uint16_t was_connected) 
 // item is written gives the note back the items it replaced.
 uint16_t ConvertMimeItem(KavelRTItem* item, const char* mime_item_name, const char* options) {
   const int debug = GetDebugLevel(item->Session);
-  if (KavelRTChunk* chunk = item->Everything) {
-    item->Everything = nullptr;
-    delete chunk;
-  }
+  DropEverythingChunk(item);
   item->Backend->container_type = kContainerRichText;
   const uint16_t charset = AttachmentCharset(options);
   MimeCharsetOptions[0] = '\0';
