@@ -1,4 +1,4 @@
-// Writing pictures as GIF files through libgd (internal).
+// Writing pictures as GIF files (internal).
 #pragma once
 #include <gd.h>
 
@@ -11,7 +11,9 @@
 namespace plat::picture {
 
 // The GIF of an indexed picture: its palette as the colour table, its
-// indexes as the pixels. ERR_NO_MEMORY when libgd fails.
+// indexes as the pixels; a transparent index past 255 is not written.
+// ERR_BAD_ARGUMENT for an empty or oversized picture, a palette of
+// more than 256 colours or pixels that do not fill the picture.
 [[nodiscard]] STATUS WriteGif(const bitmap::IndexedImage& image, std::vector<uint8_t>* gif);
 
 // The colours of a truecolour picture as a palette, exactly, with its pixels
