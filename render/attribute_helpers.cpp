@@ -94,6 +94,16 @@ int IsBluishColor(uint32_t packed) {
   return IsBluishRGB(r, g, b);
 }
 
+std::string HexColour(uint8_t red, uint8_t green, uint8_t blue) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const uint8_t part : {red, green, blue}) {
+    text += kDigits[part >> 4];
+    text += kDigits[part & 0xF];
+  }
+  return text;
+}
+
 void ColorToCSS(const uint8_t* colour, char* dest, int transparent, uint32_t fallback) {
   if (!dest) return;
   uint32_t r, g, b;

@@ -3,6 +3,7 @@
 // run's remapping, the alignment attribute, and link target frames.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 #include "render/render_context.h"
@@ -32,6 +33,8 @@ int IsReddishRGB(uint32_t red, uint32_t green, uint32_t blue);
 int IsReddishColor(uint32_t packed);
 int IsBluishRGB(uint32_t red, uint32_t green, uint32_t blue);
 int IsBluishColor(uint32_t packed);
+// "#rrggbb", in lower-case digits.
+std::string HexColour(uint8_t red, uint8_t green, uint8_t blue);
 // "rgb(r,g,b)" of the resolved colour into dest (32 bytes); with flag 4 and
 // the transparent switch, "rgba(r,g,b,0)" of the fallback.
 void ColorToCSS(const uint8_t* colour, char* dest, int transparent, uint32_t fallback);

@@ -12,6 +12,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "render/attribute_helpers.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -91,7 +92,7 @@ std::string FaceName(render_info* c, uint8_t face) {
 // The colour as "#rrggbb" (hex) or "rgb(r,g,b)".
 std::string ColourText(const uint8_t* value, uint8_t index, bool hex) {
   if (UsableColour(value, index))
-    return Format(hex ? "#%02x%02x%02x" : "rgb(%d,%d,%d)", value[2], value[3], value[4]);
+    return hex ? HexColour(value[2], value[3], value[4]) : Format("rgb(%d,%d,%d)", value[2], value[3], value[4]);
   char text[40] = {};
   ColorIndexToName(index, text, hex ? 2 : 1, kClientPreferenceNotes);
   return text;

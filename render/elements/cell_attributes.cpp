@@ -2,7 +2,6 @@
 // spans, padding and height, with the style declarations collected in the
 // style buffer and written last.
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -170,11 +169,9 @@ std::string BorderStyle(cdrecord_info* cell) {
 
 std::string BorderColour(const cdrecord_info* pretable) {
   if (!(RecordWord(pretable, table_extension::kCellBorderColour) & 1)) return "black";
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", RecordByte(pretable, table_extension::kCellBorderColour + 2),
-                RecordByte(pretable, table_extension::kCellBorderColour + 3),
-                RecordByte(pretable, table_extension::kCellBorderColour + 4));
-  return text;
+  return HexColour(RecordByte(pretable, table_extension::kCellBorderColour + 2),
+                   RecordByte(pretable, table_extension::kCellBorderColour + 3),
+                   RecordByte(pretable, table_extension::kCellBorderColour + 4));
 }
 
 // A book's table has no cellpadding attribute: its cells say no padding.
@@ -227,25 +224,19 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
   if (HasCSSBorders(cell, pretable)) {
     StyleAdd(c, image.style.c_str());
     StyleAdd(c, Padding(c, level).c_str());
-    const std::string style = BorderStyle(cell), colour = BorderColour(pretable);
+    const std::string line = " " + BorderStyle(cell) + " " + BorderColour(pretable) + "; ";
     std::string css;
-    char text[128];
+    auto side = [&](const char* name, uint16_t width) {
+      css += name;
+      css += width ? ": " + std::to_string(width) + "px" + line : std::string(": none; ");
+    };
     if (b.top == b.right && b.top == b.bottom && b.top == b.left) {
-      if (b.top)
-        std::snprintf(text, sizeof text, "border: %dpx %s %s; ", b.top, style.c_str(), colour.c_str());
-      else
-        std::snprintf(text, sizeof text, "border: none; ");
-      css = text;
+      side("border", b.top);
     } else {
-      const struct { const char* name; uint16_t width; } sides[] = {
-          {"border-top", b.top}, {"border-left", b.left}, {"border-right", b.right}, {"border-bottom", b.bottom}};
-      for (const auto& side : sides) {
-        if (side.width)
-          std::snprintf(text, sizeof text, "%s: %dpx %s %s; ", side.name, side.width, style.c_str(), colour.c_str());
-        else
-          std::snprintf(text, sizeof text, "%s: none; ", side.name);
-        css += text;
-      }
+      side("border-top", b.top);
+      side("border-left", b.left);
+      side("border-right", b.right);
+      side("border-bottom", b.bottom);
     }
     if (!css.empty() && css.back() == ' ') css.pop_back();
     StyleAdd(c, css.c_str());

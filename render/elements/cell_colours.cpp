@@ -39,9 +39,7 @@ uint32_t BaseColour(render_info* c) {
 }
 
 std::string HexAttribute(uint32_t packed) {
-  char text[40];
-  std::snprintf(text, sizeof text, " bgcolor=\"#%02x%02x%02x\"", Red(packed), Green(packed), Blue(packed));
-  return text;
+  return " bgcolor=\"" + HexColour(uint8_t(Red(packed)), uint8_t(Green(packed)), uint8_t(Blue(packed))) + "\"";
 }
 
 std::string ColourRecordAttribute(const uint8_t* colour, uint32_t base) {
