@@ -264,10 +264,13 @@ void WriteStyleAttribute(render_info* c) {
   if (!style[0]) return;
   std::string out = " style=\"";
   out += c->InlineStyleOpen ? c->InlineStyleOpen : "";
-  for (const char* p = style; *p; ++p) {
-    if (*p == '"') out += "&quot;";
-    else if (*p == '<') out += "&lt;";
-    else out += *p;
+  for (const char* p = style; *p;) {
+    const size_t plain = std::strcspn(p, "\"<");
+    out.append(p, plain);
+    p += plain;
+    if (!*p) break;
+    out += *p == '"' ? "&quot;" : "&lt;";
+    ++p;
   }
   out += c->InlineStyleClose ? c->InlineStyleClose : "";
   out += "\"";
@@ -301,7 +304,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
   if (status) return status;
   CatchUpMainCursor(c);
   const uint8_t flags = RecordByte(cell, table_cell::kFlags);
-  StyleAddFormat(c, "vertical-align:%s;", VerticalAlign(flags));
+  StyleAdd(c, (std::string("vertical-align:") + VerticalAlign(flags) + ";").c_str());
   WriteWidth(t, level, cell, w, pretable);
   WriteDataTableAttributes(t, cell, record_id, scope_written);
   background_image image;
