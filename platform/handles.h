@@ -10,12 +10,13 @@
 // Released slots wait in a FIFO queue and are reused only once many others
 // have been released after them, so a handle is not handed out again soon.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <new>
 
 namespace plat::detail {
 
@@ -31,34 +32,51 @@ inline HandleKind KindOfHandle(uint32_t handle) {
   return static_cast<HandleKind>(handle >> (kHandleIndexBits + kHandleGenerationBits));
 }
 
+// Handles are made and released under the table's mutex; looking one up
+// takes no lock, so that threads working on objects of their own do not
+// queue on each other for every use of a handle. Slots live in chunks that
+// never move once made, so a lookup reads a slot while another thread adds
+// or releases others.
 template <class T>
 class HandleTable {
  public:
   explicit HandleTable(HandleKind kind) : kind_(kind) {}
+  ~HandleTable() {
+    for (std::atomic<Chunk*>& entry : chunks_) {
+      Chunk* chunk = entry.load(std::memory_order_relaxed);
+      if (chunk == nullptr) continue;
+      for (Slot& slot : chunk->slots) delete slot.object.load(std::memory_order_relaxed);
+      delete chunk;
+    }
+  }
+  HandleTable(const HandleTable&) = delete;
+  HandleTable& operator=(const HandleTable&) = delete;
 
   // Takes ownership; returns the new handle, or 0 when the table is full.
   uint32_t Add(std::unique_ptr<T> object) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const uint32_t made = made_.load(std::memory_order_relaxed);
     uint32_t index;
-    if (free_.size() > kHandleReuseDelay || (slots_.size() >= kHandleMaxSlots && !free_.empty())) {
+    if (free_.size() > kHandleReuseDelay || (made >= kHandleMaxSlots && !free_.empty())) {
       index = free_.front();
       free_.pop_front();
-    } else if (slots_.size() < kHandleMaxSlots) {
-      index = static_cast<uint32_t>(slots_.size());
-      slots_.emplace_back();
+    } else if (made < kHandleMaxSlots) {
+      index = made;
+      if (!MakeChunkFor(index)) return 0;
+      made_.store(made + 1, std::memory_order_release);
     } else {
       return 0;
     }
-    slots_[index].object = std::move(object);
+    Slot& slot = SlotAt(index);
+    slot.object.store(object.release(), std::memory_order_release);
     ++live_;
-    return Compose(index, slots_[index].generation);
+    return Compose(index, slot.generation.load(std::memory_order_relaxed));
   }
 
   // The object of a live handle, or nullptr.
   T* Get(uint32_t handle) const {
-    std::lock_guard<std::mutex> lock(mutex_);
     const Slot* slot = Find(handle);
-    return slot ? slot->object.get() : nullptr;
+    return slot ? slot->object.load(std::memory_order_acquire) : nullptr;
   }
 
   // Releases a live handle and hands its object back (nullptr when stale).
@@ -66,8 +84,9 @@ class HandleTable {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot* slot = const_cast<Slot*>(Find(handle));
     if (slot == nullptr) return nullptr;
-    std::unique_ptr<T> object = std::move(slot->object);
-    slot->generation = static_cast<uint16_t>((slot->generation + 1) & kGenerationMask);
+    std::unique_ptr<T> object(slot->object.exchange(nullptr, std::memory_order_acq_rel));
+    const uint16_t generation = slot->generation.load(std::memory_order_relaxed);
+    slot->generation.store(static_cast<uint16_t>((generation + 1) & kGenerationMask), std::memory_order_release);
     free_.push_back(handle & kIndexMask);
     --live_;
     return object;
@@ -81,11 +100,31 @@ class HandleTable {
  private:
   static constexpr uint32_t kIndexMask = kHandleMaxSlots - 1;
   static constexpr uint32_t kGenerationMask = (1u << kHandleGenerationBits) - 1;
+  static constexpr uint32_t kChunkSlots = 1024;
+  static constexpr uint32_t kChunks = kHandleMaxSlots / kChunkSlots;
 
   struct Slot {
-    std::unique_ptr<T> object;
-    uint16_t generation = 0;
+    std::atomic<T*> object{nullptr};
+    std::atomic<uint16_t> generation{0};
   };
+  struct Chunk {
+    Slot slots[kChunkSlots];
+  };
+
+  // Makes the chunk of a new slot when it is the chunk's first; false when
+  // there is no memory for it.
+  bool MakeChunkFor(uint32_t index) {
+    std::atomic<Chunk*>& entry = chunks_[index / kChunkSlots];
+    if (entry.load(std::memory_order_relaxed) != nullptr) return true;
+    Chunk* chunk = new (std::nothrow) Chunk;
+    if (chunk == nullptr) return false;
+    entry.store(chunk, std::memory_order_release);
+    return true;
+  }
+
+  Slot& SlotAt(uint32_t index) const {
+    return chunks_[index / kChunkSlots].load(std::memory_order_acquire)->slots[index % kChunkSlots];
+  }
 
   uint32_t Compose(uint32_t index, uint16_t generation) const {
     return (static_cast<uint32_t>(kind_) << (kHandleIndexBits + kHandleGenerationBits)) |
@@ -94,15 +133,18 @@ class HandleTable {
 
   const Slot* Find(uint32_t handle) const {
     if (handle == 0 || KindOfHandle(handle) != kind_) return nullptr;
-    uint32_t index = handle & kIndexMask;
-    if (index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[index];
-    if (!slot.object || Compose(index, slot.generation) != handle) return nullptr;
+    const uint32_t index = handle & kIndexMask;
+    if (index >= made_.load(std::memory_order_acquire)) return nullptr;
+    const Slot& slot = SlotAt(index);
+    if (slot.object.load(std::memory_order_acquire) == nullptr ||
+        Compose(index, slot.generation.load(std::memory_order_acquire)) != handle)
+      return nullptr;
     return &slot;
   }
 
   HandleKind kind_;
-  std::vector<Slot> slots_;
+  std::atomic<Chunk*> chunks_[kChunks] = {};
+  std::atomic<uint32_t> made_{0};  // slots handed out at least once: those below it have their chunk
   std::deque<uint32_t> free_;
   size_t live_ = 0;
   mutable std::mutex mutex_;
