@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstddef>
 #include <new>
 
@@ -22,8 +21,9 @@ size_t MethodsOffset(int system_file_size) {
 }
 
 // The ordering the index's readers and writers need of each other (across
-// threads and processes sharing its memory) is that of a full fence.
-void FenceOnly(sqlite3_file*) { std::atomic_thread_fence(std::memory_order_seq_cst); }
+// threads and processes sharing its memory) is that of a full fence: the
+// one the system's layer puts before its mutex.
+void FenceOnly(sqlite3_file*) { __sync_synchronize(); }
 
 sqlite3_vfs* System() { return sqlite3_vfs_find(nullptr); }
 
