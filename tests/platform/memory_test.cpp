@@ -92,6 +92,19 @@ TEST(Memory, ThreadsUseTheirHandlesWhileOthersMakeMore) {
   EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
 }
 
+// Far more blocks than one thread's share of the table, all live at once.
+TEST(Memory, OneThreadHoldsManyBlocksAtOnce) {
+  std::vector<DHANDLE> handles(40000, 0);
+  std::set<DHANDLE> distinct;
+  for (DHANDLE& h : handles) {
+    ASSERT_EQ(MemAlloc(1, &h), NOERROR);
+    distinct.insert(h);
+  }
+  EXPECT_EQ(distinct.size(), handles.size());
+  for (const DHANDLE h : handles) EXPECT_NE(MemLock(h), nullptr);
+  for (const DHANDLE h : handles) EXPECT_EQ(MemUnlock(h) == NOERROR && MemFree(h) == NOERROR, true);
+}
+
 TEST(Memory, LiveCountFollowsAllocAndFree) {
   size_t before = MemLiveCount();
   DHANDLE a = 0, b = 0;
