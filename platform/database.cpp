@@ -20,6 +20,7 @@
 #include "platform/store_dbobjects.h"
 #include "platform/store_paths.h"
 #include "platform/store_schema.h"
+#include "platform/store_vfs.h"
 #include "platform/store_random.h"
 #include "platform/timedate.h"
 
@@ -101,7 +102,7 @@ void ConfigureSqlite() {
   assert(sqlite3_threadsafe() != 0);
   ConfigureSqlite();
   flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
-  int rc = sqlite3_open_v2(name.c_str(), &db->conn, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db->conn, flags, StoreFileLayer());
   if (rc != SQLITE_OK) return SqlStatus(rc);
   STATUS status = ConfigureConnection(db->conn, (flags & SQLITE_OPEN_READONLY) != 0);
   if (status != NOERROR) return status;

@@ -1,6 +1,7 @@
 // Folders and temporary files.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,17 @@ bool WrittenInPlace(const char* path) {
   return lstat(path, &info) == 0 && !S_ISREG(info.st_mode);
 }
 
+// Renames the part file over `path`. A file that stood there is held open
+// across the rename and let go after it: freeing its blocks (which can wait
+// for the disk, where freed blocks are discarded) then happens outside the
+// folder's lock, which every file made or renamed in the folder waits for.
+bool RenameOver(const std::string& part, const char* path) {
+  const int replaced = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const bool renamed = std::rename(part.c_str(), path) == 0;
+  if (replaced >= 0) close(replaced);
+  return renamed;
+}
+
 }  // namespace
 
 STATUS WriteThroughPartFile(const char* path, STATUS rename_failed,
@@ -75,7 +87,7 @@ STATUS WriteThroughPartFile(const char* path, STATUS rename_failed,
   const std::string part = PartFileName(path);
   ListPartFile(part);
   STATUS status = write(part.c_str());
-  if (status == NOERROR && std::rename(part.c_str(), path) != 0) status = rename_failed;
+  if (status == NOERROR && !RenameOver(part, path)) status = rename_failed;
   if (status != NOERROR) std::remove(part.c_str());
   UnlistPartFile(part);
   return status;
@@ -107,7 +119,7 @@ bool ClosePartFile(std::FILE* file, const std::string& part, const char* path, b
   const bool written = std::fflush(file) == 0 && !std::ferror(file);
   const bool closed = std::fclose(file) == 0;
   if (part.empty()) return keep && written && closed;
-  const bool renamed = keep && written && closed && std::rename(part.c_str(), path) == 0;
+  const bool renamed = keep && written && closed && RenameOver(part, path);
   if (!renamed) std::remove(part.c_str());
   UnlistPartFile(part);
   return renamed;

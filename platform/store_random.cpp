@@ -1,20 +1,18 @@
 #include "platform/store_random.h"
 
 #include <chrono>
-#include <mutex>
 #include <random>
 
 #include <unistd.h>
 
 namespace plat::store {
 
-// Seeds from the system; a forked child reseeds, so it does not repeat its
-// parent's sequence.
+// Each thread draws from a generator of its own, seeded from the system,
+// so that threads making part files and IDs at once take no lock; a forked
+// child reseeds, so it does not repeat its parent's sequence.
 uint64_t RandomBits64() {
-  static std::mutex mutex;
-  static std::mt19937_64 generator;
-  static pid_t seeded_for = 0;
-  std::lock_guard<std::mutex> lock(mutex);
+  thread_local std::mt19937_64 generator;
+  thread_local pid_t seeded_for = 0;
   if (seeded_for != getpid()) {
     seeded_for = getpid();
     std::random_device device;

@@ -1,7 +1,9 @@
 #include "platform/time_calendar.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace plat::timecal {
 
@@ -95,8 +97,28 @@ bool InstantOf(const TIMEDATE* td, int64_t* instant) {
   return true;
 }
 
+namespace {
+
+// Picks up a TZ the process changed since this thread's last look. tzset
+// takes the C library's process-wide zone lock and, with TZ unset, looks at
+// the system's zone file each time, so it runs only when TZ is not what the
+// thread saw last.
+void FollowTzChange() {
+  thread_local bool looked = false;
+  thread_local bool had_tz = false;
+  thread_local std::string seen;
+  const char* tz = std::getenv("TZ");
+  if (looked && had_tz == (tz != nullptr) && (tz == nullptr || seen == tz)) return;
+  tzset();
+  looked = true;
+  had_tz = tz != nullptr;
+  seen = tz ? tz : "";
+}
+
+}  // namespace
+
 void LocalZoneAtUnix(int64_t unix_seconds, int* zone_minutes, bool* dst) {
-  tzset();  // pick up a TZ the process changed since the last call
+  FollowTzChange();
   const time_t t = static_cast<time_t>(unix_seconds);
   struct tm tm_local {};
   if (localtime_r(&t, &tm_local) == nullptr) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -61,6 +63,46 @@ TEST(Memory, FreedHandlesAreNotHandedOutAgainSoon) {
     EXPECT_TRUE(seen.insert(h).second) << "handle reused after " << i << " frees";
     ASSERT_EQ(MemFree(h), NOERROR);
   }
+}
+
+// Threads that make, use and free handles of their own while the others
+// make thousands more each (the table grows under them) find their blocks as
+// they left them.
+TEST(Memory, ThreadsUseTheirHandlesWhileOthersMakeMore) {
+  constexpr int kThreads = 4, kBlocks = 3000;
+  std::vector<int> failures(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      std::vector<DHANDLE> handles(kBlocks, 0);
+      for (int i = 0; i < kBlocks; ++i) {
+        if (MemAlloc(sizeof(int), &handles[i]) != NOERROR) ++failures[t];
+        if (void* data = MemLock(handles[i])) *static_cast<int*>(data) = t * kBlocks + i;
+        if (MemUnlock(handles[i]) != NOERROR) ++failures[t];
+      }
+      for (int i = 0; i < kBlocks; ++i) {
+        const void* data = MemLock(handles[i]);
+        if (data == nullptr || *static_cast<const int*>(data) != t * kBlocks + i) ++failures[t];
+        if (MemUnlock(handles[i]) != NOERROR || MemFree(handles[i]) != NOERROR) ++failures[t];
+        if (MemLock(handles[i]) != nullptr) ++failures[t];  // freed: stale now
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
+
+// Far more blocks than one thread's share of the table, all live at once.
+TEST(Memory, OneThreadHoldsManyBlocksAtOnce) {
+  std::vector<DHANDLE> handles(40000, 0);
+  std::set<DHANDLE> distinct;
+  for (DHANDLE& h : handles) {
+    ASSERT_EQ(MemAlloc(1, &h), NOERROR);
+    distinct.insert(h);
+  }
+  EXPECT_EQ(distinct.size(), handles.size());
+  for (const DHANDLE h : handles) EXPECT_NE(MemLock(h), nullptr);
+  for (const DHANDLE h : handles) EXPECT_EQ(MemUnlock(h) == NOERROR && MemFree(h) == NOERROR, true);
 }
 
 TEST(Memory, LiveCountFollowsAllocAndFree) {

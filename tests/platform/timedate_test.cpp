@@ -334,6 +334,23 @@ TEST(TimeDate, LocalZoneFollowsTz) {
     EXPECT_EQ(zone, z.zone) << z.tz;
     EXPECT_FALSE(dst);
   }
+  TimeLocalZone(&winter, &zone, &dst);
+  EXPECT_EQ(zone, -300) << "TZ back to a value seen before";
+}
+
+TEST(TimeDate, LocalZoneFollowsTzUnset) {
+  plat_test::ScopedEnv unset("TZ", nullptr);
+  TIMEDATE winter = FromFields(Fields(2026, 1, 15, 12, 0, 0, 0, 0));
+  int system_zone = 0, zone = 0;
+  bool dst = false;
+  TimeLocalZone(&winter, &system_zone, &dst);
+  {
+    plat_test::ScopedEnv other("TZ", system_zone == 840 ? "BIT12" : "LINT-14");
+    TimeLocalZone(&winter, &zone, &dst);
+    EXPECT_NE(zone, system_zone);
+  }
+  TimeLocalZone(&winter, &zone, &dst);
+  EXPECT_EQ(zone, system_zone) << "TZ unset again";
 }
 
 TEST(TimeDate, NowIsTheCurrentTimeInTheLocalZone) {
