@@ -99,11 +99,13 @@ namespace {
 std::atomic<uint64_t> g_records_generation{1};
 
 constexpr uint32_t kSlabPrefix = sizeof(CutPrefix);
-// A list's slabs double up to the largest size and stay at it: the room a
-// list took but has not used yet is at most one slab of the largest size
-// (beside the short ends a full slab leaves).
-constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
-constexpr uint32_t kLargestSlabSize = 1u << 16;
+// Each slab of a list is an eighth larger than the one before, up to the
+// largest size: the room a list took but has not used yet stays within an
+// eighth of what it holds, and within one slab of the largest size (beside
+// the short ends a full slab leaves). A list of a few nodes or a segment
+// descriptor takes one small slab.
+constexpr uint32_t kFirstSlabSize = 2048;
+constexpr uint32_t kLargestSlabSize = 1u << 14;
 static_assert(sizeof(NodeSlab) % alignof(cdrecord_info) == 0);
 static_assert(kSlabPrefix % alignof(cdrecord_info) == 0);
 static_assert(kCoarseStep % alignof(cdrecord_info) == 0);
@@ -134,7 +136,7 @@ NodeSlab* SlabOf(void* cut) {
 // slabs grow with the list.
 NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
   NodeSlab* newest = list->node_slabs;
-  uint32_t capacity = newest ? newest->capacity * 2 : kFirstSlabSize;
+  uint32_t capacity = newest ? newest->capacity + newest->capacity / 8 : kFirstSlabSize;
   if (capacity > kLargestSlabSize) capacity = kLargestSlabSize;
   if (capacity < need) capacity = need;
   auto* slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
@@ -145,12 +147,14 @@ NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
   return slab;
 }
 
-// The smallest kept room of at least `need` bytes and at most half as much
-// again, taken off the shelf; null for none.
+// The smallest kept room of at least `need` bytes and at most an eighth
+// more, taken off the shelf; null for none. A larger room would leave the
+// rest of it unused while the node lives, and the list takes new room for
+// the nodes of the size it fitted.
 unsigned char* TakeKeptRoom(RoomShelf* shelf, uint32_t need) {
   if (!shelf || need > kLargestKeptRoom) return nullptr;
   const uint32_t first = RoomClass(need);
-  const uint32_t last = RoomClass(RoomFor(need + need / 2 < kLargestKeptRoom ? need + need / 2 : kLargestKeptRoom));
+  const uint32_t last = RoomClass(RoomFor(need + need / 8 < kLargestKeptRoom ? need + need / 8 : kLargestKeptRoom));
   for (uint32_t word = first / 64; word <= last / 64; ++word) {
     uint64_t bits = shelf->filled[word];
     if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);

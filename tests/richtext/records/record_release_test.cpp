@@ -178,7 +178,7 @@ TEST_F(RecordRelease, SharedBytesStayUntilTheirLastHolderGoes) {
 
 
 // The room of a node a list gives back while it lives goes to the list's
-// next node that fits in it without wasting more than half of it, its bytes
+// next node that fits in it without wasting more than an eighth of it, its bytes
 // those of the new record with the rest of its buffer cleared; a room too
 // large to keep is not handed out again.
 TEST_F(RecordRelease, RoomGivenBackGoesToTheListsNextNodeThatFits) {
@@ -186,8 +186,9 @@ TEST_F(RecordRelease, RoomGivenBackGoesToTheListsNextNodeThatFits) {
     uint32_t first, second;
     bool same_room;
   };
-  const room_case cases[] = {{40, 40, true},   {40, 30, true},     {40, 41, false}, {200, 40, false},
-                             {1000, 990, true}, {1000, 1100, false}, {5000, 5000, false}};
+  const room_case cases[] = {{40, 40, true},     {40, 30, true},      {40, 41, false},     {40, 16, false},
+                             {200, 150, false},  {200, 40, false},    {1000, 990, true},   {1000, 1100, false},
+                             {5000, 5000, false}};
   for (const room_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
     rtbody_info list{};
