@@ -46,12 +46,15 @@ void ReleaseSegments(RAZAviZiredod* session, rtbody_info* list, rtsegment_info* 
 
 }  // namespace
 
-// Every node and segment descriptor is preceded by where it lies: its
-// distance from the header of the slab it was cut from (0 for a node of its
-// own heap block) and the room it took there, prefix included.
+// Every node and segment descriptor is preceded by four bytes that say
+// where it lies: its distance from the header of the slab it was cut from
+// (0 for a node of its own heap block) and the room it took there, prefix
+// included, both in steps of the node alignment. A cut's prefix lies in
+// the last bytes of the room before it (or of the slab's lead), so that the
+// cut itself starts aligned without an aligned prefix in front of it.
 struct CutPrefix {
-  uint32_t from_slab;
-  uint32_t room;
+  uint16_t from_slab;
+  uint16_t room;
 };
 
 // Room a list's nodes gave back while the list lives, by size: the next
@@ -99,13 +102,23 @@ namespace {
 std::atomic<uint64_t> g_records_generation{1};
 
 constexpr uint32_t kSlabPrefix = sizeof(CutPrefix);
-// A list's slabs double up to the largest size and stay at it: the room a
-// list took but has not used yet is at most one slab of the largest size
-// (beside the short ends a full slab leaves).
-constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
-constexpr uint32_t kLargestSlabSize = 1u << 16;
+constexpr uint32_t kCutStep = alignof(cdrecord_info);
+// The first cut of a slab starts one step into it: its prefix comes first.
+constexpr uint32_t kSlabLead = kCutStep - kSlabPrefix;
+// Distances and rooms a prefix can say; a larger cut is a heap block.
+constexpr uint32_t kLargestCut = 0xFFFFu * kCutStep;
+// A node of its own heap block starts one step into it, behind its prefix.
+constexpr uint32_t kHeapLead = kCutStep;
+// Each slab of a list is an eighth larger than the one before, up to the
+// largest size: the room a list took but has not used yet stays within an
+// eighth of what it holds, and within one slab of the largest size (beside
+// the short ends a full slab leaves). A list of a few nodes or a segment
+// descriptor takes one small slab.
+constexpr uint32_t kFirstSlabSize = 2048;
+constexpr uint32_t kLargestSlabSize = 1u << 14;
 static_assert(sizeof(NodeSlab) % alignof(cdrecord_info) == 0);
-static_assert(kSlabPrefix % alignof(cdrecord_info) == 0);
+static_assert(kSlabPrefix < kCutStep && kFineStep == kCutStep);
+static_assert(kLargestSlabSize + sizeof(NodeSlab) <= kLargestCut);
 static_assert(kCoarseStep % alignof(cdrecord_info) == 0);
 static_assert(sizeof(FreeRoom) <= sizeof(cdrecord_info) && sizeof(FreeRoom) <= sizeof(rtsegment_info));
 
@@ -123,9 +136,16 @@ CutPrefix& PrefixOf(void* cut) {
   return *reinterpret_cast<CutPrefix*>(static_cast<unsigned char*>(cut) - kSlabPrefix);
 }
 
+void SetPrefix(void* cut, uint32_t from_slab, uint32_t room) {
+  assert(from_slab % kCutStep == 0 && room % kCutStep == 0 && from_slab <= kLargestCut && room <= kLargestCut);
+  PrefixOf(cut) = CutPrefix{uint16_t(from_slab / kCutStep), uint16_t(room / kCutStep)};
+}
+
+uint32_t RoomOf(void* cut) { return uint32_t(PrefixOf(cut).room) * kCutStep; }
+
 // The slab a node or segment descriptor was cut from (null: the heap's).
 NodeSlab* SlabOf(void* cut) {
-  const uint32_t distance = PrefixOf(cut).from_slab;
+  const uint32_t distance = uint32_t(PrefixOf(cut).from_slab) * kCutStep;
   if (!distance) return nullptr;
   return reinterpret_cast<NodeSlab*>(static_cast<unsigned char*>(cut) - distance);
 }
@@ -134,23 +154,25 @@ NodeSlab* SlabOf(void* cut) {
 // slabs grow with the list.
 NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
   NodeSlab* newest = list->node_slabs;
-  uint32_t capacity = newest ? newest->capacity * 2 : kFirstSlabSize;
+  uint32_t capacity = newest ? newest->capacity + newest->capacity / 8 : kFirstSlabSize;
   if (capacity > kLargestSlabSize) capacity = kLargestSlabSize;
-  if (capacity < need) capacity = need;
+  if (capacity < kSlabLead + need) capacity = kSlabLead + need;
   auto* slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
   if (!slab) return nullptr;
-  *slab = NodeSlab{newest, nullptr, nullptr, capacity, 0, 0, 0};
+  *slab = NodeSlab{newest, nullptr, nullptr, capacity, kSlabLead, 0, 0};
   slab->first = newest ? newest->first : slab;
   list->node_slabs = slab;
   return slab;
 }
 
-// The smallest kept room of at least `need` bytes and at most half as much
-// again, taken off the shelf; null for none.
+// The smallest kept room of at least `need` bytes and at most an eighth
+// more, taken off the shelf; null for none. A larger room would leave the
+// rest of it unused while the node lives, and the list takes new room for
+// the nodes of the size it fitted.
 unsigned char* TakeKeptRoom(RoomShelf* shelf, uint32_t need) {
   if (!shelf || need > kLargestKeptRoom) return nullptr;
   const uint32_t first = RoomClass(need);
-  const uint32_t last = RoomClass(RoomFor(need + need / 2 < kLargestKeptRoom ? need + need / 2 : kLargestKeptRoom));
+  const uint32_t last = RoomClass(RoomFor(need + need / 8 < kLargestKeptRoom ? need + need / 8 : kLargestKeptRoom));
   for (uint32_t word = first / 64; word <= last / 64; ++word) {
     uint64_t bits = shelf->filled[word];
     if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);
@@ -169,7 +191,7 @@ unsigned char* TakeKeptRoom(RoomShelf* shelf, uint32_t need) {
 // list's next cut of that size. A room too large to keep, or a shelf there
 // is no memory for, leaves the room unused until the slab goes.
 void KeepRoom(NodeSlab* slab, unsigned char* cut) {
-  const uint32_t room = PrefixOf(cut).room;
+  const uint32_t room = RoomOf(cut);
   if (room > kLargestKeptRoom) return;
   RoomShelf*& shelf = slab->first->shelf;
   if (!shelf) shelf = static_cast<RoomShelf*>(std::calloc(1, sizeof(RoomShelf)));
@@ -181,10 +203,21 @@ void KeepRoom(NodeSlab* slab, unsigned char* cut) {
   shelf->filled[index / 64] |= uint64_t{1} << (index % 64);
 }
 
+// A heap block of its own for a cut too large for a slab, its prefix set.
+unsigned char* CutFromHeap(uint32_t size) {
+  auto* block = static_cast<unsigned char*>(std::malloc(kHeapLead + size));
+  if (!block) return nullptr;
+  unsigned char* cut = block + kHeapLead;
+  SetPrefix(cut, 0, 0);
+  return cut;
+}
+
 // `size` bytes of the list's slabs behind their prefix, which is set: a kept
-// room when one fits, else new room. Null when there is no room.
+// room when one fits, else new room (a block of its own when the size is
+// more than a slab's prefix can say). Null when there is no room.
 unsigned char* CutFromSlab(rtbody_info* list, uint32_t size) {
   const uint32_t need = RoomFor(kSlabPrefix + size);
+  if (need > kLargestCut) return CutFromHeap(size);
   NodeSlab* slab = list->node_slabs;
   if (slab)
     if (unsigned char* kept = TakeKeptRoom(slab->first->shelf, need)) {
@@ -196,7 +229,7 @@ unsigned char* CutFromSlab(rtbody_info* list, uint32_t size) {
   unsigned char* cut = reinterpret_cast<unsigned char*>(slab + 1) + slab->used + kSlabPrefix;
   slab->used += need;
   ++slab->live;
-  PrefixOf(cut) = CutPrefix{uint32_t(cut - reinterpret_cast<unsigned char*>(slab)), need};
+  SetPrefix(cut, uint32_t(cut - reinterpret_cast<unsigned char*>(slab)), need);
   return cut;
 }
 
@@ -248,10 +281,10 @@ void MarkRecordsChanged() { g_records_generation.fetch_add(1, std::memory_order_
 
 cdrecord_info* NewRecordNode(uint32_t trailing) {
   MarkRecordsChanged();
-  void* memory = std::calloc(1, kSlabPrefix + sizeof(cdrecord_info) + trailing);
+  void* memory = std::calloc(1, kHeapLead + sizeof(cdrecord_info) + trailing);
   if (!memory) return nullptr;
-  auto* node = new (static_cast<unsigned char*>(memory) + kSlabPrefix) cdrecord_info;
-  PrefixOf(node) = CutPrefix{0, 0};
+  auto* node = new (static_cast<unsigned char*>(memory) + kHeapLead) cdrecord_info;
+  SetPrefix(node, 0, 0);
   return ClearRecordNode(node);
 }
 
@@ -261,7 +294,7 @@ namespace {
 inline void ReturnNodeMemory(cdrecord_info* node) {
   NodeSlab* slab = SlabOf(node);
   if (!slab) {
-    std::free(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
+    std::free(reinterpret_cast<unsigned char*>(node) - kHeapLead);
     return;
   }
   ReturnToSlab(slab, reinterpret_cast<unsigned char*>(node));

@@ -2,6 +2,7 @@
 #include "richtext/records/writeback.h"
 
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -80,13 +81,16 @@ class CompositeItemWriter {
 
  private:
   // Room for `more` bytes behind the value: what is left to write up to a
-  // full value, or one step more when stepwise; at least the bytes asked.
+  // full value, or one step more when stepwise (the value's size, from a
+  // small first step up to the largest: the first step comes on top of the
+  // whole list); at least the bytes asked.
   [[nodiscard]] plat::STATUS MakeRoom(uint32_t more) {
     const size_t need = value_.size() + more;
     if (need <= value_.capacity()) return 0;
     const uint64_t left = need + expected_;
     size_t room = left < kMaxStoredItem ? static_cast<size_t>(left) : size_t{kMaxStoredItem};
-    if (stepwise_ && room > value_.capacity() + kRoomStep) room = value_.capacity() + kRoomStep;
+    const size_t step = std::clamp(value_.capacity(), kFirstRoomStep, kRoomStep);
+    if (stepwise_ && room > value_.capacity() + step) room = value_.capacity() + step;
     try {
       value_.reserve(room > need ? room : need);
     } catch (const std::bad_alloc&) {
@@ -95,6 +99,7 @@ class CompositeItemWriter {
     return 0;
   }
 
+  static constexpr size_t kFirstRoomStep = 1024;
   static constexpr size_t kRoomStep = 8192;
   ItemReplacement& target_;
   uint64_t expected_;  // stored bytes of the records not added yet

@@ -178,7 +178,7 @@ TEST_F(RecordRelease, SharedBytesStayUntilTheirLastHolderGoes) {
 
 
 // The room of a node a list gives back while it lives goes to the list's
-// next node that fits in it without wasting more than half of it, its bytes
+// next node that fits in it without wasting more than an eighth of it, its bytes
 // those of the new record with the rest of its buffer cleared; a room too
 // large to keep is not handed out again.
 TEST_F(RecordRelease, RoomGivenBackGoesToTheListsNextNodeThatFits) {
@@ -186,8 +186,9 @@ TEST_F(RecordRelease, RoomGivenBackGoesToTheListsNextNodeThatFits) {
     uint32_t first, second;
     bool same_room;
   };
-  const room_case cases[] = {{40, 40, true},   {40, 30, true},     {40, 41, false}, {200, 40, false},
-                             {1000, 990, true}, {1000, 1100, false}, {5000, 5000, false}};
+  const room_case cases[] = {{40, 40, true},     {40, 30, true},      {44, 45, false},     {40, 16, false},
+                             {200, 150, false},  {200, 40, false},    {1000, 990, true},   {1000, 1100, false},
+                             {5000, 5000, false}};
   for (const room_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
     rtbody_info list{};
@@ -212,7 +213,8 @@ TEST_F(RecordRelease, RoomGivenBackGoesToTheListsNextNodeThatFits) {
 
 // Nodes and segment descriptors made and given back in any order never
 // share room: each keeps its bytes until it goes, also the ones that go
-// after their list let go of its slabs (ASan and LeakSanitizer watch those).
+// after their list let go of its slabs, and the ones too large for a slab
+// (ASan and LeakSanitizer watch those).
 TEST_F(RecordRelease, NodesInRoomGivenBackNeverOverlap) {
   struct held {
     cdrecord_info* node;
@@ -249,7 +251,8 @@ TEST_F(RecordRelease, NodesInRoomGivenBackNeverOverlap) {
       live.push_back({nullptr, segment, uint32_t(step), fill});
       continue;
     }
-    const uint32_t length = random() % 4 == 0 ? 400 + random() % 4800 : random() % 300;
+    // Now and then a record larger than any slab's bookkeeping can place.
+    const uint32_t length = random() % 400 == 0 ? 530000 : random() % 4 == 0 ? 400 + random() % 4800 : random() % 300;
     const std::vector<uint8_t> bytes(length, fill);
     cdrecord_info* node =
         NewOwningRecordNode(&list, bytes.data(), uint16_t(200 + fill % 50), length, length + (length & 1));
