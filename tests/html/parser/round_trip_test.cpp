@@ -215,6 +215,14 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank between a self-closed script and a block, one inline level deeper", "x<script/><i><b><s> </b></i> <div>y"},
     {"a blank after a comment at the start of an element built as a block, in a pre",
      "<pre><noscript><!--><s> 1</s></noscript></pre>"},
+    {"an element of its own kind inside an s or a label that goes empty at its end tag or at another's",
+     "<s><s> </s>x<s>p</s><label><span></s>x<label>y"},
+    {"a start tag of its own kind after content whose only attributes are server code",
+     "<u>x<u <%y%>>z</u><s>x<s <?y?>>z"},
+    {"a lone blank after a break before a script", "<br> <script>x</script>"},
+    {"blanks at the start of a textarea left open in a pre", "<pre><textarea> a"},
+    {"an instruction without a name at the margin, in a body that holds a pre",
+     "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
