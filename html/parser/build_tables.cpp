@@ -31,6 +31,18 @@ html_node* ImpliedRow(html_lexer* lexer, html_node* parent) {
   return row;
 }
 
+// A lone blank moved before a table in the body where the body holds no
+// content yet, or reads on after a block or an element that may hold
+// blocks (ins, del, script): the body skips one it reads there, and so does
+// a reader of the printed page.
+bool SkippedInBody(const html_lexer* lexer, const html_node* text) {
+  if (!IsSingleSpace(lexer, text) || !text->parent || text->parent->tag != g_tags.body) return false;
+  const html_node* before = text->previous;
+  while (before && !IsStartLike(before) && !(IsText(before) && before->end > before->start)) before = before->previous;
+  if (!before) return true;
+  return !IsText(before) && !(HasModel(before, kModelInline) && !HasModel(before, kModelMixed));
+}
+
 // Text and elements found inside a table go before it; an element moved so
 // is built there with outside table set. Answers the element to build, or
 // null.
@@ -49,7 +61,10 @@ html_node* MoveBeforeTable(html_lexer* lexer, build_frame& frame, html_node* nod
     RemoveAndFreeNode(node);
     return nullptr;
   }
-  if (IsText(node)) return nullptr;
+  if (IsText(node)) {
+    if (SkippedInBody(lexer, node)) RemoveAndFreeNode(node);
+    return nullptr;
+  }
   frame.saved_value = lexer->outside_table;
   lexer->outside_table = 1;
   return node;

@@ -221,6 +221,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<u>x<u <%y%>>z</u><s>x<s <?y?>>z"},
     {"a lone blank after a break before a script", "<br> <script>x</script>"},
     {"blanks at the start of a textarea left open in a pre", "<pre><textarea> a"},
+    {"a referenced blank moved out of a stray row into the body, after a block or an ins",
+     "<tr><hr>&#32;<div>x</div><p>y<tr>&#32;<code>d</code><tr><ins>i</ins>&#32;<b>z</b>"},
     {"an instruction without a name at the margin, in a body that holds a pre",
      "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
 };
