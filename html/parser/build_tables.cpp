@@ -18,8 +18,23 @@ void EndOpenRow(html_lexer* lexer, html_node* row) {
   else DiscardEmptyElement(lexer, row);
 }
 
+// Row groups that held no rows (kept for an id or a name) and are all the
+// table holds go at its end, as the clean-up unwraps them: the table goes
+// then as any empty one, and the element around it trims the blanks that
+// come to its edge, as a reader of the printed page, which meets neither,
+// does.
+void DropEmptyRowGroups(html_lexer* lexer, html_node* table) {
+  for (const html_node* child = table->first_child; child; child = child->next)
+    if (child->first_child || !HasModel(child, kModelRowGroup)) return;
+  while (html_node* group = table->first_child) {
+    ReportElementProblem(lexer, group, nullptr, kTrimEmptyElement);
+    RemoveAndFreeNode(group);
+  }
+}
+
 Step EndTable(html_lexer* lexer, build_frame& frame) {
   lexer->stack_base = frame.saved_base;
+  DropEmptyRowGroups(lexer, frame.element);
   DiscardEmptyElement(lexer, frame.element);
   return Step::kFinished;
 }

@@ -618,9 +618,14 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
   } else if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && node->previous &&
              PrintsAsXmlComment(lexer, node->previous)) {
     // No line is broken there: a reader takes a line end right after a
-    // comment into the comment.
+    // comment into the comment. A blank right after this one would fold
+    // into it: as a reference it stays.
     AddLineChar(' ');
     ++start;
+    if (start < node->end && lexer->text[start] == ' ') {
+      AddLineText("&#32;");
+      ++start;
+    }
   }
   PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);
   if (PrintedAsRead(mode)) return;

@@ -223,6 +223,9 @@ const RoundTripCase kRoundTripCases[] = {
     {"blanks at the start of a textarea left open in a pre", "<pre><textarea> a"},
     {"a referenced blank moved out of a stray row into the body, after a block or an ins",
      "<tr><hr>&#32;<div>x</div><p>y<tr>&#32;<code>d</code><tr><ins>i</ins>&#32;<b>z</b>"},
+    {"blanks after a comment", "2<!---->&#32;\tx<p>y<!--c-->&#32;&#32; z</p>"},
+    {"a text that ends in a blank before a table that only row groups without rows stood in",
+     "<center>e\t<tbody name=a></center><div>f <table><thead id=b></thead><tfoot id=c></tfoot></table></div>"},
     {"an instruction without a name at the margin, in a body that holds a pre",
      "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
 };
