@@ -138,12 +138,14 @@ bool FollowsBreak(const html_node* element) {
 // The element ends at the end tag `end` (its own, or another inline
 // element's that stands for it when `coerced`), which pops the top of the
 // inline stack, whoever put it there. An element that goes as it ends
-// (empty) has no end tag in the printed page: when it put no entry of its
+// (empty), or that the clean-up unwraps (a b or i inside one of its own
+// kind), has no end tag in the printed page: when it put no entry of its
 // own, the entry it would pop stays, as for a reader of the printed page.
 Step EndAtEndTag(html_lexer* lexer, build_frame& frame, html_node* end, bool coerced) {
   html_node* element = frame.element;
   if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
-  const bool goes = !element->first_child && IsDroppableEmptyElement(element);
+  const bool goes = (!element->first_child && IsDroppableEmptyElement(element)) ||
+                    IsEmphasisInItsOwnKind(element, element->parent);
   if (!goes || (frame.flags & kOwnStackEntry)) PopInlineStack(lexer, end);
   if (coerced) DiscardToken(lexer, element, end, kCoerceToEndTag);
   else DestroyNodeList(end);

@@ -217,6 +217,9 @@ const RoundTripCase kRoundTripCases[] = {
      "<pre><noscript><!--><s> 1</s></noscript></pre>"},
     {"an element of its own kind inside an s or a label that goes empty at its end tag or at another's",
      "<s><s> </s>x<s>p</s><label><span></s>x<label>y"},
+    {"an i inside an i, which the clean-up unwraps, ending at its end tag or another's, inside an element of "
+     "which a start tag follows",
+     "<u><i><i>o<i></u><u>o</u><em><i><i>x</map></i><em>t"},
     {"a start tag of its own kind after content whose only attributes are server code",
      "<u>x<u <%y%>>z</u><s>x<s <?y?>>z"},
     {"a lone blank after a break before a script", "<br> <script>x</script>"},
