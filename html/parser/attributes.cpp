@@ -96,6 +96,12 @@ html_attribute* GetNodeAttribute(const html_node* node, const char* name) {
   return nullptr;
 }
 
+bool HasNamedAttribute(const html_node* node) {
+  for (const html_attribute* record = node->attributes; record; record = record->next)
+    if (record->name) return true;
+  return false;
+}
+
 html_attribute* AddNodeAttribute(html_node* node, const char* name, const char* value) {
   html_attribute* record = NewAttributeRecord();
   record->name = HtmlStrDup(name);

@@ -34,6 +34,9 @@ html_attribute_def* LookupAttribute(const char* name);
 html_attribute_def* RegisterAttribute(const char* name, uint32_t versions, AttributeChecker checker);
 const html_attribute_def* GetAttributeDefinition(const html_attribute* attribute);
 html_attribute* GetNodeAttribute(const html_node* node, const char* name);
+// Whether the node has an attribute with a name: server code among its
+// attributes is none, and XML output goes without it.
+bool HasNamedAttribute(const html_node* node);
 // Appends a record with copies of name and value (quote 34) to the list's end.
 html_attribute* AddNodeAttribute(html_node* node, const char* name, const char* value);
 int IsBoolAttribute(const html_attribute* attribute);

@@ -1,5 +1,6 @@
 // The inline routine: p, headings, dt, caption, a, the phrase and font
 // elements, span and the other elements whose content is text.
+#include "html/parser/attributes.h"
 #include "html/parser/build_common.h"
 #include "html/parser/memory.h"
 #include "html/parser/options.h"
@@ -7,6 +8,9 @@
 namespace {
 
 enum : int32_t { kLoop = 1 };
+// frame.flags: the element's start put an entry of its own on the inline
+// stack (one of its kind open around it puts none).
+constexpr int32_t kOwnStackEntry = 1;
 
 bool IsPreformatted(const build_frame& frame) { return frame.mode == kPreformatted; }
 
@@ -105,6 +109,12 @@ bool DefinitionTermRule(html_lexer* lexer, build_frame& frame, html_node* node) 
   return true;
 }
 
+void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
+  const uint32_t depth = lexer->stack_depth;
+  PushInlineStack(lexer, frame.element);
+  if (lexer->stack_depth > depth) frame.flags |= kOwnStackEntry;
+}
+
 bool IsNestedEmphasis(const html_lexer* lexer, const html_node* element, const html_node* node) {
   if (node->type != StartTag || node->tag != element->tag || node->implied) return false;
   if (!HasModel(node, kModelInline)) return false;
@@ -125,6 +135,23 @@ bool FollowsBreak(const html_node* element) {
   return element->last_child && element->last_child->tag == g_tags.br;
 }
 
+// The element ends at the end tag `end` (its own, or another inline
+// element's that stands for it when `coerced`), which pops the top of the
+// inline stack, whoever put it there. An element that goes as it ends
+// (empty), or that the clean-up unwraps (a b or i inside one of its own
+// kind), has no end tag in the printed page: when it put no entry of its
+// own, the entry it would pop stays, as for a reader of the printed page.
+Step EndAtEndTag(html_lexer* lexer, build_frame& frame, html_node* end, bool coerced) {
+  html_node* element = frame.element;
+  if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
+  const bool goes = (!element->first_child && IsDroppableEmptyElement(element)) ||
+                    IsEmphasisInItsOwnKind(element, element->parent);
+  if (!goes || (frame.flags & kOwnStackEntry)) PopInlineStack(lexer, end);
+  if (coerced) DiscardToken(lexer, element, end, kCoerceToEndTag);
+  else DestroyNodeList(end);
+  return EndInline(lexer, frame, false);
+}
+
 }  // namespace
 
 Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
@@ -142,7 +169,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
     // reading.
     const bool block_like = HasModel(element, kModelBlock) && !HasModel(element, kModelMixed);
     if (block_like || element->tag == g_tags.dt) ScheduleInlineReplay(lexer, nullptr);
-    else if (element->tag != g_tags.a && element->tag != g_tags.span) PushInlineStack(lexer, element);
+    else if (element->tag != g_tags.a && element->tag != g_tags.span) PushOwnEntry(lexer, frame);
     if (element->tag == g_tags.nobr) lexer->advice_bits |= kAdviceNobr;
     if (element->tag == g_tags.font) lexer->advice_bits |= kAdviceFont;
     if (frame.mode != kPreformatted) frame.mode = kMixedContent;
@@ -156,16 +183,18 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       return EndInline(lexer, frame);  // the input ends it as the printed end tag will
     }
     if (ClosesElement(node, element)) {
-      if (element->tag != g_tags.a) PopInlineStack(lexer, node);
-      DestroyNodeList(node);
       element->closed = 1;
       // In preformatted text every blank is content: none is moved. An
       // end tag trims once more than an implied end.
       if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
+      if (element->tag != g_tags.a) return EndAtEndTag(lexer, frame, node, false);
+      DestroyNodeList(node);
       return EndInline(lexer, frame);
     }
     if (IsNestedEmphasis(lexer, element, node)) {
-      if (HoldsContent(lexer, element) && !node->attributes) {
+      // Server code alone among its attributes gives it none that a reader
+      // of the printed page meets.
+      if (HoldsContent(lexer, element) && !HasNamedAttribute(node)) {
         ReportElementProblem(lexer, element, node, kMissingSlashInEndTag);
         node->type = CloseTag;
         HandBack(lexer);
@@ -214,17 +243,14 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
         AppendTwoBreaks(lexer, element, node);
         continue;
       } else if (HasModel(node, kModelInline) && !HasModel(node, kModelObject) && HasModel(element, kModelInline)) {
+        if (element->tag != g_tags.a && node->tag != g_tags.a) return EndAtEndTag(lexer, frame, node, true);
         PopInlineStack(lexer, node);
         if (element->tag == g_tags.a) {
           DiscardToken(lexer, element, node, kDiscardingUnexpected);
           continue;
         }
-        if (node->tag == g_tags.a) {
-          ReportElementProblem(lexer, element, node, kMissingEndTagBefore);
-          HandBack(lexer);
-        } else {
-          DiscardToken(lexer, element, node, kCoerceToEndTag);
-        }
+        ReportElementProblem(lexer, element, node, kMissingEndTagBefore);
+        HandBack(lexer);
         return EndInline(lexer, frame);
       } else if (lexer->outside_table && HasModel(node, kModelTableParts)) {
         HandBack(lexer);

@@ -18,8 +18,23 @@ void EndOpenRow(html_lexer* lexer, html_node* row) {
   else DiscardEmptyElement(lexer, row);
 }
 
+// Row groups that held no rows (kept for an id or a name) and are all the
+// table holds go at its end, as the clean-up unwraps them: the table goes
+// then as any empty one, and the element around it trims the blanks that
+// come to its edge, as a reader of the printed page, which meets neither,
+// does.
+void DropEmptyRowGroups(html_lexer* lexer, html_node* table) {
+  for (const html_node* child = table->first_child; child; child = child->next)
+    if (child->first_child || !HasModel(child, kModelRowGroup)) return;
+  while (html_node* group = table->first_child) {
+    ReportElementProblem(lexer, group, nullptr, kTrimEmptyElement);
+    RemoveAndFreeNode(group);
+  }
+}
+
 Step EndTable(html_lexer* lexer, build_frame& frame) {
   lexer->stack_base = frame.saved_base;
+  DropEmptyRowGroups(lexer, frame.element);
   DiscardEmptyElement(lexer, frame.element);
   return Step::kFinished;
 }
@@ -29,6 +44,18 @@ html_node* ImpliedRow(html_lexer* lexer, html_node* parent) {
   ReportElementProblem(lexer, parent, row, kMissingStartTag);
   AppendChildNode(parent, row);
   return row;
+}
+
+// A lone blank moved before a table in the body where the body holds no
+// content yet, or reads on after a block or an element that may hold
+// blocks (ins, del, script): the body skips one it reads there, and so does
+// a reader of the printed page.
+bool SkippedInBody(const html_lexer* lexer, const html_node* text) {
+  if (!IsSingleSpace(lexer, text) || !text->parent || text->parent->tag != g_tags.body) return false;
+  const html_node* before = text->previous;
+  while (before && !IsStartLike(before) && !(IsText(before) && before->end > before->start)) before = before->previous;
+  if (!before) return true;
+  return !IsText(before) && !(HasModel(before, kModelInline) && !HasModel(before, kModelMixed));
 }
 
 // Text and elements found inside a table go before it; an element moved so
@@ -49,7 +76,10 @@ html_node* MoveBeforeTable(html_lexer* lexer, build_frame& frame, html_node* nod
     RemoveAndFreeNode(node);
     return nullptr;
   }
-  if (IsText(node)) return nullptr;
+  if (IsText(node)) {
+    if (SkippedInBody(lexer, node)) RemoveAndFreeNode(node);
+    return nullptr;
+  }
   frame.saved_value = lexer->outside_table;
   lexer->outside_table = 1;
   return node;

@@ -147,13 +147,28 @@ void WrapRawText(std::string& xhtml, const char* element, const char* open, cons
 // a start tag left open, and is taken out after printing.
 constexpr char kEndMark[] = "zqFragmentEndqz";
 
+std::string Lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(LowerAsciiLetter(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The word, numbered where the fragment holds it in any case already: the
+// word taken out after printing is then the one put after the fragment.
+std::string EndMarkFor(std::string_view fragment) {
+  const std::string lower = Lowercase(fragment);
+  std::string mark = kEndMark;
+  for (uint32_t number = 1; lower.find(Lowercase(mark)) != std::string::npos; ++number)
+    mark = kEndMark + std::to_string(number);
+  return mark;
+}
+
 // Where the fragment ends inside a start tag, the mark ended the name of
 // an attribute, lowercased as names are, which the printer gave its name as
 // value: what the name had before the mark stays, as an attribute without a
 // value; an attribute that was only the mark goes.
-void CutMarkedAttribute(std::string& xhtml) {
-  std::string mark(kEndMark);
-  for (char& c : mark) c = static_cast<char>(LowerAsciiLetter(static_cast<unsigned char>(c)));
+void CutMarkedAttribute(std::string& xhtml, const std::string& end_mark) {
+  const std::string mark = Lowercase(end_mark);
   const size_t value_mark = xhtml.rfind(mark);
   if (value_mark == std::string::npos) return;
   const size_t value_end = value_mark + mark.size();
@@ -174,10 +189,10 @@ void CutMarkedAttribute(std::string& xhtml) {
 // Where the fragment ends in a comment left open, the mark stood between
 // the comment's text and the hyphens that close it: a hyphen the text ends
 // with is written "=", as the printer writes one there.
-void CutEndMark(std::string& xhtml) {
-  const size_t at = xhtml.rfind(kEndMark);
-  if (at == std::string::npos) return CutMarkedAttribute(xhtml);
-  xhtml.erase(at, sizeof kEndMark - 1);
+void CutEndMark(std::string& xhtml, const std::string& mark) {
+  const size_t at = xhtml.rfind(mark);
+  if (at == std::string::npos) return CutMarkedAttribute(xhtml, mark);
+  xhtml.erase(at, mark.size());
   if (at > 0 && xhtml[at - 1] == '-' && xhtml.compare(at, 3, "-->") == 0) xhtml[at - 1] = '=';
 }
 
@@ -189,7 +204,8 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
   xhtml.clear();
   if (fragment.empty()) return true;
   if (HtmlParserOperationRunning()) return false;
-  const std::string html = std::string(fragment) + kEndMark;
+  const std::string mark = EndMarkFor(fragment);
+  const std::string html = std::string(fragment) + mark;
   const FragmentOptions restore;
   std::vector<char> block(html.size() * kGrowth + kSlack);
   html_output out{};
@@ -227,7 +243,7 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
   if (found) *found = findings;
   xhtml.assign(block.data(), out.used);
   CutBodyTags(xhtml, body_at, added_break);
-  CutEndMark(xhtml);
+  CutEndMark(xhtml, mark);
   WrapRawText(xhtml, "script", "//<![CDATA[\n", "\n//]]>");
   WrapRawText(xhtml, "style", "/*<![CDATA[*/", "/*]]>*/");
   return true;

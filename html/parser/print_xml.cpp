@@ -156,6 +156,11 @@ void KeepLineEndAfterComment(html_output* out, html_lexer* lexer, const html_nod
 // that begins or ends with one gets one more there.
 bool LosesEdgeBlanksOnRead(const html_node* node) { return g_tags.textarea && node->tag == g_tags.textarea; }
 
+// Right after the start tag: the blank a reader takes from the start.
+void AddBlankTakenFromStart(html_lexer* lexer, const html_node* node) {
+  if (LosesEdgeBlanksOnRead(node) && TextBeginsWith(lexer, node->first_child, ' ')) AddLineChar(' ');
+}
+
 bool EndsWithBlankOnRead(const html_lexer* lexer, const html_node* text) {
   if (!text || text->type != TextNode || !lexer || !lexer->text || text->end <= text->start) return false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(lexer->text);
@@ -179,7 +184,7 @@ void EnterKeptWhiteSpace(html_output* out, html_lexer* lexer, XmlFrame& frame, c
     if (g_printer.length) WriteLineEndToSkip(out);
     else g_printer.unindented = true;
   }
-  if (LosesEdgeBlanksOnRead(node) && TextBeginsWith(lexer, node->first_child, ' ')) AddLineChar(' ');
+  AddBlankTakenFromStart(lexer, node);
   g_parser_options.wrap = kWrapNever;
 }
 
@@ -249,7 +254,10 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       // nothing but what the text holds ends a line.
       if (node->type == StartTag || node->type == SelfClosingTag) {
         PrintStartTag(out, mode, indent, lexer, node);
-        if (mode & kPrintPreformatted) KeepLineEndAfterStartTag(out, lexer, node);
+        if (mode & kPrintPreformatted) {
+          KeepLineEndAfterStartTag(out, lexer, node);
+          AddBlankTakenFromStart(lexer, node);  // a textarea in a pre
+        }
         if (!PrintsAsEmpty(node)) {
           XmlFrame frame{node, indent, indent, mode, true, true, -1};
           if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) EnterKeptWhiteSpace(out, lexer, frame, node);

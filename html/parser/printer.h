@@ -50,6 +50,9 @@ void PrintNodeAsHtml(html_output* out, int32_t mode, int32_t indent, html_lexer*
 void EndOutputLine(html_output* out, int32_t indent);
 void EndOutputLineIfAny(html_output* out, int32_t indent);
 void BreakLineAtWrapPoint(html_output* out, int32_t indent);
+// Breaks the line at its wrap point once indent plus line length reaches
+// the wrap option.
+void BreakLineIfPastWrap(html_output* out, int32_t indent);
 void BreakAttributeLine(html_output* out, int32_t indent, int32_t in_string);
 void PutLineString(html_output* out, int32_t indent, const char* text);
 void PutLineChar(uint32_t code_point, uint32_t position);

@@ -139,7 +139,7 @@ void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* 
   const auto* text = reinterpret_cast<const uint8_t*>(lexer->text);
   bool after_blank = false;
   for (uint32_t at = start; at < end;) {
-    if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
+    BreakLineIfPastWrap(out, indent);
     uint32_t c = text[at];
     uint32_t length = 1;
     if (c > 127) length += DecodeUtf8Char(text + at, text + end, &c);

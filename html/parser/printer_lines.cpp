@@ -79,6 +79,10 @@ void BreakLineAtWrapPoint(html_output* out, int32_t indent) {
   KeepRestOfLine();
 }
 
+void BreakLineIfPastWrap(html_output* out, int32_t indent) {
+  if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
+}
+
 void BreakAttributeLine(html_output* out, int32_t indent, int32_t in_string) {
   if (!g_printer.wrap_point) return;
   PutIndent(out, indent);
@@ -95,7 +99,7 @@ void EndOutputLineIfAny(html_output* out, int32_t indent) {
 
 void EndOutputLine(html_output* out, int32_t indent) {
   if (g_printer.length) {
-    if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
+    BreakLineIfPastWrap(out, indent);
     PutIndent(out, indent);
     PutLine(out, g_printer.length);
   }

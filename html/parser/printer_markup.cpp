@@ -106,7 +106,8 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
 // A lone blank in the body after a block: a reader drops it, even as a
 // reference. When an element follows that moves a blank beginning its
 // content in front of itself, the blank is printed there and read back
-// where it stood.
+// where it stood. Not into a script or a style: their text is read as it
+// stands, a reference in it as its own characters.
 bool IsEmptyText(const html_node* node) { return node->type == TextNode && node->end <= node->start; }
 
 bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
@@ -115,7 +116,7 @@ bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
     return false;
   const html_node* next = text->next;
   while (next && IsEmptyText(next)) next = next->next;  // empty texts print as nothing
-  return next && next->type == StartTag && next->first_child && HoistsLeadingBlank(next);
+  return next && next->type == StartTag && next->first_child && HoistsLeadingBlank(next) && !HoldsRawText(next);
 }
 
 // The node before the element, past empty texts: a blank MovesBlankIntoNext
@@ -229,10 +230,7 @@ void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, htm
 }
 
 bool LosesEveryAttributeInXml(const html_node* node) {
-  if (!IsXmlOutput() || !node->attributes) return false;
-  for (const html_attribute* record = node->attributes; record; record = record->next)
-    if (record->name) return false;
-  return true;
+  return IsXmlOutput() && node->attributes && !HasNamedAttribute(node);
 }
 
 void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, html_attribute* record) {
@@ -380,6 +378,8 @@ void PrintTextAsComment(html_output* out, int32_t indent, html_lexer* lexer, htm
   PrintTextRange(out, kPrintComment, indent, lexer, from, node->end);
   if (closing_mark) AddLineChar(uint32_t(closing_mark));
   AddLineText("-->");
+  // As after the comment it is read back as (PrintInlineComment).
+  BreakLineIfPastWrap(out, indent);
 }
 
 // An instruction without a name, as an HTML reader takes it: a comment
@@ -450,6 +450,10 @@ void PrintInlineComment(html_output* out, int32_t indent, html_lexer* lexer, htm
   if (mended_hyphen) AddLineChar('=');
   if (!closed) AddLineText("--");
   AddLineChar('>');
+  // Where the line passed the margin within the comment is no matter: the
+  // markup printed as this comment (PrintTextAsComment) breaks it at the
+  // same wrap point, once past its end at the latest.
+  BreakLineIfPastWrap(out, indent);
 }
 
 void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
@@ -614,9 +618,14 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
   } else if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && node->previous &&
              PrintsAsXmlComment(lexer, node->previous)) {
     // No line is broken there: a reader takes a line end right after a
-    // comment into the comment.
+    // comment into the comment. A blank right after this one would fold
+    // into it: as a reference it stays.
     AddLineChar(' ');
     ++start;
+    if (start < node->end && lexer->text[start] == ' ') {
+      AddLineText("&#32;");
+      ++start;
+    }
   }
   PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);
   if (PrintedAsRead(mode)) return;

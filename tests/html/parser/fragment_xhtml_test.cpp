@@ -84,6 +84,19 @@ TEST(FragmentXhtml, StartTagsLeftOpenKeepTheirAttributes) {
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
 
+// What the fragment holds comes back whole, whatever word marks its end
+// while it is printed.
+TEST(FragmentXhtml, WordsLikeTheEndMarkStay) {
+  const struct {
+    std::string html, xhtml;
+  } cases[] = {
+      {"zqFragmentEndqz<", "zqFragmentEndqz"},
+      {"><?zqFragmentEndqz><", "&gt;<?zqFragmentEndqz?>"},
+      {"<b title=\"zqfragmentendqz\">zqFragmentEndqz1 x<", "<b title=\"zqfragmentendqz\">zqFragmentEndqz1 x</b>"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
+}
+
 // XML has no marked section but the CDATA section: one comes back as the
 // comment an HTML reader takes it for, its hyphens mended.
 TEST(FragmentXhtml, MarkedSectionsComeBackAsComments) {

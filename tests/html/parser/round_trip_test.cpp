@@ -215,6 +215,22 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank between a self-closed script and a block, one inline level deeper", "x<script/><i><b><s> </b></i> <div>y"},
     {"a blank after a comment at the start of an element built as a block, in a pre",
      "<pre><noscript><!--><s> 1</s></noscript></pre>"},
+    {"an element of its own kind inside an s or a label that goes empty at its end tag or at another's",
+     "<s><s> </s>x<s>p</s><label><span></s>x<label>y"},
+    {"an i inside an i, which the clean-up unwraps, ending at its end tag or another's, inside an element of "
+     "which a start tag follows",
+     "<u><i><i>o<i></u><u>o</u><em><i><i>x</map></i><em>t"},
+    {"a start tag of its own kind after content whose only attributes are server code",
+     "<u>x<u <%y%>>z</u><s>x<s <?y?>>z"},
+    {"a lone blank after a break before a script", "<br> <script>x</script>"},
+    {"blanks at the start of a textarea left open in a pre", "<pre><textarea> a"},
+    {"a referenced blank moved out of a stray row into the body, after a block or an ins",
+     "<tr><hr>&#32;<div>x</div><p>y<tr>&#32;<code>d</code><tr><ins>i</ins>&#32;<b>z</b>"},
+    {"blanks after a comment", "2<!---->&#32;\tx<p>y<!--c-->&#32;&#32; z</p>"},
+    {"a text that ends in a blank before a table that only row groups without rows stood in",
+     "<center>e\t<tbody name=a></center><div>f <table><thead id=b></thead><tfoot id=c></tfoot></table></div>"},
+    {"an instruction without a name at the margin, in a body that holds a pre",
+     "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
