@@ -15,6 +15,7 @@
 #include "html/parser/options.h"
 #include "html/parser/pass_walk.h"
 #include "html/parser/passes.h"
+#include "html/parser/printer.h"
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
 #include "html/parser/tree_builder.h"
@@ -191,10 +192,11 @@ namespace {
 // does not allow. Taken from the finished tree, not while reading: recovery
 // puts some there (text moved out of a table, breaks for stray end tags)
 // and the clean-up takes some away (a break the body ends with), so that
-// the printed page reads back to the same answer.
+// the printed page reads back to the same answer. The content of an element
+// printed without its tags stands in the body as printed.
 bool BodyHoldsInlineContent(const html_node* root) {
   const html_node* body = GetBodyElement(root);
-  for (const html_node* child = body ? body->first_child : nullptr; child; child = child->next) {
+  for (const html_node* child = body ? FirstPrintedChild(body) : nullptr; child; child = PrintedNext(child)) {
     if (child->type == TextNode) return true;
     const bool element = child->type == StartTag || child->type == SelfClosingTag;
     if (element && child->tag && (child->tag->model & kModelInline) && !(child->tag->model & kModelMixed)) return true;

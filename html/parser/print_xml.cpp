@@ -65,6 +65,8 @@ bool UnwrappedOnRead(const html_node* div) {
   return lost && node != div && node && g_tags.p && node->tag == g_tags.p;
 }
 
+}  // namespace
+
 // An element that loses every attribute would print bare, and a reader
 // drops a bare anchor where it starts (which changes how the white space
 // after it reads), and unwraps a bare div around a paragraph: its content
@@ -80,7 +82,7 @@ bool PrintsWithoutTags(const html_node* node) {
 // The node printed after `node` among its parent's content, where the
 // content of an element printed without tags stands in its place; null
 // when none is. With `enter`, the search begins inside `node`.
-const html_node* PrintedNext(const html_node* node, bool enter = false) {
+const html_node* PrintedNext(const html_node* node, bool enter) {
   for (;;) {
     if (enter && node->first_child) {
       node = node->first_child;
@@ -101,6 +103,8 @@ const html_node* FirstPrintedChild(const html_node* element) {
   const html_node* first = element->first_child;
   return first && PrintsWithoutTags(first) ? PrintedNext(first, true) : first;
 }
+
+namespace {
 
 // An element whose content a reader takes as inline content from its start.
 bool ReadsInlineContent(const html_node* node) { return node->tag && node->tag->build == BuildInlineContent; }

@@ -44,6 +44,14 @@ extern thread_local printer_state g_printer;
 void FreeLineBuffer();
 
 void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+// An element whose content XML output prints in its place, without its tags.
+bool PrintsWithoutTags(const html_node* node);
+// The node XML output prints after `node` among its parent's content (the
+// content of an element printed without tags standing in its place), or
+// null; with `enter`, the search begins inside `node`.
+const html_node* PrintedNext(const html_node* node, bool enter = false);
+// The first node of the element's content as XML output prints it.
+const html_node* FirstPrintedChild(const html_node* element);
 void PrintNodeAsHtml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
 
 // Lines.

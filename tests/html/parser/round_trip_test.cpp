@@ -229,6 +229,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"blanks after a comment", "2<!---->&#32;\tx<p>y<!--c-->&#32;&#32; z</p>"},
     {"a text that ends in a blank before a table that only row groups without rows stood in",
      "<center>e\t<tbody name=a></center><div>f <table><thead id=b></thead><tfoot id=c></tfoot></table></div>"},
+    {"an inline element in a div around a paragraph that prints without tags", "<div <%N%><p/><i>f"},
     {"an instruction without a name at the margin, in a body that holds a pre",
      "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
 };
