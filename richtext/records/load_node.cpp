@@ -239,9 +239,7 @@ void LogTooLong(rtload_info* ctx, uint32_t length) {
   const uint32_t buffer_size = DataBufferSize(signature, host_length);
   // A long record's bytes go apart from its node, so that an edit's copy of
   // the list passes them on instead of copying them.
-  cdrecord_info* node = host_length >= kShareableRecordLength
-                            ? NewShareableRecordNode(ctx->list, host, signature, host_length, buffer_size)
-                            : NewOwningRecordNode(ctx->list, host, signature, host_length, buffer_size);
+  cdrecord_info* node = NewLoadedRecordNode(ctx->list, host, signature, host_length, buffer_size);
   if (!node) {
     LogText(kStatusOutOfMemory, "Out of memory allocating %ld bytes of record %ld of record type %d at %d in %s",
             long(buffer_size), long(ctx->record_count), signature, __LINE__, __FILE__);

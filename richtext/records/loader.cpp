@@ -127,6 +127,8 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
 // status that ended the reading (1027 for a damaged header, 265 for a record
 // too long).
 [[nodiscard]] plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
+  // once for every node the reading makes (they say nothing each)
+  MarkRecordsChanged();
   rtbody_info* list = ctx.list;
   uint8_t* p = list->data_start + 2;
   ctx.value_start = list->data_start;

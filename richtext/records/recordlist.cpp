@@ -323,8 +323,7 @@ void DropSharedBytes(uint8_t* bytes) {
 }
 
 // A node with no bytes behind it, its fields set from the signature and length.
-cdrecord_info* NewBareNode(rtbody_info* list, uint16_t signature, uint32_t length) {
-  MarkRecordsChanged();
+cdrecord_info* CutBareNode(rtbody_info* list, uint16_t signature, uint32_t length) {
   cdrecord_info* node = list ? CutNode(list, 0) : NewRecordNode(0);
   if (!node) return nullptr;
   ClearRecordNode(node);
@@ -354,10 +353,12 @@ void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
   ReturnNodeMemory(node);
 }
 
-cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
-                                uint32_t buffer_size) {
+namespace {
+
+// A node of `list` (or of the heap) with room for `buffer_size` bytes behind
+// it; the caller says that records changed.
+cdrecord_info* CutRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length, uint32_t buffer_size) {
   if (buffer_size < length) buffer_size = length;
-  MarkRecordsChanged();
   cdrecord_info* node = list ? CutNode(list, buffer_size) : NewRecordNode(buffer_size);
   if (!node) return nullptr;
   node->record_type = signature;
@@ -374,19 +375,19 @@ cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t 
   return node;
 }
 
-cdrecord_info* NewOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature,
-                                   uint32_t length, uint32_t buffer_size) {
-  cdrecord_info* node = NewRecordNodeFor(list, signature, length, buffer_size);
+cdrecord_info* CutOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature, uint32_t length,
+                                   uint32_t buffer_size) {
+  cdrecord_info* node = CutRecordNodeFor(list, signature, length, buffer_size);
   if (node && length) CopyRecordBytes(node->data, record, length);
   return node;
 }
 
-cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+cdrecord_info* CutShareableRecordNode(rtbody_info* list, const void* record, uint16_t signature,
                                       uint32_t length, uint32_t buffer_size) {
   if (buffer_size < length) buffer_size = length;
   uint8_t* bytes = NewSharedBytes(buffer_size);
   if (!bytes) return nullptr;
-  cdrecord_info* node = NewBareNode(list, signature, length);
+  cdrecord_info* node = CutBareNode(list, signature, length);
   if (!node) {
     DropSharedBytes(bytes);
     return nullptr;
@@ -398,9 +399,36 @@ cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uin
   return node;
 }
 
+}  // namespace
+
+cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
+                                uint32_t buffer_size) {
+  MarkRecordsChanged();
+  return CutRecordNodeFor(list, signature, length, buffer_size);
+}
+
+cdrecord_info* NewOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+                                   uint32_t length, uint32_t buffer_size) {
+  MarkRecordsChanged();
+  return CutOwningRecordNode(list, record, signature, length, buffer_size);
+}
+
+cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+                                      uint32_t length, uint32_t buffer_size) {
+  MarkRecordsChanged();
+  return CutShareableRecordNode(list, record, signature, length, buffer_size);
+}
+
+cdrecord_info* NewLoadedRecordNode(rtbody_info* list, const void* record, uint16_t signature, uint32_t length,
+                                   uint32_t buffer_size) {
+  return length >= kShareableRecordLength ? CutShareableRecordNode(list, record, signature, length, buffer_size)
+                                          : CutOwningRecordNode(list, record, signature, length, buffer_size);
+}
+
 cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* source) {
   assert(source && (source->flags & kNodeSharesData) && "only shared bytes are held twice");
-  cdrecord_info* node = NewBareNode(list, source->record_type, source->record_length);
+  MarkRecordsChanged();
+  cdrecord_info* node = CutBareNode(list, source->record_type, source->record_length);
   if (!node) return nullptr;
   ++SharedHead(source->data)->holders;
   node->data = source->data;

@@ -56,6 +56,12 @@ inline constexpr uint32_t kShareableRecordLength = 4096;
 // kNodeSharesData). Null when there is no room.
 cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uint16_t signature,
                                       uint32_t length, uint32_t buffer_size);
+// A load's node of `list` holding a copy of the record, shared as
+// NewShareableRecordNode makes it from kShareableRecordLength bytes on, else
+// owned. It does not say that records changed: a load says so once, before
+// its first node (MarkRecordsChanged), instead of once per record.
+cdrecord_info* NewLoadedRecordNode(rtbody_info* list, const void* record, uint16_t signature, uint32_t length,
+                                   uint32_t buffer_size);
 // A node of `list` (or of the heap) that holds the shared bytes of `source`
 // too (which must have flag kNodeSharesData). Null when there is no room.
 cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* source);

@@ -81,6 +81,23 @@ TEST_F(Loader, RecordsBecomeNumberedNodesWithPaddingAndFullParagraphBuffers) {
   EXPECT_EQ(list->first_segment->last_record_number, 5u);
 }
 
+// What was learnt of a list holds while the records generation stays: a
+// load changes it, once for the reading rather than once per node (every
+// change is a write to one number all threads share).
+TEST_F(Loader, ALoadChangesTheRecordsGenerationOnceNotPerRecord) {
+  CdStream records;
+  for (int i = 0; i < 200; ++i) records.Add(testsupport::TextRecord("text " + std::to_string(i)));
+  records.Add(testsupport::TextRecord(std::string(5000, 'x')));  // kept in a shared block
+  UseRecords(records);
+  const uint64_t before = RecordsGeneration();
+  ListPtr list = Load();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(Nodes(list.get()).size(), 201u);
+  const uint64_t changes = RecordsGeneration() - before;
+  EXPECT_GE(changes, 1u);
+  EXPECT_LE(changes, 2u);
+}
+
 TEST_F(Loader, TextListItemBecomesOneTextRecordInTheDefaultFont) {
   UseNote({testsupport::TextListItem("Body", {"a", "b"})});
   ListPtr list = Load();
