@@ -111,7 +111,7 @@ void ReadBar(render_info* c, section_bar* b) {
     b->expanded = !((b->flags & kCollapsedFlag) || !(b->flags & kExpandedFlags));
   b->hidden_when_expanded = b->flags & kTitleHiddenExpanded;
   if (b->has_rgb) {
-    b->colour = Format("#%02x%02x%02x", b->red, b->green, b->blue);
+    b->colour = HexColour(b->red, b->green, b->blue);
   } else {
     char name[40] = {};
     ColorIndexToName(b->font_bytes[kFontColour], name, 2, kClientPreferenceNotes);

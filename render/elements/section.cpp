@@ -95,7 +95,7 @@ void ReadBar(render_info* c, bar* b) {
 
 std::string ColourText(const bar& b) {
   if (const cdrecord_info* colour = ColourRecord(b.record))
-    return Format("#%02x%02x%02x", colour->data[4], colour->data[5], colour->data[6]);
+    return HexColour(colour->data[4], colour->data[5], colour->data[6]);
   char name[40] = "#006400";
   (void)ColorIndexToName(static_cast<uint16_t>((b.font >> 16) & 0xFF), name, 2, kClientPreferenceNotes);  // an unknown index keeps the default
   return name;
