@@ -35,13 +35,71 @@ uint64_t PaddedRecordBytes(const rtbody_info* list) {
   return bytes;
 }
 
+// The bytes of one item value gathered in pieces that are never moved: a
+// piece is as large as the pieces before it together, from a small first
+// one up to kLargestPiece. Growing one buffer instead holds the old and the
+// new room at once each time it grows; the pieces are joined once, into a
+// value of the exact size, each piece going as soon as it is copied.
+class value_pieces {
+ public:
+  size_t size() const { return size_; }
+
+  [[nodiscard]] plat::STATUS Put(const uint8_t* bytes, size_t count) {
+    while (count) {
+      if (pieces_.empty() || pieces_.back().size() == pieces_.back().capacity())
+        if (plat::STATUS status = AddPiece()) return status;
+      std::vector<uint8_t>& piece = pieces_.back();
+      const size_t taken = std::min(count, piece.capacity() - piece.size());
+      piece.insert(piece.end(), bytes, bytes + taken);
+      bytes += taken;
+      count -= taken;
+      size_ += taken;
+    }
+    return 0;
+  }
+
+  // The pieces joined into one value; the pieces are empty after it.
+  [[nodiscard]] plat::STATUS Join(std::vector<uint8_t>* value) {
+    try {
+      value->reserve(size_);
+    } catch (const std::bad_alloc&) {
+      return kStatusOutOfMemory;
+    }
+    for (std::vector<uint8_t>& piece : pieces_) {
+      value->insert(value->end(), piece.begin(), piece.end());
+      std::vector<uint8_t>().swap(piece);
+    }
+    pieces_.clear();
+    size_ = 0;
+    return 0;
+  }
+
+ private:
+  [[nodiscard]] plat::STATUS AddPiece() {
+    const size_t room = std::clamp(size_, kFirstPiece, kLargestPiece);
+    try {
+      pieces_.emplace_back().reserve(room);
+    } catch (const std::bad_alloc&) {
+      if (!pieces_.empty() && pieces_.back().capacity() == 0) pieces_.pop_back();
+      return kStatusOutOfMemory;
+    }
+    return 0;
+  }
+
+  static constexpr size_t kFirstPiece = 256;
+  static constexpr size_t kLargestPiece = 8192;
+  std::vector<std::vector<uint8_t>> pieces_;
+  size_t size_ = 0;
+};
+
 // Collects canonical records into item values of at most kMaxStoredItem
 // bytes (type word included), each built where the note keeps it: the value
 // is handed to the new item through the replacement, not copied again. A
 // value takes room for what is left to write, up to the largest value: a
 // short item does not hold the room of a full one. Records whose memory
-// goes as they are added (`stepwise`) are taken in steps of room instead:
-// the value does not hold the room of what is still in the records.
+// goes as they are added (`stepwise`) are gathered in pieces instead: the
+// value does not hold the room of what is still in the records, and its
+// growth does not hold two rooms at once while their memory is still held.
 class CompositeItemWriter {
  public:
   CompositeItemWriter(ItemReplacement& target, uint64_t expected, bool stepwise)
@@ -50,21 +108,22 @@ class CompositeItemWriter {
   [[nodiscard]] plat::STATUS Add(const char* record, uint32_t length) {
     const uint32_t padded = length + (length & 1);
     expected_ -= padded < expected_ ? padded : expected_;
-    if (value_.size() > kTypeWord && value_.size() + padded > kMaxStoredItem) {
+    if (Size() > kTypeWord && Size() + padded > kMaxStoredItem) {
       if (plat::STATUS status = Flush()) return status;
     }
-    if (plat::STATUS status = MakeRoom(value_.empty() ? kTypeWord + padded : padded)) return status;
-    if (value_.empty()) {
-      value_.push_back(uint8_t(plat::TYPE_COMPOSITE & 0xFF));
-      value_.push_back(uint8_t(plat::TYPE_COMPOSITE >> 8));
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-    value_.insert(value_.end(), bytes, bytes + length);
-    if (length & 1) value_.push_back(0);
-    return 0;
+    static constexpr uint8_t kTypeWordBytes[kTypeWord] = {uint8_t(plat::TYPE_COMPOSITE & 0xFF),
+                                                          uint8_t(plat::TYPE_COMPOSITE >> 8)};
+    static constexpr uint8_t kPad = 0;
+    if (plat::STATUS status = MakeRoom(Size() == 0 ? kTypeWord + padded : padded)) return status;
+    if (Size() == 0)
+      if (plat::STATUS status = Put(kTypeWordBytes, kTypeWord)) return status;
+    if (plat::STATUS status = Put(reinterpret_cast<const uint8_t*>(record), length)) return status;
+    return length & 1 ? Put(&kPad, 1) : 0;
   }
   [[nodiscard]] plat::STATUS Flush() {
-    if (value_.size() <= kTypeWord) return 0;
+    if (Size() <= kTypeWord) return 0;
+    if (stepwise_)
+      if (plat::STATUS status = pieces_.Join(&value_)) return status;
     // A short last value does not keep the room of a full one.
     if (value_.capacity() > 2 * value_.size()) value_.shrink_to_fit();
     plat::STATUS status = target_.Append(std::move(value_));
@@ -75,22 +134,27 @@ class CompositeItemWriter {
   // The last value. A body that is no more than one lone paragraph start
   // (2 bytes) makes no item; after other items it is part of the body.
   [[nodiscard]] plat::STATUS Finish() {
-    if (!appended_ && value_.size() <= kTypeWord + kLoneRecord) return 0;
+    if (!appended_ && Size() <= kTypeWord + kLoneRecord) return 0;
     return Flush();
   }
 
  private:
+  size_t Size() const { return stepwise_ ? pieces_.size() : value_.size(); }
+
+  [[nodiscard]] plat::STATUS Put(const uint8_t* bytes, size_t count) {
+    if (stepwise_) return pieces_.Put(bytes, count);
+    value_.insert(value_.end(), bytes, bytes + count);  // MakeRoom made the room
+    return 0;
+  }
+
   // Room for `more` bytes behind the value: what is left to write up to a
-  // full value, or one step more when stepwise (the value's size, from a
-  // small first step up to the largest: the first step comes on top of the
-  // whole list); at least the bytes asked.
+  // full value, at least the bytes asked (pieces take their room as they fill).
   [[nodiscard]] plat::STATUS MakeRoom(uint32_t more) {
+    if (stepwise_) return 0;
     const size_t need = value_.size() + more;
     if (need <= value_.capacity()) return 0;
     const uint64_t left = need + expected_;
-    size_t room = left < kMaxStoredItem ? static_cast<size_t>(left) : size_t{kMaxStoredItem};
-    const size_t step = std::clamp(value_.capacity(), kFirstRoomStep, kRoomStep);
-    if (stepwise_ && room > value_.capacity() + step) room = value_.capacity() + step;
+    const size_t room = left < kMaxStoredItem ? static_cast<size_t>(left) : size_t{kMaxStoredItem};
     try {
       value_.reserve(room > need ? room : need);
     } catch (const std::bad_alloc&) {
@@ -99,12 +163,11 @@ class CompositeItemWriter {
     return 0;
   }
 
-  static constexpr size_t kFirstRoomStep = 1024;
-  static constexpr size_t kRoomStep = 8192;
   ItemReplacement& target_;
   uint64_t expected_;  // stored bytes of the records not added yet
   bool stepwise_;
   std::vector<uint8_t> value_;
+  value_pieces pieces_;
   bool appended_ = false;  // a value went to the note
 };
 

@@ -2,6 +2,7 @@
 // without loss, MIME parts, and the checksum text.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "richtext/records/record_header.h"
 #include "richtext/records/writeback.h"
@@ -13,6 +14,12 @@ namespace {
 
 using testsupport::HeaderForm;
 using testsupport::Record;
+
+// Both ways of writing a list: keeping its nodes, and letting each go once
+// its record is written (a commit's).
+using list_writer = plat::STATUS (*)(rtbody_info*, KavelRTItem*);
+constexpr std::pair<const char*, list_writer> kWriters[] = {
+    {"keeping", WriteRichTextRecords}, {"releasing", WriteRichTextRecordsReleasing}};
 
 class Writeback : public RecordStoreTest {
  protected:
@@ -33,34 +40,40 @@ TEST_F(Writeback, LongListsAreSplitIntoItemsThatStartWithWholeRecords) {
   CdStream records;
   for (int i = 0; records.Records().size() < 100000; ++i)
     records.Add(testsupport::TextRecord(std::string(size_t(10 + i % 90), char('a' + i % 26))));
-  UseRecords(records);
-  ListPtr list = Load();
-  ASSERT_EQ(Nodes(list.get()).size(), records.RecordCount());
-  ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
-  const std::vector<Bytes> values = StoredValues();
-  EXPECT_EQ(values.size(), 3u);
-  size_t offset = 0;
-  size_t record = 0;
-  for (const Bytes& value : values) {
-    EXPECT_LE(value.size(), kMaxStoredItem);
-    EXPECT_EQ(ReadWord(value.data()), plat::TYPE_COMPOSITE);
-    while (record < records.RecordCount() && records.OffsetOf(record) < offset) ++record;
-    EXPECT_EQ(records.OffsetOf(record), offset) << "each item starts with a whole record";
-    offset += value.size() - 2;
+  for (const auto& [way, write] : kWriters) {
+    SCOPED_TRACE(way);
+    UseRecords(records);
+    ListPtr list = Load();
+    ASSERT_EQ(Nodes(list.get()).size(), records.RecordCount());
+    ASSERT_EQ(write(list.get(), item_.get()), 0);
+    const std::vector<Bytes> values = StoredValues();
+    EXPECT_EQ(values.size(), 3u);
+    size_t offset = 0;
+    size_t record = 0;
+    for (const Bytes& value : values) {
+      EXPECT_LE(value.size(), kMaxStoredItem);
+      EXPECT_EQ(ReadWord(value.data()), plat::TYPE_COMPOSITE);
+      while (record < records.RecordCount() && records.OffsetOf(record) < offset) ++record;
+      EXPECT_EQ(records.OffsetOf(record), offset) << "each item starts with a whole record";
+      offset += value.size() - 2;
+    }
+    EXPECT_EQ(StoredRecords(), records.Records());
   }
-  EXPECT_EQ(StoredRecords(), records.Records());
 }
 
 TEST_F(Writeback, ARecordLongerThanAnItemGetsAnItemOfItsOwn) {
   const Bytes big = Record(124, Bytes(60000, 3), HeaderForm::Long);
   CdStream records{testsupport::TextRecord("a"), big, testsupport::TextRecord("b")};
-  UseRecords(records);
-  ListPtr list = Load();
-  ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
-  const std::vector<Bytes> values = StoredValues();
-  ASSERT_EQ(values.size(), 3u);
-  EXPECT_EQ(values[1].size(), 2 + big.size());
-  EXPECT_EQ(StoredRecords(), records.Records());
+  for (const auto& [way, write] : kWriters) {
+    SCOPED_TRACE(way);
+    UseRecords(records);
+    ListPtr list = Load();
+    ASSERT_EQ(write(list.get(), item_.get()), 0);
+    const std::vector<Bytes> values = StoredValues();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[1].size(), 2 + big.size());
+    EXPECT_EQ(StoredRecords(), records.Records());
+  }
 }
 
 TEST_F(Writeback, EmptyListOrALoneParagraphLeavesNoItem) {
@@ -87,11 +100,14 @@ TEST_F(Writeback, AParagraphAfterAFullItemIsKept) {
   records.Add(testsupport::TextRecord(std::string(kFull - records.Records().size() - 8, 'y')));
   ASSERT_EQ(records.Records().size(), kFull);
   records.Add(testsupport::ParagraphRecord());
-  UseRecords(records);
-  ListPtr list = Load();
-  ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
-  EXPECT_EQ(StoredValues().size(), 2u);
-  EXPECT_EQ(StoredRecords(), records.Records());
+  for (const auto& [way, write] : kWriters) {
+    SCOPED_TRACE(way);
+    UseRecords(records);
+    ListPtr list = Load();
+    ASSERT_EQ(write(list.get(), item_.get()), 0);
+    EXPECT_EQ(StoredValues().size(), 2u);
+    EXPECT_EQ(StoredRecords(), records.Records());
+  }
 }
 
 // A record that cannot be stored fails the write after items were already
