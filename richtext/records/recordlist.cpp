@@ -1,6 +1,7 @@
 // Nodes of the in-memory record list and their release.
 #include "richtext/records/recordlist.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdlib>
@@ -69,17 +70,24 @@ constexpr uint32_t kFineStep = alignof(cdrecord_info);
 constexpr uint32_t kFineRoom = 512;
 constexpr uint32_t kCoarseStep = 64;
 constexpr uint32_t kLargestKeptRoom = kFineRoom + 64 * kCoarseStep;
-constexpr uint32_t kRoomClasses = kFineRoom / kFineStep + (kLargestKeptRoom - kFineRoom) / kCoarseStep + 1;
-constexpr uint32_t kClassWords = (kRoomClasses + 63) / 64;
 
 // A free room: its prefix still says its size, the link follows.
 struct FreeRoom {
   FreeRoom* next;
 };
 
+// The rooms of one size class.
+struct ShelfClass {
+  uint32_t room_class;
+  FreeRoom* rooms;  // null: none now
+};
+
+// The classes a list gave rooms back in, in the order of their sizes,
+// behind this head in the same heap block; it grows with the classes used
+// (a list uses a few of them), not with the classes there are.
 struct RoomShelf {
-  FreeRoom* rooms[kRoomClasses];
-  uint64_t filled[kClassWords];  // a bit for each class that holds a room
+  uint32_t count;
+  uint32_t capacity;
 };
 
 struct NodeSlab {
@@ -132,6 +140,17 @@ uint32_t RoomClass(uint32_t room) {
   return room <= kFineRoom ? room / kFineStep : kFineRoom / kFineStep + (room - kFineRoom) / kCoarseStep;
 }
 
+constexpr uint32_t kFirstShelfClasses = 8;
+static_assert(sizeof(RoomShelf) % alignof(ShelfClass) == 0);
+
+ShelfClass* ClassesOf(RoomShelf* shelf) { return reinterpret_cast<ShelfClass*>(shelf + 1); }
+
+// The shelf's first class of at least that index (its end when none is).
+ShelfClass* FirstClassFrom(RoomShelf* shelf, uint32_t index) {
+  return std::lower_bound(ClassesOf(shelf), ClassesOf(shelf) + shelf->count, index,
+                          [](const ShelfClass& c, uint32_t i) { return c.room_class < i; });
+}
+
 CutPrefix& PrefixOf(void* cut) {
   return *reinterpret_cast<CutPrefix*>(static_cast<unsigned char*>(cut) - kSlabPrefix);
 }
@@ -173,18 +192,37 @@ unsigned char* TakeKeptRoom(RoomShelf* shelf, uint32_t need) {
   if (!shelf || need > kLargestKeptRoom) return nullptr;
   const uint32_t first = RoomClass(need);
   const uint32_t last = RoomClass(RoomFor(need + need / 8 < kLargestKeptRoom ? need + need / 8 : kLargestKeptRoom));
-  for (uint32_t word = first / 64; word <= last / 64; ++word) {
-    uint64_t bits = shelf->filled[word];
-    if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);
-    if (!bits) continue;
-    const uint32_t found = word * 64 + uint32_t(__builtin_ctzll(bits));
-    if (found > last) return nullptr;
-    FreeRoom* room = shelf->rooms[found];
-    shelf->rooms[found] = room->next;
-    if (!room->next) shelf->filled[found / 64] &= ~(uint64_t{1} << (found % 64));
+  ShelfClass* const end = ClassesOf(shelf) + shelf->count;
+  for (ShelfClass* c = FirstClassFrom(shelf, first); c != end && c->room_class <= last; ++c) {
+    if (!c->rooms) continue;
+    FreeRoom* room = c->rooms;
+    c->rooms = room->next;
     return reinterpret_cast<unsigned char*>(room);
   }
   return nullptr;
+}
+
+// The shelf's entry of the class, made when the list gives its first room
+// of that class back; null when there is no memory for it.
+ShelfClass* ClassOnShelf(RoomShelf*& shelf, uint32_t index) {
+  if (shelf) {
+    ShelfClass* at = FirstClassFrom(shelf, index);
+    if (at != ClassesOf(shelf) + shelf->count && at->room_class == index) return at;
+  }
+  if (!shelf || shelf->count == shelf->capacity) {
+    const uint32_t capacity = shelf ? shelf->capacity * 2 : kFirstShelfClasses;
+    auto* grown = static_cast<RoomShelf*>(std::realloc(shelf, sizeof(RoomShelf) + capacity * sizeof(ShelfClass)));
+    if (!grown) return nullptr;
+    if (!shelf) grown->count = 0;
+    grown->capacity = capacity;
+    shelf = grown;
+  }
+  ShelfClass* at = FirstClassFrom(shelf, index);
+  ShelfClass* const end = ClassesOf(shelf) + shelf->count;
+  std::memmove(at + 1, at, size_t(end - at) * sizeof(ShelfClass));
+  *at = ShelfClass{index, nullptr};
+  ++shelf->count;
+  return at;
 }
 
 // Keeps the room of a cut returned to a slab its list still holds, for the
@@ -193,14 +231,11 @@ unsigned char* TakeKeptRoom(RoomShelf* shelf, uint32_t need) {
 void KeepRoom(NodeSlab* slab, unsigned char* cut) {
   const uint32_t room = RoomOf(cut);
   if (room > kLargestKeptRoom) return;
-  RoomShelf*& shelf = slab->first->shelf;
-  if (!shelf) shelf = static_cast<RoomShelf*>(std::calloc(1, sizeof(RoomShelf)));
-  if (!shelf) return;
-  const uint32_t index = RoomClass(room);
+  ShelfClass* kept = ClassOnShelf(slab->first->shelf, RoomClass(room));
+  if (!kept) return;
   auto* free_room = reinterpret_cast<FreeRoom*>(cut);
-  free_room->next = shelf->rooms[index];
-  shelf->rooms[index] = free_room;
-  shelf->filled[index / 64] |= uint64_t{1} << (index % 64);
+  free_room->next = kept->rooms;
+  kept->rooms = free_room;
 }
 
 // A heap block of its own for a cut too large for a slab, its prefix set.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -209,6 +210,32 @@ TEST_F(RecordRelease, RoomGivenBackGoesToTheListsNextNodeThatFits) {
     ReleaseRecordNode(S(), node);
     EXPECT_EQ(FreeRecordNodes(S(), &list), 0);
   }
+}
+
+// Rooms of several sizes given back in turn each go to the next node of
+// their own size, whatever the order they came back in; a node no kept room
+// fits within an eighth takes none of them.
+TEST_F(RecordRelease, RoomsOfSeveralSizesEachGoToANodeOfTheirSize) {
+  const uint32_t sizes[] = {40, 200, 96, 1000, 64, 2000};
+  rtbody_info list{};
+  std::vector<std::pair<uint32_t, cdrecord_info*>> given_back;
+  for (const uint32_t size : sizes) {
+    const std::vector<uint8_t> bytes(size, 0xAB);
+    given_back.emplace_back(size, NewOwningRecordNode(&list, bytes.data(), 131, size, size));
+    ASSERT_NE(given_back.back().second, nullptr);
+  }
+  for (const auto& [size, node] : given_back) ReleaseRecordNode(S(), node);
+  const std::vector<uint8_t> odd(150, 0xCD);
+  cdrecord_info* unfitted = NewOwningRecordNode(&list, odd.data(), 132, 150, 150);
+  for (const auto& [size, node] : given_back) EXPECT_NE(unfitted, node) << size;
+  for (auto it = given_back.rbegin(); it != given_back.rend(); ++it) {
+    const std::vector<uint8_t> bytes(it->first, 0xEF);
+    cdrecord_info* node = NewOwningRecordNode(&list, bytes.data(), 132, it->first, it->first);
+    EXPECT_EQ(node, it->second) << it->first;
+    ReleaseRecordNode(S(), node);
+  }
+  ReleaseRecordNode(S(), unfitted);
+  EXPECT_EQ(FreeRecordNodes(S(), &list), 0);
 }
 
 // Nodes and segment descriptors made and given back in any order never
