@@ -36,8 +36,9 @@ uint64_t PaddedRecordBytes(const rtbody_info* list) {
 }
 
 // The bytes of one item value gathered in pieces that are never moved: a
-// piece is as large as the pieces before it together, from a small first
-// one up to kLargestPiece. Growing one buffer instead holds the old and the
+// piece is half as large as the pieces before it together, from a small
+// first one up to kLargestPiece (the room a new piece holds unused stays
+// small beside what the value holds). Growing one buffer instead holds the old and the
 // new room at once each time it grows; the pieces are joined once, into a
 // value of the exact size, each piece going as soon as it is copied.
 class value_pieces {
@@ -76,7 +77,7 @@ class value_pieces {
 
  private:
   [[nodiscard]] plat::STATUS AddPiece() {
-    const size_t room = std::clamp(size_, kFirstPiece, kLargestPiece);
+    const size_t room = std::clamp(size_ / 2, kFirstPiece, kLargestPiece);
     try {
       pieces_.emplace_back().reserve(room);
     } catch (const std::bad_alloc&) {
@@ -86,7 +87,7 @@ class value_pieces {
     return 0;
   }
 
-  static constexpr size_t kFirstPiece = 256;
+  static constexpr size_t kFirstPiece = 512;
   static constexpr size_t kLargestPiece = 8192;
   std::vector<std::vector<uint8_t>> pieces_;
   size_t size_ = 0;
