@@ -28,6 +28,24 @@ using store::Item;
   return SetSummaryItem(note, name, TYPE_TEXT_LIST, list.data(), static_cast<uint32_t>(list.size()));
 }
 
+// A list item with the entries added behind its own, built straight into
+// the new value: a list that grows one entry at a time (the names of a
+// form's fields) does not hold its entries read out beside two copies.
+[[nodiscard]] STATUS GrowTextList(Item* item, const std::vector<std::string_view>& added) {
+  constexpr size_t kTypeWord = 2;
+  std::vector<uint8_t> value;
+  switch (store::ExtendTextList(item->value.data() + kTypeWord, item->value.size() - kTypeWord, added, kTypeWord,
+                                &value)) {
+    case store::text_list_growth::kCorrupt: return ERR_CORRUPT_VALUE;
+    case store::text_list_growth::kTooLarge: return ERR_BAD_ARGUMENT;
+    case store::text_list_growth::kDone: break;
+  }
+  value[0] = static_cast<uint8_t>(TYPE_TEXT_LIST);
+  value[1] = static_cast<uint8_t>(TYPE_TEXT_LIST >> 8);
+  item->value = std::move(value);
+  return NOERROR;
+}
+
 }  // namespace
 
 [[nodiscard]] STATUS ItemSetText(NOTEHANDLE note, const char* name, const char* text, uint16_t text_len) {
@@ -56,15 +74,10 @@ using store::Item;
   if (store::GetNote(note) == nullptr) return ERR_INVALID_HANDLE;
   Item* item = store::FirstItemNamed(note, name);
   if (item == nullptr) return SetTextList(note, name, added);
-  std::vector<std::string_view> entries;
-  if (item->type() == TYPE_TEXT_LIST) {
-    if (!store::ParseTextList(item->value.data() + 2, item->value.size() - 2, &entries))
-      return ERR_CORRUPT_VALUE;
-  } else if (item->type() == TYPE_TEXT) {
-    entries.emplace_back(reinterpret_cast<const char*>(item->value.data() + 2), item->value.size() - 2);
-  } else {
-    return ERR_BAD_ARGUMENT;
-  }
+  if (item->type() == TYPE_TEXT_LIST) return GrowTextList(item, added);
+  if (item->type() != TYPE_TEXT) return ERR_BAD_ARGUMENT;
+  std::vector<std::string_view> entries{
+      std::string_view(reinterpret_cast<const char*>(item->value.data() + 2), item->value.size() - 2)};
   entries.insert(entries.end(), added.begin(), added.end());
   std::vector<uint8_t> list;
   if (!store::BuildTextList(entries, &list)) return ERR_BAD_ARGUMENT;

@@ -12,22 +12,58 @@ void PutWord(uint8_t* p, size_t value) {
   p[1] = static_cast<uint8_t>(value >> 8);
 }
 
-}  // namespace
-
-bool ParseTextList(const uint8_t* data, size_t len, std::vector<std::string_view>* entries) {
-  entries->clear();
+// Calls visit with each entry of a text list in turn; false when the data
+// is cut short or malformed (bytes past the last entry are not read).
+template <class Visit>
+bool WalkTextList(const uint8_t* data, size_t len, Visit&& visit) {
   if (len < 2) return false;
   size_t count = Word(data);
   size_t offset = 2 + 2 * count;
   if (offset > len) return false;
-  entries->reserve(count);
   for (size_t i = 0; i < count; ++i) {
     size_t entry_len = Word(data + 2 + 2 * i);
     if (entry_len > len - offset) return false;
-    entries->emplace_back(reinterpret_cast<const char*>(data + offset), entry_len);
+    visit(std::string_view(reinterpret_cast<const char*>(data + offset), entry_len));
     offset += entry_len;
   }
   return true;
+}
+
+}  // namespace
+
+bool ParseTextList(const uint8_t* data, size_t len, std::vector<std::string_view>* entries) {
+  entries->clear();
+  if (len >= 2 && 2 + 2 * size_t{Word(data)} <= len) entries->reserve(Word(data));
+  return WalkTextList(data, len, [&](std::string_view entry) { entries->push_back(entry); });
+}
+
+text_list_growth ExtendTextList(const uint8_t* data, size_t len, const std::vector<std::string_view>& added,
+                                size_t lead, std::vector<uint8_t>* out) {
+  size_t texts = 0;
+  if (!WalkTextList(data, len, [&](std::string_view entry) { texts += entry.size(); }))
+    return text_list_growth::kCorrupt;
+  const size_t count = Word(data);
+  const size_t entries = count + added.size();
+  if (entries > kMaxListEntries) return text_list_growth::kTooLarge;
+  size_t total = lead + 2 + 2 * entries + texts;
+  for (std::string_view entry : added) {
+    if (entry.size() > 0xFFFF) return text_list_growth::kTooLarge;
+    total += entry.size();
+  }
+  std::vector<uint8_t> list(total, 0);
+  uint8_t* at = list.data() + lead;
+  PutWord(at, entries);
+  std::memcpy(at + 2, data + 2, 2 * count);
+  for (size_t i = 0; i < added.size(); ++i) PutWord(at + 2 + 2 * (count + i), added[i].size());
+  at += 2 + 2 * entries;
+  if (texts) std::memcpy(at, data + 2 + 2 * count, texts);
+  at += texts;
+  for (std::string_view entry : added) {
+    if (!entry.empty()) std::memcpy(at, entry.data(), entry.size());
+    at += entry.size();
+  }
+  *out = std::move(list);
+  return text_list_growth::kDone;
 }
 
 bool BuildTextList(const std::vector<std::string_view>& entries, std::vector<uint8_t>* out) {

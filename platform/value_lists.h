@@ -17,6 +17,13 @@ inline constexpr size_t kMaxListEntries = 0xFFFF;
 bool ParseTextList(const uint8_t* data, size_t len, std::vector<std::string_view>* entries);
 // A text list (without type word); false when an entry or the count is too large.
 bool BuildTextList(const std::vector<std::string_view>& entries, std::vector<uint8_t>* out);
+// The text list of `len` bytes at data with the added entries behind its
+// own: the bytes BuildTextList makes of all of them, copied straight from
+// the list's (no entry is read out first), behind `lead` zero bytes left
+// for the caller. `out` is set only when the growth is done.
+enum class text_list_growth { kDone, kCorrupt, kTooLarge };
+text_list_growth ExtendTextList(const uint8_t* data, size_t len, const std::vector<std::string_view>& added,
+                                size_t lead, std::vector<uint8_t>* out);
 
 // A number or time list: `entry_size` is 8 for both; `singles` and `ranges`
 // point into data. False when cut short.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <string_view>
 
 #include "platform/formula.h"
 #include "platform/item.h"
@@ -201,6 +203,39 @@ TEST_F(ItemText, ACorruptListIsNotExtended) {
   ItemRef ref;
   EXPECT_EQ(ItemFind(note_, "Broken", 6, &ref), 0);
   EXPECT_EQ(store_test::ValueOf(ref), broken);
+}
+
+// Entries added to a stored list give the value a list of all the entries
+// built at once has (bytes past the last entry dropped); a list that cannot
+// take them, or is cut short, stays as it was.
+TEST_F(ItemText, AListGrownByEntriesHoldsTheBytesOfTheWholeList) {
+  std::string full = Word(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) full += Word(0);
+  const std::string cut = Word(2) + Word(1) + Word(5) + "a" + "bc";
+  struct grow_case {
+    const char* name;
+    std::string stored;
+    std::vector<std::string_view> added;
+    STATUS status;
+    std::string after;
+  };
+  const grow_case cases[] = {
+      {"Plain", TextList({"Ann", "Bob"}), {"Cy"}, NOERROR, TextList({"Ann", "Bob", "Cy"})},
+      {"Several", TextList({"a"}), {"b", "", "cd"}, NOERROR, TextList({"a", "b", "", "cd"})},
+      {"Empty", TextList({}), {""}, NOERROR, TextList({""})},
+      {"Trailing", TextList({"a", "bc"}) + "junk", {"de"}, NOERROR, TextList({"a", "bc", "de"})},
+      {"Full", full, {"x"}, ERR_BAD_ARGUMENT, full},
+      {"Cut", cut, {"x"}, ERR_CORRUPT_VALUE, cut},
+  };
+  for (const grow_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Append(note_, c.name, TYPE_TEXT_LIST, c.stored), 0);
+    EXPECT_EQ(ItemAppendTextListEntries(note_, c.name, c.added), c.status);
+    ItemRef ref;
+    ASSERT_EQ(ItemFind(note_, c.name, static_cast<uint16_t>(std::strlen(c.name)), &ref), 0);
+    EXPECT_EQ(ref.type, TYPE_TEXT_LIST);
+    EXPECT_EQ(store_test::ValueOf(ref), c.after);
+  }
 }
 
 TEST_F(ItemText, ReadersCutToTheBufferAndHandleMissingItems) {
