@@ -297,7 +297,8 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
     }
     if (IsStartLike(node)) {
       if (node->implied) ReportElementProblem(lexer, element, node, kInsertingImplicit);
-      if (node->tag == g_tags.br) TrimEdgeBlanks(lexer, element, true);
+      // Blanks in preformatted text are content, at a break too.
+      if (node->tag == g_tags.br && !IsPreformatted(frame)) TrimEdgeBlanks(lexer, element, true);
       AppendChildNode(element, node);
       return BuildChild(frame, request, node, frame.mode, kLoop);
     }

@@ -115,17 +115,20 @@ void PushInlineStack(html_lexer* lexer, const html_node* element) {
   AddToCount(lexer, element->tag, 1);
 }
 
+// The entries under the base are those of the inline elements open around
+// the object, iframe, map or table being built: no end tag inside it
+// reaches them, as none ends those elements.
 void PopInlineStack(html_lexer* lexer, const html_node* node) {
   if (node && !CountsOnStack(node->tag)) return;
   if (node && node->tag == g_tags.a) {
-    while (lexer->stack_depth > 0) {
+    while (lexer->stack_depth > lexer->stack_base) {
       const bool was_a = lexer->inline_stack[lexer->stack_depth - 1].tag == g_tags.a;
       PopTop(lexer);
       if (was_a) return;
     }
     return;
   }
-  if (lexer->stack_depth > 0) PopTop(lexer);
+  if (lexer->stack_depth > lexer->stack_base) PopTop(lexer);
 }
 
 int IsOnInlineStack(const html_lexer* lexer, const html_node* node) {

@@ -10,9 +10,14 @@
 
 namespace {
 
+// The nearest element that keeps its white space or reads its content as a
+// block decides: an iframe in a pre folds the blanks of its content.
 bool InsideKeptWhiteSpace(const html_node* node) {
-  for (; node; node = node->parent)
-    if ((node->type == StartTag || node->type == SelfClosingTag) && KeepsXmlWhiteSpace(node)) return true;
+  for (; node; node = node->parent) {
+    if (node->type != StartTag && node->type != SelfClosingTag) continue;
+    if (KeepsXmlWhiteSpace(node)) return true;
+    if (ReadsContentAsBlock(node)) return false;
+  }
   return false;
 }
 

@@ -192,6 +192,12 @@ void EnterKeptWhiteSpace(html_output* out, html_lexer* lexer, XmlFrame& frame, c
   g_parser_options.wrap = kWrapNever;
 }
 
+// An iframe, map or noscript in a pre: a reader folds the blanks of its
+// content, so it goes out as inline content outside a pre, where line ends,
+// runs of blanks and blanks a reader skips go as references. Nothing is
+// wrapped still: the pre put the wrap option off.
+void LeaveKeptWhiteSpace(XmlFrame& frame) { frame.mode = (frame.mode & ~kPrintPreformatted) | kPrintInline; }
+
 // The break a reader takes from the end of a body, a cell or a list item,
 // written after the content so that the breaks the content ends with stay.
 void PrintBreakTakenOnRead(html_output* out, const XmlFrame& frame) {
@@ -266,6 +272,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
           XmlFrame frame{node, indent, indent, mode, true, true, -1};
           if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) EnterKeptWhiteSpace(out, lexer, frame, node);
           else if (HoldsRawText(node)) frame.mode |= kPrintUnescaped;  // a script inside a pre: read as it stands
+          else if ((mode & kPrintPreformatted) && ReadsContentAsBlock(node)) LeaveKeptWhiteSpace(frame);
           frames.Push(frame);
           entered = true;
         }

@@ -594,15 +594,6 @@ bool DroppedAfterBreakOnRead(const html_lexer* lexer, const html_node* text) {
          parent->tag->build == BuildInlineContent;
 }
 
-// An element built as a block (noscript, map, iframe) in a pre reads its
-// content as a block does, not as the pre: a blank that a reader skips
-// there goes out as a reference, as outside a pre.
-bool ReadAsBlockInPre(int32_t mode, const html_node* text) {
-  const html_node* parent = text->parent;
-  return (mode & kPrintPreformatted) && !(mode & (kPrintUnescaped | kPrintComment)) && parent && parent->tag &&
-         parent->tag->build == BuildBlockContent;
-}
-
 void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
   if ((mode & kPrintPreformatted) && !(mode & (kPrintUnescaped | kPrintComment)) &&
@@ -611,8 +602,7 @@ void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* l
     return;
   }
   uint32_t start = node->start;
-  if ((!PrintedAsRead(mode) || ReadAsBlockInPre(mode, node)) && BeginsWithBlank(lexer, node) &&
-      ReadWhereBlanksAreSkipped(lexer, node)) {
+  if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(lexer, node)) {
     for (int blank = BlanksTakenFromStart(node); blank >= 0; --blank) AddLineText("&#32;");
     ++start;
   } else if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && node->previous &&

@@ -76,6 +76,9 @@ html_node* BuildXmlDocumentTree(html_lexer* lexer);
 void BuildXmlElementContent(html_lexer* lexer, html_node* element, int32_t mode);
 // Whether the element's white space goes through unchanged.
 bool KeepsXmlWhiteSpace(const html_node* element);
+// Whether the element reads its content as a block does, its blanks
+// folding, wherever it stands: an iframe, map or noscript in a pre too.
+bool ReadsContentAsBlock(const html_node* element);
 
 // 0 at the start of html, 1 after the body's end tag, 2 once content after
 // it was reported (one parse at a time).

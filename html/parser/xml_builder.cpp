@@ -44,6 +44,10 @@ bool KeepsXmlWhiteSpace(const html_node* element) {
   return entry && entry->build == BuildPreformattedContent;
 }
 
+bool ReadsContentAsBlock(const html_node* element) {
+  return element->tag && element->tag->build == BuildBlockContent;
+}
+
 // frame.held: the child being built, appended once it is built.
 Step StepXmlElement(html_lexer* lexer, build_frame& frame, build_request& request) {
   html_node* element = frame.element;

@@ -50,6 +50,9 @@ const PassCase kPassCases[] = {
     // emphasis
     {"logical emphasis", "<b>a</b><i>b</i>", "<body> *\n  <strong>\n    \"a\"\n  <em>\n    \"b\"",
      kImportMemoryText, Logical},
+    // blanks where two texts meet
+    {"a pre keeps both, an iframe in it folds them", "<pre>a <e> b<iframe><p>x <e> y</p></iframe></pre>",
+     "<body> *\n  <pre>\n    \"a \"\n    \" b\"\n    <iframe>\n      <p>\n        \"x \"\n        \"y\""},
     // row groups and spans
     {"tbody rows stand in the table", "<table><tbody><tr><td>a</td></tr></tbody></table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        \"a\""},

@@ -232,6 +232,11 @@ const RoundTripCase kRoundTripCases[] = {
     {"an inline element in a div around a paragraph that prints without tags", "<div <%N%><p/><i>f"},
     {"an instruction without a name at the margin, in a body that holds a pre",
      "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
+    {"blanks on both sides of an element dropped inside a paragraph or an emphasis in an iframe or noscript in a pre",
+     "<pre><iframe><p>x <e> >\n<noscript><i>a <n> b</i></noscript></pre>"},
+    {"referenced line ends in an iframe or a map in a pre", "<pre><map>a&#10;b</map><iframe>&#xa"},
+    {"a blank before a break in a b inside a b in a pre", "<b><pre> <b x><br>"},
+    {"a stray end tag in a map inside an s in a pre", "<pre><s>a<map></u></map>b<s>c"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};

@@ -60,6 +60,8 @@ const TreeCase kTreeCases[] = {
      "A2 E12 E2"},
     {"div in pre", "<pre>a<div>b</div>c</pre>",
      "<body> *\n  <pre>\n    \"a\"\n  <div>\n    \"b\"\n  <pre> *\n    \"c\"", "E12 E2"},
+    {"a blank that begins an inline element in a pre stays at a break", "<pre><b> a<br>b</b></pre>",
+     "<body> *\n  <pre>\n    <b>\n      \" a\"\n      <br>\n      \"b\"", "E12"},
     {"a first line end in pre goes, a second stays", "<pre>\n\nx</pre>", "<body> *\n  <pre>\n    \"\\nx\"",
      "E12"},
     {"dir and menu become ul", "<dir><li>a</dir><menu><li>b</menu>",
