@@ -230,6 +230,12 @@ const RoundTripCase kRoundTripCases[] = {
     {"a text that ends in a blank before a table that only row groups without rows stood in",
      "<center>e\t<tbody name=a></center><div>f <table><thead id=b></thead><tfoot id=c></tfoot></table></div>"},
     {"an inline element in a div around a paragraph that prints without tags", "<div <%N%><p/><i>f"},
+    {"a blank an inline element moved out of a table brings before itself, after an ins",
+     "<table><ins/><s> y</s></table><ins>i</ins><table><u> z"},
+    {"a blank an inline element moved out of a table brings before itself, where the body holds no content yet",
+     "<d><%%><tbody><u> D"},
+    {"an empty font that is all a paragraph holds, where the paragraph's start tag is broken at the margin",
+     "<p class=\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"><font></font></p>"},
     {"an instruction without a name at the margin, in a body that holds a pre",
      "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
 };
