@@ -1,9 +1,13 @@
 // HTML fragments printed back as XHTML.
 #include "html/parser/fragment_xhtml.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "html/parser/char_classes.h"
@@ -166,10 +170,12 @@ std::string EndMarkFor(std::string_view fragment) {
 // Where the fragment ends inside a start tag, the mark ended the name of
 // an attribute, lowercased as names are, which the printer gave its name as
 // value: what the name had before the mark stays, as an attribute without a
-// value; an attribute that was only the mark goes.
-void CutMarkedAttribute(std::string& xhtml, const std::string& end_mark) {
+// value; an attribute that was only the mark goes. `name_mark` is where the
+// mark is in the name.
+void CutMarkedAttribute(std::string& xhtml, const std::string& end_mark, size_t name_mark) {
   const std::string mark = Lowercase(end_mark);
-  const size_t value_mark = xhtml.rfind(mark);
+  if (xhtml.compare(name_mark, mark.size(), mark) != 0) return;
+  const size_t value_mark = xhtml.find(mark, name_mark + mark.size());
   if (value_mark == std::string::npos) return;
   const size_t value_end = value_mark + mark.size();
   const size_t equals = xhtml.rfind("=\"", value_mark);
@@ -186,25 +192,86 @@ void CutMarkedAttribute(std::string& xhtml, const std::string& end_mark) {
   }
 }
 
-// Where the fragment ends in a comment left open, the mark stood between
-// the comment's text and the hyphens that close it: a hyphen the text ends
-// with is written "=", as the printer writes one there.
-void CutEndMark(std::string& xhtml, const std::string& mark) {
-  const size_t at = xhtml.rfind(mark);
-  if (at == std::string::npos) return CutMarkedAttribute(xhtml, mark);
+// The mark found at `at` (npos: the fragment's end took it as markup that
+// went, or it is nowhere). Where the fragment ends in a comment left open,
+// the mark stood between the comment's text and the hyphens that close it:
+// a hyphen the text ends with is written "=", as the printer writes one
+// there.
+void CutEndMark(std::string& xhtml, const std::string& mark, size_t at) {
+  if (at == std::string::npos) return;
+  if (xhtml.compare(at, mark.size(), mark) != 0) return CutMarkedAttribute(xhtml, mark, at);
   xhtml.erase(at, mark.size());
   if (at > 0 && xhtml[at - 1] == '-' && xhtml.compare(at, 3, "-->") == 0) xhtml[at - 1] = '=';
 }
 
-}  // namespace
+// The fragment ends after a "<" that no ">" follows: the mark put after it
+// may be read as markup (the name of a tag or an instruction) that goes.
+bool MayTakeMarkAsMarkup(std::string_view fragment) {
+  const size_t open = fragment.rfind('<');
+  return open != std::string_view::npos && fragment.find('>', open) == std::string_view::npos;
+}
 
-bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const PictureSourceCheck& pictures,
-                         xhtml5_findings* found, const LinkTargetCheck& links) {
-  xhtml5_findings findings;
-  xhtml.clear();
-  if (fragment.empty()) return true;
-  if (HtmlParserOperationRunning()) return false;
-  const std::string mark = EndMarkFor(fragment);
+// Where the mark is in a print that holds it once in any case (its own, as
+// text), or npos when that cannot be told from the print alone: it holds
+// the word more often (the fragment spells it with references, or with
+// texts an element dropped stood between; the mark went in an attribute's
+// name and value), or the fragment's end may have taken the mark as markup.
+size_t LoneMark(std::string_view fragment, const std::string& xhtml, const std::string& mark, bool* told) {
+  *told = false;
+  if (MayTakeMarkAsMarkup(fragment)) return std::string::npos;
+  const std::string lower = Lowercase(xhtml), lower_mark = Lowercase(mark);
+  const size_t at = lower.find(lower_mark);
+  *told = at == std::string::npos || lower.find(lower_mark, at + lower_mark.size()) == std::string::npos;
+  return at;
+}
+
+// Where two prints of the fragment, each followed by its own mark, first
+// differ: where the first one's mark is; npos when they do not (the mark
+// went as markup).
+size_t FirstDifference(const std::string& a, const std::string& b) {
+  const auto [in_a, in_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (in_a == a.end() && in_b == b.end()) return std::string::npos;
+  return static_cast<size_t>(in_a - a.begin());
+}
+
+// A mark of the same kind and length that differs from `mark` at its first
+// letter.
+std::string OtherMark(const std::string& mark) { return "y" + mark.substr(1); }
+
+// The caller's checks, each asked once for a source or a target: a second
+// print of the fragment gets the answers of the first, and the caller hears
+// of every refused picture once. No check stays no check.
+class RememberedChecks {
+ public:
+  RememberedChecks(const PictureSourceCheck& pictures, const LinkTargetCheck& links) {
+    if (pictures) pictures_ = Remembering(pictures, picture_answers_);
+    if (links) links_ = Remembering(links, link_answers_);
+  }
+  RememberedChecks(const RememberedChecks&) = delete;
+  RememberedChecks& operator=(const RememberedChecks&) = delete;
+  const PictureSourceCheck& pictures() const { return pictures_; }
+  const LinkTargetCheck& links() const { return links_; }
+
+ private:
+  template <typename Answer>
+  static std::function<Answer(const std::string&)> Remembering(
+      const std::function<Answer(const std::string&)>& check, std::map<std::string, Answer>& answers) {
+    return [&check, &answers](const std::string& key) {
+      const auto known = answers.find(key);
+      if (known != answers.end()) return known->second;
+      return answers.emplace(key, check(key)).first->second;
+    };
+  }
+  std::map<std::string, std::string> picture_answers_;
+  std::map<std::string, bool> link_answers_;
+  PictureSourceCheck pictures_;
+  LinkTargetCheck links_;
+};
+
+// The fragment followed by `mark`, printed without the body's tags into
+// `xhtml`. False when the parser cannot serve.
+bool PrintMarked(std::string_view fragment, const std::string& mark, std::string& xhtml,
+                 const RememberedChecks& checks, xhtml5_findings* found) {
   const std::string html = std::string(fragment) + mark;
   const FragmentOptions restore;
   std::vector<char> block(html.size() * kGrowth + kSlack);
@@ -223,7 +290,7 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
     input->lexer = lexer;
     lexer->error_output = nullptr;
     html_node* root = BuildDocumentTree(lexer);
-    MakeXhtml5Markup(root, pictures, &findings, links);
+    MakeXhtml5Markup(root, checks.pictures(), found, checks.links());
     HtmlFree(input);
     lexer->input = nullptr;
     // Printed in ASCII: every other character as a numeric reference.
@@ -240,11 +307,34 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
     return false;
   }
   if (status) return false;
-  if (found) *found = findings;
   xhtml.assign(block.data(), out.used);
   CutBodyTags(xhtml, body_at, added_break);
-  CutEndMark(xhtml, mark);
-  WrapRawText(xhtml, "script", "//<![CDATA[\n", "\n//]]>");
-  WrapRawText(xhtml, "style", "/*<![CDATA[*/", "/*]]>*/");
+  return true;
+}
+
+}  // namespace
+
+bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const PictureSourceCheck& pictures,
+                         xhtml5_findings* found, const LinkTargetCheck& links) {
+  xhtml5_findings findings;
+  xhtml.clear();
+  if (fragment.empty()) return true;
+  if (HtmlParserOperationRunning()) return false;
+  const std::string mark = EndMarkFor(fragment);
+  const RememberedChecks checks(pictures, links);
+  std::string printed, other;
+  if (!PrintMarked(fragment, mark, printed, checks, &findings)) return false;
+  bool told = false;
+  size_t at = LoneMark(fragment, printed, mark, &told);
+  if (!told) {
+    xhtml5_findings again;
+    if (!PrintMarked(fragment, OtherMark(mark), other, checks, &again)) return false;
+    at = FirstDifference(printed, other);
+  }
+  CutEndMark(printed, mark, at);
+  WrapRawText(printed, "script", "//<![CDATA[\n", "\n//]]>");
+  WrapRawText(printed, "style", "/*<![CDATA[*/", "/*]]>*/");
+  if (found) *found = findings;
+  xhtml = std::move(printed);
   return true;
 }
