@@ -170,38 +170,48 @@ std::string EndMarkFor(std::string_view fragment) {
 // Where the fragment ends inside a start tag, the mark ended the name of
 // an attribute, lowercased as names are, which the printer gave its name as
 // value: what the name had before the mark stays, as an attribute without a
-// value; an attribute that was only the mark goes. `name_mark` is where the
-// mark is in the name.
-void CutMarkedAttribute(std::string& xhtml, const std::string& end_mark, size_t name_mark) {
+// value; an attribute that was only the mark goes. `value_mark` is where
+// the mark is in the value. Answers where the cut began, or npos.
+size_t CutMarkedAttribute(std::string& xhtml, const std::string& end_mark, size_t value_mark) {
   const std::string mark = Lowercase(end_mark);
-  if (xhtml.compare(name_mark, mark.size(), mark) != 0) return;
-  const size_t value_mark = xhtml.find(mark, name_mark + mark.size());
-  if (value_mark == std::string::npos) return;
   const size_t value_end = value_mark + mark.size();
+  if (xhtml.compare(value_mark, mark.size(), mark) != 0 || xhtml.compare(value_end, 1, "\"") != 0)
+    return std::string::npos;
   const size_t equals = xhtml.rfind("=\"", value_mark);
-  if (equals == std::string::npos || xhtml.compare(value_end, 1, "\"") != 0) return;
+  if (equals == std::string::npos) return std::string::npos;
   const std::string name = xhtml.substr(equals + 2, value_end - equals - 2);
-  if (equals < name.size() + 1) return;
+  if (equals < name.size() + 1) return std::string::npos;
   const size_t name_at = equals - name.size();
-  if (xhtml[name_at - 1] != ' ' || xhtml.compare(name_at, name.size(), name) != 0) return;
+  if (xhtml[name_at - 1] != ' ' || xhtml.compare(name_at, name.size(), name) != 0) return std::string::npos;
   if (name == mark) {
     xhtml.erase(name_at - 1, value_end + 2 - name_at);
-  } else {
-    xhtml.erase(value_mark, mark.size());
-    xhtml.erase(equals - mark.size(), mark.size());
+    return name_at - 1;
   }
+  xhtml.erase(value_mark, mark.size());
+  xhtml.erase(equals - mark.size(), mark.size());
+  return equals - mark.size();
 }
 
-// The mark found at `at` (npos: the fragment's end took it as markup that
-// went, or it is nowhere). Where the fragment ends in a comment left open,
-// the mark stood between the comment's text and the hyphens that close it:
-// a hyphen the text ends with is written "=", as the printer writes one
-// there.
-void CutEndMark(std::string& xhtml, const std::string& mark, size_t at) {
-  if (at == std::string::npos) return;
+// The mark at `at` taken out. Where the fragment ends in a comment left
+// open, the mark stood between the comment's text and the hyphens that
+// close it: a hyphen the text ends with is written "=", as the printer
+// writes one there. Answers where the cut began, or npos.
+size_t CutMarkAt(std::string& xhtml, const std::string& mark, size_t at) {
   if (xhtml.compare(at, mark.size(), mark) != 0) return CutMarkedAttribute(xhtml, mark, at);
   xhtml.erase(at, mark.size());
   if (at > 0 && xhtml[at - 1] == '-' && xhtml.compare(at, 3, "-->") == 0) xhtml[at - 1] = '=';
+  return at;
+}
+
+// The mark taken out at each of `places` (in order), from the last on: an
+// attribute's cut takes its name's copy with it.
+void CutEndMarks(std::string& xhtml, const std::string& mark, const std::vector<size_t>& places) {
+  size_t below = std::string::npos;
+  for (auto place = places.rbegin(); place != places.rend(); ++place) {
+    if (*place >= below) continue;
+    const size_t cut = CutMarkAt(xhtml, mark, *place);
+    if (cut != std::string::npos) below = cut;
+  }
 }
 
 // The fragment ends after a "<" that no ">" follows: the mark put after it
@@ -212,26 +222,31 @@ bool MayTakeMarkAsMarkup(std::string_view fragment) {
 }
 
 // Where the mark is in a print that holds it once in any case (its own, as
-// text), or npos when that cannot be told from the print alone: it holds
-// the word more often (the fragment spells it with references, or with
-// texts an element dropped stood between; the mark went in an attribute's
-// name and value), or the fragment's end may have taken the mark as markup.
-size_t LoneMark(std::string_view fragment, const std::string& xhtml, const std::string& mark, bool* told) {
-  *told = false;
-  if (MayTakeMarkAsMarkup(fragment)) return std::string::npos;
+// text), or nowhere; false when that cannot be told from the print alone:
+// it holds the word more often (the fragment spells it with references, or
+// with texts an element dropped stood between; the mark went in an
+// attribute's name and value, or in a value copied to another), or the
+// fragment's end may have taken the mark as markup.
+bool LoneMark(std::string_view fragment, const std::string& xhtml, const std::string& mark,
+              std::vector<size_t>& places) {
+  if (MayTakeMarkAsMarkup(fragment)) return false;
   const std::string lower = Lowercase(xhtml), lower_mark = Lowercase(mark);
   const size_t at = lower.find(lower_mark);
-  *told = at == std::string::npos || lower.find(lower_mark, at + lower_mark.size()) == std::string::npos;
-  return at;
+  if (at == std::string::npos) return true;
+  if (lower.find(lower_mark, at + lower_mark.size()) != std::string::npos) return false;
+  places.push_back(at);
+  return true;
 }
 
-// Where two prints of the fragment, each followed by its own mark, first
-// differ: where the first one's mark is; npos when they do not (the mark
-// went as markup).
-size_t FirstDifference(const std::string& a, const std::string& b) {
-  const auto [in_a, in_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  if (in_a == a.end() && in_b == b.end()) return std::string::npos;
-  return static_cast<size_t>(in_a - a.begin());
+// Where the marks are in two prints of the fragment, each followed by its
+// own mark of one length, which differ in their first letter alone: where
+// the prints differ. None where they do not (the mark went as markup).
+std::vector<size_t> MarkPlaces(const std::string& a, const std::string& b) {
+  std::vector<size_t> places;
+  const size_t both = std::min(a.size(), b.size());
+  for (size_t at = 0; at < both; ++at)
+    if (a[at] != b[at]) places.push_back(at);
+  return places;
 }
 
 // A mark of the same kind and length that differs from `mark` at its first
@@ -324,14 +339,13 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
   const RememberedChecks checks(pictures, links);
   std::string printed, other;
   if (!PrintMarked(fragment, mark, printed, checks, &findings)) return false;
-  bool told = false;
-  size_t at = LoneMark(fragment, printed, mark, &told);
-  if (!told) {
+  std::vector<size_t> places;
+  if (!LoneMark(fragment, printed, mark, places)) {
     xhtml5_findings again;
     if (!PrintMarked(fragment, OtherMark(mark), other, checks, &again)) return false;
-    at = FirstDifference(printed, other);
+    places = MarkPlaces(printed, other);
   }
-  CutEndMark(printed, mark, at);
+  CutEndMarks(printed, mark, places);
   WrapRawText(printed, "script", "//<![CDATA[\n", "\n//]]>");
   WrapRawText(printed, "style", "/*<![CDATA[*/", "/*]]>*/");
   if (found) *found = findings;

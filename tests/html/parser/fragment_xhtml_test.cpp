@@ -80,6 +80,7 @@ TEST(FragmentXhtml, StartTagsLeftOpenKeepTheirAttributes) {
       {"<a x Y", "<a x=\"x\" y=\"y\"></a>"},
       {"<b>t<br ", "<b>t<br /></b>"},
       {"<a href=\"x", "<a href=\"x\"></a>"},
+      {"<a name=x", "<a id=\"x\" name=\"x\"></a>"},  // a value the id is given too
   };
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
