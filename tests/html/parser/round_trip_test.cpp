@@ -236,6 +236,10 @@ const RoundTripCase kRoundTripCases[] = {
      "<d><%%><tbody><u> D"},
     {"an empty font that is all a paragraph holds, where the paragraph's start tag is broken at the margin",
      "<p class=\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"><font></font></p>"},
+    {"text of an anchor whose attributes are all server code, in a div or a list item",
+     "<div><a <%b%>>x</a></div><ul><li><a <?y?>>z</a></li></ul>"},
+    {"a blank after a comment in an anchor whose attributes are all server code, where the body skips one",
+     "<a <%b%>><!--c--> x</a><p>y</p><a <?z?>><!--c--> w</a>"},
     {"an instruction without a name at the margin, in a body that holds a pre",
      "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
 };
