@@ -2,7 +2,8 @@
 // a document printed back as XHTML. What comes back is ASCII, and as XML
 // it balances: every start tag outside quotes has its end tag, and
 // attributes as XML has them; comments
-// and processing instructions are as XML and HTML readers both read them.
+// and processing instructions are as XML and HTML readers both read them;
+// the word that marks the fragment's end while it is printed is gone.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -109,6 +110,17 @@ bool Balanced(const std::string& xhtml) {
   return open.empty();
 }
 
+// The word that marks the fragment's end while it is printed is taken out
+// again: where the fragment holds no "q" (nor a reference, which may spell
+// one), none of it is left.
+bool EndMarkLeft(std::string_view html, const std::string& xhtml) {
+  if (html.find_first_of("qQ&") != std::string_view::npos) return false;
+  std::string lower(xhtml);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower.find("qfragmentendq") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char c : xhtml)
     if (static_cast<unsigned char>(c) > 0x7F) __builtin_trap();
   if (!Balanced(xhtml)) __builtin_trap();
+  if (EndMarkLeft(html, xhtml)) __builtin_trap();
   return 0;
 }

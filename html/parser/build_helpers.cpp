@@ -282,17 +282,31 @@ void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br) {
   TrimTrailingBlanks(lexer, element, ends_at_br);
 }
 
-int IsDroppableEmptyElement(const html_node* node) {
+int IsDroppableEmptyElement(const html_lexer* lexer, const html_node* node) {
   if (node->type == TextNode) return 1;
   if (node->first_child) return 0;
-  return IsDroppableWhenEmpty(node);
+  return IsDroppableWhenEmpty(node, lexer);
 }
 
 bool IsEmphasisInItsOwnKind(const html_node* node, const html_node* parent) {
   return node->tag && (node->tag == g_tags.b || node->tag == g_tags.i) && parent && parent->tag == node->tag;
 }
 
-int IsDroppableWhenEmpty(const html_node* node) {
+namespace {
+
+// Whether the node is all its parent holds. With the lexer, a lone blank
+// before it at the parent's start counts as nothing, as the parent's end
+// trims it: a printed start tag broken at the margin leaves one there.
+bool AloneInParent(const html_lexer* lexer, const html_node* node, const html_node* parent) {
+  if (parent->last_child != node) return false;
+  const html_node* first = parent->first_child;
+  if (lexer && first != node && first->next == node && IsSingleSpace(lexer, first)) first = node;
+  return first == node;
+}
+
+}  // namespace
+
+int IsDroppableWhenEmpty(const html_node* node, const html_lexer* lexer) {
   // The clean-up unwraps it, id or not: empty, it goes at once, so that
   // the blanks beside it meet the edges of the outer one while they are
   // trimmed.
@@ -300,8 +314,8 @@ int IsDroppableWhenEmpty(const html_node* node) {
   if (node->tag == g_tags.a && node->attributes) return 0;
   if (node->tag == g_tags.p) return g_parser_options.drop_empty_paras ? 1 : 0;
   const html_node* parent = node->parent;
-  if ((node->tag == g_tags.span || node->tag == g_tags.font) && parent && parent->first_child == node &&
-      parent->last_child == node && (parent->tag == g_tags.div || parent->tag == g_tags.p))
+  if ((node->tag == g_tags.span || node->tag == g_tags.font) && parent && AloneInParent(lexer, node, parent) &&
+      (parent->tag == g_tags.div || parent->tag == g_tags.p))
     return 0;
   if (!HasModel(node, kModelRow) && node->tag != g_tags.applet && node->tag != g_tags.object &&
       !GetNodeAttribute(node, "id") && !GetNodeAttribute(node, "name"))
@@ -311,7 +325,7 @@ int IsDroppableWhenEmpty(const html_node* node) {
 
 void DiscardEmptyElement(html_lexer* lexer, html_node* element) {
   if (!element || element->first_child) return;
-  if (IsDroppableEmptyElement(element)) {
+  if (IsDroppableEmptyElement(lexer, element)) {
     if (element->type != TextNode) ReportElementProblem(lexer, element, nullptr, kTrimEmptyElement);
     RemoveAndFreeNode(element);
     return;

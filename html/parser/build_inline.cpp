@@ -19,7 +19,7 @@ bool IsPreformatted(const build_frame& frame) { return frame.mode == kPreformatt
 // stood in goes too, up to the parent the heading had at its start
 // (frame.held).
 void DiscardEmptyWrappers(html_lexer* lexer, const build_frame& frame, html_node* parent) {
-  while (parent && parent != frame.held && !parent->first_child && IsDroppableEmptyElement(parent)) {
+  while (parent && parent != frame.held && !parent->first_child && IsDroppableEmptyElement(lexer, parent)) {
     html_node* above = parent->parent;
     DiscardEmptyElement(lexer, parent);
     parent = above;
@@ -29,7 +29,8 @@ void DiscardEmptyWrappers(html_lexer* lexer, const build_frame& frame, html_node
 Step EndInline(html_lexer* lexer, build_frame& frame, bool trim = true) {
   html_node* element = frame.element;
   if (trim && !IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
-  const bool heading_goes = HasModel(element, kModelHeading) && !element->first_child && IsDroppableEmptyElement(element);
+  const bool heading_goes =
+      HasModel(element, kModelHeading) && !element->first_child && IsDroppableEmptyElement(lexer, element);
   html_node* parent = element->parent;
   DiscardEmptyElement(lexer, element);
   if (heading_goes) DiscardEmptyWrappers(lexer, frame, parent);
@@ -144,7 +145,7 @@ bool FollowsBreak(const html_node* element) {
 Step EndAtEndTag(html_lexer* lexer, build_frame& frame, html_node* end, bool coerced) {
   html_node* element = frame.element;
   if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
-  const bool goes = (!element->first_child && IsDroppableEmptyElement(element)) ||
+  const bool goes = (!element->first_child && IsDroppableEmptyElement(lexer, element)) ||
                     IsEmphasisInItsOwnKind(element, element->parent);
   if (!goes || (frame.flags & kOwnStackEntry)) PopInlineStack(lexer, end);
   if (coerced) DiscardToken(lexer, element, end, kCoerceToEndTag);

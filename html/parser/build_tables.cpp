@@ -14,7 +14,7 @@ bool IsCellStart(const html_node* node) {
 // element; one that stays (it has an id or a name) gets the cell its end
 // tag would have given it, as the printed row reads back with one.
 void EndOpenRow(html_lexer* lexer, html_node* row) {
-  if (!row->first_child && !IsDroppableEmptyElement(row)) AddCellToEmptyRow(lexer, row);
+  if (!row->first_child && !IsDroppableEmptyElement(lexer, row)) AddCellToEmptyRow(lexer, row);
   else DiscardEmptyElement(lexer, row);
 }
 
@@ -82,7 +82,19 @@ html_node* MoveBeforeTable(html_lexer* lexer, build_frame& frame, html_node* nod
   }
   frame.saved_value = lexer->outside_table;
   lexer->outside_table = 1;
+  frame.held = node->parent;
+  frame.held_other = node->previous;
   return node;
+}
+
+// Back from an element built before the table (frame.held: its parent;
+// frame.held_other: the node before it). A lone blank that an inline
+// element moved out in front of itself goes where the body skips one it
+// reads there, as in the body's own reading of an inline element.
+void AfterMovedElement(html_lexer* lexer, const build_frame& frame) {
+  lexer->outside_table = frame.saved_value;
+  html_node* first = frame.held_other ? frame.held_other->next : frame.held->first_child;
+  if (first && IsText(first) && SkippedInBody(lexer, first)) RemoveAndFreeNode(first);
 }
 
 bool Movable(const html_node* node) {
@@ -98,7 +110,7 @@ Step StepTable(html_lexer* lexer, build_frame& frame, build_request& request) {
     frame.saved_base = lexer->stack_base;
     lexer->stack_base = lexer->stack_depth;
   } else if (frame.phase == kAfterMoved) {
-    lexer->outside_table = frame.saved_value;
+    AfterMovedElement(lexer, frame);
   }
   frame.phase = kLoop;
   for (;;) {
@@ -184,7 +196,7 @@ Step StepColumnGroup(html_lexer* lexer, build_frame& frame, build_request&) {
 
 Step StepRowGroup(html_lexer* lexer, build_frame& frame, build_request& request) {
   html_node* group = frame.element;
-  if (frame.phase == kAfterMoved) lexer->outside_table = frame.saved_value;
+  if (frame.phase == kAfterMoved) AfterMovedElement(lexer, frame);
   frame.phase = kLoop;
   for (;;) {
     html_node* node = ReadNextToken(lexer, kIgnoreWhitespace);
@@ -251,7 +263,7 @@ Step StepRowGroup(html_lexer* lexer, build_frame& frame, build_request& request)
 Step StepRow(html_lexer* lexer, build_frame& frame, build_request& request) {
   html_node* row = frame.element;
   if (frame.phase == kAfterMoved) {
-    lexer->outside_table = frame.saved_value;
+    AfterMovedElement(lexer, frame);
   } else if (frame.phase == kAfterCell) {
     // Inline elements opened in a cell end with it.
     lexer->moved_content = frame.saved_value;

@@ -216,14 +216,23 @@ bool DeclaresXhtmlTransitional(const html_lexer* lexer, const html_node* root) {
   return text.find(kXhtmlTransitional) != std::string_view::npos;
 }
 
+// The element a node stands in as printed: its parent, or the nearest one
+// above printed with its tags.
+const html_node* PrintedParent(const html_node* node) {
+  const html_node* parent = node->parent;
+  while (parent && PrintsWithoutTags(parent)) parent = parent->parent;
+  return parent;
+}
+
 // Text in an element built as block content (div, li, blockquote, ...),
 // which the block builder takes as ruling out HTML 4 Strict. Taken from the
 // finished tree too: the clean-up makes some (a list holding only text
-// becomes a div holding it), and the printed page reads back with it.
+// becomes a div holding it), and the printed page reads back with it. Text
+// of an element printed without its tags stands in that element's place.
 bool BlockHoldsText(html_node* root) {
   bool found = false;
   WalkPreOrder(root, [&](html_node* node) {
-    const html_node* parent = node->parent;
+    const html_node* parent = PrintedParent(node);
     if (node->type == TextNode && node->end > node->start && parent && parent->tag &&
         parent->tag->build == BuildBlockContent)
       found = true;

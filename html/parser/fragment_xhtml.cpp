@@ -1,9 +1,13 @@
 // HTML fragments printed back as XHTML.
 #include "html/parser/fragment_xhtml.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "html/parser/char_classes.h"
@@ -166,45 +170,123 @@ std::string EndMarkFor(std::string_view fragment) {
 // Where the fragment ends inside a start tag, the mark ended the name of
 // an attribute, lowercased as names are, which the printer gave its name as
 // value: what the name had before the mark stays, as an attribute without a
-// value; an attribute that was only the mark goes.
-void CutMarkedAttribute(std::string& xhtml, const std::string& end_mark) {
+// value; an attribute that was only the mark goes. `value_mark` is where
+// the mark is in the value. Answers where the cut began, or npos.
+size_t CutMarkedAttribute(std::string& xhtml, const std::string& end_mark, size_t value_mark) {
   const std::string mark = Lowercase(end_mark);
-  const size_t value_mark = xhtml.rfind(mark);
-  if (value_mark == std::string::npos) return;
   const size_t value_end = value_mark + mark.size();
+  if (xhtml.compare(value_mark, mark.size(), mark) != 0 || xhtml.compare(value_end, 1, "\"") != 0)
+    return std::string::npos;
   const size_t equals = xhtml.rfind("=\"", value_mark);
-  if (equals == std::string::npos || xhtml.compare(value_end, 1, "\"") != 0) return;
+  if (equals == std::string::npos) return std::string::npos;
   const std::string name = xhtml.substr(equals + 2, value_end - equals - 2);
-  if (equals < name.size() + 1) return;
+  if (equals < name.size() + 1) return std::string::npos;
   const size_t name_at = equals - name.size();
-  if (xhtml[name_at - 1] != ' ' || xhtml.compare(name_at, name.size(), name) != 0) return;
+  if (xhtml[name_at - 1] != ' ' || xhtml.compare(name_at, name.size(), name) != 0) return std::string::npos;
   if (name == mark) {
     xhtml.erase(name_at - 1, value_end + 2 - name_at);
-  } else {
-    xhtml.erase(value_mark, mark.size());
-    xhtml.erase(equals - mark.size(), mark.size());
+    return name_at - 1;
+  }
+  xhtml.erase(value_mark, mark.size());
+  xhtml.erase(equals - mark.size(), mark.size());
+  return equals - mark.size();
+}
+
+// The mark at `at` taken out. Where the fragment ends in a comment left
+// open, the mark stood between the comment's text and the hyphens that
+// close it: a hyphen the text ends with is written "=", as the printer
+// writes one there. Answers where the cut began, or npos.
+size_t CutMarkAt(std::string& xhtml, const std::string& mark, size_t at) {
+  if (xhtml.compare(at, mark.size(), mark) != 0) return CutMarkedAttribute(xhtml, mark, at);
+  xhtml.erase(at, mark.size());
+  if (at > 0 && xhtml[at - 1] == '-' && xhtml.compare(at, 3, "-->") == 0) xhtml[at - 1] = '=';
+  return at;
+}
+
+// The mark taken out at each of `places` (in order), from the last on: an
+// attribute's cut takes its name's copy with it.
+void CutEndMarks(std::string& xhtml, const std::string& mark, const std::vector<size_t>& places) {
+  size_t below = std::string::npos;
+  for (auto place = places.rbegin(); place != places.rend(); ++place) {
+    if (*place >= below) continue;
+    const size_t cut = CutMarkAt(xhtml, mark, *place);
+    if (cut != std::string::npos) below = cut;
   }
 }
 
-// Where the fragment ends in a comment left open, the mark stood between
-// the comment's text and the hyphens that close it: a hyphen the text ends
-// with is written "=", as the printer writes one there.
-void CutEndMark(std::string& xhtml, const std::string& mark) {
-  const size_t at = xhtml.rfind(mark);
-  if (at == std::string::npos) return CutMarkedAttribute(xhtml, mark);
-  xhtml.erase(at, mark.size());
-  if (at > 0 && xhtml[at - 1] == '-' && xhtml.compare(at, 3, "-->") == 0) xhtml[at - 1] = '=';
+// The fragment ends after a "<" that no ">" follows: the mark put after it
+// may be read as markup (the name of a tag or an instruction) that goes.
+bool MayTakeMarkAsMarkup(std::string_view fragment) {
+  const size_t open = fragment.rfind('<');
+  return open != std::string_view::npos && fragment.find('>', open) == std::string_view::npos;
 }
 
-}  // namespace
+// Where the mark is in a print that holds it once in any case (its own, as
+// text), or nowhere; false when that cannot be told from the print alone:
+// it holds the word more often (the fragment spells it with references, or
+// with texts an element dropped stood between; the mark went in an
+// attribute's name and value, or in a value copied to another), or the
+// fragment's end may have taken the mark as markup.
+bool LoneMark(std::string_view fragment, const std::string& xhtml, const std::string& mark,
+              std::vector<size_t>& places) {
+  if (MayTakeMarkAsMarkup(fragment)) return false;
+  const std::string lower = Lowercase(xhtml), lower_mark = Lowercase(mark);
+  const size_t at = lower.find(lower_mark);
+  if (at == std::string::npos) return true;
+  if (lower.find(lower_mark, at + lower_mark.size()) != std::string::npos) return false;
+  places.push_back(at);
+  return true;
+}
 
-bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const PictureSourceCheck& pictures,
-                         xhtml5_findings* found, const LinkTargetCheck& links) {
-  xhtml5_findings findings;
-  xhtml.clear();
-  if (fragment.empty()) return true;
-  if (HtmlParserOperationRunning()) return false;
-  const std::string mark = EndMarkFor(fragment);
+// Where the marks are in two prints of the fragment, each followed by its
+// own mark of one length, which differ in their first letter alone: where
+// the prints differ. None where they do not (the mark went as markup).
+std::vector<size_t> MarkPlaces(const std::string& a, const std::string& b) {
+  std::vector<size_t> places;
+  const size_t both = std::min(a.size(), b.size());
+  for (size_t at = 0; at < both; ++at)
+    if (a[at] != b[at]) places.push_back(at);
+  return places;
+}
+
+// A mark of the same kind and length that differs from `mark` at its first
+// letter.
+std::string OtherMark(const std::string& mark) { return "y" + mark.substr(1); }
+
+// The caller's checks, each asked once for a source or a target: a second
+// print of the fragment gets the answers of the first, and the caller hears
+// of every refused picture once. No check stays no check.
+class RememberedChecks {
+ public:
+  RememberedChecks(const PictureSourceCheck& pictures, const LinkTargetCheck& links) {
+    if (pictures) pictures_ = Remembering(pictures, picture_answers_);
+    if (links) links_ = Remembering(links, link_answers_);
+  }
+  RememberedChecks(const RememberedChecks&) = delete;
+  RememberedChecks& operator=(const RememberedChecks&) = delete;
+  const PictureSourceCheck& pictures() const { return pictures_; }
+  const LinkTargetCheck& links() const { return links_; }
+
+ private:
+  template <typename Answer>
+  static std::function<Answer(const std::string&)> Remembering(
+      const std::function<Answer(const std::string&)>& check, std::map<std::string, Answer>& answers) {
+    return [&check, &answers](const std::string& key) {
+      const auto known = answers.find(key);
+      if (known != answers.end()) return known->second;
+      return answers.emplace(key, check(key)).first->second;
+    };
+  }
+  std::map<std::string, std::string> picture_answers_;
+  std::map<std::string, bool> link_answers_;
+  PictureSourceCheck pictures_;
+  LinkTargetCheck links_;
+};
+
+// The fragment followed by `mark`, printed without the body's tags into
+// `xhtml`. False when the parser cannot serve.
+bool PrintMarked(std::string_view fragment, const std::string& mark, std::string& xhtml,
+                 const RememberedChecks& checks, xhtml5_findings* found) {
   const std::string html = std::string(fragment) + mark;
   const FragmentOptions restore;
   std::vector<char> block(html.size() * kGrowth + kSlack);
@@ -223,7 +305,7 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
     input->lexer = lexer;
     lexer->error_output = nullptr;
     html_node* root = BuildDocumentTree(lexer);
-    MakeXhtml5Markup(root, pictures, &findings, links);
+    MakeXhtml5Markup(root, checks.pictures(), found, checks.links());
     HtmlFree(input);
     lexer->input = nullptr;
     // Printed in ASCII: every other character as a numeric reference.
@@ -240,11 +322,33 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
     return false;
   }
   if (status) return false;
-  if (found) *found = findings;
   xhtml.assign(block.data(), out.used);
   CutBodyTags(xhtml, body_at, added_break);
-  CutEndMark(xhtml, mark);
-  WrapRawText(xhtml, "script", "//<![CDATA[\n", "\n//]]>");
-  WrapRawText(xhtml, "style", "/*<![CDATA[*/", "/*]]>*/");
+  return true;
+}
+
+}  // namespace
+
+bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const PictureSourceCheck& pictures,
+                         xhtml5_findings* found, const LinkTargetCheck& links) {
+  xhtml5_findings findings;
+  xhtml.clear();
+  if (fragment.empty()) return true;
+  if (HtmlParserOperationRunning()) return false;
+  const std::string mark = EndMarkFor(fragment);
+  const RememberedChecks checks(pictures, links);
+  std::string printed, other;
+  if (!PrintMarked(fragment, mark, printed, checks, &findings)) return false;
+  std::vector<size_t> places;
+  if (!LoneMark(fragment, printed, mark, places)) {
+    xhtml5_findings again;
+    if (!PrintMarked(fragment, OtherMark(mark), other, checks, &again)) return false;
+    places = MarkPlaces(printed, other);
+  }
+  CutEndMarks(printed, mark, places);
+  WrapRawText(printed, "script", "//<![CDATA[\n", "\n//]]>");
+  WrapRawText(printed, "style", "/*<![CDATA[*/", "/*]]>*/");
+  if (found) *found = findings;
+  xhtml = std::move(printed);
   return true;
 }

@@ -104,7 +104,13 @@ void ScanText(scan& s, int32_t c) {
   }
   if (!white) {
     if (c == '&' && s.mode != kRawText) ReadEntityReference(lexer, s.mode);
-    if (s.mode == kIgnoreWhitespace) s.mode = kMixedContent;
+    if (s.mode == kIgnoreWhitespace) {
+      // Text where white space is skipped: so is a blank carried out of an
+      // inline element before it, which would otherwise go after this
+      // character, inside the text.
+      s.mode = kMixedContent;
+      lexer->pending_space = 0;
+    }
     lexer->after_blank = 0;
     return;
   }

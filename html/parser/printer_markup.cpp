@@ -83,21 +83,27 @@ bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) { return Te
 // Whether a reader takes the text in after a block, after a break or at the
 // start of an element's content, where it skips white space before text.
 // A text before it (a stray tag between the two was dropped) reads on
-// into it: the blank stays unless it follows a blank.
+// into it: the blank stays unless it follows a blank. The content of an
+// element printed without its tags is read where that element stood.
 bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   const html_node* before = text->previous;
-  while (before && before->type != StartTag && before->type != SelfClosingTag) {
-    if (before->type == TextNode && before->end > before->start) return lexer->text[before->end - 1] == ' ';
-    before = before->previous;
+  const html_node* parent = text->parent;
+  for (;;) {
+    while (before && before->type != StartTag && before->type != SelfClosingTag) {
+      if (before->type == TextNode && before->end > before->start) return lexer->text[before->end - 1] == ' ';
+      before = before->previous;
+    }
+    if (before || !parent || !PrintsWithoutTags(parent)) break;
+    before = parent->previous;
+    parent = parent->parent;
   }
-  const html_node* element = before ? before : text->parent;
+  const html_node* element = before ? before : parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
   // An inline element built as a block (noscript, map, iframe) begins its
   // content as a block does.
   if (!before && element && element->tag && element->tag->build == BuildBlockContent) return true;
   // The body reads on after an element that may hold blocks (ins, del,
   // script) as it does after a block.
-  const html_node* parent = text->parent;
   if (before && before->tag && (before->tag->model & kModelMixed) && parent && g_tags.body && parent->tag == g_tags.body)
     return true;
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));

@@ -58,10 +58,11 @@ bool HoistsLeadingBlank(const html_node* element);
 void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br = false);
 void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, bool ends_at_br);
 void DiscardEmptyElement(html_lexer* lexer, html_node* element);
-int IsDroppableEmptyElement(const html_node* node);
+int IsDroppableEmptyElement(const html_lexer* lexer, const html_node* node);
 // Whether the element would be dropped were it empty (its children are not
-// looked at).
-int IsDroppableWhenEmpty(const html_node* node);
+// looked at). Given the lexer, a lone blank at its parent's start, which the
+// parent's end trims, does not count among its siblings.
+int IsDroppableWhenEmpty(const html_node* node, const html_lexer* lexer = nullptr);
 // A b or i right inside one of its own kind, which the clean-up unwraps.
 bool IsEmphasisInItsOwnKind(const html_node* node, const html_node* parent);
 void AddCellToEmptyRow(html_lexer* lexer, html_node* row);

@@ -80,6 +80,7 @@ TEST(FragmentXhtml, StartTagsLeftOpenKeepTheirAttributes) {
       {"<a x Y", "<a x=\"x\" y=\"y\"></a>"},
       {"<b>t<br ", "<b>t<br /></b>"},
       {"<a href=\"x", "<a href=\"x\"></a>"},
+      {"<a name=x", "<a id=\"x\" name=\"x\"></a>"},  // a value the id is given too
   };
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
@@ -93,6 +94,15 @@ TEST(FragmentXhtml, WordsLikeTheEndMarkStay) {
       {"zqFragmentEndqz<", "zqFragmentEndqz"},
       {"><?zqFragmentEndqz><", "&gt;<?zqFragmentEndqz?>"},
       {"<b title=\"zqfragmentendqz\">zqFragmentEndqz1 x<", "<b title=\"zqfragmentendqz\">zqFragmentEndqz1 x</b>"},
+      // Spelled by references, or by texts an element dropped stood between,
+      // where the fragment's end takes the word put after it as markup.
+      {"&#122;qFragmentEndqz<", "zqFragmentEndqz"},
+      {"<p title=\"&#122;qFragmentEndqz\">x<?y", "\n  <p title=\"zqFragmentEndqz\">x</p>"},
+      {"zqFrag<b></b>mentEndqz</", "zqFragmentEndqz"},
+      {"<a title=\"&#122;qFragmentEndqz\" x", "<a title=\"zqFragmentEndqz\" x=\"x\"></a>"},
+      // Spelled in a cell, where the word put after the fragment goes in
+      // front of the table.
+      {"<table><tr><td>&#122;qFragmentEndqz</td></tr>", "<table><tr><td>zqFragmentEndqz</td></tr></table>"},
   };
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }

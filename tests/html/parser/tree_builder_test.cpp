@@ -74,6 +74,8 @@ const TreeCase kTreeCases[] = {
      "  <p>\n    <font size=\"1\"> *\n      <font color=\"red\"> *\n        <b> *\n          \"y\"",
      "E12 E4 E2 E2 E2 E2 E10 E10 E10"},
     {"a b's trailing blank moves after it", "<b>a </b>b", "<body> *\n  <b>\n    \"a\"\n  \" b\"", "E12"},
+    {"... but not into the text after the block that ended it", "<div>a<span>x </div>yz",
+     "<body> *\n  <div>\n    \"a\"\n    <span>\n      \"x\"\n  \"yz\"", "E12 E2"},
     // An empty element between two blanks goes: the blank it leaves at the
     // edge of the content is trimmed as the first one was.
     {"a blank after a dropped empty element at the start", "<p><label> <i></i> x</p>",
