@@ -34,8 +34,42 @@ bool SameTag(const open_element_info* entry, const char* closing) {
   return closing && SameText(entry->closing, closing);
 }
 
-bool SameMatchable(const open_element_info* entry, const char* matchable) {
-  return matchable && SameText(entry->closing, matchable);
+// An entry holds its closing tag padded with NULs to at least kKeyBytes, so
+// that a tag's first bytes compare as one word; the text after them, where a
+// tag is that long, compares byte by byte.
+constexpr size_t kKeyBytes = sizeof(uint64_t);
+
+uint64_t EntryKey(const open_element_info* entry) {
+  uint64_t word;
+  std::memcpy(&word, entry->closing, kKeyBytes);
+  return word;
+}
+
+// A tag to match entries against, read once for a whole walk of the stack.
+struct tag_key {
+  const char* text = nullptr;  // null: the tag matches no entry
+  uint64_t word = 0;           // its first kKeyBytes bytes, NULs after its end
+  bool ends_in_word = false;
+};
+
+tag_key KeyOf(const char* matchable) {
+  tag_key key;
+  key.text = matchable;
+  if (!matchable) return key;
+  char bytes[kKeyBytes] = {};
+  size_t n = 0;
+  while (n < kKeyBytes && matchable[n]) {
+    bytes[n] = matchable[n];
+    ++n;
+  }
+  key.ends_in_word = n < kKeyBytes;
+  std::memcpy(&key.word, bytes, kKeyBytes);
+  return key;
+}
+
+bool Matches(const open_element_info* entry, const tag_key& key) {
+  if (!key.text || EntryKey(entry) != key.word) return false;
+  return key.ends_in_word || SameText(entry->closing + kKeyBytes, key.text + kKeyBytes);
 }
 
 bool SameTagNoCase(const char* a, const char* b) { return a && b && CompareAsciiNoCase(a, b) == 0; }
@@ -107,15 +141,12 @@ void WriteClosed(render_info* c, const char* closing, char** destination, const 
 // a stopper decides: 1 for the tag, 0 for a stopper or when neither is met.
 int OpenBeforeStoppers(const open_element_info* top, const char* closing, const char* stopper1,
                        const char* stopper2, const char* stopper3, uint32_t newest) {
-  closing = Matchable(closing);
-  stopper1 = Matchable(stopper1);
-  stopper2 = Matchable(stopper2);
-  stopper3 = Matchable(stopper3);
+  const tag_key tag = KeyOf(Matchable(closing));
+  const tag_key stoppers[] = {KeyOf(Matchable(stopper1)), KeyOf(Matchable(stopper2)), KeyOf(Matchable(stopper3))};
   uint32_t seen = 0;
   for (const open_element_info* e = top; e && seen < newest; e = e->next, ++seen) {
-    if (SameMatchable(e, closing)) return 1;
-    if (SameMatchable(e, stopper1) || SameMatchable(e, stopper2) || SameMatchable(e, stopper3))
-      return 0;
+    if (Matches(e, tag)) return 1;
+    if (Matches(e, stoppers[0]) || Matches(e, stoppers[1]) || Matches(e, stoppers[2])) return 0;
   }
   return 0;
 }
@@ -126,11 +157,13 @@ render_info* PushOpenElementValue(render_info* c, uint16_t stack, const char* cl
                                   uint16_t value) {
   if (!c || !closing) return nullptr;
   const size_t length = std::strlen(closing);
-  void* memory = std::malloc(sizeof(open_element_info) + length + 1);
+  const size_t room = length + 1 > kKeyBytes ? length + 1 : kKeyBytes;
+  void* memory = std::malloc(sizeof(open_element_info) + room);
   if (!memory) return nullptr;
   auto* entry = static_cast<open_element_info*>(memory);
   char* text = static_cast<char*>(memory) + sizeof(open_element_info);
   std::memcpy(text, closing, length + 1);
+  std::memset(text + length + 1, 0, room - (length + 1));
   open_element_info** top = StackOf(c, stack);
   *entry = {text, value, *top};
   *top = entry;
@@ -143,8 +176,9 @@ render_info* PushOpenElement(render_info* c, uint16_t stack, const char* closing
 
 int IsElementOpen(render_info* c, uint16_t stack, const char* closing, int top_only) {
   if (!c) return 0;
+  const tag_key tag = KeyOf(Matchable(closing));
   for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) {
-    if (SameTag(e, closing)) return 1;
+    if (Matches(e, tag)) return 1;
     if (top_only) break;
   }
   return 0;
