@@ -2,7 +2,6 @@
 #include "render/table_navigation.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -246,12 +245,8 @@ int RowStartsHidden(const render_info* context, const cdrecord_info* cell) {
   return 0;  // the table end
 }
 
-namespace {
-
-// CompareNeighbourCellBorder with the neighbour found by `find(cell, side)`.
-template <typename Find>
-int CompareWithNeighbour(const render_info* context, const cdrecord_info* cell, uint16_t side_mask, int width,
-                         int* out_width, int resolve, Find find) {
+int CompareNeighbourCellBorder(const render_info* context, const cdrecord_info* cell,
+                               uint16_t side_mask, int width, int* out_width, int resolve) {
   if (!IsCell(cell)) return 1;
   if (side_mask != kBorderSideLeft && side_mask != kBorderSideRight && side_mask != kBorderSideTop &&
       side_mask != kBorderSideBottom)
@@ -259,7 +254,7 @@ int CompareWithNeighbour(const render_info* context, const cdrecord_info* cell, 
   const table_cell_view at = ReadTableCell(cell);
   if ((side_mask == kBorderSideLeft && at.column == 0) || (side_mask == kBorderSideTop && at.row == 0))
     return 1;
-  const cdrecord_info* neighbour = find(cell, side_mask);
+  const cdrecord_info* neighbour = NeighbourCell(cell, side_mask);
   if (!neighbour) return 1;
   if (resolve && UnderSpan(ReadTableCell(neighbour))) {
     if (const cdrecord_info* spanning = FindSpanningCell(context, neighbour)) neighbour = spanning;
@@ -268,13 +263,6 @@ int CompareWithNeighbour(const render_info* context, const cdrecord_info* cell, 
   if (neighbour_width == width) return 1;
   if (out_width) *out_width = neighbour_width;
   return 0;
-}
-
-}  // namespace
-
-int CompareNeighbourCellBorder(const render_info* context, const cdrecord_info* cell,
-                               uint16_t side_mask, int width, int* out_width, int resolve) {
-  return CompareWithNeighbour(context, cell, side_mask, width, out_width, resolve, NeighbourCell);
 }
 
 cell_borders CellBorders(const cdrecord_info* cell) {
@@ -286,99 +274,14 @@ cell_borders CellBorders(const cdrecord_info* cell) {
   return b;
 }
 
-// Numbers past this are not those of a list built in order: not kept.
-constexpr uint32_t kKeptNumbers = 1u << 22;
-
-// The cells of one list as the neighbour walks see them, from one walk of
-// the whole list: each cell in its run, the cells of one table level in list
-// order. A table begin opens a run and its end goes back to the run around
-// it; an end that closes no table starts a new run at the outer level, past
-// which neither walk looks back or on. So the cells that NeighbourCell meets
-// at its own level are those of the cell's run, before or after it.
-struct cell_runs {
-  struct placed {
-    const cdrecord_info* cell;
-    int row, column;
-  };
-  struct place {
-    const cdrecord_info* cell = nullptr;
-    uint32_t run = 0, index = 0;
-  };
-  std::vector<std::vector<placed>> runs;
-  std::vector<place> by_number;
-
-  void Build(const cdrecord_info* first) {
-    std::vector<uint32_t> outer;
-    uint32_t current = NewRun();
-    for (const cdrecord_info* r = first; r; r = r->next) {
-      const uint16_t signature = r->record_type;
-      if (IsTableBeginSignature(signature)) {
-        outer.push_back(current);
-        current = NewRun();
-      } else if (IsTableEndSignature(signature)) {
-        if (outer.empty()) {
-          current = NewRun();
-        } else {
-          current = outer.back();
-          outer.pop_back();
-        }
-      } else if (IsTableCellSignature(signature)) {
-        Place(r, current);
-      }
-    }
-  }
-
-  // The cell's place, null for a cell the walk did not place.
-  const place* Find(const cdrecord_info* cell) const {
-    const uint32_t n = cell->record_number;
-    return n < by_number.size() && by_number[n].cell == cell ? &by_number[n] : nullptr;
-  }
-
-  // NeighbourCell's answer for a placed cell.
-  const cdrecord_info* Neighbour(const place& at, uint16_t side_mask) const {
-    const std::vector<placed>& run = runs[at.run];
-    const placed& cell = run[at.index];
-    const bool backward = side_mask == kBorderSideLeft || side_mask == kBorderSideTop;
-    const bool same_row = side_mask == kBorderSideLeft || side_mask == kBorderSideRight;
-    const int step = backward ? -1 : 1;
-    const ptrdiff_t size = static_cast<ptrdiff_t>(run.size());
-    for (ptrdiff_t i = ptrdiff_t(at.index) + step; i >= 0 && i < size; i += step) {
-      const placed& r = run[size_t(i)];
-      if (same_row) {
-        if (r.row != cell.row) return nullptr;
-        if (r.column == cell.column + step) return r.cell;
-      } else if (r.column == cell.column && r.row == cell.row + step) {
-        return r.cell;
-      }
-    }
-    return nullptr;
-  }
-
- private:
-  uint32_t NewRun() {
-    runs.emplace_back();
-    return static_cast<uint32_t>(runs.size() - 1);
-  }
-  void Place(const cdrecord_info* cell, uint32_t run) {
-    const uint32_t n = cell->record_number;
-    if (n >= kKeptNumbers) return;
-    if (by_number.size() <= n) by_number.resize(size_t(n) + 1);
-    by_number[n] = {cell, run, static_cast<uint32_t>(runs[run].size())};
-    runs[run].push_back({cell, ByteAt(cell, table_cell::kRow), ByteAt(cell, table_cell::kColumn)});
-  }
-};
-
 // By the cell's record number, the record itself beside its widths: a number
-// the memo holds for another record (of another list) is not an answer. The
-// runs of the first list whose cell it resolves come with it.
+// the memo holds for another record (of another list) is not an answer.
 struct cell_border_memo {
   struct kept {
     const cdrecord_info* cell = nullptr;
     cell_borders borders;
   };
   std::vector<kept> by_number;
-  bool have_runs = false;
-  cell_runs runs;
 
   const kept* Find(const cdrecord_info* cell) const {
     const uint32_t n = cell->record_number;
@@ -388,41 +291,19 @@ struct cell_border_memo {
 
 namespace {
 
-// The cell's neighbours are found in its run where the memo placed it, else
-// by walking the list.
-cell_borders ComputeResolvedCellBorders(const render_info* context, const cdrecord_info* cell,
-                                        const cell_runs* runs) {
-  const cell_runs::place* place = runs ? runs->Find(cell) : nullptr;
-  auto find = [&](const cdrecord_info* c, uint16_t side_mask) {
-    return place ? runs->Neighbour(*place, side_mask) : NeighbourCell(c, side_mask);
-  };
+cell_borders ComputeResolvedCellBorders(const render_info* context, const cdrecord_info* cell) {
   cell_borders b = CellBorders(cell);
   int other = 0;
-  if (CompareWithNeighbour(context, cell, kBorderSideLeft, b.left, &other, 1, find) == 0)
+  if (CompareNeighbourCellBorder(context, cell, kBorderSideLeft, b.left, &other, 1) == 0)
     b.left = static_cast<uint16_t>(other);
   if (ReadTableCell(cell).column_span <= 1 &&
-      CompareWithNeighbour(context, cell, kBorderSideBottom, b.bottom, &other, 1, find) == 0)
+      CompareNeighbourCellBorder(context, cell, kBorderSideBottom, b.bottom, &other, 1) == 0)
     b.bottom = static_cast<uint16_t>(other);
   return b;
 }
 
-const cdrecord_info* ListStart(const cdrecord_info* record) {
-  while (record->prev) record = record->prev;
-  return record;
-}
-
-// The memo's runs, walked from the start of the cell's list the first time.
-const cell_runs* RunsFor(cell_border_memo* memo, const cdrecord_info* cell) {
-  if (!memo->have_runs) {
-    memo->have_runs = true;
-    try {
-      memo->runs.Build(ListStart(cell));
-    } catch (const std::bad_alloc&) {
-      memo->runs = cell_runs{};  // every cell walks the list for its neighbours
-    }
-  }
-  return &memo->runs;
-}
+// Numbers past this are not those of a list built in order: not kept.
+constexpr uint32_t kKeptNumbers = 1u << 22;
 
 cell_border_memo* RunMemo(render_info* context) {
   if (!context->CellBorderMemo) context->CellBorderMemo = new (std::nothrow) cell_border_memo;
@@ -437,17 +318,16 @@ void Keep(cell_border_memo* memo, const cdrecord_info* cell, const cell_borders&
 }  // namespace
 
 cell_borders ResolvedCellBorders(const render_info* context, const cdrecord_info* cell) {
-  const cell_border_memo* memo = context ? context->CellBorderMemo : nullptr;
-  if (memo)
+  if (const cell_border_memo* memo = context ? context->CellBorderMemo : nullptr)
     if (const cell_border_memo::kept* kept = memo->Find(cell)) return kept->borders;
-  return ComputeResolvedCellBorders(context, cell, memo && memo->have_runs ? &memo->runs : nullptr);
+  return ComputeResolvedCellBorders(context, cell);
 }
 
 cell_borders ResolveAndKeepCellBorders(render_info* context, const cdrecord_info* cell) {
   cell_border_memo* memo = RunMemo(context);
-  if (!memo || cell->record_number >= kKeptNumbers) return ComputeResolvedCellBorders(context, cell, nullptr);
+  if (!memo || cell->record_number >= kKeptNumbers) return ComputeResolvedCellBorders(context, cell);
   if (const cell_border_memo::kept* kept = memo->Find(cell)) return kept->borders;
-  const cell_borders b = ComputeResolvedCellBorders(context, cell, RunsFor(memo, cell));
+  const cell_borders b = ComputeResolvedCellBorders(context, cell);
   Keep(memo, cell, b);
   return b;
 }

@@ -1,7 +1,6 @@
 // Walks over the records of a table and the tests of its cells, on small
 // record lists built in memory.
 #include <cstdint>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -415,49 +414,6 @@ TEST(TableNavigation, SpansStoredAs0CountAs1) {
   EXPECT_EQ(IsFirstVisibleCellInRow(nullptr, l[1]), 1);
   EXPECT_EQ(IsFirstVisibleCellInRow(nullptr, l[2]), 0);
   EXPECT_EQ(IsFirstVisibleCellInRow(nullptr, l[3]), 1);
-}
-
-// A cell of a random table: rows and columns from a few, spans of 1 or 2,
-// flags among in-word, under a column span and under a row span, any widths.
-Bytes RandomCell(std::mt19937& random) {
-  const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-  const uint8_t flags[] = {0, kInWord, kUnderColumns, kUnderRows, uint8_t(kInWord | kUnderColumns)};
-  return Cell(CellSpec{pick(3), pick(3), flags[pick(5)], 1 + pick(2), 1 + pick(2), uint8_t(random()),
-                       uint16_t(random())},
-              pick(2));
-}
-
-bool SameBorders(const cell_borders& a, const cell_borders& b) {
-  return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
-}
-
-// The widths a run keeps, found from its table runs, are those a walk of the
-// list finds, in lists where begins and ends nest or do not, whichever cell
-// is asked first.
-TEST(TableNavigation, KeptCellBordersAreThoseTheWalkFinds) {
-  std::mt19937 random(110);
-  for (int round = 0; round < 2000; ++round) {
-    RecordNodeList l;
-    const int count = 1 + int(random() % 30);
-    for (int i = 0; i < count; ++i) {
-      const int kind = int(random() % 8);
-      if (kind == 0) l.Add(Begin(random() % 2));
-      else if (kind == 1) l.Add(End(random() % 2));
-      else if (kind == 2) l.Add(Text());
-      else l.Add(RandomCell(random));
-    }
-    for (bool backwards : {false, true}) {
-      auto context = std::make_unique<render_info>();
-      for (size_t k = 0; k < l.size(); ++k) {
-        const cdrecord_info* r = l[backwards ? l.size() - 1 - k : k];
-        if (!IsTableCellSignature(r->record_type)) continue;
-        const cell_borders walked = ResolvedCellBorders(nullptr, r);
-        ASSERT_TRUE(SameBorders(ResolveAndKeepCellBorders(context.get(), r), walked)) << round << " " << k;
-        ASSERT_TRUE(SameBorders(ResolvedCellBorders(context.get(), r), walked)) << round << " " << k;
-      }
-      FreeCellBorderMemo(context.get());
-    }
-  }
 }
 
 // Every node of the list is null or lies in the list.
