@@ -34,9 +34,8 @@ bool SameTag(const open_element_info* entry, const char* closing) {
   return closing && SameText(entry->closing, closing);
 }
 
-// An entry holds its closing tag padded with NULs to at least kKeyBytes, so
-// that a tag's first bytes compare as one word; the text after them, where a
-// tag is that long, compares byte by byte.
+// An entry holds its closing tag padded with NULs to at least kKeyBytes
+// bytes (see element_tag).
 constexpr size_t kKeyBytes = sizeof(uint64_t);
 
 uint64_t EntryKey(const open_element_info* entry) {
@@ -45,31 +44,9 @@ uint64_t EntryKey(const open_element_info* entry) {
   return word;
 }
 
-// A tag to match entries against, read once for a whole walk of the stack.
-struct tag_key {
-  const char* text = nullptr;  // null: the tag matches no entry
-  uint64_t word = 0;           // its first kKeyBytes bytes, NULs after its end
-  bool ends_in_word = false;
-};
-
-tag_key KeyOf(const char* matchable) {
-  tag_key key;
-  key.text = matchable;
-  if (!matchable) return key;
-  char bytes[kKeyBytes] = {};
-  size_t n = 0;
-  while (n < kKeyBytes && matchable[n]) {
-    bytes[n] = matchable[n];
-    ++n;
-  }
-  key.ends_in_word = n < kKeyBytes;
-  std::memcpy(&key.word, bytes, kKeyBytes);
-  return key;
-}
-
-bool Matches(const open_element_info* entry, const tag_key& key) {
-  if (!key.text || EntryKey(entry) != key.word) return false;
-  return key.ends_in_word || SameText(entry->closing + kKeyBytes, key.text + kKeyBytes);
+bool Matches(const open_element_info* entry, const element_tag& tag) {
+  if (!tag.text || EntryKey(entry) != tag.word) return false;
+  return tag.ends_in_word || SameText(entry->closing + kKeyBytes, tag.text + kKeyBytes);
 }
 
 bool SameTagNoCase(const char* a, const char* b) { return a && b && CompareAsciiNoCase(a, b) == 0; }
@@ -137,20 +114,6 @@ void WriteClosed(render_info* c, const char* closing, char** destination, const 
   CatchUpMainCursor(c);
 }
 
-// Among the `newest` entries from the top, the first equal to the tag or to
-// a stopper decides: 1 for the tag, 0 for a stopper or when neither is met.
-int OpenBeforeStoppers(const open_element_info* top, const char* closing, const char* stopper1,
-                       const char* stopper2, const char* stopper3, uint32_t newest) {
-  const tag_key tag = KeyOf(Matchable(closing));
-  const tag_key stoppers[] = {KeyOf(Matchable(stopper1)), KeyOf(Matchable(stopper2)), KeyOf(Matchable(stopper3))};
-  uint32_t seen = 0;
-  for (const open_element_info* e = top; e && seen < newest; e = e->next, ++seen) {
-    if (Matches(e, tag)) return 1;
-    if (Matches(e, stoppers[0]) || Matches(e, stoppers[1]) || Matches(e, stoppers[2])) return 0;
-  }
-  return 0;
-}
-
 }  // namespace
 
 render_info* PushOpenElementValue(render_info* c, uint16_t stack, const char* closing,
@@ -174,9 +137,8 @@ render_info* PushOpenElement(render_info* c, uint16_t stack, const char* closing
   return PushOpenElementValue(c, stack, closing, 0);
 }
 
-int IsElementOpen(render_info* c, uint16_t stack, const char* closing, int top_only) {
+int IsTagOpen(render_info* c, uint16_t stack, const element_tag& tag, int top_only) {
   if (!c) return 0;
-  const tag_key tag = KeyOf(Matchable(closing));
   for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) {
     if (Matches(e, tag)) return 1;
     if (top_only) break;
@@ -184,19 +146,15 @@ int IsElementOpen(render_info* c, uint16_t stack, const char* closing, int top_o
   return 0;
 }
 
-int IsElementOpenBefore(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
-                        const char* stopper2, const char* stopper3) {
-  return c ? OpenBeforeStoppers(*StackOf(c, stack), closing, stopper1, stopper2, stopper3, UINT32_MAX) : 0;
-}
-
-int IsElementOpenWithin(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
-                        const char* stopper2) {
-  return IsElementOpenBefore(c, stack, closing, stopper1, stopper2, nullptr);
-}
-
-int IsElementOpenWithinNewest(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
-                              const char* stopper2, uint32_t newest) {
-  return c ? OpenBeforeStoppers(*StackOf(c, stack), closing, stopper1, stopper2, nullptr, newest) : 0;
+int IsTagOpenBefore(render_info* c, uint16_t stack, const element_tag& tag, const element_tag& stopper1,
+                    const element_tag& stopper2, const element_tag& stopper3, uint32_t newest) {
+  if (!c) return 0;
+  uint32_t seen = 0;
+  for (const open_element_info* e = *StackOf(c, stack); e && seen < newest; e = e->next, ++seen) {
+    if (Matches(e, tag)) return 1;
+    if (Matches(e, stopper1) || Matches(e, stopper2) || Matches(e, stopper3)) return 0;
+  }
+  return 0;
 }
 
 uint32_t OpenElementCount(render_info* c, uint16_t stack) {
