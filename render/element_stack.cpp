@@ -34,8 +34,19 @@ bool SameTag(const open_element_info* entry, const char* closing) {
   return closing && SameText(entry->closing, closing);
 }
 
-bool SameMatchable(const open_element_info* entry, const char* matchable) {
-  return matchable && SameText(entry->closing, matchable);
+// An entry holds its closing tag padded with NULs to at least kKeyBytes
+// bytes (see element_tag).
+constexpr size_t kKeyBytes = sizeof(uint64_t);
+
+uint64_t EntryKey(const open_element_info* entry) {
+  uint64_t word;
+  std::memcpy(&word, entry->closing, kKeyBytes);
+  return word;
+}
+
+bool Matches(const open_element_info* entry, const element_tag& tag) {
+  if (!tag.text || EntryKey(entry) != tag.word) return false;
+  return tag.ends_in_word || SameText(entry->closing + kKeyBytes, tag.text + kKeyBytes);
 }
 
 bool SameTagNoCase(const char* a, const char* b) { return a && b && CompareAsciiNoCase(a, b) == 0; }
@@ -103,34 +114,19 @@ void WriteClosed(render_info* c, const char* closing, char** destination, const 
   CatchUpMainCursor(c);
 }
 
-// Among the `newest` entries from the top, the first equal to the tag or to
-// a stopper decides: 1 for the tag, 0 for a stopper or when neither is met.
-int OpenBeforeStoppers(const open_element_info* top, const char* closing, const char* stopper1,
-                       const char* stopper2, const char* stopper3, uint32_t newest) {
-  closing = Matchable(closing);
-  stopper1 = Matchable(stopper1);
-  stopper2 = Matchable(stopper2);
-  stopper3 = Matchable(stopper3);
-  uint32_t seen = 0;
-  for (const open_element_info* e = top; e && seen < newest; e = e->next, ++seen) {
-    if (SameMatchable(e, closing)) return 1;
-    if (SameMatchable(e, stopper1) || SameMatchable(e, stopper2) || SameMatchable(e, stopper3))
-      return 0;
-  }
-  return 0;
-}
-
 }  // namespace
 
 render_info* PushOpenElementValue(render_info* c, uint16_t stack, const char* closing,
                                   uint16_t value) {
   if (!c || !closing) return nullptr;
   const size_t length = std::strlen(closing);
-  void* memory = std::malloc(sizeof(open_element_info) + length + 1);
+  const size_t room = length + 1 > kKeyBytes ? length + 1 : kKeyBytes;
+  void* memory = std::malloc(sizeof(open_element_info) + room);
   if (!memory) return nullptr;
   auto* entry = static_cast<open_element_info*>(memory);
   char* text = static_cast<char*>(memory) + sizeof(open_element_info);
   std::memcpy(text, closing, length + 1);
+  std::memset(text + length + 1, 0, room - (length + 1));
   open_element_info** top = StackOf(c, stack);
   *entry = {text, value, *top};
   *top = entry;
@@ -141,28 +137,24 @@ render_info* PushOpenElement(render_info* c, uint16_t stack, const char* closing
   return PushOpenElementValue(c, stack, closing, 0);
 }
 
-int IsElementOpen(render_info* c, uint16_t stack, const char* closing, int top_only) {
+int IsTagOpen(render_info* c, uint16_t stack, const element_tag& tag, int top_only) {
   if (!c) return 0;
   for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) {
-    if (SameTag(e, closing)) return 1;
+    if (Matches(e, tag)) return 1;
     if (top_only) break;
   }
   return 0;
 }
 
-int IsElementOpenBefore(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
-                        const char* stopper2, const char* stopper3) {
-  return c ? OpenBeforeStoppers(*StackOf(c, stack), closing, stopper1, stopper2, stopper3, UINT32_MAX) : 0;
-}
-
-int IsElementOpenWithin(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
-                        const char* stopper2) {
-  return IsElementOpenBefore(c, stack, closing, stopper1, stopper2, nullptr);
-}
-
-int IsElementOpenWithinNewest(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
-                              const char* stopper2, uint32_t newest) {
-  return c ? OpenBeforeStoppers(*StackOf(c, stack), closing, stopper1, stopper2, nullptr, newest) : 0;
+int IsTagOpenBefore(render_info* c, uint16_t stack, const element_tag& tag, const element_tag& stopper1,
+                    const element_tag& stopper2, const element_tag& stopper3, uint32_t newest) {
+  if (!c) return 0;
+  uint32_t seen = 0;
+  for (const open_element_info* e = *StackOf(c, stack); e && seen < newest; e = e->next, ++seen) {
+    if (Matches(e, tag)) return 1;
+    if (Matches(e, stopper1) || Matches(e, stopper2) || Matches(e, stopper3)) return 0;
+  }
+  return 0;
 }
 
 uint32_t OpenElementCount(render_info* c, uint16_t stack) {

@@ -79,14 +79,17 @@ void TakeRecordTables(rtaction_info* c) {
     BeginConsolidationSurvey(r, list);
   else
     FreeConsolidationSurvey(r);
+  uint32_t place = 0;
   for (cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next) {
     PrefetchAhead(node);
+    ++place;
+    if (!NotedBySurvey(node->record_type)) continue;
     if (node->record_type == kSigPabDefinition && r->ParagraphDefs &&
         r->ParagraphDefCount < kParagraphDefsKept)
       r->ParagraphDefs[++r->ParagraphDefCount] = node;
     else if (node->record_type == kSigStyleName && r->StyleNameCount < kStyleNameSlots)
       r->StyleNameRecords[r->StyleNameCount++] = node;
-    SurveyForConsolidation(r, node);
+    SurveyForConsolidation(r, node, place);
   }
   EndConsolidationSurvey(r);
   NoteParagraphDefOrder(r);

@@ -227,11 +227,11 @@ void SpanSize(const FontRun& r, std::string* out) {
   const int size = r.at(kSize);
   const bool small = IsSuperscript(r.at(kAttributes)) || IsSubscript(r.at(kAttributes));
   if (!c->ForceFontSize && !r.force_size && size == c->BaseFont[kSize]) {
-    if (small) *out += Format("font-size:%dpt; ", static_cast<int>(c->BaseFont[kSize] * 0.8));
+    if (small) *out += "font-size:" + std::to_string(static_cast<int>(c->BaseFont[kSize] * 0.8)) + "pt; ";
   } else if (c->OptionFlagsE & genopt::RelativePtSize) {
-    *out += Format("font-size:%d%%; ", size * 10);
+    *out += "font-size:" + std::to_string(size * 10) + "%; ";
   } else {
-    *out += Format("font-size:%dpt; ", small ? static_cast<int>(size * 0.8) : size);
+    *out += "font-size:" + std::to_string(small ? static_cast<int>(size * 0.8) : size) + "pt; ";
   }
 }
 

@@ -83,10 +83,12 @@ bool FlushToMakeRoom(render_info* c, const Landing& where) {
 }
 
 // Writes `length` bytes at `at` (text after it is cut), flushing the main
-// buffer for room when that helps; returns the new end.
-char* WriteBounded(render_info* c, uint16_t kind, char* at, const char* text, uint32_t length) {
+// buffer for room when that helps; returns the new end. `where` is the
+// landing of `kind` as the write starts; a flush moves the buffer's text and
+// sets *flushed, after which the landing is looked up again.
+char* WriteBounded(render_info* c, uint16_t kind, Landing where, char* at, const char* text, uint32_t length,
+                   bool* flushed) {
   for (;;) {
-    Landing where = LandingOf(c, kind);
     if (!where.start || !Inside(at, where.start, where.limit)) {
       NoteWriteFailure(c);
       return at;
@@ -100,11 +102,13 @@ char* WriteBounded(render_info* c, uint16_t kind, char* at, const char* text, ui
     text += take;
     length -= take;
     *where.cursor = at;
+    *flushed = true;
     if (!FlushToMakeRoom(c, where)) {
       NoteWriteFailure(c);
       return at;
     }
     at = CatchUpMainCursor(c);
+    where = LandingOf(c, kind);
   }
 }
 
@@ -143,10 +147,16 @@ void ResetOutputBuffer(render_info* c, uint16_t kind, uint16_t length) {
 
 char* WriteOutputBytes(render_info* c, uint16_t kind, const char* text, uint32_t length) {
   if (!c) return nullptr;
-  char* at = CursorOf(c, kind);
+  const Landing where = LandingOf(c, kind);
+  char* at = where.cursor ? *where.cursor : nullptr;
   if (!text || !at) return at;
-  at = WriteBounded(c, kind, at, text, length);
-  SetCursor(c, kind, at);
+  bool flushed = false;
+  at = WriteBounded(c, kind, where, at, text, length, &flushed);
+  // Without a flush the cursor still stands where the landing was found.
+  if (flushed)
+    SetCursor(c, kind, at);
+  else
+    *where.cursor = at;
   return at;
 }
 
@@ -157,9 +167,10 @@ char* WriteOutputString(render_info* c, uint16_t kind, const char* text) {
 
 char* AppendOutputString(render_info* c, uint16_t kind, const char* text) {
   if (!c) return nullptr;
-  char* at = CursorOf(c, kind);
+  const Landing where = LandingOf(c, kind);
+  char* at = where.cursor ? *where.cursor : nullptr;
   if (!text || !at) return at;
-  SetCursor(c, kind, at + std::strlen(at));
+  *where.cursor = at + std::strlen(at);
   return WriteOutputString(c, kind, text);
 }
 

@@ -1,8 +1,10 @@
 // The block element of a paragraph that is no list item: the legacy form
 // (HTML attributes only, "StandardFontTags=") and the CSS form, tied to the
 // paragraph definition's class or with its declarations inline.
+#include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "RAZAviZiredod.h"
@@ -25,10 +27,25 @@ void Write(render_info* c, const char* text) {
   AppendOutputString(c, kMainOutput, text);
 }
 
+// The format with each "%s" taken by the next text, as a formatted print
+// writes it, without the cost of one: these formats hold no other mark.
 void Format(render_info* c, const char* format, const char* a, const char* b = "",
             const char* d = "", const char* e = "") {
+  const char* const texts[] = {a, b, d, e};
+  size_t next = 0;
+  std::string out;
+  for (const char* at = format; *at; ++at) {
+    if (at[0] == '%' && at[1] == 's' && next < std::size(texts)) {
+      out += texts[next] ? texts[next] : "(null)";  // as the print writes a null text
+      ++next;
+      ++at;
+      continue;
+    }
+    assert(*at != '%' && "only text marks");
+    out += *at;
+  }
   CatchUpMainCursor(c);
-  AppendOutputFormat(c, kMainOutput, format, a, b, d, e);
+  WriteOutputString(c, kMainOutput, out.c_str());
 }
 
 bool HasLeadIn(const cdrecord_info* reference) {
@@ -339,9 +356,7 @@ void CssBlock(paragraph_ref& p) {
         c->CurrentRestoredStyle || (css && !*css)) {
       Write(c, ">");
     } else {
-      char text[48];
-      std::snprintf(text, sizeof text, " class=\"pabid%d\">", p.id);
-      Write(c, text);
+      Write(c, (" class=\"pabid" + std::to_string(p.id) + "\">").c_str());
     }
   }
   if (inline_styles && Sig(p.reference->next) == kSigParagraph) c->ParagraphPending = 1;

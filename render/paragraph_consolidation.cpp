@@ -192,7 +192,16 @@ struct consolidation_survey {
   hidden_ids hidden;
   list_survey survey;
   // The next record of the walk.
-  void Note(cdrecord_info* r) { NoteRecord(r, ++place, &hidden, &survey); }
+  void Note(cdrecord_info* r) {
+    ++place;
+    if (NotedBySurvey(r->record_type)) NoteRecord(r, place, &hidden, &survey);
+  }
+  // A record the walk notes, at its place.
+  void NoteAt(cdrecord_info* r, uint32_t at) {
+    assert(NotedBySurvey(r->record_type) && at > place && "noted records come in list order");
+    place = at;
+    NoteRecord(r, at, &hidden, &survey);
+  }
 };
 
 namespace {
@@ -383,11 +392,11 @@ void BeginConsolidationSurvey(render_info* c, const rtbody_info* list) {
   if (c->ConsolidationSurvey) c->ConsolidationSurvey->list = list;
 }
 
-void SurveyForConsolidation(render_info* c, cdrecord_info* r) {
+void SurveyForConsolidation(render_info* c, cdrecord_info* r, uint32_t place) {
   consolidation_survey* s = c->ConsolidationSurvey;
   if (!s || s->complete) return;
   try {
-    s->Note(r);
+    s->NoteAt(r, place);
   } catch (const std::bad_alloc&) {
     FreeConsolidationSurvey(c);  // consolidation walks the list itself
   }

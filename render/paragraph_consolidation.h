@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "format/record_signatures.h"
+
 struct rtaction_info;
 struct render_info;
 struct rtbody_info;
@@ -16,11 +18,16 @@ struct cdrecord_info;
 [[nodiscard]] uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* context);
 
 // What consolidation needs of the loaded list, taken by a walk of the whole
-// list that passes its records anyway (begun before it, fed each record in
-// list order, ended after it), so that consolidation need not walk the list
+// list that passes its records anyway (begun before it, fed in list order
+// each record that NotedBySurvey names, with its place in the list counted
+// from 1, ended after it), so that consolidation need not walk the list
 // again. Consolidation walks the list itself when no survey of that list
 // was ended, or record nodes were made or freed since.
 void BeginConsolidationSurvey(render_info* context, const rtbody_info* list);
-void SurveyForConsolidation(render_info* context, cdrecord_info* record);
+inline bool NotedBySurvey(uint16_t signature) {
+  return signature == kSigPabReference || signature == kSigPabDefinition || signature == kSigHideFormula ||
+         signature == kSigPabFormulaPair || signature == kSigStyleName;
+}
+void SurveyForConsolidation(render_info* context, cdrecord_info* record, uint32_t place);
 void EndConsolidationSurvey(render_info* context);
 void FreeConsolidationSurvey(render_info* context);

@@ -1,6 +1,7 @@
 // Part files and file writes of the flush.
 #include "render/part_files.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,23 @@ long TimeNumber() {
   plat::TIMEDATE now{};
   plat::TimeNow(&now);
   return static_cast<long>(now.Innards[0] % 10000);
+}
+
+// The end of the run of plain ASCII bytes that starts at `from`, eight
+// bytes at a time: a word passes when no byte has its high bit set and none
+// is below a blank, which subtracting a blank from each byte shows.
+uint32_t PlainRunEnd(const char* bytes, uint32_t from, uint32_t length) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  constexpr uint64_t kBlanks = 0x2020202020202020u;
+  uint32_t at = from;
+  while (length - at >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    if (((word - kBlanks) | word) & kHighBits) break;
+    at += sizeof word;
+  }
+  while (at < length && IsPlainAscii(bytes[at])) ++at;
+  return at;
 }
 
 }  // namespace
@@ -75,8 +93,7 @@ uint16_t WriteBlockToFile(render_info* c, std::FILE* file, const char* bytes, ui
   while (i < length) {
     // A run of printable ASCII is copied as it stands: one byte a character
     // in every block set, and no line end in it.
-    uint32_t run = i;
-    while (run < length && IsPlainAscii(bytes[run])) ++run;
+    const uint32_t run = PlainRunEnd(bytes, i, length);
     if (run > i) {
       put(bytes + i, run - i);
       i = run;

@@ -28,8 +28,8 @@ char* WriteLineBreak(render_info* c, int after_float, int tight) {
   if (!c) return nullptr;
   CatchUpMainCursor(c);
   if (c->FloatPending && after_float) return WriteClearingBreak(c, tight);
-  const char* tight_style = tight ? " style=\"line-height:1px;\"" : "";
-  return AppendOutputFormat(c, kMainOutput, IsHTML(c) ? "<br%s>" : "<br%s />", tight_style);
+  if (IsHTML(c)) return WriteOutputString(c, kMainOutput, tight ? "<br style=\"line-height:1px;\">" : "<br>");
+  return WriteOutputString(c, kMainOutput, tight ? "<br style=\"line-height:1px;\" />" : "<br />");
 }
 
 char* WriteHTMLOpenTag(render_info* c, const char* tag, const char* attributes, const char* style,

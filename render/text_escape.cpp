@@ -27,7 +27,47 @@ struct append_out {
     dest[used] = '\0';
   }
   void Put(const char* text) { Put(text, static_cast<uint32_t>(std::strlen(text))); }
+  // Characters of one byte each: all at once where they fit, else one by
+  // one as far as they go.
+  void PutEach(const char* bytes, uint32_t n) {
+    if (!full && used + n + 1 <= size) {
+      Put(bytes, n);
+      return;
+    }
+    for (uint32_t i = 0; i < n; ++i) Put(bytes + i, 1);
+  }
 };
+
+// The character tables, loaded when the first character outside ASCII needs
+// them; a table that does not load stays null, as the writers handle.
+struct char_tables {
+  uint16_t charset;
+  bool utf8;
+  bool loaded = false;
+  plat::NlsInfo* unicode = nullptr;
+  plat::NlsInfo* target = nullptr;
+  char_tables(uint16_t set) : charset(set), utf8(set == plat::CS_UTF8) {}
+  char_tables(const char_tables&) = delete;
+  char_tables& operator=(const char_tables&) = delete;
+  ~char_tables() {
+    if (target) plat::NlsUnload(target);
+    if (unicode) plat::NlsUnload(unicode);
+  }
+  void Load() {
+    if (loaded) return;
+    loaded = true;
+    (void)plat::NlsLoad(plat::CS_UTF8, &unicode);
+    if (!utf8) (void)plat::NlsLoad(charset, &target);
+  }
+};
+
+// A byte that PutAscii copies as it stands: a character of its own that
+// needs no reference, and a blank unless blanks become references.
+bool CopiedAsIs(char c, bool blanks_as_nbsp) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte == ' ') return !blanks_as_nbsp;
+  return byte > ' ' && byte <= 125 && byte != '"' && byte != '&' && byte != '<' && byte != '>';
+}
 
 bool Translate(const char* bytes, uint32_t n, plat::NlsInfo* info, uint32_t room, char* out,
                uint32_t* length) {
@@ -107,12 +147,16 @@ void EscapeTextForHTML(RAZAviZiredod* /*session*/, uint16_t charset, const char*
   dest[start] = '\0';
   if (!text) return;
   append_out out{dest, static_cast<uint32_t>(start), dest_size};
-  const bool utf8 = charset == plat::CS_UTF8;
-  plat::NlsInfo* unicode = nullptr;
-  plat::NlsInfo* target = nullptr;
-  (void)plat::NlsLoad(plat::CS_UTF8, &unicode);  // a table that does not load stays null, as the loop handles
-  if (!utf8) (void)plat::NlsLoad(charset, &target);  // a table that does not load stays null, as the loop handles
+  char_tables tables(charset);
+  const bool utf8 = tables.utf8;
   for (uint32_t i = 0; i < length; ++i) {
+    if (!no_escape && CopiedAsIs(text[i], blanks_as_nbsp != 0)) {
+      uint32_t end = i + 1;
+      while (end < length && CopiedAsIs(text[end], blanks_as_nbsp != 0)) ++end;
+      out.PutEach(text + i, end - i);
+      i = end - 1;
+      continue;
+    }
     const uint32_t n = TextCharBytes(text + i, length - i);
     const auto byte = static_cast<unsigned char>(text[i]);
     if (n > 1 || byte >= 0x80) {
@@ -124,7 +168,8 @@ void EscapeTextForHTML(RAZAviZiredod* /*session*/, uint16_t charset, const char*
         out.Put(numeric[0] ? numeric : name);
         out.Put(";");
       } else {
-        PutCharacter(text + i, n, utf8, target, unicode, out);
+        tables.Load();
+        PutCharacter(text + i, n, utf8, tables.target, tables.unicode, out);
       }
       i += n - 1;
     } else if (no_escape) {
@@ -133,6 +178,4 @@ void EscapeTextForHTML(RAZAviZiredod* /*session*/, uint16_t charset, const char*
       PutAscii(text, length, i, drop_line_ends != 0, blanks_as_nbsp != 0, out);
     }
   }
-  if (target) plat::NlsUnload(target);
-  if (unicode) plat::NlsUnload(unicode);
 }

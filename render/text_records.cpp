@@ -33,8 +33,10 @@ constexpr uint32_t kMinimumLinkRoom = 10;         // characters a link needs aft
 constexpr uint32_t kSmallBlock = 1024;
 constexpr const char* kEnSpace = "&#8194;";
 constexpr const char* kEmSpace = "&#8195;";
-constexpr const char* kRunClosings[] = {"</font>", "</strong>", "</b>",   "</em>",  "</i>",
-                                        "</u>",    "</s>",      "</strike>", "</sup>", "</sub>"};
+constexpr element_tag kRunClosings[] = {
+    ElementTag("</font>"), ElementTag("</strong>"), ElementTag("</b>"),      ElementTag("</em>"),
+    ElementTag("</i>"),    ElementTag("</u>"),      ElementTag("</s>"),      ElementTag("</strike>"),
+    ElementTag("</sup>"),  ElementTag("</sub>")};
 
 bool IsText(const cdrecord_info* r) { return r && IsTextSignature(r->record_type); }
 bool IsEmptyText(const cdrecord_info* r) { return IsText(r) && r->record_length <= kTextChars; }
@@ -472,9 +474,9 @@ void WriteDisabledScriptNote(render_info* c) {
 }
 
 void CloseRunMarkup(render_info* c) {
-  for (const char* closing : kRunClosings) {
-    if (IsElementOpen(c, 0, closing, 0))
-      CloseOpenElements(c, 0, closing, 1, 1, nullptr, nullptr, 0, 0, 0);
+  for (const element_tag& closing : kRunClosings) {
+    if (IsTagOpen(c, 0, closing, 0))
+      CloseOpenElements(c, 0, closing.text, 1, 1, nullptr, nullptr, 0, 0, 0);
   }
 }
 

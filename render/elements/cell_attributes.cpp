@@ -148,11 +148,11 @@ void WriteWidth(table_call& t, uint16_t level, cdrecord_info* cell, const cell_w
     if (percent)
       StyleAdd(c, ("width:" + Fixed(w.percent, 0, 2) + "%;").c_str());
     else
-      StyleAddFormat(c, "width:%upx;", unsigned(w.pixels));
+      StyleAddNumber(c, "width:", w.pixels, "px;");
   } else if (percent) {
     Out(c, (" width='" + Fixed(w.percent, 0, 2) + "%'").c_str());
   } else {
-    OutFormat(c, " width='%u'", unsigned(w.pixels));
+    OutNumber(c, " width='", w.pixels, "'");
   }
 }
 
@@ -202,14 +202,14 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
     else if (tabbed)
       StyleAdd(c, "border:2px groove black;");
     else
-      StyleAddFormat(c, "border:%dpx %s %s;", b.left, BorderStyle(cell).c_str(), BorderColour(pretable).c_str());
+      StyleAdd(c, ("border:" + std::to_string(b.left) + "px " + BorderStyle(cell) + " " + BorderColour(pretable) + ";").c_str());
     return;
   }
   if (c->OptionFlagsA & genopt::StandardFontTags) {
-    OutFormat(c, " border=\"%d\"", b.left);
+    OutNumber(c, " border=\"", b.left, "\"");
   } else if (b.left) {
     StyleAdd(c, image.style.c_str());  // a long picture URL does not fit a formatted line
-    StyleAddFormat(c, "border:%dpx solid black;", b.left);
+    StyleAddNumber(c, "border:", b.left, "px solid black;");
   } else {
     StyleAdd(c, "border:none;");
   }
@@ -319,23 +319,23 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
   const bool sparse = c->OptionFlagsD & genopt::SparseTable;
   if (!HasKey(t.other, "align=") && !sparse && !(c->OptionFlagsA & genopt::ForceParagraphs)) {
     static const char* const kAlign[] = {nullptr, "right", "justify", "center"};
-    if (justification >= 1 && justification <= 3) OutFormat(c, " align='%s'", kAlign[justification]);
+    if (justification >= 1 && justification <= 3) Out(c, (std::string(" align='") + kAlign[justification] + "'").c_str());
   }
   if (!HasKey(t.other, "bgcolor=") && !sparse) CellBackground(t, cell, true, nullptr);
   // The style holds the alignment already; a book's HTML has no valign.
   if (RecordByte(cell, table_cell::kColumn) != 0 && !HasKey(t.other, "valign=") && !sparse &&
       !(c->OptionFlagsE & genopt::EPubOutput) && RowFirstCellFlags(c, cell) != flags)
-    OutFormat(c, " valign='%s'", VerticalAlign(flags));
+    Out(c, (std::string(" valign='") + VerticalAlign(flags) + "'").c_str());
   const uint8_t column_span = RecordByte(cell, table_cell::kColumnSpan);
   const uint8_t row_span = RecordByte(cell, table_cell::kRowSpan);
-  if (column_span > 1) OutFormat(c, " colspan='%d'", column_span);
+  if (column_span > 1) OutNumber(c, " colspan='", column_span, "'");
   if (row_span > 1) {
-    OutFormat(c, " rowspan='%d'", row_span);
+    OutNumber(c, " rowspan='", row_span, "'");
     c->LevelResumePending[level] = 1;
   }
   if (!HasCSSBorders(cell, pretable)) StyleAdd(c, Padding(c, level).c_str());
   const uint16_t height = RecordWord(pretable, table_extension::kMinRowHeight);
-  if (height) StyleAddFormat(c, "height:%upx;", unsigned(height * 95.0 / 100.0 * 96.0 / 1440.0));
+  if (height) StyleAddNumber(c, "height:", unsigned(height * 95.0 / 100.0 * 96.0 / 1440.0), "px;");
   WriteStyleAttribute(c);
   return 0;
 }

@@ -101,12 +101,15 @@ void ForEachTableCell(cdrecord_info* begin, Visit visit) {
 // ---- output at the main cursor
 void Out(render_info* c, const char* text);
 void OutFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The texts around a number written in decimal, as "%d" and "%u" print it.
+void OutNumber(render_info* c, const char* before, int64_t number, const char* after = "");
 // Document text as an attribute value or element text: "&", "<", ">", the
 // double quote and the apostrophe as entities, multibyte characters whole.
 void OutEscaped(render_info* c, const char* text, size_t length);
 // The style buffer (SideBuffer2).
 void StyleAdd(render_info* c, const char* text);
 void StyleAddFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void StyleAddNumber(render_info* c, const char* before, int64_t number, const char* after = "");
 const char* StyleText(render_info* c);
 void StyleClear(render_info* c);
 // Closes the tag when it is open in the innermost table (not past "</table>").

@@ -1,6 +1,7 @@
 // The keys that authors put into the extra HTML attributes of tables and
 // cells: table sections, header cells, data tables and automatic ids.
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "render/elements/table_internal.h"
@@ -117,9 +118,10 @@ uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell)
   Out(c, "<tr");
   if (c->OptionFlagsD & genopt::AutoTagRow) {
     if (c->TableLevel <= 1)
-      OutFormat(c, " id='tbl%d_r%d'", c->LevelTableNumber[level], Row(place) + 1);
+      Out(c, (" id='tbl" + std::to_string(c->LevelTableNumber[level]) + "_r" + std::to_string(Row(place) + 1) + "'").c_str());
     else
-      OutFormat(c, " id='n%dtbl%d_r%d'", c->TableLevel, c->LevelTableNumber[level], Row(place) + 1);
+      Out(c, (" id='n" + std::to_string(c->TableLevel) + "tbl" + std::to_string(c->LevelTableNumber[level]) + "_r" +
+               std::to_string(Row(place) + 1) + "'").c_str());
   } else if (!WriteRowDisplayAttributes(t, place)) {
     const std::string height = MinHeightStyle(t, " style='min-height:%upx'");
     Out(c, height.c_str());

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <limits>
 
 #include "RAZAviZiredod.h"
@@ -67,6 +68,18 @@ void OutFormat(render_info* c, const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+
+std::string WithNumber(const char* before, int64_t number, const char* after) {
+  return before + std::to_string(number) + after;
+}
+
+}  // namespace
+
+void OutNumber(render_info* c, const char* before, int64_t number, const char* after) {
+  Out(c, WithNumber(before, number, after).c_str());
+}
+
 void OutEscaped(render_info* c, const char* text, size_t length) {
   std::string out;
   out.reserve(length + 16);
@@ -99,6 +112,10 @@ void StyleAddFormat(render_info* c, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   StyleAdd(c, text);
+}
+
+void StyleAddNumber(render_info* c, const char* before, int64_t number, const char* after) {
+  StyleAdd(c, WithNumber(before, number, after).c_str());
 }
 
 const char* StyleText(render_info* c) {

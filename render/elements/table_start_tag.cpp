@@ -2,6 +2,7 @@
 // ids, width, borders, spacing, direction and style, the caption and the
 // column group.
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "render/elements/table_internal.h"
@@ -107,9 +108,9 @@ bool WriteNamedAttributes(render_info* c, const cdrecord_info* record, bool id_w
 void WriteAutomaticId(render_info* c, uint16_t level) {
   const int number = c->LevelTableNumber[level];
   if (c->TableLevel <= 1)
-    OutFormat(c, " id='tbl%d'", number);
+    OutNumber(c, " id='tbl", number, "'");
   else
-    OutFormat(c, " id='n%dtbl%d'", c->TableLevel, number);
+    Out(c, (" id='n" + std::to_string(c->TableLevel) + "tbl" + std::to_string(number) + "'").c_str());
 }
 
 uint16_t TableWidth(cdrecord_info* begin) {
@@ -170,11 +171,11 @@ void WriteColumnGroup(render_info* c, uint16_t level, bool percent) {
   Out(c, "<colgroup>");
   for (int i = 0; i < kMaxColumns && widths[i] != 0; ++i) {
     if (percent && table_width)
-      OutFormat(c, "<col style=\"width:%u%%;\"%s>", unsigned(widths[i]) * 100u / table_width,
-                c->EmptyTagEnd ? c->EmptyTagEnd : "");
+      Out(c, ("<col style=\"width:" + std::to_string(unsigned(widths[i]) * 100u / table_width) + "%;\"" +
+              (c->EmptyTagEnd ? c->EmptyTagEnd : "") + ">").c_str());
     else
-      OutFormat(c, "<col style=\"width:%upx;\"%s>", unsigned(PixelsOf(widths[i])),
-                c->EmptyTagEnd ? c->EmptyTagEnd : "");
+      Out(c, ("<col style=\"width:" + std::to_string(unsigned(PixelsOf(widths[i]))) + "px;\"" +
+              (c->EmptyTagEnd ? c->EmptyTagEnd : "") + ">").c_str());
   }
   Out(c, "</colgroup>");
 }
@@ -266,11 +267,11 @@ const char* BorderlessTableStart(const render_info* c) {
 
 void WriteTableBorder(render_info* c, int width) {
   if (!(c->OptionFlagsE & genopt::EPubOutput) || width == 1)
-    OutFormat(c, " border='%d'", width);
+    OutNumber(c, " border='", width, "'");
   else if (width == 0)
     StyleAdd(c, "border:none;");
   else
-    StyleAddFormat(c, "border:%dpx outset;", width);  // a book takes a border attribute of 1 only
+    StyleAddNumber(c, "border:", width, "px outset;");  // a book takes a border attribute of 1 only
 }
 
 void WriteOuterSpace(render_info* c, const cdrecord_info* border) {
@@ -279,8 +280,8 @@ void WriteOuterSpace(render_info* c, const cdrecord_info* border) {
   const uint16_t bottom = RecordWord(border, border::kOuterBottom);
   const uint16_t left = RecordWord(border, border::kOuterLeft);
   const uint16_t right = RecordWord(border, border::kOuterRight);
-  if (top + bottom) OutFormat(c, " vspace=\"%d\"", std::max(top, bottom));
-  if (left + right) OutFormat(c, " hspace=\"%d\"", std::max(left, right));
+  if (top + bottom) OutNumber(c, " vspace=\"", std::max(top, bottom), "\"");
+  if (left + right) OutNumber(c, " hspace=\"", std::max(left, right), "\"");
 }
 
 void SetWidthMode(render_info* c, uint16_t level, const cdrecord_info* begin,
@@ -319,7 +320,7 @@ uint16_t WriteTableStartTag(table_call& t, cdrecord_info* begin) {
   if (t.attributes) id_written = WriteNamedAttributes(c, t.attributes, id_written, id_written, true);
   if (!id_written && (c->OptionFlagsD & genopt::AutoTagTable)) WriteAutomaticId(c, level);
   c->LevelDataTableMode[level] = t.data_mode;
-  if (t.other && *t.other) OutFormat(c, " %s", t.other);
+  if (t.other && *t.other) Out(c, (std::string(" ") + t.other).c_str());
 
   SetWidthMode(c, level, begin, t.pretable);
   const bool fit = c->LevelFitToWindow[level];
@@ -342,7 +343,7 @@ uint16_t WriteTableStartTag(table_call& t, cdrecord_info* begin) {
     if (standard)
       Out(c, " width='100%'");
     else if (!HasCSSProperty(StyleText(c), "width"))
-      StyleAddFormat(c, "width:%upx;", unsigned(PixelsOf(static_cast<uint16_t>(c->LevelTableWidth[level]))));
+      StyleAddNumber(c, "width:", unsigned(PixelsOf(static_cast<uint16_t>(c->LevelTableWidth[level]))), "px;");
   }
   if ((c->OptionFlagsA & genopt::SupportRoundtrip) &&
       (RecordDword(t.pretable, table_extension::kFlags) & 0x10))

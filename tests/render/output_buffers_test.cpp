@@ -226,6 +226,7 @@ TEST_F(OutputTest, LineBreakForms) {
     const char* out;
   } rows[] = {
       {"HTML", "", 0, 0, 0, "<br>"},
+      {"HTML", "", 0, 0, 1, "<br style=\"line-height:1px;\">"},
       {"XHTML", "", 0, 1, 1, "<br style=\"line-height:1px;\" />"},
       {"Plain Text", "", 0, 0, 0, "<br />"},
       {"HTML", "", 1, 1, 1, "<br style=\"clear:both;line-height:1px;\">"},

@@ -20,6 +20,7 @@
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
+#include "render/part_files.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/rtbackend.h"
 #include "tests/render/output_streams.h"
@@ -132,6 +133,36 @@ TEST(FlushDestinations, TheCallersFileGetsLineFeedsAndAFullDiskIsReported) {
   EXPECT_EQ(RunFlushSteps(c, 1, 1), plat::ERR_IO);
   std::fclose(c->OutputFile);
   c->OutputFile = nullptr;
+}
+
+// The file gets plain text in runs that are scanned a word at a time: a line
+// end, wherever it falls in a word, still turns into the file's own, and the
+// edge bytes of plain text (blank, tilde, DEL) pass as they are.
+TEST(FlushDestinations, EveryLineEndReachesTheFileWhereverItFallsInAWord) {
+  RenderHarness h;
+  testsupport::TempDataDir dir("block-file");
+  const std::string path = dir.path() + "/out.htm";
+  render_info* c = h.Prepare({"HTML", ""});
+  const std::string plain = "ab ~\x7f" + std::string(19, 'x');
+  struct Case {
+    const char* end;
+    bool convert_pairs, crlf_lines;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"\r\n", true, false, "\n"}, {"\n", false, true, "\r\n"}, {"\r\n", true, true, "\r\n"},
+      {"\r", true, false, "\r"},    {"\r\n", false, false, "\r\n"},
+  };
+  for (const Case& k : cases) {
+    for (size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = plain.substr(0, at) + k.end + plain.substr(at);
+      std::FILE* file = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(WriteBlockToFile(c, file, text.data(), uint32_t(text.size()), k.convert_pairs, k.crlf_lines), 0);
+      std::fclose(file);
+      EXPECT_EQ(ReadFile(path), plain.substr(0, at) + k.written + plain.substr(at)) << "at " << at;
+    }
+  }
 }
 
 TEST(FlushDestinations, MimeRunsOpenAPartFileExclusively) {

@@ -65,8 +65,12 @@ Consolidation Consolidate(const CdStream& body, const std::string& options = "",
     std::vector<cdrecord_info*> records = h.Records();
     // A stale survey saw no paragraph reference: were it taken, nothing
     // would count as referenced and the table would stay empty.
-    for (cdrecord_info* r : records)
-      if (learns == Learns::kSurvey || r->record_type != 131) SurveyForConsolidation(c, r);
+    uint32_t place = 0;
+    for (cdrecord_info* r : records) {
+      ++place;
+      if (NotedBySurvey(r->record_type) && (learns == Learns::kSurvey || r->record_type != 131))
+        SurveyForConsolidation(c, r, place);
+    }
     EndConsolidationSurvey(c);
     if (learns == Learns::kStaleSurvey) DeleteRecordNode(NewRecordNode(0));
   }

@@ -169,6 +169,15 @@ TEST_F(TextConversionTest, EscapeTextForHTMLBySet) {
   char small[8] = "";
   EscapeTextForHTML(&h_.session(), 171, "&&&&", 4, small, sizeof small, 0, 0, 0, 0, 0);
   EXPECT_STREQ(small, "&amp;");  // pieces that do not fit are left out whole
+  small[0] = '\0';
+  EscapeTextForHTML(&h_.session(), 171, "abcdefghij", 10, small, sizeof small, 0, 0, 0, 0, 0);
+  EXPECT_STREQ(small, "abcdefg");  // plain characters go one by one as far as they fit
+  out[0] = '\0';
+  EscapeTextForHTML(&h_.session(), 171, "a b\"c", 5, out, sizeof out, 0, 1, 0, 0, 0);
+  EXPECT_STREQ(out, "a&#160;b&quot;c");
+  out[0] = '\0';
+  EscapeTextForHTML(&h_.session(), 171, "a b}~", 5, out, sizeof out, 0, 0, 0, 0, 0);
+  EXPECT_STREQ(out, "a b}~");
 }
 
 TEST_F(TextConversionTest, FormulaResults) {
