@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "html/parser/char_classes.h"
 #include "html/parser/lexer.h"
 #include "html/parser/memory.h"
 #include "html/parser/messages.h"
@@ -137,8 +138,9 @@ bool IsContinuationByte(int32_t c) { return (c & 0xC0) == 0x80; }
 // A UTF-8 sequence. A byte that cannot continue it ends it and is read
 // again next, so that the text after a broken sequence stays: a lead
 // alone is read as the Latin-1 character of its byte, a lead with some of
-// its continuations as U+FFFD. A sequence that names no Unicode character
-// is U+FFFD.
+// its continuations as U+FFFD. A sequence that names no character a
+// printed text can carry (no Unicode character, a noncharacter U+FFFE or
+// U+FFFF) is U+FFFD, as a reference to one is.
 int32_t DecodeUtf8(html_input* input, int32_t lead) {
   int32_t code = 0;
   const int32_t count = ContinuationBytesOf(lead, &code);
@@ -152,8 +154,7 @@ int32_t DecodeUtf8(html_input* input, int32_t lead) {
     }
     code = (code << 6) | (c & 0x3F);
   }
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kReplacementCharacter;
-  return code;
+  return code < 0x80 ? code : int32_t(CarriableCodePoint(uint32_t(code)));
 }
 
 // Only ISO-2022 (where it shifts) and raw bytes keep an escape; elsewhere

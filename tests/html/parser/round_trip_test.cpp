@@ -240,6 +240,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<div><a <%b%>>x</a></div><ul><li><a <?y?>>z</a></li></ul>"},
     {"a blank after a comment in an anchor whose attributes are all server code, where the body skips one",
      "<a <%b%>><!--c--> x</a><p>y</p><a <?z?>><!--c--> w</a>"},
+    {"the noncharacters U+FFFE and U+FFFF written as they are", "x\xEF\xBF\xBEy\xEF\xBF\xBFz"},
+    {"a param in an anchor whose attributes are all server code, in the body", "<a <?x?>>y<param name=p></a>"},
     {"an instruction without a name at the margin, in a body that holds a pre",
      "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb<?1111111111111><pre>x</pre>"},
     {"blanks on both sides of an element dropped inside a paragraph or an emphasis in an iframe or noscript in a pre",
