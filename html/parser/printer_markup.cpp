@@ -589,11 +589,20 @@ int BlanksTakenFromEnd(const html_lexer* lexer, const html_node* text) {
   return before->tag && !(before->tag->model & kModelInline) ? 2 : 1;
 }
 
+// Whether text stands right after the text node (a stray tag dropped
+// between the two split them): a reader takes the two as one text.
+bool PrecedesText(const html_node* text) {
+  for (const html_node* after = text->next; after && after->type == TextNode; after = after->next)
+    if (after->end > after->start) return true;
+  return false;
+}
+
 // A lone blank right after a break in an inline element: a reader drops it
 // there, in content that keeps its white space too. Written as a reference
-// it is text, and stays.
+// it is text, and stays. One that a text follows is no lone blank to a
+// reader.
 bool DroppedAfterBreakOnRead(const html_lexer* lexer, const html_node* text) {
-  if (text->end != text->start + 1 || !BeginsWithBlank(lexer, text)) return false;
+  if (text->end != text->start + 1 || !BeginsWithBlank(lexer, text) || PrecedesText(text)) return false;
   const html_node* before = NodeBeforePastEmptyTexts(text);
   const html_node* parent = text->parent;
   return before && g_tags.br && before->tag == g_tags.br && parent && parent->tag &&

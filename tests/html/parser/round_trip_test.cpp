@@ -249,6 +249,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"referenced line ends in an iframe or a map in a pre", "<pre><map>a&#10;b</map><iframe>&#xa"},
     {"a blank before a break in a b inside a b in a pre", "<b><pre> <b x><br>"},
     {"a stray end tag in a map inside an s in a pre", "<pre><s>a<map></u></map>b<s>c"},
+    {"a blank after a break in a b in a pre, before a text that a dropped element split from it",
+     "<b><pre><b><br><b> <r>="},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
