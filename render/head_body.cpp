@@ -1,7 +1,6 @@
 // The body opening of the head: page colour, background picture and the
 // base font's colour; and the page colour and background picture of a note.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,7 +75,7 @@ void BodyStyle(render_info* c) {
   if (index != 0 && index < 240) {
     uint32_t r, g, b;
     UnpackColor(PaletteColor(index), &r, &g, &b);
-    AppendOutputFormat(c, kMainOutput, "color:#%02x%02x%02x;'>", r, g, b);
+    AppendOutputString(c, kMainOutput, ("color:" + HexColour(r, g, b) + ";'>").c_str());
   } else {
     AppendOutputString(c, kMainOutput, "'>");
   }
@@ -146,7 +145,8 @@ void PaperColorToHTML(plat::NOTEHANDLE note, char* text) {
   if (!text) return;
   uint32_t r = 255, g = 255, b = 255;
   if (note) UnpackColor(GetPaperColor(note), &r, &g, &b);
-  std::snprintf(text, 8, "#%02x%02x%02x", r, g, b);
+  const std::string hex = HexColour(r, g, b);
+  std::memcpy(text, hex.c_str(), hex.size() + 1);
 }
 
 int FindBackgroundImage(RAZAviZiredod* s, plat::NOTEHANDLE note, plat::NOTEID form_note_id,
