@@ -38,7 +38,11 @@ inline void HandBack(html_lexer* lexer) { PushBackToken(lexer); }
 bool IsSingleSpace(const html_lexer* lexer, const html_node* text);
 // An a start tag without attributes is neither link nor anchor: it is
 // dropped where it starts, and its content stands in its parent's place.
-inline bool IsBareAnchor(const html_node* node) { return node->tag && node->tag == g_tags.a && !node->attributes; }
+// So is one whose attributes are all server code where the page is read
+// to be printed as XML, which leaves them out: the page read back from the
+// print meets its content alone, and a reader's rules on nesting then see
+// no anchor between that content and the elements around it.
+bool IsBareAnchor(const html_node* node);
 // A p end tag (or stray p) as a br and a second, implied br after it.
 void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node);
 // Retags an element node to br without a report (p in pre, dt and the like).

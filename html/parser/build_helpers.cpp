@@ -9,6 +9,7 @@
 #include "html/parser/input.h"
 #include "html/parser/memory.h"
 #include "html/parser/options.h"
+#include "html/parser/printer.h"
 #include "html/parser/strings.h"
 
 thread_local int32_t g_after_body = 0;
@@ -286,6 +287,10 @@ int IsDroppableEmptyElement(const html_lexer* lexer, const html_node* node) {
   if (node->type == TextNode) return 1;
   if (node->first_child) return 0;
   return IsDroppableWhenEmpty(node, lexer);
+}
+
+bool IsBareAnchor(const html_node* node) {
+  return node->tag && node->tag == g_tags.a && (!node->attributes || LosesEveryAttributeInXml(node));
 }
 
 bool IsEmphasisInItsOwnKind(const html_node* node, const html_node* parent) {

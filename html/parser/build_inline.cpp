@@ -4,7 +4,6 @@
 #include "html/parser/build_common.h"
 #include "html/parser/memory.h"
 #include "html/parser/options.h"
-#include "html/parser/printer.h"
 
 namespace {
 
@@ -115,13 +114,6 @@ void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
   const uint32_t depth = lexer->stack_depth;
   PushInlineStack(lexer, frame.element);
   if (lexer->stack_depth > depth) frame.flags |= kOwnStackEntry;
-}
-
-// An anchor whose attributes are all server code goes out in XHTML as its
-// content alone: a param or an area in it stands where the anchor stands,
-// and goes where a reader of the printed page drops one there.
-bool ParamOrAreaDroppedWhereAnchorStands(const html_node* element, const html_node* node) {
-  return element->tag == g_tags.a && LosesEveryAttributeInXml(element) && DropsParamOrArea(element->parent, node);
 }
 
 bool IsNestedEmphasis(const html_lexer* lexer, const html_node* element, const html_node* node) {
@@ -303,10 +295,6 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       }
       HandBack(lexer);
       return EndInline(lexer, frame);
-    }
-    if (IsStartLike(node) && ParamOrAreaDroppedWhereAnchorStands(element, node)) {
-      DiscardToken(lexer, element, node, kDiscardingUnexpected);
-      continue;
     }
     if (IsStartLike(node)) {
       if (node->implied) ReportElementProblem(lexer, element, node, kInsertingImplicit);

@@ -133,9 +133,11 @@ TEST(FragmentXhtml, ServerCodeComesBackAsXml) {
       {"X<%a--b-%>y", "X<!--%a-=b-%-->y"},
       {"X<#-#>", "X<!--#-#-->"},
       {"X<?php echo 1; ?>", "X<?php echo 1; ?>"},  // an instruction as it stands
-      // The block runs to the end: the anchor, left with no attribute and
-      // empty, stays self-closed, as a reader keeps it.
-      {"<a <?ef=\"x\">y</a>", "<a />"},
+      // An anchor whose attributes are all server code goes as one without
+      // attributes does: its content stands in its place. Here the block
+      // runs to the end, and the anchor holds nothing.
+      {"<a <%b%>>y</a>", "y"},
+      {"<a <?ef=\"x\">y</a>", ""},
       {"<a <?ef=\"x\"?> title=t>y</a>", "<a title=\"t\">y</a>"},
       {"<p title=\"<%= a & b %>\">x</p>", "<p title=\"&lt;%= a &amp; b %&gt;\">x</p>"},  // a value is text
       {"<a href=x <% if (a) %> title=t>y</a>", "<a href=\"x\" title=\"t\">y</a>"},

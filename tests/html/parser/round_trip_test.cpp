@@ -251,6 +251,12 @@ const RoundTripCase kRoundTripCases[] = {
     {"a stray end tag in a map inside an s in a pre", "<pre><s>a<map></u></map>b<s>c"},
     {"a blank after a break in a b in a pre, before a text that a dropped element split from it",
      "<b><pre><b><br><b> <r>="},
+    {"a b inside a b, an anchor whose attributes are all server code between them", "<b/<a <? ?><b>x"},
+    {"a start tag of a u inside a u, an anchor whose attributes are all server code between them",
+     "<u><a <?a?>>c<u>a"},
+    {"a break at the end of the body in an anchor whose attributes are all server code", "<a <? ?><br"},
+    {"a stray p end tag and a blank in an anchor whose attributes are all server code", "<a;<%b%></p><s> /"},
+    {"a blank after an empty comment in an anchor whose attributes are all server code", "<a <%b%><!--></a> >"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
