@@ -30,7 +30,7 @@ bool IsBreakLike(const html_node* node);
 // Structural passes: each takes the first node of a sibling list and works
 // on that list and everything below it.
 void UnwrapNestedEmphasis(html_node* first);
-void UnwrapBareDivs(html_node* first);
+void UnwrapBareDivs(html_lexer* lexer, html_node* first);
 void ListsToBlockquotes(html_node* first);
 void IndentBlockquotesAsDivs(html_node* first);
 void UseLogicalEmphasis(html_node* first);

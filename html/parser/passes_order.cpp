@@ -27,7 +27,7 @@ int RunCleanupPasses(html_lexer* lexer, html_node* document, int32_t kind) {
   UnwrapNestedEmphasis(document);
   PassDone(document);
   if (kind == kImportMemoryText) {
-    UnwrapBareDivs(document);
+    UnwrapBareDivs(lexer, document);
     PassDone(document);
   }
   ListsToBlockquotes(document);

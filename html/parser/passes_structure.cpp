@@ -11,6 +11,7 @@
 #include "html/parser/node.h"
 #include "html/parser/pass_walk.h"
 #include "html/parser/passes.h"
+#include "html/parser/printer.h"
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
 #include "html/parser/tree_builder.h"
@@ -134,6 +135,37 @@ void ClampCellRowSpan(html_node* cell) {
   }
 }
 
+// A div whose attributes are all server code prints as a bare one where
+// the page is printed as XML, which leaves them out.
+bool PrintsBare(const html_node* div) { return !div->attributes || LosesEveryAttributeInXml(div); }
+
+// The element before the node, past nodes that are neither text nor
+// element (comments, instructions) and empty texts; null where none is.
+const html_node* ElementBefore(const html_node* node) {
+  const html_node* before = node->previous;
+  while (before && !IsElementNode(before) && (before->type != TextNode || before->end <= before->start))
+    before = before->previous;
+  return before && IsElementNode(before) ? before : nullptr;
+}
+
+// A lone blank in the body right after a block: the body skips it, even
+// written as a reference, where the content of a div kept it as text.
+bool SkippedByTheBody(const html_lexer* lexer, const html_node* node) {
+  if (!HasTag(node->parent, g_tags.body) || !IsSingleSpace(lexer, node)) return false;
+  const html_node* before = ElementBefore(node);
+  return before && before->tag && !((before->tag->model & kModelInline) && !(before->tag->model & kModelMixed));
+}
+
+// The content of an unwrapped div, `first` to `last`, now in its parent:
+// the blanks a reader of the printed page skips there go.
+void DropBlanksTheBodySkips(const html_lexer* lexer, html_node* first, const html_node* last) {
+  for (html_node* node = first; node;) {
+    html_node* next = node == last ? nullptr : node->next;
+    if (SkippedByTheBody(lexer, node)) RemoveAndFreeNode(node);
+    node = next;
+  }
+}
+
 }  // namespace
 
 void UnwrapNestedEmphasis(html_node* first) {
@@ -143,14 +175,16 @@ void UnwrapNestedEmphasis(html_node* first) {
   UnwrapWhere(first, [](const html_node* node) { return IsEmphasisInItsOwnKind(node, node->parent); }, true);
 }
 
-void UnwrapBareDivs(html_node* first) {
+void UnwrapBareDivs(html_lexer* lexer, html_node* first) {
   // Innermost first: a bare div whose first child is a bare div around a
   // paragraph begins with that paragraph once the inner div is gone, and
   // goes too, so that a tree read back from its print loses no further div.
-  WalkPostOrder(first, [](html_node* node) {
-    if (!HasTag(node, g_tags.div) || !HasTag(node->first_child, g_tags.p) || node->attributes) return;
+  WalkPostOrder(first, [lexer](html_node* node) {
+    if (!HasTag(node, g_tags.div) || !HasTag(node->first_child, g_tags.p) || !PrintsBare(node)) return;
+    html_node* last = node->last_child;
     html_node* resume = nullptr;
     ReplaceElementByContent(node, &resume);
+    DropBlanksTheBodySkips(lexer, resume, last);
   });
 }
 

@@ -257,6 +257,12 @@ const RoundTripCase kRoundTripCases[] = {
     {"a break at the end of the body in an anchor whose attributes are all server code", "<a <? ?><br"},
     {"a stray p end tag and a blank in an anchor whose attributes are all server code", "<a;<%b%></p><s> /"},
     {"a blank after an empty comment in an anchor whose attributes are all server code", "<a <%b%><!--></a> >"},
+    {"a blank after an empty element between paragraphs in a div without attributes", "<div><p>x</p><s></s> <p>A"},
+    {"a blank after an empty element between paragraphs in a div whose attributes are all server code",
+     "<div <%w%>><p>x</p><s></s> <p>A"},
+    {"a paragraph holding a break in a div whose attributes are all server code, at the body's end", "<div <%w%><p><br"},
+    {"a break after a paragraph in a div whose attributes are all server code, at the body's end",
+     "<div <%w%>><p>x</p><br>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
