@@ -251,6 +251,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"a stray end tag in a map inside an s in a pre", "<pre><s>a<map></u></map>b<s>c"},
     {"a blank after a break in a b in a pre, before a text that a dropped element split from it",
      "<b><pre><b><br><b> <r>="},
+    {"a blank after a self-closed anchor without attributes at the start of a block",
+     "<ul><a/><s> D</s></ul><div><a/><!--c--><b><s> x</s></b></div><td><a/> y"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
