@@ -39,6 +39,11 @@ bool IsSingleSpace(const html_lexer* lexer, const html_node* text);
 // An a start tag without attributes is neither link nor anchor: it is
 // dropped where it starts, and its content stands in its parent's place.
 inline bool IsBareAnchor(const html_node* node) { return node->tag && node->tag == g_tags.a && !node->attributes; }
+// Before the first content (`node`) that an element reads on with after a
+// block put beside it: when the frame's `flag` is set (it is cleared), the
+// inline elements left open come first as copies, the node waiting behind
+// them (true).
+bool ReopensInlineBefore(html_lexer* lexer, build_frame& frame, int32_t flag, html_node* node);
 // A p end tag (or stray p) as a br and a second, implied br after it.
 void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node);
 // Retags an element node to br without a report (p in pre, dt and the like).

@@ -253,6 +253,10 @@ const RoundTripCase kRoundTripCases[] = {
      "<b><pre><b><br><b> <r>="},
     {"a blank after a self-closed anchor without attributes at the start of a block",
      "<ul><a/><s> D</s></ul><div><a/><!--c--><b><s> x</s></b></div><td><a/> y"},
+    {"an inline element left open in a heading or a dt that a rule splits, before one of a kind open after the rule",
+     "<h1><b y><hr><s><b>q<b><s>v</h1><dt><i x><hr><em><i>p<i><em>u"},
+    {"an inline element left open in a list moved out of a pre, before one of a kind open after the list",
+     "<pre><ul><s><p><del><s>y<s><del>-"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
