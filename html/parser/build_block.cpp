@@ -192,8 +192,10 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
         frame.flags &= ~kCheckStack;
         if (!HasModel(node, kModelMixed) && ScheduleInlineReplay(lexer, node) > 0) continue;
       }
-      // A dropped anchor leaves the white space after it as it found it.
-      if (!IsBareAnchor(node)) frame.mode = kMixedContent;
+      // A dropped anchor (a start tag without attributes) leaves the white
+      // space after it as it found it; a self-closed one stays, and the
+      // content reads on after it as after any inline element.
+      if (!IsBareAnchor(node) || node->type == SelfClosingTag) frame.mode = kMixedContent;
     } else {
       frame.flags |= kCheckStack;
       frame.mode = kIgnoreWhitespace;

@@ -43,6 +43,11 @@ bool IsSingleSpace(const html_lexer* lexer, const html_node* text);
 // print meets its content alone, and a reader's rules on nesting then see
 // no anchor between that content and the elements around it.
 bool IsBareAnchor(const html_node* node);
+// Before the first content (`node`) that an element reads on with after a
+// block put beside it: when the frame's `flag` is set (it is cleared), the
+// inline elements left open come first as copies, the node waiting behind
+// them (true).
+bool ReopensInlineBefore(html_lexer* lexer, build_frame& frame, int32_t flag, html_node* node);
 // A p end tag (or stray p) as a br and a second, implied br after it.
 void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node);
 // Retags an element node to br without a report (p in pre, dt and the like).

@@ -160,6 +160,12 @@ html_node* RelocateToHead(html_lexer* lexer, html_node* element, html_node* node
   return node;
 }
 
+bool ReopensInlineBefore(html_lexer* lexer, build_frame& frame, int32_t flag, html_node* node) {
+  if (!(frame.flags & flag)) return false;
+  frame.flags &= ~flag;
+  return ScheduleInlineReplay(lexer, node) > 0;
+}
+
 void ReplaceNodeTag(html_lexer* lexer, html_node* node, const html_tag* tag) {
   ReportElementProblem(lexer, node, node, kObsoleteElement);
   node->earlier_tag = node->tag;

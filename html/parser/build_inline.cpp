@@ -9,8 +9,12 @@ namespace {
 
 enum : int32_t { kLoop = 1 };
 // frame.flags: the element's start put an entry of its own on the inline
-// stack (one of its kind open around it puts none).
+// stack (one of its kind open around it puts none); a block put beside the
+// element (a heading or dt split at it) ended the inline elements open in
+// it, which the content after the block opens copies of, as a block's
+// content does.
 constexpr int32_t kOwnStackEntry = 1;
+constexpr int32_t kReopenAfterBlock = 2;
 
 bool IsPreformatted(const build_frame& frame) { return frame.mode == kPreformatted; }
 
@@ -81,6 +85,7 @@ bool HeadingRules(html_lexer* lexer, build_frame& frame, html_node* node, bool* 
     return true;
   }
   ReportElementProblem(lexer, element, node, kNotAllowedIn);
+  frame.flags |= kReopenAfterBlock;
   if (!element->first_child) {
     if (center_or_div) WrapNodeInElement(element, node);
     else LinkNodeBefore(element, node);
@@ -99,6 +104,7 @@ bool DefinitionTermRule(html_lexer* lexer, build_frame& frame, html_node* node) 
     return true;
   }
   ReportElementProblem(lexer, element, node, kNotAllowedIn);
+  frame.flags |= kReopenAfterBlock;
   html_node* dd = NewImpliedElement(lexer, "dd");
   if (!element->first_child) {
     LinkNodeBefore(element, dd);
@@ -216,6 +222,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
         DestroyNodeList(node);
         continue;
       }
+      if (ReopensInlineBefore(lexer, frame, kReopenAfterBlock, node)) continue;
       AppendChildNode(element, node);
       continue;
     }
@@ -230,6 +237,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
     if (PlacesOtherToken(lexer, element, node)) continue;
     if (IsStartOf(node, g_tags.p) &&
         (IsPreformatted(frame) || element->tag == g_tags.dt || HasAncestorWithTag(element, g_tags.dt))) {
+      if (ReopensInlineBefore(lexer, frame, kReopenAfterBlock, node)) continue;
       RetagAsBreak(node);
       TrimEdgeBlanks(lexer, element, true);
       AppendChildNode(element, node);
@@ -297,6 +305,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       return EndInline(lexer, frame);
     }
     if (IsStartLike(node)) {
+      if (!node->implied && ReopensInlineBefore(lexer, frame, kReopenAfterBlock, node)) continue;
       if (node->implied) ReportElementProblem(lexer, element, node, kInsertingImplicit);
       // Blanks in preformatted text are content, at a break too.
       if (node->tag == g_tags.br && !IsPreformatted(frame)) TrimEdgeBlanks(lexer, element, true);

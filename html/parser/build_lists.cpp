@@ -10,6 +10,9 @@ namespace {
 
 enum : int32_t { kLoop = 1, kAfterCenter, kAfterMovedBlock };
 constexpr int32_t kLineEndSkipped = 1;
+// The pre goes on after a block moved out of it: its content opens copies
+// of the inline elements left open, as the content after a block does.
+constexpr int32_t kReopenAfterBlock = 2;
 
 // dir and menu become ul when their list ends.
 void RetagObsoleteList(html_lexer* lexer, html_node* list) {
@@ -189,7 +192,7 @@ Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& requ
     lexer->moved_content = 0;
     html_node* before = frame.element;
     frame.element = frame.held;
-    frame.flags = 0;
+    frame.flags = kReopenAfterBlock;
     DiscardEmptyElement(lexer, before);
   }
   frame.mode = kPreformatted;
@@ -225,6 +228,7 @@ Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& requ
           continue;
         }
       }
+      if (ReopensInlineBefore(lexer, frame, kReopenAfterBlock, node)) continue;
       AppendChildNode(pre, node);
       continue;
     }
@@ -233,6 +237,7 @@ Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& requ
         DiscardToken(lexer, pre, node, kDiscardingUnexpected);
         continue;
       }
+      if (ReopensInlineBefore(lexer, frame, kReopenAfterBlock, node)) continue;
       ReportElementProblem(lexer, pre, node, kUsingBreakInstead);
       DropTrailingBlank(lexer, pre, pre->last_child, false);
       RetagAsBreak(node);
@@ -278,6 +283,7 @@ Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& requ
       return BuildChild(frame, request, block, kIgnoreWhitespace, kAfterMovedBlock);
     }
     if (IsStartLike(node) && HasModel(node, kModelInline)) {
+      if (!node->implied && ReopensInlineBefore(lexer, frame, kReopenAfterBlock, node)) continue;
       if (node->tag == g_tags.br) DropTrailingBlank(lexer, pre, pre->last_child, true);
       if (node->implied) ReportElementProblem(lexer, pre, node, kInsertingImplicit);
       AppendChildNode(pre, node);

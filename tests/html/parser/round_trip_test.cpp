@@ -263,6 +263,12 @@ const RoundTripCase kRoundTripCases[] = {
     {"a paragraph holding a break in a div whose attributes are all server code, at the body's end", "<div <%w%><p><br"},
     {"a break after a paragraph in a div whose attributes are all server code, at the body's end",
      "<div <%w%>><p>x</p><br>"},
+    {"a blank after a self-closed anchor without attributes at the start of a block",
+     "<ul><a/><s> D</s></ul><div><a/><!--c--><b><s> x</s></b></div><td><a/> y"},
+    {"an inline element left open in a heading or a dt that a rule splits, before one of a kind open after the rule",
+     "<h1><b y><hr><s><b>q<b><s>v</h1><dt><i x><hr><em><i>p<i><em>u"},
+    {"an inline element left open in a list moved out of a pre, before one of a kind open after the list",
+     "<pre><ul><s><p><del><s>y<s><del>-"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};

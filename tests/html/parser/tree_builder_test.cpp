@@ -39,6 +39,17 @@ const TreeCase kTreeCases[] = {
     {"a div in an empty heading", "<h1><div></h1>x", "<body> *\n  \"x\"", "E12 E6 E18 E18"},
     {"a div at the end of a heading", "<h1>a<center></h1>", "<body> *\n  <h1>\n    \"a\"", "E12 E6 E18 E18"},
     {"an hr in a heading", "<h2>a<hr>b</h2>", "<body> *\n  <h2>\n    \"a\"\n  <hr>\n  <h2>\n    \"b\"", "E12 E6"},
+    // The rest of a heading or a dt after a block put beside it, and of a
+    // pre after a block moved out of it, reopens the inline elements left
+    // open, as the content after a block does.
+    {"... reopens the inline elements left open", "<h2><b>a<hr>b</h2>",
+     "<body> *\n  <h2>\n    <b>\n      \"a\"\n  <hr>\n  <h2>\n    <b> *\n      \"b\"", "E12 E2 E6 E10"},
+    {"an hr in a dt reopens the inline elements left open", "<dl><dt>a<i>b<hr>c</dl>",
+     "<body> *\n  <dl>\n    <dt>\n      \"a\"\n      <i>\n        \"b\"\n    <dd> *\n      <hr>\n"
+     "    <dt>\n      <i> *\n        \"c\"", "E12 E2 E6 E10"},
+    {"a block moved out of a pre reopens the inline elements left open", "<pre><b>a<div>b</div>c</pre>",
+     "<body> *\n  <pre>\n    <b>\n      \"a\"\n  <div>\n    <b> *\n      \"b\"\n  <pre> *\n    <b> *\n"
+     "      \"c\"", "E12 E2 E2 E10 E10"},
     {"li outside a list", "<li>a", "<body> *\n  <ul class=\"noindent\"> *\n    <li>\n      \"a\"", "E12 E6 E1"},
     {"li in a div", "<div><li>a</div>",
      "<body> *\n  <div>\n    <ul class=\"noindent\"> *\n      <li>\n        \"a\"", "E12 E2 E2"},
