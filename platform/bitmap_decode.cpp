@@ -1,5 +1,6 @@
 // Decoding the records of a bitmap group into an indexed picture.
 #include <cstring>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/status.h"
@@ -100,7 +101,11 @@ class ScanlineReader {
     if (records.patterns.size() < kTableHeaderSize + uint64_t{kPatternSize} * patterns)
       return ERR_IMAGE_FORMAT;
   }
-  image->pixels.assign(size_t{h.width} * h.height, 0);
+  // Each scanline is added as it is read (a read fills its whole width), so
+  // that the picture is written once instead of cleared first.
+  std::vector<uint8_t>& pixels = image->pixels;
+  pixels.clear();
+  pixels.reserve(size_t{h.width} * h.height);
   uint32_t y = 0;
   for (std::string_view segment : records.segments) {
     if (segment.size() < kSegmentHeaderSize) return ERR_IMAGE_FORMAT;
@@ -108,7 +113,9 @@ class ScanlineReader {
     if (data_size > segment.size() - kSegmentHeaderSize || lines > h.height - y) return ERR_IMAGE_FORMAT;
     ScanlineReader reader(segment.substr(kSegmentHeaderSize, data_size), records.patterns, patterns);
     for (uint32_t i = 0; i < lines; ++i, ++y) {
-      STATUS status = reader.Read(image->pixels.data() + size_t{y} * h.width, h.width);
+      const size_t row = pixels.size();
+      pixels.resize(row + h.width);
+      STATUS status = reader.Read(pixels.data() + row, h.width);
       if (status != NOERROR) return status;
     }
   }

@@ -36,11 +36,11 @@ rtbody_info* LoadedList(const rtaction_info* c) {
   return item && item->Backend ? item->Backend->records : nullptr;
 }
 
-void WriteReplicaId(const rtaction_info* c, render_info* r) {
+// The run's replica ID is read from the item's database when it is first
+// asked for (RunReplicaId).
+void NoteReplicaIdDatabase(const rtaction_info* c, render_info* r) {
   KavelRTItem* item = ItemOf(c);
-  plat::DbInfo info{};
-  if (item && item->DatabaseHandle && plat::DbGetInfo(item->DatabaseHandle, &info) == 0)
-    std::memcpy(r->ReplicaId, &info.replica_id, sizeof r->ReplicaId);
+  r->ReplicaIdDatabase = item ? item->DatabaseHandle : 0;
 }
 
 // Consolidation runs once per context: a context that holds its results
@@ -103,7 +103,7 @@ plat::STATUS FinishRun(rtaction_info* c) {
   render_info* r = RendererOf(c);
   if (!r || (!r->SubDefinitionRun && r->RangeRendered)) return 0;
   if (plat::STATUS status = ConsolidateOnce(c, r)) return status;
-  WriteReplicaId(c, r);
+  NoteReplicaIdDatabase(c, r);
   r->CurrentRecord = nullptr;
   return ProcessXMLStream(r, 0, 0, r->RangeRendered ? 2 : 0);
 }
@@ -125,7 +125,7 @@ plat::STATUS RenderRange(rtaction_info* c, bool design, bool* rendered) {
   }
   plat::STATUS status = ConsolidateOnce(c, r);
   if (!status) {
-    WriteReplicaId(c, r);
+    NoteReplicaIdDatabase(c, r);
     status = ProcessXMLStream(r, 0, 0, design ? 0 : (r->SubDefinitionRun ? 1 : 0));
     r->RangeRendered = 1;
   }
@@ -141,3 +141,13 @@ constexpr RendererHook kRendererHook = {PrepareRun, TakeRecordTables, FinishRun,
 }  // namespace
 
 void RegisterEngineRendering() { RegisterRendererHook(&kRendererHook); }
+
+const uint8_t* RunReplicaId(render_info* c) {
+  if (c->ReplicaIdDatabase) {
+    plat::DbInfo info{};
+    if (plat::DbGetInfo(c->ReplicaIdDatabase, &info) == 0)
+      std::memcpy(c->ReplicaId, &info.replica_id, sizeof c->ReplicaId);
+    c->ReplicaIdDatabase = 0;
+  }
+  return c->ReplicaId;
+}

@@ -294,7 +294,8 @@ struct render_info {
   int32_t ForceFontSize;
   int32_t ForceFontFace;
   int32_t ForceFontColor;
-  uint8_t ReplicaId[8];
+  uint8_t ReplicaId[8];                // RunReplicaId's, once read
+  plat::DBHANDLE ReplicaIdDatabase;    // where RunReplicaId reads it from; 0 once read
   uint8_t BaseFont[4];
   uint16_t CharsetNum;
   uint16_t PreserveTabs;
@@ -420,3 +421,6 @@ void ReleaseRenderContext(render_info* context);
 // with a null buffer, a pool block of kMainBufferSize owned by the context.
 // The cursor goes to its start and the text is emptied. 0, or 263.
 [[nodiscard]] uint16_t AttachMainBuffer(render_info* context, char* buffer, uint32_t capacity);
+// The replica ID of the database of the run's item, read when the run
+// first asks for it (most runs never do).
+const uint8_t* RunReplicaId(render_info* context);

@@ -305,8 +305,13 @@ cell_borders ComputeResolvedCellBorders(const render_info* context, const cdreco
 // Numbers past this are not those of a list built in order: not kept.
 constexpr uint32_t kKeptNumbers = 1u << 22;
 
+// Made with room for the numbers up to the run's last record, so that it is
+// not copied again and again as the cells of a long body come in.
 cell_border_memo* RunMemo(render_info* context) {
-  if (!context->CellBorderMemo) context->CellBorderMemo = new (std::nothrow) cell_border_memo;
+  if (context->CellBorderMemo) return context->CellBorderMemo;
+  context->CellBorderMemo = new (std::nothrow) cell_border_memo;
+  const uint32_t last = context->LastRecord ? context->LastRecord->record_number : 0;
+  if (context->CellBorderMemo && last < kKeptNumbers) context->CellBorderMemo->by_number.reserve(last + 1);
   return context->CellBorderMemo;
 }
 

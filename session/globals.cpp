@@ -3,13 +3,17 @@
 #include "session/globals.h"
 #include "session/guarded.h"
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "RAZAviZiredod.h"
 #include "platform/environment.h"
 #include "session/client_preference.h"
 #include "session/linkcache.h"
+#include "session/state_block_memory.h"
 
 namespace {
 
@@ -80,20 +84,51 @@ void ReadMemorySwitches(SessionGlobals* g) {
   if (plat::EnvGetLong("RavelmontOldMemoryModel") > 0) g->old_memory_model = 1;
 }
 
+// The state block is zeroed but for the segment buffers that nothing reads
+// before writing them (the renderer's work block) or at all: a fresh session
+// need not write them, and most sessions never touch them.
+struct UnclearedSpan {
+  size_t at;
+  size_t size;
+};
+constexpr UnclearedSpan kUnclearedSpans[] = {
+    {offsetof(SessionGlobals, second_segment), sizeof(SessionGlobals::second_segment)},
+    {offsetof(SessionGlobals, export_text), sizeof(SessionGlobals::export_text)},
+    {offsetof(SessionGlobals, encode_work), sizeof(SessionGlobals::encode_work)},
+};
+static_assert(std::is_trivially_default_constructible_v<SessionGlobals> &&
+              std::is_trivially_destructible_v<SessionGlobals> && std::is_standard_layout_v<SessionGlobals>);
+static_assert(kUnclearedSpans[0].at + kUnclearedSpans[0].size <= kUnclearedSpans[1].at &&
+              kUnclearedSpans[1].at + kUnclearedSpans[1].size <= kUnclearedSpans[2].at);
+
+void ClearAllButUnclearedSpans(SessionGlobals* g) {
+  auto* bytes = reinterpret_cast<unsigned char*>(g);
+  size_t from = 0;
+  for (const UnclearedSpan& span : kUnclearedSpans) {
+    std::memset(bytes + from, 0, span.at - from);
+    from = span.at + span.size;
+  }
+  std::memset(bytes + from, 0, sizeof(SessionGlobals) - from);
+}
+
 }  // namespace
 
 SessionGlobals* NewSessionGlobals() {
-  SessionGlobals* globals = new (std::nothrow) SessionGlobals();  // zero-filled
-  if (!globals) return nullptr;
+  void* memory = std::malloc(sizeof(SessionGlobals));
+  if (!memory) return nullptr;
+  SessionGlobals* globals = new (memory) SessionGlobals;  // trivial: nothing is written
+  ClearAllButUnclearedSpans(globals);
   globals->keep_locked = 1;
   globals->client_preference = kClientPreferenceNotes;
   return globals;
 }
 
+void DeleteSessionGlobals(SessionGlobals* globals) { std::free(globals); }
+
 void RAZAviZiredod::InitializeGlobalVariables() {
   Guarded(this, [&] {
-    // A state block made here comes zero-filled: its segment buffers are
-    // not cleared a second time.
+    // A state block made here comes cleared (NewSessionGlobals): its
+    // segment buffers are not cleared a second time.
     const bool made = !Globals;
     if (made) Globals = NewSessionGlobals();
     ClearSessionTexts(this);

@@ -15,6 +15,7 @@
 #include "session/package_hook.h"
 #include "session/pool.h"
 #include "session/properties.h"
+#include "session/state_block_memory.h"
 #include "session/version.h"
 #include "session/guarded.h"
 
@@ -85,7 +86,7 @@ RAZAviZiredod::~RAZAviZiredod() {
     CleanUpCachedStuff(nullptr);
     ReleaseGenerationCache(this);
     KavelDeallocateAll(this);
-    delete Globals;
+    DeleteSessionGlobals(Globals);
     Globals = nullptr;
   }
   // The database connections the thread kept open for the session's next

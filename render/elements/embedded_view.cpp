@@ -129,14 +129,17 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
   RAZAviZiredod* session = c->Session;
   const CollectionServices& calls = CollectionCalls();
   OwnedCollection collection(calls.NewCollection(session));
+  // The view's text is kept terminated as it is written: only its start is
+  // cleared, for a view that writes nothing.
   auto* block =
-      collection ? static_cast<char*>(KavelAllocate(session, __LINE__, __FILE__, kResultBlockSize, 1)) : nullptr;
+      collection ? static_cast<char*>(KavelAllocate(session, __LINE__, __FILE__, kResultBlockSize, 0)) : nullptr;
   if (!block) {
     // without a block or a collection the run ends with the shortage, as a
     // write that did not fit does
     if (!c->WriteStatus) c->WriteStatus = kStatusOutOfMemory;
     return kStatusOutOfMemory;
   }
+  block[0] = '\0';
   OpenDiv(c, begin);
   {
     KavelRTItem* item = c->RenderedItem;

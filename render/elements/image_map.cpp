@@ -144,13 +144,14 @@ cdrecord_info* AreaAt(cdrecord_info* r) {
 
 }  // namespace
 
-std::string ImageMapName(const render_info* c, const cdrecord_info* map) {
+std::string ImageMapName(render_info* c, const cdrecord_info* map) {
   std::string stored = RecordText(map, image_map::kNameLength, image_map::kName);
   if (!stored.empty()) return stored;
   char name[512];
   const char* item = c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "";
-  std::snprintf(name, sizeof name, "m%08X%08X-%s-%u", ReadDword(c->ReplicaId + 4),
-                ReadDword(c->ReplicaId), item, map->record_number);
+  const uint8_t* replica = RunReplicaId(c);
+  std::snprintf(name, sizeof name, "m%08X%08X-%s-%u", ReadDword(replica + 4), ReadDword(replica), item,
+                map->record_number);
   return name;
 }
 

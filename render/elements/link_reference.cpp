@@ -154,7 +154,7 @@ uint16_t FormatLinkReference(const uint8_t* link, std::string* dest, uint16_t re
   const bool no_view = Word16(link, 8) == 0, no_note = Word16(link, 24) == 0;
   const bool no_note_words = Word32(link, 24) == 0 && Word32(link, 28) == 0;
   if (!(c->OptionFlagsB & DoclinksRelative) || (given && flag == 0)) {
-    if (c->BasePathname[0] && std::memcmp(link, c->ReplicaId, 8) == 0 && !(c->OptionFlagsA & RaiseLinkEventDoc) &&
+    if (c->BasePathname[0] && std::memcmp(link, RunReplicaId(c), 8) == 0 && !(c->OptionFlagsA & RaiseLinkEventDoc) &&
         !collection) {
       *dest += "/";
       *dest += c->BasePathname;

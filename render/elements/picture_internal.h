@@ -94,4 +94,4 @@ uint16_t WritePictureFileSource(render_info* context, picture_group* group);
 uint16_t WritePictureResourceSource(render_info* context, picture_group* group);
 
 // The name of the image map (the map record's own, else the generated one).
-std::string ImageMapName(const render_info* context, const cdrecord_info* map);
+std::string ImageMapName(render_info* context, const cdrecord_info* map);

@@ -125,11 +125,21 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
 
 bool HasWildcard(const char* text) { return text && (std::strchr(text, '*') || std::strchr(text, '?')); }
 
-// The context of one operation, zeroed. A target test, which writes no
-// record, leaves the record writer's cell paragraph slots as they are:
-// they are most of the context, and it asks for many of them in a row.
+// Operations whose record writer is never started (they do not modify the
+// item) and whose bodies never read the writer's cell paragraph slots.
+bool LeavesCellSlotsUnread(uint16_t code, int32_t number1) {
+  return IsTargetTest(code, number1) || code == kActionGenerateXML;
+}
+
+// The context of one operation, zeroed. A target test or a rendering, which
+// writes no record, leaves the record writer's cell paragraph slots as they
+// are: they are most of the context, a target test asks for many contexts in
+// a row, and a rendering of a small body would spend more on them than on
+// its records.
 rtaction_info* NewActionContext(RAZAviZiredod* session, uint16_t code, int32_t number1) {
-  if (!IsTargetTest(code, number1)) return static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 1));
+  if (!LeavesCellSlotsUnread(code, number1))
+    return static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 1));
+  assert(!ActionModifies(code, number1) && "the slots are left only where no writer starts");
   auto* c = static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 0));
   if (!c) return nullptr;
   auto* bytes = reinterpret_cast<uint8_t*>(c);
