@@ -53,6 +53,26 @@ std::string Candidate(const std::string& name, int number) {
   return name.substr(0, stem) + suffix;
 }
 
+// The first numbered candidate of the name from `first` on that `taken`
+// does not hold; its number is kept in *number (past the last one when all
+// are taken: 609).
+template <class Taken>
+[[nodiscard]] plat::STATUS FirstFreeCandidate(const std::string& name, int first, Taken&& taken, int* number,
+                                              std::string* free_name) {
+  for (*number = first; *number <= kNumberedNamesMax; ++*number) {
+    std::string candidate = Candidate(name, *number);
+    if (!taken(candidate)) {
+      *free_name = std::move(candidate);
+      return 0;
+    }
+  }
+  return plat::ERR_EXISTS;
+}
+
+bool PresentOn(plat::NOTEHANDLE note, const std::string& name) {
+  return plat::ItemIsPresent(note, name.data(), uint16_t(name.size()));
+}
+
 // Appends alone since `before`: the count and the serials grew alike.
 bool OnlyAdded(const plat::ItemCensus& before, const plat::ItemCensus& now) {
   return before.known && now.known && now.count >= before.count && now.serials >= before.serials &&
@@ -102,16 +122,12 @@ plat::STATUS FieldNameIndex::FreeName(const std::string& name, std::string* free
     return 0;
   }
   const auto known = next_number_.find(name);
-  for (int number = known == next_number_.end() ? 1 : known->second; number <= kNumberedNamesMax; ++number) {
-    std::string candidate = Candidate(name, number);
-    if (!Taken(candidate)) {
-      next_number_[name] = number;
-      *free_name = std::move(candidate);
-      return 0;
-    }
-  }
-  next_number_[name] = kNumberedNamesMax + 1;
-  return plat::ERR_EXISTS;
+  int number = 0;
+  const plat::STATUS status =
+      FirstFreeCandidate(name, known == next_number_.end() ? 1 : known->second,
+                         [this](const std::string& candidate) { return Taken(candidate); }, &number, free_name);
+  next_number_[name] = number;
+  return status;
 }
 
 plat::STATUS FieldNameIndex::Register(const std::string& name) {
@@ -165,14 +181,16 @@ plat::STATUS FieldNameIndex::Flush() {
 
 [[nodiscard]] plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name) {
   if (FieldNameIndex* index = OpenIndexOf(note)) return index->FreeName(name, free_name);
-  // Outside a scope a free name is found without reading every name; a taken
-  // one reads them into an index of this call alone.
-  if (!plat::ItemIsPresent(note, name.data(), uint16_t(name.size()))) {
+  // Outside a scope each name tried is looked up in the note: reading every
+  // item name into an index would hold them all, and read them all, for this
+  // one call.
+  if (!PresentOn(note, name)) {
     *free_name = name;
     return 0;
   }
-  FieldNameIndex names(note);
-  return names.FreeName(name, free_name);
+  int number = 0;
+  return FirstFreeCandidate(name, 1, [note](const std::string& candidate) { return PresentOn(note, candidate); },
+                            &number, free_name);
 }
 
 [[nodiscard]] plat::STATUS RegisterFieldName(plat::NOTEHANDLE note, const std::string& name) {

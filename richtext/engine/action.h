@@ -34,6 +34,10 @@ InterruptionHook GetInterruptionHook();
 // The walk step: one record of the item's list.
 [[nodiscard]] plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* context);
+// Whether the rest of the list joins the open target of a rendering of the
+// whole item, and the walk of that rest (the last record gets the action).
+bool RestJoinsOpenRendering(const rtaction_info* context);
+[[nodiscard]] plat::STATUS WalkRestOfOpenRendering(rtaction_info* context);
 // The signature of the record walked last, by any walk of the session.
 uint16_t LastWalkedRecordType(const RAZAviZiredod* session);
 // Sets it, for a walk that resumes where an earlier one was.
@@ -42,6 +46,9 @@ void SetLastWalkedRecordType(RAZAviZiredod* session, uint16_t signature);
 // The matcher: where the record stands relative to the chunk's targets.
 [[nodiscard]] plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context);
+// Every level of the chunk is entered and none of them ever closes: the
+// open target runs to the list's end.
+bool TargetRunsToTheEnd(const rtaction_info* context);
 int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t signature,
                        uint16_t previous_signature, int* single_record, rtaction_info* context);
 int RecordEndsTarget(chunkdef_info* level, const uint8_t* record, uint16_t signature,

@@ -171,6 +171,7 @@ void ReleaseSortEntries(rtaction_info* c) {
     if (!c->modifies && IsTableEndSignature(signature) && c->writer.table_level > 0) --c->writer.table_level;
     c->previous_record_type = signature;
     c->node = node->next;
+    if (!locate && !appends && RestJoinsOpenRendering(c)) return WalkRestOfOpenRendering(c);
   }
   return status;
 }

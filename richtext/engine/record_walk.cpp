@@ -59,6 +59,12 @@ void TrackBeginGroups(const uint8_t* record, uint16_t s, uint32_t length, rtacti
   }
 }
 
+// A text record's head is the template of text the item writes later.
+void KeepTextTemplate(const uint8_t* record, uint32_t length, const rtaction_info* c) {
+  KavelRTItem* item = c->writer.item;
+  if (item && item->Backend && length >= kTextChars) std::memcpy(item->Backend->TextTemplate, record, kTextChars);
+}
+
 // The paragraph definition and reference in force, outside tables only.
 bool OutsideWriterTable(const rtaction_info* c) {
   const int level = c->writer.table_level;
@@ -106,8 +112,7 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
   } else if (IsEndRecord(s) && begun == kSigLayer) {
     LeaveLevel(&c->layer_depth);
   } else if (s == kSigText) {
-    KavelRTItem* item = c->writer.item;
-    if (item && item->Backend && length >= kTextChars) std::memcpy(item->Backend->TextTemplate, record, kTextChars);
+    KeepTextTemplate(record, length, c);
   } else if (s == kSigPabDefinition) {
     if (OutsideWriterTable(c)) TakeParagraphDefinition(record, length, c);
   } else if (s == kSigPabReference) {
@@ -165,4 +170,35 @@ void SetLastWalkedRecordType(RAZAviZiredod* session, uint16_t signature) {
   if (c->node && c->skip_through >= c->node->record_number) return 0;
   if (c->modifies && length && !c->copy_from) MarkUntouchedFrom(c);
   return 0;
+}
+
+// Once its target is open, a rendering of the whole item marks every record
+// up to the list's end and the matcher has nothing more to find: of the
+// rest, only the last record, the interruption polls and what the item and
+// the session keep (the text template, the last signature) are needed.
+bool RestJoinsOpenRendering(const rtaction_info* c) {
+  return c->action_code == kActionGenerateXML && !c->modifies && c->target_open && c->render_start &&
+         !c->next_level && TargetRunsToTheEnd(c);
+}
+
+[[nodiscard]] plat::STATUS WalkRestOfOpenRendering(rtaction_info* c) {
+  SessionGlobals* g = c->session->Globals;
+  cdrecord_info* last = nullptr;
+  plat::STATUS status = 0;
+  for (cdrecord_info* node = c->node; node && node->record_length; node = node->next) {
+    PrefetchAhead(node);
+    if (Interrupted(++c->walked_records)) {
+      status = kStatusBadInput;
+      break;
+    }
+    if (node->record_type == kSigText) KeepTextTemplate(node->data, node->record_length, c);
+    last = node;
+  }
+  if (!last) return status;
+  g->last_walked_type = last->record_type;
+  if (status) return status;
+  c->node = last;
+  status = PerformRecordAction(last->data, last->record_type, last->record_length, c);
+  c->node = last->next;
+  return status;
 }

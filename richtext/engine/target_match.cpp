@@ -347,3 +347,10 @@ bool LastRecordBelongs(const chunkdef_info* next, const Record& r, const Ascent&
   if (!may_start_again) return status;
   return DescendAgain(r, c, status);
 }
+
+bool TargetRunsToTheEnd(const rtaction_info* c) {
+  if (c->next_level || !c->first_level) return false;
+  for (const chunkdef_info* level = c->first_level; level; level = level->inner)
+    if (level->relation != CHUNK_REL_EVERYTHING) return false;
+  return true;
+}

@@ -192,6 +192,33 @@ TEST_F(GenerateHtml, AChunkRendersItsTargetAlone) {
   EXPECT_EQ(out.find("Text 3"), std::string::npos) << out;
 }
 
+// A target that runs to the end of the item is rendered through its last
+// record; one that ends, or starts past the first record, keeps its bounds.
+TEST_F(GenerateHtml, EachDefinitionRendersFromItsStartToItsEnd) {
+  CdStream body = CdStream::TextParagraphs({"Text 1", "Text 2"});
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
+  body.Add(testsupport::TableCellRecord({})).Add(testsupport::TextRecord("In the cell"));
+  body.Add(testsupport::TableEndRecord()).Add(testsupport::ParagraphRecord());
+  body.Add(testsupport::TextRecord("Last words"));
+  const struct {
+    const char* definition;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"Everything", {"Text 1", "Text 2", "In the cell", "Last words"}, {}},
+      {"Text 1", {"Text 1"}, {"Text 2", "In the cell", "Last words"}},
+      {"Table 1", {"In the cell"}, {"Text 1", "Text 2", "Last words"}},
+      {"Table 1; Everything", {"In the cell"}, {"Text 1", "Text 2", "Last words"}},
+  };
+  for (const auto& c : cases) {
+    Connect(body);
+    const std::string out = Render(Define(c.definition), "Plain Text", "");
+    for (const std::string& text : c.present)
+      EXPECT_NE(out.find(text), std::string::npos) << c.definition << ": " << out;
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(out.find(text), std::string::npos) << c.definition << ": " << out;
+  }
+}
+
 TEST_F(GenerateHtml, TheCachedContextKeepsTheFirstCallsOptions) {
   Connect(Paragraphs());
   KavelRTChunk* chunk = Define("Everything");

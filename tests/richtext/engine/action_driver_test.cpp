@@ -140,11 +140,40 @@ TEST_F(ActionDriver, TheHookStopsTheWalkWith257AndOneMessage) {
 TEST_F(ActionDriver, TheHookIsPolledEveryHundredRecords) {
   UseRecords(Body(80));  // 1 + 80 * 3 - 1 + 5 records
   SetInterruptionHook(CountingHook);
-  g_hook_answer_after = 1000;
   KavelRTChunk* chunk = Chunk("Everything");
-  EXPECT_EQ(Run(chunk, kActionLocate), 0);
-  EXPECT_EQ(g_hook_calls, 3) << "records 1, 101 and 201";
-  EXPECT_TRUE(g_messages.empty());
+  // A rendering of the whole item is polled as any other walk.
+  for (const uint16_t code : {kActionLocate, kActionGenerateXML}) {
+    g_hook_calls = 0;
+    g_hook_answer_after = 1000;
+    EXPECT_EQ(Run(chunk, code), 0) << code;
+    EXPECT_EQ(g_hook_calls, 3) << code << ": records 1, 101 and 201";
+    EXPECT_TRUE(g_messages.empty()) << code;
+    g_hook_calls = 0;
+    g_hook_answer_after = 2;
+    EXPECT_EQ(Run(chunk, code), kStatusBadInput) << code << ": record 201 stops the walk";
+    EXPECT_EQ(g_hook_calls, 3) << code;
+    g_messages.clear();
+  }
+}
+
+// A rendering of the whole item leaves what a walk leaves behind it: the
+// template of the last text record and the signature of the last record.
+TEST_F(ActionDriver, AWholeItemRenderingKeepsTheLastTextTemplateAndSignature) {
+  CdStream body = CdStream::TextParagraphs({"plain", "plain too"});
+  body.Add(ParagraphRecord()).Add(TextRecord("bold", {1, 0x01, 2, 12})).Add(ParagraphRecord());
+  UseRecords(body);
+  KavelRTChunk* chunk = Chunk("Everything");
+  ASSERT_EQ(Run(chunk, kActionGenerateXML), 0);
+  const cdrecord_info* last_text = nullptr;
+  const cdrecord_info* last = nullptr;
+  for (const cdrecord_info* node = item_->Backend->records->first_record; node; node = node->next) {
+    if (node->record_type == kSigText) last_text = node;
+    last = node;
+  }
+  ASSERT_NE(last_text, nullptr);
+  EXPECT_EQ(Bytes(item_->Backend->TextTemplate, item_->Backend->TextTemplate + kTextChars),
+            Bytes(last_text->data, last_text->data + kTextChars));
+  EXPECT_EQ(LastWalkedRecordType(&session_), last->record_type);
 }
 
 TEST_F(ActionDriver, AnInterruptedEditLeavesTheRecordsAsTheyWereAndReportsIt) {
