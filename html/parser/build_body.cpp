@@ -30,16 +30,6 @@ html_node* ContainerFor(html_lexer* lexer, const html_node* node) {
   return container;
 }
 
-// A start tag of the body's own kind (html, head, body, frameset): its
-// attributes go to an implied body that has none.
-void DropDocumentTag(html_node* body, html_node* node) {
-  if (node->tag == g_tags.body && body->implied && !body->attributes) {
-    body->attributes = node->attributes;
-    node->attributes = nullptr;
-  }
-  DestroyNodeList(node);
-}
-
 // Whether the body holds text or an element yet: an inline element that
 // was dropped empty left the body read as content, and a lone blank after
 // it and nodes that are no content (comments, instructions) is no text to
@@ -81,6 +71,14 @@ void NoteContentAfterBody(html_lexer* lexer, html_node* body, html_node* node) {
 }
 
 }  // namespace
+
+void DropDocumentTag(html_node* body, html_node* node) {
+  if (body && node->tag == g_tags.body && body->implied && !body->attributes) {
+    body->attributes = node->attributes;
+    node->attributes = nullptr;
+  }
+  DestroyNodeList(node);
+}
 
 Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
   html_node* body = frame.element;

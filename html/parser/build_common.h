@@ -48,6 +48,10 @@ bool IsBareAnchor(const html_node* node);
 // inline elements left open come first as copies, the node waiting behind
 // them (true).
 bool ReopensInlineBefore(html_lexer* lexer, build_frame& frame, int32_t flag, html_node* node);
+// A start tag of the body's own kind (html, head, body, frameset) met in
+// the body: its attributes go to an implied body (when `body` is one) that
+// has none; the tag goes.
+void DropDocumentTag(html_node* body, html_node* node);
 // A p end tag (or stray p) as a br and a second, implied br after it.
 void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node);
 // Retags an element node to br without a report (p in pre, dt and the like).

@@ -138,6 +138,11 @@ bool HoldsContent(const html_lexer* lexer, const html_node* element) {
   return first && !(first == element->last_child && IsText(first) && IsSingleSpace(lexer, first));
 }
 
+html_node* EnclosingBody(html_node* element) {
+  while (element && element->tag != g_tags.body) element = element->parent;
+  return element;
+}
+
 bool FollowsBreak(const html_node* element) {
   return element->last_child && element->last_child->tag == g_tags.br;
 }
@@ -232,6 +237,13 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
         return EndInline(lexer, frame);
       }
       DiscardToken(lexer, element, node, kDiscardingUnexpected);
+      continue;
+    }
+    // A body start tag ends no inline element: the body drops it where it
+    // stands, as where the body reads one itself.
+    if (IsStartOf(node, g_tags.body)) {
+      ReportElementProblem(lexer, element, node, kNotAllowedIn);
+      DropDocumentTag(EnclosingBody(element), node);
       continue;
     }
     if (PlacesOtherToken(lexer, element, node)) continue;

@@ -269,6 +269,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<h1><b y><hr><s><b>q<b><s>v</h1><dt><i x><hr><em><i>p<i><em>u"},
     {"an inline element left open in a list moved out of a pre, before one of a kind open after the list",
      "<pre><ul><s><p><del><s>y<s><del>-"},
+    {"a body start tag in an inline element, before a del holding one of its kind",
+     "<s><body><del><s>l<s><del>l</del></del></s><u><body><ins><u>a\n</u><ins>b\n"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};

@@ -50,6 +50,8 @@ const TreeCase kTreeCases[] = {
     {"a block moved out of a pre reopens the inline elements left open", "<pre><b>a<div>b</div>c</pre>",
      "<body> *\n  <pre>\n    <b>\n      \"a\"\n  <div>\n    <b> *\n      \"b\"\n  <pre> *\n    <b> *\n"
      "      \"c\"", "E12 E2 E2 E10 E10"},
+    {"a body start tag in an inline element ends nothing; an implied body takes its attributes",
+     "<s>a<body bgcolor=red>b", "<body bgcolor=\"red\"> *\n  <s>\n    \"a\"\n    \"b\"", "E12 E6 E1"},
     {"li outside a list", "<li>a", "<body> *\n  <ul class=\"noindent\"> *\n    <li>\n      \"a\"", "E12 E6 E1"},
     {"li in a div", "<div><li>a</div>",
      "<body> *\n  <div>\n    <ul class=\"noindent\"> *\n      <li>\n        \"a\"", "E12 E2 E2"},
