@@ -263,6 +263,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"a paragraph holding a break in a div whose attributes are all server code, at the body's end", "<div <%w%><p><br"},
     {"a break after a paragraph in a div whose attributes are all server code, at the body's end",
      "<div <%w%>><p>x</p><br>"},
+    {"an s of its own kind after an i ended by its own start tag, in a cell of a table inside an i",
+     "<i><td><s><i>x<i><s>y"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
