@@ -52,7 +52,7 @@ void GrowCounts(html_lexer* lexer) {
   HtmlFree(old);
 }
 
-void AddToCount(html_lexer* lexer, const html_tag* tag, int32_t delta) {
+html_inline_count* AddToCount(html_lexer* lexer, const html_tag* tag, int32_t delta) {
   html_inline_count* entry = FindCount(lexer, tag);
   if (!entry) {
     if (2 * (lexer->inline_count_used + 1) > lexer->inline_count_capacity) GrowCounts(lexer);
@@ -63,6 +63,7 @@ void AddToCount(html_lexer* lexer, const html_tag* tag, int32_t delta) {
     ++lexer->inline_count_used;
   }
   entry->count = uint32_t(int64_t(entry->count) + delta);
+  return entry;
 }
 
 bool CountsOnStack(const html_tag* tag) {
@@ -71,7 +72,7 @@ bool CountsOnStack(const html_tag* tag) {
 
 void PopTop(html_lexer* lexer) {
   html_inline_entry& entry = lexer->inline_stack[--lexer->stack_depth];
-  AddToCount(lexer, entry.tag, -1);
+  AddToCount(lexer, entry.tag, -1)->top = entry.below;
   HtmlFree(entry.element);
   html_attribute* record = entry.attributes;
   while (record) {
@@ -111,8 +112,9 @@ void PushInlineStack(html_lexer* lexer, const html_node* element) {
   entry.tag = element->tag;
   entry.element = HtmlStrDup(element->element);
   entry.attributes = CopyAttributeList(element->attributes);
-  ++lexer->stack_depth;
-  AddToCount(lexer, element->tag, 1);
+  html_inline_count* count = AddToCount(lexer, element->tag, 1);
+  entry.below = count->top;
+  count->top = ++lexer->stack_depth;
 }
 
 // The entries under the base are those of the inline elements open around
@@ -134,7 +136,7 @@ void PopInlineStack(html_lexer* lexer, const html_node* node) {
 int IsOnInlineStack(const html_lexer* lexer, const html_node* node) {
   if (!node->tag) return 0;
   const html_inline_count* entry = FindCount(lexer, node->tag);
-  return entry && entry->count > 0 ? 1 : 0;
+  return entry && entry->count > 0 && entry->top > lexer->stack_base ? 1 : 0;
 }
 
 uint32_t ScheduleInlineReplay(html_lexer* lexer, html_node* node) {

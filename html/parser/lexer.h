@@ -63,11 +63,13 @@ struct html_inline_entry {
   const html_tag* tag;
   char* element;                // owned copy of the name
   html_attribute* attributes;   // owned copy of the attribute list
+  uint32_t below;               // 1 + the index of the next entry of its tag down; 0: none
 };
 
 struct html_inline_count {
   const html_tag* tag;
   uint32_t count;
+  uint32_t top;  // 1 + the index of the topmost entry of the tag; 0: none
 };
 
 inline constexpr uint32_t kLexerInitialVersions = 479;  // 0x1DF
@@ -179,6 +181,9 @@ void ReplaceLastBufferChar(html_lexer* lexer, uint8_t byte);
 // copies at the start of the next block's content.
 void PushInlineStack(html_lexer* lexer, const html_node* element);
 void PopInlineStack(html_lexer* lexer, const html_node* node);
+// Whether an element of the node's kind is open above the stack's base:
+// those under it, open around a table or object being built, end neither
+// inside it nor where a reader of the printed content sees them.
 int IsOnInlineStack(const html_lexer* lexer, const html_node* node);
 uint32_t ScheduleInlineReplay(html_lexer* lexer, html_node* node);
 html_node* NextReplayedInlineTag(html_lexer* lexer);

@@ -93,6 +93,18 @@ void MapAlign(html_node* node, const std::string& v) {
   }
 }
 
+// A valign or a clear on a break of a value a reader knows; it ignores
+// any other.
+void MapValign(html_node* node, const std::string& v) {
+  if (v == "top" || v == "middle" || v == "bottom" || v == "baseline") DeclareCss(node, "vertical-align", v);
+  else if (v == "center") DeclareCss(node, "vertical-align", "middle");
+}
+
+void MapClear(html_node* node, const std::string& v) {
+  if (v == "left" || v == "right" || v == "both") DeclareCss(node, "clear", v);
+  else if (v == "all") DeclareCss(node, "clear", "both");
+}
+
 void MapBorder(html_node* node, const std::string& v, bool* keep) {
   *keep = false;
   if (Is(node->element, "table")) {
@@ -149,7 +161,7 @@ bool MapPresentation(html_node* node, const std::string& n, const std::string& v
   } else if (n == "align") {
     MapAlign(node, lv);
   } else if (n == "valign") {
-    DeclareCss(node, "vertical-align", lv == "center" ? "middle" : lv);
+    MapValign(node, lv);
   } else if (n == "nowrap") {
     DeclareCss(node, "white-space", "nowrap");
   } else if (n == "cellspacing" && AllDigits(v)) {
@@ -159,7 +171,7 @@ bool MapPresentation(html_node* node, const std::string& n, const std::string& v
     DeclareCss(node, h ? "margin-left" : "margin-top", v + "px");
     DeclareCss(node, h ? "margin-right" : "margin-bottom", v + "px");
   } else if (n == "clear" && Is(e, "br")) {
-    DeclareCss(node, "clear", lv == "all" ? "both" : lv);
+    MapClear(node, lv);
   } else if (n == "size" && Is(e, "hr") && AllDigits(v)) {
     DeclareCss(node, "height", v + "px");
   } else if (n == "type" && (Is(e, "ul") || Is(e, "li"))) {

@@ -173,6 +173,13 @@ TEST(FragmentXhtml, Html4MarkupComesBackAsXhtml5) {
       {"<HR NOSHADE SIZE=1>", {"height: 1px"}, {"noshade", "size="}},
       {"<UL TYPE=square><LI>x</UL>", {"list-style-type: square"}, {"type="}},
       {"a<BR CLEAR=all>b", {"clear: both"}, {"clear="}},
+      // A value a reader does not know aligns nothing: it gives no style.
+      {"<TABLE><TR><TD VALIGN=x>a<TD VALIGN=Bottom>b</TABLE>", {"<td>a</td>", "vertical-align: bottom"},
+       {"vertical-align: x", "valign"}},
+      {"a<BR CLEAR=x>b", {"a<br />b"}, {"clear"}},
+      // Nor does one the fragment's end leaves open, nor what marks that end.
+      {"<td valign=", {"<td>"}, {"vertical-align", "valign", "fragmentend"}},
+      {"a<br clear=", {"a<br />"}, {"clear", "fragmentend"}},
       {"<SCRIPT LANGUAGE=JavaScript>f()</SCRIPT>", {"<script"}, {"language"}},
   };
   for (const auto& k : cases) {

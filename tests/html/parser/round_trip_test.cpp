@@ -271,6 +271,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<pre><ul><s><p><del><s>y<s><del>-"},
     {"a body start tag in an inline element, before a del holding one of its kind",
      "<s><body><del><s>l<s><del>l</del></del></s><u><body><ins><u>a\n</u><ins>b\n"},
+    {"an s of its own kind after an i ended by its own start tag, in a cell of a table inside an i",
+     "<i><td><s><i>x<i><s>y"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
