@@ -296,7 +296,7 @@ int IsDroppableEmptyElement(const html_lexer* lexer, const html_node* node) {
 }
 
 bool IsBareAnchor(const html_node* node) {
-  return node->tag && node->tag == g_tags.a && (!node->attributes || LosesEveryAttributeInXml(node));
+  return node->tag && node->tag == g_tags.a && PrintsWithoutAttributes(node);
 }
 
 bool IsEmphasisInItsOwnKind(const html_node* node, const html_node* parent) {

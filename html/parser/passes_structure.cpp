@@ -135,10 +135,6 @@ void ClampCellRowSpan(html_node* cell) {
   }
 }
 
-// A div whose attributes are all server code prints as a bare one where
-// the page is printed as XML, which leaves them out.
-bool PrintsBare(const html_node* div) { return !div->attributes || LosesEveryAttributeInXml(div); }
-
 // The element before the node, past nodes that are neither text nor
 // element (comments, instructions) and empty texts; null where none is.
 const html_node* ElementBefore(const html_node* node) {
@@ -180,7 +176,7 @@ void UnwrapBareDivs(html_lexer* lexer, html_node* first) {
   // paragraph begins with that paragraph once the inner div is gone, and
   // goes too, so that a tree read back from its print loses no further div.
   WalkPostOrder(first, [lexer](html_node* node) {
-    if (!HasTag(node, g_tags.div) || !HasTag(node->first_child, g_tags.p) || !PrintsBare(node)) return;
+    if (!HasTag(node, g_tags.div) || !HasTag(node->first_child, g_tags.p) || !PrintsWithoutAttributes(node)) return;
     html_node* last = node->last_child;
     html_node* resume = nullptr;
     ReplaceElementByContent(node, &resume);

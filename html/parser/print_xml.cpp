@@ -59,7 +59,7 @@ bool IsDiv(const html_node* node) { return node && g_tags.div && node->tag == g_
 bool UnwrappedOnRead(const html_node* div) {
   const html_node* node = div;
   bool lost = false;
-  for (; IsDiv(node) && (!node->attributes || LosesEveryAttributeInXml(node)); node = node->first_child) {
+  for (; IsDiv(node) && PrintsWithoutAttributes(node); node = node->first_child) {
     lost = lost || node->attributes != nullptr;
   }
   return lost && node != div && node && g_tags.p && node->tag == g_tags.p;

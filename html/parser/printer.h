@@ -100,6 +100,9 @@ void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, htm
 // An element whose attributes are all server code, which XML output leaves
 // out: there it prints with none.
 bool LosesEveryAttributeInXml(const html_node* node);
+// Whether the element prints without attributes: it has none, or loses
+// every one as above.
+bool PrintsWithoutAttributes(const html_node* node);
 void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, html_attribute* record);
 void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, const char* value, int32_t quote,
                          bool wrappable);

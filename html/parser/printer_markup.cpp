@@ -239,6 +239,8 @@ bool LosesEveryAttributeInXml(const html_node* node) {
   return IsXmlOutput() && node->attributes && !HasNamedAttribute(node);
 }
 
+bool PrintsWithoutAttributes(const html_node* node) { return !node->attributes || LosesEveryAttributeInXml(node); }
+
 void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, html_attribute* record) {
   const parser_options& o = g_parser_options;
   if (o.indent_attributes) {
