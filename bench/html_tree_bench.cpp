@@ -3,7 +3,9 @@
 // parser (htmlReadMemory) and, where it is installed, gumbo on the same
 // bytes in the same run; and pages of 1,000 and 10,000 unclosed inline
 // elements, of one element with 4,000 and 40,000 attributes and of lists
-// nested 1,000 and 10,000 deep, whose time should grow about linearly; and
+// nested 1,000 and 10,000 deep, and of divs nested as deep around a
+// paragraph read back from their print, whose time should grow about
+// linearly; and
 // the same pages parsed, cleaned up and printed as XHTML; and the same
 // pages imported whole by AppendHTML into the body of a fresh note, whose
 // time should stay within twice the parse's.
@@ -225,6 +227,28 @@ void BM_DeepNestingPrinted(benchmark::State& state) {
   g_parser_options = parser_options{};
 }
 BENCHMARK(BM_DeepNestingPrinted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Divs nested ever deeper around a paragraph, with text after each div's
+// end: bare ones, which the clean-up unwraps, and ones whose attributes
+// are all server code, which the XML print leaves untagged; each page
+// parsed, cleaned up, printed and read back as a stored body is saved.
+void BM_DivChainsRoundTrip(benchmark::State& state) {
+  std::string input;
+  const int64_t depth = state.range(0);
+  for (const char* div : {"<div>", "<div <%x%>>"}) {
+    for (int64_t i = 0; i < depth; ++i) input += div;
+    input += "<p>x</p>";
+    for (int64_t i = 0; i < depth; ++i) input += "t</div>";
+  }
+  bool stable = true;
+  for (auto _ : state) stable = testsupport::RoundTrip(input).stable && stable;
+  if (!stable) state.SkipWithError("the print did not read back the same");
+  state.SetComplexityN(depth);
+  Label(state, input, "div chains read back from their print");
+  ShutdownHtmlParser();
+  g_parser_options = parser_options{};
+}
+BENCHMARK(BM_DivChainsRoundTrip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_UnclosedInlineElements(benchmark::State& state) {
   std::string input;

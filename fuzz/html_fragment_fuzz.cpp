@@ -118,7 +118,7 @@ bool EndMarkLeft(std::string_view html, const std::string& xhtml) {
   std::string lower(xhtml);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower.find("qfragmentendq") != std::string::npos;
+  return lower.find("qfragmentend") != std::string::npos;
 }
 
 }  // namespace

@@ -116,7 +116,17 @@ bool DefinitionTermRule(html_lexer* lexer, build_frame& frame, html_node* node) 
   return true;
 }
 
+// An entry of its kind that no element around it holds is one that an
+// element ended at another's end tag left for reopening. The printed page
+// ends that element where it ended, and a reader of it meets this one with
+// an entry of its own on top of the stack: the entry left goes, and this
+// element's takes its place on top, so that an end tag pops here what it
+// pops there.
 void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
+  const html_node* element = frame.element;
+  if (element->tag != g_tags.font && !element->implied && IsOnInlineStack(lexer, element) &&
+      !HasAncestorWithTag(element, element->tag))
+    DropTopmostInlineEntry(lexer, element->tag);
   const uint32_t depth = lexer->stack_depth;
   PushInlineStack(lexer, frame.element);
   if (lexer->stack_depth > depth) frame.flags |= kOwnStackEntry;

@@ -232,15 +232,15 @@ const html_node* PrintedParent(const html_node* node) {
 bool BlockHoldsText(html_node* root) {
   bool found = false;
   WalkPreOrder(root, [&](html_node* node) {
+    if (found || node->type != TextNode || node->end <= node->start) return;
     const html_node* parent = PrintedParent(node);
-    if (node->type == TextNode && node->end > node->start && parent && parent->tag &&
-        parent->tag->build == BuildBlockContent)
-      found = true;
+    if (parent && parent->tag && parent->tag->build == BuildBlockContent) found = true;
   });
   return found;
 }
 
 void RuleOutStrictForBodyContent(html_lexer* lexer, html_node* root) {
+  const KeptDivChains chains;
   if (BodyHoldsInlineContent(root) || BlockHoldsText(root)) lexer->versions &= ~kVersionHtml40Strict;
 }
 

@@ -148,8 +148,11 @@ void WrapRawText(std::string& xhtml, const char* element, const char* open, cons
 // A word after the fragment: the builder trims blanks at the end of a body,
 // and the fragment's end is no body's end. It is text wherever the fragment
 // ends (in an element, a comment, a script or a value left open), a name in
-// a start tag left open, and is taken out after printing.
-constexpr char kEndMark[] = "zqFragmentEndqz";
+// a start tag left open, and is taken out after printing. A digit in it
+// keeps it out of the values that must be a name to give a style (a colour
+// name): where the fragment ends in such a value, no style is left naming
+// nothing.
+constexpr char kEndMark[] = "zqFragmentEnd0qz";
 
 std::string Lowercase(std::string_view text) {
   std::string lower(text);

@@ -1,5 +1,7 @@
 // The inline stack: the inline elements still open, and their replay as
 // implied copies at the start of the next block's content.
+#include <cassert>
+
 #include "html/parser/array_bytes.h"
 #include "html/parser/input.h"
 #include "html/parser/lexer.h"
@@ -70,9 +72,7 @@ bool CountsOnStack(const html_tag* tag) {
   return tag && (tag->model & kModelInline) && !(tag->model & kModelObject);
 }
 
-void PopTop(html_lexer* lexer) {
-  html_inline_entry& entry = lexer->inline_stack[--lexer->stack_depth];
-  AddToCount(lexer, entry.tag, -1)->top = entry.below;
+void FreeEntry(html_inline_entry& entry) {
   HtmlFree(entry.element);
   html_attribute* record = entry.attributes;
   while (record) {
@@ -81,6 +81,38 @@ void PopTop(html_lexer* lexer) {
     record = next;
   }
   entry = html_inline_entry{};
+}
+
+void PopTop(html_lexer* lexer) {
+  html_inline_entry& entry = lexer->inline_stack[--lexer->stack_depth];
+  AddToCount(lexer, entry.tag, -1)->top = entry.below;
+  FreeEntry(entry);
+}
+
+// Where a link to an entry (1 + its index; 0: none) points once the entry
+// at `index` is taken out: past it, one down; to it, where it pointed.
+uint32_t LinkAfterRemoval(uint32_t link, uint32_t index, uint32_t removed_below) {
+  if (link <= index) return link;
+  return link == index + 1 ? removed_below : link - 1;
+}
+
+// Takes the entry at `index` out of the stack; those above move down one.
+void RemoveEntryAt(html_lexer* lexer, uint32_t index) {
+  assert(index < lexer->stack_depth);
+  html_inline_entry* stack = lexer->inline_stack;
+  const uint32_t removed_below = stack[index].below;
+  AddToCount(lexer, stack[index].tag, -1);
+  FreeEntry(stack[index]);
+  for (uint32_t i = index; i + 1 < lexer->stack_depth; ++i) {
+    stack[i] = stack[i + 1];
+    stack[i].below = LinkAfterRemoval(stack[i].below, index, removed_below);
+  }
+  stack[--lexer->stack_depth] = html_inline_entry{};
+  for (uint32_t slot = 0; slot < lexer->inline_count_capacity; ++slot) {
+    html_inline_count& count = lexer->inline_counts[slot];
+    if (count.tag) count.top = LinkAfterRemoval(count.top, index, removed_below);
+  }
+  if (lexer->replay_cursor && lexer->replay_cursor > stack + index) --lexer->replay_cursor;
 }
 
 uint32_t AttributeCount(const html_attribute* list) {
@@ -131,6 +163,12 @@ void PopInlineStack(html_lexer* lexer, const html_node* node) {
     return;
   }
   if (lexer->stack_depth > lexer->stack_base) PopTop(lexer);
+}
+
+void DropTopmostInlineEntry(html_lexer* lexer, const html_tag* tag) {
+  const html_inline_count* count = FindCount(lexer, tag);
+  if (!count || count->count == 0 || count->top <= lexer->stack_base) return;
+  RemoveEntryAt(lexer, count->top - 1);
 }
 
 int IsOnInlineStack(const html_lexer* lexer, const html_node* node) {

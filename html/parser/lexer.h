@@ -181,6 +181,9 @@ void ReplaceLastBufferChar(html_lexer* lexer, uint8_t byte);
 // copies at the start of the next block's content.
 void PushInlineStack(html_lexer* lexer, const html_node* element);
 void PopInlineStack(html_lexer* lexer, const html_node* node);
+// Takes the topmost entry of the tag above the stack's base out of the
+// stack, wherever it stands; those above it move down.
+void DropTopmostInlineEntry(html_lexer* lexer, const html_tag* tag);
 // Whether an element of the node's kind is open above the stack's base:
 // those under it, open around a table or object being built, end neither
 // inside it nor where a reader of the printed content sees them.

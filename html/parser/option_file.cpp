@@ -20,7 +20,7 @@ thread_local int32_t g_current = 0;
 bool IsOptionBlank(int32_t c) { return c == ' ' || c == '\t'; }
 bool IsOptionLineEnd(int32_t c) { return c == '\n' || c == '\r'; }
 bool IsOptionWhite(int32_t c) { return IsOptionBlank(c) || IsOptionLineEnd(c); }
-bool IsOneOf(const char* characters, int32_t c) { return c > 0 && std::strchr(characters, c); }
+bool IsOptionCharacter(const char* characters, int32_t c) { return c > 0 && std::strchr(characters, c); }
 
 int32_t& IntVariable(const html_option& option) { return *static_cast<int32_t*>(option.variable); }
 char*& TextVariable(const html_option& option) { return *static_cast<char**>(option.variable); }
@@ -200,9 +200,9 @@ void ParseTabSizeOption(const html_option& option) {
 void ParseBoolOption(const html_option& option) {
   SkipOptionBlanks();
   int32_t value = 0;
-  if (IsOneOf("tTyY1", g_current))
+  if (IsOptionCharacter("tTyY1", g_current))
     value = 1;
-  else if (!IsOneOf("fFnN0", g_current))
+  else if (!IsOptionCharacter("fFnN0", g_current))
     CountBadOptionValue();
   IntVariable(option) = value;
   SkipToNextOptionLine();
@@ -211,9 +211,9 @@ void ParseBoolOption(const html_option& option) {
 void ParseInvBoolOption(const html_option& option) {
   SkipOptionBlanks();
   int32_t value = 1;
-  if (IsOneOf("tTyY", g_current))
+  if (IsOptionCharacter("tTyY", g_current))
     value = 0;
-  else if (!IsOneOf("fFnN", g_current))
+  else if (!IsOptionCharacter("fFnN", g_current))
     CountBadOptionValue();
   IntVariable(option) = value;
   SkipToNextOptionLine();

@@ -1,8 +1,10 @@
 // The structural clean-up passes: nesting that adds nothing, indentation
 // made of lists and blockquotes, trailing line breaks, row spans past the
 // table, form elements.
+#include <cassert>
 #include <cstdio>
 #include <initializer_list>
+#include <unordered_set>
 
 #include "html/parser/attributes.h"
 #include "html/parser/char_classes.h"
@@ -175,13 +177,32 @@ void UnwrapBareDivs(html_lexer* lexer, html_node* first) {
   // Innermost first: a bare div whose first child is a bare div around a
   // paragraph begins with that paragraph once the inner div is gone, and
   // goes too, so that a tree read back from its print loses no further div.
-  WalkPostOrder(first, [lexer](html_node* node) {
-    if (!HasTag(node, g_tags.div) || !HasTag(node->first_child, g_tags.p) || !PrintsWithoutAttributes(node)) return;
-    html_node* last = node->last_child;
+  // A div that goes as the first child of one that goes with it waits for
+  // that one, and the chain is unwrapped from its outermost div down: each
+  // node moves once, where moving each div's content up one level at a
+  // time would move a chain of n divs' content n times.
+  const html_node* top = first ? first->parent : nullptr;
+  std::unordered_set<const html_node*> waiting;
+  WalkPostOrder(first, [&](html_node* node) {
+    if (!HasTag(node, g_tags.div) || !PrintsWithoutAttributes(node)) return;
+    if (!HasTag(node->first_child, g_tags.p) && !waiting.count(node->first_child)) return;
+    html_node* parent = node->parent;
+    if (parent && parent != top && parent->first_child == node && HasTag(parent, g_tags.div) &&
+        PrintsWithoutAttributes(parent)) {
+      waiting.insert(node);
+      return;
+    }
+    const html_node* last = node->last_child;
+    while (waiting.count(last)) last = last->last_child;
     html_node* resume = nullptr;
-    ReplaceElementByContent(node, &resume);
+    for (html_node* div = node; div;) {
+      html_node* inner = waiting.erase(div->first_child) ? div->first_child : nullptr;
+      ReplaceElementByContent(div, &resume);
+      div = inner;
+    }
     DropBlanksTheBodySkips(lexer, resume, last);
   });
+  assert(waiting.empty());
 }
 
 void UnwrapRowGroups(html_node* first) {

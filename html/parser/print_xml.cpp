@@ -50,21 +50,6 @@ bool IsTextLikeNode(const html_node* node) {
   }
 }
 
-bool IsDiv(const html_node* node) { return node && g_tags.div && node->tag == g_tags.div; }
-
-// A div that begins with a paragraph, or with divs that do, and that prints
-// without attributes, as those divs do, one of them having lost some: the
-// clean-up of a page read back unwraps such divs (a chain of bare divs
-// around a paragraph went in the clean-up already).
-bool UnwrappedOnRead(const html_node* div) {
-  const html_node* node = div;
-  bool lost = false;
-  for (; IsDiv(node) && PrintsWithoutAttributes(node); node = node->first_child) {
-    lost = lost || node->attributes != nullptr;
-  }
-  return lost && node != div && node && g_tags.p && node->tag == g_tags.p;
-}
-
 }  // namespace
 
 // An element that loses every attribute would print bare, and a reader
@@ -75,7 +60,7 @@ bool UnwrappedOnRead(const html_node* div) {
 bool PrintsWithoutTags(const html_node* node) {
   if (node->type != StartTag && node->type != SelfClosingTag) return false;
   const bool anchor = g_tags.a && node->tag == g_tags.a;
-  if (!anchor) return IsDiv(node) && UnwrappedOnRead(node);
+  if (!anchor) return UnwrappedOnRead(node);
   return LosesEveryAttributeInXml(node) && node->first_child != nullptr;
 }
 
@@ -247,6 +232,7 @@ int32_t NestedIndent(int32_t indent) {
 
 void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* root) {
   if (!root || !out) return;
+  const KeptDivChains chains;
   HtmlFrameStack<XmlFrame> frames;
   html_node* node = root;
   for (;;) {

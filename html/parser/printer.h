@@ -11,6 +11,7 @@ struct html_output;
 struct html_lexer;
 struct html_node;
 struct html_attribute;
+struct DivChainMemo;
 
 // Print mode bits, passed down the tree.
 enum : int32_t {
@@ -39,11 +40,33 @@ struct printer_state {
   // The pending line began inside content that keeps its white space: it
   // is written without indentation, which would be content there.
   bool unindented;
+  // What is known of the chains of divs in the tree being walked, while a
+  // KeptDivChains lives on this thread; null otherwise.
+  DivChainMemo* div_chains;
 };
 extern thread_local printer_state g_printer;
 void FreeLineBuffer();
 
+// While one lives on a thread (the outermost one counts), the tree walked
+// there does not change: whether a div prints without its tags, which turns
+// on the chain of divs below it, is worked out once per chain instead of
+// once per div, for which a chain of n divs would cost n squared steps.
+class KeptDivChains {
+ public:
+  KeptDivChains();
+  ~KeptDivChains();
+  KeptDivChains(const KeptDivChains&) = delete;
+  KeptDivChains& operator=(const KeptDivChains&) = delete;
+
+ private:
+  DivChainMemo* memo_;  // owned; null when an outer one keeps the chains
+};
+
 void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+// A div that begins with a paragraph, or with divs that do, printed without
+// attributes as those divs are, one of them having lost some: a reader of
+// the printed page unwraps it.
+bool UnwrappedOnRead(const html_node* div);
 // An element whose content XML output prints in its place, without its tags.
 bool PrintsWithoutTags(const html_node* node);
 // The node XML output prints after `node` among its parent's content (the

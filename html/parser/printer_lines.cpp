@@ -39,7 +39,12 @@ void KeepRestOfLine() {
 
 void FreeLineBuffer() {
   HtmlFree(g_printer.line);
+  // What is known of div chains belongs to the walk that keeps it, which
+  // lets it go as it ends, also when a fatal error shuts the parser down
+  // under it.
+  DivChainMemo* const div_chains = g_printer.div_chains;
   g_printer = printer_state{};
+  g_printer.div_chains = div_chains;
 }
 
 void PutLineChar(uint32_t c, uint32_t position) {

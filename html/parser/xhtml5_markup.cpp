@@ -3,6 +3,7 @@
 // are written as URIs.
 #include "html/parser/xhtml5_markup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +94,22 @@ void MapAlign(html_node* node, const std::string& v) {
   }
 }
 
+bool AllHexDigits(const std::string& v) {
+  return !v.empty() && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// A colour as HTML 4 pages give one: "#" and six or three hex digits, six
+// alone (which readers take as if "#" led them), or a name of letters; ""
+// for anything else, which a reader ignores.
+std::string CssColour(const std::string& v) {
+  if ((v.size() == 4 || v.size() == 7) && v[0] == '#' && AllHexDigits(v.substr(1))) return v;
+  if (v.size() == 6 && AllHexDigits(v)) return "#" + v;
+  constexpr size_t kLongestName = 20;  // lightgoldenrodyellow
+  const bool name = !v.empty() && v.size() <= kLongestName &&
+                    std::all_of(v.begin(), v.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+  return name ? v : std::string();
+}
+
 // A valign or a clear on a break of a value a reader knows; it ignores
 // any other.
 void MapValign(html_node* node, const std::string& v) {
@@ -157,7 +174,7 @@ bool MapPresentation(html_node* node, const std::string& n, const std::string& v
   const char* e = node->element;
   const std::string lv = Lower(v);
   if (n == "bgcolor") {
-    DeclareCss(node, "background-color", v);
+    DeclareCss(node, "background-color", CssColour(v));
   } else if (n == "align") {
     MapAlign(node, lv);
   } else if (n == "valign") {

@@ -91,18 +91,18 @@ TEST(FragmentXhtml, WordsLikeTheEndMarkStay) {
   const struct {
     std::string html, xhtml;
   } cases[] = {
-      {"zqFragmentEndqz<", "zqFragmentEndqz"},
-      {"><?zqFragmentEndqz><", "&gt;<?zqFragmentEndqz?>"},
-      {"<b title=\"zqfragmentendqz\">zqFragmentEndqz1 x<", "<b title=\"zqfragmentendqz\">zqFragmentEndqz1 x</b>"},
+      {"zqFragmentEnd0qz<", "zqFragmentEnd0qz"},
+      {"><?zqFragmentEnd0qz><", "&gt;<?zqFragmentEnd0qz?>"},
+      {"<b title=\"zqfragmentend0qz\">zqFragmentEnd0qz1 x<", "<b title=\"zqfragmentend0qz\">zqFragmentEnd0qz1 x</b>"},
       // Spelled by references, or by texts an element dropped stood between,
       // where the fragment's end takes the word put after it as markup.
-      {"&#122;qFragmentEndqz<", "zqFragmentEndqz"},
-      {"<p title=\"&#122;qFragmentEndqz\">x<?y", "\n  <p title=\"zqFragmentEndqz\">x</p>"},
-      {"zqFrag<b></b>mentEndqz</", "zqFragmentEndqz"},
-      {"<a title=\"&#122;qFragmentEndqz\" x", "<a title=\"zqFragmentEndqz\" x=\"x\"></a>"},
+      {"&#122;qFragmentEnd0qz<", "zqFragmentEnd0qz"},
+      {"<p title=\"&#122;qFragmentEnd0qz\">x<?y", "\n  <p title=\"zqFragmentEnd0qz\">x</p>"},
+      {"zqFrag<b></b>mentEnd0qz</", "zqFragmentEnd0qz"},
+      {"<a title=\"&#122;qFragmentEnd0qz\" x", "<a title=\"zqFragmentEnd0qz\" x=\"x\"></a>"},
       // Spelled in a cell, where the word put after the fragment goes in
       // front of the table.
-      {"<table><tr><td>&#122;qFragmentEndqz</td></tr>", "<table><tr><td>zqFragmentEndqz</td></tr></table>"},
+      {"<table><tr><td>&#122;qFragmentEnd0qz</td></tr>", "<table><tr><td>zqFragmentEnd0qz</td></tr></table>"},
   };
   for (const auto& k : cases) EXPECT_EQ(Xhtml(k.html), k.xhtml) << k.html;
 }
@@ -177,9 +177,14 @@ TEST(FragmentXhtml, Html4MarkupComesBackAsXhtml5) {
       {"<TABLE><TR><TD VALIGN=x>a<TD VALIGN=Bottom>b</TABLE>", {"<td>a</td>", "vertical-align: bottom"},
        {"vertical-align: x", "valign"}},
       {"a<BR CLEAR=x>b", {"a<br />b"}, {"clear"}},
+      // A colour is one a reader takes, or none.
+      {"<TABLE><TR><TD BGCOLOR=FFFFCC>a<TD BGCOLOR=lightBlue>b<TD BGCOLOR=\"red; top: 0\">c<TD BGCOLOR=#12>d</TABLE>",
+       {"background-color: #FFFFCC", "background-color: lightBlue", "<td>c</td>", "<td>d</td>"},
+       {"red", "top", "#12", "bgcolor"}},
       // Nor does one the fragment's end leaves open, nor what marks that end.
       {"<td valign=", {"<td>"}, {"vertical-align", "valign", "fragmentend"}},
       {"a<br clear=", {"a<br />"}, {"clear", "fragmentend"}},
+      {"<td bgcolor=", {"<td>"}, {"background", "bgcolor", "fragmentend"}},
       {"<SCRIPT LANGUAGE=JavaScript>f()</SCRIPT>", {"<script"}, {"language"}},
   };
   for (const auto& k : cases) {

@@ -273,6 +273,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<s><body><del><s>l<s><del>l</del></del></s><u><body><ins><u>a\n</u><ins>b\n"},
     {"an s of its own kind after an i ended by its own start tag, in a cell of a table inside an i",
      "<i><td><s><i>x<i><s>y"},
+    {"an s in a del, after an s that a body or p end tag ended, before a del in the del",
+     "<s></body><del><s>l<s><del>l</del></del></del><p><s>a</p><del><s>l<s><del>l"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
