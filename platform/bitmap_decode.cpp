@@ -101,8 +101,9 @@ class ScanlineReader {
     if (records.patterns.size() < kTableHeaderSize + uint64_t{kPatternSize} * patterns)
       return ERR_IMAGE_FORMAT;
   }
-  // Each scanline is added as it is read (a read fills its whole width), so
-  // that the picture is written once instead of cleared first.
+  // Each scanline is added as it is read (a read fills its whole width):
+  // its row is cleared while still in the cache, just before the read,
+  // instead of the whole picture being cleared up front.
   std::vector<uint8_t>& pixels = image->pixels;
   pixels.clear();
   pixels.reserve(size_t{h.width} * h.height);
