@@ -32,6 +32,8 @@ void DiscardEmptyWrappers(html_lexer* lexer, const build_frame& frame, html_node
 
 Step EndInline(html_lexer* lexer, build_frame& frame, bool trim = true) {
   html_node* element = frame.element;
+  DestroyNodeList(frame.held_other);  // an entry set aside (PushOwnEntry) that stays out
+  frame.held_other = nullptr;
   if (trim && !IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
   const bool heading_goes =
       HasModel(element, kModelHeading) && !element->first_child && IsDroppableEmptyElement(lexer, element);
@@ -119,14 +121,19 @@ bool DefinitionTermRule(html_lexer* lexer, build_frame& frame, html_node* node) 
 // An entry of its kind that no element around it holds is one that an
 // element ended at another's end tag left for reopening. The printed page
 // ends that element where it ended, and a reader of it meets this one with
-// an entry of its own on top of the stack: the entry left goes, and this
+// an entry of its own on top of the stack: the entry left is set aside (in
+// the frame: `held_other`, and where it stood: `saved_value`), and this
 // element's takes its place on top, so that an end tag pops here what it
-// pops there.
+// pops there. An element that goes as it ends is not in the printed page:
+// the entry set aside goes back (EndAtEndTag).
 void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
   const html_node* element = frame.element;
   if (element->tag != g_tags.font && !element->implied && IsOnInlineStack(lexer, element) &&
-      !HasAncestorWithTag(element, element->tag))
-    DropTopmostInlineEntry(lexer, element->tag);
+      !HasAncestorWithTag(element, element->tag)) {
+    uint32_t index = 0;
+    frame.held_other = SetAsideTopmostInlineEntry(lexer, element->tag, &index);
+    frame.saved_value = int32_t(index);
+  }
   const uint32_t depth = lexer->stack_depth;
   PushInlineStack(lexer, frame.element);
   if (lexer->stack_depth > depth) frame.flags |= kOwnStackEntry;
@@ -169,6 +176,10 @@ Step EndAtEndTag(html_lexer* lexer, build_frame& frame, html_node* end, bool coe
   const bool goes = (!element->first_child && IsDroppableEmptyElement(lexer, element)) ||
                     IsEmphasisInItsOwnKind(element, element->parent);
   if (!goes || (frame.flags & kOwnStackEntry)) PopInlineStack(lexer, end);
+  if (goes && frame.held_other) {
+    PutBackInlineEntry(lexer, frame.held_other, uint32_t(frame.saved_value));
+    frame.held_other = nullptr;
+  }
   if (coerced) DiscardToken(lexer, element, end, kCoerceToEndTag);
   else DestroyNodeList(end);
   return EndInline(lexer, frame, false);

@@ -96,23 +96,70 @@ uint32_t LinkAfterRemoval(uint32_t link, uint32_t index, uint32_t removed_below)
   return link == index + 1 ? removed_below : link - 1;
 }
 
-// Takes the entry at `index` out of the stack; those above move down one.
-void RemoveEntryAt(html_lexer* lexer, uint32_t index) {
+// Takes the entry at `index` out of the stack, its name and attributes
+// with it; those above move down one.
+html_inline_entry RemoveEntryAt(html_lexer* lexer, uint32_t index) {
   assert(index < lexer->stack_depth);
   html_inline_entry* stack = lexer->inline_stack;
-  const uint32_t removed_below = stack[index].below;
-  AddToCount(lexer, stack[index].tag, -1);
-  FreeEntry(stack[index]);
+  const html_inline_entry removed = stack[index];
+  AddToCount(lexer, removed.tag, -1);
   for (uint32_t i = index; i + 1 < lexer->stack_depth; ++i) {
     stack[i] = stack[i + 1];
-    stack[i].below = LinkAfterRemoval(stack[i].below, index, removed_below);
+    stack[i].below = LinkAfterRemoval(stack[i].below, index, removed.below);
   }
   stack[--lexer->stack_depth] = html_inline_entry{};
   for (uint32_t slot = 0; slot < lexer->inline_count_capacity; ++slot) {
     html_inline_count& count = lexer->inline_counts[slot];
-    if (count.tag) count.top = LinkAfterRemoval(count.top, index, removed_below);
+    if (count.tag) count.top = LinkAfterRemoval(count.top, index, removed.below);
   }
   if (lexer->replay_cursor && lexer->replay_cursor > stack + index) --lexer->replay_cursor;
+  return removed;
+}
+
+// Room for one more entry: the array grows to 12 entries first, then
+// doubles; the replay cursor keeps its entry.
+void MakeRoomForEntry(html_lexer* lexer) {
+  if (lexer->stack_depth < lexer->stack_capacity) return;
+  const uint32_t capacity = lexer->stack_capacity ? lexer->stack_capacity * 2 : kFirstStackCapacity;
+  const ptrdiff_t cursor = lexer->replay_cursor ? lexer->replay_cursor - lexer->inline_stack : -1;
+  lexer->inline_stack = static_cast<html_inline_entry*>(
+      HtmlRealloc(lexer->inline_stack, HtmlArrayBytes(capacity, sizeof(html_inline_entry))));
+  lexer->stack_capacity = capacity;
+  if (cursor >= 0) lexer->replay_cursor = lexer->inline_stack + cursor;
+}
+
+// Puts `entry` in the stack at `index` (its name and attributes with it);
+// those from there on move up one.
+void InsertEntryAt(html_lexer* lexer, uint32_t index, const html_inline_entry& entry) {
+  assert(index <= lexer->stack_depth);
+  MakeRoomForEntry(lexer);
+  html_inline_entry* stack = lexer->inline_stack;
+  for (uint32_t i = lexer->stack_depth; i > index; --i) stack[i] = stack[i - 1];
+  ++lexer->stack_depth;
+  // A link to a place from `index` on points one further up.
+  const auto moved = [index](uint32_t link) { return link > index ? link + 1 : link; };
+  for (uint32_t i = 0; i < lexer->stack_depth; ++i)
+    if (i != index) stack[i].below = moved(stack[i].below);
+  for (uint32_t slot = 0; slot < lexer->inline_count_capacity; ++slot) {
+    html_inline_count& count = lexer->inline_counts[slot];
+    if (count.tag) count.top = moved(count.top);
+  }
+  stack[index] = entry;
+  stack[index].below = 0;
+  for (uint32_t i = index; i-- > 0;)
+    if (stack[i].tag == entry.tag) {
+      stack[index].below = i + 1;
+      break;
+    }
+  html_inline_count* count = AddToCount(lexer, entry.tag, 1);
+  bool below_another = false;
+  for (uint32_t i = index + 1; i < lexer->stack_depth && !below_another; ++i)
+    if (stack[i].tag == entry.tag) {
+      stack[i].below = index + 1;
+      below_another = true;
+    }
+  if (!below_another) count->top = index + 1;
+  if (lexer->replay_cursor && lexer->replay_cursor >= stack + index) ++lexer->replay_cursor;
 }
 
 uint32_t AttributeCount(const html_attribute* list) {
@@ -132,14 +179,7 @@ bool CursorValid(const html_lexer* lexer) {
 void PushInlineStack(html_lexer* lexer, const html_node* element) {
   if (element->implied || !CountsOnStack(element->tag)) return;
   if (element->tag != g_tags.font && IsOnInlineStack(lexer, element)) return;
-  if (lexer->stack_depth == lexer->stack_capacity) {
-    const uint32_t capacity = lexer->stack_capacity ? lexer->stack_capacity * 2 : kFirstStackCapacity;
-    const ptrdiff_t cursor = lexer->replay_cursor ? lexer->replay_cursor - lexer->inline_stack : -1;
-    lexer->inline_stack = static_cast<html_inline_entry*>(
-        HtmlRealloc(lexer->inline_stack, HtmlArrayBytes(capacity, sizeof(html_inline_entry))));
-    lexer->stack_capacity = capacity;
-    if (cursor >= 0) lexer->replay_cursor = lexer->inline_stack + cursor;
-  }
+  MakeRoomForEntry(lexer);
   html_inline_entry& entry = lexer->inline_stack[lexer->stack_depth];
   entry.tag = element->tag;
   entry.element = HtmlStrDup(element->element);
@@ -165,10 +205,29 @@ void PopInlineStack(html_lexer* lexer, const html_node* node) {
   if (lexer->stack_depth > lexer->stack_base) PopTop(lexer);
 }
 
-void DropTopmostInlineEntry(html_lexer* lexer, const html_tag* tag) {
+html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, uint32_t* index) {
   const html_inline_count* count = FindCount(lexer, tag);
-  if (!count || count->count == 0 || count->top <= lexer->stack_base) return;
-  RemoveEntryAt(lexer, count->top - 1);
+  if (!count || count->count == 0 || count->top <= lexer->stack_base) return nullptr;
+  *index = count->top - 1;
+  const html_inline_entry entry = RemoveEntryAt(lexer, *index);
+  html_node* node = AllocateNode();
+  node->type = StartTag;
+  node->implied = 1;
+  node->tag = entry.tag;
+  node->element = entry.element;
+  node->attributes = entry.attributes;
+  return node;
+}
+
+void PutBackInlineEntry(html_lexer* lexer, html_node* node, uint32_t index) {
+  html_inline_entry entry{};
+  entry.tag = node->tag;
+  entry.element = node->element;
+  entry.attributes = node->attributes;
+  node->element = nullptr;
+  node->attributes = nullptr;
+  DestroyNodeList(node);
+  InsertEntryAt(lexer, index < lexer->stack_depth ? index : lexer->stack_depth, entry);
 }
 
 int IsOnInlineStack(const html_lexer* lexer, const html_node* node) {

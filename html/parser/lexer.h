@@ -182,8 +182,13 @@ void ReplaceLastBufferChar(html_lexer* lexer, uint8_t byte);
 void PushInlineStack(html_lexer* lexer, const html_node* element);
 void PopInlineStack(html_lexer* lexer, const html_node* node);
 // Takes the topmost entry of the tag above the stack's base out of the
-// stack, wherever it stands; those above it move down.
-void DropTopmostInlineEntry(html_lexer* lexer, const html_tag* tag);
+// stack, wherever it stands (those above it move down), as a detached
+// implied start tag that holds its name and attributes, and where it stood;
+// null when the tag has no entry there.
+html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, uint32_t* index);
+// Puts an entry set aside back where it stood (on top when the stack is
+// lower now) and frees its node.
+void PutBackInlineEntry(html_lexer* lexer, html_node* node, uint32_t index);
 // Whether an element of the node's kind is open above the stack's base:
 // those under it, open around a table or object being built, end neither
 // inside it nor where a reader of the printed content sees them.

@@ -174,13 +174,14 @@ void UnwrapNestedEmphasis(html_node* first) {
 }
 
 void UnwrapBareDivs(html_lexer* lexer, html_node* first) {
-  // Innermost first: a bare div whose first child is a bare div around a
-  // paragraph begins with that paragraph once the inner div is gone, and
-  // goes too, so that a tree read back from its print loses no further div.
-  // A div that goes as the first child of one that goes with it waits for
-  // that one, and the chain is unwrapped from its outermost div down: each
-  // node moves once, where moving each div's content up one level at a
-  // time would move a chain of n divs' content n times.
+  // A bare div whose first child is a bare div around a paragraph begins
+  // with that paragraph once the inner div is gone, and goes too, so that a
+  // tree read back from its print loses no further div. The walk meets the
+  // inner div first: a div that goes as the first child of one that goes
+  // with it waits for that one, and the chain is unwrapped from its
+  // outermost div down: each node moves once, where moving each div's
+  // content up one level at a time would move a chain of n divs' content
+  // n times.
   const html_node* top = first ? first->parent : nullptr;
   std::unordered_set<const html_node*> waiting;
   WalkPostOrder(first, [&](html_node* node) {

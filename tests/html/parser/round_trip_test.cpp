@@ -284,6 +284,28 @@ TEST_P(RoundTripTable, ReadsBackTheSame) { EXPECT_TRUE(Check(GetParam().what, Ge
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(kRoundTripCases),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// An element that goes as it ends (empty, or holding only blanks) is not
+// in the print: the page reads as it would without it, also where an
+// element of its kind, ended at another's end tag, is left to reopen.
+TEST_F(RoundTripTest, AnElementThatGoesChangesNothingAfterIt) {
+  const struct {
+    const char *before, *gone, *after;
+  } cases[] = {
+      {"<b>x</body>", "<b></b>", "<p>y"},
+      {"<p><b>x</p><del>", "<b></b>", "y</del>z"},
+      {"<p><b>x</p><ins>", "<b></b>", "y</ins>z"},
+      {"<p><del>x</p>", "<del></del>", "y"},
+      {"<p><del></p>", "<del></ins>", "y"},
+      {"<i>y<dt></b>", "<i> </font>", "<pre>y</span>"},
+  };
+  for (const auto& c : cases) {
+    const std::string without = std::string(c.before) + c.after;
+    const testsupport::RoundTripResult with_it = testsupport::RoundTrip(std::string(c.before) + c.gone + c.after);
+    EXPECT_EQ(with_it.first_print, testsupport::RoundTrip(without).first_print) << without;
+    EXPECT_TRUE(with_it.stable) << without;
+  }
+}
+
 TEST_F(RoundTripTest, Html5libInputs) {
   const auto inputs = Html5libInputs();
   if (inputs.empty()) GTEST_SKIP() << "no html5lib tests under ../shared/fixtures/html5lib";
