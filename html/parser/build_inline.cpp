@@ -139,6 +139,17 @@ void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
   if (lexer->stack_depth > depth) frame.flags |= kOwnStackEntry;
 }
 
+// An implied copy stands for an entry of its kind that an element left:
+// a reader of the printed page meets it as an element of its own, whose
+// entry goes on top of the stack when no element of its kind is open
+// around it. So does this reading's entry, so that an end tag pops here
+// what it pops there.
+void RaiseEntryOfCopy(html_lexer* lexer, const html_node* element) {
+  if (!element->implied || element->tag == g_tags.font || !IsOnInlineStack(lexer, element)) return;
+  if (InlineEntryOnTop(lexer, element) || HasAncestorWithTag(element, element->tag)) return;
+  RaiseTopmostInlineEntry(lexer, element->tag);
+}
+
 bool IsNestedEmphasis(const html_lexer* lexer, const html_node* element, const html_node* node) {
   if (node->type != StartTag || node->tag != element->tag || node->implied) return false;
   if (!HasModel(node, kModelInline)) return false;
@@ -191,6 +202,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     html_node* element = frame.element;
     frame.held = element->parent;
+    RaiseEntryOfCopy(lexer, element);
     if (IsBareAnchor(element)) {
       ReportElementProblem(lexer, element->parent, element, kDiscardingUnexpected);
       RemoveAndFreeNode(element);

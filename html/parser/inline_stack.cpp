@@ -113,6 +113,7 @@ html_inline_entry RemoveEntryAt(html_lexer* lexer, uint32_t index) {
     if (count.tag) count.top = LinkAfterRemoval(count.top, index, removed.below);
   }
   if (lexer->replay_cursor && lexer->replay_cursor > stack + index) --lexer->replay_cursor;
+  if (index < lexer->replay_end) --lexer->replay_end;
   return removed;
 }
 
@@ -160,6 +161,7 @@ void InsertEntryAt(html_lexer* lexer, uint32_t index, const html_inline_entry& e
     }
   if (!below_another) count->top = index + 1;
   if (lexer->replay_cursor && lexer->replay_cursor >= stack + index) ++lexer->replay_cursor;
+  if (index < lexer->replay_end) ++lexer->replay_end;
 }
 
 uint32_t AttributeCount(const html_attribute* list) {
@@ -168,10 +170,16 @@ uint32_t AttributeCount(const html_attribute* list) {
   return count;
 }
 
+// Where the replay ends: at the entries it was scheduled for (an entry
+// raised to the top during the replay was reopened already), or at the
+// stack's top after pops.
+const html_inline_entry* ReplayEnd(const html_lexer* lexer) {
+  return lexer->inline_stack + (lexer->replay_end < lexer->stack_depth ? lexer->replay_end : lexer->stack_depth);
+}
+
 // The cursor after a pop may point past the entries in use.
 bool CursorValid(const html_lexer* lexer) {
-  return lexer->replay_cursor && lexer->replay_cursor >= lexer->inline_stack &&
-         lexer->replay_cursor < lexer->inline_stack + lexer->stack_depth;
+  return lexer->replay_cursor && lexer->replay_cursor >= lexer->inline_stack && lexer->replay_cursor < ReplayEnd(lexer);
 }
 
 }  // namespace
@@ -219,6 +227,18 @@ html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, ui
   return node;
 }
 
+void RaiseTopmostInlineEntry(html_lexer* lexer, const html_tag* tag) {
+  const html_inline_count* count = FindCount(lexer, tag);
+  if (!count || count->count == 0 || count->top <= lexer->stack_base || count->top == lexer->stack_depth) return;
+  const html_inline_entry entry = RemoveEntryAt(lexer, count->top - 1);
+  InsertEntryAt(lexer, lexer->stack_depth, entry);
+}
+
+bool InlineEntryOnTop(const html_lexer* lexer, const html_node* node) {
+  const html_inline_count* count = node->tag ? FindCount(lexer, node->tag) : nullptr;
+  return count && count->count > 0 && count->top == lexer->stack_depth;
+}
+
 void PutBackInlineEntry(html_lexer* lexer, html_node* node, uint32_t index) {
   html_inline_entry entry{};
   entry.tag = node->tag;
@@ -240,6 +260,7 @@ uint32_t ScheduleInlineReplay(html_lexer* lexer, html_node* node) {
   if (lexer->stack_depth <= lexer->stack_base) return 0;
   const uint32_t count = lexer->stack_depth - lexer->stack_base;
   lexer->replay_cursor = lexer->inline_stack + lexer->stack_base;
+  lexer->replay_end = lexer->stack_depth;
   lexer->replay_node = node;
   return count;
 }
@@ -273,7 +294,7 @@ html_node* NextReplayedInlineTag(html_lexer* lexer) {
   node->attributes = CopyAttributeList(entry.attributes);
   node->start = node->end = lexer->token_start;
   ++lexer->replay_cursor;
-  if (lexer->replay_cursor == lexer->inline_stack + lexer->stack_depth) lexer->replay_cursor = nullptr;
+  if (lexer->replay_cursor >= ReplayEnd(lexer)) lexer->replay_cursor = nullptr;
   return node;
 }
 

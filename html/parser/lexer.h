@@ -103,6 +103,7 @@ struct html_lexer {
   uint32_t buffer_length;
   html_node* replay_node;
   html_inline_entry* replay_cursor;
+  uint32_t replay_end;               // the replay stops before this entry
   html_inline_entry* inline_stack;   // owned array
   uint32_t stack_capacity;
   uint32_t stack_depth;
@@ -186,6 +187,13 @@ void PopInlineStack(html_lexer* lexer, const html_node* node);
 // implied start tag that holds its name and attributes, and where it stood;
 // null when the tag has no entry there.
 html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, uint32_t* index);
+// Moves the topmost entry of the tag above the stack's base to the top of
+// the stack (those above it move down); an entry a replay still has to
+// reopen is reopened once.
+void RaiseTopmostInlineEntry(html_lexer* lexer, const html_tag* tag);
+// Whether the topmost entry of the node's tag above the base is the top of
+// the stack.
+bool InlineEntryOnTop(const html_lexer* lexer, const html_node* node);
 // Puts an entry set aside back where it stood (on top when the stack is
 // lower now) and frees its node.
 void PutBackInlineEntry(html_lexer* lexer, html_node* node, uint32_t index);

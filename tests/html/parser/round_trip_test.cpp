@@ -275,6 +275,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<i><td><s><i>x<i><s>y"},
     {"an s in a del, after an s that a body or p end tag ended, before a del in the del",
      "<s></body><del><s>l<s><del>l</del></del></del><p><s>a</p><del><s>l<s><del>l"},
+    {"an s reopened in a del that a list holds, after an s a p end tag ended, before an s and a del in the del",
+     "<p><s>x</p><ul><del><s>y<s><del>z"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
