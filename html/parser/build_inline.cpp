@@ -118,18 +118,23 @@ bool DefinitionTermRule(html_lexer* lexer, build_frame& frame, html_node* node) 
   return true;
 }
 
-// An entry of its kind that no element around it holds is one that an
-// element ended at another's end tag left for reopening. The printed page
-// ends that element where it ended, and a reader of it meets this one with
-// an entry of its own on top of the stack: the entry left is set aside (in
-// the frame: `held_other`, and where it stood: `saved_value`), and this
-// element's takes its place on top, so that an end tag pops here what it
-// pops there. An element that goes as it ends is not in the printed page:
-// the entry set aside goes back (EndAtEndTag).
+// An entry of the element's kind is on the stack, and no element of its
+// kind is open around the element: an element ended at another's end tag
+// left that entry for reopening. Each font keeps an entry of its own.
+bool StandsBesideLeftEntry(const html_lexer* lexer, const html_node* element) {
+  return element->tag != g_tags.font && IsOnInlineStack(lexer, element) && !HasAncestorWithTag(element, element->tag);
+}
+
+// Such an entry (StandsBesideLeftEntry) is one the printed page does not
+// hold: it ends the element that left it where it ended, and a reader of it
+// meets this one with an entry of its own on top of the stack. The entry
+// left is set aside (in the frame: `held_other`, and where it stood:
+// `saved_value`), and this element's takes its place on top, so that an end
+// tag pops here what it pops there. An element that goes as it ends is not
+// in the printed page: the entry set aside goes back (EndAtEndTag).
 void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
   const html_node* element = frame.element;
-  if (element->tag != g_tags.font && !element->implied && IsOnInlineStack(lexer, element) &&
-      !HasAncestorWithTag(element, element->tag)) {
+  if (!element->implied && StandsBesideLeftEntry(lexer, element)) {
     uint32_t index = 0;
     frame.held_other = SetAsideTopmostInlineEntry(lexer, element->tag, &index);
     frame.saved_value = int32_t(index);
@@ -145,8 +150,8 @@ void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
 // around it. So does this reading's entry, so that an end tag pops here
 // what it pops there.
 void RaiseEntryOfCopy(html_lexer* lexer, const html_node* element) {
-  if (!element->implied || element->tag == g_tags.font || !IsOnInlineStack(lexer, element)) return;
-  if (InlineEntryOnTop(lexer, element) || HasAncestorWithTag(element, element->tag)) return;
+  // On top already, it stays: the look for an element around it is spared.
+  if (!element->implied || InlineEntryOnTop(lexer, element) || !StandsBesideLeftEntry(lexer, element)) return;
   RaiseTopmostInlineEntry(lexer, element->tag);
 }
 

@@ -177,6 +177,13 @@ const html_inline_entry* ReplayEnd(const html_lexer* lexer) {
   return lexer->inline_stack + (lexer->replay_end < lexer->stack_depth ? lexer->replay_end : lexer->stack_depth);
 }
 
+// 1 + the index of the topmost entry of the tag above the stack's base; 0
+// when the tag has none there.
+uint32_t TopmostAboveBase(const html_lexer* lexer, const html_tag* tag) {
+  const html_inline_count* count = tag ? FindCount(lexer, tag) : nullptr;
+  return count && count->count > 0 && count->top > lexer->stack_base ? count->top : 0;
+}
+
 // The cursor after a pop may point past the entries in use.
 bool CursorValid(const html_lexer* lexer) {
   return lexer->replay_cursor && lexer->replay_cursor >= lexer->inline_stack && lexer->replay_cursor < ReplayEnd(lexer);
@@ -214,9 +221,9 @@ void PopInlineStack(html_lexer* lexer, const html_node* node) {
 }
 
 html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, uint32_t* index) {
-  const html_inline_count* count = FindCount(lexer, tag);
-  if (!count || count->count == 0 || count->top <= lexer->stack_base) return nullptr;
-  *index = count->top - 1;
+  const uint32_t top = TopmostAboveBase(lexer, tag);
+  if (!top) return nullptr;
+  *index = top - 1;
   const html_inline_entry entry = RemoveEntryAt(lexer, *index);
   html_node* node = AllocateNode();
   node->type = StartTag;
@@ -228,15 +235,15 @@ html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, ui
 }
 
 void RaiseTopmostInlineEntry(html_lexer* lexer, const html_tag* tag) {
-  const html_inline_count* count = FindCount(lexer, tag);
-  if (!count || count->count == 0 || count->top <= lexer->stack_base || count->top == lexer->stack_depth) return;
-  const html_inline_entry entry = RemoveEntryAt(lexer, count->top - 1);
+  const uint32_t top = TopmostAboveBase(lexer, tag);
+  if (!top || top == lexer->stack_depth) return;
+  const html_inline_entry entry = RemoveEntryAt(lexer, top - 1);
   InsertEntryAt(lexer, lexer->stack_depth, entry);
 }
 
 bool InlineEntryOnTop(const html_lexer* lexer, const html_node* node) {
-  const html_inline_count* count = node->tag ? FindCount(lexer, node->tag) : nullptr;
-  return count && count->count > 0 && count->top == lexer->stack_depth;
+  const uint32_t top = TopmostAboveBase(lexer, node->tag);
+  return top && top == lexer->stack_depth;
 }
 
 void PutBackInlineEntry(html_lexer* lexer, html_node* node, uint32_t index) {
@@ -251,9 +258,7 @@ void PutBackInlineEntry(html_lexer* lexer, html_node* node, uint32_t index) {
 }
 
 int IsOnInlineStack(const html_lexer* lexer, const html_node* node) {
-  if (!node->tag) return 0;
-  const html_inline_count* entry = FindCount(lexer, node->tag);
-  return entry && entry->count > 0 && entry->top > lexer->stack_base ? 1 : 0;
+  return TopmostAboveBase(lexer, node->tag) ? 1 : 0;
 }
 
 uint32_t ScheduleInlineReplay(html_lexer* lexer, html_node* node) {

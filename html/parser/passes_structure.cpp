@@ -185,11 +185,10 @@ void UnwrapBareDivs(html_lexer* lexer, html_node* first) {
   const html_node* top = first ? first->parent : nullptr;
   std::unordered_set<const html_node*> waiting;
   WalkPostOrder(first, [&](html_node* node) {
-    if (!HasTag(node, g_tags.div) || !PrintsWithoutAttributes(node)) return;
+    if (!PrintsAsBareDiv(node)) return;
     if (!HasTag(node->first_child, g_tags.p) && !waiting.count(node->first_child)) return;
     html_node* parent = node->parent;
-    if (parent && parent != top && parent->first_child == node && HasTag(parent, g_tags.div) &&
-        PrintsWithoutAttributes(parent)) {
+    if (parent && parent != top && parent->first_child == node && PrintsAsBareDiv(parent)) {
       waiting.insert(node);
       return;
     }

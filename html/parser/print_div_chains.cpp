@@ -25,19 +25,14 @@ struct DivChainMemo {
 
 namespace {
 
-bool IsDiv(const html_node* node) { return node && g_tags.div && node->tag == g_tags.div; }
-
-// A div the chain goes on through: one printed without attributes.
-bool LinksChain(const html_node* node) { return IsDiv(node) && PrintsWithoutAttributes(node); }
-
 // The facts of the chain from `div` (which links it) down, kept for every
 // div walked; the walk stops at a div whose facts are kept already.
 DivChainFacts ChainFacts(const html_node* div, DivChainMemo& memo) {
-  assert(LinksChain(div));
+  assert(PrintsAsBareDiv(div));
   std::vector<const html_node*> walked;
   DivChainFacts facts;
   const html_node* node = div;
-  for (; LinksChain(node); node = node->first_child) {
+  for (; PrintsAsBareDiv(node); node = node->first_child) {
     const auto known = memo.facts.find(node);
     if (known != memo.facts.end()) {
       facts = known->second;
@@ -45,7 +40,7 @@ DivChainFacts ChainFacts(const html_node* div, DivChainMemo& memo) {
     }
     walked.push_back(node);
   }
-  if (!LinksChain(node)) facts.ends_in_paragraph = node && g_tags.p && node->tag == g_tags.p;
+  if (!PrintsAsBareDiv(node)) facts.ends_in_paragraph = node && g_tags.p && node->tag == g_tags.p;
   for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
     facts.lost = facts.lost || (*it)->attributes != nullptr;
     memo.facts.emplace(*it, facts);
@@ -54,6 +49,10 @@ DivChainFacts ChainFacts(const html_node* div, DivChainMemo& memo) {
 }
 
 }  // namespace
+
+bool PrintsAsBareDiv(const html_node* node) {
+  return node && g_tags.div && node->tag == g_tags.div && PrintsWithoutAttributes(node);
+}
 
 KeptDivChains::KeptDivChains() : memo_(g_printer.div_chains ? nullptr : new DivChainMemo) {
   if (memo_) g_printer.div_chains = memo_;
@@ -67,7 +66,7 @@ KeptDivChains::~KeptDivChains() {
 }
 
 bool UnwrappedOnRead(const html_node* div) {
-  if (!LinksChain(div)) return false;
+  if (!PrintsAsBareDiv(div)) return false;
   DivChainMemo local;
   const DivChainFacts facts = ChainFacts(div, g_printer.div_chains ? *g_printer.div_chains : local);
   return facts.lost && facts.ends_in_paragraph;

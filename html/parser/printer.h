@@ -63,6 +63,9 @@ class KeptDivChains {
 };
 
 void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+// A div that prints without attributes: it has none, or loses every one in
+// XML output (a chain of such divs goes on through it).
+bool PrintsAsBareDiv(const html_node* node);
 // A div that begins with a paragraph, or with divs that do, printed without
 // attributes as those divs are, one of them having lost some: a reader of
 // the printed page unwraps it.

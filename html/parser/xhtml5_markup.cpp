@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/parser/attributes.h"
+#include "html/parser/char_classes.h"
 #include "html/parser/memory.h"
 #include "html/parser/node.h"
 #include "html/parser/strings.h"
@@ -106,7 +107,7 @@ std::string CssColour(const std::string& v) {
   if (v.size() == 6 && AllHexDigits(v)) return "#" + v;
   constexpr size_t kLongestName = 20;  // lightgoldenrodyellow
   const bool name = !v.empty() && v.size() <= kLongestName &&
-                    std::all_of(v.begin(), v.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+                    std::all_of(v.begin(), v.end(), [](char c) { return IsLetterChar(static_cast<unsigned char>(c)); });
   return name ? v : std::string();
 }
 
