@@ -3,9 +3,9 @@
 // parser (htmlReadMemory) and, where it is installed, gumbo on the same
 // bytes in the same run; and pages of 1,000 and 10,000 unclosed inline
 // elements, of one element with 4,000 and 40,000 attributes and of lists
-// nested 1,000 and 10,000 deep, and of divs nested as deep around a
-// paragraph read back from their print, whose time should grow about
-// linearly; and
+// nested 1,000 and 10,000 deep, and the largest rendered fixture body after
+// divs nested as deep (beside it alone) read back from their print, whose
+// time should grow about linearly; and
 // the same pages parsed, cleaned up and printed as XHTML; and the same
 // pages imported whole by AppendHTML into the body of a fresh note, whose
 // time should stay within twice the parse's.
@@ -228,11 +228,38 @@ void BM_DeepNestingPrinted(benchmark::State& state) {
 }
 BENCHMARK(BM_DeepNestingPrinted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Divs nested ever deeper around a paragraph, with text after each div's
-// end: bare ones, which the clean-up unwraps, and ones whose attributes
-// are all server code, which the XML print leaves untagged; each page
-// parsed, cleaned up, printed and read back as a stored body is saved.
+// The largest page a fixture body renders to (each stored as a document of
+// its own, rendered as `tarno render` does), made once; empty without
+// fixtures.
+const std::string& LargestRenderedBody() {
+  static const std::string page = [] {
+    std::string largest;
+    const bench::StoredBodies& bodies = bench::StoredFixtureBodies("fixture-bodies.nsf");
+    std::FILE* file = std::tmpfile();
+    if (!file) return largest;
+    for (const plat::NOTEID id : bodies.ids) {
+      if (bench::ConnectAndRender(bodies.database, {id}, file) != 0) continue;
+      const long size = std::ftell(file);
+      if (size <= 0 || size_t(size) <= largest.size()) continue;
+      std::string text(size_t(size), '\0');
+      std::rewind(file);
+      if (std::fread(text.data(), 1, text.size(), file) == text.size()) largest = std::move(text);
+    }
+    std::fclose(file);
+    return largest;
+  }();
+  return page;
+}
+
+// The largest rendered fixture body after a paragraph, in divs nested ever
+// deeper (none: the baseline, in the same run), with text after each div's
+// end: bare ones, which the clean-up unwraps, and ones whose attributes are
+// all server code, which the XML print leaves untagged; each page parsed,
+// cleaned up, printed and read back as a stored body is saved.
 void BM_DivChainsRoundTrip(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const std::string& body = LargestRenderedBody();
+  if (body.empty()) return state.SkipWithError("no fixture body rendered");
   std::string input;
   const int64_t depth = state.range(0);
   for (const char* div : {"<div>", "<div <%x%>>"}) {
@@ -240,15 +267,16 @@ void BM_DivChainsRoundTrip(benchmark::State& state) {
     input += "<p>x</p>";
     for (int64_t i = 0; i < depth; ++i) input += "t</div>";
   }
+  input += body;
   bool stable = true;
   for (auto _ : state) stable = testsupport::RoundTrip(input).stable && stable;
   if (!stable) state.SkipWithError("the print did not read back the same");
   state.SetComplexityN(depth);
-  Label(state, input, "div chains read back from their print");
+  Label(state, input, "a rendered fixture body after div chains, read back from its print");
   ShutdownHtmlParser();
   g_parser_options = parser_options{};
 }
-BENCHMARK(BM_DivChainsRoundTrip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DivChainsRoundTrip)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_UnclosedInlineElements(benchmark::State& state) {
   std::string input;
