@@ -147,7 +147,7 @@ std::string AttachmentIcon(image_walk& w, RAZAviZiredod* session) {
 }
 
 void WriteGraphic(image_walk& w, cdrecord_info* graphic) {
-  const auto* position = static_cast<const offset_side_block*>(graphic->side_block);
+  const auto* position = static_cast<const offset_side_block*>(SideBlockOf(graphic));
   if (!position) return;
   const graphic_parts p = ScanGraphic(graphic);
   if (SkipGraphic(w, p)) return;

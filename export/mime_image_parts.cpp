@@ -233,7 +233,7 @@ const char* Subtype(uint16_t type) { return type == 1 ? "gif" : type == 3 ? "png
 int Kind(uint16_t type) { return type == 1 ? 1 : type == 3 ? 3 : 2; }
 
 std::string GraphicContentId(const mime_export& x, const cdrecord_info* graphic, uint16_t type) {
-  const auto* place = static_cast<const offset_side_block*>(graphic->side_block);
+  const auto* place = static_cast<const offset_side_block*>(SideBlockOf(graphic));
   char text[64];
   std::snprintf(text, sizeof text, "<_%d_%.6d%.6x%s>", Kind(type), place->segment_index, place->offset,
                 x.unid_text.substr(16).c_str());
@@ -366,7 +366,7 @@ std::string AttachmentIconGif(mime_export& x, const walk_state& w) {
 }
 
 void LookAtGraphic(mime_export& x, const cdrecord_info* r, walk_state& w) {
-  if (!r->side_block) return;  // no stored position: nothing the HTML can name
+  if (!SideBlockOf(r)) return;  // no stored position: nothing the HTML can name
   if (w.in_file_hotspot && SkippedInHotspot(x)) return;
   const graphic_group g = CompanionsOf(r);
   if (!PassesFilters(x, g, w.in_file_hotspot)) return;

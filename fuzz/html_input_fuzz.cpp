@@ -27,11 +27,11 @@ struct RecordSource {
       const uint8_t kind = data[at] % 6;
       const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
       const uint8_t* bytes = data + at + 2;
-      cdrecord_info* node = NewOwningRecordNode(bytes, kRecordKinds[kind], uint32_t(length),
-                                                uint32_t(length ? length : 1));
+      cdrecord_info* node = NewLoadedRecordNode(nullptr, bytes, kRecordKinds[kind], uint32_t(length),
+                                                uint32_t(length ? length : 1), kind == 5);
       if (kind == 5) {
         sides.push_back({reinterpret_cast<char*>(node->data), uint16_t(length), {}});
-        node->side_block = &sides.back();
+        SetSideBlock(node, &sides.back());
       }
       if (!nodes.empty()) {
         nodes.back()->next = node;
@@ -43,7 +43,7 @@ struct RecordSource {
   }
   ~RecordSource() {
     for (cdrecord_info* node : nodes) {
-      node->side_block = nullptr;
+      SetSideBlock(node, nullptr);
       DeleteRecordNode(node);
     }
   }

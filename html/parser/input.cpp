@@ -189,8 +189,8 @@ bool RecordTextSpan(const cdrecord_info* record, const uint8_t** start, const ui
   else
     return false;
   // A record without bytes to read counts as no text record.
-  if (offset == kTextRecordHeader && record->side_block) {
-    const auto* side = static_cast<const text_side_block*>(record->side_block);
+  if (offset == kTextRecordHeader && SideBlockOf(record)) {
+    const auto* side = static_cast<const text_side_block*>(SideBlockOf(record));
     if (!side->text) return false;
     *start = reinterpret_cast<const uint8_t*>(side->text);
     *end = *start + side->length;

@@ -103,7 +103,7 @@ const cdrecord_info* CellColourRecord(cdrecord_info* cell) {
 uint16_t TableColumnCount(cdrecord_info* cell) {
   if (const cdrecord_info* pretable = CellPreTable(cell)) return RecordByte(pretable, table_extension::kColumns);
   const cdrecord_info* begin = CellTableBegin(cell);
-  if (begin && begin->side_block) return static_cast<const table_side_block*>(begin->side_block)->columns;
+  if (begin && SideBlockOf(begin)) return static_cast<const table_side_block*>(SideBlockOf(begin))->columns;
   return 0;
 }
 

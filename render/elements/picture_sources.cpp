@@ -123,7 +123,7 @@ void WriteServerSource(render_info* c, picture_group* g) {
   uint16_t segment = 0;
   uint32_t offset = 0;
   if (g->bitmap_header) {
-    const bool located = g->bitmap_header->side_block != nullptr;
+    const bool located = SideBlockOf(g->bitmap_header) != nullptr;
     PictureLocation(c, located ? g->bitmap_header : g->bitmap_header->prev, &segment, &offset);
     if (located && c->MimeOutput) {
       WriteSourceText(c, Upper(Formatted("cid:_%d_%.6d%.6x%08X%08X", ImageContentIdNumber(g->image_type),
@@ -139,7 +139,7 @@ void WriteServerSource(render_info* c, picture_group* g) {
     return;
   }
   PictureLocation(c, g->graphic, &segment, &offset);
-  const bool located = g->graphic->side_block != nullptr;
+  const bool located = SideBlockOf(g->graphic) != nullptr;
   if (located && c->MimeOutput) {
     WriteSourceText(c, Formatted("cid:_%d_%.6d%.6X%08X%08X", ImageContentIdNumber(g->image_type), segment,
                                  offset, note_high, note_low));

@@ -46,13 +46,13 @@ bool InRenderRange(const render_info* c, const cdrecord_info* r) {
 }
 
 cdrecord_info* CellPreTable(const cdrecord_info* cell) {
-  if (!IsCell(cell) || !cell->side_block) return nullptr;
-  return static_cast<const cell_side_block*>(cell->side_block)->pretable;
+  if (!IsCell(cell) || !SideBlockOf(cell)) return nullptr;
+  return static_cast<const cell_side_block*>(SideBlockOf(cell))->pretable;
 }
 
 cdrecord_info* CellTableBegin(const cdrecord_info* cell) {
-  if (!IsCell(cell) || !cell->side_block) return nullptr;
-  return static_cast<const cell_side_block*>(cell->side_block)->table_begin;
+  if (!IsCell(cell) || !SideBlockOf(cell)) return nullptr;
+  return static_cast<const cell_side_block*>(SideBlockOf(cell))->table_begin;
 }
 
 void Out(render_info* c, const char* text) {

@@ -3,6 +3,7 @@
 // signatures keep; a list holds the nodes and output segments of one item.
 // How nodes are made, linked and released is in richtext/records/recordlist.h.
 #pragma once
+#include <cassert>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -21,6 +22,9 @@ enum : uint16_t {
   // copies a re-written list makes of records it passes unchanged); it goes
   // when the last of them is released.
   kNodeSharesData = 16,
+  // The node has room for a side block's pointer right behind it (see
+  // SideBlockOf): a loaded node of a signature that may keep one.
+  kNodeSideSlot = 32,
 };
 
 struct cdrecord_info {
@@ -29,10 +33,33 @@ struct cdrecord_info {
   uint32_t record_number;   // 1-based position in the list it was built into
   uint16_t flags;
   uint8_t* data;            // record bytes in host layout
-  void* side_block;
   cdrecord_info* next;
   cdrecord_info* prev;
 };
+static_assert(sizeof(cdrecord_info) == 40, "a list holds one node per record: it carries no room it rarely uses");
+
+// A side block's pointer lies in a slot right behind the node, before any
+// record bytes kept there, on the nodes made with one (flag kNodeSideSlot);
+// most nodes of a list (every one the writer makes) have none.
+inline constexpr uint32_t kSideSlotSize = sizeof(void*);
+
+inline void* SideBlockOf(const cdrecord_info* node) {
+  return (node->flags & kNodeSideSlot) ? *reinterpret_cast<void* const*>(node + 1) : nullptr;
+}
+
+// Sets or clears the node's side block; only a node with a slot takes one.
+inline void SetSideBlock(cdrecord_info* node, void* block) {
+  assert(((node->flags & kNodeSideSlot) || !block) && "a side block goes to a node made with its slot");
+  if (node->flags & kNodeSideSlot) *reinterpret_cast<void**>(node + 1) = block;
+}
+
+// Where the bytes a node keeps behind itself begin: past its slot, if any.
+inline uint8_t* BytesBehind(cdrecord_info* node) {
+  return reinterpret_cast<uint8_t*>(node + 1) + ((node->flags & kNodeSideSlot) ? kSideSlotSize : 0);
+}
+inline const uint8_t* BytesBehind(const cdrecord_info* node) {
+  return reinterpret_cast<const uint8_t*>(node + 1) + ((node->flags & kNodeSideSlot) ? kSideSlotSize : 0);
+}
 
 #pragma pack(push, 1)
 // Side block of text records (0xFF85, 0xFFE4): 18 bytes.

@@ -21,8 +21,8 @@ void Drop(rtaction_info* c, ReemitRecord* out) {
 // own note of it, else the nearest unclosed table begin before it.
 const cdrecord_info* OwnTableBegin(const cdrecord_info* node) {
   if (!node) return nullptr;
-  if (IsTableCellSignature(node->record_type) && node->side_block) {
-    const auto* side = static_cast<const cell_side_block*>(node->side_block);
+  if (IsTableCellSignature(node->record_type) && SideBlockOf(node)) {
+    const auto* side = static_cast<const cell_side_block*>(SideBlockOf(node));
     if (side->table_begin) return side->table_begin;
   }
   int depth = 0;

@@ -112,7 +112,7 @@ ImageKind KindOfHeader(const cdrecord_info* header) {
 
 // The position of a node: "%d.%x" of its segment index and offset.
 bool PositionOf(const cdrecord_info* node, uint16_t* segment, uint32_t* offset) {
-  const auto* side = static_cast<const offset_side_block*>(node ? node->side_block : nullptr);
+  const auto* side = static_cast<const offset_side_block*>(node ? SideBlockOf(node) : nullptr);
   if (!side) return false;
   *segment = side->segment_index;
   *offset = side->offset;
@@ -125,7 +125,7 @@ const cdrecord_info* PositionedNode(const cdrecord_info* graphic) {
   const cdrecord_info* first = NextNode(graphic);
   for (const cdrecord_info* n = NextNode(first); n; n = NextNode(n)) {
     if (IsTextSignature(n->record_type)) break;
-    if (n->record_type == kSigBitmapHeader) return n->side_block ? n : graphic;
+    if (n->record_type == kSigBitmapHeader) return SideBlockOf(n) ? n : graphic;
   }
   return graphic;
 }
@@ -304,7 +304,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 }
 
 [[nodiscard]] plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
-  if (c->done || s != kSigGraphic || !c->node || !c->node->side_block) return 0;
+  if (c->done || s != kSigGraphic || !c->node || !SideBlockOf(c->node)) return 0;
   c->done = 1;
   const cdrecord_info* resource = ImageResourceOfGraphic(c->node);
   if (resource && !ResourceIsFormula(resource)) {
@@ -359,7 +359,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 }
 
 [[nodiscard]] plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
-  if (c->done || s != kSigGraphic || !c->node || !c->node->side_block) return 0;
+  if (c->done || s != kSigGraphic || !c->node || !SideBlockOf(c->node)) return 0;
   c->done = 1;
   const cdrecord_info* resource = ImageResourceOfGraphic(c->node);
   if (resource && !ResourceIsFormula(resource)) {
@@ -371,7 +371,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   for (const cdrecord_info* n = NextNode(c->node); n; n = NextNode(n)) {
     if (IsTextSignature(n->record_type)) break;
     if (n->record_type == kSigBitmapHeader) {
-      if (n->side_block) positioned = n;
+      if (SideBlockOf(n)) positioned = n;
       break;
     }
     if (n->record_type == kSigImageHeader) type = NodeWord(n, image_header::kType);

@@ -113,7 +113,7 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
   }
   side->text = buffer;
   side->length = uint16_t(length);
-  node->side_block = side;
+  SetSideBlock(node, side);
   node->flags |= kNodeOwnsText;
   return 0;
 }
@@ -130,11 +130,11 @@ void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
   if (side) {
     side->pretable = ctx->pretable_stack[level];
     side->table_begin = ctx->table_stack[level];
-    node->side_block = side;
+    SetSideBlock(node, side);
   }
   cdrecord_info* table = ctx->table_stack[level];
-  if (!table || !table->side_block || node->record_length <= table_cell::kColumn) return;
-  auto* counts = static_cast<table_side_block*>(table->side_block);
+  if (!table || !SideBlockOf(table) || node->record_length <= table_cell::kColumn) return;
+  auto* counts = static_cast<table_side_block*>(SideBlockOf(table));
   const uint8_t row = node->data[table_cell::kRow];
   const uint8_t column = node->data[table_cell::kColumn];
   counts->rows = uint16_t(row + 1);
@@ -147,7 +147,7 @@ void OpenTable(rtload_info* ctx, cdrecord_info* node) {
   ctx->table_stack[level] = node;
   ctx->pretable_stack[level] = ctx->pending_pretable;
   ctx->pending_pretable = nullptr;
-  node->side_block = NewSideBlock(sizeof(table_side_block));
+  SetSideBlock(node, NewSideBlock(sizeof(table_side_block)));
 }
 
 void CloseTable(rtload_info* ctx) {
@@ -168,7 +168,7 @@ void CloseTable(rtload_info* ctx) {
   }
   side->offset = offset;
   side->segment_index = ctx->list->current_segment ? ctx->list->current_segment->index : 0;
-  node->side_block = side;
+  SetSideBlock(node, side);
   return 0;
 }
 
@@ -185,6 +185,13 @@ void CloseTable(rtload_info* ctx) {
   else if (IsTableBeginSignature(signature)) OpenTable(ctx, node);
   else if (IsTableEndSignature(signature)) CloseTable(ctx);
   return 0;
+}
+
+// Whether AddSideBlock may give the loaded record a side block: its node is
+// made with the slot for one.
+bool MayKeepSideBlock(const rtload_info* ctx, uint16_t signature) {
+  return (signature == kSigText && ctx->numeric_char_refs) || signature == kSigGraphic ||
+         signature == kSigBitmapHeader || IsTableCellSignature(signature) || IsTableBeginSignature(signature);
 }
 
 void AppendNode(rtload_info* ctx, cdrecord_info* node) {
@@ -239,7 +246,8 @@ void LogTooLong(rtload_info* ctx, uint32_t length) {
   const uint32_t buffer_size = DataBufferSize(signature, host_length);
   // A long record's bytes go apart from its node, so that an edit's copy of
   // the list passes them on instead of copying them.
-  cdrecord_info* node = NewLoadedRecordNode(ctx->list, host, signature, host_length, buffer_size);
+  cdrecord_info* node =
+      NewLoadedRecordNode(ctx->list, host, signature, host_length, buffer_size, MayKeepSideBlock(ctx, signature));
   if (!node) {
     LogText(kStatusOutOfMemory, "Out of memory allocating %ld bytes of record %ld of record type %d at %d in %s",
             long(buffer_size), long(ctx->record_count), signature, __LINE__, __FILE__);

@@ -357,9 +357,12 @@ void DropSharedBytes(uint8_t* bytes) {
   if (--head->holders == 0) std::free(head);
 }
 
-// A node with no bytes behind it, its fields set from the signature and length.
-cdrecord_info* CutBareNode(rtbody_info* list, uint16_t signature, uint32_t length) {
-  cdrecord_info* node = list ? CutNode(list, 0) : NewRecordNode(0);
+// A node with no bytes behind it (but room for a side block's pointer when
+// `side_slot`, which the caller flags), its fields set from the signature
+// and length.
+cdrecord_info* CutBareNode(rtbody_info* list, uint16_t signature, uint32_t length, bool side_slot = false) {
+  const uint32_t trailing = side_slot ? kSideSlotSize : 0;
+  cdrecord_info* node = list ? CutNode(list, trailing) : NewRecordNode(trailing);
   if (!node) return nullptr;
   ClearRecordNode(node);
   node->record_type = signature;
@@ -371,7 +374,7 @@ cdrecord_info* CutBareNode(rtbody_info* list, uint16_t signature, uint32_t lengt
 
 // What a node owns besides its own memory: its side block and data kept apart.
 inline void ReleaseOwned(RAZAviZiredod* session, cdrecord_info* node) {
-  if (node->side_block) ReleaseSideBlock(session, node);
+  if (SideBlockOf(node)) ReleaseSideBlock(session, node);
   if ((node->flags & kNodeSharesData) || ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)))
     ReleaseNodeData(session, node);
 }
@@ -391,17 +394,20 @@ void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
 namespace {
 
 // A node of `list` (or of the heap) with room for `buffer_size` bytes behind
-// it; the caller says that records changed.
-cdrecord_info* CutRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length, uint32_t buffer_size) {
+// it, and before them for a side block's pointer when `side_slot`; the
+// caller says that records changed.
+cdrecord_info* CutRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length, uint32_t buffer_size,
+                                bool side_slot = false) {
   if (buffer_size < length) buffer_size = length;
-  cdrecord_info* node = list ? CutNode(list, buffer_size) : NewRecordNode(buffer_size);
+  const uint32_t trailing = buffer_size + (side_slot ? kSideSlotSize : 0);
+  cdrecord_info* node = list ? CutNode(list, trailing) : NewRecordNode(trailing);
   if (!node) return nullptr;
   node->record_type = signature;
   node->record_length = length;
   node->record_number = 0;
-  node->flags = kNodeOwnsData;
-  node->data = reinterpret_cast<uint8_t*>(node + 1);
-  node->side_block = nullptr;
+  node->flags = side_slot ? kNodeOwnsData | kNodeSideSlot : kNodeOwnsData;
+  SetSideBlock(node, nullptr);
+  node->data = BytesBehind(node);
   node->next = nullptr;
   node->prev = nullptr;
   if (list) {  // slab memory is not cleared: the bytes past the record are
@@ -411,18 +417,18 @@ cdrecord_info* CutRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t 
 }
 
 cdrecord_info* CutOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature, uint32_t length,
-                                   uint32_t buffer_size) {
-  cdrecord_info* node = CutRecordNodeFor(list, signature, length, buffer_size);
+                                   uint32_t buffer_size, bool side_slot = false) {
+  cdrecord_info* node = CutRecordNodeFor(list, signature, length, buffer_size, side_slot);
   if (node && length) CopyRecordBytes(node->data, record, length);
   return node;
 }
 
 cdrecord_info* CutShareableRecordNode(rtbody_info* list, const void* record, uint16_t signature,
-                                      uint32_t length, uint32_t buffer_size) {
+                                      uint32_t length, uint32_t buffer_size, bool side_slot = false) {
   if (buffer_size < length) buffer_size = length;
   uint8_t* bytes = NewSharedBytes(buffer_size);
   if (!bytes) return nullptr;
-  cdrecord_info* node = CutBareNode(list, signature, length);
+  cdrecord_info* node = CutBareNode(list, signature, length, side_slot);
   if (!node) {
     DropSharedBytes(bytes);
     return nullptr;
@@ -430,7 +436,8 @@ cdrecord_info* CutShareableRecordNode(rtbody_info* list, const void* record, uin
   if (length) CopyRecordBytes(bytes, record, length);
   std::memset(bytes + length, 0, buffer_size - length);
   node->data = bytes;
-  node->flags = kNodeSharesData;
+  node->flags = side_slot ? kNodeSharesData | kNodeSideSlot : kNodeSharesData;
+  SetSideBlock(node, nullptr);
   return node;
 }
 
@@ -455,9 +462,10 @@ cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uin
 }
 
 cdrecord_info* NewLoadedRecordNode(rtbody_info* list, const void* record, uint16_t signature, uint32_t length,
-                                   uint32_t buffer_size) {
-  return length >= kShareableRecordLength ? CutShareableRecordNode(list, record, signature, length, buffer_size)
-                                          : CutOwningRecordNode(list, record, signature, length, buffer_size);
+                                   uint32_t buffer_size, bool side_slot) {
+  return length >= kShareableRecordLength
+             ? CutShareableRecordNode(list, record, signature, length, buffer_size, side_slot)
+             : CutOwningRecordNode(list, record, signature, length, buffer_size, side_slot);
 }
 
 cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* source) {
@@ -491,21 +499,20 @@ void FreeListSegment(rtsegment_info* segment) {
 }
 
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
-  if (!node->side_block || SideBlockSize(node->record_type) == 0) return;
+  void* block = SideBlockOf(node);
+  if (!block || SideBlockSize(node->record_type) == 0) return;
   if (IsTextSignature(node->record_type) &&
       (node->flags & kNodeOwnsText)) {
-    auto* side = static_cast<text_side_block*>(node->side_block);
+    auto* side = static_cast<text_side_block*>(block);
     char* text = side->text;
     TARNO_FREE(session, text);
     node->flags &= static_cast<uint16_t>(~kNodeOwnsText);
   }
-  FreeSideBlock(node->side_block);
-  node->side_block = nullptr;
+  FreeSideBlock(block);
+  SetSideBlock(node, nullptr);
 }
 
-bool NodeDataIsEmbedded(const cdrecord_info* node) {
-  return node->data == reinterpret_cast<const uint8_t*>(node + 1);
-}
+bool NodeDataIsEmbedded(const cdrecord_info* node) { return node->data == BytesBehind(node); }
 
 void ReleaseNodeData(RAZAviZiredod* session, cdrecord_info* node) {
   if (node->flags & kNodeSharesData) {
@@ -526,7 +533,6 @@ cdrecord_info* ClearRecordNode(cdrecord_info* node) {
   node->record_number = 0;
   node->flags = 0;
   node->data = nullptr;
-  node->side_block = nullptr;
   node->next = nullptr;
   node->prev = nullptr;
   return node;

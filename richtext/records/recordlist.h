@@ -9,7 +9,9 @@
 // own allocation or a block of the session's tracked pool; ReleaseNodeData
 // tells them apart. The text buffer owned by a side block (flag
 // kNodeOwnsText) is a pool block. Side blocks come from the ordinary heap
-// (NewSideBlock / FreeSideBlock).
+// (NewSideBlock / FreeSideBlock); a node holds one's pointer only when it
+// was made with the slot for it (kNodeSideSlot: loaded records of the
+// signatures that keep one), so the many other nodes carry no room for it.
 #pragma once
 #include <cstdint>
 
@@ -58,10 +60,11 @@ cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uin
                                       uint32_t length, uint32_t buffer_size);
 // A load's node of `list` holding a copy of the record, shared as
 // NewShareableRecordNode makes it from kShareableRecordLength bytes on, else
-// owned. It does not say that records changed: a load says so once, before
-// its first node (MarkRecordsChanged), instead of once per record.
+// owned; with room for a side block's pointer when `side_slot` (flag
+// kNodeSideSlot). It does not say that records changed: a load says so
+// once, before its first node (MarkRecordsChanged), instead of once per record.
 cdrecord_info* NewLoadedRecordNode(rtbody_info* list, const void* record, uint16_t signature, uint32_t length,
-                                   uint32_t buffer_size);
+                                   uint32_t buffer_size, bool side_slot);
 // A node of `list` (or of the heap) that holds the shared bytes of `source`
 // too (which must have flag kNodeSharesData). Null when there is no room.
 cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* source);
@@ -69,7 +72,8 @@ cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* sour
 // bytes behind the node are not cleared, the rest of the buffer is.
 cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
                                 uint32_t buffer_size);
-// Data lives in the node's own allocation, right behind the node.
+// Data lives in the node's own allocation, right behind the node (and its
+// side block slot).
 bool NodeDataIsEmbedded(const cdrecord_info* node);
 // Releases data the node owns (a pool block unless embedded; its hold on
 // shared bytes) and clears the flags; data not owned is left alone.

@@ -109,7 +109,7 @@ bool OfferedNodeFits(const cdrecord_info* node, const PendingRecord& r) {
   const uint32_t even = node->record_length + (node->record_length & 1);
   return node->record_type == r.signature && (r.length == node->record_length || r.length == even) &&
          r.length < kShareableRecordLength && node->flags == kNodeOwnsData && NodeDataIsEmbedded(node) &&
-         !node->side_block;
+         !SideBlockOf(node);
 }
 
 // The caller's node made the list's node of the record: its bytes the

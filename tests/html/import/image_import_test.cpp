@@ -463,7 +463,12 @@ TEST_F(ImageImport, SameDocumentLinkNamesTheDecodedAnchor) {
 // A hand-built source record list: records and their places in the item.
 struct SourceList {
   std::vector<std::vector<uint8_t>> bytes;
-  std::vector<cdrecord_info> nodes;
+  // each node with the slot a loaded graphic keeps its place in
+  struct slotted_node {
+    cdrecord_info node;
+    void* side;
+  };
+  std::vector<slotted_node> nodes;
   offset_side_block place{0x1a4, 0};
   rtbody_info list{};
 
@@ -471,12 +476,12 @@ struct SourceList {
   void Link() {
     nodes.resize(bytes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
-      nodes[i] = cdrecord_info{sigs[i], uint32_t(bytes[i].size()), uint32_t(i + 1), 0, bytes[i].data(), nullptr,
-                               i + 1 < nodes.size() ? &nodes[i + 1] : nullptr, i ? &nodes[i - 1] : nullptr};
-      if (sigs[i] == kSigGraphic) nodes[i].side_block = &place;
+      nodes[i].node = cdrecord_info{sigs[i], uint32_t(bytes[i].size()), uint32_t(i + 1), kNodeSideSlot, bytes[i].data(),
+                                    i + 1 < nodes.size() ? &nodes[i + 1].node : nullptr, i ? &nodes[i - 1].node : nullptr};
+      SetSideBlock(&nodes[i].node, sigs[i] == kSigGraphic ? &place : nullptr);
     }
     list.item_name = "Body";
-    list.first_record = &nodes[0];
+    list.first_record = &nodes[0].node;
   }
   std::vector<uint16_t> sigs;
 };
@@ -655,8 +660,8 @@ TEST_F(ImageImport, RenderedGraphicOfAnotherDocument) {
     KavelRTItem probe(&session_);
     ASSERT_EQ(probe.ConnectBackend(note.handle(), "Body", 0), 0);
     rtbody_info* list = LoadRichTextRecords(&probe, nullptr, 0, 0, nullptr);
-    ASSERT_TRUE(list && list->first_record && list->first_record->side_block);
-    const auto* at = static_cast<const offset_side_block*>(list->first_record->side_block);
+    ASSERT_TRUE(list && list->first_record && SideBlockOf(list->first_record));
+    const auto* at = static_cast<const offset_side_block*>(SideBlockOf(list->first_record));
     char text[32];
     std::snprintf(text, sizeof text, "%d.%x", at->segment_index, at->offset);
     place = text;

@@ -180,11 +180,13 @@ TEST_F(InputTest, MemoryAndFileReadAlike) {
   }
 }
 
-// Records built from canonical bytes, linked as the loader links them.
+// Records built from canonical bytes, linked as the loader links them, each
+// with room for a side block.
 class RecordList {
  public:
   void Add(const testsupport::Bytes& record, uint16_t signature) {
-    auto* node = NewOwningRecordNode(record.data(), signature, uint32_t(record.size()), uint32_t(record.size()));
+    auto* node = NewLoadedRecordNode(nullptr, record.data(), signature, uint32_t(record.size()),
+                                     uint32_t(record.size()), true);
     if (!nodes_.empty()) {
       nodes_.back()->next = node;
       node->prev = nodes_.back();
@@ -251,9 +253,9 @@ TEST_F(InputTest, RichTextSourceReadsSideTextsAndFileSegments) {
   list.Add(Record(96, ByteWriter().Zeros(4).Take(), testsupport::HeaderForm::Long), 96);  // shorter than its header
   char side_text[] = "side";
   text_side_block side{side_text, 4, {}};
-  list.At(1)->side_block = &side;
+  SetSideBlock(list.At(1), &side);
   EXPECT_EQ(ReadRecords(list.First()), "sidesegment");
-  list.At(1)->side_block = nullptr;
+  SetSideBlock(list.At(1), nullptr);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(Graphic, AMailBodyRefersToAStoredPictureByContentId) {
     render_info* c = h.Prepare({"HTML", "", true});
     ASSERT_NE(c, nullptr);
     cdrecord_info* graphic = h.Records().at(0);
-    auto* location = static_cast<offset_side_block*>(graphic->side_block);  // the loader's
+    auto* location = static_cast<offset_side_block*>(SideBlockOf(graphic));  // the loader's
     ASSERT_NE(location, nullptr);
     location->offset = 0x1A4;
     location->segment_index = 0;

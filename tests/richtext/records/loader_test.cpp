@@ -179,27 +179,27 @@ TEST_F(Loader, TablesGiveTheirCellsAndBeginsSideBlocks) {
   ListPtr list = Load();
   auto nodes = Nodes(list.get());
   ASSERT_EQ(nodes.size(), 10u);
-  auto* outer = static_cast<const table_side_block*>(nodes[1]->side_block);
-  auto* inner = static_cast<const table_side_block*>(nodes[4]->side_block);
+  auto* outer = static_cast<const table_side_block*>(SideBlockOf(nodes[1]));
+  auto* inner = static_cast<const table_side_block*>(SideBlockOf(nodes[4]));
   ASSERT_TRUE(outer && inner);
   EXPECT_EQ(outer->rows, 2);
   EXPECT_EQ(outer->columns, 3);
   EXPECT_EQ(inner->rows, 1);
   EXPECT_EQ(inner->columns, 1);
-  auto* cell = static_cast<const cell_side_block*>(nodes[2]->side_block);
+  auto* cell = static_cast<const cell_side_block*>(SideBlockOf(nodes[2]));
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->pretable, nodes[0]);
   EXPECT_EQ(cell->table_begin, nodes[1]);
-  auto* nested_cell = static_cast<const cell_side_block*>(nodes[5]->side_block);
+  auto* nested_cell = static_cast<const cell_side_block*>(SideBlockOf(nodes[5]));
   ASSERT_TRUE(nested_cell);
   EXPECT_EQ(nested_cell->pretable, nullptr);
   EXPECT_EQ(nested_cell->table_begin, nodes[4]);
-  auto* after_nested = static_cast<const cell_side_block*>(nodes[7]->side_block);
+  auto* after_nested = static_cast<const cell_side_block*>(SideBlockOf(nodes[7]));
   ASSERT_TRUE(after_nested);
   EXPECT_EQ(after_nested->table_begin, nodes[1]);
-  EXPECT_EQ(nodes[0]->side_block, nullptr);
+  EXPECT_EQ(SideBlockOf(nodes[0]), nullptr);
   EXPECT_EQ(nodes[9]->record_type, 164) << "a cell outside any table is held as 164";
-  EXPECT_EQ(nodes[9]->side_block, nullptr);
+  EXPECT_EQ(SideBlockOf(nodes[9]), nullptr);
 }
 
 TEST_F(Loader, GraphicsAndBitmapHeadersKnowWhereTheyWereStored) {
@@ -212,8 +212,8 @@ TEST_F(Loader, GraphicsAndBitmapHeadersKnowWhereTheyWereStored) {
   ListPtr list = Load();
   auto nodes = Nodes(list.get());
   ASSERT_EQ(nodes.size(), 4u);
-  auto* g = static_cast<const offset_side_block*>(nodes[1]->side_block);
-  auto* b = static_cast<const offset_side_block*>(nodes[3]->side_block);
+  auto* g = static_cast<const offset_side_block*>(SideBlockOf(nodes[1]));
+  auto* b = static_cast<const offset_side_block*>(SideBlockOf(nodes[3]));
   ASSERT_TRUE(g && b);
   EXPECT_EQ(g->offset, 2u + 10u + 30u) << "end of the graphic, type word and pad byte counted";
   EXPECT_EQ(g->segment_index, 0);
@@ -231,8 +231,8 @@ TEST_F(Loader, NumericReferencesGoOnlyToTextsWithMultibyteCharacters) {
   ListPtr list = Load(1);
   auto nodes = Nodes(list.get());
   ASSERT_EQ(nodes.size(), 2u);
-  EXPECT_EQ(nodes[0]->side_block, nullptr);
-  auto* side = static_cast<const text_side_block*>(nodes[1]->side_block);
+  EXPECT_EQ(SideBlockOf(nodes[0]), nullptr);
+  auto* side = static_cast<const text_side_block*>(SideBlockOf(nodes[1]));
   ASSERT_TRUE(side);
   EXPECT_TRUE(nodes[1]->flags & kNodeOwnsText);
   EXPECT_EQ(std::string(side->text, side->length), "x&#20013;y");
@@ -250,7 +250,7 @@ TEST_F(Loader, ReferencesTooLongForASideTextLeaveTheRecordsOwnText) {
   ListPtr list = Load(1);
   auto nodes = Nodes(list.get());
   ASSERT_EQ(nodes.size(), 1u);
-  EXPECT_EQ(nodes[0]->side_block, nullptr);
+  EXPECT_EQ(SideBlockOf(nodes[0]), nullptr);
   EXPECT_FALSE(nodes[0]->flags & kNodeOwnsText);
 }
 

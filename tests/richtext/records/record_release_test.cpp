@@ -31,14 +31,15 @@ size_t HeapInUse() {
 class RecordRelease : public LiveSessionFixture {
  protected:
 
-  // A node owning a pool copy of its record, with the side block its
-  // signature carries.
+  // A node owning a pool copy of its record, with room for the side block
+  // its signature carries.
   cdrecord_info* OwningNode(uint16_t signature, uint32_t length) {
-    cdrecord_info* node = NewRecordNode(0);
+    cdrecord_info* node = NewRecordNode(kSideSlotSize);
     node->record_type = signature;
     node->record_length = length;
     node->data = static_cast<uint8_t*>(TARNO_ALLOC(S(), length, 1));
-    node->flags = kNodeOwnsData;
+    node->flags = kNodeOwnsData | kNodeSideSlot;
+    SetSideBlock(node, nullptr);
     return node;
   }
 };
@@ -69,7 +70,7 @@ TEST_F(RecordRelease, NodeCopiesArePaddedToEvenLengthAndLinkedInOrder) {
   EXPECT_EQ(first->record_length, 7u);
   EXPECT_EQ(first->record_type, 0xFF85);
   EXPECT_EQ(first->flags, 0);
-  EXPECT_EQ(first->side_block, nullptr);
+  EXPECT_EQ(SideBlockOf(first), nullptr);
   EXPECT_EQ(std::memcmp(first->data, seven, 7), 0);
   EXPECT_EQ(first->data[7], 0);  // the eighth byte of the buffer
   ASSERT_EQ(AppendRecordNodeCopy(seven, 131, 6, &position), 0);
@@ -85,7 +86,7 @@ TEST_F(RecordRelease, TextNodeWithoutItsOwnTextKeepsDataUntilTheDataGoes) {
   auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
   side->text = reinterpret_cast<char*>(node->data + 8);  // points into the record
   side->length = 5;
-  node->side_block = side;
+  SetSideBlock(node, side);
   FreeRecordNode(S(), node);  // ASan would see a bad free of the text
   for (MemoryBlock* b : PoolBlocks(S())) EXPECT_FALSE(BlockInUse(b));
 }
@@ -102,15 +103,15 @@ TEST_F(RecordRelease, ListsWithEverySideBlockAreReleasedOnce) {
         auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
         side->text = static_cast<char*>(TARNO_ALLOC(S(), 30, 1));
         node->flags |= kNodeOwnsText;
-        node->side_block = side;
+        SetSideBlock(node, side);
         break;
       }
       case 163:
-      case 207: node->side_block = NewSideBlock(sizeof(table_side_block)); break;
+      case 207: SetSideBlock(node, NewSideBlock(sizeof(table_side_block))); break;
       case 164:
-      case 208: node->side_block = NewSideBlock(sizeof(cell_side_block)); break;
+      case 208: SetSideBlock(node, NewSideBlock(sizeof(cell_side_block))); break;
       case 153:
-      case 149: node->side_block = NewSideBlock(sizeof(offset_side_block)); break;
+      case 149: SetSideBlock(node, NewSideBlock(sizeof(offset_side_block))); break;
       default: break;
     }
     if (last) {

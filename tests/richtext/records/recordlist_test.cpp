@@ -53,7 +53,7 @@ TEST_F(RecordList, ReleasingAListReleasesEverySideBlockOnce) {
   UseRecords(records);
   ListPtr list = Load(1);
   size_t with_side = 0;
-  for (const cdrecord_info* n : Nodes(list.get())) with_side += n->side_block != nullptr;
+  for (const cdrecord_info* n : Nodes(list.get())) with_side += SideBlockOf(n) != nullptr;
   EXPECT_EQ(with_side, 5u);
   EXPECT_EQ(FreeRecordNodes(&session_, list.get()), 0);
   EXPECT_EQ(list->first_record, nullptr);

@@ -671,9 +671,9 @@ TEST_F(Writer, AnOfferedNodeIsTakenOnlyWhenItsRecordPassesWhole) {
     }
     const uint32_t length = c.length ? c.length : uint32_t(c.record.size());
     const uint16_t signature = ReadWord(c.record.data()) > 0xFF ? ReadWord(c.record.data()) : c.record[0];
-    cdrecord_info* node =
-        NewOwningRecordNode(c.record.data(), signature, uint32_t(c.record.size()), length + (length & 1));
-    if (c.side_block) node->side_block = NewSideBlock(sizeof(text_side_block));
+    cdrecord_info* node = NewLoadedRecordNode(nullptr, c.record.data(), signature, uint32_t(c.record.size()),
+                                              length + (length & 1), c.side_block);
+    if (c.side_block) SetSideBlock(node, NewSideBlock(sizeof(text_side_block)));
     Outcome outcome{};
     *taken = false;
     outcome.status = offer ? AppendCDRecordNode(node, length, writer_.get(), taken)
