@@ -42,6 +42,12 @@ std::vector<Record> RecordsOf(const rtbody_info* list) {
   return out;
 }
 
+// A body that is one record of no more than 2 bytes (a paragraph start,
+// or any other bare header) is written back as no item at all.
+bool StoresNoItem(const std::vector<Record>& records) {
+  return records.size() == 1 && records[0].bytes.size() <= 2;
+}
+
 bool Whole(const rtbody_info* list) { return list && !list->load_status && RecordListIsComplete(list); }
 
 std::vector<Bytes> Values(const Bytes& records, uint8_t choice) {
@@ -86,7 +92,9 @@ void Exercise(plat::NOTEHANDLE note, const char* definition) {
     const std::vector<Record> loaded = RecordsOf(list);
     const plat::STATUS written = WriteRichTextRecords(list, &item);
     if (written && written != kStatusBadStructure) Fail("the write-back of a whole list failed");
-    if (!written) {
+    if (!written && StoresNoItem(loaded)) {
+      if (plat::ItemIsPresent(note, "Body", 4)) Fail("a lone short record is stored");
+    } else if (!written) {
       rtbody_info* again = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
       if (!Whole(again)) Fail("a written list does not load whole");
       if (RecordsOf(again) != loaded) Fail("a written list loads to other records");
