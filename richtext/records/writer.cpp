@@ -104,12 +104,12 @@ cdrecord_info* NewOutputNode(const cdwriter_info* w, rtbody_info* list, const ui
 
 // Whether the list can take the caller's node for the record as it stands
 // (see AppendCDRecordNode): a node that holds the record's bytes, or room
-// for them, and nothing else.
+// for them, and nothing else (its flags say no more than that: a node with
+// the slot for a side block is not one).
 bool OfferedNodeFits(const cdrecord_info* node, const PendingRecord& r) {
   const uint32_t even = node->record_length + (node->record_length & 1);
   return node->record_type == r.signature && (r.length == node->record_length || r.length == even) &&
-         r.length < kShareableRecordLength && node->flags == kNodeOwnsData && NodeDataIsEmbedded(node) &&
-         !SideBlockOf(node);
+         r.length < kShareableRecordLength && node->flags == kNodeOwnsData && NodeDataIsEmbedded(node);
 }
 
 // The caller's node made the list's node of the record: its bytes the

@@ -671,8 +671,11 @@ TEST_F(Writer, AnOfferedNodeIsTakenOnlyWhenItsRecordPassesWhole) {
     }
     const uint32_t length = c.length ? c.length : uint32_t(c.record.size());
     const uint16_t signature = ReadWord(c.record.data()) > 0xFF ? ReadWord(c.record.data()) : c.record[0];
-    cdrecord_info* node = NewLoadedRecordNode(nullptr, c.record.data(), signature, uint32_t(c.record.size()),
-                                              length + (length & 1), c.side_block);
+    // a node with a side block is one the loader made with the slot for it
+    cdrecord_info* node =
+        c.side_block ? NewLoadedRecordNode(nullptr, c.record.data(), signature, uint32_t(c.record.size()),
+                                           length + (length & 1), true)
+                     : NewOwningRecordNode(c.record.data(), signature, uint32_t(c.record.size()), length + (length & 1));
     if (c.side_block) SetSideBlock(node, NewSideBlock(sizeof(text_side_block)));
     Outcome outcome{};
     *taken = false;
