@@ -246,8 +246,9 @@ bool EndsUnframedCopy(const cdrecord_info* node) {
 const cdrecord_info* FindNamedGraphic(const rtbody_info* list, const std::string& src) {
   const char* item = list->item_name ? list->item_name : "";
   for (const cdrecord_info* node = list->first_record; node; node = node->next) {
-    if ((node->record_type != kSigGraphic && node->record_type != kSigBitmapHeader) || !SideBlockOf(node)) continue;
+    if (node->record_type != kSigGraphic && node->record_type != kSigBitmapHeader) continue;
     const auto* place = static_cast<const offset_side_block*>(SideBlockOf(node));
+    if (!place) continue;
     char text[96];
     std::snprintf(text, sizeof text, "%s/%d.%x?", item, place->segment_index, place->offset);
     if (!FindNoCase(src.c_str(), text)) continue;

@@ -189,8 +189,8 @@ bool RecordTextSpan(const cdrecord_info* record, const uint8_t** start, const ui
   else
     return false;
   // A record without bytes to read counts as no text record.
-  if (offset == kTextRecordHeader && SideBlockOf(record)) {
-    const auto* side = static_cast<const text_side_block*>(SideBlockOf(record));
+  const auto* side = offset == kTextRecordHeader ? static_cast<const text_side_block*>(SideBlockOf(record)) : nullptr;
+  if (side) {
     if (!side->text) return false;
     *start = reinterpret_cast<const uint8_t*>(side->text);
     *end = *start + side->length;

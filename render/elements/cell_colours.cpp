@@ -103,8 +103,8 @@ const cdrecord_info* CellColourRecord(cdrecord_info* cell) {
 uint16_t TableColumnCount(cdrecord_info* cell) {
   if (const cdrecord_info* pretable = CellPreTable(cell)) return RecordByte(pretable, table_extension::kColumns);
   const cdrecord_info* begin = CellTableBegin(cell);
-  if (begin && SideBlockOf(begin)) return static_cast<const table_side_block*>(SideBlockOf(begin))->columns;
-  return 0;
+  const auto* counts = begin ? static_cast<const table_side_block*>(SideBlockOf(begin)) : nullptr;
+  return counts ? counts->columns : 0;
 }
 
 // Colour 1 or 2 of the table's colour style, or false when it has none.

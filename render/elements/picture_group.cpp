@@ -191,9 +191,8 @@ std::string PictureUNID(render_info* c, uint32_t* note_high, uint32_t* note_low)
 void PictureLocation(render_info* c, cdrecord_info* record, uint16_t* segment, uint32_t* offset) {
   *segment = 0;
   *offset = 0;
-  if (SideBlockOf(record) &&
-      (record->record_type == kSigGraphic || record->record_type == kSigBitmapHeader)) {
-    const auto* block = static_cast<const offset_side_block*>(SideBlockOf(record));
+  const auto* block = static_cast<const offset_side_block*>(SideBlockOf(record));
+  if (block && (record->record_type == kSigGraphic || record->record_type == kSigBitmapHeader)) {
     *segment = block->segment_index;
     *offset = block->offset;
     return;

@@ -54,11 +54,11 @@ inline void SetSideBlock(cdrecord_info* node, void* block) {
 }
 
 // Where the bytes a node keeps behind itself begin: past its slot, if any.
-inline uint8_t* BytesBehind(cdrecord_info* node) {
-  return reinterpret_cast<uint8_t*>(node + 1) + ((node->flags & kNodeSideSlot) ? kSideSlotSize : 0);
-}
 inline const uint8_t* BytesBehind(const cdrecord_info* node) {
   return reinterpret_cast<const uint8_t*>(node + 1) + ((node->flags & kNodeSideSlot) ? kSideSlotSize : 0);
+}
+inline uint8_t* BytesBehind(cdrecord_info* node) {
+  return const_cast<uint8_t*>(BytesBehind(static_cast<const cdrecord_info*>(node)));
 }
 
 #pragma pack(push, 1)

@@ -21,10 +21,9 @@ void Drop(rtaction_info* c, ReemitRecord* out) {
 // own note of it, else the nearest unclosed table begin before it.
 const cdrecord_info* OwnTableBegin(const cdrecord_info* node) {
   if (!node) return nullptr;
-  if (IsTableCellSignature(node->record_type) && SideBlockOf(node)) {
-    const auto* side = static_cast<const cell_side_block*>(SideBlockOf(node));
-    if (side->table_begin) return side->table_begin;
-  }
+  const auto* side =
+      IsTableCellSignature(node->record_type) ? static_cast<const cell_side_block*>(SideBlockOf(node)) : nullptr;
+  if (side && side->table_begin) return side->table_begin;
   int depth = 0;
   for (const cdrecord_info* n = node->prev; n; n = n->prev) {
     if (IsTableEndSignature(n->record_type)) ++depth;

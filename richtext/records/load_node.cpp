@@ -133,8 +133,8 @@ void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
     SetSideBlock(node, side);
   }
   cdrecord_info* table = ctx->table_stack[level];
-  if (!table || !SideBlockOf(table) || node->record_length <= table_cell::kColumn) return;
-  auto* counts = static_cast<table_side_block*>(SideBlockOf(table));
+  auto* counts = table ? static_cast<table_side_block*>(SideBlockOf(table)) : nullptr;
+  if (!counts || node->record_length <= table_cell::kColumn) return;
   const uint8_t row = node->data[table_cell::kRow];
   const uint8_t column = node->data[table_cell::kColumn];
   counts->rows = uint16_t(row + 1);
