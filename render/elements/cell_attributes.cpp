@@ -175,11 +175,26 @@ std::string BorderColour(const cdrecord_info* pretable) {
 }
 
 // A book's table has no cellpadding attribute: its cells say no padding.
-std::string Padding(render_info* c, uint16_t level) {
-  if (!c->LevelCellSpacingH[level] && !c->LevelCellSpacingV[level])
-    return (c->OptionFlagsE & genopt::EPubOutput) ? "padding:0;" : "";
-  return "padding: " + Fixed(c->LevelCellSpacingV[level] / 1440.0, 4, 6) + "in " +
-         Fixed(c->LevelCellSpacingH[level] / 1440.0, 4, 6) + "in; ";
+std::string FormatPadding(int16_t vertical, int16_t horizontal, bool epub) {
+  if (!horizontal && !vertical) return epub ? "padding:0;" : "";
+  return "padding: " + Fixed(vertical / 1440.0, 4, 6) + "in " + Fixed(horizontal / 1440.0, 4, 6) + "in; ";
+}
+
+// The padding of the level's cells, formatted again only when the spacing
+// differs from the one formatted last.
+const char* Padding(table_call& t, uint16_t level) {
+  const render_info* c = t.c;
+  const int16_t vertical = c->LevelCellSpacingV[level], horizontal = c->LevelCellSpacingH[level];
+  const bool epub = c->OptionFlagsE & genopt::EPubOutput;
+  auto& kept = t.padding;
+  if (!kept.known || kept.vertical != vertical || kept.horizontal != horizontal || kept.epub != epub) {
+    kept.text = FormatPadding(vertical, horizontal, epub);
+    kept.vertical = vertical;
+    kept.horizontal = horizontal;
+    kept.epub = epub;
+    kept.known = true;
+  }
+  return kept.text.c_str();
 }
 
 struct background_image {
@@ -193,7 +208,7 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
   if (HasCSSBorders(cell, pretable)) {
     Out(c, image.attribute.c_str());
     StyleAdd(c, image.style.c_str());
-    StyleAdd(c, Padding(c, level).c_str());
+    StyleAdd(c, Padding(t, level));
     if (b.left == 0)
       StyleAdd(c, "border:none;");
     else if (tabbed && (c->CSS3Features & genopt::CSS3Rgba))
@@ -223,7 +238,7 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
     return;
   if (HasCSSBorders(cell, pretable)) {
     StyleAdd(c, image.style.c_str());
-    StyleAdd(c, Padding(c, level).c_str());
+    StyleAdd(c, Padding(t, level));
     const std::string line = " " + BorderStyle(cell) + " " + BorderColour(pretable) + "; ";
     std::string css;
     auto side = [&](const char* name, uint16_t width) {
@@ -333,7 +348,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
     OutNumber(c, " rowspan='", row_span, "'");
     c->LevelResumePending[level] = 1;
   }
-  if (!HasCSSBorders(cell, pretable)) StyleAdd(c, Padding(c, level).c_str());
+  if (!HasCSSBorders(cell, pretable)) StyleAdd(c, Padding(t, level));
   const uint16_t height = RecordWord(pretable, table_extension::kMinRowHeight);
   if (height) StyleAddNumber(c, "height:", unsigned(height * 95.0 / 100.0 * 96.0 / 1440.0), "px;");
   WriteStyleAttribute(c);

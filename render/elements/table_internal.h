@@ -36,6 +36,14 @@ struct table_call {
   bool th_font = false;         // "AutoTHFont=" is given
   FontSpec th_spec[2]{};
   FontSpecGiven th_given[2]{};
+  // The cells' padding declarations, formatted for the spacing they were
+  // formatted from (a table's cells share it).
+  struct {
+    bool known = false;
+    bool epub = false;
+    int16_t vertical = 0, horizontal = 0;
+    std::string text;
+  } padding;
 };
 
 // ---- record readers (0 beyond the record's length)

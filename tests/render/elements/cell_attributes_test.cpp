@@ -250,6 +250,33 @@ TEST(CellAttributes, MinimumRowHeightAndVersion4Spacing) {
       << run.output;
 }
 
+// Each table's cells carry the padding of their own table's spacing, also
+// the cells of the enclosing table that come after a nested table.
+TEST(CellAttributes, CellsOfNestedTablesTakeTheirOwnTablesPadding) {
+  Table inner = Grid(1, 1);
+  inner.nested = true;
+  inner.begin.horizontal_spacing = 288;
+  inner.begin.vertical_spacing = 0;
+  CdStream nested;
+  AddTable(nested, inner);
+  Table outer = Grid(1, 3);
+  outer.begin.horizontal_spacing = 144;
+  outer.begin.vertical_spacing = 72;
+  outer.cells[1].content = {Bytes(nested.Records().begin(), nested.Records().end())};
+  const char* outer_padding = "padding: 0.0500in 0.1000in;";
+  const char* inner_padding = "padding: 0.0000in 0.2000in;";
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(outer));
+  const char* expected[] = {outer_padding, outer_padding, inner_padding, outer_padding};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NE(CellTag(run.output, i).find(expected[i]), std::string::npos) << i << ": " << run.output;
+
+  // Without spacing no cell says a padding (a book's cells say none).
+  RenderHarness g;
+  const TableRun plain = RenderTables(g, Stream(Grid(1, 2)));
+  EXPECT_EQ(plain.output.find("padding"), std::string::npos) << plain.output;
+}
+
 }  // namespace
 
 namespace {
