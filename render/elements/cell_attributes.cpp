@@ -24,6 +24,18 @@ std::string Fixed(double value, int precision, size_t width) {
   return text;
 }
 
+// The number's decimal digits appended to the text.
+void AppendNumber(std::string& text, unsigned number) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, number);
+  text.append(digits, result.ptr);
+}
+
+// Adds declarations to the style buffer; an empty text adds nothing.
+void AddStyle(render_info* c, const std::string& declarations) {
+  if (!declarations.empty()) StyleAdd(c, declarations.c_str());
+}
+
 struct cell_width {
   uint32_t pixels = 0;
   double percent = 0;
@@ -127,8 +139,17 @@ uint32_t DefinitionWidth(const cdrecord_info* def) {
   return status;
 }
 
-const char* VerticalAlign(uint8_t flags) {
-  return (flags & table_cell::kBottom) ? "bottom" : (flags & table_cell::kCentred) ? "middle" : "top";
+// The cell's vertical alignment as a style declaration and as an attribute.
+struct vertical_align {
+  const char* style;
+  const char* attribute;
+};
+
+const vertical_align& VerticalAlign(uint8_t flags) {
+  static const vertical_align kBottom{"vertical-align:bottom;", " valign='bottom'"};
+  static const vertical_align kMiddle{"vertical-align:middle;", " valign='middle'"};
+  static const vertical_align kTop{"vertical-align:top;", " valign='top'"};
+  return (flags & table_cell::kBottom) ? kBottom : (flags & table_cell::kCentred) ? kMiddle : kTop;
 }
 
 bool ColumnFixed(const cdrecord_info* pretable, int column) {
@@ -162,7 +183,7 @@ bool HasCSSBorders(cdrecord_info* cell, const cdrecord_info* pretable) {
          (RecordWord(pretable, table_extension::kCellBorderColour) & 1);
 }
 
-std::string BorderStyle(cdrecord_info* cell) {
+const char* BorderStyle(cdrecord_info* cell) {
   const uint16_t flags = RecordWord(CellTableBegin(cell), table_begin::kFlags);
   return (flags & table_begin::kBordersRidged) ? "ridge" : (flags & table_begin::kBordersGrooved) ? "groove" : "solid";
 }
@@ -182,7 +203,7 @@ std::string FormatPadding(int16_t vertical, int16_t horizontal, bool epub) {
 
 // The padding of the level's cells, formatted again only when the spacing
 // differs from the one formatted last.
-const char* Padding(table_call& t, uint16_t level) {
+const std::string& Padding(table_call& t, uint16_t level) {
   const render_info* c = t.c;
   const int16_t vertical = c->LevelCellSpacingV[level], horizontal = c->LevelCellSpacingH[level];
   const bool epub = c->OptionFlagsE & genopt::EPubOutput;
@@ -194,7 +215,18 @@ const char* Padding(table_call& t, uint16_t level) {
     kept.epub = epub;
     kept.known = true;
   }
-  return kept.text.c_str();
+  return kept.text;
+}
+
+// Appends a border's value: "<width>px <style> <colour><end>".
+void AppendBorder(std::string& text, unsigned width, const char* style, const std::string& colour,
+                  const char* end) {
+  AppendNumber(text, width);
+  text += "px ";
+  text += style;
+  text += ' ';
+  text += colour;
+  text += end;
 }
 
 struct background_image {
@@ -206,9 +238,9 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
   render_info* c = t.c;
   const bool tabbed = c->LevelRowDisplay[level] == kRowDisplayTabbed;
   if (HasCSSBorders(cell, pretable)) {
-    Out(c, image.attribute.c_str());
-    StyleAdd(c, image.style.c_str());
-    StyleAdd(c, Padding(t, level));
+    if (!image.attribute.empty()) Out(c, image.attribute.c_str());
+    AddStyle(c, image.style);
+    AddStyle(c, Padding(t, level));
     if (b.left == 0)
       StyleAdd(c, "border:none;");
     else if (tabbed && (c->CSS3Features & genopt::CSS3Rgba))
@@ -216,14 +248,17 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
                   "border-top:2px groove rgba(240,240,240,0.6);");
     else if (tabbed)
       StyleAdd(c, "border:2px groove black;");
-    else
-      StyleAdd(c, ("border:" + std::to_string(b.left) + "px " + BorderStyle(cell) + " " + BorderColour(pretable) + ";").c_str());
+    else {
+      std::string border = "border:";
+      AppendBorder(border, b.left, BorderStyle(cell), BorderColour(pretable), ";");
+      StyleAdd(c, border.c_str());
+    }
     return;
   }
   if (c->OptionFlagsA & genopt::StandardFontTags) {
     OutNumber(c, " border=\"", b.left, "\"");
   } else if (b.left) {
-    StyleAdd(c, image.style.c_str());  // a long picture URL does not fit a formatted line
+    AddStyle(c, image.style);  // a long picture URL does not fit a formatted line
     StyleAddNumber(c, "border:", b.left, "px solid black;");
   } else {
     StyleAdd(c, "border:none;");
@@ -237,13 +272,18 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
       c->LevelAllBordersZero[level] || HasKey(t.other, "class="))
     return;
   if (HasCSSBorders(cell, pretable)) {
-    StyleAdd(c, image.style.c_str());
-    StyleAdd(c, Padding(t, level));
-    const std::string line = " " + BorderStyle(cell) + " " + BorderColour(pretable) + "; ";
+    AddStyle(c, image.style);
+    AddStyle(c, Padding(t, level));
+    const char* style = BorderStyle(cell);
+    const std::string colour = BorderColour(pretable);
     std::string css;
     auto side = [&](const char* name, uint16_t width) {
       css += name;
-      css += width ? ": " + std::to_string(width) + "px" + line : std::string(": none; ");
+      css += ": ";
+      if (width)
+        AppendBorder(css, width, style, colour, "; ");
+      else
+        css += "none; ";
     };
     if (b.top == b.right && b.top == b.bottom && b.top == b.left) {
       side("border", b.top);
@@ -278,6 +318,7 @@ void WriteStyleAttribute(render_info* c) {
   const char* style = StyleText(c);
   if (!style[0]) return;
   std::string out = " style=\"";
+  out.reserve(std::strlen(style) + 64);
   out += c->InlineStyleOpen ? c->InlineStyleOpen : "";
   for (const char* p = style; *p;) {
     const size_t plain = std::strcspn(p, "\"<");
@@ -319,7 +360,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
   if (status) return status;
   CatchUpMainCursor(c);
   const uint8_t flags = RecordByte(cell, table_cell::kFlags);
-  StyleAdd(c, (std::string("vertical-align:") + VerticalAlign(flags) + ";").c_str());
+  StyleAdd(c, VerticalAlign(flags).style);
   WriteWidth(t, level, cell, w, pretable);
   WriteDataTableAttributes(t, cell, record_id, scope_written);
   background_image image;
@@ -333,14 +374,14 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
     WriteSideBorders(t, level, cell, b, image, pretable);
   const bool sparse = c->OptionFlagsD & genopt::SparseTable;
   if (!HasKey(t.other, "align=") && !sparse && !(c->OptionFlagsA & genopt::ForceParagraphs)) {
-    static const char* const kAlign[] = {nullptr, "right", "justify", "center"};
-    if (justification >= 1 && justification <= 3) Out(c, (std::string(" align='") + kAlign[justification] + "'").c_str());
+    static const char* const kAlign[] = {nullptr, " align='right'", " align='justify'", " align='center'"};
+    if (justification >= 1 && justification <= 3) Out(c, kAlign[justification]);
   }
   if (!HasKey(t.other, "bgcolor=") && !sparse) CellBackground(t, cell, true, nullptr);
   // The style holds the alignment already; a book's HTML has no valign.
   if (RecordByte(cell, table_cell::kColumn) != 0 && !HasKey(t.other, "valign=") && !sparse &&
       !(c->OptionFlagsE & genopt::EPubOutput) && RowFirstCellFlags(c, cell) != flags)
-    Out(c, (std::string(" valign='") + VerticalAlign(flags) + "'").c_str());
+    Out(c, VerticalAlign(flags).attribute);
   const uint8_t column_span = RecordByte(cell, table_cell::kColumnSpan);
   const uint8_t row_span = RecordByte(cell, table_cell::kRowSpan);
   if (column_span > 1) OutNumber(c, " colspan='", column_span, "'");
@@ -348,7 +389,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
     OutNumber(c, " rowspan='", row_span, "'");
     c->LevelResumePending[level] = 1;
   }
-  if (!HasCSSBorders(cell, pretable)) StyleAdd(c, Padding(t, level));
+  if (!HasCSSBorders(cell, pretable)) AddStyle(c, Padding(t, level));
   const uint16_t height = RecordWord(pretable, table_extension::kMinRowHeight);
   if (height) StyleAddNumber(c, "height:", unsigned(height * 95.0 / 100.0 * 96.0 / 1440.0), "px;");
   WriteStyleAttribute(c);
