@@ -83,13 +83,6 @@ cell_width CellWidth(render_info* c, uint16_t level, cdrecord_info* cell, const 
   return w;
 }
 
-// The paragraph definition that a reference names, the last one before it.
-const cdrecord_info* ReferencedDefinition(const render_info* c, const cdrecord_info* reference) {
-  const uint16_t id = TranslatePABID(c, RecordWord(reference, kPabRefId));
-  const uint16_t slot = DefinitionSlotNaming(c, id, reference->record_number);
-  return slot ? c->ParagraphDefs[slot] : nullptr;
-}
-
 // The right edge of the cell that holds a record, found backwards at its table level.
 int HoldingCellRight(const cdrecord_info* record) {
   int depth = 0;
@@ -112,31 +105,22 @@ uint32_t DefinitionWidth(const cdrecord_info* def) {
 
 // The cell's first paragraph definition (its alignment, and its width when
 // the cell's is not known), then its id, name, class, title and extra attributes.
-[[nodiscard]] uint16_t ReadCellRecords(table_call& t, cdrecord_info* cell, cell_width* w, int* justification,
-                         bool* record_id) {
+[[nodiscard]] uint16_t ReadCellRecords(table_call& t, const cell_content& content, cell_width* w,
+                                       int* justification, bool* record_id) {
   render_info* c = t.c;
-  uint16_t status = 0;
-  bool have_definition = false;
-  ForEachCellRecord(cell, [&](cdrecord_info* r) {
-    const cdrecord_info* def = nullptr;
-    if (!have_definition && r->record_type == kSigPabDefinition) def = r;
-    if (!have_definition && r->record_type == kSigPabReference) def = ReferencedDefinition(c, r);
-    if (def) {
-      have_definition = true;
-      *justification = RecordWord(def, 6);
-      if (!w->known) {
-        w->pixels = DefinitionWidth(def);
-        w->known = true;
-      }
+  if (const cdrecord_info* def = content.definition) {
+    *justification = RecordWord(def, 6);
+    if (!w->known) {
+      w->pixels = DefinitionWidth(def);
+      w->known = true;
     }
-    if (r->record_type != kSigCellHtmlAttributes) return true;
-    *record_id = ReadHTMLTexts(r).length[kHtmlId] != 0;
-    CatchUpMainCursor(c);
-    char* style_end = c->SideBuffer2 + strnlen(c->SideBuffer2, kSideBufferSize - 1);
-    status = WriteIdNameAttributes(r->data, c, nullptr, style_end);
-    return false;
-  });
-  return status;
+  }
+  const cdrecord_info* attributes = content.attributes;
+  if (!attributes) return 0;
+  *record_id = ReadHTMLTexts(attributes).length[kHtmlId] != 0;
+  CatchUpMainCursor(c);
+  char* style_end = c->SideBuffer2 + strnlen(c->SideBuffer2, kSideBufferSize - 1);
+  return WriteIdNameAttributes(attributes->data, c, nullptr, style_end);
 }
 
 // The cell's vertical alignment as a style declaration and as an attribute.
@@ -347,7 +331,7 @@ uint8_t RowFirstCellFlags(render_info* c, cdrecord_info* cell) {
 
 }  // namespace
 
-uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_written) {
+uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, const cell_content& content, bool scope_written) {
   render_info* c = t.c;
   const uint16_t level = StateLevel(c->TableLevel);
   cdrecord_info* begin = CellTableBegin(cell);
@@ -356,7 +340,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
   cell_width w = CellWidth(c, level, cell, b, begin, pretable);
   int justification = 0;
   bool record_id = false;
-  uint16_t status = ReadCellRecords(t, cell, &w, &justification, &record_id);
+  uint16_t status = ReadCellRecords(t, content, &w, &justification, &record_id);
   if (status) return status;
   CatchUpMainCursor(c);
   const uint8_t flags = RecordByte(cell, table_cell::kFlags);
@@ -365,7 +349,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
   WriteDataTableAttributes(t, cell, record_id, scope_written);
   background_image image;
   if (!(c->OptionFlagsA & genopt::StandardFontTags)) {
-    status = PrepareCellBackgroundImage(c, cell, &image.style, &image.attribute);
+    status = PrepareCellBackgroundImage(c, content.background_image, &image.style, &image.attribute);
     if (status) t.status = status;
   }
   if (c->LevelRowDisplay[level] == kRowDisplayTabbed || c->LevelBorderMode[level] != -1)
@@ -377,7 +361,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_writ
     static const char* const kAlign[] = {nullptr, " align='right'", " align='justify'", " align='center'"};
     if (justification >= 1 && justification <= 3) Out(c, kAlign[justification]);
   }
-  if (!HasKey(t.other, "bgcolor=") && !sparse) CellBackground(t, cell, true, nullptr);
+  if (!HasKey(t.other, "bgcolor=") && !sparse) CellBackground(t, cell, content.colour, true, nullptr);
   // The style holds the alignment already; a book's HTML has no valign.
   if (RecordByte(cell, table_cell::kColumn) != 0 && !HasKey(t.other, "valign=") && !sparse &&
       !(c->OptionFlagsE & genopt::EPubOutput) && RowFirstCellFlags(c, cell) != flags)

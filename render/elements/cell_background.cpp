@@ -30,19 +30,19 @@ struct background_ref {
   const cdrecord_info* options = nullptr;
 };
 
-bool ReadBackgroundRef(const cdrecord_info* r, background_ref* ref) {
-  if (r->record_type != kSigResourceFF78 && r->record_type != kSigResourceFF5A) return false;
-  if (RecordWord(r, resource_ref::kType) != resource_ref::kTypeNamedElement ||
-      RecordWord(r, resource_ref::kClass) != resource_ref::kClassImage)
-    return false;
-  const uint32_t length = RecordWord(r, resource_ref::kNameLength);
-  const uint64_t at = uint64_t{resource_ref::kTexts} + RecordWord(r, resource_ref::kServerHintLength) +
-                      RecordWord(r, resource_ref::kFileHintLength) + resource_ref::kReplicaIdSize;
-  if (length == 0 || at + length > r->record_length) return false;
-  ref->formula = RecordDword(r, resource_ref::kFlags) & resource_ref::kNameIsFormula;
-  ref->text.assign(reinterpret_cast<const char*>(r->data + at), length);
-  ref->options = r->next && r->next->record_type == kSigCellBackground ? r->next : nullptr;
-  return true;
+// Where the name of a reference record lies in its data.
+uint64_t NameOffset(const cdrecord_info* r) {
+  return uint64_t{resource_ref::kTexts} + RecordWord(r, resource_ref::kServerHintLength) +
+         RecordWord(r, resource_ref::kFileHintLength) + resource_ref::kReplicaIdSize;
+}
+
+// The reference of a record that IsBackgroundImageReference takes.
+background_ref ReadBackgroundRef(const cdrecord_info* r) {
+  background_ref ref;
+  ref.formula = RecordDword(r, resource_ref::kFlags) & resource_ref::kNameIsFormula;
+  ref.text.assign(reinterpret_cast<const char*>(r->data + NameOffset(r)), RecordWord(r, resource_ref::kNameLength));
+  ref.options = r->next && r->next->record_type == kSigCellBackground ? r->next : nullptr;
+  return ref;
 }
 
 // A name of a resource cut at its "|", as one safe file name.
@@ -176,17 +176,21 @@ const char* RepeatDeclarations(const cdrecord_info* options) {
 
 }  // namespace
 
-uint16_t PrepareCellBackgroundImage(render_info* c, cdrecord_info* cell, std::string* style,
+bool IsBackgroundImageReference(const cdrecord_info* r) {
+  if (r->record_type != kSigResourceFF78 && r->record_type != kSigResourceFF5A) return false;
+  if (RecordWord(r, resource_ref::kType) != resource_ref::kTypeNamedElement ||
+      RecordWord(r, resource_ref::kClass) != resource_ref::kClassImage)
+    return false;
+  const uint32_t length = RecordWord(r, resource_ref::kNameLength);
+  return length != 0 && NameOffset(r) + length <= r->record_length;
+}
+
+uint16_t PrepareCellBackgroundImage(render_info* c, const cdrecord_info* reference, std::string* style,
                                     std::string* attribute) {
   style->clear();
   attribute->clear();
-  background_ref ref;
-  bool found = false;
-  ForEachCellRecord(cell, [&](cdrecord_info* r) {
-    found = ReadBackgroundRef(r, &ref);
-    return !found;
-  });
-  if (!found) return 0;
+  if (!reference) return 0;
+  const background_ref ref = ReadBackgroundRef(reference);
   std::string name;
   const uint16_t status = ResourceName(c, ref, &name);
   const std::string file = FileNameOf(name);

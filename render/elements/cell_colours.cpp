@@ -89,17 +89,6 @@ std::string GradientBackground(table_call& t, cdrecord_info* cell, const cdrecor
   return ColourRecordAttribute(chosen, base);
 }
 
-// The first cell-colour record of the cell.
-const cdrecord_info* CellColourRecord(cdrecord_info* cell) {
-  const cdrecord_info* found = nullptr;
-  ForEachCellRecord(cell, [&](cdrecord_info* r) {
-    if (r->record_type != kSigCellColour) return true;
-    found = r;
-    return false;
-  });
-  return found;
-}
-
 uint16_t TableColumnCount(cdrecord_info* cell) {
   if (const cdrecord_info* pretable = CellPreTable(cell)) return RecordByte(pretable, table_extension::kColumns);
   const cdrecord_info* begin = CellTableBegin(cell);
@@ -131,12 +120,12 @@ bool StyleColour(cdrecord_info* cell, const cdrecord_info* pretable, uint32_t* p
 
 }  // namespace
 
-void CellBackground(table_call& t, cdrecord_info* cell, bool write, std::string* attribute) {
+void CellBackground(table_call& t, cdrecord_info* cell, const cdrecord_info* record, bool write,
+                    std::string* attribute) {
   render_info* c = t.c;
   const bool epub = c->OptionFlagsE & genopt::EPubOutput;
   std::string out, style;
   char text[64];
-  const cdrecord_info* record = CellColourRecord(cell);
   const uint16_t index = RecordWord(cell, table_cell::kBackground);
   uint32_t packed = 0;
   if (record && record->record_length >= kColourAt + kColourValueSize) {

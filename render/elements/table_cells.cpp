@@ -102,8 +102,11 @@ table_step CellBegins(table_call& t) {
     c->LevelResumeRecord[level] = NextCellRecord(c, cell);
     c->LevelResumePending[level] = 0;
   }
+  const cell_content content = ReadCellContent(c, written);
   if (IsFirstVisibleCellInRow(c, cell) && c->ChunkDefinitionKind != 6) {
-    t.status = WriteRowStart(t, cell, written);
+    // The row's keys are the cell's in its place, also where a span's cell is written.
+    const cdrecord_info* row_attributes = written == cell ? content.attributes : ReadCellContent(c, cell).attributes;
+    t.status = WriteRowStart(t, cell, row_attributes);
     if (t.status) return table_step::leave;
   }
   if (!c->CurrentRecord) {
@@ -114,7 +117,7 @@ table_step CellBegins(table_call& t) {
   if (IsElementOpenBefore(c, 0, "</th>", "</tr>", "</table>", nullptr)) CloseInTable(c, "</th>");
   StyleClear(c);
   c->ParagraphPending = 0;
-  t.status = WriteCellStartTag(t, cell, written);
+  t.status = WriteCellStartTag(t, written, content);
   if (t.status) return table_step::leave;
   c->CurrentCellRecord = written;
   c->LevelFirstCell[level] = written;

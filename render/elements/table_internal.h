@@ -89,6 +89,18 @@ void ForEachCellRecord(cdrecord_info* cell, Visit visit) {
     if (!visit(r)) return;
   }
 }
+// The records of a cell's own content that its start tag reads, each the
+// first of its kind (null when the cell has none).
+struct cell_content {
+  const cdrecord_info* attributes = nullptr;        // the cell's HTML attributes
+  const cdrecord_info* definition = nullptr;        // the paragraph definition in force first, before `attributes`
+  const cdrecord_info* colour = nullptr;            // the cell colour
+  const cdrecord_info* background_image = nullptr;  // the reference to the background picture
+};
+cell_content ReadCellContent(const render_info* c, cdrecord_info* cell);
+// The record names an image resource as a cell's background picture.
+bool IsBackgroundImageReference(const cdrecord_info* record);
+
 // Calls visit for each cell of the table that begins at `begin` (depth 0).
 template <typename Visit>
 void ForEachTableCell(cdrecord_info* begin, Visit visit) {
@@ -166,23 +178,31 @@ void WriteOuterSpace(render_info* c, const cdrecord_info* border);
 void SetWidthMode(render_info* c, uint16_t level, const cdrecord_info* begin,
                   const cdrecord_info* pretable);
 
-// Row start: the cell's section keys, the sections, header rows and "<tr".
-[[nodiscard]] uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell);
-// "<td" or "<th" with every attribute and ">" (Parts of the cell start); 263.
-[[nodiscard]] uint16_t WriteCellStartTag(table_call& t, cdrecord_info* place, cdrecord_info* cell);
+// Row start: the section keys of the cell in the row's first place (its
+// HTML-attributes record `attributes`, null when none), the sections, header
+// rows and "<tr".
+[[nodiscard]] uint16_t WriteRowStart(table_call& t, cdrecord_info* place, const cdrecord_info* attributes);
+// "<td" or "<th" with every attribute and ">" (`content`: the cell's,
+// ReadCellContent's); 263.
+[[nodiscard]] uint16_t WriteCellStartTag(table_call& t, cdrecord_info* cell, const cell_content& content);
 // The cell's attributes after "<td" or "<th": width, colours, borders, spans.
-// `scope_written`: the tag has a scope from the cell's data flags.
-[[nodiscard]] uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_written);
+// `content`: the cell's (ReadCellContent); `scope_written`: the tag has a
+// scope from the cell's data flags.
+[[nodiscard]] uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, const cell_content& content,
+                                           bool scope_written);
 // The data-table attributes and the automatic id of a cell.
 void WriteDataTableAttributes(table_call& t, cdrecord_info* cell, bool record_id, bool scope_written);
 // The background colour of a cell: style declarations or a bgcolor
-// attribute; `attribute` receives the bgcolor attribute text (for the header
-// rows), and with `write` it is written and kept for the level.
-void CellBackground(table_call& t, cdrecord_info* cell, bool write, std::string* attribute);
+// attribute; `record` is the cell's cell-colour record (null when none),
+// `attribute` receives the bgcolor attribute text (for the header rows), and
+// with `write` it is written and kept for the level.
+void CellBackground(table_call& t, cdrecord_info* cell, const cdrecord_info* record, bool write,
+                    std::string* attribute);
 
-// The background image of a cell: CSS declarations and a background
-// attribute, both empty when the cell has none; a status that ends the table.
-uint16_t PrepareCellBackgroundImage(render_info* c, cdrecord_info* cell, std::string* style,
+// The background image of a cell from its reference record (null when
+// none): CSS declarations and a background attribute, both empty when the
+// cell has none; a status that ends the table.
+uint16_t PrepareCellBackgroundImage(render_info* c, const cdrecord_info* reference, std::string* style,
                                     std::string* attribute);
 
 // Tabbed, caption and click-forward tables.

@@ -13,16 +13,6 @@ namespace {
 uint8_t Row(const cdrecord_info* cell) { return RecordByte(cell, table_cell::kRow); }
 uint8_t Column(const cdrecord_info* cell) { return RecordByte(cell, table_cell::kColumn); }
 
-const cdrecord_info* CellAttributesRecord(cdrecord_info* cell) {
-  const cdrecord_info* found = nullptr;
-  ForEachCellRecord(cell, [&](cdrecord_info* r) {
-    if (r->record_type != kSigCellHtmlAttributes) return true;
-    found = r;
-    return false;
-  });
-  return found;
-}
-
 struct section_keys {
   bool head = false, foot = false, body = false;
 };
@@ -95,11 +85,11 @@ bool IsHeaderCell(table_call& t, cdrecord_info* cell, uint32_t data_flags) {
 
 }  // namespace
 
-uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell) {
+uint16_t WriteRowStart(table_call& t, cdrecord_info* place, const cdrecord_info* attributes) {
   render_info* c = t.c;
   section_keys keys;
-  if (const cdrecord_info* record = CellAttributesRecord(place)) {
-    const uint16_t status = TakeCellAttributes(t, record);
+  if (attributes) {
+    const uint16_t status = TakeCellAttributes(t, attributes);
     if (status) return status;
     if (t.other) {
       keys.head = TakeYesKey(t.other, "TarnoTHEAD=");
@@ -128,14 +118,13 @@ uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell)
   }
   Out(c, ">");
   PushOpenElement(c, 0, "</tr>");
-  (void)cell;
   return 0;
 }
 
-uint16_t WriteCellStartTag(table_call& t, cdrecord_info* place, cdrecord_info* cell) {
+uint16_t WriteCellStartTag(table_call& t, cdrecord_info* cell, const cell_content& content) {
   render_info* c = t.c;
-  if (const cdrecord_info* record = CellAttributesRecord(cell)) {
-    const uint16_t status = TakeCellAttributes(t, record);
+  if (content.attributes) {
+    const uint16_t status = TakeCellAttributes(t, content.attributes);
     if (status) return status;
   }
   const uint32_t data_flags = FindCellDataFlags(cell->next);
@@ -147,11 +136,10 @@ uint16_t WriteCellStartTag(table_call& t, cdrecord_info* place, cdrecord_info* c
     Out(c, " scope=\"col\"");
   const uint16_t level = StateLevel(c->TableLevel);
   c->LevelCellEmpty[level] = 1;
-  const uint16_t status = WriteCellAttributes(t, cell, header && (data_flags & 0x3));
+  const uint16_t status = WriteCellAttributes(t, cell, content, header && (data_flags & 0x3));
   if (status) return status;
   Out(c, ">");
   PushOpenElement(c, 0, header ? "</th>" : "</td>");
-  (void)place;
   return 0;
 }
 

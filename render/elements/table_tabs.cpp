@@ -155,7 +155,7 @@ void WriteTabHeaderRow(table_call& t, cdrecord_info* cell, uint16_t level) {
             "border-top: 1px solid #000000;%s\"",
             shadow);
   std::string colour;
-  CellBackground(t, cell, false, &colour);
+  CellBackground(t, cell, ReadCellContent(c, cell).colour, false, &colour);
   Out(c, colour.c_str());
   WriteHeaderWidth(c, label);
   Out(c, "><tr><td>");
@@ -195,7 +195,7 @@ void WriteCaptionHeaderRow(table_call& t, cdrecord_info* cell, uint16_t level) {
     Out(c, "><tr><td style='width:95%'");
   }
   std::string colour;
-  CellBackground(t, cell, false, &colour);
+  CellBackground(t, cell, ReadCellContent(c, cell).colour, false, &colour);
   Out(c, colour.c_str());
   WriteHeaderWidth(c, label);
   Out(c, ">");

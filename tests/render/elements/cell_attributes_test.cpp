@@ -250,6 +250,44 @@ TEST(CellAttributes, MinimumRowHeightAndVersion4Spacing) {
       << run.output;
 }
 
+// The cell's records are read wherever they stand in its content: its
+// first paragraph definition only before its HTML attributes, its colour
+// also after them, and none from a table nested in it.
+TEST(CellAttributes, ACellsRecordsAreReadWhereTheyStandInItsContent) {
+  testsupport::ParagraphDefinition right;
+  right.justification = 1;
+  const Bytes definition = testsupport::PabDefinitionRecord(right);
+  const Bytes attributes = testsupport::CellHtmlAttributesRecord({"own", "", "", "", "", ""});
+  const Bytes colour = testsupport::CellColourRecord({1, 0x12, 0x34, 0x56});
+  Table inner = Grid(1, 1);
+  inner.nested = true;
+  inner.cells[0].content = {definition, colour};
+  CdStream nested;
+  AddTable(nested, inner);
+  const Bytes nested_table(nested.Records().begin(), nested.Records().end());
+  struct Case {
+    const char* name;
+    std::vector<Bytes> content;
+    std::vector<const char*> present, absent;
+  };
+  const Case cases[] = {
+      {"definition before the attributes", {definition, attributes}, {" align='right'", " id=\"own\""}, {}},
+      {"definition after the attributes", {attributes, definition}, {" id=\"own\""}, {" align="}},
+      {"colour after the attributes", {attributes, colour}, {" bgcolor=\"#123456\"", " id=\"own\""}, {}},
+      {"a nested table's records", {nested_table}, {}, {" align=", " bgcolor="}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Table t = Grid(1, 1);
+    t.cells[0].content = k.content;
+    RenderHarness h;
+    const TableRun run = RenderTables(h, Stream(t));
+    const std::string tag = CellTag(run.output, 0);
+    for (const char* text : k.present) EXPECT_NE(tag.find(text), std::string::npos) << text << ": " << run.output;
+    for (const char* text : k.absent) EXPECT_EQ(tag.find(text), std::string::npos) << text << ": " << run.output;
+  }
+}
+
 // Each table's cells carry the padding of their own table's spacing, also
 // the cells of the enclosing table that come after a nested table.
 TEST(CellAttributes, CellsOfNestedTablesTakeTheirOwnTablesPadding) {

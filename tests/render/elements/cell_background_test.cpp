@@ -28,6 +28,14 @@ Bytes ResourceRecord(const std::string& name, bool formula = false) {
   return testsupport::Record(kSigResourceFF78, w.Take());
 }
 
+// A reference record of another kind than the image resource a background names.
+Bytes OtherResourceRecord(const std::string& name) {
+  ByteWriter w;
+  w.U32(0).U16(3).U16(1).U16(uint16_t(name.size())).U16(0).U16(0).Zeros(8);
+  w.Zeros(8).Text(name);
+  return testsupport::Record(kSigResourceFF78, w.Take());
+}
+
 Bytes OptionsRecord(uint8_t repeat) {
   ByteWriter w;
   w.U8(repeat).Zeros(5);
@@ -63,6 +71,11 @@ TEST(CellBackground, StyleAndAttributeOfTheNamedResource) {
        {"background-repeat:repeat;background-position:left top;background-size:100% 100%;"}},
       {"repeat code 6 centres it once", {ResourceRecord("a.gif"), OptionsRecord(6)}, false,
        {"background-repeat:no-repeat;background-position:center;"}},
+      {"the first reference that names an image, after the cell's attributes and another kind's",
+       {testsupport::CellHtmlAttributesRecord({"own", "", "", "", "", ""}), OtherResourceRecord("x.gif"),
+        ResourceRecord("a.gif"), ResourceRecord("b.gif")},
+       false,
+       {"background-image: url(a.gif);", " background=\"a.gif\"", " id=\"own\""}},
       {"mail bodies refer to the content id", {ResourceRecord("a.gif")}, true,
        {"url(cid:a.gif)", " background=\"cid:a.gif\""}},
       {"a formula's text list joined by semicolons", {ResourceRecord("\"x\" : \"y\"", true)}, false,
