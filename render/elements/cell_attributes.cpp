@@ -13,15 +13,14 @@ namespace {
 
 uint32_t PixelsOf(uint32_t twips) { return twips * 96 / 1440; }
 
-// The value as "%<width>.<precision>f" writes it, without the cost of a
-// format string: the same digits, padded with blanks on the left.
-std::string Fixed(double value, int precision, size_t width) {
+// Appends the value as "%<width>.<precision>f" writes it, without the cost
+// of a format string: the same digits, padded with blanks on the left.
+void AppendFixed(std::string& text, double value, int precision, size_t width) {
   char digits[400];
   const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
   const size_t length = result.ec == std::errc() ? size_t(result.ptr - digits) : 0;
-  std::string text(length < width ? width - length : 0, ' ');
+  if (length < width) text.append(width - length, ' ');
   text.append(digits, length);
-  return text;
 }
 
 // The number's decimal digits appended to the text.
@@ -149,13 +148,21 @@ void WriteWidth(table_call& t, uint16_t level, cdrecord_info* cell, const cell_w
   if ((c->OptionFlagsD & genopt::SparseTable) && !(c->OptionFlagsD & genopt::SparseTableWidth)) return;
   const bool percent = c->LevelFitToWindow[level] &&
                        !ColumnFixed(pretable, RecordByte(cell, table_cell::kColumn)) && w.percent > 0;
+  // "<before><percent, whole><after>", built in the call's scratch text.
+  auto percent_text = [&](const char* before, const char* after) {
+    std::string& text = t.scratch;
+    text = before;
+    AppendFixed(text, w.percent, 0, 2);
+    text += after;
+    return text.c_str();
+  };
   if (c->OptionFlagsE & genopt::EPubOutput) {
     if (percent)
-      StyleAdd(c, ("width:" + Fixed(w.percent, 0, 2) + "%;").c_str());
+      StyleAdd(c, percent_text("width:", "%;"));
     else
       StyleAddNumber(c, "width:", w.pixels, "px;");
   } else if (percent) {
-    Out(c, (" width='" + Fixed(w.percent, 0, 2) + "%'").c_str());
+    Out(c, percent_text(" width='", "%'"));
   } else {
     OutNumber(c, " width='", w.pixels, "'");
   }
@@ -182,7 +189,12 @@ std::string BorderColour(const cdrecord_info* pretable) {
 // A book's table has no cellpadding attribute: its cells say no padding.
 std::string FormatPadding(int16_t vertical, int16_t horizontal, bool epub) {
   if (!horizontal && !vertical) return epub ? "padding:0;" : "";
-  return "padding: " + Fixed(vertical / 1440.0, 4, 6) + "in " + Fixed(horizontal / 1440.0, 4, 6) + "in; ";
+  std::string text = "padding: ";
+  AppendFixed(text, vertical / 1440.0, 4, 6);
+  text += "in ";
+  AppendFixed(text, horizontal / 1440.0, 4, 6);
+  text += "in; ";
+  return text;
 }
 
 // The padding of the level's cells, formatted again only when the spacing
@@ -260,7 +272,8 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
     AddStyle(c, Padding(t, level));
     const char* style = BorderStyle(cell);
     const std::string colour = BorderColour(pretable);
-    std::string css;
+    std::string& css = t.scratch;
+    css.clear();
     auto side = [&](const char* name, uint16_t width) {
       css += name;
       css += ": ";
@@ -298,11 +311,12 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
   StyleAdd(c, declarations.c_str());
 }
 
-void WriteStyleAttribute(render_info* c) {
+void WriteStyleAttribute(table_call& t) {
+  render_info* c = t.c;
   const char* style = StyleText(c);
   if (!style[0]) return;
-  std::string out = " style=\"";
-  out.reserve(std::strlen(style) + 64);
+  std::string& out = t.scratch;
+  out = " style=\"";
   out += c->InlineStyleOpen ? c->InlineStyleOpen : "";
   for (const char* p = style; *p;) {
     const size_t plain = std::strcspn(p, "\"<");
@@ -376,6 +390,6 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, const cell_cont
   if (!HasCSSBorders(cell, pretable)) AddStyle(c, Padding(t, level));
   const uint16_t height = RecordWord(pretable, table_extension::kMinRowHeight);
   if (height) StyleAddNumber(c, "height:", unsigned(height * 95.0 / 100.0 * 96.0 / 1440.0), "px;");
-  WriteStyleAttribute(c);
+  WriteStyleAttribute(t);
   return 0;
 }

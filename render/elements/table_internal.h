@@ -44,6 +44,7 @@ struct table_call {
     int16_t vertical = 0, horizontal = 0;
     std::string text;
   } padding;
+  std::string scratch;  // a cell's texts are built here, one at a time (it keeps its room)
 };
 
 // ---- record readers (0 beyond the record's length)

@@ -65,8 +65,9 @@ cdrecord_info* CellTableBegin(const cdrecord_info* cell) {
 }
 
 void Out(render_info* c, const char* text) {
+  // Caught up, the cursor stands at the end of the text: the text goes there.
   CatchUpMainCursor(c);
-  AppendOutputString(c, kMainOutput, text);
+  WriteOutputString(c, kMainOutput, text);
 }
 
 void OutFormat(render_info* c, const char* format, ...) {
