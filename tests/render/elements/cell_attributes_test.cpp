@@ -289,27 +289,39 @@ TEST(CellAttributes, ACellsRecordsAreReadWhereTheyStandInItsContent) {
 }
 
 // Each table's cells carry the padding of their own table's spacing, also
-// the cells of the enclosing table that come after a nested table.
+// the cells of the enclosing table that come after a nested table, whether
+// the nested table has its pre-table group or begins right after its cell.
 TEST(CellAttributes, CellsOfNestedTablesTakeTheirOwnTablesPadding) {
   Table inner = Grid(1, 1);
   inner.nested = true;
   inner.begin.horizontal_spacing = 288;
   inner.begin.vertical_spacing = 0;
-  CdStream nested;
-  AddTable(nested, inner);
-  Table outer = Grid(1, 3);
-  outer.begin.horizontal_spacing = 144;
-  outer.begin.vertical_spacing = 72;
-  outer.cells[1].content = {Bytes(nested.Records().begin(), nested.Records().end())};
+  CdStream grouped;
+  AddTable(grouped, inner);
+  CdStream bare;
+  testsupport::TableBegin begin = inner.begin;
+  begin.nested = true;
+  bare.Add(testsupport::TableBeginRecord(begin));
+  testsupport::TableCell cell = inner.cells[0].record;
+  cell.nested = true;
+  bare.Add(testsupport::TableCellRecord(cell));
+  bare.Add(testsupport::TableEndRecord(true));
   const char* outer_padding = "padding: 0.0500in 0.1000in;";
   const char* inner_padding = "padding: 0.0000in 0.2000in;";
-  RenderHarness h;
-  const TableRun run = RenderTables(h, Stream(outer));
   const char* expected[] = {outer_padding, outer_padding, inner_padding, outer_padding};
-  for (size_t i = 0; i < 4; ++i)
-    EXPECT_NE(CellTag(run.output, i).find(expected[i]), std::string::npos) << i << ": " << run.output;
+  for (const CdStream* nested : {&grouped, &bare}) {
+    SCOPED_TRACE(nested == &grouped ? "with its pre-table group" : "right after its cell");
+    Table outer = Grid(1, 3);
+    outer.begin.horizontal_spacing = 144;
+    outer.begin.vertical_spacing = 72;
+    outer.cells[1].content = {Bytes(nested->Records().begin(), nested->Records().end())};
+    RenderHarness h;
+    const TableRun run = RenderTables(h, Stream(outer));
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_NE(CellTag(run.output, i).find(expected[i]), std::string::npos) << i << ": " << run.output;
+  }
 
-  // Without spacing no cell says a padding (a book's cells say none).
+  // Without spacing no cell says a padding (outside a book).
   RenderHarness g;
   const TableRun plain = RenderTables(g, Stream(Grid(1, 2)));
   EXPECT_EQ(plain.output.find("padding"), std::string::npos) << plain.output;
