@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -85,21 +86,26 @@ void ReadMemorySwitches(SessionGlobals* g) {
 }
 
 // The state block is zeroed but for the segment buffers that nothing reads
-// before writing them (the renderer's work block) or at all: a fresh session
-// need not write them, and most sessions never touch them.
+// before writing them (the record writer's scratch copy, the renderer's work
+// block) or at all: a fresh session need not write them, and most sessions
+// never touch them.
 struct UnclearedSpan {
   size_t at;
   size_t size;
 };
 constexpr UnclearedSpan kUnclearedSpans[] = {
+    {offsetof(SessionGlobals, record_scratch), sizeof(SessionGlobals::record_scratch)},
     {offsetof(SessionGlobals, second_segment), sizeof(SessionGlobals::second_segment)},
     {offsetof(SessionGlobals, export_text), sizeof(SessionGlobals::export_text)},
     {offsetof(SessionGlobals, encode_work), sizeof(SessionGlobals::encode_work)},
 };
 static_assert(std::is_trivially_default_constructible_v<SessionGlobals> &&
               std::is_trivially_destructible_v<SessionGlobals> && std::is_standard_layout_v<SessionGlobals>);
-static_assert(kUnclearedSpans[0].at + kUnclearedSpans[0].size <= kUnclearedSpans[1].at &&
-              kUnclearedSpans[1].at + kUnclearedSpans[1].size <= kUnclearedSpans[2].at);
+static_assert([] {
+  for (size_t i = 1; i < std::size(kUnclearedSpans); ++i)
+    if (kUnclearedSpans[i - 1].at + kUnclearedSpans[i - 1].size > kUnclearedSpans[i].at) return false;
+  return true;
+}(), "the uncleared spans stand in the block's order and do not overlap");
 
 void ClearAllButUnclearedSpans(SessionGlobals* g) {
   auto* bytes = reinterpret_cast<unsigned char*>(g);
@@ -128,7 +134,7 @@ void DeleteSessionGlobals(SessionGlobals* globals) { std::free(globals); }
 void RAZAviZiredod::InitializeGlobalVariables() {
   Guarded(this, [&] {
     // A state block made here comes cleared (NewSessionGlobals): its
-    // segment buffers are not cleared a second time.
+    // one-segment buffer is not cleared a second time.
     const bool made = !Globals;
     if (made) Globals = NewSessionGlobals();
     ClearSessionTexts(this);
@@ -138,10 +144,7 @@ void RAZAviZiredod::InitializeGlobalVariables() {
     if (g->link_cache) CleanupCachedLinkMatching();
     ClearResultSlots(g);
     ClearLookupKeys(g);
-    if (!made) {
-      std::memset(g->record_scratch, 0, sizeof g->record_scratch);
-      std::memset(g->one_segment, 0, sizeof g->one_segment);
-    }
+    if (!made) std::memset(g->one_segment, 0, sizeof g->one_segment);
     ClearBuildingSlots(g);
     ReadMemorySwitches(g);
     if (!g->pool) {

@@ -185,9 +185,9 @@ struct SessionGlobals {
   uint16_t table_render_widths[10][64];
 };
 
-// A state block cleared but for the three work buffers that nothing reads
-// before writing (second_segment, export_text, encode_work), with its
-// defaults (keep_locked on); null when the heap has no room.
+// A state block cleared but for the four work buffers that nothing reads
+// before writing (record_scratch, second_segment, export_text, encode_work),
+// with its defaults (keep_locked on); null when the heap has no room.
 SessionGlobals* NewSessionGlobals();
 
 // Forgets the names the kept link-matching look-up was built for.
