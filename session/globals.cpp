@@ -87,14 +87,15 @@ void ReadMemorySwitches(SessionGlobals* g) {
 
 // The state block is zeroed but for the segment buffers that nothing reads
 // before writing them (the record writer's scratch copy, the renderer's work
-// block) or at all: a fresh session need not write them, and most sessions
-// never touch them.
+// block), before handing them out (the one-segment buffer) or at all: a fresh
+// session need not write them, and most sessions never touch them.
 struct UnclearedSpan {
   size_t at;
   size_t size;
 };
 constexpr UnclearedSpan kUnclearedSpans[] = {
     {offsetof(SessionGlobals, record_scratch), sizeof(SessionGlobals::record_scratch)},
+    {offsetof(SessionGlobals, one_segment), sizeof(SessionGlobals::one_segment)},
     {offsetof(SessionGlobals, second_segment), sizeof(SessionGlobals::second_segment)},
     {offsetof(SessionGlobals, export_text), sizeof(SessionGlobals::export_text)},
     {offsetof(SessionGlobals, encode_work), sizeof(SessionGlobals::encode_work)},
@@ -131,12 +132,17 @@ SessionGlobals* NewSessionGlobals() {
 
 void DeleteSessionGlobals(SessionGlobals* globals) { std::free(globals); }
 
+char* OneSegmentBuffer(SessionGlobals* g) {
+  if (!g->one_segment_cleared) {
+    std::memset(g->one_segment, 0, sizeof g->one_segment);
+    g->one_segment_cleared = 1;
+  }
+  return g->one_segment;
+}
+
 void RAZAviZiredod::InitializeGlobalVariables() {
   Guarded(this, [&] {
-    // A state block made here comes cleared (NewSessionGlobals): its
-    // one-segment buffer is not cleared a second time.
-    const bool made = !Globals;
-    if (made) Globals = NewSessionGlobals();
+    if (!Globals) Globals = NewSessionGlobals();
     ClearSessionTexts(this);
     if (!Globals) return;
     SessionGlobals* g = Globals;
@@ -144,7 +150,9 @@ void RAZAviZiredod::InitializeGlobalVariables() {
     if (g->link_cache) CleanupCachedLinkMatching();
     ClearResultSlots(g);
     ClearLookupKeys(g);
-    if (!made) std::memset(g->one_segment, 0, sizeof g->one_segment);
+    // A one-segment buffer handed out before may still be held: it is
+    // cleared now; one never handed out is cleared when it first is.
+    if (g->one_segment_cleared) std::memset(g->one_segment, 0, sizeof g->one_segment);
     ClearBuildingSlots(g);
     ReadMemorySwitches(g);
     if (!g->pool) {
