@@ -6,6 +6,7 @@
 
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,7 @@ constexpr uint16_t kButtonRounded = 0x1000;
 constexpr uint16_t kButtonSquare = 0x2000;
 constexpr size_t kSpanOpeningOnly = 14;  // "<span style=\"" and a character
 constexpr size_t kFaceNameSize = 64;
+constexpr size_t kSpanRoom = 160;  // a span with size, colour and face
 
 enum FontByte { kFace = 0, kAttributes = 1, kColour = 2, kSize = 3 };
 
@@ -54,13 +56,19 @@ std::string Format(const char* format, int a, int b = 0, int c = 0) {
 // The text as an attribute value: markup characters and both quotes escaped,
 // the rest in the output's character set.
 std::string AttributeText(render_info* c, const char* text) {
-  char escaped[kFaceNameSize * 8] = {};
+  char escaped[kFaceNameSize * 8];
+  escaped[0] = '\0';  // the escaper appends to what the buffer holds
   EscapeTextForHTML(c->Session, c->CharsetNum, text, static_cast<uint16_t>(strnlen(text, 255)),
                     escaped, sizeof escaped, 1, 0, 0, 0, 0);
   std::string out;
-  for (const char* p = escaped; *p; ++p) {
-    if (*p == '\'') out += "&#39;";
-    else out += *p;
+  for (const char* p = escaped; *p;) {
+    const size_t plain = std::strcspn(p, "'");
+    out.append(p, plain);
+    p += plain;
+    if (*p == '\'') {
+      out += "&#39;";
+      ++p;
+    }
   }
   return out;
 }
@@ -199,27 +207,44 @@ bool NeedsSpan(const FontRun& r) {
   return differs && fresh;
 }
 
+// The language attribute (with its trailing blank) of a run in a language.
+void AppendLanguage(render_info* c, std::string* out) {
+  if (!c->LanguageActive || !c->LanguageTag[0]) return;
+  char tag[sizeof c->LanguageTag + 1] = {};
+  std::memcpy(tag, c->LanguageTag, sizeof c->LanguageTag);
+  *out += "lang=\"";
+  *out += AttributeText(c, tag);
+  *out += "\" ";
+}
+
 void SpanOpening(const FontRun& r, std::string* out) {
   render_info* c = r.c;
-  std::string lang;
-  if (c->LanguageActive && c->LanguageTag[0]) {
-    char tag[sizeof c->LanguageTag + 1] = {};
-    std::memcpy(tag, c->LanguageTag, sizeof c->LanguageTag);
-    lang = "lang=\"" + AttributeText(c, tag) + "\" ";
-  }
-  const std::string style_open = c->InlineStyleOpen ? c->InlineStyleOpen : "";
-  if (r.is_button()) {
+  const bool button = r.is_button();
+  if (button) {
     *out += (c->OptionFlagsF & genopt::TextButtons)
                 ? "<div class='buttonbg' bgcolor='#e4e4e4'><span "
                 : "<button disabled=\"disabled\" type=\"button\" title=\"Button disabled\" ";
-    *out += lang + "style=\"" + style_open + "background-color:#e4e4e4;";
-    const cdrecord_info* button = c->CurrentRecord;
-    const uint16_t flags = button->record_length >= 6 ? ReadWord(button->data + 4) : 0;
-    if (flags & kButtonRounded) *out += "border-radius: 6px;";
-    else if (flags & kButtonSquare) *out += "border-radius: 0px;";
   } else {
-    *out += "<span " + lang + "style=\"" + style_open;
+    *out += "<span ";
   }
+  AppendLanguage(c, out);
+  *out += "style=\"";
+  if (c->InlineStyleOpen) *out += c->InlineStyleOpen;
+  if (!button) return;
+  *out += "background-color:#e4e4e4;";
+  const cdrecord_info* record = c->CurrentRecord;
+  const uint16_t flags = record->record_length >= 6 ? ReadWord(record->data + 4) : 0;
+  if (flags & kButtonRounded) *out += "border-radius: 6px;";
+  else if (flags & kButtonSquare) *out += "border-radius: 0px;";
+}
+
+// "font-size:" with the number and its unit.
+void AppendFontSize(int number, const char* unit, std::string* out) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+  *out += "font-size:";
+  out->append(digits, error == std::errc() ? end : digits);
+  *out += unit;
 }
 
 void SpanSize(const FontRun& r, std::string* out) {
@@ -227,11 +252,11 @@ void SpanSize(const FontRun& r, std::string* out) {
   const int size = r.at(kSize);
   const bool small = IsSuperscript(r.at(kAttributes)) || IsSubscript(r.at(kAttributes));
   if (!c->ForceFontSize && !r.force_size && size == c->BaseFont[kSize]) {
-    if (small) *out += "font-size:" + std::to_string(static_cast<int>(c->BaseFont[kSize] * 0.8)) + "pt; ";
+    if (small) AppendFontSize(static_cast<int>(c->BaseFont[kSize] * 0.8), "pt; ", out);
   } else if (c->OptionFlagsE & genopt::RelativePtSize) {
-    *out += "font-size:" + std::to_string(size * 10) + "%; ";
+    AppendFontSize(size * 10, "%; ", out);
   } else {
-    *out += "font-size:" + std::to_string(small ? static_cast<int>(size * 0.8) : size) + "pt; ";
+    AppendFontSize(small ? static_cast<int>(size * 0.8) : size, "pt; ", out);
   }
 }
 
@@ -274,25 +299,39 @@ void SpanDecoration(const FontRun& r, std::string* out) {
   }
 }
 
-// The span's opening, declarations and ending; empty when no declaration
-// differs (or with no_span).
-std::string SpanMarkup(const FontRun& r) {
+// Appends the span's opening, declarations and ending; nothing when no
+// declaration differs (or with no_span).
+void AppendSpanMarkup(const FontRun& r, std::string* out) {
   render_info* c = r.c;
-  std::string span;
+  const size_t start = out->size();
+  std::string& span = *out;
+  span.reserve(start + kSpanRoom);  // one allocation for the usual span
   SpanOpening(r, &span);
   SpanSize(r, &span);
   SpanHighlight(r, &span);
-  if (r.colour_index_differs()) span += "color:" + ColourText(r.colour, r.at(kColour), false) + "; ";
+  if (r.colour_index_differs()) {
+    span += "color:";
+    span += ColourText(r.colour, r.at(kColour), false);
+    span += "; ";
+  }
   if (r.background)
     span += Format("background-color: rgb(%d,%d,%d);", r.background[2], r.background[3], r.background[4]);
   SpanDecoration(r, &span);
   if (r.faces_on() && r.face_differs()) {
     const std::string face = FaceName(c, r.at(kFace));
-    if (!face.empty()) span += "font-family: " + face + ";";
+    if (!face.empty()) {
+      span += "font-family: ";
+      span += face;
+      span += ";";
+    }
   }
   DirectionAttribute(r, "direction:rtl;", "direction:ltr;", &span);
-  if (span.size() <= kSpanOpeningOnly || r.no_span) return {};
-  span += std::string(c->InlineStyleClose ? c->InlineStyleClose : "") + "\"";
+  if (span.size() - start <= kSpanOpeningOnly || r.no_span) {
+    span.resize(start);
+    return;
+  }
+  if (c->InlineStyleClose) span += c->InlineStyleClose;
+  span += "\"";
   if (r.is_button()) {
     span += ">";
     if (c->OptionFlagsF & genopt::TextButtons) {
@@ -307,7 +346,6 @@ std::string SpanMarkup(const FontRun& r) {
     span += ">";
     Push(c, "</span>");
   }
-  return span;
 }
 
 // Closes the attribute elements that the last font had and this one lacks.
@@ -324,7 +362,7 @@ void CloseDroppedAttributes(const FontRun& r, std::string* out) {
   if ((was & kFontItalic) && !(is & kFontItalic) && !close("</i>")) close("</em>");
   if (IsSuperscript(was) && !IsSuperscript(is)) close("</sup>");
   if (IsSubscript(was) && !IsSubscript(is)) close("</sub>");
-  *out += std::string(closed, static_cast<size_t>(cursor - closed));
+  out->append(closed, static_cast<size_t>(cursor - closed));
 }
 
 // A restored named style for the paragraph carries a font: the style's
@@ -343,7 +381,7 @@ bool SpanModeMarkup(const FontRun& r, std::string* out) {
   // Attributes dropped since the last run close before a new span opens, so
   // that closing them never pops the span just pushed.
   CloseDroppedAttributes(r, out);
-  if (NeedsSpan(r)) *out += SpanMarkup(r);
+  if (NeedsSpan(r)) AppendSpanMarkup(r, out);
   const uint16_t type = RecordType(c);
   if ((c->OptionFlagsD & genopt::AddFontColor) && (type == kSigText || type == kSigTextRtl) &&
       r.colour_index_differs()) {

@@ -317,10 +317,10 @@ uint32_t MeasuredLength(const render_info* c) {
 }  // namespace
 
 std::string RunOption(const char* options, const char* key, bool* given) {
-  std::string value(kValueMax + 1, '\0');
-  const int found = GetOptionValueN(options, key, value.data(), kValueMax);
+  char value[kValueMax + 1];
+  value[0] = '\0';  // a key not found leaves it untouched; a value is ended with a NUL
+  const int found = GetOptionValueN(options, key, value, kValueMax);
   if (given) *given = found != 0;
-  value.resize(std::strlen(value.c_str()));
   return value;
 }
 

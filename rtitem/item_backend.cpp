@@ -58,7 +58,8 @@ void ClearItemBackend(rtbackend_info* backend) {
 
 bool CreateItemBackend(KavelRTItem* item) {
   if (item->Backend) return true;
-  auto* backend = static_cast<rtbackend_info*>(std::calloc(1, sizeof(rtbackend_info)));
+  // Cleared once, with its defaults, by ClearItemBackend.
+  auto* backend = static_cast<rtbackend_info*>(std::malloc(sizeof(rtbackend_info)));
   if (!backend) return false;
   ClearItemBackend(backend);
   backend->RecordFilter = 1;

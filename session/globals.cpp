@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -85,21 +86,27 @@ void ReadMemorySwitches(SessionGlobals* g) {
 }
 
 // The state block is zeroed but for the segment buffers that nothing reads
-// before writing them (the renderer's work block) or at all: a fresh session
-// need not write them, and most sessions never touch them.
+// before writing them (the record writer's scratch copy, the renderer's work
+// block), before handing them out (the one-segment buffer) or at all: a fresh
+// session need not write them, and most sessions never touch them.
 struct UnclearedSpan {
   size_t at;
   size_t size;
 };
 constexpr UnclearedSpan kUnclearedSpans[] = {
+    {offsetof(SessionGlobals, record_scratch), sizeof(SessionGlobals::record_scratch)},
+    {offsetof(SessionGlobals, one_segment), sizeof(SessionGlobals::one_segment)},
     {offsetof(SessionGlobals, second_segment), sizeof(SessionGlobals::second_segment)},
     {offsetof(SessionGlobals, export_text), sizeof(SessionGlobals::export_text)},
     {offsetof(SessionGlobals, encode_work), sizeof(SessionGlobals::encode_work)},
 };
 static_assert(std::is_trivially_default_constructible_v<SessionGlobals> &&
               std::is_trivially_destructible_v<SessionGlobals> && std::is_standard_layout_v<SessionGlobals>);
-static_assert(kUnclearedSpans[0].at + kUnclearedSpans[0].size <= kUnclearedSpans[1].at &&
-              kUnclearedSpans[1].at + kUnclearedSpans[1].size <= kUnclearedSpans[2].at);
+static_assert([] {
+  for (size_t i = 1; i < std::size(kUnclearedSpans); ++i)
+    if (kUnclearedSpans[i - 1].at + kUnclearedSpans[i - 1].size > kUnclearedSpans[i].at) return false;
+  return true;
+}(), "the uncleared spans stand in the block's order and do not overlap");
 
 void ClearAllButUnclearedSpans(SessionGlobals* g) {
   auto* bytes = reinterpret_cast<unsigned char*>(g);
@@ -125,12 +132,17 @@ SessionGlobals* NewSessionGlobals() {
 
 void DeleteSessionGlobals(SessionGlobals* globals) { std::free(globals); }
 
+char* OneSegmentBuffer(SessionGlobals* g) {
+  if (!g->one_segment_cleared) {
+    std::memset(g->one_segment, 0, sizeof g->one_segment);
+    g->one_segment_cleared = 1;
+  }
+  return g->one_segment;
+}
+
 void RAZAviZiredod::InitializeGlobalVariables() {
   Guarded(this, [&] {
-    // A state block made here comes cleared (NewSessionGlobals): its
-    // segment buffers are not cleared a second time.
-    const bool made = !Globals;
-    if (made) Globals = NewSessionGlobals();
+    if (!Globals) Globals = NewSessionGlobals();
     ClearSessionTexts(this);
     if (!Globals) return;
     SessionGlobals* g = Globals;
@@ -138,10 +150,9 @@ void RAZAviZiredod::InitializeGlobalVariables() {
     if (g->link_cache) CleanupCachedLinkMatching();
     ClearResultSlots(g);
     ClearLookupKeys(g);
-    if (!made) {
-      std::memset(g->record_scratch, 0, sizeof g->record_scratch);
-      std::memset(g->one_segment, 0, sizeof g->one_segment);
-    }
+    // A one-segment buffer handed out before may still be held: it is
+    // cleared now; one never handed out is cleared when it first is.
+    if (g->one_segment_cleared) std::memset(g->one_segment, 0, sizeof g->one_segment);
     ClearBuildingSlots(g);
     ReadMemorySwitches(g);
     if (!g->pool) {

@@ -81,7 +81,10 @@ struct SessionGlobals {
 
   // Segment-sized buffers.
   char record_scratch[kSegmentSize];
+  // The host's one-segment buffer: cleared when first handed out after the
+  // block is made (OneSegmentBuffer), as most sessions never ask for it.
   char one_segment[kSegmentSize];
+  int32_t one_segment_cleared;       // 1: one_segment has been cleared (and may be handed out)
 
   // Fonts.
   uint16_t text_colour_flags;
@@ -185,10 +188,15 @@ struct SessionGlobals {
   uint16_t table_render_widths[10][64];
 };
 
-// A state block cleared but for the three work buffers that nothing reads
-// before writing (second_segment, export_text, encode_work), with its
+// A state block cleared but for the four work buffers that nothing reads
+// before writing (record_scratch, second_segment, export_text, encode_work)
+// and the one-segment buffer that is cleared when first handed out, with its
 // defaults (keep_locked on); null when the heap has no room.
 SessionGlobals* NewSessionGlobals();
+
+// The one-segment buffer, cleared first if it has not been since the block
+// was made.
+char* OneSegmentBuffer(SessionGlobals* g);
 
 // Forgets the names the kept link-matching look-up was built for.
 void ClearLookupKeys(SessionGlobals* g);

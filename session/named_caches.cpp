@@ -416,14 +416,14 @@ void RAZAviZiredod::CleanUpPartialCachedStuff(cachedstuff_info* segment) {
 
 char* RAZAviZiredod::GetOneSegBuffer() {
   return Guarded(this, [&]() -> char* {
-    return Globals ? Globals->one_segment : nullptr;
+    return Globals ? OneSegmentBuffer(Globals) : nullptr;
   }, nullptr);
 }
 
 int RAZAviZiredod::CopyFromOneSegBuffer(uint16_t count, char* destination) {
   return Guarded(this, [&]() -> int {
     if (!Globals || !destination || count == 0 || count >= kSegmentSize - 1) return 0;
-    std::memcpy(destination, Globals->one_segment, count);
+    std::memcpy(destination, OneSegmentBuffer(Globals), count);
     return 1;
   }, 0);
 }

@@ -211,6 +211,47 @@ TEST_F(FontMarkup, FaceNamesAndLanguageTagsAreEscaped) {
   EXPECT_NE(markup.find("a&quot;b&#39;&lt;c&gt;"), std::string::npos) << markup;
 }
 
+// The whole span as written: the opening (a span or a button), the language
+// attribute, the inline style's braces around the declarations, the ending.
+TEST_F(FontMarkup, SpanOpeningsLanguageAndBraces) {
+  std::vector<uint8_t> button(16, 0);
+  WriteWord(button.data(), 0xFFAB);
+  WriteWord(button.data() + 2, 16);
+  WriteWord(button.data() + 4, 0x2000);
+  cdrecord_info node{};
+  node.record_type = 0xFFAB;
+  node.record_length = 16;
+  node.data = button.data();
+  const uint8_t grey[6] = {0x01, 0, 0xe4, 0xe4, 0xe4, 0};
+  struct Case {
+    const char* name;
+    const char* options;
+    const char* language;
+    bool is_button;
+    const char* markup;
+  } cases[] = {
+      {"plain", "", "", false, "<span style=\"font-size:12pt; font-family: Arial;\">"},
+      {"braces", "UseCurlyBracesInline=Yes", "", false,
+       "<span style=\"{font-size:12pt; font-family: Arial;}\">"},
+      {"language", "", "de", false, "<span lang=\"de\" style=\"font-size:12pt; font-family: Arial;\">"},
+      {"button with language and braces", "UseCurlyBracesInline=Yes", "fr", true,
+       "<button disabled=\"disabled\" type=\"button\" title=\"Button disabled\" lang=\"fr\" "
+       "style=\"{background-color:#e4e4e4;border-radius: 0px;font-size:12pt; "
+       "background-color: rgb(228,228,228);font-family: Arial;}\">"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Prepare(k.options);
+    c_->LanguageActive = k.language[0] != '\0';
+    std::memset(c_->LanguageTag, 0, sizeof c_->LanguageTag);
+    std::memcpy(c_->LanguageTag, k.language, std::strlen(k.language));
+    c_->CurrentRecord = k.is_button ? &node : nullptr;
+    EXPECT_EQ(FontTagsMarkup(Font{5, 0, 0, 12}.bytes(), nullptr, k.is_button ? grey : nullptr, c_, 0, 0, 0, 0),
+              k.markup);
+    c_->CurrentRecord = nullptr;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 // Named caches of the session: segments, appends, replaces, reads from an
 // offset, direct writes, renames, translation and clean-up.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -180,6 +181,38 @@ TEST_F(NamedCaches, OneSegmentBufferCopiesBelowTheSegmentSize) {
   EXPECT_EQ(session_.CopyFromOneSegBuffer(65405, dest.data()), 0);
   EXPECT_EQ(session_.CopyFromOneSegBuffer(0, dest.data()), 0);
   EXPECT_EQ(session_.CopyFromOneSegBuffer(10, nullptr), 0);
+}
+
+// The one-segment buffer reads as zeros in a fresh session, whether it is
+// first asked for or first copied from, and again after the session is
+// initialized anew, through a pointer handed out before as through a new one.
+TEST(OneSegmentBuffer, ReadsAsZerosWhenFreshAndAfterInitializingAgain) {
+  const std::vector<char> zeros(kSegmentSize, '\0');
+  auto all_zero = [&](const char* bytes) { return std::memcmp(bytes, zeros.data(), zeros.size()) == 0; };
+  // A session that filled its buffer gives its state block back to the heap,
+  // where the next session's block is likely to be made.
+  auto fill_and_end = [] {
+    RAZAviZiredod dirty;
+    std::memset(dirty.GetOneSegBuffer(), 'q', kSegmentSize);
+  };
+  fill_and_end();
+  std::vector<char> copied(kSegmentSize, 'x');
+  {
+    RAZAviZiredod copied_first;
+    ASSERT_EQ(copied_first.CopyFromOneSegBuffer(kSegmentSize - 2, copied.data()), 1);
+    EXPECT_TRUE(std::all_of(copied.begin(), copied.end() - 2, [](char b) { return b == '\0'; }));
+  }
+  fill_and_end();
+  RAZAviZiredod session;
+  char* held = session.GetOneSegBuffer();
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(all_zero(held));
+  std::memset(held, 'q', kSegmentSize);
+  EXPECT_EQ(session.GetOneSegBuffer(), held);
+  EXPECT_EQ(held[kSegmentSize - 1], 'q');  // asking again does not clear it
+  session.InitializeGlobalVariables();
+  EXPECT_TRUE(all_zero(held));
+  EXPECT_EQ(session.GetOneSegBuffer(), held);
 }
 
 TEST_F(NamedCaches, ReplaceTrailingTextInPlaceOrAppend) {
