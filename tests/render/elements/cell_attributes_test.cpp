@@ -348,3 +348,17 @@ TEST(CellAttributes, ATransparentCellOfANestedTableTakesTheEnclosingCellsColour)
 }
 
 }  // namespace
+
+// A cell's own style text is written inside a quoted attribute: what would
+// end the attribute or begin markup or a character reference is escaped.
+TEST(CellAttributes, TheCellsOwnStyleIsEscapedInItsAttribute) {
+  Table t = Grid(1, 1);
+  t.cells[0].content = {testsupport::CellHtmlAttributesRecord(
+      {"", "", "background:url(a.gif?x=1&y=2);font-family:\"A<B\"", "", "", ""})};
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(t));
+  const std::string tag = CellTag(run.output, 0);
+  EXPECT_NE(tag.find("url(a.gif?x=1&amp;y=2)"), std::string::npos) << tag;
+  EXPECT_NE(tag.find("&quot;A&lt;B&quot;"), std::string::npos) << tag;
+  EXPECT_EQ(tag.find("&y"), std::string::npos) << tag;
+}
