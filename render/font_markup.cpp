@@ -73,28 +73,54 @@ std::string AttributeText(render_info* c, const char* text) {
   return out;
 }
 
+// The family list that replaces one of the five Notes default faces, else
+// the name itself, as an attribute value.
+std::string FamilyText(render_info* c, const char* name) {
+  for (int i = 0; i < 5 && c->DefaultFontNames[i][0]; ++i)
+    if (CompareAsciiNoCase(name, c->DefaultFontNames[i]) == 0) return AttributeText(c, c->FontFamilies[i]);
+  return AttributeText(c, name);
+}
+
+// The symbol face (1 to 5) that a face name is; 0 when none.
+uint8_t SymbolFaceOf(const char* name) {
+  if (StartsWithNoCase(name, nullptr, "Wingding")) return std::strchr(name, '2') ? 2 : std::strchr(name, '3') ? 3 : 1;
+  if (CompareAsciiNoCase(name, "Webdings") == 0) return 4;
+  if (CompareAsciiNoCase(name, "Symbol") == 0) return 5;
+  return 0;
+}
+
+// The face's symbol face and family text from the item's font table, kept in
+// the face's slot of the run when the text fits there: neither the table nor
+// the options that shape the text change while a run renders.
+uint8_t LookUpFace(render_info* c, uint8_t face, std::string* text) {
+  face_text_slot& slot = c->FaceTexts[face % kFaceTextSlots];
+  if (slot.filled && slot.face == face) {
+    *text = slot.text;
+    return slot.symbol;
+  }
+  char name[kFaceNameSize] = {};
+  if (c->RenderedItem) ItemCalls().FindFaceByID(c->RenderedItem, face, name);
+  *text = FamilyText(c, name);
+  const uint8_t symbol = SymbolFaceOf(name);
+  if (text->size() < sizeof slot.text) {
+    std::memcpy(slot.text, text->c_str(), text->size() + 1);
+    slot.face = face;
+    slot.symbol = symbol;
+    slot.filled = 1;
+  }
+  return symbol;
+}
+
 // The family list that replaces a symbol face (setting SymbolFont) or one
 // of the five Notes default faces; else the face name itself.
 std::string FaceName(render_info* c, uint8_t face) {
-  char name[kFaceNameSize] = {};
-  if (c->RenderedItem) ItemCalls().FindFaceByID(c->RenderedItem, face, name);
-  const char* result = name;
+  std::string text;
+  const uint8_t symbol = LookUpFace(c, face, &text);
   if (c->OptionFlagsF & genopt::ReplaceWingdings) {
-    if (StartsWithNoCase(name, nullptr, "Wingding"))
-      c->SymbolFont = std::strchr(name, '2') ? 2 : std::strchr(name, '3') ? 3 : 1;
-    else if (CompareAsciiNoCase(name, "Webdings") == 0)
-      c->SymbolFont = 4;
-    else if (CompareAsciiNoCase(name, "Symbol") == 0)
-      c->SymbolFont = 5;
-    if (c->SymbolFont) result = c->FontFamilies[5];
+    if (symbol) c->SymbolFont = symbol;
+    if (c->SymbolFont) return FamilyText(c, c->FontFamilies[5]);
   }
-  for (int i = 0; i < 5 && c->DefaultFontNames[i][0]; ++i) {
-    if (CompareAsciiNoCase(result, c->DefaultFontNames[i]) == 0) {
-      result = c->FontFamilies[i];
-      break;
-    }
-  }
-  return AttributeText(c, result);
+  return text;
 }
 
 // The colour as "#rrggbb" (hex) or "rgb(r,g,b)".

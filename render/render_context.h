@@ -56,6 +56,17 @@ inline constexpr uint32_t kBottomAttachmentsSize = 2048;
 // The longest attachment name a "<[name]>" marker of the bottom attachments holds.
 inline constexpr uint32_t kBottomMarkerNameMax = 254;
 inline constexpr uint16_t kCapsuleHandleSlots = 16;
+inline constexpr uint16_t kFaceTextSlots = 8;
+
+// A face of the rendered item as the run's font markup names it, worked out
+// once: the escaped family text when no symbol face stands for it, and the
+// symbol face (1 to 5) its name is, 0 when none.
+struct face_text_slot {
+  uint8_t filled;
+  uint8_t face;
+  uint8_t symbol;
+  char text[125];
+};
 
 // The filled slots of one of the run's record tables ordered by the
 // paragraph-definition ID each names (as the run translates IDs), the later
@@ -278,6 +289,9 @@ struct render_info {
   // back (delimited HTML, or consolidation without room for its edits): the
   // entry point lets the item load them again.
   int32_t RecordsRewritten;
+  // Font markup: faces already named, each in the slot of its ID modulo
+  // kFaceTextSlots.
+  face_text_slot FaceTexts[kFaceTextSlots];
 
   // ---- kept part -----------------------------------------------------------
   uint16_t ImprovementCount;

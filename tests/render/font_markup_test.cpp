@@ -181,6 +181,35 @@ TEST_F(FontMarkup, SymbolFacesAndDirection) {
   EXPECT_NE(Markup(Font{0, 0, 0, 14}).find("direction:ltr;"), std::string::npos);
 }
 
+// A run names each face once and keeps the text: faces asked for in turn,
+// again and again, among them faces whose IDs differ by multiples of eight,
+// a symbol face and a face whose escaped name is long, each keep their own
+// family text, and the symbol face sets SymbolFont every time.
+TEST_F(FontMarkup, FacesNamedAgainKeepTheirOwnText) {
+  Prepare("ReplaceWingdings=Yes");
+  const std::string ampersands(31, '&');
+  std::string escaped;
+  for (size_t i = 0; i < ampersands.size(); ++i) escaped += "&amp;";
+  std::vector<char> table = FontTable(
+      {{5, "Arial"}, {6, "Wingdings 2"}, {13, "Courier"}, {14, ampersands.c_str()}, {22, "Tahoma"}});
+  h_.item().RecordFontFaces(table.data());
+  const std::string symbol_family = c_->FontFamilies[5];
+  struct Case { uint8_t face; std::string family; uint16_t symbol; } cases[] = {
+      {5, "Arial", 0}, {13, "Courier", 0}, {6, symbol_family, 2}, {14, escaped, 0}, {22, "Tahoma", 0}};
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << "face " << int(k.face) << ", round " << round);
+      DiscardElementStacks(c_);
+      const std::string markup = Markup(Font{k.face, 0, 0, 10});
+      EXPECT_EQ(markup, "<span style=\"font-family: " + k.family + ";\">");
+      EXPECT_EQ(c_->SymbolFont, k.symbol);
+    }
+  }
+  char family[64];
+  FontFamilyText(c_, 13, family, sizeof family);
+  EXPECT_STREQ(family, "Courier");
+}
+
 TEST_F(FontMarkup, ButtonsGetMarkupEvenWithFontsSuppressed) {
   Prepare("SuppressFonts=all");
   std::vector<uint8_t> button(16, 0);
