@@ -170,13 +170,19 @@ void WriteClassAttribute(paragraph_ref& p, const char* value, uint32_t length) {
   p.class_written = true;
 }
 
+// Pushes the closing tag of the element (a plain tag name).
+void PushClosingTag(render_info* c, const char* element) {
+  std::string closing = "</";
+  closing += element;
+  closing += '>';
+  PushOpenElement(c, 0, closing.c_str());
+}
+
 // "<element" with its class, pushing its closing tag.
 void OpenElement(paragraph_ref& p, const char* element, const char* class_value, uint32_t length) {
   Format(p.c, "<%s", element);
   if (class_value) WriteClassAttribute(p, class_value, length);
-  char closing[64];
-  std::snprintf(closing, sizeof closing, "</%s>", element);
-  PushOpenElement(p.c, 0, closing);
+  PushClosingTag(p.c, element);
 }
 
 void ClearingStyle(render_info* c) {
@@ -246,7 +252,8 @@ bool InlineEmpty(paragraph_ref& p, const block_parts& b) {
   return true;
 }
 
-void InlineWithText(paragraph_ref& p, const block_parts& b, const char* css) {
+// `margin`: the counted default margin declaration in the CSS text, or null.
+void InlineWithText(paragraph_ref& p, const block_parts& b, const char* css, const char* margin) {
   render_info* c = p.c;
   const bool p_tags = c->OptionFlagsD & genopt::UsePTags;
   if (*b.element) {
@@ -263,7 +270,7 @@ void InlineWithText(paragraph_ref& p, const block_parts& b, const char* css) {
   } else if (b.restored_class) {
     OpenElement(p, "div", b.restored_class, std::strlen(b.restored_class));
     ClearingStyle(c);
-  } else if (const char* margin = CountedMargin(c, css)) {
+  } else if (margin) {
     const char* after = margin + std::strlen("margin-left: 0.00in;");
     if (*after == ' ') ++after;
     const std::string before(css, margin);
@@ -296,9 +303,7 @@ void ClassForm(paragraph_ref& p, const block_parts& b) {
   } else {
     Format(c, "<%s style=\"%s%s", tag, b.open, b.border.c_str());
     Format(c, "%s%s\"", TinyTextLineHeight(c, p.reference, height), b.close);
-    char closing[8];
-    std::snprintf(closing, sizeof closing, "</%s>", tag);
-    PushOpenElement(c, 0, closing);
+    PushClosingTag(c, tag);
   }
   c->FloatPending = 0;
 }
@@ -343,7 +348,7 @@ void CssBlock(paragraph_ref& p) {
     const char* margin = CountedMargin(c, css);
     const bool only_margin = margin && margin[20 + std::strspn(margin + 20, " ")] == '\0';
     if (!css || !*css || only_margin) opened = InlineEmpty(p, b);
-    else InlineWithText(p, b, css);
+    else InlineWithText(p, b, css, margin);
     if (opened) c->FloatPending = 0;
   } else {
     ClassForm(p, b);
