@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/database.h"
 #include "platform/last_answer.h"
@@ -13,10 +14,26 @@ namespace {
 
 constexpr const char* kServerSeparator = "!!";
 
+// True when the lexical normal form of the path is the path itself: no empty
+// component but a trailing one, and none that is "." or "..". Most paths
+// opened are, and need no parse into components.
+bool AlreadyNormal(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t start = path[0] == '/' ? 1 : 0; start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::string Normalized(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
-  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  std::string normal =
+      AlreadyNormal(path) ? std::move(path) : std::filesystem::path(path).lexically_normal().string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   return normal;
 }
@@ -75,8 +92,9 @@ std::string DataDirectory() {
 namespace store {
 
 std::string RelativeToDataDirectory(const std::string& file) {
-  std::string base = DataDirectory() + "/";
-  if (file.compare(0, base.size(), base) == 0) return file.substr(base.size());
+  const std::string base = DataDirectory();
+  if (file.size() > base.size() && file[base.size()] == '/' && file.compare(0, base.size(), base) == 0)
+    return file.substr(base.size() + 1);
   return file;
 }
 
