@@ -47,20 +47,26 @@ const char* LocalPart(const char* path) {
 // The normal form of the data directory named `named`. Settings look-ups
 // and database paths ask for it many times a document: the thread keeps the
 // last one worked out, and works it out again when the name differs.
-const std::string& DataDirectoryNamed(const std::string& named) {
+const std::string& DataDirectoryNamed(std::string_view named) {
   thread_local LastAnswer last;
   return last.For(named, Normalized);
 }
 
 }  // namespace
 
-std::string DataDirectory() {
+std::string DataDirectory() { return store::KeptDataDirectory(); }
+
+namespace store {
+
+const std::string& KeptDataDirectory() {
   const char* configured = std::getenv("NOTES_DATA_DIR");
   if (configured != nullptr && *configured != '\0') return DataDirectoryNamed(configured);
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   return DataDirectoryNamed((error ? std::filesystem::path(".") : current).string() + "/data");
 }
+
+}  // namespace store
 
 [[nodiscard]] STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size) {
   if (path == nullptr || *path == '\0' || out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
@@ -92,7 +98,7 @@ std::string DataDirectory() {
 namespace store {
 
 std::string RelativeToDataDirectory(const std::string& file) {
-  const std::string base = DataDirectory();
+  const std::string& base = KeptDataDirectory();
   if (file.size() > base.size() && file[base.size()] == '/' && file.compare(0, base.size(), base) == 0)
     return file.substr(base.size() + 1);
   return file;
