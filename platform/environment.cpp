@@ -21,21 +21,26 @@
 #include "platform/environment.h"
 #include "platform/last_answer.h"
 #include "platform/status.h"
+#include "platform/store_paths.h"
 
 extern char** environ;
 
 namespace plat {
 namespace {
 
-bool SameName(const char* a, size_t a_len, const char* b, size_t b_len) {
-  if (a_len != b_len) return false;
-  for (size_t i = 0; i < a_len; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first `length` characters of `a` and `b` are the same but for case;
+// stops at the first that differs, so a shorter `a` ends the comparison at
+// its terminator.
+bool SamePrefix(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
   return true;
+}
+
+bool SameName(const char* a, size_t a_len, const char* b, size_t b_len) {
+  return a_len == b_len && SamePrefix(a, b, a_len);
 }
 
 // One thread's copy of notes.ini. A thread reads the file on its own and
@@ -70,7 +75,7 @@ IniFile& ThreadIni() {
 // joined, as every look-up asks for it.
 const std::string& IniPath() {
   thread_local LastAnswer last;
-  return last.For(DataDirectory(), [](const std::string& data) {
+  return last.For(store::KeptDataDirectory(), [](const std::string& data) {
     return (std::filesystem::path(data) / "notes.ini").string();
   });
 }
@@ -131,20 +136,25 @@ const IniFile& CurrentIni() {
   return ini;
 }
 
+// The process variable of exactly this name, else the first whose name
+// differs only in case; one pass over the environment finds either.
 bool FromProcess(const char* name, std::string* value) {
-  if (const char* exact = std::getenv(name)) {
-    *value = exact;
-    return true;
-  }
   const size_t len = std::strlen(name);
+  // a name holding '=' is only ever found as it is written
+  const bool foldable = std::memchr(name, '=', len) == nullptr;
+  const char* folded = nullptr;
   for (char** env = environ; env != nullptr && *env != nullptr; ++env) {
-    const char* eq = std::strchr(*env, '=');
-    if (eq != nullptr && SameName(*env, static_cast<size_t>(eq - *env), name, len)) {
-      *value = eq + 1;
+    const char* entry = *env;
+    if (!SamePrefix(entry, name, len) || entry[len] != '=') continue;
+    if (std::memcmp(entry, name, len) == 0) {
+      *value = entry + len + 1;
       return true;
     }
+    if (folded == nullptr && foldable) folded = entry + len + 1;
   }
-  return false;
+  if (folded == nullptr) return false;
+  *value = folded;
+  return true;
 }
 
 bool Lookup(const char* name, std::string* value) {

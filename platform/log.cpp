@@ -11,6 +11,8 @@
 
 #include "platform/database.h"
 #include "platform/environment.h"
+#include "platform/last_answer.h"
+#include "platform/store_paths.h"
 
 namespace plat {
 namespace {
@@ -38,8 +40,12 @@ int OpenForAppend(const std::string& path) {
 
 }  // namespace
 
+// The thread keeps the last path joined, as every line written asks for it.
 std::string LogPath() {
-  return (std::filesystem::path(DataDirectory()) / "log.txt").string();
+  thread_local LastAnswer last;
+  return last.For(store::KeptDataDirectory(), [](const std::string& data) {
+    return (std::filesystem::path(data) / "log.txt").string();
+  });
 }
 
 void LogWrite(STATUS status, const char* text) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/database.h"
 #include "platform/last_answer.h"
@@ -13,10 +14,26 @@ namespace {
 
 constexpr const char* kServerSeparator = "!!";
 
+// True when the lexical normal form of the path is the path itself: no empty
+// component but a trailing one, and none that is "." or "..". Most paths
+// opened are, and need no parse into components.
+bool AlreadyNormal(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t start = path[0] == '/' ? 1 : 0; start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::string Normalized(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
-  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  std::string normal =
+      AlreadyNormal(path) ? std::move(path) : std::filesystem::path(path).lexically_normal().string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   return normal;
 }
@@ -30,20 +47,26 @@ const char* LocalPart(const char* path) {
 // The normal form of the data directory named `named`. Settings look-ups
 // and database paths ask for it many times a document: the thread keeps the
 // last one worked out, and works it out again when the name differs.
-const std::string& DataDirectoryNamed(const std::string& named) {
+const std::string& DataDirectoryNamed(std::string_view named) {
   thread_local LastAnswer last;
   return last.For(named, Normalized);
 }
 
 }  // namespace
 
-std::string DataDirectory() {
+std::string DataDirectory() { return store::KeptDataDirectory(); }
+
+namespace store {
+
+const std::string& KeptDataDirectory() {
   const char* configured = std::getenv("NOTES_DATA_DIR");
   if (configured != nullptr && *configured != '\0') return DataDirectoryNamed(configured);
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   return DataDirectoryNamed((error ? std::filesystem::path(".") : current).string() + "/data");
 }
+
+}  // namespace store
 
 [[nodiscard]] STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size) {
   if (path == nullptr || *path == '\0' || out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
@@ -75,8 +98,9 @@ std::string DataDirectory() {
 namespace store {
 
 std::string RelativeToDataDirectory(const std::string& file) {
-  std::string base = DataDirectory() + "/";
-  if (file.compare(0, base.size(), base) == 0) return file.substr(base.size());
+  const std::string& base = KeptDataDirectory();
+  if (file.size() > base.size() && file[base.size()] == '/' && file.compare(0, base.size(), base) == 0)
+    return file.substr(base.size() + 1);
   return file;
 }
 

@@ -11,6 +11,10 @@ struct DatabasePath {
   std::string relative;  // relative to the data directory, or the full path when outside it
 };
 
+// The data directory that DataDirectory() answers, kept by the calling
+// thread until its next call: for look-ups that only compare or join it.
+const std::string& KeptDataDirectory();
+
 // Resolves a caller's database path: "server!!path" drops the server (every
 // server is served from the local data directory), "\\" and "/" both
 // separate, a relative path is taken under the data directory.

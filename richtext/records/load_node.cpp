@@ -88,12 +88,12 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
 }
 
 [[nodiscard]] plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
-  TARNO_RECORDS_TRACE(ctx->session, 2, "SBR_1 - Step 11a");
+  TARNO_RECORDS_TRACE_AT(ctx->trace_level, 2, "SBR_1 - Step 11a");
   const TextRun run = TextOf(node);
   const plat::NlsInfo* lmbcs = plat::NlsProcessInfo();
   const uint32_t count = MeasureWithReferences(run, lmbcs);
   if (count <= run.length) return 0;
-  TARNO_RECORDS_TRACE(ctx->session, 2, "SBR_1 - Step 11b");
+  TARNO_RECORDS_TRACE_AT(ctx->trace_level, 2, "SBR_1 - Step 11b");
   auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
   if (!side) return 0;
   char* buffer = static_cast<char*>(TARNO_ALLOC(ctx->session, count + 2, 0));
@@ -255,7 +255,7 @@ void LogTooLong(rtload_info* ctx, uint32_t length) {
   }
   assert(host_length <= buffer_size && node->record_length <= buffer_size && "the node holds its whole record");
   AppendNode(ctx, node);
-  TARNO_RECORDS_TRACE(ctx->session, 3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
+  TARNO_RECORDS_TRACE_AT(ctx->trace_level, 3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
         long(node->record_number), long(node->record_length), long(host_length));
   return AddSideBlock(ctx, node, record, length);
 }

@@ -59,12 +59,12 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
   rtbody_info* list = ctx.list;
   const auto buffer = std::make_unique_for_overwrite<char[]>(kMaxTextValue + 1);
   char* text = buffer.get();
-  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 3");
+  TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 3");
   const uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text,
                                                   kMaxTextValue + 1, ";");
-  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 4");
+  TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 4");
   if (!AddSegment(ctx, nullptr, length + kTextChars)) {
-    TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Out 2");
+    TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Out 2");
     return kStatusOutOfMemory;
   }
   const uint32_t record_length = length + kTextChars;
@@ -86,7 +86,7 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
   ctx.record_ = node;
   ++ctx.record_count;
   list->current_segment->last_record_number = 1;
-  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Out 3");
+  TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Out 3");
   return 0;
 }
 
@@ -95,17 +95,17 @@ uint8_t* CopyValue(rtload_info& ctx, const plat::ItemRef& ref, const char* lock_
                    const char* alloc_failed) {
   auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
   if (!value) {
-    TARNO_RECORDS_TRACE(ctx.session, 2, "%s", lock_failed);
+    TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "%s", lock_failed);
     return nullptr;
   }
-  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 5a - temp_data_ locked");
+  TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 5a - temp_data_ locked");
   auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(ctx.session, ref.length ? ref.length : 2, 0));
   if (!copy) {
     plat::UnlockBlock(ref.value);
-    TARNO_RECORDS_TRACE(ctx.session, 2, "%s", alloc_failed);
+    TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "%s", alloc_failed);
     return nullptr;
   }
-  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 5a - data_ allocated");
+  TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 5a - data_ allocated");
   std::memcpy(copy, value, ref.length);
   plat::UnlockBlock(ref.value);
   return copy;
@@ -119,7 +119,7 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
 // 1027, so that it never reads as "not found" further on.
 [[nodiscard]] plat::STATUS ReadHeaderAt(const rtload_info& ctx, rtbody_info* list, const uint8_t* p) {
   const plat::STATUS status = ReadRecordHeaderTraced(p, list->remaining_length, &list->record_length,
-                                                     &list->record_type, RecordStoreDebugLevel(ctx.session));
+                                                     &list->record_type, ctx.trace_level);
   return status == kStatusNotFound ? static_cast<plat::STATUS>(kStatusBadStructure) : status;
 }
 
@@ -143,7 +143,7 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
   }
   while (status == 0 && list->remaining_length > 0) {
     if (later_item)
-      TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step pre-35 cycle: Remaining length=%ld record_length=%ld record_type=%ld",
+      TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step pre-35 cycle: Remaining length=%ld record_length=%ld record_type=%ld",
             long(list->remaining_length), long(list->record_length), long(list->record_type));
     if (list->record_length > list->remaining_length) {
       LogText(kStatusBadInput, "%s: Corrupt rich text record #%ld of length %ld in NoteID=%ld",
@@ -187,10 +187,10 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
   if (!copy) return kStatusOutOfMemory;
   if (!AddSegment(ctx, copy, ref.length)) {
     TARNO_FREE(ctx.session, copy);
-    TARNO_RECORDS_TRACE(ctx.session, 2, first ? "SBR - Out 6" : "SBR - Out 9");
+    TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, first ? "SBR - Out 6" : "SBR - Out 9");
     return kStatusOutOfMemory;
   }
-  TARNO_RECORDS_TRACE(ctx.session, 2, "SBR - Step 5a - body_storage_ allocated");
+  TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 5a - body_storage_ allocated");
   list->value_block = ref.value;
   list->item_block = ref.item;
   list->value_length = ref.length;
@@ -247,6 +247,7 @@ uint16_t GetItemDataType(plat::NOTEHANDLE note, const char* item_name) {
   if (!item || !list || !item->Backend || !list->item_name) return kStatusBadInput;
   rtload_info ctx{};
   ctx.session = item->Session;
+  ctx.trace_level = RecordStoreDebugLevel(item->Session);
   ctx.item = item;
   ctx.numeric_char_refs = numeric_char_refs;
   ctx.list = list;

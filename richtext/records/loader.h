@@ -24,6 +24,7 @@ struct rtload_info {
   cdrecord_info* pretable_stack[kMaxOpenTables];
   cdrecord_info* pending_pretable;
   uint8_t* value_start;          // start of the stored value being read
+  uint16_t trace_level;          // the session's record store trace level, read when the load starts
 };
 
 // Loads the records of the item (its own note and name when `note` is 0)

@@ -47,8 +47,12 @@ TEST_F(Database, PathFormsNameTheSameFile) {
   DbInfo expected;
   ASSERT_EQ(DbGetInfo(created, &expected), NOERROR);
   const std::string absolute = data_dir_ + "/mail/jdoe.nsf";
+  const std::string absolute_unclean = data_dir_ + "//mail/./x/../jdoe.nsf";
   for (const char* path : {"mail/jdoe.nsf", "mail\\jdoe.nsf", "Server/Acme!!mail/jdoe.nsf",
-                           "other!!mail\\jdoe.nsf", "./mail//jdoe.nsf", absolute.c_str()}) {
+                           "other!!mail\\jdoe.nsf", "./mail//jdoe.nsf", absolute.c_str(), absolute_unclean.c_str(),
+                           "mail/./jdoe.nsf", "mail/x/../jdoe.nsf", "mail/..x/../jdoe.nsf", "mail/.../../jdoe.nsf",
+                           "mail/.x/../jdoe.nsf", "mail/jdoe.nsf/", "mail/jdoe.nsf/.", "mail/jdoe.nsf//",
+                           "mail\\x\\..\\jdoe.nsf"}) {
     DBHANDLE db = 0;
     ASSERT_EQ(DbOpen(path, &db), NOERROR) << path;
     DbInfo info;

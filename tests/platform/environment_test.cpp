@@ -91,6 +91,25 @@ TEST_F(Settings, SetRewritesTheFileSafely) {
   EXPECT_EQ(files, 1);  // no temporary file left behind
 }
 
+// A process variable of exactly the name asked wins over one that differs
+// in case, wherever each stands; otherwise the first that differs only in
+// case is taken. A name is never matched by a longer or shorter one.
+TEST_F(Settings, ProcessVariablesMatchTheWholeNameExactlyFirst) {
+  plat_test::ScopedEnv upper("TARNOPICK", "upper");  // set first, so it comes first
+  plat_test::ScopedEnv exact("TarnoPick", "exact");
+  plat_test::ScopedEnv longer("TarnoPickLonger", "longer");
+  struct Case {
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"TarnoPick", "exact"},         {"TARNOPICK", "upper"},          {"tarnopick", "upper"},
+      {"TarnoPickLonger", "longer"},  {"TARNOPICKLONGER", "longer"},   {"TarnoPic", "<absent>"},
+      {"TarnoPickLong", "<absent>"},  {"TarnoPickLongerStill", "<absent>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Get(c.name), c.value) << c.name;
+}
+
 TEST_F(Settings, FollowsTheFileAndTheDataDirectory) {
   EXPECT_EQ(Get("KitType"), "<absent>");
   ASSERT_EQ(EnvSetString("KitType", "2"), NOERROR);  // creates the file
@@ -105,6 +124,7 @@ TEST_F(Settings, FollowsTheFileAndTheDataDirectory) {
 
   const fs::path other = dir_ / "other";
   plat_test::ScopedEnv moved("NOTES_DATA_DIR", other.c_str());
+  EXPECT_EQ(LogPath(), (other / "log.txt").string());
   EXPECT_EQ(EnvGetLong("KitType"), 0);
   ASSERT_EQ(EnvSetString("KitType", "4"), NOERROR);  // creates the folder too
   EXPECT_EQ(EnvGetLong("KitType"), 4);

@@ -187,6 +187,39 @@ TEST(BreakCheck, ATrippedCheckAnswersOnceAtTheAskedPoll) {
   EXPECT_EQ(BreakChecksMade(), before + 1);
 }
 
+// A handle opened on the connection this thread keeps for the file sees
+// tables another connection changed since: each open completes the file's
+// layout again, the second time as well as the first.
+TEST_F(StoreServicesTest, AnOpenOnAKeptConnectionCompletesALayoutChangedElsewhere) {
+  const auto class_index_count = [this] {
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open((data_dir_ + "/test.nsf").c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    int count = -1;
+    if (sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'notes_class'",
+                           -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+      count = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(raw);
+    return count;
+  };
+  const auto drop_class_index = [this] {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((data_dir_ + "/test.nsf").c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "DROP INDEX notes_class", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  };
+  ASSERT_EQ(class_index_count(), 1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    drop_class_index();
+    ASSERT_EQ(class_index_count(), 0);
+    OpenDb();  // db_ keeps the connection open: this handle shares it
+    EXPECT_EQ(class_index_count(), 1);
+  }
+}
+
 TEST_F(StoreServicesTest, NoteIdsSkipTheSpecialRangeAndVersionOneFilesUpgrade) {
   // A file that says version 1 and holds a response: opening it upgrades it
   // and finds the response.

@@ -1,10 +1,15 @@
 // Loading stored rich text into a record list: header forms, padding, side
 // blocks, text items, MIME items, several items of one name, and damaged
 // values.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/environment.h"
 #include "richtext/records/record_header.h"
 #include "format/statuses.h"
 #include "tests/richtext/records/record_store_test.h"
@@ -96,6 +101,37 @@ TEST_F(Loader, ALoadChangesTheRecordsGenerationOnceNotPerRecord) {
   const uint64_t changes = RecordsGeneration() - before;
   EXPECT_GE(changes, 1u);
   EXPECT_LE(changes, 2u);
+}
+
+// The trace level is read when the load starts and holds for all the load
+// does: the steps of reading a value above level 2, a line for each node
+// made above level 3.
+TEST_F(Loader, TraceLinesFollowTheLevelReadWhenTheLoadStarts) {
+  struct Case {
+    const char* level;
+    bool steps;
+    bool per_node;
+  };
+  const Case cases[] = {{"2", false, false}, {"3", true, false}, {"4", true, true}};
+  UseRecords(CdStream{testsupport::TextRecord("one"), testsupport::TextRecord("two")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const auto log_size = [] {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(plat::LogPath(), ec);
+      return ec ? std::uintmax_t{0} : size;
+    };
+    const std::uintmax_t start = log_size();
+    setenv("TarnoDebug", c.level, 1);
+    ListPtr list = Load();
+    unsetenv("TarnoDebug");
+    ASSERT_TRUE(list);
+    std::ifstream in(plat::LogPath(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(start));
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(log.find("SBR - Step 5a - body_storage_ allocated") != std::string::npos, c.steps) << log;
+    EXPECT_EQ(log.find("SBR_1 - Step 8 #2") != std::string::npos, c.per_node) << log;
+  }
 }
 
 TEST_F(Loader, TextListItemBecomesOneTextRecordInTheDefaultFont) {
