@@ -40,6 +40,19 @@ std::vector<char> FontTable(const std::vector<std::pair<uint8_t, const char*>>& 
   return record;
 }
 
+// A 16-byte button record with the flags given, its bytes in *bytes.
+cdrecord_info ButtonNode(uint16_t flags, std::vector<uint8_t>* bytes) {
+  bytes->assign(16, 0);
+  WriteWord(bytes->data(), 0xFFAB);
+  WriteWord(bytes->data() + 2, 16);
+  WriteWord(bytes->data() + 4, flags);
+  cdrecord_info node{};
+  node.record_type = 0xFFAB;
+  node.record_length = 16;
+  node.data = bytes->data();
+  return node;
+}
+
 class FontMarkup : public ::testing::Test {
  protected:
   render_info* Prepare(const std::string& options) {
@@ -212,14 +225,8 @@ TEST_F(FontMarkup, FacesNamedAgainKeepTheirOwnText) {
 
 TEST_F(FontMarkup, ButtonsGetMarkupEvenWithFontsSuppressed) {
   Prepare("SuppressFonts=all");
-  std::vector<uint8_t> button(16, 0);
-  WriteWord(button.data(), 0xFFAB);
-  WriteWord(button.data() + 2, 16);
-  WriteWord(button.data() + 4, 0x1000);
-  cdrecord_info node{};
-  node.record_type = 0xFFAB;
-  node.record_length = 16;
-  node.data = button.data();
+  std::vector<uint8_t> button;
+  cdrecord_info node = ButtonNode(0x1000, &button);
   c_->CurrentRecord = &node;
   const uint8_t grey[6] = {0x01, 0, 0xe4, 0xe4, 0xe4, 0};
   const std::string markup = FontTagsMarkup(Font{0, 0, 0, 12}.bytes(), nullptr, grey, c_, 0, 0, 0, 0);
@@ -243,14 +250,8 @@ TEST_F(FontMarkup, FaceNamesAndLanguageTagsAreEscaped) {
 // The whole span as written: the opening (a span or a button), the language
 // attribute, the inline style's braces around the declarations, the ending.
 TEST_F(FontMarkup, SpanOpeningsLanguageAndBraces) {
-  std::vector<uint8_t> button(16, 0);
-  WriteWord(button.data(), 0xFFAB);
-  WriteWord(button.data() + 2, 16);
-  WriteWord(button.data() + 4, 0x2000);
-  cdrecord_info node{};
-  node.record_type = 0xFFAB;
-  node.record_length = 16;
-  node.data = button.data();
+  std::vector<uint8_t> button;
+  cdrecord_info node = ButtonNode(0x2000, &button);
   const uint8_t grey[6] = {0x01, 0, 0xe4, 0xe4, 0xe4, 0};
   struct Case {
     const char* name;
