@@ -30,11 +30,6 @@ void AppendNumber(std::string& text, unsigned number) {
   text.append(digits, result.ptr);
 }
 
-// Adds declarations to the style buffer; an empty text adds nothing.
-void AddStyle(render_info* c, const std::string& declarations) {
-  if (!declarations.empty()) StyleAdd(c, declarations.c_str());
-}
-
 struct cell_width {
   uint32_t pixels = 0;
   double percent = 0;
@@ -234,9 +229,9 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
   render_info* c = t.c;
   const bool tabbed = c->LevelRowDisplay[level] == kRowDisplayTabbed;
   if (HasCSSBorders(cell, pretable)) {
-    if (!image.attribute.empty()) Out(c, image.attribute.c_str());
-    AddStyle(c, image.style);
-    AddStyle(c, Padding(t, level));
+    Out(c, image.attribute.c_str());
+    StyleAdd(c, image.style.c_str());
+    StyleAdd(c, Padding(t, level).c_str());
     if (b.left == 0)
       StyleAdd(c, "border:none;");
     else if (tabbed && (c->CSS3Features & genopt::CSS3Rgba))
@@ -254,7 +249,7 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
   if (c->OptionFlagsA & genopt::StandardFontTags) {
     OutNumber(c, " border=\"", b.left, "\"");
   } else if (b.left) {
-    AddStyle(c, image.style);  // a long picture URL does not fit a formatted line
+    StyleAdd(c, image.style.c_str());  // a long picture URL does not fit a formatted line
     StyleAddNumber(c, "border:", b.left, "px solid black;");
   } else {
     StyleAdd(c, "border:none;");
@@ -268,8 +263,8 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
       c->LevelAllBordersZero[level] || HasKey(t.other, "class="))
     return;
   if (HasCSSBorders(cell, pretable)) {
-    AddStyle(c, image.style);
-    AddStyle(c, Padding(t, level));
+    StyleAdd(c, image.style.c_str());
+    StyleAdd(c, Padding(t, level).c_str());
     const char* style = BorderStyle(cell);
     const std::string colour = BorderColour(pretable);
     std::string& css = t.scratch;
@@ -387,7 +382,7 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, const cell_cont
     OutNumber(c, " rowspan='", row_span, "'");
     c->LevelResumePending[level] = 1;
   }
-  if (!HasCSSBorders(cell, pretable)) AddStyle(c, Padding(t, level));
+  if (!HasCSSBorders(cell, pretable)) StyleAdd(c, Padding(t, level).c_str());
   const uint16_t height = RecordWord(pretable, table_extension::kMinRowHeight);
   if (height) StyleAddNumber(c, "height:", unsigned(height * 95.0 / 100.0 * 96.0 / 1440.0), "px;");
   WriteStyleAttribute(t);

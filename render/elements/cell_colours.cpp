@@ -160,8 +160,8 @@ void CellBackground(table_call& t, cdrecord_info* cell, const cdrecord_info* rec
   }
   if (attribute) *attribute = out;
   if (!write) return;
-  if (!style.empty()) StyleAdd(c, style.c_str());
-  if (!out.empty()) Out(c, out.c_str());
+  StyleAdd(c, style.c_str());
+  Out(c, out.c_str());
   // Entry 0 is the page's: a table opened for a range inside a table keeps nothing.
   if (c->TableLevel == 0) return;
   const uint16_t level = StateLevel(c->TableLevel);

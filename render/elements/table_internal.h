@@ -119,7 +119,7 @@ void ForEachTableCell(cdrecord_info* begin, Visit visit) {
   }
 }
 
-// ---- output at the main cursor
+// ---- output at the main cursor (an empty text writes nothing)
 void Out(render_info* c, const char* text);
 void OutFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The texts around a number written in decimal, as "%d" and "%u" print it.
@@ -127,7 +127,7 @@ void OutNumber(render_info* c, const char* before, int64_t number, const char* a
 // Document text as an attribute value or element text: "&", "<", ">", the
 // double quote and the apostrophe as entities, multibyte characters whole.
 void OutEscaped(render_info* c, const char* text, size_t length);
-// The style buffer (SideBuffer2).
+// The style buffer (SideBuffer2); an empty text adds nothing.
 void StyleAdd(render_info* c, const char* text);
 void StyleAddFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void StyleAddNumber(render_info* c, const char* before, int64_t number, const char* after = "");

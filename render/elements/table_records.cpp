@@ -67,7 +67,7 @@ cdrecord_info* CellTableBegin(const cdrecord_info* cell) {
 void Out(render_info* c, const char* text) {
   // Caught up, the cursor stands at the end of the text: the text goes there.
   CatchUpMainCursor(c);
-  WriteOutputString(c, kMainOutput, text);
+  if (text && *text) WriteOutputString(c, kMainOutput, text);
 }
 
 void OutFormat(render_info* c, const char* format, ...) {
@@ -113,7 +113,9 @@ void OutEscaped(render_info* c, const char* text, size_t length) {
   Out(c, out.c_str());
 }
 
-void StyleAdd(render_info* c, const char* text) { AppendOutputString(c, kSideBuffer2, text); }
+void StyleAdd(render_info* c, const char* text) {
+  if (text && *text) AppendOutputString(c, kSideBuffer2, text);
+}
 
 void StyleAddFormat(render_info* c, const char* format, ...) {
   char text[512];
