@@ -179,21 +179,9 @@ std::string ImmutableUri(const std::string& file) {
 // SQLite's schema count on a kept connection, read by a statement kept
 // prepared on it: every handle opened on the connection asks for it.
 [[nodiscard]] STATUS KeptSchemaCookie(SharedConnection& shared, int* cookie) {
-  static constexpr const char* kSchemaVersion = "PRAGMA schema_version";
-  sqlite3_stmt* statement = nullptr;
-  if (auto found = shared.statements.find(kSchemaVersion); found != shared.statements.end()) {
-    statement = found->second;
-  } else {
-    const int rc = sqlite3_prepare_v3(shared.conn, kSchemaVersion, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_finalize(statement);
-      return RowStatus(rc, ERR_CORRUPT_DATABASE);
-    }
-    shared.statements.emplace(kSchemaVersion, statement);
-  }
-  const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_ROW) *cookie = sqlite3_column_int(statement, 0);
-  sqlite3_reset(statement);
+  Sql query(shared.conn, shared.statements, "PRAGMA schema_version");
+  const int rc = query.Step();
+  if (rc == SQLITE_ROW) *cookie = static_cast<int>(query.ColumnInt(0));
   return RowStatus(rc, ERR_CORRUPT_DATABASE);
 }
 

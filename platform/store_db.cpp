@@ -51,15 +51,16 @@ Database::~Database() {
   }
 }
 
-Sql::Sql(Database& db, const char* sql) {
-  StatementCache& cache = db.Statements();
+Sql::Sql(Database& db, const char* sql) : Sql(db.conn, db.Statements(), sql) {}
+
+Sql::Sql(sqlite3* conn, StatementCache& cache, const char* sql) {
   auto found = cache.find(sql);
   if (found != cache.end() && !sqlite3_stmt_busy(found->second)) {
     statement_ = found->second;
     return;
   }
   owned_ = found != cache.end();  // the cached one is in use by an outer query
-  error_ = sqlite3_prepare_v3(db.conn, sql, -1, owned_ ? 0 : SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+  error_ = sqlite3_prepare_v3(conn, sql, -1, owned_ ? 0 : SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
   if (error_ == SQLITE_OK) {
     if (!owned_) cache.emplace(sql, statement_);
   } else {

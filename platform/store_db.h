@@ -40,6 +40,8 @@ Database* GetDatabase(DBHANDLE db);
 class Sql {
  public:
   Sql(Database& db, const char* sql);
+  // A statement on `conn`, kept prepared in `cache` (the connection's).
+  Sql(sqlite3* conn, StatementCache& cache, const char* sql);
   ~Sql();
   Sql(const Sql&) = delete;
   Sql& operator=(const Sql&) = delete;
