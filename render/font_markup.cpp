@@ -112,13 +112,15 @@ uint8_t LookUpFace(render_info* c, uint8_t face, std::string* text) {
 }
 
 // The family list that replaces a symbol face (setting SymbolFont) or one
-// of the five Notes default faces; else the face name itself.
+// of the five Notes default faces; else the face name itself. A symbol face
+// named earlier (SymbolFont still set for its run's text) changes nothing
+// for another face.
 std::string FaceName(render_info* c, uint8_t face) {
   std::string text;
   const uint8_t symbol = LookUpFace(c, face, &text);
-  if (c->OptionFlagsF & genopt::ReplaceWingdings) {
-    if (symbol) c->SymbolFont = symbol;
-    if (c->SymbolFont) return FamilyText(c, c->FontFamilies[5]);
+  if ((c->OptionFlagsF & genopt::ReplaceWingdings) && symbol) {
+    c->SymbolFont = symbol;
+    return FamilyText(c, c->FontFamilies[5]);
   }
   return text;
 }

@@ -223,6 +223,20 @@ TEST_F(FontMarkup, FacesNamedAgainKeepTheirOwnText) {
   EXPECT_STREQ(family, "Courier");
 }
 
+// A list item's family is its own face's: a symbol face in the run before it
+// leaves SymbolFont set for that run's text, not for the next face named.
+TEST_F(FontMarkup, FamilyAfterASymbolRunIsTheFacesOwn) {
+  Prepare("ReplaceWingdings=Yes");
+  ASSERT_EQ(Markup(Font{6, 0, 0, 10}), std::string("<span style=\"font-family: ") + c_->FontFamilies[5] + ";\">");
+  ASSERT_EQ(c_->SymbolFont, 2);
+  char family[64];
+  FontFamilyText(c_, 5, family, sizeof family);
+  EXPECT_STREQ(family, "Arial");
+  FontFamilyText(c_, 7, family, sizeof family);
+  EXPECT_STREQ(family, c_->FontFamilies[5]);
+  EXPECT_EQ(c_->SymbolFont, 4);
+}
+
 TEST_F(FontMarkup, ButtonsGetMarkupEvenWithFontsSuppressed) {
   Prepare("SuppressFonts=all");
   std::vector<uint8_t> button;
