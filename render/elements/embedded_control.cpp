@@ -12,6 +12,7 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
+#include "render/elements/element_output.h"
 #include "render/elements/elements.h"
 #include "render/elements/embedded_parts.h"
 #include "render/render_parts.h"
@@ -34,11 +35,6 @@ bool IsControlBegin(const cdrecord_info* r) {
   if (!r || r->record_type != kSigHotspotBeginV4) return false;
   const uint16_t type = RecordWord(r, kHotspotKind);
   return type == kControlHotspot || type == kControlHotspot35;
-}
-
-void Out(render_info* c, const char* text) {
-  CatchUpMainCursor(c);
-  AppendOutputString(c, kMainOutput, text);
 }
 
 // The text as an attribute value, converted and escaped.

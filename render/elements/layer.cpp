@@ -8,6 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "render/elements/element_output.h"
 #include "render/elements/elements.h"
 #include "render/render_parts.h"
 #include "richtext/construct/construct.h"
@@ -31,11 +32,6 @@ bool IsLayerStart(const cdrecord_info* r) {
 }
 
 bool EndsPasses(const cdrecord_info* r) { return r->record_type == kSigEnd || r->record_type == kSigParagraph; }
-
-void Out(render_info* c, const char* text) {
-  CatchUpMainCursor(c);
-  AppendOutputString(c, kMainOutput, text);
-}
 
 // The CSS text of the 12-byte length at `at`; a record too short for it
 // reads as a length of nothing.

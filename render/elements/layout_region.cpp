@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "render/elements/element_output.h"
 #include "render/elements/elements.h"
 #include "render/render_parts.h"
 #include "richtext/records/records.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr uint32_t kMargin = 1440;  // lefts below this stand at the region's edge
 
 uint32_t Pixels(uint32_t twips) { return twips * 96 / 1440; }
-
-void Out(render_info* c, const char* text) {
-  CatchUpMainCursor(c);
-  AppendOutputString(c, kMainOutput, text);
-}
 
 void OutFormat(render_info* c, const char* format, uint32_t a, uint32_t b = 0, uint32_t d = 0) {
   char text[160];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "render/elements/element_output.h"
 #include "render/render_parts.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
@@ -119,14 +120,6 @@ void ForEachTableCell(cdrecord_info* begin, Visit visit) {
   }
 }
 
-// ---- output at the main cursor (an empty text writes nothing)
-void Out(render_info* c, const char* text);
-void OutFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// The texts around a number written in decimal, as "%d" and "%u" print it.
-void OutNumber(render_info* c, const char* before, int64_t number, const char* after = "");
-// Document text as an attribute value or element text: "&", "<", ">", the
-// double quote and the apostrophe as entities, multibyte characters whole.
-void OutEscaped(render_info* c, const char* text, size_t length);
 // The style buffer (SideBuffer2); an empty text adds nothing.
 void StyleAdd(render_info* c, const char* text);
 void StyleAddFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,4 +1,4 @@
-// Readers of the table records, the output helpers of the table renderer and
+// Readers of the table records, the style buffer of the table renderer and
 // the pool texts of one call.
 #include <cstdarg>
 #include <cstdio>
@@ -64,55 +64,6 @@ cdrecord_info* CellTableBegin(const cdrecord_info* cell) {
   return side ? side->table_begin : nullptr;
 }
 
-void Out(render_info* c, const char* text) {
-  // Caught up, the cursor stands at the end of the text: the text goes there.
-  CatchUpMainCursor(c);
-  if (text && *text) WriteOutputString(c, kMainOutput, text);
-}
-
-void OutFormat(render_info* c, const char* format, ...) {
-  CatchUpMainCursor(c);
-  va_list args;
-  va_start(args, format);
-  AppendOutputFormatV(c, kMainOutput, format, args);
-  va_end(args);
-}
-
-namespace {
-
-std::string WithNumber(const char* before, int64_t number, const char* after) {
-  return before + std::to_string(number) + after;
-}
-
-}  // namespace
-
-void OutNumber(render_info* c, const char* before, int64_t number, const char* after) {
-  Out(c, WithNumber(before, number, after).c_str());
-}
-
-void OutEscaped(render_info* c, const char* text, size_t length) {
-  std::string out;
-  out.reserve(length + 16);
-  for (size_t i = 0; i < length && text[i];) {
-    const uint32_t n = TextCharBytes(text + i, static_cast<uint32_t>(length - i));
-    if (n > 1) {
-      out.append(text + i, std::min<size_t>(n, length - i));
-      i += n;
-      continue;
-    }
-    switch (text[i]) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += text[i];
-    }
-    ++i;
-  }
-  Out(c, out.c_str());
-}
-
 void StyleAdd(render_info* c, const char* text) {
   if (text && *text) AppendOutputString(c, kSideBuffer2, text);
 }
@@ -127,7 +78,7 @@ void StyleAddFormat(render_info* c, const char* format, ...) {
 }
 
 void StyleAddNumber(render_info* c, const char* before, int64_t number, const char* after) {
-  StyleAdd(c, WithNumber(before, number, after).c_str());
+  StyleAdd(c, TextAroundNumber(before, number, after).c_str());
 }
 
 const char* StyleText(render_info* c) {
