@@ -45,22 +45,13 @@ bool InRenderRange(const render_info* c, const cdrecord_info* r) {
   return !c->LastRecord || r->record_number <= c->LastRecord->record_number;
 }
 
-namespace {
-
-// The loader's note of the tables around a cell; null for another record.
-const cell_side_block* CellSide(const cdrecord_info* cell) {
-  return IsCell(cell) ? static_cast<const cell_side_block*>(SideBlockOf(cell)) : nullptr;
-}
-
-}  // namespace
-
 cdrecord_info* CellPreTable(const cdrecord_info* cell) {
-  const cell_side_block* side = CellSide(cell);
+  const cell_side_block* side = CellSideBlockOf(cell);
   return side ? side->pretable : nullptr;
 }
 
 cdrecord_info* CellTableBegin(const cdrecord_info* cell) {
-  const cell_side_block* side = CellSide(cell);
+  const cell_side_block* side = CellSideBlockOf(cell);
   return side ? side->table_begin : nullptr;
 }
 

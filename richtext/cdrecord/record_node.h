@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "format/record_signatures.h"
 #include "platform/types.h"
 #include "richtext/cdrecord/record_bytes.h"
 
@@ -88,6 +89,13 @@ static_assert(sizeof(text_side_block) == 18);
 static_assert(sizeof(table_side_block) == 4);
 static_assert(sizeof(cell_side_block) == 16);
 static_assert(sizeof(offset_side_block) == 6);
+
+// The loader's note of the tables around a cell; null for another record or
+// a cell without one.
+inline const cell_side_block* CellSideBlockOf(const cdrecord_info* node) {
+  return node && IsTableCellSignature(node->record_type) ? static_cast<const cell_side_block*>(SideBlockOf(node))
+                                                         : nullptr;
+}
 
 struct rtsegment_info {
   uint8_t* buffer;

@@ -21,8 +21,7 @@ void Drop(rtaction_info* c, ReemitRecord* out) {
 // own note of it, else the nearest unclosed table begin before it.
 const cdrecord_info* OwnTableBegin(const cdrecord_info* node) {
   if (!node) return nullptr;
-  const auto* side =
-      IsTableCellSignature(node->record_type) ? static_cast<const cell_side_block*>(SideBlockOf(node)) : nullptr;
+  const cell_side_block* side = CellSideBlockOf(node);
   if (side && side->table_begin) return side->table_begin;
   int depth = 0;
   for (const cdrecord_info* n = node->prev; n; n = n->prev) {
