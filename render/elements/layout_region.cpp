@@ -21,12 +21,6 @@ constexpr uint32_t kMargin = 1440;  // lefts below this stand at the region's ed
 
 uint32_t Pixels(uint32_t twips) { return twips * 96 / 1440; }
 
-void OutFormat(render_info* c, const char* format, uint32_t a, uint32_t b = 0, uint32_t d = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b, d);
-  Out(c, text);
-}
-
 struct region_walk {
   render_info* c;
   uint16_t level;
