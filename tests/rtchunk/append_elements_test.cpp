@@ -137,6 +137,30 @@ TEST_F(AppendElements, AttachedGraphicThatCannotBeAttachedAddsNoReference) {
   EXPECT_TRUE(sent_.empty());
 }
 
+// The file is attached only with a picture that refers to it: not where
+// the chunk names nothing to add to, nor when the picture's request fails.
+TEST_F(AppendElements, AttachedGraphicLeavesNoAttachmentWithoutItsReference) {
+  const std::string path = WriteFile("logo.gif", "GIF89a\1\0\1\0\0\0\0;");
+  struct Case {
+    const char* name;
+    const char* definition;
+    bool item_gone;
+    bool fails;
+  } cases[] = {{"a part that is not there", "Table 3", false, false}, {"a failed request", "Everything", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseRecords(CdStream::TextParagraphs({"one", "two"}));
+    if (c.item_gone) {
+      ASSERT_EQ(plat::ItemDelete(note_, "Body", 4), 0);
+    }
+    sent_.clear();
+    const uint16_t status = Chunk(c.definition)->AppendGraphic("FILE", path.c_str(), "Attach=Yes");
+    EXPECT_EQ(status != 0, c.fails);
+    char stored[256];
+    EXPECT_NE(FindAttachmentByName(note_, "logo.gif", 0, stored), 0) << "no attachment is left";
+  }
+}
+
 TEST_F(AppendElements, FileAttachmentLendsACopyOfItsOptions) {
   KavelRTChunk* chunk = Chunk("Everything");
   const std::string path = WriteFile("notes.txt", "text");
