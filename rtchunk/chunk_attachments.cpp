@@ -180,7 +180,9 @@ uint16_t KavelRTChunk::AppendGraphic(const char* ImageType, const char* Value, c
       return AttachAndRefer(this, Value, options);
     }
     if (kind == kFromURL) return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromURL, 0, 0, 0, Value, options);
-    return Status;
+    // Nothing is built from an attachment or a buffer: refused rather than
+    // answered as a picture added, as AppendHTML refuses "URL".
+    return Status = kStatusBadArgument;
   });
 }
 

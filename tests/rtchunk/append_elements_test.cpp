@@ -81,8 +81,8 @@ TEST_F(AppendElements, GraphicKinds) {
     uint16_t action;  // 0: nothing sent
     uint32_t n1, n4;
   } cases[] = {
-      {"ATTACHMENT", 0, 0, 0, 0},
-      {"buffer", 0, 0, 0, 0},
+      {"ATTACHMENT", kStatusBadArgument, 0, 0, 0},
+      {"buffer", kStatusBadArgument, 0, 0, 0},
       {"PNG", kStatusBadArgument, 0, 0, 0},
       {"url", 0, kActionAppendGraphic, 2, 0},
       {"", 0, kActionAppendImportFile, 1, 1},
