@@ -53,11 +53,11 @@ struct RunState {
   int save_results;
 };
 
-// Trace lines of a run go to the log on every run.
+// Trace lines of a run go to the log above the trace level only.
 void Trace(const RunState& run, const char* step) {
-  LogText(0, "DBG JSONScriptMethod Step %s retcode=%ld", step, long(run.last_code));
+  LogTrace(run.session, "DBG JSONScriptMethod Step %s retcode=%ld", step, long(run.last_code));
 }
-void TraceStep(const char* step) { LogText(0, "DBG JSONScriptMethod Step %s", step); }
+void TraceStep(const RunState& run, const char* step) { LogTrace(run.session, "DBG JSONScriptMethod Step %s", step); }
 
 bool NamedNoCase(const cJSON* member, const char* name) {
   return member && member->string && CompareAsciiNoCase(member->string, name) == 0;
@@ -288,12 +288,12 @@ void JSONScriptMethod(RunState& run, cJSON* first) {
   for (cJSON* request = first; request; request = request->next) RunRequest(run, request);
   if (run.item_made) {
     Trace(run, "3");
-    if (run.chunk == run.item->Everything) TraceStep("3a");
-    TraceStep("3d");
+    if (run.chunk == run.item->Everything) TraceStep(run, "3a");
+    TraceStep(run, "3d");
     ForgetMadeItem(run);
     Trace(run, "4");
   } else if (run.item) {
-    TraceStep("4a (rtitem exists but was not created)");
+    TraceStep(run, "4a (rtitem exists but was not created)");
   }
   if (run.collection_made) {
     Trace(run, "5");

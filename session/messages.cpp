@@ -29,6 +29,13 @@ void DebugVariableName(const RAZAviZiredod* session, char* name, size_t size) {
   std::snprintf(name, size, "%sDebug", product);
 }
 
+// Writes one formatted line (cut at 1,023 bytes) to the log.
+__attribute__((format(printf, 2, 0))) void WriteLogLine(plat::STATUS status, const char* format, va_list args) {
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  plat::LogWrite(status, line);
+}
+
 }  // namespace
 
 uint16_t ShowStatusMessage(const char* text) {
@@ -44,12 +51,18 @@ uint16_t GetDebugLevel(RAZAviZiredod* session) {
 }
 
 void LogText(plat::STATUS status, const char* format, ...) {
-  char line[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  WriteLogLine(status, format, args);
   va_end(args);
-  plat::LogWrite(status, line);
+}
+
+void LogTrace(RAZAviZiredod* session, const char* format, ...) {
+  if (GetDebugLevel(session) <= kTraceLinesAbove) return;
+  va_list args;
+  va_start(args, format);
+  WriteLogLine(0, format, args);
+  va_end(args);
 }
 
 void LogOutOfMemory(int line, const char* file) {

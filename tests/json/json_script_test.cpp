@@ -32,6 +32,7 @@
 #include "rtchunk/chunk_requests.h"
 #include "session/globals.h"
 #include "session/notes_lookup.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/stored_records.h"
@@ -1350,27 +1351,37 @@ std::vector<std::string> RunTraces(size_t start) {
   return traces;
 }
 
-// Every run leaves its trace lines in the log, whatever the debug level.
-TEST_F(JSONScripts, EveryRunLeavesItsTraceLines) {
+// A run leaves its trace lines in the log above the trace level only: at
+// the default level the log holds none.
+TEST_F(JSONScripts, ARunLeavesItsTraceLinesAboveTheTraceLevelOnly) {
   const std::string id = std::to_string(note_id_);
-  size_t start = LogFile().size();
-  char* result = session_.JSONScript("", db_.path().c_str(), id.c_str(),
-                                     R"({"method":"rtc.AppendText","params":["!"],"id":1})", 0, nullptr);
-  ASSERT_NE(result, nullptr);
-  session_.KavelDeallocPtr(result);
-  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 3 retcode=0", "Step 3a", "Step 3d",
-                                                         "Step 4 retcode=0", "Step 7 retcode=0"}));
-  // The caller's item is left alone; the failure's code is traced.
-  start = LogFile().size();
-  (void)RunOnChunk(R"({"method":"AppendTxt","id":1})");
-  EXPECT_EQ(RunTraces(start),
-            (std::vector<std::string>{"Step 4a (rtitem exists but was not created)", "Step 7 retcode=-32601"}));
-  // A collection made for the run goes with it.
-  start = LogFile().size();
-  result = session_.JSONScript("", "", "", R"({"method":"coll.AddByFormula","id":1})", 0, nullptr);
-  if (result) session_.KavelDeallocPtr(result);
-  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 5 retcode=-32601", "Step 6 retcode=-32601",
-                                                         "Step 7 retcode=-32601"}));
+  for (const char* level : {static_cast<const char*>(nullptr), "2", "3"}) {
+    SCOPED_TRACE(level ? level : "unset");
+    plat_test::ScopedEnv debug("TarnoDebug", level);
+    const bool traced = level && std::string(level) == "3";
+    auto expect = [&](std::vector<std::string> lines) { return traced ? lines : std::vector<std::string>{}; };
+    const size_t first = LogFile().size();
+    size_t start = first;
+    char* result = session_.JSONScript("", db_.path().c_str(), id.c_str(),
+                                       R"({"method":"rtc.AppendText","params":["!"],"id":1})", 0, nullptr);
+    ASSERT_NE(result, nullptr);
+    session_.KavelDeallocPtr(result);
+    EXPECT_EQ(RunTraces(start),
+              expect({"Step 3 retcode=0", "Step 3a", "Step 3d", "Step 4 retcode=0", "Step 7 retcode=0"}));
+    // The caller's item is left alone; the failure's code is traced.
+    start = LogFile().size();
+    (void)RunOnChunk(R"({"method":"AppendTxt","id":1})");
+    EXPECT_EQ(RunTraces(start), expect({"Step 4a (rtitem exists but was not created)", "Step 7 retcode=-32601"}));
+    // A collection made for the run goes with it.
+    start = LogFile().size();
+    result = session_.JSONScript("", "", "", R"({"method":"coll.AddByFormula","id":1})", 0, nullptr);
+    if (result) session_.KavelDeallocPtr(result);
+    EXPECT_EQ(RunTraces(start),
+              expect({"Step 5 retcode=-32601", "Step 6 retcode=-32601", "Step 7 retcode=-32601"}));
+    if (!traced) {
+      EXPECT_EQ(LogFile().find("DBG", first), std::string::npos) << LogFile().substr(first);
+    }
+  }
 }
 
 TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
