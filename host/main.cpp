@@ -1,7 +1,5 @@
 // tarno: a command-line host for the Tarno library, driving it the way a
 // Notes program does. Usage: tarno <verb>; "tarno help" lists the verbs.
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,29 +96,6 @@ int Finish(int status) {
   return host::kExitFailed;
 }
 
-// A signal that ends the process (Ctrl-C, a kill, a closed terminal) first
-// removes the part files the library is writing, then ends the process as
-// the signal would have: a rendering or an export cut short leaves no
-// partial file behind.
-void EndOnSignal(int signal_number) {
-  plat::RemovePartFilesOfProcess();
-  raise(signal_number);  // the default action is back (SA_RESETHAND)
-}
-
-void RemovePartFilesOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = &EndOnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    // A signal the process was started to ignore (nohup, a background job)
-    // stays ignored.
-    struct sigaction before {};
-    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal_number, &action, nullptr);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +105,8 @@ int main(int argc, char** argv) {
   }
   if (IsHelp(argv[1])) return Finish(RunHelp(0, nullptr));
   plat::SetHostMessageHandler(&ShowMessage);
-  RemovePartFilesOnSignals();
+  // Ctrl-C, SIGTERM and SIGHUP remove the part files of a rendering cut short.
+  plat::RemovePartFilesOnSignals();
   for (const Verb& verb : kVerbs) {
     if (std::strcmp(argv[1], verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
   }
