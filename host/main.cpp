@@ -56,7 +56,8 @@ void PrintUsage(std::FILE* out) {
                "exit status: 0 done; 1 failed (the message says what and why; for run: the script\n"
                "does not parse, a response is an error or the document was not saved; for every\n"
                "verb: standard output could not be written); 2 wrong usage;\n"
-               "3 rendered in part: the item is damaged and the output holds what could be read.\n");
+               "3 rendered in part (render and run): a warning on stderr says what is missing, a\n"
+               "damaged item or a picture that could not be written; the output holds the rest.\n");
 }
 
 int RunHelp(int, char**) {

@@ -85,7 +85,10 @@ void MakeItem(RunState& run, const char* field_name) {
   if (run.item) return;
   run.item = new KavelRTItem(run.session);
   run.item_made = true;
-  (void)run.item->ConnectBackend(run.note, field_name ? field_name : "Body", 1);  // a failed connection shows as an item that is not connected
+  const char* name = field_name ? field_name : "Body";
+  (void)run.item->ConnectBackend(run.note, name, 1);  // a failed connection shows as an item that is not connected
+  if (const SessionGlobals* g = run.session->Globals; g && g->script_item_reader && Connected(run.item))
+    g->script_item_reader(g->script_response_context, name);
 }
 
 void UseItemDefaultChunk(RunState& run) {

@@ -29,11 +29,14 @@ void DebugVariableName(const RAZAviZiredod* session, char* name, size_t size) {
   std::snprintf(name, size, "%sDebug", product);
 }
 
-// Writes one formatted line (cut at 1,023 bytes) to the log.
-__attribute__((format(printf, 2, 0))) void WriteLogLine(plat::STATUS status, const char* format, va_list args) {
+// Writes one formatted line (cut at 1,023 bytes) to the log, and shows it
+// through the host's message function when asked.
+__attribute__((format(printf, 2, 0))) void WriteLogLine(plat::STATUS status, const char* format, va_list args,
+                                                         bool show) {
   char line[1024];
   std::vsnprintf(line, sizeof line, format, args);
   plat::LogWrite(status, line);
+  if (show) ShowStatusMessage(line);
 }
 
 }  // namespace
@@ -53,7 +56,14 @@ uint16_t GetDebugLevel(RAZAviZiredod* session) {
 void LogText(plat::STATUS status, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  WriteLogLine(status, format, args);
+  WriteLogLine(status, format, args, false);
+  va_end(args);
+}
+
+void LogAndShow(plat::STATUS status, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteLogLine(status, format, args, true);
   va_end(args);
 }
 
@@ -61,7 +71,7 @@ void LogTrace(RAZAviZiredod* session, const char* format, ...) {
   if (GetDebugLevel(session) <= kTraceLinesAbove) return;
   va_list args;
   va_start(args, format);
-  WriteLogLine(0, format, args);
+  WriteLogLine(0, format, args, false);
   va_end(args);
 }
 

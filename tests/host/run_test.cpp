@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
 #include "tests/host/host_run.h"
+#include "tests/render/elements/picture_records.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -219,6 +224,51 @@ TEST_F(HostRunTest, ANamedDatabaseThatCannotServeSaysWhyInOneLine) {
     EXPECT_NE(said.find(c.said), std::string::npos) << c.options << ": " << said;
     EXPECT_LE(Lines(run.err), 1u) << c.options << ": " << run.err;
     EXPECT_EQ(run.err.find("TARNO:"), std::string::npos) << c.options << ": " << run.err;
+  }
+}
+
+// What a run and a rendering could not do whole is said the same way by
+// both: a warning line on stderr, and exit status 3, with the output of
+// what could be done. A body cut inside its last record, and a body that
+// names an image resource its database does not hold.
+TEST_F(HostRunTest, ADamagedItemOrAMissingPictureIsAWarningInRunAsInRender) {
+  namespace ts = testsupport;
+  ts::CdStream start{ts::PabDefinitionRecord({}), ts::PabReferenceRecord(1), ts::TextRecord("Before the loss")};
+  ts::Bytes damaged = start.Records();
+  const ts::Bytes cut = ts::RecordWithLength(0xFF85, ts::DefaultHeaderForm(0xFF85), 200, ts::Bytes(6, 'x'));
+  damaged.insert(damaged.end(), cut.begin(), cut.end());
+  ts::CdStream picture = start;
+  picture.Add(picturetest::Graphic()).Add(picturetest::ImageResource("ArchLog.gif"));
+  const struct Case {
+    const char* name;
+    ts::Bytes body;
+    const char* script;  // reads what the rendering reads
+    const char* warning;
+  } cases[] = {
+      {"a damaged body", damaged, R"({"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": 1})",
+       "warning: the item \"Body\" of note 0x4 is damaged after record 3: "},
+      {"a missing picture", picture.Records(),
+       R"({"jsonrpc": "2.0", "method": "rtc.GenerateHTML", "params": ["", "HTML", "ImageHandling='DISK' ImageResourceToDisk=Yes ImageDirectory='pictures'"], "id": 1})",
+       "warning: The image resource 'ArchLog.gif' is not in the database\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string database = "loss" + std::to_string(n++) + ".nsf";
+    {
+      ts::TestDatabase db(database);
+      ASSERT_EQ(db.AddDocument({ts::ItemSpec{"Body", plat::TYPE_COMPOSITE, 0, c.body}}), 4u);
+    }
+    const std::string out = data_dir().File(database + ".html");
+    const HostRun rendered = RunHost(data_dir(), "render " + database + " 4 Body " + Quoted(out));
+    const HostRun run = RunScript(c.script, "--db " + database + " --doc 4");
+    for (const auto& [verb, seen] : {std::pair<std::string, const HostRun&>{"render", rendered}, {"run", run}}) {
+      EXPECT_EQ(seen.exit_code, 3) << verb << ": " << seen.err;
+      EXPECT_EQ(Lines(seen.err), 1u) << verb << ": " << seen.err;
+      EXPECT_EQ(seen.err.rfind("tarno " + verb + ": " + c.warning, 0), 0u) << verb << ": " << seen.err;
+    }
+    EXPECT_NE(hosttest::ReadFile(out).find("Before the loss"), std::string::npos);
+    EXPECT_NE(run.out.find("Before the loss"), std::string::npos) << run.out;
   }
 }
 
