@@ -130,6 +130,9 @@ void RenderDemoBody(const char* database, plat::NOTEID note_id, const std::strin
 // the definition, one text record). Without the leading type word.
 std::string BuildTextBody(const std::vector<std::string>& paragraphs);
 
+// The name of an item type as the host prints it ("rich text", "text list",
+// "number", ...; "type N" for one it does not name).
+std::string ItemTypeName(uint16_t type);
 // Writes a table of the database's notes and their items to `out`.
 void PrintDatabase(plat::DBHANDLE db, std::FILE* out);
 

@@ -79,8 +79,9 @@ int RunVerb(const Verb& verb, int argc, char** argv) {
   try {
     return verb.run(argc, argv);
   } catch (const host::UsageError& e) {
-    std::fprintf(stderr, "tarno %s: %s\n\n", verb.name, e.message.c_str());
-    PrintUsage(stderr);
+    // The line, then how the verb is called and where the whole usage is.
+    std::fprintf(stderr, "tarno %s: %s\nusage: tarno %s%s%s (tarno help shows more)\n", verb.name, e.message.c_str(),
+                 verb.name, *verb.arguments ? " " : "", verb.arguments);
     return host::kExitUsage;
   } catch (const host::HostError& e) {
     std::fprintf(stderr, "tarno %s: %s\n", verb.name, e.message.c_str());
@@ -111,7 +112,6 @@ int main(int argc, char** argv) {
   for (const Verb& verb : kVerbs) {
     if (std::strcmp(argv[1], verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
   }
-  std::fprintf(stderr, "tarno: unknown verb \"%s\"\n\n", argv[1]);
-  PrintUsage(stderr);
+  std::fprintf(stderr, "tarno: unknown verb \"%s\" (tarno help lists the verbs)\n", argv[1]);
   return host::kExitUsage;
 }

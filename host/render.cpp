@@ -78,7 +78,7 @@ plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
         std::string("note ") + NoteIdText(id) + " has no item \"" + r.item + "\"");
   if (ref.type != plat::TYPE_COMPOSITE)
     throw HostError{std::string("the item \"") + r.item + "\" of note " + NoteIdText(id) +
-                    " is not rich text (its type is " + std::to_string(ref.type) + ")"};
+                    " is not rich text (its type is " + ItemTypeName(ref.type) + ")"};
   *damage = ItemDamage(note.note, r.item, id);
   return id;
 }

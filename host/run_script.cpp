@@ -31,7 +31,8 @@ RunArguments ReadRunArguments(int argc, char** argv) {
   RunArguments args;
   for (int i = 0; i < argc; ++i) {
     const std::string word = argv[i];
-    if ((word == "--db" || word == "--doc") && i + 1 < argc) {
+    if (word == "--db" || word == "--doc") {
+      if (i + 1 == argc) throw UsageError{word + (word == "--db" ? " needs a database" : " needs a note ID or UNID")};
       (word == "--db" ? args.database : args.document) = argv[++i];
     } else if (word == "--save") {
       args.save = true;

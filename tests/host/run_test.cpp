@@ -89,6 +89,15 @@ TEST_F(HostRunTest, OutputThatCannotBeWrittenFailsTheVerb) {
   }
 }
 
+// HTML of tables nested `depth` deep.
+std::string DeepTables(int depth) {
+  std::string html;
+  for (int i = 0; i < depth; ++i) html += "<table><tr><td>";
+  html += "x";
+  for (int i = 0; i < depth; ++i) html += "</td></tr></table>";
+  return html;
+}
+
 // Requests that used to answer success while nothing happened, and
 // messages that said too little.
 TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
@@ -125,10 +134,18 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
       {"an object where a text is read",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [{"a": 1}], "id": 1})",
        1, {"-32602", "argument 1 (Text) must be a text"}, {"\"result\""}},
+      {"bytes that are not HTML",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["FILE", "binary.dat"], "id": 1})",
+       1, {"-32602", "(status 257)", "expected HTML text that the parser can read"}, {"Internal error"}},
+      {"tables nested past what rich text holds",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["INLINE", ")" + DeepTables(12) + R"("], "id": 1})",
+       1, {"-32602", "(status 14409)", "expected HTML whose tables nest at most nine deep"}, {"Internal error"}},
       {"a text longer than one record holds",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(70000, 'x') + R"("], "id": 1})",
        1, {"-32602", "The rich text writer refused a record", "at most 64,000 bytes"}, {"Unknown error"}},
   };
+  // Bytes the HTML parser cannot make a tree of.
+  std::ofstream(data_dir().File("binary.dat"), std::ios::binary) << "<o\xAD<";
   for (const Case& c : cases) {
     HostRun run = RunScript(c.script);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.out << run.err;
@@ -176,6 +193,7 @@ TEST_F(HostRunTest, HtmlTooLongForAnAnswerSaysSo) {
   HostRun run = RunScript(script);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("longer than a script's answer can carry (65,341 bytes)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"code\": -32602"), std::string::npos) << "the caller asked for too much: " << run.out;
   EXPECT_EQ(run.out.find("Out of memory"), std::string::npos) << run.out;
 }
 
