@@ -102,6 +102,9 @@ plat::NOTEID FindNamedNote(plat::DBHANDLE db, const NoteName& note, const std::s
 [[nodiscard]] bool StandardOutputWritten();
 
 int RunDemo();  // the `demo` verb
+// `tarno help methods`: the methods and properties a script can call, class
+// by class, from the library's class tables.
+void PrintScriptMembers(std::FILE* out);
 // The demo's database and document, made (with the demo's body) when
 // missing; a document there is left as it is.
 struct DemoDocument {

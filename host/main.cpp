@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "platform/environment.h"
@@ -31,7 +32,7 @@ constexpr Verb kVerbs[] = {
      "", &RunDemoVerb},
     {"render", "render a note's rich text item to a file (HTML or XHTML) and print its path",
      "<database> <note ID or UNID> <item> <output file> [HTML|XHTML] [options]", &host::RunRender},
-    {"help", "show this text (also -h and --help)", "", &RunHelp},
+    {"help", "show this text (also -h and --help); help methods: what a script can call", "[methods]", &RunHelp},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -60,8 +61,16 @@ void PrintUsage(std::FILE* out) {
                "damaged item or a picture that could not be written; the output holds the rest.\n");
 }
 
-int RunHelp(int, char**) {
-  PrintUsage(stdout);
+int RunHelp(int argc, char** argv) {
+  if (argc > 1) throw host::UsageError{"one topic at a time"};
+  if (argc == 0) {
+    PrintUsage(stdout);
+  } else if (std::strcmp(argv[0], "methods") == 0) {
+    host::PrintScriptMembers(stdout);
+  } else {
+    throw host::UsageError{std::string("no help on \"") + argv[0] +
+                           "\" (tarno help methods lists what a script can call)"};
+  }
   return host::kExitDone;
 }
 
@@ -105,12 +114,12 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return host::kExitUsage;
   }
-  if (IsHelp(argv[1])) return Finish(RunHelp(0, nullptr));
   plat::SetHostMessageHandler(&ShowMessage);
   // Ctrl-C, SIGTERM and SIGHUP remove the part files of a rendering cut short.
   plat::RemovePartFilesOnSignals();
+  const char* name = IsHelp(argv[1]) ? "help" : argv[1];
   for (const Verb& verb : kVerbs) {
-    if (std::strcmp(argv[1], verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
+    if (std::strcmp(name, verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
   }
   std::fprintf(stderr, "tarno: unknown verb \"%s\" (tarno help lists the verbs)\n", argv[1]);
   return host::kExitUsage;

@@ -506,8 +506,13 @@ constexpr MethodHandler kMethodHandlers[] = {
 };
 static_assert(std::size(kMethodHandlers) == std::size(script::kChunkMethodRows));
 
+// The handler of a row, or none.
+MethodHandler HandlerOfRow(const script::chunk_method_row* row) {
+  return row ? kMethodHandlers[row - script::kChunkMethodRows] : nullptr;
+}
+
 int32_t RunMethod(Handler& h, const script::chunk_method_row* row) {
-  const MethodHandler handler = row ? kMethodHandlers[row - script::kChunkMethodRows] : nullptr;
+  const MethodHandler handler = HandlerOfRow(row);
   return handler ? handler(h) : kNotOffered;
 }
 
@@ -533,6 +538,13 @@ bool AddsWhereNothingIsFound(KavelRTChunk* chunk, script::ChunkEdit edit) {
 }
 
 }  // namespace
+
+// The XML handler only turns an empty source away: the XML import is not
+// offered.
+bool ChunkMethodCarriedOut(uint32_t id) {
+  const MethodHandler handler = HandlerOfRow(script::FindChunkMethodRow(id));
+  return handler && handler != &MethodXml;
+}
 
 uint32_t ReplaceFilterFlags(const char* include_filter) {
   if (!include_filter || !*include_filter) return kScopeTextRuns;

@@ -110,6 +110,7 @@ TEST_F(HostRenderTest, HelpPrintsTheUsageAndWrongUsageExitsTwo) {
       {"run --db demo.nsf --doc", "tarno run: --doc needs a note ID or UNID"},
       {"run --frob x.json", "tarno run: unknown option --frob"},
       {"demo now", "tarno demo: the demo takes no arguments"},
+      {"help topics", "tarno help: no help on \"topics\" (tarno help methods lists what a script can call)"},
   };
   for (const auto& w : wrong) {
     HostRun run = RunHost(data_dir(), w.args);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,43 @@ TEST_F(HostRunTest, ADamagedItemOrAMissingPictureIsAWarningInRunAsInRender) {
     }
     EXPECT_NE(hosttest::ReadFile(out).find("Before the loss"), std::string::npos);
     EXPECT_NE(run.out.find("Before the loss"), std::string::npos) << run.out;
+  }
+}
+
+// `tarno help methods` lists what a script can call, and the README points
+// to it and names no method as answering a value that it does not list.
+TEST_F(HostRunTest, HelpMethodsListsWhatAScriptCanCallAsTheReadmeSays) {
+  const HostRun help = RunHost(data_dir(), "help methods");
+  ASSERT_EQ(help.exit_code, 0) << help.err;
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("\n  AppendText(Text, FontSpecs)\n"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("AppendLink"), std::string::npos) << help.out;
+  const std::string readme = hosttest::ReadFile(TARNO_SOURCE_DIR "/README.md");
+  EXPECT_NE(readme.find("`tarno help methods`"), std::string::npos);
+  EXPECT_NE(readme.find("such as AppendLink"), std::string::npos);
+  const std::string lead = "a method that answers a value (";
+  const size_t from = readme.find(lead);
+  ASSERT_NE(from, std::string::npos);
+  std::string names = readme.substr(from + lead.size(), readme.find(')', from) - from - lead.size());
+  std::replace(names.begin(), names.end(), '\n', ' ');
+  std::istringstream words(names);
+  size_t named = 0;
+  for (std::string word; words >> word; ++named) {
+    if (word.back() == ',') word.pop_back();
+    EXPECT_NE(help.out.find("\n  " + word + "("), std::string::npos) << word << " is not listed:\n" << help.out;
+  }
+  EXPECT_GT(named, 5u) << names;
+  // A name that a property takes first is listed as the property.
+  EXPECT_NE(readme.find("reaches the property UnformattedText"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  UnformattedText +get, set\n"))) << help.out;
+  EXPECT_EQ(help.out.find("GetUnformattedText("), std::string::npos) << help.out;
+  // So are the methods of the demo script.
+  const std::string demo = hosttest::ReadFile(TARNO_SOURCE_DIR "/host/scripts/demo.json");
+  for (size_t at = demo.find("\"rtc."); at != std::string::npos; at = demo.find("\"rtc.", at + 1)) {
+    const std::string method = demo.substr(at + 5, demo.find('"', at + 5) - at - 5);
+    const bool property = method.rfind("get", 0) == 0 || method.rfind("set", 0) == 0;
+    EXPECT_NE(help.out.find(property ? "\n  " + method.substr(3) + " " : "\n  " + method + "("), std::string::npos)
+        << method;
   }
 }
 

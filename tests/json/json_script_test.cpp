@@ -19,6 +19,7 @@
 #include "format/statuses.h"
 #include "json/argument_readers.h"
 #include "json/chunk_dispatch.h"
+#include "json/json.h"
 #include "json/script_responses.h"
 #include "json/script_runner.h"
 #include "json/script_tables.h"
@@ -307,6 +308,59 @@ class JSONScripts : public testsupport::DataDirTest {
   std::unique_ptr<KavelRTItem> item_;
   KavelRTChunk* chunk_ = nullptr;
 };
+
+// The error code of a script's one response, 0 for a result.
+int ResponseCode(const std::string& response) {
+  cJSON* parsed = cJSON_Parse(response.c_str());
+  const cJSON* code = cJSON_GetObjectItem(cJSON_GetObjectItem(parsed, "error"), "code");
+  const int value = cJSON_IsNumber(code) ? code->valueint : 0;
+  cJSON_Delete(parsed);
+  return value;
+}
+
+// What the list of callable members says is what a run does: every chunk
+// method it lists is carried out (whatever its arguments make of it, never
+// -32601) and every other one answers -32601; a property it lists as set
+// is set, and setting any other named property is refused as read-only.
+TEST_F(JSONScripts, TheCallableMembersAreWhatARunCarriesOut) {
+  const std::vector<script_callable> callable = ScriptCallableMembers();
+  auto listed = [&](const char* name, bool property) {
+    return std::find_if(callable.begin(), callable.end(), [&](const script_callable& m) {
+      return m.class_number == script::kScriptChunk && m.property == property && std::strcmp(m.name, name) == 0;
+    });
+  };
+  const script::script_class_info* tables = script::ScriptClassTables(script::kScriptChunk);
+  ASSERT_NE(tables, nullptr);
+  size_t methods = 0;
+  for (const script::method_info& row : tables->methods) {
+    if (!row.name) continue;
+    const bool carried_out = listed(row.name, false) != callable.end();
+    // A name a property takes first ("SetCellColor": the property CellColor
+    // set) reaches no method, and is not listed as one.
+    script::ScriptMode mode = script::ScriptMode::kMethod;
+    if (script::ResolveScriptName(script::kScriptChunk, row.name, &mode) != row.id) {
+      EXPECT_FALSE(carried_out) << row.name;
+      continue;
+    }
+    methods += carried_out ? 1 : 0;
+    const std::string script = std::string(R"({"method":")") + row.name + R"(","params":["x"],"id":1})";
+    const std::string response = RunOnChunk(script.c_str());
+    EXPECT_EQ(ResponseCode(response) == -32601, !carried_out) << row.name << ": " << response;
+  }
+  EXPECT_GT(methods, 40u);
+  EXPECT_EQ(listed("AppendLink", false), callable.end());
+  EXPECT_EQ(listed("AppendText", false)->arguments, "Text, FontSpecs");
+  for (const script::property_info& row : tables->properties) {
+    if (!row.name) continue;
+    const auto member = listed(row.name, true);
+    const std::string script = std::string(R"({"method":"set)") + row.name + R"(","params":["x"],"id":1})";
+    const std::string response = RunOnChunk(script.c_str());
+    const bool refused = response.find("(status 20015)") != std::string::npos;
+    EXPECT_EQ(refused, member == callable.end() || !member->settable) << row.name << ": " << response;
+  }
+  // The other classes carry out nothing over a script yet.
+  for (const script_callable& m : callable) EXPECT_EQ(m.class_number, script::kScriptChunk) << m.name;
+}
 
 TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
