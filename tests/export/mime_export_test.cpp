@@ -34,6 +34,7 @@
 #include "richtext/model/rtbackend.h"
 #include "platform/charset.h"
 #include "platform/companion.h"
+#include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/profile.h"
@@ -41,6 +42,7 @@
 #include "session/base64.h"
 #include "session/globals.h"
 #include "session/session.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
@@ -1983,6 +1985,27 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
     EXPECT_EQ(trees[i], std::string(parsed[i]->tree) + " defects=- crlf=1 messages=1 missing=-") << paths[i];
     EXPECT_EQ(calendars[i].rfind(parsed[i]->calendar, 0), 0u) << calendars[i];
     EXPECT_EQ(calendars[i].find("problems="), std::string::npos) << calendars[i];
+  }
+}
+
+// The calendar part of an appointment's message leaves its trace lines
+// ("DBG altrep=...", "DBG (no altrep): ...") in the log above the trace
+// level only: at the default level the log holds no debug lines.
+TEST_F(MimeExport, TheCalendarPartTracesAboveTheTraceLevelOnly) {
+  for (const char* level : {static_cast<const char*>(nullptr), "3"}) {
+    SCOPED_TRACE(level ? level : "unset");
+    plat_test::ScopedEnv debug("TarnoDebug", level);
+    const size_t start = ReadFile(plat::LogPath()).size();
+    Connect(Appointment());
+    const std::string text = Export("traced.eml");
+    ASSERT_NE(text.find("BEGIN:VCALENDAR"), std::string::npos) << text;
+    const std::string logged = ReadFile(plat::LogPath()).substr(start);
+    if (level) {
+      EXPECT_NE(logged.find("DBG altrep="), std::string::npos) << logged;
+      EXPECT_NE(logged.find("DBG (no altrep): DESCRIPTION:"), std::string::npos) << logged;
+    } else {
+      EXPECT_EQ(logged.find("DBG"), std::string::npos) << logged;
+    }
   }
 }
 
