@@ -92,6 +92,51 @@ TEST_F(EdgeWork, CellValuesAtTheTargetsFirstRecord) {
   }
 }
 
+// A row whose first cell lies under the second, which spans two columns;
+// `covered` false leaves the first cell marked as covered with no cell
+// spanning it. `lead` empty paragraphs go before the table.
+CdStream RowWithACoveredCell(bool covered, size_t lead = 0) {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  for (size_t i = 0; i < lead; ++i) body.Add(testsupport::ParagraphRecord());
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
+  TableCell under{.row = 0, .column = 0};
+  under.flags = 2 | 4;
+  TableCell over{.row = 0, .column = 1};
+  if (covered) over.column_span = 2;
+  body.Add(testsupport::TableCellRecord(under)).Add(testsupport::TextRecord("a"));
+  body.Add(testsupport::TableCellRecord(over)).Add(testsupport::TextRecord("b"));
+  return body.Add(testsupport::TableEndRecord());
+}
+
+// The column of a covered cell is that of the cell covering it, found among
+// the records the walk numbers: the loaded ones, however far into the item.
+TEST_F(EdgeWork, TargetColumnOfACoveredCellIsTheCoveringCells) {
+  const struct {
+    const char* name;
+    bool covered;
+    size_t lead;
+    bool cached_insert;  // an edit not yet stored moves the table's records
+    const char* column;
+  } cases[] = {
+      {"covered", true, 0, false, "2"},
+      {"marked covered, covered by none", false, 0, false, "1"},
+      {"after an edit the note does not hold yet", true, 0, true, "2"},
+      {"past the 65,536th record", true, 65536, false, "2"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseItems(testsupport::CompositeItems("Body", RowWithACoveredCell(k.covered, k.lead), 40000));
+    if (k.cached_insert) {
+      item_->CacheRecords = 1;
+      KavelRTChunk* first = Chunk("Text 1");
+      first->AppendFlag = 0;
+      ASSERT_EQ(RunWith(first, kActionAppendText, 0, 3, "new", nullptr), 0);
+    }
+    ASSERT_EQ(Run(Chunk("Table 1; Row 1; Column 1"), kActionTargetColumn), 0);
+    EXPECT_EQ(answer_.third.text, k.column);
+  }
+}
+
 TEST_F(EdgeWork, RowLabelsCellColoursAndCellHtmlValuesAreWrittenOncePerTarget) {
   UseRecords(OneRowTable());
   ASSERT_EQ(RunWith(Chunk("Table 1; Row 1"), kActionRowLabel, 0, 3, "labelled", nullptr), 0);
