@@ -3,7 +3,6 @@
 // a cell.
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
-#include "platform/composite.h"
 #include "platform/item.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/record_window.h"
@@ -16,8 +15,8 @@ namespace {
 
 inline constexpr uint16_t kNotRichText = 20026;
 
-// 0 to walk the stored items, 546 when there are none, 257 (with the
-// writer's detail 20026) when the item is not rich text.
+// 0 when the note holds the item as rich text, 546 when it holds none, 257
+// (with the writer's detail 20026) when the item is not rich text.
 [[nodiscard]] plat::STATUS CheckStoredItem(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   c->database_handle = item->DatabaseHandle;
@@ -61,12 +60,12 @@ bool NoteSpannedCell(const cdrecord_info* node, uint32_t walked, rtaction_info* 
 
 [[nodiscard]] plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c) {
   chunk->Status = 0;
-  plat::STATUS status = CheckStoredItem(c);
-  if (status == kStatusNotFound) return 0;
-  if (status) return status;
-  c->walked_records = 0;
-  status = plat::CompositeEnumerateItems(c->note_handle, chunk->Item->FieldName, RemoveWindowRecordCallback, c);
-  return status == kStatusNotFound || status == kStatusRecordSkipped ? 0 : status;
+  const plat::STATUS status = CheckStoredItem(c);
+  if (status && status != kStatusNotFound) return status;
+  // The window numbers the loaded records, which hold what the note does not
+  // yet hold while the item caches its edits.
+  return RemoveObjectsOfRecords(chunk->Item, chunk->Item->Backend ? chunk->Item->Backend->records : nullptr,
+                                c->window_first, c->window_last);
 }
 
 [[nodiscard]] plat::STATUS LocateSpannedCell(uint32_t record_number, rtaction_info* c) {

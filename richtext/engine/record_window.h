@@ -7,8 +7,8 @@
 class KavelRTChunk;
 struct rtaction_info;
 
-// Remove: deletes the attachments and OLE objects that the records inside
-// [window_first, window_last] of the stored item refer to.
+// Remove: deletes the attachments and OLE objects that the loaded records
+// inside [window_first, window_last] refer to and nothing else refers to.
 [[nodiscard]] plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* context);
 // The cell at the loaded record `record_number`: number3/number4 its row and
 // column, number1/number2 those of a merged cell covering it (0 when none
