@@ -102,12 +102,9 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
   const uint16_t formula_length = FormulaLength(c);
   if (signature == kSigParagraph) return 0;
   if ((signature == kSigHideFormula || signature == kSigPabFormulaPair) && !formula_length) return 0;
-  if (signature == kSigPabDefinition && !formula_length) {
-    // The definition loses its hide-when flag as the walk re-emits it.
-    if (c->node && c->node->record_length >= kPabFlags + 2)
-      WriteWord(c->node->data + kPabFlags, uint16_t(ReadWord(c->node->data + kPabFlags) & ~kPabFlagHiddenByFormula));
-    return 0;
-  }
+  // A definition loses its hide-when flag where the action writes it again;
+  // the loaded record stays as it is, for an edit that fails.
+  if (signature == kSigPabDefinition && !formula_length) return 0;
   const bool cell = IsTableCellSignature(signature);
   if (cell) TakeCellPosition(record, length, c);
   TakeBackBeforeElement(signature, c);

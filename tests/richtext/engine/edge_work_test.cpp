@@ -207,6 +207,30 @@ TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
   EXPECT_EQ(Word(records[7], 2), id);
 }
 
+uint16_t g_interruption_polls = 0;
+uint16_t InterruptAtTheSecondPoll() { return ++g_interruption_polls >= 2 ? 1 : 0; }
+
+// Taking the hide formula away from a target that starts at a hidden
+// definition, interrupted before it ends: the loaded records stay as they
+// were, and so does what a later edit stores.
+TEST_F(EdgeWork, AnInterruptedHideFormulaLeavesTheLoadedRecordsAsTheyWere) {
+  testsupport::ParagraphDefinition hidden;
+  hidden.flags = 0x0100 | 0x0800;
+  CdStream body{testsupport::PabDefinitionRecord(hidden), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord("one")};
+  for (int i = 0; i < 60; ++i)
+    body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1)).Add(testsupport::TextRecord("p"));
+  UseRecords(body);
+  g_interruption_polls = 0;
+  SetInterruptionHook(InterruptAtTheSecondPoll);
+  const plat::STATUS status = Run(Chunk("Everything"), kActionParagraphHideFormula);
+  SetInterruptionHook(nullptr);
+  ASSERT_NE(status, 0) << "interrupted at the 101st record";
+  EXPECT_TRUE(Word(LoadedRecords().at(0), 62) & 0x0800);
+  ASSERT_EQ(RunWith(Chunk("Text 1"), kActionAppendText, 0, 1, "x", nullptr), 0);
+  EXPECT_TRUE(Word(StoredRecords().at(0), 62) & 0x0800);
+}
+
 TEST_F(EdgeWork, TargetPropertiesOfAGraphicFollowIt) {
   CdStream body = CdStream::TextParagraphs({"x"});
   body.Add(testsupport::GraphicRecord()).Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("y"));
