@@ -187,6 +187,16 @@ TEST_F(TextValues, SettingTheTextKeepsItsFontOrAppliesTheActionFont) {
   }
 }
 
+TEST_F(TextValues, SettingTheTextKeepsTheRunsDirection) {
+  UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), RtlTextRecord("abc"), TextRecord("de")});
+  ASSERT_EQ(Ask("Everything", kActionSetText, 2320, 3, "xyz"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2], RtlTextRecord("xyz"));
+  EXPECT_EQ(Ask("Everything", kActionTextDirection), 0);
+  EXPECT_STREQ(session_.ScratchText3, "rtl");
+}
+
 TEST_F(TextValues, ContainsSomethingLooksPastStructureAndEmptyText) {
   const struct {
     CdStream body;
