@@ -114,7 +114,10 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
     const int column = c->writer.cell_column[level] < kCellPabColumns ? c->writer.cell_column[level] : 0;
     std::memcpy(pab, c->writer.cell_pabs[level].pab[column], kPabRecordSize);
   }
-  WriteWord(pab + kPabFlags, uint16_t(ReadWord(pab + kPabFlags) | kPabFlagHiddenByFormula));
+  // Hidden by the formula given; without one (the formula taken away), by none.
+  const uint16_t flags = ReadWord(pab + kPabFlags);
+  WriteWord(pab + kPabFlags, formula_length ? uint16_t(flags | kPabFlagHiddenByFormula)
+                                            : uint16_t(flags & ~kPabFlagHiddenByFormula));
   if (!c->writer.last_pab_id) c->writer.last_pab_id = 1;
   c->hide_ref_id = c->writer.last_pab_id;
   if (!c->max_pab_id) c->max_pab_id = 2;

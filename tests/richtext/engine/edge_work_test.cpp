@@ -207,6 +207,19 @@ TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
   EXPECT_EQ(Word(records[7], 2), id);
 }
 
+// Taking the hide formula away gives the target a paragraph of its own that
+// no formula hides: its definition does not say that one does.
+TEST_F(EdgeWork, AnEmptyHideFormulaGivesTheTargetAParagraphNoFormulaHides) {
+  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+  ASSERT_EQ(Run(Chunk("Text 2"), kActionParagraphHideFormula), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(Signatures(records), (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, 0xFF82, 131, kText, kText}));
+  for (const Bytes& r : records) {
+    if (Sig(r) != 0xFF82) continue;
+    EXPECT_EQ(Word(r, 62) & 0x0800, 0) << "definition " << Word(r, 4);
+  }
+}
+
 uint16_t g_interruption_polls = 0;
 uint16_t InterruptAtTheSecondPoll() { return ++g_interruption_polls >= 2 ? 1 : 0; }
 
