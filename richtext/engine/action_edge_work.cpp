@@ -228,6 +228,9 @@ void WriteMargin(rtaction_info* c) {
       return Modified(c, CreateNotesLink(link_data, link_data_length, c, c->action_code == kActionMakeLink ? 1 : 0, 1));
     }
     case kActionSetCellColor: c->done = 0; return 0;
+    // Each link of the chunk gets its frame: changed where it has one, else
+    // written before its end.
+    case kActionTargetFrameSet: c->done = 0; return 0;
     case kActionSort: case kActionSortByRow: return CopySortedRow(c);
     case kActionMakeSection: return OpenSection(c);
     case kActionSetHTMLValue: return PrepareHtmlValue(signature, c);
