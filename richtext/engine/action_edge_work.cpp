@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -116,19 +117,14 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
   if (spanned) {
     // The search takes the walk's count and the request's numbers for its
     // own: both are given back after it.
-    const uint32_t walked = c->walked_records, mark = c->record_mark;
-    const int32_t n1 = c->number1, n2 = c->number2, n3 = c->number3, n4 = c->number4;
-    if (LocateSpannedCell(walked, c) == 0) {
+    const std::tuple<uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t> kept{
+        c->walked_records, c->record_mark, c->number1, c->number2, c->number3, c->number4};
+    if (LocateSpannedCell(c->walked_records, c) == 0) {
       const int32_t merged_row = c->number1, merged_column = c->number2;  // LocateSpannedCell's answer
       // A cell marked as covered that no merged cell covers keeps its own place.
       if (merged_row) value = column ? merged_column : merged_row;
     }
-    c->walked_records = walked;
-    c->record_mark = mark;
-    c->number1 = n1;
-    c->number2 = n2;
-    c->number3 = n3;
-    c->number4 = n4;
+    std::tie(c->walked_records, c->record_mark, c->number1, c->number2, c->number3, c->number4) = kept;
   }
   c->answer->third.Put(std::to_string(value));
 }
