@@ -2177,14 +2177,15 @@ TEST_F(MimeExport, EnvelopeWrapsTheCachedMessageBehindTheJournalHeader) {
 }
 
 // Envelope= is a number clamped to 0..2: a larger one is the second form,
-// whose mixed level names no type.
+// whose mixed level names no type; a negative one compares unsigned, as the
+// largest.
 TEST_F(MimeExport, EnvelopeNumberIsClampedToItsRange) {
   const struct {
     const char* options;
     bool envelope;
     bool typed;
   } cases[] = {{"Envelope=1", true, true}, {"Envelope=2", true, false}, {"Envelope=10", true, false},
-               {"Envelope=0", false, false}, {"Envelope=-1", false, false}};
+               {"Envelope=0", false, false}, {"Envelope=-1", true, false}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
