@@ -7,12 +7,6 @@
 class KavelRTItem;
 struct rtbody_info;
 
-// The record-window callback of Remove (a composite-data enumeration
-// callback; the context is the action context): raises walked_records and,
-// inside [window_first, window_last], deletes the OLE object or the "$FILE"
-// attachment that a record names.
-[[nodiscard]] plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint16_t signature,
-                                        uint32_t length);
 // Remove's removal of the objects its records took: the OLE objects and
 // "$FILE" attachments that the records numbered first to last of the item's
 // record list name (every record when first is 0). An object that a record
