@@ -121,6 +121,7 @@ struct rtaction_info {
   int32_t border_done;
   int32_t layer_html_done;
   int32_t group_153_open;
+  int32_t graphic_pending;      // a graphic of the target still waits for the records it lacks
 
   // Paragraph values.
   uint16_t hide_old_pab_id;  // the ID a reference had before the hide formula renumbered it
