@@ -271,7 +271,8 @@ void ClearCellColourFound(RAZAviZiredod* session) {
     c->fit_right_edge[depth] = right;
     MarkValueModified(c);
   } else if (IsTableEndSignature(s)) {
-    c->fit_to_window[depth] = 0;
+    // The walk has already left the table that ends here: its flag is the
+    // one a level deeper, and the table around it goes on being refitted.
     if (depth + 1 < kWriterLevels) c->fit_to_window[depth + 1] = 0;
     c->writer.cell_margin_mode = 0;
   } else if (s == kSigPreTable && length >= table_extension::kFlags + 4) {

@@ -132,6 +132,20 @@ TEST_F(TableValues, FitToWindowRecomputesMarginsFromTheWidthShares) {
   EXPECT_EQ(DwordAt(OfSignature(StoredRecords(), 0xFFFB).at(0), 4) & 0x41u, 0u);
 }
 
+TEST_F(TableValues, FitToWindowGoesOnRefittingTheCellsAfterANestedTable) {
+  UseRecords(TableBody({{"<nested>", "b", "c"}}, 9600));
+  item_->Backend->ForceToWindow = 1;
+  item_->DefaultTableWidth = 8640;
+  ASSERT_EQ(Ask("Table 1", kActionTableFitToWindowSet, 2347, 1), 0);
+  const std::vector<Bytes> cells = OfSignature(StoredRecords(), 164);
+  ASSERT_EQ(cells.size(), 3u);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(WordAt(cells[i], 4), 2880 * i);
+    EXPECT_EQ(WordAt(cells[i], 6), 2880 * (i + 1));
+  }
+}
+
 TEST_F(TableValues, MergeMarginsComeFromTheRangesFirstCellOnly) {
   CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
   body.Add(PreTableBeginRecord(2, 3)).Add(TableBeginRecord());
