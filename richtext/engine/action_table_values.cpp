@@ -341,6 +341,17 @@ void PutRowLabel(uint8_t* label_record, const ValueText& text) {
   }
 }
 
+// A new row-label record written before the record being walked.
+[[nodiscard]] plat::STATUS WriteRowLabelBefore(rtaction_info* c, const ValueText& text) {
+  uint8_t label_record[row_label::kLength] = {};
+  WriteWord(label_record, kSigRowLabel);
+  WriteWord(label_record + kRecordLengthField, row_label::kLength);
+  PutRowLabel(label_record, text);
+  c->done = 1;
+  MarkValueModified(c);
+  return AppendCDRecord(label_record, kSigRowLabel, row_label::kLength, &c->writer);
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS SetRowLabel(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
@@ -361,18 +372,24 @@ void PutRowLabel(uint8_t* label_record, const ValueText& text) {
     MarkValueModified(c);
     return 0;
   }
-  if (!IsTableCellSignature(s)) return 0;
+  const bool in_target_table = c->table_depth == c->target_table_depth;
+  // A row of one cell has no second cell to take its label: the label goes
+  // at the end of that cell, before the next row's first cell or the end of
+  // the table.
+  const bool row_unlabelled = c->row_label_open && !c->done;
+  if (IsTableEndSignature(s) && c->table_depth + 1 == c->target_table_depth) {
+    c->row_label_open = 0;
+    return row_unlabelled ? WriteRowLabelBefore(c, text) : 0;
+  }
+  // The cells of a table nested in a row are no cells of that row.
+  if (!IsTableCellSignature(s) || !in_target_table) return 0;
   const uint8_t column = RecordByte(record, length, table_cell::kColumn);
   if (column == 0) {
+    const plat::STATUS status = row_unlabelled ? WriteRowLabelBefore(c, text) : 0;
     c->done = 0;
-    return 0;
+    c->row_label_open = 1;
+    return status;
   }
-  if (column != 1 || c->done || c->table_depth != c->target_table_depth) return 0;
-  uint8_t label_record[row_label::kLength] = {};
-  WriteWord(label_record, kSigRowLabel);
-  WriteWord(label_record + kRecordLengthField, row_label::kLength);
-  PutRowLabel(label_record, text);
-  c->done = 1;
-  MarkValueModified(c);
-  return AppendCDRecord(label_record, kSigRowLabel, row_label::kLength, &c->writer);
+  if (column != 1 || c->done) return 0;
+  return WriteRowLabelBefore(c, text);
 }

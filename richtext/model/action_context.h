@@ -134,6 +134,7 @@ struct rtaction_info {
   // Table, graphic and field values.
   int32_t fit_to_window[kWriterLevels];       // TableFitToWindow: per table depth, cells are refitted
   uint16_t fit_right_edge[kWriterLevels];     // ... the right edge of the cell before
+  int32_t row_label_open;                     // RowLabel: a row of the target table has begun
   int32_t field_marked;                       // the last field extension marked its field for the HTML editor
   uint32_t field_kept_through;                // fields rendered or rewritten: the group left as it is ends here
   uint32_t field_rewritten_through;           // UserModifyField: the group of the field being rewritten ends here

@@ -209,5 +209,74 @@ TEST_F(TableValues, RowLabelsAreWrittenOncePerRowAndCut) {
   EXPECT_EQ(Scratch1(), "short");
 }
 
+// A table of "t" cells; each row's first cell may hold a row label "old"
+// and a nested table of one row and two columns.
+CdStream LabelTable(uint8_t rows, uint8_t columns, bool labelled, bool nested) {
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
+  body.Add(PreTableBeginRecord(rows, columns)).Add(TableBeginRecord());
+  for (uint8_t r = 0; r < rows; ++r)
+    for (uint8_t col = 0; col < columns; ++col) {
+      TableCell cell;
+      cell.row = r;
+      cell.column = col;
+      body.Add(TableCellRecord(cell)).Add(TextRecord("t"));
+      if (col != 0) continue;
+      if (labelled) body.Add(Record(0xFFE3, ByteWriter().Text("old").Zeros(133).Take()));
+      if (!nested) continue;
+      TableBegin inner;
+      inner.nested = true;
+      body.Add(TableBeginRecord(inner));
+      for (uint8_t n = 0; n < 2; ++n) {
+        TableCell inner_cell;
+        inner_cell.nested = true;
+        inner_cell.column = n;
+        body.Add(TableCellRecord(inner_cell)).Add(TextRecord("t"));
+      }
+      body.Add(TableEndRecord(true));
+    }
+  return body.Add(TableEndRecord()).Add(TextRecord("after"));
+}
+
+// The records as letters: B table begin, C cell, E table end, L row label,
+// t text.
+std::string Shape(const std::vector<Bytes>& records) {
+  std::string out;
+  for (const Bytes& r : records) switch (SigOf(r)) {
+      case 163: case 207: out += 'B'; break;
+      case 164: case 208: out += 'C'; break;
+      case 165: case 209: out += 'E'; break;
+      case 0xFFE3: out += 'L'; break;
+      case 0xFF85: out += 't'; break;
+      default: break;
+    }
+  return out;
+}
+
+TEST_F(TableValues, RowLabelsStayInTheFirstCellOfEachRow) {
+  const struct {
+    const char* definition;
+    uint8_t rows, columns;
+    bool labelled, nested;
+    const char* shape;
+  } cases[] = {
+      {"Table 1", 3, 1, false, false, "tBCtLCtLCtLEt"},
+      {"Table 1; Row *", 3, 1, false, false, "tBCtLCtLCtLEt"},
+      {"Table 1; Row 2", 3, 1, false, false, "tBCtCtLCtEt"},
+      {"Table 1", 2, 2, false, false, "tBCtLCtCtLCtEt"},
+      {"Table 1", 2, 1, false, true, "tBCtBCtCtELCtBCtCtELEt"},
+      {"Table 1", 2, 2, false, true, "tBCtBCtCtELCtCtBCtCtELCtEt"},
+      {"Table 1", 2, 2, true, true, "tBCtLBCtCtECtCtLBCtCtECtEt"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.definition) + ", columns " + std::to_string(k.columns) +
+                 (k.labelled ? ", labelled" : "") + (k.nested ? ", nested" : ""));
+    UseRecords(LabelTable(k.rows, k.columns, k.labelled, k.nested));
+    ASSERT_EQ(Set(k.definition, kActionRowLabel, "lab", 2608), 0);
+    const std::vector<Bytes> stored = StoredRecords();
+    EXPECT_EQ(Shape(stored), k.shape);
+    for (const Bytes& label : OfSignature(stored, 0xFFE3)) EXPECT_EQ(std::string(label.begin() + 4, label.begin() + 8), std::string("lab\0", 4));
+  }
+}
+
 }  // namespace
 }  // namespace enginetest
