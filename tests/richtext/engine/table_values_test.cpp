@@ -1,5 +1,6 @@
 // Table values through the chunk's gateway: the row-sort keys of SortByRow
 // and Sort, fit to window, merge margins, cell colour and row labels.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,9 @@ TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   ClearCellColourFound(&session_);
   ASSERT_EQ(Ask("Table 1", kActionCellColorRead), 0);
   EXPECT_EQ(CellColourFound(&session_), 0);
+  char colour[16] = "junk";
+  Chunk("Table 1; Row 1; Column 1")->GetPropertyText("CellColor", colour, sizeof colour);
+  EXPECT_STREQ(colour, "");
   CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
   TableCell cell;
   cell.flags = 3;
@@ -178,6 +182,9 @@ TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   ASSERT_EQ(Ask("Table 1", kActionCellColorRead), 0);
   EXPECT_EQ(CellColourFound(&session_), 1);
   EXPECT_EQ(session_.Globals->ColorIndex, 7);
+  Chunk("Table 1; Row 1; Column 1")->GetPropertyText("CellColor", colour, sizeof colour);
+  EXPECT_EQ(std::strlen(colour), 7u);
+  EXPECT_EQ(colour[0], '#');
   RAZAviZiredod other;  // the flag is this session's alone
   EXPECT_EQ(CellColourFound(&other), 0);
 }
