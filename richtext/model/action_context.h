@@ -18,6 +18,7 @@ struct chunkdef_info;
 struct rowsort_info;
 struct MD5Context;
 struct LinkMatchingCache;
+struct StorageAttachments;
 
 // The written-marks of the property writers: one per property code.
 inline constexpr int kPropertyFlagCount = 32;
@@ -147,6 +148,7 @@ struct rtaction_info {
   uint32_t drop_first;                        // GraphicStorage: records dropped when the walk reaches them
   uint32_t drop_last;
   cdrecord_info* drop_node[2];
+  StorageAttachments* storage_attachments;    // GraphicStorage: attachments made and emptied, settled at the end
   // Table and element edits.
   int32_t merge_paragraph_open;                     // MergeCells: the merged cell's paragraph is written
   uint8_t merge_pab[kPabRecordSize];                // MergeCells: the merged cell's paragraph definition
