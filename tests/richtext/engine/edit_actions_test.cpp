@@ -93,10 +93,30 @@ TEST_F(EditActions, AColouredButtonFontGoesIntoAColourMarkerGroup) {
   EXPECT_EQ(Dword(stored[at + 1], 4) & 0xFFFFFF, 0x0080FFu) << "red in the low byte";
   EXPECT_EQ(sigs[at + 2], 222);
   const size_t count = stored.size();
-  // Already in a group: changed in place, no second group.
+  // Already in a group: changed in place, no second group, and the group's
+  // colour marker takes the new colour.
   ASSERT_EQ(Send("Everything", kActionChangeFont, 1, 0, 0, "#0000FF", nullptr), 0);
   stored = StoredRecords();
   EXPECT_EQ(stored.size(), count);
+  EXPECT_EQ(Signatures(stored), sigs);
+  EXPECT_EQ(Dword(stored[at + 1], 4) & 0xFFFFFF, 0xFF0000u) << "blue in the high byte";
+}
+
+// A button standing in a group of its own without a colour marker gets one
+// inside that group.
+TEST_F(EditActions, AColouredButtonInAGroupWithoutAMarkerGetsOneInThatGroup) {
+  UseRecords(Around({BeginRecord(0xFFAB), ButtonRecord("Go"), EndRecord(0xFFAB)}));
+  ASSERT_EQ(Send("Everything", kActionChangeFont, 1, 0, 0, "#FF8000", nullptr), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  const std::vector<uint16_t> sigs = Signatures(stored);
+  const auto at = std::find(sigs.begin(), sigs.end(), uint16_t(0xFFAB)) - sigs.begin();
+  ASSERT_GE(at, 1);
+  ASSERT_LT(size_t(at + 2), sigs.size());
+  EXPECT_EQ(sigs[at - 1], 221);
+  ASSERT_EQ(sigs[at + 1], 210);
+  EXPECT_EQ(Dword(stored[at + 1], 4) & 0xFFFFFF, 0x0080FFu);
+  EXPECT_EQ(sigs[at + 2], 222);
+  EXPECT_EQ(std::count(sigs.begin(), sigs.end(), uint16_t(221)), std::count(sigs.begin(), sigs.end(), uint16_t(222)));
 }
 
 TEST_F(EditActions, ChangeParagraphOnEverythingChangesDefinitionsInPlace) {
