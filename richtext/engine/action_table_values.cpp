@@ -128,11 +128,17 @@ uint16_t GrownSortCapacity(uint16_t count) {
   return uint16_t(std::min<uint32_t>(uint32_t(count) * 2, kMostSortEntries));
 }
 
+// The first table cell met fixes the table the action works in; cells of
+// tables nested in it belong to none of its rows or columns.
+bool InFirstCellsTable(rtaction_info* c) {
+  if (!c->target_table_depth) c->target_table_depth = c->table_depth;
+  return c->table_depth == c->target_table_depth;
+}
+
 rowsort_info* LastEntry(rtaction_info* c) { return c->sort_count ? &c->sort_entries[c->sort_count - 1] : nullptr; }
 
 [[nodiscard]] plat::STATUS SortByRowCell(const uint8_t* record, uint32_t length, rtaction_info* c) {
-  if (!c->target_table_depth) c->target_table_depth = c->table_depth;
-  if (c->table_depth != c->target_table_depth) return 0;
+  if (!InFirstCellsTable(c)) return 0;
   const int level = WriterLevel(c);
   const uint8_t row = RecordByte(record, length, table_cell::kRow);
   const uint8_t column = RecordByte(record, length, table_cell::kColumn);
@@ -292,7 +298,7 @@ void ClearCellColourFound(RAZAviZiredod* session) {
 }
 
 [[nodiscard]] plat::STATUS ReadMergeMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (!IsTableCellSignature(s)) return 0;
+  if (!IsTableCellSignature(s) || !InFirstCellsTable(c)) return 0;
   const int32_t first_row = c->number1, first_column = c->number2;
   if (RecordByte(record, length, table_cell::kRow) + 1 != first_row ||
       RecordByte(record, length, table_cell::kColumn) + 1 != first_column)

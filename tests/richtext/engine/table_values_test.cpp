@@ -165,6 +165,37 @@ TEST_F(TableValues, MergeMarginsComeFromTheRangesFirstCellOnly) {
   EXPECT_EQ(session_.Globals->merge_margin_right, 121);
 }
 
+// A nested table in the range's first cell has a cell of the same row and
+// column: the margins are still those of the table's own cell.
+TEST_F(TableValues, MergeMarginsComeFromTheTablesOwnCellNotANestedOne) {
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
+  body.Add(PreTableBeginRecord(2, 1)).Add(TableBeginRecord());
+  for (uint8_t r = 0; r < 2; ++r) {
+    TableCell cell;
+    cell.row = r;
+    cell.left = uint16_t(100 + r);
+    cell.right = uint16_t(200 + r);
+    body.Add(TableCellRecord(cell)).Add(TextRecord("t"));
+    if (r == 0) continue;
+    TableBegin inner;
+    inner.nested = true;
+    body.Add(TableBeginRecord(inner));
+    for (uint8_t nr = 0; nr < 2; ++nr) {
+      TableCell nested;
+      nested.row = nr;
+      nested.nested = true;
+      nested.left = 7;
+      nested.right = 9;
+      body.Add(TableCellRecord(nested)).Add(TextRecord("n"));
+    }
+    body.Add(TableEndRecord(true));
+  }
+  UseRecords(body.Add(TableEndRecord()));
+  ASSERT_EQ(Ask("Table 1", kActionMergeMargins, 2, 1), 0);
+  EXPECT_EQ(session_.Globals->merge_margin_left, 101);
+  EXPECT_EQ(session_.Globals->merge_margin_right, 201);
+}
+
 TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   UseRecords(TableBody({{"a"}}));
   ClearCellColourFound(&session_);
