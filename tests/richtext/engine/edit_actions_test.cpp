@@ -169,6 +169,31 @@ TEST_F(EditActions, ChangeParagraphOnAPartGivesNewIdsAndKeepsTheOldDefinitionFor
       << "paragraph 3 keeps its look";
 }
 
+// A paragraph of the target whose reference names a definition made before
+// the target, but not the last one made: its new definition is the one it
+// names, changed, not the last one.
+TEST_F(EditActions, ChangeParagraphStartsFromTheDefinitionTheReferenceNames) {
+  ParagraphDefinition named;
+  named.left_margin = 1000;
+  ParagraphDefinition last;
+  last.id = 2;
+  last.left_margin = 2000;
+  CdStream body;
+  body.Add(PabDefinitionRecord(named)).Add(PabDefinitionRecord(last)).Add(PabReferenceRecord(1)).Add(TextRecord("one"));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(2)).Add(TextRecord("two"));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("three"));
+  UseRecords(body);
+  ASSERT_EQ(Send("Paragraph 3", kActionChangeParagraph, 0, 0, 0, "Justify=Center", nullptr), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  const std::vector<Bytes> definitions = Only(stored, 0xFF82);
+  ASSERT_EQ(definitions.size(), 3u);
+  const Bytes& written = definitions.back();
+  EXPECT_EQ(Word(Only(stored, 131).back(), 2), Word(written, 4));
+  EXPECT_EQ(Word(written, 6), 3) << "centred";
+  EXPECT_EQ(Word(written, 14), 1000) << "the named definition's margin";
+  EXPECT_EQ(Texts(stored), (std::vector<std::string>{"one", "two", "three"}));
+}
+
 TEST_F(EditActions, ChangeParagraphInACellUsesTheColumnsDefinition) {
   CdStream body = CdStream::TextParagraphs({"x"});
   ParagraphDefinition cell_pab;
