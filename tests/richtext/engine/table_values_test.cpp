@@ -39,6 +39,18 @@ void AddTable(CdStream& body, const Rows& rows, uint16_t fraction = 0, bool nest
   body.Add(TableEndRecord(nested));
 }
 
+// A nested table of the cells given, each holding a text.
+void AddNestedCells(CdStream& body, std::vector<TableCell> cells) {
+  TableBegin inner;
+  inner.nested = true;
+  body.Add(TableBeginRecord(inner));
+  for (TableCell& cell : cells) {
+    cell.nested = true;
+    body.Add(TableCellRecord(cell)).Add(TextRecord("t"));
+  }
+  body.Add(TableEndRecord(true));
+}
+
 CdStream TableBody(const Rows& rows, uint16_t fraction = 0) {
   CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("before")};
   AddTable(body, rows, fraction);
@@ -177,18 +189,12 @@ TEST_F(TableValues, MergeMarginsComeFromTheTablesOwnCellNotANestedOne) {
     cell.right = uint16_t(200 + r);
     body.Add(TableCellRecord(cell)).Add(TextRecord("t"));
     if (r == 0) continue;
-    TableBegin inner;
-    inner.nested = true;
-    body.Add(TableBeginRecord(inner));
-    for (uint8_t nr = 0; nr < 2; ++nr) {
-      TableCell nested;
-      nested.row = nr;
-      nested.nested = true;
-      nested.left = 7;
-      nested.right = 9;
-      body.Add(TableCellRecord(nested)).Add(TextRecord("n"));
-    }
-    body.Add(TableEndRecord(true));
+    TableCell nested;
+    nested.left = 7;
+    nested.right = 9;
+    TableCell second = nested;
+    second.row = 1;
+    AddNestedCells(body, {nested, second});
   }
   UseRecords(body.Add(TableEndRecord()));
   ASSERT_EQ(Ask("Table 1", kActionMergeMargins, 2, 1), 0);
@@ -261,16 +267,9 @@ CdStream LabelTable(uint8_t rows, uint8_t columns, bool labelled, bool nested) {
       if (col != 0) continue;
       if (labelled) body.Add(Record(0xFFE3, ByteWriter().Text("old").Zeros(133).Take()));
       if (!nested) continue;
-      TableBegin inner;
-      inner.nested = true;
-      body.Add(TableBeginRecord(inner));
-      for (uint8_t n = 0; n < 2; ++n) {
-        TableCell inner_cell;
-        inner_cell.nested = true;
-        inner_cell.column = n;
-        body.Add(TableCellRecord(inner_cell)).Add(TextRecord("t"));
-      }
-      body.Add(TableEndRecord(true));
+      TableCell second;
+      second.column = 1;
+      AddNestedCells(body, {TableCell{}, second});
     }
   return body.Add(TableEndRecord()).Add(TextRecord("after"));
 }
