@@ -12,6 +12,7 @@
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/append_resume.h"
 #include "richtext/engine/action_render.h"
+#include "richtext/engine/action_values.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
@@ -221,6 +222,7 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
+  SettleGraphicStorage(c, status);
   // A modifying action may have changed records of the loaded list in place.
   if (c->modifies) MarkRecordsChanged();
   if (appends) appends->Finish(c, status);
