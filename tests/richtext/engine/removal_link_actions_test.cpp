@@ -183,6 +183,43 @@ TEST_F(RemovalActions, RemoveSectionsKeepsTheContentOfNestedSections) {
   }
 }
 
+// A document link's or title bar's group whose END is missing, or closed
+// by an END of another group: the structure goes, the text after it stays.
+TEST_F(RemovalActions, AGroupWithoutItsEndTakesNoTextWithIt) {
+  const Bytes link = InlineLinkRecord(LinkBytes(), std::string("p\0\0", 3));
+  const CdStream unclosed_link = Around({BeginRecord(0xFF92), link, TextRecord("x"), BeginRecord(0xFF85),
+                                         TextRecord("y"), ColourMarkerRecord(0xFF), EndRecord(0xFF85)});
+  const CdStream section = Around({HotspotWithData(12, 0, ""), TextRecord("x"), BeginRecord(0xFFAC), SectionBarRecord("t"),
+                             TextRecord("y"), HotspotEndRecord()});
+  const struct {
+    const char* what;
+    CdStream body;
+    uint16_t code;
+    const char* text;
+  } cases[] = {
+      {"document link, hotspots", unclosed_link, kActionRemoveHotspots, "beforexyafter"},
+      {"document link, links", unclosed_link, kActionRemoveLinks, "beforexyafter"},
+      {"title bar, hotspots", Around({BeginRecord(0xFFAC), SectionBarRecord("t"), TextRecord("x")}),
+       kActionRemoveHotspots, "beforexafter"},
+      {"title bar, sections", Around({BeginRecord(0xFFAC), SectionBarRecord("t"), TextRecord("x")}),
+       kActionRemoveSections, "beforexafter"},
+      {"title bar inside a section", section, kActionRemoveSections, "beforexyafter"},
+      {"document link inside a link",
+       Around({BeginRecord(kHotspot), HotspotWithData(11, 0x1000, "http://u.example"), BeginRecord(0xFF92), link,
+               TextRecord("x"), HotspotEndRecord(), EndRecord(kHotspotEnd)}),
+       kActionRemoveLinks, "beforexafter"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    UseRecords(k.body);
+    ASSERT_EQ(Send("Everything", k.code), 0);
+    const std::vector<Bytes> stored = StoredRecords();
+    EXPECT_EQ(Text(stored), k.text);
+    for (uint16_t s : {uint16_t(0xFF92), uint16_t(0xFFAC), kHotspot, kHotspotEnd}) EXPECT_FALSE(Holds(stored, s)) << s;
+    for (const Bytes& r : Only(stored, kBegin)) EXPECT_EQ(Word(r, 4), 0xFF85);
+  }
+}
+
 TEST_F(RemovalActions, MarksOfAFailedRemovalDoNotReachTheNextAction) {
   UseRecords(Links());
   item_->CacheRecords = 1;
