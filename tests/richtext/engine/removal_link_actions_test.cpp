@@ -338,6 +338,27 @@ TEST_F(LinkActions, ChangeDoclinksWithoutMarksConvertsToTheInlineForm) {
   EXPECT_EQ(std::string(resource.begin() + 72, resource.begin() + 76), "main");
 }
 
+// A document link's BEGIN and END name the form their link ends in: an
+// indexed link that stays (no match, an index the table lacks) keeps its
+// wrappers as they are, while the group of a link that changes is renamed.
+TEST_F(LinkActions, ChangeDoclinksRenamesOnlyTheGroupsOfLinksItConverts) {
+  const auto group = [](uint16_t index, const char* popup) {
+    return std::vector<Bytes>{BeginRecord(0xFF91), IndexedLinkRecord(index, std::string(popup) + std::string("\0h\0a\0", 5)),
+                              EndRecord(0xFF91)};
+  };
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1)};
+  for (const auto& g : {group(0, "one"), group(0, "two"), group(7, "one")})
+    for (const Bytes& r : g) body.Add(r);
+  UseItems({CompositeItem("Body", body), LinkTableItem({LinkBytes(3)})});
+  Request({{10 + kDoclinkComment, "one"}});
+  ASSERT_EQ(Run(Chunk("Everything"), kActionChangeDoclinks), 0);
+  std::vector<uint16_t> forms;  // every group's BEGIN, link and END
+  for (const Bytes& r : StoredRecords())
+    if (Sig(r) == kBegin || Sig(r) == kEnd) forms.push_back(Word(r, 4));
+    else if (Sig(r) == 0xFF91 || Sig(r) == 0xFF92) forms.push_back(Sig(r));
+  EXPECT_EQ(forms, (std::vector<uint16_t>{0xFF92, 0xFF92, 0xFF92, 0xFF91, 0xFF91, 0xFF91, 0xFF91, 0xFF91, 0xFF91}));
+}
+
 TEST_F(LinkActions, MatchesAndChanges) {
   const std::string texts("Pop\0Hint\0Anc\0", 13);
   const struct {
