@@ -98,6 +98,8 @@ TEST_F(ItemProperties, Texts) {
 }
 
 TEST_F(ItemProperties, FormulaItemsHeaderAndFooter) {
+  KavelRTItem unconnected(&session_);
+  EXPECT_EQ(unconnected.SetPropertyText("WindowTitle", "Subject", 0), 0) << "no note holds the formula";
   const plat::NOTEHANDLE note = OpenNewNote({testsupport::TextItem("Subject", "s")});
   KavelRTItem item(&session_);
   ASSERT_EQ(item.ConnectBackend(note, "Body", 1), 0);
