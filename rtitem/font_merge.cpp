@@ -40,7 +40,8 @@ void TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
 }
 
 // 0 with the table read; `found` false without the item; 257 for an item
-// that is not composite data; a platform status otherwise.
+// that is not composite data or is shorter than a table's header; a
+// platform status otherwise.
 [[nodiscard]] plat::STATUS ReadFonts(plat::NOTEHANDLE note, font_table* table, bool* found,
                        plat::ItemRef* ref_out = nullptr) {
   plat::ItemRef ref{};
@@ -48,7 +49,7 @@ void TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
   const plat::STATUS status = plat::ItemFind(note, kFontsItem, kFontsItemLength, &ref);
   if (NotFound(status)) return 0;
   if (status) return status & 0x3FFF;
-  if (ref.type != plat::TYPE_COMPOSITE) return kStatusBadInput;
+  if (ref.type != plat::TYPE_COMPOSITE || ref.length < 2 + kFontTableHeaderSize) return kStatusBadInput;
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
   if (value && ref.length >= 2) TakeRecord(table, value + 2, ref.length - 2);
   if (value) plat::UnlockBlock(ref.value);

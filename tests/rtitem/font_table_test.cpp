@@ -399,11 +399,20 @@ TEST_F(FontMerge, ANoteWithoutATableTakesTheSourcesAndASourceWithoutOneChangesNo
   EXPECT_EQ(Remap(), "");
 }
 
+// Stored tables a merge cannot read: of another type, or composite data
+// shorter than a table's header (cut short, or empty).
+std::vector<ItemSpec> UnreadableFontTables() {
+  return {{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}},
+          {"$Fonts", plat::TYPE_COMPOSITE, 0, Bytes{0x8B, 0xFF, 0x06, 0x00, 0x01}},
+          {"$Fonts", plat::TYPE_COMPOSITE, 0, Bytes{}}};
+}
+
 TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   UseNote({FontsItem(FontsRecord({{5, 0x22, "Arial"}}))});
-  const plat::NOTEHANDLE text_fonts = SourceNote({{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}}});
-  EXPECT_EQ(item_->MergeFontTables(text_fonts), kStatusBadInput);
-  EXPECT_EQ(StoredFaces(), "5:34:Arial ");
+  for (const ItemSpec& bad : UnreadableFontTables()) {
+    EXPECT_EQ(item_->MergeFontTables(SourceNote({bad})), kStatusBadInput) << bad.value.size();
+    EXPECT_EQ(StoredFaces(), "5:34:Arial ");
+  }
   EXPECT_EQ(item_->MergeWithCDFONTTABLE(nullptr, 0, 0), kStatusBadInput);
   const Bytes lying = FontsRecord({{6, 0x22, "Verdana"}}, 200);  // claims 200 entries
   EXPECT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(lying.data()), 0,
@@ -416,7 +425,6 @@ TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
 // another form go on. With a source table the bad table is reported. Either
 // way it stays as it is.
 TEST_F(FontMerge, ThisNotesBadTableFailsOnlyAMergeThatHasSomethingToMerge) {
-  const ItemSpec text_fonts{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}};
   struct Case {
     const char* name;
     std::vector<ItemSpec> source_items;
@@ -425,15 +433,16 @@ TEST_F(FontMerge, ThisNotesBadTableFailsOnlyAMergeThatHasSomethingToMerge) {
       {"source without a table", {testsupport::TextItem("Subject", "y")}, 0},
       {"source with a table", {FontsItem(FontsRecord({{6, 0x22, "Verdana"}}))}, kStatusBadInput},
   };
-  for (const Case& c : cases) {
-    UseNote({text_fonts});
-    const plat::NOTEHANDLE source = SourceNote(c.source_items);
-    EXPECT_EQ(item_->MergeFontTables(source), c.status) << c.name;
-    const std::vector<ItemSpec> fonts = StoredFonts();
-    ASSERT_EQ(fonts.size(), 1u) << c.name;
-    EXPECT_EQ(fonts[0].type, plat::TYPE_TEXT) << c.name;
-    EXPECT_EQ(fonts[0].value, text_fonts.value) << c.name;
-  }
+  for (const ItemSpec& bad : UnreadableFontTables())
+    for (const Case& c : cases) {
+      UseNote({bad});
+      const plat::NOTEHANDLE source = SourceNote(c.source_items);
+      EXPECT_EQ(item_->MergeFontTables(source), c.status) << c.name << ", " << bad.value.size();
+      const std::vector<ItemSpec> fonts = StoredFonts();
+      ASSERT_EQ(fonts.size(), 1u) << c.name;
+      EXPECT_EQ(fonts[0].type, bad.type) << c.name;
+      EXPECT_EQ(fonts[0].value, bad.value) << c.name;
+    }
 }
 
 TEST_F(FontMerge, NoFaceGetsAnIdAbove254) {
