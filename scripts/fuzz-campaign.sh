@@ -5,8 +5,8 @@
 # SECONDS_EACH seconds (default 300), FUZZ_PARALLEL of them at once (default:
 # the number of cores). Everything stays in the build folder, outside the
 # repository: the growing corpus in corpus/<name>/ (seeded from
-# fuzz/corpus/<name>/ and, for the entry points that take stored records, from
-# the fixture notes when present), findings (crash-*, leak-*, timeout-*,
+# fuzz/corpus/<name>/ and, for the entry points that take stored records or
+# notes, from the fixture notes when present), findings (crash-*, leak-*, timeout-*,
 # oom-*) in findings/<name>/, the output in logs/<name>.log. Replay a finding
 # with `BUILD_FOLDER/fuzz_<name> FILE`.
 set -uo pipefail
