@@ -10,24 +10,21 @@
 // a file of the fuzz program's own folder. Whatever the status, a failed
 // action leaves the stored body as it was.
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/model/action_table.h"
 #include "session/globals.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -73,29 +70,6 @@ std::string Definition(uint8_t byte) {
   return std::string(ChunkTypeName(choice, "Everything")) + (byte & 0x80 ? " *" : " 1");
 }
 
-// The folder of the files actions write, removed when the program ends.
-class OutputFolder {
- public:
-  OutputFolder()
-      : path_(testsupport::TestTempRoot() + "/fuzz-actions-" + std::to_string(getpid())) {
-    std::filesystem::create_directories(path_);
-  }
-  ~OutputFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  // A file in the folder named by the text's letters and digits.
-  std::string File(const std::string& text) const {
-    std::string name = "out";
-    for (char c : text)
-      if (std::isalnum(static_cast<unsigned char>(c)) || c == '.') name += c;
-    return path_ + "/" + name.substr(0, 40);
-  }
-
- private:
-  std::string path_;
-};
-
 Bytes StoredBody(plat::NOTEHANDLE note) { return testsupport::StoredRecords(note, "Body"); }
 
 plat::NOTEHANDLE NoteWith(const Bytes& records) {
@@ -110,7 +84,7 @@ plat::NOTEHANDLE NoteWith(const Bytes& records) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OutputFolder output;
+  static fuzzsupport::OutputFolder output("actions");
   fuzzsupport::InputReader input(data, size);
   const uint16_t pick = uint16_t(input.Byte() | input.Byte() << 8);
   const uint16_t code = IsKnownActionCode(pick) && !In(pick, kLeftOut) ? pick : Codes()[pick % Codes().size()];

@@ -1,16 +1,19 @@
 // The readers of a note's stored items by name and type, on a note of any
 // items: the first two bytes are the note's class, the third holds switches
-// (bits 0 and 1 the rich text item connected: "Body", "$Body", "$Info" or
-// "$Fonts"; bit 2 a real attachment "a.txt" first; bits 3 and 4 the export
+// (bits 0 and 1 the rich text item connected: "Body", "$Body", "$FileData"
+// or "$Info"; bit 2 a real attachment "a.txt" first; bits 3 and 4 the export
 // options); then come the items, each its name up to a newline, a flags
 // byte, the type word, a length word and that many bytes of value (cut where
 // the input ends). The note is stored, and then read by what reads stored
 // items: the connection (its font table, "$Fonts"), the font table merge in
 // both directions, the form and field names, the item checksum, the formula
-// items, the attachment values of the rich text ("$FILE"), HTML and MIME
-// generation, the rendering statistics, and the collection exports of the
-// note as JSON, CSV and XML (text lists, numbers, times and the other
-// types). Every outcome is a status or a text; none is a crash or a leak.
+// items, the attachment values and encodings of the rich text ("$FILE"),
+// HTML and MIME generation, the item's export as a record file and as its
+// "$FileData", the copy of the item into another note, the rendering
+// statistics, and the collection of the note: its title and categories, the
+// documents it links to ("$Links") and its exports as JSON, CSV and XML
+// (text lists, numbers, times and the other types). Every outcome is a
+// status or a text; none is a crash or a leak.
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -22,6 +25,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
 #include "platform/attach.h"
 #include "platform/item.h"
@@ -38,15 +42,23 @@ constexpr size_t kMaxNameLength = 64;
 constexpr uint16_t kFlagBits[] = {plat::ITEM_SIGN,    plat::ITEM_SEAL,      plat::ITEM_SUMMARY,
                                   plat::ITEM_READWRITERS, plat::ITEM_NAMES, plat::ITEM_PLACEHOLDER,
                                   plat::ITEM_PROTECTED, plat::ITEM_READERS};
-constexpr const char* kRichTextItems[] = {"Body", "$Body", "$Info", "$Fonts"};
+constexpr const char* kRichTextItems[] = {"Body", "$Body", "$FileData", "$Info"};
 constexpr const char* kExportOptions[] = {"", "JSONFormat=Domino Single=No", "IncludeUNID=No PrettyPrint=Yes",
                                           "Separator=; Quote=' Header=Yes"};
 constexpr const char* kFormulaItems[] = {"$WindowTitle", "$WEBQueryOpen", "$Formula", "$Body"};
-// The attachment and graphic values of the chunk that read "$FILE" and
-// what the records name.
-constexpr uint16_t kAttachmentValues[] = {kActionFileNames,  kActionFileTime,        kActionFileSize,
-                                          kActionAttachmentMD5, kActionFileCompression, kActionGraphicMD5,
-                                          kActionRenderNote, kActionRenderWithDesign};
+// The values of the chunk that read "$FILE" and what the records name, and
+// the renderings of the note's fields: each code with its numbers 1 and 2.
+struct Value {
+  uint16_t code;
+  uint32_t number1;
+  uint32_t number2;
+};
+constexpr Value kValues[] = {
+    {kActionFileNames, 0, 0},       {kActionFileTime, 0, 0},         {kActionFileSize, 0, 0},
+    {kActionAttachmentMD5, 0, 0},   {kActionFileCompression, 0, 0},  {kActionGraphicMD5, 0, 0},
+    {kActionGetEncodedValue, 4096, 1}, {kActionGetEncodedValue, 4096, 0}, {kActionRenderNote, 2829, 0},
+    {kActionRenderWithDesign, 0, 0},
+};
 
 uint16_t Word(fuzzsupport::InputReader& input) { return uint16_t(input.Byte() | input.Byte() << 8); }
 
@@ -83,11 +95,19 @@ void ReadItem(RAZAviZiredod& session, KavelRTItem& item) {
   for (const char* formula_item : kFormulaItems) (void)item.GetFormulaItem(formula_item, formula.data());
   KavelRTChunk* chunk = item.DefineChunk("Everything");
   if (!chunk) return;
-  for (uint16_t code : kAttachmentValues) {
+  for (const Value& value : kValues) {
     chunk->Status = 0;
-    chunk->AlterRichText(code, code == kActionRenderNote ? 2829 : 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    chunk->AlterRichText(value.code, value.number1, value.number2, 0, 0, nullptr, nullptr, nullptr, nullptr);
   }
   if (char* html = chunk->GenerateHTML(nullptr, "HTML", "Generation=Fragment", 0)) session.KavelDeallocPtr(html);
+}
+
+// The item written as a record file (its "$Fonts" with it) and as the file
+// its "$FileData" holds, into the program's own folder.
+void ExportItem(KavelRTItem& item) {
+  static const fuzzsupport::OutputFolder output("note-items");
+  (void)item.Export(output.File("item.cd").c_str(), "cd");
+  (void)item.Export(output.File("item.bin").c_str(), nullptr);
 }
 
 // A font table record of two faces.
@@ -115,11 +135,18 @@ plat::NOTEHANDLE NoteWithFonts() {
   return note;
 }
 
-void MergeFonts(RAZAviZiredod& session, plat::NOTEHANDLE note) {
+// The font tables merged both ways, and the note's item copied into the
+// other note (its objects, "$FILE" and "$OLEOBJINFO", carried along); the
+// other note is not saved.
+void MergeAndCopy(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* item_name) {
   plat::NOTEHANDLE fonts = NoteWithFonts();
   {
-    KavelRTItem into_fonts(&session), into_note(&session);
-    if (!into_fonts.ConnectBackend(fonts, "Body", 0)) (void)into_fonts.MergeFontTables(note);
+    KavelRTItem into_fonts(&session), into_note(&session), source(&session);
+    if (!into_fonts.ConnectBackend(fonts, "Body", 0)) {
+      (void)into_fonts.MergeFontTables(note);
+      KavelRTChunk* end = into_fonts.DefineChunk("Everything");
+      if (end && !source.ConnectBackend(note, item_name, 0)) (void)end->AppendRTItem(&source);
+    }
     if (!into_note.ConnectBackend(note, "Body", 1)) (void)into_note.MergeFontTables(fonts);
   }
   plat::NoteClose(fonts);
@@ -128,6 +155,8 @@ void MergeFonts(RAZAviZiredod& session, plat::NOTEHANDLE note) {
 void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options) {
   KavelCollection collection(&session);
   if (!collection.AddDocBackend(note)) return;
+  (void)collection.SetTitleAndCats("Subject", "Categories", "", "");
+  (void)collection.AddLinked("");
   const auto length = uint16_t(std::strlen(options));
   for (char* text : {collection.GenerateJSON("*", options, length, nullptr),
                      collection.GenerateCSV("*", options, length, nullptr),
@@ -166,9 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!item.ConnectBackend(note, kRichTextItems[switches & 3], 0) && item.Backend) {
       ReadItem(session, item);
       GenerateMIME(item);
+      ExportItem(item);
     }
   }
-  MergeFonts(session, note);
+  MergeAndCopy(session, note, kRichTextItems[switches & 3]);
   int32_t counters[25] = {};
   (void)session.RenderingImproved(note, "", counters, 0);
   if (id) Export(session, note, kExportOptions[(switches >> 3) & 3]);
