@@ -243,6 +243,58 @@ def host_buffers_corpus():
     write('host_buffers', files)
 
 
+def script_rows(file_name, macro):
+    """The rows of one of the script interface's tables (json/*.def)."""
+    import re
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'json', file_name)
+    with open(path) as f:
+        return [[cell.strip() for cell in m.group(1).split(',')]
+                for m in re.finditer(r'^%s\((.*)\)' % macro, f.read(), re.M)]
+
+
+def script_argument_types():
+    """The argument type codes of every method signature (json/script_tables.cpp)."""
+    import re
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'json', 'script_tables.cpp')
+    with open(path) as f:
+        return {m.group(1): re.findall(r'kType(\w+)', m.group(2))
+                for m in re.finditer(r'kChunkTypes(\w+)\[\] = \{([^}]*)\}', f.read())}
+
+
+SCRIPT_ARGUMENTS = {'Text': '"two"', 'TextOpt': '""', 'Int': '1', 'IntOpt': '0', 'Long': '1', 'LongOpt': '0',
+                    'Number': '1.5', 'Any': '"x"', 'AnyOpt': '""', 'LongRef': '0', 'NumberRef': '0',
+                    'TextOut': '""', 'IntOut': '0'}
+
+
+def add_files(name, files):
+    """Writes files into a corpus beside the ones it holds."""
+    folder = os.path.join(ROOT, name)
+    os.makedirs(folder, exist_ok=True)
+    for file_name, data in files.items():
+        with open(os.path.join(folder, file_name), 'wb') as f:
+            f.write(data.encode() if isinstance(data, str) else data)
+
+
+def json_script_method_seeds():
+    # A script on the chunk (entry byte 3) for each method the script
+    # interface carries out, with arguments of the types its signature
+    # names, and one reading and setting each of the chunk's properties.
+    files = {}
+    types = script_argument_types()
+    for name, _, handler, _, signature in script_rows('chunk_methods.def', 'TARNO_CHUNK_METHOD'):
+        if handler == 'None' or signature not in types:
+            continue
+        arguments = [SCRIPT_ARGUMENTS.get(t) for t in types[signature][2:]]
+        if None in arguments:
+            continue
+        files['method-' + name] = '\x03\n{"method":"%s","params":[%s],"id":1}' % (name, ','.join(arguments))
+    for row in script_rows('chunk_properties.def', 'TARNO_CHUNK_PROPERTY'):
+        name = row[0]
+        files['property-' + name] = '\x03\n[{"method":"get%s","id":1},{"method":"set%s","params":["1"],"id":2}]' % (
+            name, name)
+    add_files('json_script', files)
+
+
 def text_corpus(name, texts):
     write(name, {'seed-%02d' % i: t for i, t in enumerate(texts)})
 
@@ -254,6 +306,7 @@ def main():
     actions_corpus()
     note_items_corpus()
     host_buffers_corpus()
+    json_script_method_seeds()
     text_corpus('chunkdef', [
         '\x00Everything', '\x00Table 2; Row 1-3,5', '\x01Row 2; Inside Column 3',
         "\x00Inside Section 1; Text 'a b' 2", "\x00Field Name 'Subject' 1", '\x00Text starts "abc" 1',
