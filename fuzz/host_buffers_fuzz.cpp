@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "KavelCollection.h"
+#include "KavelDatabase.h"
 #include "KavelDocument.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "format/record_signatures.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
 #include "platform/note.h"
 #include "tests/support/cd_records.h"
@@ -42,6 +44,32 @@ const char* const kItemProperties[] = {
 #define TARNO_METHOD_CODE(name, code)
 #include "format/item_member_codes.def"
 };
+
+const char* const kDatabaseProperties[] = {
+#define TARNO_PROPERTY_CODE(name, code) #name,
+#define TARNO_METHOD_CODE(name, code)
+#include "format/database_member_codes.def"
+};
+
+const char* const kDocumentProperties[] = {
+#define TARNO_PROPERTY_CODE(name, code) #name,
+#define TARNO_METHOD_CODE(name, code)
+#include "format/document_member_codes.def"
+};
+
+const char* const kSessionProperties[] = {
+#define TARNO_PROPERTY_CODE(name, code) #name,
+#define TARNO_METHOD_CODE(name, code)
+#include "format/session_member_codes.def"
+};
+
+// The largest text a rendering or an export hands back in a caller's buffer.
+constexpr size_t kLargestText = 65406;
+
+template <size_t N>
+const char* Named(const char* const (&names)[N], uint8_t byte) {
+  return names[byte % N];
+}
 
 // What one call gets: the host's buffer and its length, an output size,
 // a second text, and a property name.
@@ -74,8 +102,8 @@ struct HostCall {
     output_ = std::make_unique<fuzzsupport::ExactBytes>(zeros.data(), zeros.size());
     return reinterpret_cast<char*>(output_->get());
   }
-  const char* ChunkProperty() const { return kChunkProperties[name % std::size(kChunkProperties)]; }
-  const char* ItemProperty() const { return kItemProperties[name % std::size(kItemProperties)]; }
+  const char* ChunkProperty() const { return Named(kChunkProperties, name); }
+  const char* ItemProperty() const { return Named(kItemProperties, name); }
 
  private:
   std::unique_ptr<fuzzsupport::ExactText> text_;
@@ -88,7 +116,16 @@ struct Target {
   KavelRTItem* item;
   KavelRTChunk* chunk;
   plat::NOTEHANDLE note;
+  plat::NOTEID id;
+  const fuzzsupport::OutputFolder* output;  // where exports are written
 };
+
+// A collection of the item's document, or none when it cannot be made.
+std::unique_ptr<KavelCollection> DocumentCollection(Target& t) {
+  auto collection = std::make_unique<KavelCollection>(t.session);
+  if (!collection->AddDocBackend(t.note)) return nullptr;
+  return collection;
+}
 
 using Call = std::function<void(Target&, HostCall&)>;
 
@@ -146,11 +183,81 @@ const Call kCalls[] = {
     [](Target& t, HostCall& h) { (void)t.chunk->RaiseActOnText(const_cast<char*>(h.Buffer()), h.length); },
     [](Target& t, HostCall& h) { t.chunk->SetEventRetString(h.name % 8, h.Buffer(), h.length); },
     [](Target& t, HostCall& h) {
-      KavelCollection collection(t.session);
-      if (!collection.AddDocBackend(t.note)) return;
-      for (char* text : {collection.GenerateJSON("*", h.Buffer(), h.length, nullptr),
-                         collection.GenerateCSV("*", h.Buffer(), h.length, nullptr)})
-        delete[] text;
+      if (auto collection = DocumentCollection(t))
+        for (char* text : {collection->GenerateJSON("*", h.Buffer(), h.length, nullptr),
+                           collection->GenerateCSV("*", h.Buffer(), h.length, nullptr),
+                           collection->GenerateXML("*", h.Buffer(), h.length, nullptr),
+                           collection->GetFirstDoc("*", h.Buffer(), h.length)})
+          delete[] text;
+    },
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) (void)collection->RaiseActOnText(const_cast<char*>(h.Buffer()), h.length);
+    },
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) {
+        std::vector<char> buffer(kLargestText);
+        uint32_t length = 0;
+        collection->GenerateHTML("HTML", h.Buffer(), h.length, buffer.data(), &length, nullptr, nullptr, nullptr);
+      }
+    },
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) {
+        const std::string path = t.output->File(h.second + ".json");
+        (void)collection->ExportToJSON(path.c_str(), "*", h.Buffer(), h.length, nullptr);
+        (void)collection->ExportToCSV(t.output->File("out.csv").c_str(), nullptr, "*", nullptr, h.Buffer(), h.length,
+                                      nullptr);
+        (void)collection->ExportToHTML(t.output->File("out.html").c_str(), "HTML", h.Buffer(), h.length);
+      }
+    },
+    [](Target& t, HostCall& h) {
+      t.item->ConvertToHTMLText("Converted", "HTML", h.Buffer(), h.length, nullptr);
+      t.item->ExportToHTML(t.output->File("item.html").c_str(), "HTML", h.Buffer(), h.length, nullptr);
+    },
+    [](Target& t, HostCall& h) {
+      t.item->ConvertToMIME(nullptr, nullptr, nullptr, "HTML", h.Buffer(), h.length, h.second.c_str(),
+                            uint16_t(h.second.size()), nullptr);
+    },
+    [](Target& t, HostCall& h) { (void)t.chunk->InsertAnchor(h.Buffer(), h.length); },
+    [](Target& t, HostCall& h) { (void)t.chunk->InsertPassthruHTML(h.Buffer(), h.length, nullptr); },
+    [](Target& t, HostCall& h) {
+      (void)t.chunk->AppendHotspot(h.second.c_str(), h.Buffer(), h.length, nullptr, "label", 5);
+    },
+    [](Target& t, HostCall& h) {
+      (void)t.chunk->AppendLink(h.Buffer(), h.length, h.second.c_str(), nullptr, nullptr, "pop", 3, nullptr, 0,
+                                nullptr, 0);
+    },
+    [](Target& t, HostCall& h) {
+      (void)t.chunk->AppendLayer("1in", "1in", "2in", "2in", 1, nullptr, nullptr, h.Buffer(), h.length);
+    },
+    [](Target& t, HostCall& h) {
+      (void)t.item->SetupAlternateEditor(h.second.c_str(), h.Buffer(), h.length, "default");
+    },
+    [](Target& t, HostCall& h) {
+      std::vector<char> faces(kLargestText);
+      uint16_t wingdings = 0;
+      (void)t.item->ListFontFacesAsRTF(faces.data(), &wingdings);
+      (void)t.item->SetPropertyText(h.ItemProperty(), h.Buffer(), h.length);
+    },
+    [](Target& t, HostCall& h) { (void)t.session->GetPropertyText(Named(kSessionProperties, h.name), h.Output(), h.size); },
+    [](Target& t, HostCall& h) {
+      KavelDatabase database(t.session, "", fuzzsupport::FuzzDatabase().path().c_str());
+      (void)database.GetPropertyText(Named(kDatabaseProperties, h.name), h.Output(), h.size);
+    },
+    [](Target& t, HostCall& h) {
+      plat::NOTEHANDLE note = 0;
+      if (plat::NoteOpen(fuzzsupport::FuzzDatabase().handle(), t.id, 0, &note)) return;
+      KavelDocument document(t.session, nullptr, note);  // the document closes the note
+      (void)document.SetPropertyText(Named(kDocumentProperties, h.name), h.Buffer(), h.length);
+      (void)document.GetPropertyText(Named(kDocumentProperties, h.name), h.Output(), h.size);
+    },
+    [](Target& t, HostCall& h) {
+      (void)t.session->CopyToCachedStuff(h.length, "Fuzz", h.Buffer(), 0);
+      std::vector<char> buffer(h.size + 1);
+      (void)t.session->TranslateFromCachedStuff(h.size, "Fuzz", buffer.data(), uint16_t(h.name));
+      (void)t.session->MultibyteCharactersInCachedStuff("Fuzz", h.name & 1);
+      t.session->ReplaceTrailingStringCachedStuff("Fuzz", h.second.c_str(), "end", h.name & 2);
+      (void)t.session->CopyFromCachedStuffToField("Fuzz", t.note, "Cached");
+      t.session->CleanUpCachedStuff("Fuzz");
     },
 };
 
@@ -194,7 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     item.SuppressMessages = 1;
     if (!item.ConnectBackend(note, "Body", 0)) {
       if (KavelRTChunk* chunk = item.DefineChunk(call.name & 0x80 ? "Table 1; Row 1; Column 1" : "Text 1")) {
-        Target target{&session, &item, chunk, note};
+        static const fuzzsupport::OutputFolder output("host-buffers");
+        Target target{&session, &item, chunk, note, id, &output};
         kCalls[pick % std::size(kCalls)](target, call);
       }
     }

@@ -235,9 +235,9 @@ def note_items_corpus():
 def host_buffers_corpus():
     # The call, the length word, the name byte, the second text, the buffer.
     files = {}
-    for call in range(26):
+    for call in range(42):
         files['call-%02d' % call] = bytes([call]) + word(5) + bytes([call]) + b'Bold\n' + b'three one'
-        files['call-%02d-whole' % call] = bytes([call]) + word(0) + bytes([call * 7]) + b'\n' + b'two'
+        files['call-%02d-whole' % call] = bytes([call]) + word(0) + bytes([call * 7 % 256]) + b'\n' + b'two'
     # The chunk's HTML generation read its options past the length given.
     files['regress-options-past-length'] = files.pop('call-21')
     write('host_buffers', files)
