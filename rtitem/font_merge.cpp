@@ -33,10 +33,14 @@ struct font_table {
   }
 };
 
+// The copy's header states what the copy holds: the item's face list is
+// read by its header's length.
 void TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
   table->count = ReadableFaceCount(record, available);
   const uint32_t length = kFontTableHeaderSize + table->count * sizeof(CDFACE);
   table->record.assign(record, record + length);
+  WriteWord(table->record.data() + 2, static_cast<uint16_t>(length));
+  WriteWord(table->record.data() + 4, table->count);
 }
 
 // 0 with the table read; `found` false without the item; 257 for an item

@@ -2,6 +2,7 @@
 // as names and as RTF, on made-up notes and on the real notes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -418,6 +419,33 @@ TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   EXPECT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(lying.data()), 0,
                                         uint32_t(lying.size())), 0);
   EXPECT_EQ(StoredFaces(), "5:34:Arial 6:34:Verdana ");
+}
+
+// A record handed in whose header states more than it holds: a note
+// without a table of its own knows the faces the record holds, and nothing
+// past the record is read for them (in the sanitizer build).
+TEST_F(FontMerge, ARecordThatOverstatesItsLengthGivesTheFacesItHolds) {
+  struct Case {
+    const char* name;
+    uint16_t stated_length;
+    uint16_t stated_count;
+  } cases[] = {
+      {"length past the record", 0x7400, 1},
+      {"count past the record", 6 + 34, 200},
+      {"both", 0xFFFF, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    UseNote({testsupport::TextItem("Subject", "x")});
+    Bytes record = FontsRecord({{6, 0x22, "Verdana"}});
+    record[2] = uint8_t(c.stated_length);
+    record[3] = uint8_t(c.stated_length >> 8);
+    record[4] = uint8_t(c.stated_count);
+    record[5] = uint8_t(c.stated_count >> 8);
+    const std::unique_ptr<char[]> exact(new char[record.size()]);
+    std::memcpy(exact.get(), record.data(), record.size());
+    EXPECT_EQ(item_->MergeWithCDFONTTABLE(exact.get(), 0xFF8B, uint32_t(record.size())), 0) << c.name;
+    EXPECT_EQ(KnownFaces(), "6:34:Verdana ") << c.name;
+  }
 }
 
 // A source without a table needs no merge, so this note's table is not
