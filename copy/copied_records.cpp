@@ -4,6 +4,7 @@
 #include "copy/copied_records.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -197,6 +198,32 @@ void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
     (void)plat::OleObjectDelete(target, object.c_str());  // cleanup: the first failure is the answer
 }
 
+namespace {
+
+// The target holds an object of the name whose storage is the source's: a
+// copy made again into the same note, with nothing to carry.
+bool HoldSameObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name) {
+  plat::AttachmentInfo held;
+  if (plat::AttachmentFind(target, name.c_str(), &held)) return false;
+  char* there = nullptr;
+  char* here = nullptr;
+  uint32_t there_size = 0, here_size = 0;
+  const bool same = ReadAttachmentToMemory(target, name.c_str(), &there, &there_size, 0) == 0 &&
+                    ReadAttachmentToMemory(source, name.c_str(), &here, &here_size, 0) == 0 &&
+                    there_size == here_size && std::memcmp(there, here, here_size) == 0;
+  std::free(there);
+  std::free(here);
+  return same;
+}
+
+}  // namespace
+
+bool CarriedObjects::CarriedFile(const std::string& name) const {
+  for (const std::string& carried : file_names)
+    if (AttachmentNameMatches(carried, name.data(), name.size())) return true;
+  return false;
+}
+
 [[nodiscard]] plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
                             const char* item_name, CarriedObjects* carried) {
   plat::OleObjectInfo info;
@@ -212,6 +239,9 @@ void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
   if (storage.status()) return LowStatus(storage.status());
   if (plat::STATUS status = plat::OleObjectExtractToFile(source, name.c_str(), storage.path()))
     return LowStatus(status);
+  // An object of the name that holds other storage is not replaced: the
+  // creation below fails.
+  if (HoldSameObject(source, target, name)) return 0;
   const plat::STATUS status =
       plat::OleObjectCreateFromFile(target, storage.path(), name.c_str(), described ? &info : nullptr, item_name);
   if (status) return LowStatus(status);
@@ -236,6 +266,9 @@ void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
   plat::BLOCKID attached{};
   if (plat::STATUS status = plat::AttachFile(target, file.path(), name.c_str(), 0, &attached))
     return LowStatus(status);
-  if (carried) carried->files.push_back(attached);
+  if (carried) {
+    carried->files.push_back(attached);
+    carried->file_names.push_back(name);
+  }
   return 0;
 }

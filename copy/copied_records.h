@@ -35,8 +35,10 @@ bool HotspotFileName(const uint8_t* record, uint16_t signature, uint32_t length,
 // copy fails.
 struct CarriedObjects {
   std::vector<plat::BLOCKID> files;
+  std::vector<std::string> file_names;  // the names the files were attached under
   std::vector<std::string> objects;
   void Undo(plat::NOTEHANDLE target) const;
+  bool CarriedFile(const std::string& name) const;  // same length, case ignored
 };
 
 // Carries the OLE object of that name from the source note into the target

@@ -10,6 +10,7 @@
 #include "copy/copy_sources.h"
 #include "copy/field_block_reuse.h"
 #include "copy/paragraph_id_map.h"
+#include "copy/row_cells.h"
 #include "platform/note.h"
 #include "platform/status.h"
 #include "richtext/construct/construct.h"
@@ -122,6 +123,7 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
   if (plat::STATUS status = OpenSourceRecords(c, source, &list, &owned)) return status;
   plat::STATUS status = WriteLeadingParagraph(c, list ? list->first_record : nullptr);
   if (!status && list) status = CopyRecords(c, list);
+  if (!status) status = FinishRowCells(c);
   if (owned) ReleaseRecordList(c->session, list);
   if (!status) status = CloseInSection(c);
   return status;
@@ -138,10 +140,7 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
   CopySource source;
   plat::STATUS status = PrepareCopySource(chunk, c, uint16_t(base), &source);
   if (!status && source.copies) {
-    if (c->action_code == kActionAppendRow && c->number3 == 0) {
-      c->row_first_paragraph = c->row_first_reference = c->row_first_text = 1;
-      c->row_nesting = 0;
-    }
+    if (c->action_code == kActionAppendRow && c->number3 == 0) StartRowCells(c);
     c->database_handle = source.database;
     c->note_handle = source.note;
     FieldNameScope field_names(c->chunk->Item->Handle);

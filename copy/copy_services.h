@@ -71,7 +71,8 @@ uint16_t MappedParagraphId(uint16_t source_id);
 // same_note is set. `reserved` is not read.
 [[nodiscard]] plat::STATUS CopyRichTextItem(KavelRTItem* source, KavelRTItem* target, int same_note, int reserved);
 // Removes from the item's note the OLE objects and attachments that the
-// records of its stored rich text refer to.
+// records of its stored rich text refer to, but for those that another
+// rich text item of the note still names.
 [[nodiscard]] plat::STATUS EnumerateItemForCopy(KavelRTItem* item);
 // The copy prepared for web publishing: every picture on a paragraph of its
 // own. With `pictures` (base64 picture texts on entry) the listed pictures

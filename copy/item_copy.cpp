@@ -13,6 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
+#include "copy/object_references.h"
 #include "copy/record_font_ids.h"
 #include "platform/composite.h"
 #include "platform/item.h"
@@ -140,7 +141,7 @@ struct Collecting {
   } else if (HotspotFileName(r, signature, length, true, &name)) {
     const plat::STATUS status = ScanAttachments(c->note, [&](const AttachmentEntry& entry) {
       if (!AttachmentNameMatches(entry.name, name.data(), name.size())) return false;
-      c->found->files.push_back(entry.item);
+      c->found->files.push_back({entry.item, entry.name});
       return true;
     });
     // a file the note does not hold is simply not noted
@@ -156,12 +157,16 @@ struct Collecting {
   return WalkItemRecords(item, CollectCallback, &collecting, kShortestWalkedItem);
 }
 
-void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& found) {
+void RemoveUnreferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& found, const CarriedObjects& carried) {
+  NamedObjects still;
+  if (CollectNamedObjects(note, nullptr, &still)) return;  // unread, a reference may be among what is not read
   // The copy is done: an object that cannot be removed stays behind in the
   // note, unreferenced, which loses nothing.
-  for (const plat::BLOCKID& file : found.files) (void)plat::AttachmentDelete(note, file);  // unreferenced, it loses nothing
+  for (const ReferencedObjects::File& file : found.files)
+    if (!still.NamesFile(file.name) || carried.CarriedFile(file.name))
+      (void)plat::AttachmentDelete(note, file.item);  // unreferenced, it loses nothing
   for (const std::string& object : found.objects)
-    (void)plat::OleObjectDelete(note, object.c_str());  // unreferenced, it loses nothing
+    if (!still.NamesObject(object)) (void)plat::OleObjectDelete(note, object.c_str());  // unreferenced, it loses nothing
 }
 
 [[nodiscard]] plat::STATUS RunItemCopy(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
@@ -185,7 +190,7 @@ void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& fou
     x.carried.Undo(target->Handle);
     return status;
   }
-  RemoveReferencedObjects(target->Handle, old_objects);
+  RemoveUnreferencedObjects(target->Handle, old_objects, x.carried);
   return 0;
 }
 

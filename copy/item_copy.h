@@ -42,17 +42,25 @@ struct ItemCopy {
 inline constexpr uint32_t kShortestWalkedItem = 121;
 
 // The OLE objects and attachments that the stored records of an item refer
-// to: object names, and the "$FILE" items of attachments.
+// to: object names, and the "$FILE" items of attachments with their names.
 struct ReferencedObjects {
+  struct File {
+    plat::BLOCKID item;
+    std::string name;
+  };
   std::vector<std::string> objects;
-  std::vector<plat::BLOCKID> files;
+  std::vector<File> files;
 };
 // Collects them (nothing when the first item's value is shorter than 121
 // bytes): 0, 257 for an item that is not rich text (the item's error word
 // 20026), or the walk's failure.
 [[nodiscard]] plat::STATUS CollectReferencedObjects(KavelRTItem* item, ReferencedObjects* found);
-// Removes them from the note; failures are passed over.
-void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& found);
+// Removes them from the note, but for those that a rich text item of the
+// note still names: the source and the new copy within one note, or another
+// item. A file of a name that the copy carried in goes all the same (the
+// carried one takes its place). A note whose rich text cannot all be read
+// keeps them all; failures are passed over.
+void RemoveUnreferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& found, const CarriedObjects& carried);
 
 using ItemRecordCallback = plat::STATUS (*)(void* context, const char* record, uint16_t signature, uint32_t length);
 // Every item of the owner's name in its note, in order, record by record

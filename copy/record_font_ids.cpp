@@ -39,12 +39,14 @@ void SetRecordFontID(uint16_t signature, uint8_t* record, uint32_t font_id) {
 
 uint8_t RemappedFace(const SessionGlobals* g, uint8_t face) {
   constexpr uint8_t kFirstNoteFace = 5;
-  constexpr uint8_t kKeepFace = 200;
+  constexpr uint8_t kNoMapping = 255;
   if (!g || face < kFirstNoteFace) return face;
   const uint16_t count = g->font_remap_active < 255 ? g->font_remap_active : 255;
+  // Every ID a merge gives (up to 254) is applied: a face left on its
+  // source ID would name another face of the target.
   for (uint16_t i = 0; i < count; ++i) {
     if (g->font_remap[0][i] != face) continue;
-    if (g->font_remap[1][i] < kKeepFace) return g->font_remap[1][i];
+    if (g->font_remap[1][i] != kNoMapping) return g->font_remap[1][i];
   }
   return face;
 }

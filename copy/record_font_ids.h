@@ -12,7 +12,7 @@ void SetRecordFontID(uint16_t signature, uint8_t* record, uint32_t font_id);
 int RecordFontIdOffset(uint16_t signature);
 
 // The face a copied record takes for a source face under the session's
-// face remap table: the target of the first entry of that source face whose
-// target is below 200; faces below 5 and faces without such an entry keep
-// their number.
+// face remap table: the target of the first entry of that source face that
+// maps it (a target other than 255); faces below 5 and faces without such an
+// entry keep their number.
 uint8_t RemappedFace(const SessionGlobals* globals, uint8_t face);

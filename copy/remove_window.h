@@ -4,9 +4,13 @@
 
 #include "platform/types.h"
 
-// The record-window callback of Remove (a composite-data enumeration
-// callback; the context is the action context): raises walked_records and,
-// inside [window_first, window_last], deletes the OLE object or the "$FILE"
-// attachment that a record names.
-[[nodiscard]] plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint16_t signature,
-                                        uint32_t length);
+class KavelRTItem;
+struct rtbody_info;
+
+// Remove's removal of the objects its records took: the OLE objects and
+// "$FILE" attachments that the records numbered first to last of the item's
+// record list name (every record when first is 0). An object that a record
+// outside those, or another rich text item of the note, still names stays;
+// when what the others name cannot be read, everything stays.
+[[nodiscard]] plat::STATUS RemoveObjectsOfRecords(KavelRTItem* item, const rtbody_info* records, uint32_t first,
+                                                  uint32_t last);

@@ -26,6 +26,7 @@ constexpr uint8_t kCellBottom = 0x80;
 constexpr uint32_t kVertAlignKey = 10;  // strlen("VertAlign=")
 constexpr uint16_t kBackgroundImageType = 3;
 constexpr uint16_t kImageResourceClass = 19;
+constexpr uint16_t kNoRowColumn = 0xFFFF;  // before the row's first cell: no column, no options
 
 bool WithCellTexts(const rtaction_info* c) { return c->number3 == 0; }
 
@@ -59,6 +60,7 @@ bool ParseCellColour(const char* options, uint32_t client_preference, uint16_t* 
 }
 
 void ApplyCellOptions(const char* options, uint32_t client_preference, uint8_t* cell, uint32_t length) {
+  if (length <= tc::kFlags) return;  // a cell record cut short holds no flags to set
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
   if (length >= tc::kBackground + 2 && ParseCellColour(options, client_preference, &index, &rgb, &flags)) {
@@ -72,6 +74,8 @@ void ApplyCellOptions(const char* options, uint32_t client_preference, uint8_t* 
   else if (StartsWithNoCase(align, nullptr, "Bottom")) cell[tc::kFlags] |= kCellBottom;
 }
 
+[[nodiscard]] plat::STATUS CloseCellWithoutText(rtaction_info* c);
+
 [[nodiscard]] plat::STATUS TakeCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                       RowRecord* outcome) {
   const bool merged = length > tc::kRowSpan && ((record[tc::kFlags] & kCellMerged) || record[tc::kRowSpan] > 1);
@@ -81,6 +85,7 @@ void ApplyCellOptions(const char* options, uint32_t client_preference, uint8_t* 
   }
   *outcome = RowRecord::kWrite;
   if (!WithCellTexts(c)) return 0;
+  if (plat::STATUS status = CloseCellWithoutText(c)) return status;
   c->row_first_paragraph = c->row_first_reference = c->row_first_text = 1;
   c->row_column = length > tc::kColumn ? record[tc::kColumn] : 0;
   const char* options = ColumnOptions(c, c->row_column);
@@ -155,9 +160,11 @@ uint32_t CellFont(const char* options, uint32_t font_id, rtaction_info* c) {
   return status;
 }
 
+// The six texts, each cut at the option readers' 4,095 characters, always
+// fit the record.
 [[nodiscard]] plat::STATUS WriteCellAttributes(const char* options, rtaction_info* c) {
   const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(options, "Cell", 0);
-  if (texts.total > html_attributes::kTextsMax) return 0;
+  static_assert(html_attributes::kHead + html_attributes::kCount * kOptionValueMax < 0xFFFF);
   std::vector<uint8_t> record(html_attributes::kHead + texts.total + 1, 0);
   WriteWord(record.data(), kSigCellHtmlAttributes);
   LayOutHtmlAttributes(record.data(), texts);
@@ -182,15 +189,31 @@ uint32_t CellFont(const char* options, uint32_t font_id, rtaction_info* c) {
   return status;
 }
 
-[[nodiscard]] plat::STATUS ReplaceCellText(const uint8_t* record, uint32_t length, rtaction_info* c) {
-  const char* options = ColumnOptions(c, c->row_column);
-  if (!options || length < kTextChars) return WriteEmptiedText(record, length, c);
+// The cell's text in the font of `text_header` (a text record's fixed part)
+// with "TextFont=" applied, then its option records.
+[[nodiscard]] plat::STATUS WriteCellContent(const char* options, const uint8_t* text_header, rtaction_info* c) {
   uint8_t header[kTextChars];
-  std::memcpy(header, record, kTextChars);
-  WriteDword(header + kTextFont, CellFont(options, ReadDword(record + kTextFont), c));
+  std::memcpy(header, text_header, kTextChars);
+  WriteDword(header + kTextFont, CellFont(options, ReadDword(text_header + kTextFont), c));
   const plat::STATUS status = WriteCellText(options, header, c);
   if (status || IsPlainText(options)) return status;
   return WriteCellOptionRecords(options, c, status);
+}
+
+[[nodiscard]] plat::STATUS ReplaceCellText(const uint8_t* record, uint32_t length, rtaction_info* c) {
+  const char* options = ColumnOptions(c, c->row_column);
+  if (!options || length < kTextChars) return WriteEmptiedText(record, length, c);
+  return WriteCellContent(options, record, c);
+}
+
+// A template cell that ends without a text of its own still gets the text
+// and the options of its column, in the item's default text format.
+[[nodiscard]] plat::STATUS CloseCellWithoutText(rtaction_info* c) {
+  if (!c->row_first_text) return 0;
+  c->row_first_text = 0;
+  const char* options = ColumnOptions(c, c->row_column);
+  if (!options) return 0;
+  return WriteCellContent(options, c->chunk->Item->Backend->TextTemplate, c);
 }
 
 // Keeps the first record of a kind that the cell has not shown yet.
@@ -237,6 +260,17 @@ RowRecord KeepFirst(int32_t* not_seen) {
   if (IsTableCellSignature(signature) && !nested) return TakeCell(record, signature, length, c, outcome);
   if (!WithCellTexts(c)) return 0;
   return TakeCellContent(record, signature, length, c, outcome);
+}
+
+void StartRowCells(rtaction_info* c) {
+  c->row_first_paragraph = c->row_first_reference = c->row_first_text = 1;
+  c->row_nesting = 0;
+  c->row_column = kNoRowColumn;
+}
+
+[[nodiscard]] plat::STATUS FinishRowCells(rtaction_info* c) {
+  if (!c || c->action_code != kActionAppendRow || !WithCellTexts(c) || !c->chunk) return 0;
+  return CloseCellWithoutText(c);
 }
 
 [[nodiscard]] plat::STATUS FollowRowReference(rtaction_info* c) {

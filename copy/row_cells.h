@@ -24,6 +24,12 @@ enum class RowRecord : uint8_t {
 [[nodiscard]] plat::STATUS ApplyRowCellRules(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context, RowRecord* outcome);
 
+// AppendRow's copy with the cell texts: the rules armed at its start, before
+// the row's first cell; and at its end, the last cell closed (a cell whose
+// template holds no text gets its column's text and options there).
+void StartRowCells(rtaction_info* context);
+[[nodiscard]] plat::STATUS FinishRowCells(rtaction_info* context);
+
 // After the cell's first paragraph reference, written by the copier's own
 // rules: the empty text that opens the cell in the item's default text
 // format (row copies with the cell texts; else nothing is written).

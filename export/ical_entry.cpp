@@ -301,7 +301,7 @@ void WriteDescriptions(ical_run& r, const char* options, int attachments_inline,
   std::string property = "DESCRIPTION:";
   if (content_id && content_id[0])
     property = std::string("DESCRIPTION;ALTREP=\"CID:<") + ICalParameterText(content_id) + ">\":";
-  LogText(0, content_id && content_id[0] ? "DBG (altrep): %s" : "DBG (no altrep): %s", property.c_str());
+  LogTrace(r.session, content_id && content_id[0] ? "DBG (altrep): %s" : "DBG (no altrep): %s", property.c_str());
   r.text += property;
   RenderDescription(r, "Plain Text", "ICS=Yes");
   std::string html_options = options && options[0] ? std::string(options) + " ICS=YES" : "ICS=YES";

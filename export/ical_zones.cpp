@@ -1,6 +1,7 @@
 // Time zones of iCalendar entries: the note's "StartTimeZone" text ("Z=",
 // "DO=", "DL=" and the zone's name, fields separated by "$") turned into the
 // STANDARD and DAYLIGHT parts of a VTIMEZONE block.
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint16_t kZoneTextSize = 201;  // the item is read up to 200 characters
 constexpr uint16_t kRewrittenSize = 255;
+constexpr int kOffsetHoursMax = 23;
 
 bool ReadZoneText(plat::NOTEHANDLE note, char* text) {
   text[0] = 0;
@@ -58,15 +60,29 @@ const char* WeekdayCode(int weekday) {
   return weekday >= 1 && weekday <= 7 ? kCodes[weekday - 1] : "SU";
 }
 
+constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// A change from its month, week and weekday as the text gives them. A
+// number that no month, week or weekday has counts as not given: the month
+// falls back as a missing one does, the week and the weekday are 0.
+zone_rule RuleOf(const int* numbers, int fallback_month) {
+  const int month = numbers[0] >= 1 && numbers[0] <= 12 ? numbers[0] : fallback_month;
+  const int week = numbers[1] >= -5 && numbers[1] <= 5 ? numbers[1] : 0;
+  const int weekday = numbers[2] >= 0 && numbers[2] <= 7 ? numbers[2] : 0;
+  return zone_rule{month, week, weekday};
+}
+
 // The change's first day in 1950 (a year that began on a Sunday): the first
-// such weekday of the month, moved on by whole weeks for a positive week.
+// such weekday of the month, moved on by whole weeks for a positive week;
+// a week the month does not have in 1950 starts on its last such weekday.
 int RuleDay(const zone_rule& r) {
-  static const int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  assert(r.month >= 1 && r.month <= 12);
   int before = 0;
-  for (int m = 1; m < r.month && m <= 12; ++m) before += kDaysIn[m - 1];
+  for (int m = 1; m < r.month; ++m) before += kDaysIn[m - 1];
   const int rest = before % 7;
   int day = rest < r.weekday ? r.weekday - rest : r.weekday + 7 - rest;
   if (r.week > 0) day += (r.week - 1) * 7;
+  while (day > kDaysIn[r.month - 1]) day -= 7;
   return day;
 }
 
@@ -128,11 +144,14 @@ timezone_ics_info* BuildTimeZoneFromText(RAZAviZiredod* session, const char* zon
     }
   }
   value[0] = 0;
-  const int zone = GetOptionValue(options, "Z=", value) ? -Bounded(std::strtol(value, nullptr, 10)) : 0;
+  int zone = GetOptionValue(options, "Z=", value) ? -Bounded(std::strtol(value, nullptr, 10)) : 0;
   value[0] = 0;
   const bool daylight = GetOptionValue(options, "DO=", value) && value[0] == '1';
-  const zone_rule begin{numbers[0] ? numbers[0] : 3, numbers[1], numbers[2]};
-  const zone_rule end{numbers[3] ? numbers[3] : 11, numbers[4], numbers[5]};
+  // An offset is written with two digits of hours: a zone whose offsets
+  // would not fit them counts as not given.
+  if (std::abs(zone) > kOffsetHoursMax || (daylight && std::abs(zone + 1) > kOffsetHoursMax)) zone = 0;
+  const zone_rule begin = RuleOf(numbers, 3);
+  const zone_rule end = RuleOf(numbers + 3, 11);
   WritePart(entry->standard, sizeof entry->standard, end, daylight, daylight ? zone + 1 : zone, zone);
   if (daylight) WritePart(entry->daylight, sizeof entry->daylight, begin, true, zone, zone + 1);
   return entry;

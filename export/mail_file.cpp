@@ -72,7 +72,7 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-void SetHeaderItem(plat::NOTEHANDLE note, const std::string& line) {
+void SetHeaderItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const std::string& line) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return;
   const std::string name = Trimmed(line.substr(0, colon));
@@ -83,12 +83,13 @@ void SetHeaderItem(plat::NOTEHANDLE note, const std::string& line) {
     const uint16_t length = static_cast<uint16_t>(value.size());
     const plat::STATUS status = h.list ? plat::ItemCreateTextList(note, h.item, value.c_str(), length)
                                        : plat::ItemSetText(note, h.item, value.c_str(), length);
+    if (GetDebugLevel(session) <= kTraceLinesAbove) return;
     if (status) LogText(status, "DBG: Unable to set '%s'", h.item);
     else LogText(0, "DBG: Setting value of '%s' because '%s' was found", h.item, h.header);
     return;
   }
-  LogText(0, "DBG: Unable to find mime field for '%.*s'", static_cast<int>(name.size() > 200 ? 200 : name.size()),
-          name.c_str());
+  LogTrace(session, "DBG: Unable to find mime field for '%.*s'", static_cast<int>(name.size() > 200 ? 200 : name.size()),
+           name.c_str());
 }
 
 void PutWord(std::string& out, size_t at, uint16_t word) {
@@ -256,14 +257,14 @@ uint16_t ImportMimeFileToNote(RAZAviZiredod* session, int create, plat::NOTEHAND
       content_type = text;
       break;
     }
-    SetHeaderItem(note, text);
+    SetHeaderItem(session, note, text);
   }
   boundaries b;
   plat::STATUS status = 0;
   if (content_type.empty()) {
-    LogText(0, "DBG: Missing Content-Type line");
+    LogTrace(session, "DBG: Missing Content-Type line");
   } else if (!KeepBoundary(content_type, b)) {
-    LogText(0, "DBG: Missing boundary in '%.*s'", 200, content_type.c_str());
+    LogTrace(session, "DBG: Missing boundary in '%.*s'", 200, content_type.c_str());
   } else {
     status = ReadParts(session, file, &ahead, note, b);
     if (!status) status = plat::NoteUpdate(note, 0);

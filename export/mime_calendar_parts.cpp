@@ -154,14 +154,14 @@ void MakeMimeCalendarHeader(mime_export& x) {
 void WriteMimeCalendarPart(mime_export& x) {
   if (x.calendar_kind != kCalendarEvent) return;
   MakeContentId(x);
-  plat::LogWrite(0, ("DBG altrep=" + x.content_id + " at the calendar part").c_str());
+  LogTrace(x.session, "DBG altrep=%s at the calendar part", x.content_id.c_str());
   WriteMimeLeaf(x, MimeLeafBoundary(x), x.calendar_header,
                 [&](std::string* body, bool*) { CalendarContent(x, body); });
 }
 
 void WriteMimeAltrepPart(mime_export& x) {
   if (x.content_id.empty()) return;
-  plat::LogWrite(0, ("DBG altrep=" + x.content_id + " at the HTML part it names").c_str());
+  LogTrace(x.session, "DBG altrep=%s at the HTML part it names", x.content_id.c_str());
   const std::string boundary = x.envelope ? x.mixed_boundary : x.related_boundary;
   const std::string headers =
       x.envelope && x.target == mime_target::file

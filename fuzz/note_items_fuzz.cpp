@@ -5,11 +5,11 @@
 // options); then come the items, each its name up to a newline, a flags
 // byte, the type word, a length word and that many bytes of value (cut where
 // the input ends). The note is stored, and then read by what reads stored
-// items: the connection (its font table, "$Fonts"), the font table merge in
-// both directions, the form and field names, the item checksum, the formula
-// items, the attachment values and encodings of the rich text ("$FILE"),
-// HTML and MIME generation, the item's export as a record file and as its
-// "$FileData", the copy of the item into another note, the rendering
+// items: the connection (its font table, "$Fonts"), the form and field
+// names, the item checksum, the formula items, the attachment values and
+// encodings of the rich text ("$FILE"), HTML and MIME generation, the item's
+// export as a record file and as its "$FileData", the copy of the item into
+// another note (its font table merged into that note's), the rendering
 // statistics, and the collection of the note: its title and categories, the
 // documents it links to ("$Links") and its exports as JSON, CSV and XML
 // (text lists, numbers, times and the other types). Every outcome is a
@@ -135,19 +135,18 @@ plat::NOTEHANDLE NoteWithFonts() {
   return note;
 }
 
-// The font tables merged both ways, and the note's item copied into the
-// other note (its objects, "$FILE" and "$OLEOBJINFO", carried along); the
-// other note is not saved.
-void MergeAndCopy(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* item_name) {
+// The note's item copied into another note, which merges the note's font
+// table into that note's and carries the item's objects ("$FILE" and
+// "$OLEOBJINFO") along; the other note is not saved. (The merge on its own,
+// both ways, is the font_merge entry's.)
+void Copy(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* item_name) {
   plat::NOTEHANDLE fonts = NoteWithFonts();
   {
-    KavelRTItem into_fonts(&session), into_note(&session), source(&session);
+    KavelRTItem into_fonts(&session), source(&session);
     if (!into_fonts.ConnectBackend(fonts, "Body", 0)) {
-      (void)into_fonts.MergeFontTables(note);
       KavelRTChunk* end = into_fonts.DefineChunk("Everything");
       if (end && !source.ConnectBackend(note, item_name, 0)) (void)end->AppendRTItem(&source);
     }
-    if (!into_note.ConnectBackend(note, "Body", 1)) (void)into_note.MergeFontTables(fonts);
   }
   plat::NoteClose(fonts);
 }
@@ -198,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ExportItem(item);
     }
   }
-  MergeAndCopy(session, note, kRichTextItems[switches & 3]);
+  Copy(session, note, kRichTextItems[switches & 3]);
   int32_t counters[25] = {};
   (void)session.RenderingImproved(note, "", counters, 0);
   if (id) Export(session, note, kExportOptions[(switches >> 3) & 3]);

@@ -39,7 +39,7 @@ enum ExitStatus : int {
   kExitDone = 0,
   kExitFailed = 1,
   kExitUsage = 2,
-  kExitPartial = 3,  // the output was written, but from a damaged item
+  kExitPartial = 3,  // the output was written, but not whole: a damaged item, a picture left out ...
 };
 
 // "<text> (status N)": the library's text of a status, or the platform's
@@ -52,6 +52,20 @@ std::string PlatformStatusMessage(plat::STATUS status);
 void Check(plat::STATUS status, const std::string& what);
 // The same for a call of the library: the library's text of the status.
 void CheckLibrary(uint16_t status, const std::string& what);
+
+// What the damage of the note's rich text item is ("" when its records read
+// whole): where it begins and the platform's status, for a warning.
+std::string ItemDamage(plat::NOTEHANDLE note, const char* item, plat::NOTEID id);
+// From here on the messages the library shows are kept (each once) rather
+// than shown: a verb says them as warnings when its work is done, and only
+// its one failure line when it fails.
+void KeepShownMessages();
+// The messages kept so far, without the library's "TARNO: " prefix; the list
+// starts empty again.
+std::vector<std::string> TakeShownMessages();
+// Prints each warning as "tarno <verb>: warning: <text>" on stderr: the exit
+// status, kExitPartial when there was one, else kExitDone.
+int FinishWithWarnings(const char* verb, const std::vector<std::string>& warnings);
 
 // Note IDs as the host prints them: "0x20".
 std::string NoteIdText(plat::NOTEID id);
@@ -88,6 +102,9 @@ plat::NOTEID FindNamedNote(plat::DBHANDLE db, const NoteName& note, const std::s
 [[nodiscard]] bool StandardOutputWritten();
 
 int RunDemo();  // the `demo` verb
+// `tarno help methods`: the methods and properties a script can call, class
+// by class, from the library's class tables.
+void PrintScriptMembers(std::FILE* out);
 // The demo's database and document, made (with the demo's body) when
 // missing; a document there is left as it is.
 struct DemoDocument {
@@ -116,6 +133,9 @@ void RenderDemoBody(const char* database, plat::NOTEID note_id, const std::strin
 // the definition, one text record). Without the leading type word.
 std::string BuildTextBody(const std::vector<std::string>& paragraphs);
 
+// The name of an item type as the host prints it ("rich text", "text list",
+// "number", ...; "type N" for one it does not name).
+std::string ItemTypeName(uint16_t type);
 // Writes a table of the database's notes and their items to `out`.
 void PrintDatabase(plat::DBHANDLE db, std::FILE* out);
 

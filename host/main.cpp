@@ -1,10 +1,9 @@
 // tarno: a command-line host for the Tarno library, driving it the way a
 // Notes program does. Usage: tarno <verb>; "tarno help" lists the verbs.
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "platform/environment.h"
@@ -33,7 +32,7 @@ constexpr Verb kVerbs[] = {
      "", &RunDemoVerb},
     {"render", "render a note's rich text item to a file (HTML or XHTML) and print its path",
      "<database> <note ID or UNID> <item> <output file> [HTML|XHTML] [options]", &host::RunRender},
-    {"help", "show this text (also -h and --help)", "", &RunHelp},
+    {"help", "show this text (also -h and --help); help methods: what a script can call", "[methods]", &RunHelp},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -58,11 +57,20 @@ void PrintUsage(std::FILE* out) {
                "exit status: 0 done; 1 failed (the message says what and why; for run: the script\n"
                "does not parse, a response is an error or the document was not saved; for every\n"
                "verb: standard output could not be written); 2 wrong usage;\n"
-               "3 rendered in part: the item is damaged and the output holds what could be read.\n");
+               "3 rendered in part (render and run): a warning on stderr says what is missing, a\n"
+               "damaged item or a picture that could not be written; the output holds the rest.\n");
 }
 
-int RunHelp(int, char**) {
-  PrintUsage(stdout);
+int RunHelp(int argc, char** argv) {
+  if (argc > 1) throw host::UsageError{"one topic at a time"};
+  if (argc == 0) {
+    PrintUsage(stdout);
+  } else if (std::strcmp(argv[0], "methods") == 0) {
+    host::PrintScriptMembers(stdout);
+  } else {
+    throw host::UsageError{std::string("no help on \"") + argv[0] +
+                           "\" (tarno help methods lists what a script can call)"};
+  }
   return host::kExitDone;
 }
 
@@ -80,8 +88,9 @@ int RunVerb(const Verb& verb, int argc, char** argv) {
   try {
     return verb.run(argc, argv);
   } catch (const host::UsageError& e) {
-    std::fprintf(stderr, "tarno %s: %s\n\n", verb.name, e.message.c_str());
-    PrintUsage(stderr);
+    // The line, then how the verb is called and where the whole usage is.
+    std::fprintf(stderr, "tarno %s: %s\nusage: tarno %s%s%s (tarno help shows more)\n", verb.name, e.message.c_str(),
+                 verb.name, *verb.arguments ? " " : "", verb.arguments);
     return host::kExitUsage;
   } catch (const host::HostError& e) {
     std::fprintf(stderr, "tarno %s: %s\n", verb.name, e.message.c_str());
@@ -98,29 +107,6 @@ int Finish(int status) {
   return host::kExitFailed;
 }
 
-// A signal that ends the process (Ctrl-C, a kill, a closed terminal) first
-// removes the part files the library is writing, then ends the process as
-// the signal would have: a rendering or an export cut short leaves no
-// partial file behind.
-void EndOnSignal(int signal_number) {
-  plat::RemovePartFilesOfProcess();
-  raise(signal_number);  // the default action is back (SA_RESETHAND)
-}
-
-void RemovePartFilesOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = &EndOnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    // A signal the process was started to ignore (nohup, a background job)
-    // stays ignored.
-    struct sigaction before {};
-    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal_number, &action, nullptr);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,13 +114,13 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return host::kExitUsage;
   }
-  if (IsHelp(argv[1])) return Finish(RunHelp(0, nullptr));
   plat::SetHostMessageHandler(&ShowMessage);
-  RemovePartFilesOnSignals();
+  // Ctrl-C, SIGTERM and SIGHUP remove the part files of a rendering cut short.
+  plat::RemovePartFilesOnSignals();
+  const char* name = IsHelp(argv[1]) ? "help" : argv[1];
   for (const Verb& verb : kVerbs) {
-    if (std::strcmp(argv[1], verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
+    if (std::strcmp(name, verb.name) == 0) return Finish(RunVerb(verb, argc - 2, argv + 2));
   }
-  std::fprintf(stderr, "tarno: unknown verb \"%s\"\n\n", argv[1]);
-  PrintUsage(stderr);
+  std::fprintf(stderr, "tarno: unknown verb \"%s\" (tarno help lists the verbs)\n", argv[1]);
   return host::kExitUsage;
 }

@@ -164,6 +164,8 @@ void PrintTable(const std::vector<Row>& rows, std::FILE* out) {
 
 }  // namespace
 
+std::string ItemTypeName(uint16_t type) { return NameOf(kTypeNames, type); }
+
 void PrintDatabase(plat::DBHANDLE db, std::FILE* out) {
   plat::DbInfo info{};
   Check(plat::DbGetInfo(db, &info), "cannot read the database information");

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "host/host.h"
-#include "platform/composite.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -64,22 +64,6 @@ RenderRequest ReadRequest(int argc, char** argv) {
   return request;
 }
 
-[[nodiscard]] plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
-  ++*static_cast<uint32_t*>(ctx);
-  return 0;
-}
-
-// What is wrong with the stored records of the item ("" when they read
-// whole): the damage message of a partial rendering.
-std::string DamageOf(plat::NOTEHANDLE note, const RenderRequest& r, plat::NOTEID id) {
-  uint32_t whole = 0;
-  const plat::STATUS status = plat::CompositeEnumerateItems(note, r.item, &CountRecord, &whole);
-  if (status == plat::NOERROR) return "";
-  return std::string("the item \"") + r.item + "\" of note " + NoteIdText(id) + " is damaged after record " +
-         std::to_string(whole) + ": " + PlatformStatusMessage(status) +
-         "; the output holds what could be read";
-}
-
 // Opens the database, the note and the item through the platform and checks
 // that the item is rich text. Returns the note's ID; `damage` says what is
 // wrong with the item's records ("" when nothing).
@@ -94,12 +78,10 @@ plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
         std::string("note ") + NoteIdText(id) + " has no item \"" + r.item + "\"");
   if (ref.type != plat::TYPE_COMPOSITE)
     throw HostError{std::string("the item \"") + r.item + "\" of note " + NoteIdText(id) +
-                    " is not rich text (its type is " + std::to_string(ref.type) + ")"};
-  *damage = DamageOf(note.note, r, id);
+                    " is not rich text (its type is " + ItemTypeName(ref.type) + ")"};
+  *damage = ItemDamage(note.note, r.item, id);
   return id;
 }
-
-[[nodiscard]] plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
 
 // The caller's value of an option, read by the library's own lookup; "" when
 // the option is absent or empty.
@@ -177,8 +159,9 @@ int RunRender(int argc, char** argv) {
   std::string damage;
   const plat::NOTEID id = CheckTarget(request, &damage);
 
-  // The library's own messages stay quiet: the verb says in one line what failed.
-  plat::SetHostMessageHandler(&KeepQuiet);
+  // The library's own messages are kept: the verb says in one line what
+  // failed, or, when it rendered, what it left out.
+  KeepShownMessages();
   RAZAviZiredod session;
   auto item = std::make_unique<KavelRTItem>(&session);
   item->SuppressMessages = 1;
@@ -195,9 +178,9 @@ int RunRender(int argc, char** argv) {
   }
   RenderInto(session, chunk, request);
   std::printf("%s\n", request.output);
-  if (damage.empty()) return kExitDone;
-  std::fprintf(stderr, "tarno render: warning: %s\n", damage.c_str());
-  return kExitPartial;
+  std::vector<std::string> warnings = TakeShownMessages();
+  if (!damage.empty()) warnings.insert(warnings.begin(), damage);
+  return FinishWithWarnings("render", warnings);
 }
 
 }  // namespace host

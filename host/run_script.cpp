@@ -3,14 +3,18 @@
 // a line of its own as it comes.
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "host/host.h"
+#include "platform/item.h"
+#include "platform/status.h"
 #include "session/globals.h"
 
 namespace host {
@@ -27,7 +31,8 @@ RunArguments ReadRunArguments(int argc, char** argv) {
   RunArguments args;
   for (int i = 0; i < argc; ++i) {
     const std::string word = argv[i];
-    if ((word == "--db" || word == "--doc") && i + 1 < argc) {
+    if (word == "--db" || word == "--doc") {
+      if (i + 1 == argc) throw UsageError{word + (word == "--db" ? " needs a database" : " needs a note ID or UNID")};
       (word == "--db" ? args.database : args.document) = argv[++i];
     } else if (word == "--save") {
       args.save = true;
@@ -63,10 +68,12 @@ std::string ReadScript(const std::string& path) {
 }
 
 // What the run showed: each response on a line of its own as the library
-// made it, and the first error among them.
+// made it, and the first error among them; and the rich text items the run
+// read and wrote.
 struct ShownResponses {
   bool failed = false;
   std::string failure;  // the first error's message, with its request's id
+  std::vector<std::string> items;
 };
 
 // The stderr line of an error response: "request <id> failed: <message>",
@@ -97,6 +104,12 @@ void ShowResponse(void* context, const char* response, size_t length) {
   cJSON_Delete(parsed);
 }
 
+void NoteItem(void* context, const char* item_name) {
+  auto* shown = static_cast<ShownResponses*>(context);
+  if (std::find(shown->items.begin(), shown->items.end(), item_name) == shown->items.end())
+    shown->items.emplace_back(item_name);
+}
+
 // The database and document the script runs on: the ones named (checked
 // here, so that a failure says which and why), else the demo's.
 struct RunTarget {
@@ -120,6 +133,24 @@ RunTarget FindRunTarget(const RunArguments& args) {
   return target;
 }
 
+// The damage of each rich text item of the document the run worked on, as
+// the render verb says it.
+std::vector<std::string> DamageOfItems(const RunTarget& target, const std::vector<std::string>& items) {
+  std::vector<std::string> damage;
+  if (target.document.empty() || items.empty()) return damage;
+  DatabaseGuard db{OpenNamedDatabase(target.database, target.database)};
+  const auto id = static_cast<plat::NOTEID>(std::stoul(target.document));
+  NoteGuard note;
+  Check(plat::NoteOpen(db.db, id, plat::OPEN_DEFAULT, &note.note), "cannot open note " + NoteIdText(id));
+  for (const std::string& name : items) {
+    plat::ItemRef ref{};
+    const bool stored = plat::ItemFind(note.note, name.c_str(), uint16_t(name.size()), &ref) == plat::NOERROR;
+    if (!stored || ref.type != plat::TYPE_COMPOSITE) continue;
+    if (std::string said = ItemDamage(note.note, name.c_str(), id); !said.empty()) damage.push_back(said);
+  }
+  return damage;
+}
+
 }  // namespace
 
 int RunScript(int argc, char** argv) {
@@ -130,7 +161,10 @@ int RunScript(int argc, char** argv) {
   ShownResponses shown;
   if (!session.Globals) throw HostError{"cannot start a session: " + StatusMessage(session.Status)};
   session.Globals->script_response_reader = &ShowResponse;
+  session.Globals->script_item_reader = &NoteItem;
   session.Globals->script_response_context = &shown;
+  // The library's messages are said as warnings once the run has done its work.
+  KeepShownMessages();
   char* responses =
       session.JSONScript("", target.database.c_str(), target.document.c_str(), script.c_str(), args.save ? 1 : 0, "");
   // The responses were shown as they came; the gathered text is not needed.
@@ -142,7 +176,10 @@ int RunScript(int argc, char** argv) {
                     ": " + StatusMessage(status)};
   if (status) throw HostError{"the document was not saved: " + StatusMessage(status)};
   if (shown.failed) throw HostError{shown.failure};
-  return kExitDone;
+  std::vector<std::string> warnings = DamageOfItems(target, shown.items);
+  const std::vector<std::string> messages = TakeShownMessages();
+  warnings.insert(warnings.end(), messages.begin(), messages.end());
+  return FinishWithWarnings("run", warnings);
 }
 
 }  // namespace host

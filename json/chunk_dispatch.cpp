@@ -248,10 +248,13 @@ int32_t MethodGenerate(Handler& h) {
                                      kind.empty() ? nullptr : kind.c_str(), properties, length);
   if (h.chunk->Error || (h.chunk->Status && h.chunk->Status != kStatusReadOnlyDone)) {
     if (html) h.session->KavelDeallocPtr(html);
-    // Without an output file the HTML must fit the answer's buffer.
-    if (h.chunk->Status == kStatusOutOfMemory)
-      h.request->reason = "the HTML is longer than a script's answer can carry (65,341 bytes); a rendering into a "
-                          "file writes it whole";
+    // Without an output file the HTML must fit the answer's buffer: the
+    // caller asked for more than an answer carries.
+    if (h.chunk->Status == kStatusOutOfMemory) {
+      h.request->reason = "the HTML is longer than a script's answer can carry (65,341 bytes)";
+      h.request->expected = "a chunk whose HTML fits an answer (a smaller part of the item); a rendering into a file "
+                            "writes it whole";
+    }
     return kDispatchDone;
   }
   return AnswerOwnedHTML(h, html);
@@ -349,6 +352,12 @@ int32_t MethodHtml(Handler& h) {
   h.chunk->Status = h.chunk->AppendHTML(type, source, InlineSourceOptions(type, properties).c_str());
   if (h.chunk->Status == kStatusBadArgument) h.request->expected = "a source type of FILE, INLINE, BodyContext or NONE";
   if (h.chunk->Error == kStatusTextFileUnreadable) h.request->expected = "the path of an HTML file that can be read";
+  // An import that failed on what it was given: the source is not HTML
+  // (binary bytes), or nests its tables too deep.
+  if (h.chunk->Error == kStatusDependencyFailed && h.chunk->Status == kStatusBadInput)
+    h.request->expected = "HTML text that the parser can read (not binary bytes)";
+  if (h.chunk->Status == kStatusTablesTooDeep)
+    h.request->expected = "HTML whose tables nest at most nine deep";
   return kDispatchDone;
 }
 
@@ -497,8 +506,13 @@ constexpr MethodHandler kMethodHandlers[] = {
 };
 static_assert(std::size(kMethodHandlers) == std::size(script::kChunkMethodRows));
 
+// The handler of a row, or none.
+MethodHandler HandlerOfRow(const script::chunk_method_row* row) {
+  return row ? kMethodHandlers[row - script::kChunkMethodRows] : nullptr;
+}
+
 int32_t RunMethod(Handler& h, const script::chunk_method_row* row) {
-  const MethodHandler handler = row ? kMethodHandlers[row - script::kChunkMethodRows] : nullptr;
+  const MethodHandler handler = HandlerOfRow(row);
   return handler ? handler(h) : kNotOffered;
 }
 
@@ -524,6 +538,13 @@ bool AddsWhereNothingIsFound(KavelRTChunk* chunk, script::ChunkEdit edit) {
 }
 
 }  // namespace
+
+// The XML handler only turns an empty source away: the XML import is not
+// offered.
+bool ChunkMethodCarriedOut(uint32_t id) {
+  const MethodHandler handler = HandlerOfRow(script::FindChunkMethodRow(id));
+  return handler && handler != &MethodXml;
+}
 
 uint32_t ReplaceFilterFlags(const char* include_filter) {
   if (!include_filter || !*include_filter) return kScopeTextRuns;

@@ -39,6 +39,13 @@ int32_t BeginChunkRequest(RAZAviZiredod* session, KavelRTChunk* chunk, script_re
 int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChunk* chunk, uint32_t id,
                           cJSON* params, script_request* request);
 
+// Whether the chunk's method of that ID is carried out over a script (its
+// row names a handler that does the method's work); the others answer -32601.
+bool ChunkMethodCarriedOut(uint32_t id);
+// Whether the chunk's property of that ID has a handler that reads it
+// (`readable`) and one that sets it (`settable`) over a script.
+void ChunkPropertyHandled(uint32_t id, bool* readable, bool* settable);
+
 // The chunk's property of that ID read (answered through the typed result
 // writers) or set from the first argument. 0 when done, 1 when the chunk
 // has no item (error word 20028); a read-only property leaves error 20015.

@@ -547,6 +547,12 @@ const property_handlers* FindPropertyHandlers(uint32_t id) {
 
 }  // namespace
 
+void ChunkPropertyHandled(uint32_t id, bool* readable, bool* settable) {
+  const property_handlers* handlers = FindPropertyHandlers(id);
+  *readable = handlers && handlers->get;
+  *settable = handlers && handlers->set && handlers->set != &SetRefused;
+}
+
 uint16_t ChunkPropertyGet(KavelRTChunk* chunk, uint32_t id, script_request* request) {
   if (!chunk->Item) {
     chunk->Error = kStatusChunkWithoutItem;

@@ -75,6 +75,10 @@ ClassHandler FindHandler(uint16_t class_number, uint32_t id, bool property) {
 
 }  // namespace
 
+bool ClassMemberCarriedOut(uint16_t class_number, uint32_t id, bool property) {
+  return FindHandler(class_number, id, property) != nullptr;
+}
+
 int32_t ClassJSONDispatch(uint16_t class_number, uint32_t id, class_request& call) {
   const bool property = call.request->mode != script::ScriptMode::kMethod;
   const ClassHandler handler = FindHandler(class_number, id, property);

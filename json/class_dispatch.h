@@ -23,6 +23,10 @@ struct class_request {
   script_request* request;
 };
 
+// Whether the class's member with that code (a property, or a method) has a
+// handler over a script.
+bool ClassMemberCarriedOut(uint16_t class_number, uint32_t id, bool property);
+
 // Runs the handler of the class's member with that code (a property for a
 // get or set, a method otherwise) and answers as the chunk's dispatch does;
 // -32601 when the member has no handler or the class has no such member.

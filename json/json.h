@@ -2,6 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -82,3 +85,27 @@ char* JSONParseFailure(RAZAviZiredod* session, const char* text, const char* err
 [[nodiscard]] uint16_t AddScriptedDocFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind,
                                               const char* source, const char* properties,
                                               plat::UNIVERSALNOTEID* unid, bool* parse_failed);
+
+// The classes a script's requests name, with the prefix of their requests
+// ("rtc." the chunk; "" for the session, the class a session's run works on
+// without a prefix).
+struct script_class_name {
+  uint16_t number;
+  const char* name;
+  const char* prefix;
+};
+std::span<const script_class_name> ScriptClassNames();
+// What a script can call, from the class tables and their handlers: every
+// method that a request carries out (with its argument names, ", " between
+// them) and every property it reads or sets, class by class in the order of
+// ScriptClassNames, each class's rows in the order of its tables. Members
+// not listed answer -32601.
+struct script_callable {
+  uint16_t class_number;
+  const char* name;
+  bool property;
+  bool readable;  // a property read with get<name>
+  bool settable;  // a property set with set<name>
+  std::string arguments;
+};
+std::vector<script_callable> ScriptCallableMembers();

@@ -55,6 +55,10 @@ int NamedArgumentPosition(uint16_t class_number, uint32_t id, const char* member
   return -1;
 }
 
+std::string ArgumentNamesText(uint16_t class_number, uint32_t id) {
+  return ExpectedNames(ArgumentNames(script::FindScriptMethod(class_number, id)));
+}
+
 named_params LayOutNamedParams(uint16_t class_number, uint32_t id, const cJSON* params) {
   named_params out;
   const std::span<const char16_t* const> names = ArgumentNames(script::FindScriptMethod(class_number, id));

@@ -18,6 +18,10 @@ struct named_params {
 // `member` (no case), or -1 when it names none.
 int NamedArgumentPosition(uint16_t class_number, uint32_t id, const char* member);
 
+// The argument names of the method row of that class and ID, ", " between
+// them; "" when the row names none.
+std::string ArgumentNamesText(uint16_t class_number, uint32_t id);
+
 // Lays out the object `params` for the method row of that class and ID.
 // Refused (holder and params none) when the row names no arguments, when a
 // member names none of them, or when the object is empty.

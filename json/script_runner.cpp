@@ -53,11 +53,11 @@ struct RunState {
   int save_results;
 };
 
-// Trace lines of a run go to the log on every run.
+// Trace lines of a run go to the log above the trace level only.
 void Trace(const RunState& run, const char* step) {
-  LogText(0, "DBG JSONScriptMethod Step %s retcode=%ld", step, long(run.last_code));
+  LogTrace(run.session, "DBG JSONScriptMethod Step %s retcode=%ld", step, long(run.last_code));
 }
-void TraceStep(const char* step) { LogText(0, "DBG JSONScriptMethod Step %s", step); }
+void TraceStep(const RunState& run, const char* step) { LogTrace(run.session, "DBG JSONScriptMethod Step %s", step); }
 
 bool NamedNoCase(const cJSON* member, const char* name) {
   return member && member->string && CompareAsciiNoCase(member->string, name) == 0;
@@ -85,7 +85,10 @@ void MakeItem(RunState& run, const char* field_name) {
   if (run.item) return;
   run.item = new KavelRTItem(run.session);
   run.item_made = true;
-  (void)run.item->ConnectBackend(run.note, field_name ? field_name : "Body", 1);  // a failed connection shows as an item that is not connected
+  const char* name = field_name ? field_name : "Body";
+  (void)run.item->ConnectBackend(run.note, name, 1);  // a failed connection shows as an item that is not connected
+  if (const SessionGlobals* g = run.session->Globals; g && g->script_item_reader && Connected(run.item))
+    g->script_item_reader(g->script_response_context, name);
 }
 
 void UseItemDefaultChunk(RunState& run) {
@@ -288,12 +291,12 @@ void JSONScriptMethod(RunState& run, cJSON* first) {
   for (cJSON* request = first; request; request = request->next) RunRequest(run, request);
   if (run.item_made) {
     Trace(run, "3");
-    if (run.chunk == run.item->Everything) TraceStep("3a");
-    TraceStep("3d");
+    if (run.chunk == run.item->Everything) TraceStep(run, "3a");
+    TraceStep(run, "3d");
     ForgetMadeItem(run);
     Trace(run, "4");
   } else if (run.item) {
-    TraceStep("4a (rtitem exists but was not created)");
+    TraceStep(run, "4a (rtitem exists but was not created)");
   }
   if (run.collection_made) {
     Trace(run, "5");

@@ -62,5 +62,11 @@ std::FILE* OpenPartFile(const char* path, const char* mode, std::string* part);
 // a host calls it from the handler of a signal that ends the process, so
 // that no part file outlives it.
 void RemovePartFilesOfProcess();
+// Installs that clean-up for the signals that end a process from outside
+// (SIGINT: Ctrl-C, SIGTERM, SIGHUP): each first removes the part files of
+// the process, then ends it as the signal would have. A signal the process
+// was started to ignore (nohup, a background job) stays ignored. A program
+// calls it once, at its start, before it renders or exports.
+void RemovePartFilesOnSignals();
 
 }  // namespace plat

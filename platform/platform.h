@@ -8,6 +8,7 @@
 #include "platform/design.h"
 #include "platform/disk_files.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/filters.h"
 #include "platform/graphic.h"
 #include "platform/idtable.h"

@@ -12,6 +12,7 @@
 #include "platform/attach.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
+#include "rtchunk/chunk_targets.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
@@ -61,6 +62,33 @@ bool FreeAttachmentName(plat::NOTEHANDLE note, const char* path, char* name, siz
     std::snprintf(name, size, "Att%d%.*s", i, int(kAttachmentNameMax - 16), extension);
   }
   return true;
+}
+
+// Whether the chunk names a part of the item that is there to add to: 0 and
+// the answer, or the status of a walk that failed.
+uint16_t FindPlaceToAdd(KavelRTChunk* chunk, bool* found) {
+  *found = LocateTarget(chunk, kActionPropertyExists).found() || chunk->LastLevelType == CHUNK_EVERYTHING;
+  return chunk->Status;
+}
+
+// The file attached under a free name and a picture that refers to it. An
+// attachment is kept only with its reference: where the chunk names nothing
+// the picture could go into, or the picture's request fails, it is taken
+// away again.
+uint16_t AttachAndRefer(KavelRTChunk* chunk, const char* path, const char* options) {
+  const plat::NOTEHANDLE note = chunk->Item->Handle;
+  char name[kAttachmentNameMax + 1];
+  // Every Att name taken: the file is not stored over another attachment.
+  if (!FreeAttachmentName(note, path, name, sizeof name)) return kStatusBadInput;
+  plat::BLOCKID attached{};
+  // Without its attachment the reference would name nothing.
+  if (const plat::STATUS status = plat::AttachFile(note, path, name, 0, &attached)) return status;
+  bool found = false;
+  uint16_t status = FindPlaceToAdd(chunk, &found);
+  if (!status && found)
+    status = SendAppendRequest(chunk, chunk->AppendFlag, kActionAppendGraphic, kFromFile, 0, 0, 0, name, options);
+  if (status || !found) (void)plat::AttachmentDelete(note, attached);  // the answer is the request's (or the walk's)
+  return status;
 }
 
 // Paths compared on their first 256 characters, without case.
@@ -149,15 +177,12 @@ uint16_t KavelRTChunk::AppendGraphic(const char* ImageType, const char* Value, c
         return Status;
       }
       if (!Value || !*Value || !Item) return kStatusBadArgument;
-      char name[kAttachmentNameMax + 1];
-      // Every Att name taken: the file is not stored over another attachment.
-      if (!FreeAttachmentName(Item->Handle, Value, name, sizeof name)) return kStatusBadInput;
-      // Without its attachment the reference would name nothing.
-      if (const plat::STATUS status = plat::AttachFile(Item->Handle, Value, name, 0)) return status;
-      return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromFile, 0, 0, 0, name, options);
+      return AttachAndRefer(this, Value, options);
     }
     if (kind == kFromURL) return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromURL, 0, 0, 0, Value, options);
-    return Status;
+    // Nothing is built from an attachment or a buffer: refused rather than
+    // answered as a picture added, as AppendHTML refuses "URL".
+    return Status = kStatusBadArgument;
   });
 }
 

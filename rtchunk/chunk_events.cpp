@@ -113,8 +113,10 @@ int KavelRTChunk::RaiseReplaceHTMLScripting(const char*, const char*, const char
 void KavelRTChunk::SetEventRetString(uint16_t slot, const char* text, uint16_t length) {
   Guarded(this, [&] {
     if (slot < 1 || slot > kSlotCount) return;
+    // Copied before the slot's old text goes: the new text may be part of it.
+    char* copy = CopyItemText(text ? text : "", text ? length : 0);
     CleanupEventRetString(slot);
-    EventRetString[slot - 1] = CopyItemText(text ? text : "", text ? length : 0);
+    EventRetString[slot - 1] = copy;
   });
 }
 

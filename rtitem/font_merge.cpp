@@ -24,28 +24,36 @@ constexpr uint16_t kRemapEntries = 255;
 
 bool NotFound(plat::STATUS status) { return (status & 0x3FFF) == plat::ERR_ITEM_NOT_FOUND; }
 
-// A font table read from a "$Fonts" value or a record: its record bytes.
+// A font table read from a "$Fonts" value or a record: the record as read
+// (header and the entries that lie within it, the header saying so), and
+// the stored value with the item flags that a note without a table takes.
 struct font_table {
   std::vector<uint8_t> record;
   uint16_t count = 0;
+  std::vector<uint8_t> stored;
+  uint16_t flags = 0;
   const CDFACE* Entry(uint16_t i) const {
     return reinterpret_cast<const CDFACE*>(record.data() + kFontTableHeaderSize + i * sizeof(CDFACE));
   }
 };
 
-// The copy's header states what the copy holds: the item's face list is
-// read by its header's length.
-void TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
+// False for a value shorter than the table's header. The copy's header
+// states what the copy holds: the item's face list reads a table by its
+// header's length.
+[[nodiscard]] bool TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
+  if (!record || available < kFontTableHeaderSize) return false;
   table->count = ReadableFaceCount(record, available);
   const uint32_t length = kFontTableHeaderSize + table->count * sizeof(CDFACE);
   table->record.assign(record, record + length);
   WriteWord(table->record.data() + 2, static_cast<uint16_t>(length));
   WriteWord(table->record.data() + 4, table->count);
+  table->stored.assign(record, record + available);
+  return true;
 }
 
 // 0 with the table read; `found` false without the item; 257 for an item
-// that is not composite data or is shorter than a table's header; a
-// platform status otherwise.
+// that is not composite data or too short to hold a table; a platform
+// status otherwise.
 [[nodiscard]] plat::STATUS ReadFonts(plat::NOTEHANDLE note, font_table* table, bool* found,
                        plat::ItemRef* ref_out = nullptr) {
   plat::ItemRef ref{};
@@ -53,10 +61,12 @@ void TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
   const plat::STATUS status = plat::ItemFind(note, kFontsItem, kFontsItemLength, &ref);
   if (NotFound(status)) return 0;
   if (status) return status & 0x3FFF;
-  if (ref.type != plat::TYPE_COMPOSITE || ref.length < 2 + kFontTableHeaderSize) return kStatusBadInput;
+  if (ref.type != plat::TYPE_COMPOSITE) return kStatusBadInput;
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-  if (value && ref.length >= 2) TakeRecord(table, value + 2, ref.length - 2);
+  const bool taken = value && ref.length >= 2 && TakeRecord(table, value + 2, ref.length - 2);
   if (value) plat::UnlockBlock(ref.value);
+  if (!taken) return kStatusBadInput;
+  table->flags = ref.flags;
   if (ref_out) *ref_out = ref;
   *found = true;
   return 0;
@@ -122,9 +132,8 @@ void BuildRemap(SessionGlobals* g, const font_table& target, const font_table& s
 namespace fontmerge {
 
 // The merge of both methods: `source` is the source table; without a
-// table of its own this note takes `whole_source` (the source's value).
-uint16_t Merge(KavelRTItem* item, const font_table& source, bool early_return,
-               const uint8_t* whole_source, uint32_t whole_length) {
+// table of its own this note takes the source's stored value and flags.
+uint16_t Merge(KavelRTItem* item, const font_table& source, bool early_return) {
   SessionGlobals* g = item->Session->Globals;
   g->font_remap_active = 0;
   font_table target;
@@ -132,8 +141,9 @@ uint16_t Merge(KavelRTItem* item, const font_table& source, bool early_return,
   plat::ItemRef ref{};
   if (plat::STATUS status = ReadFonts(item->Handle, &target, &found, &ref)) return uint16_t(status);
   if (!found) {
-    const plat::STATUS status = plat::ItemAppend(item->Handle, 0, kFontsItem, kFontsItemLength,
-                                                 plat::TYPE_COMPOSITE, whole_source, whole_length);
+    const plat::STATUS status =
+        plat::ItemAppend(item->Handle, source.flags, kFontsItem, kFontsItemLength, plat::TYPE_COMPOSITE,
+                         source.stored.data(), static_cast<uint32_t>(source.stored.size()));
     if (status) return uint16_t(status & 0x3FFF);
     std::vector<uint8_t> copy(source.record);
     item->RecordFontFaces(reinterpret_cast<char*>(copy.data()));
@@ -166,20 +176,18 @@ uint16_t KavelRTItem::MergeFontTables(uint32_t source_note_handle) {
     Session->Globals->font_remap_active = 0;
     font_table source;
     bool found = false;
-    plat::ItemRef ref{};
-    if (plat::STATUS status = ReadFonts(source_note_handle, &source, &found, &ref))
-      return uint16_t(status);
+    if (plat::STATUS status = ReadFonts(source_note_handle, &source, &found)) return uint16_t(status);
     if (!found) return 0;
-    return fontmerge::Merge(this, source, true, source.record.data(),
-                            static_cast<uint32_t>(source.record.size()));
+    return fontmerge::Merge(this, source, true);
   });
 }
 
 uint16_t KavelRTItem::MergeWithCDFONTTABLE(const char* record, uint16_t, uint32_t length) {
   return Guarded(this, [&]() -> uint16_t {
-    if (!Session || !Session->Globals || !record || length < kFontTableHeaderSize) return kStatusBadInput;
+    if (!Session || !Session->Globals) return kStatusBadInput;
+    Session->Globals->font_remap_active = 0;
     font_table source;
-    TakeRecord(&source, reinterpret_cast<const uint8_t*>(record), length);
-    return fontmerge::Merge(this, source, false, reinterpret_cast<const uint8_t*>(record), length);
+    if (!TakeRecord(&source, reinterpret_cast<const uint8_t*>(record), length)) return kStatusBadInput;
+    return fontmerge::Merge(this, source, false);
   });
 }

@@ -167,7 +167,11 @@ struct SessionGlobals {
   // JSON object) as it is made; null: they are only gathered for the run's
   // result.
   void (*script_response_reader)(void* context, const char* response, size_t length);
-  void* script_response_context;
+  // A host's reader of the rich text items a run connects to on its
+  // document, handed each item's name as the run connects it (so that the
+  // host can say what it finds wrong with them); null: none.
+  void (*script_item_reader)(void* context, const char* item_name);
+  void* script_response_context;     // handed to both readers
   MemoryBlock* pool;                 // every pool block, largest first
   PoolIndex* pool_index;             // where sizes, free blocks and data pointers stand in it
   char* name_table;                  // host buffer lent by SetBXNameSpace

@@ -29,6 +29,16 @@ void DebugVariableName(const RAZAviZiredod* session, char* name, size_t size) {
   std::snprintf(name, size, "%sDebug", product);
 }
 
+// Writes one formatted line (cut at 1,023 bytes) to the log, and shows it
+// through the host's message function when asked.
+__attribute__((format(printf, 2, 0))) void WriteLogLine(plat::STATUS status, const char* format, va_list args,
+                                                         bool show) {
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  plat::LogWrite(status, line);
+  if (show) ShowStatusMessage(line);
+}
+
 }  // namespace
 
 uint16_t ShowStatusMessage(const char* text) {
@@ -44,12 +54,25 @@ uint16_t GetDebugLevel(RAZAviZiredod* session) {
 }
 
 void LogText(plat::STATUS status, const char* format, ...) {
-  char line[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  WriteLogLine(status, format, args, false);
   va_end(args);
-  plat::LogWrite(status, line);
+}
+
+void LogAndShow(plat::STATUS status, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteLogLine(status, format, args, true);
+  va_end(args);
+}
+
+void LogTrace(RAZAviZiredod* session, const char* format, ...) {
+  if (GetDebugLevel(session) <= kTraceLinesAbove) return;
+  va_list args;
+  va_start(args, format);
+  WriteLogLine(0, format, args, false);
+  va_end(args);
 }
 
 void LogOutOfMemory(int line, const char* file) {

@@ -17,6 +17,17 @@ uint16_t GetDebugLevel(RAZAviZiredod* session);
 // Writes a formatted line to the log with a status (0 = none).
 void LogText(plat::STATUS status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A message for the user: written to the log with its status and shown
+// through the host's message function.
+void LogAndShow(plat::STATUS status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Trace lines go to the log only above this debug level: the log holds none
+// at the default level (0).
+inline constexpr uint16_t kTraceLinesAbove = 2;
+// Writes a formatted trace line to the log (status 0) when the session's
+// debug level is above kTraceLinesAbove.
+void LogTrace(RAZAviZiredod* session, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // "Out of memory at %d in %s" with status 263.
 void LogOutOfMemory(int line, const char* file);
 

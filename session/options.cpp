@@ -70,26 +70,30 @@ uint32_t FlagFromValue(const char* value, uint32_t mask, uint32_t flags) {
   return flags;
 }
 
-// The leading decimal number of a value, saturated to `ceiling`; a negative
-// number reads as -1 so that it falls below any minimum.
-int64_t LeadingNumber(const char* value, int64_t ceiling) {
+// The leading decimal number of a value: an optional sign, then digits
+// (none gives 0). A number above the width's largest reads as that largest;
+// a negative one reads as the unsigned value of its bits in the width, as
+// the readers compare numbers unsigned, so that -1 stands for the largest.
+template <typename T>
+T LeadingNumber(const char* value) {
+  constexpr uint64_t kLargest = static_cast<T>(~T{0});
   bool negative = false;
   if (*value == '-' || *value == '+') negative = (*value++ == '-');
-  int64_t number = 0;
+  uint64_t magnitude = 0;
   for (; IsAsciiDigit(static_cast<unsigned char>(*value)); ++value) {
-    number = number * 10 + (*value - '0');
-    if (number > ceiling) number = ceiling;
+    magnitude = magnitude * 10 + static_cast<uint64_t>(*value - '0');
+    if (magnitude > kLargest) magnitude = kLargest + 1;
   }
-  if (negative && number > 0) return -1;
-  return number;
+  if (negative) return static_cast<T>(0 - magnitude);
+  return static_cast<T>(magnitude > kLargest ? kLargest : magnitude);
 }
 
 template <typename T>
 T ClampNumber(const char* value, T minimum, T maximum) {
-  int64_t number = LeadingNumber(value, static_cast<int64_t>(static_cast<T>(~T{0})));
-  if (number >= 0 && static_cast<T>(number) >= maximum) return maximum;
-  if (number < 0 || static_cast<T>(number) <= minimum) return minimum;
-  return static_cast<T>(number);
+  const T number = LeadingNumber<T>(value);
+  if (number >= maximum) return maximum;
+  if (number <= minimum) return minimum;
+  return number;
 }
 
 }  // namespace

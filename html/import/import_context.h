@@ -97,6 +97,7 @@ struct html_import_context {
   int32_t in_pre;               // preformatted text
   int32_t in_link;              // a link hotspot is open
   int32_t skip_link_text;       // the link converter wrote the link's text
+  html_node* link_element;      // the `a` whose link is open or whose text was written; its end ends them
   int32_t skip_next_image;      // a Notes link stands for the next img met; cleared there
   int32_t attachment_icon;      // the open file hotspot shows an icon drawn for it
   int32_t body_first_paragraph; // the body's first block wrote no paragraph start of its own

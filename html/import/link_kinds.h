@@ -13,8 +13,9 @@ struct rtaction_info;
 // The anchor an href names after its first "#", with every "%20" (any
 // case) a blank; empty when nothing follows the "#".
 std::string AnchorOfHref(const char* href);
-// The characters of the link's text nodes, from its first to its last.
-std::string LinkTextOf(const html_import_context* import, html_node* node);
+// The characters of the link's text nodes, from its first (or `from`, a
+// text node inside it) to its last.
+std::string LinkTextOf(const html_import_context* import, html_node* node, html_node* from = nullptr);
 // The size word (" 11pt") of a link's CSS font-size.
 std::string LinkFontSizeWord(html_import_context* import, const char* value);
 // The href is a Notes link to resolve ("ResolveDoclinks=": one "/" and a

@@ -45,11 +45,11 @@ struct LinkText {
   uint16_t length = 0;
 };
 
-LinkText TextOf(const html_import_context* import, html_node* node) {
+LinkText TextOf(const html_import_context* import, html_node* node, html_node* from = nullptr) {
   LinkText out;
   if (!import->lexer || !node->first_child) return out;
   // Every text below the link, not only that of its first child.
-  html_node* first = FindTextNodeAfter(node, nullptr, 0);
+  html_node* first = from ? from : FindTextNodeAfter(node, nullptr, 0);
   if (!first || first->end > import->lexer->buffer_length) return out;
   uint32_t end = first->end;
   for (html_node* t = first; (t = FindTextNodeAfter(node, t, end));) {
@@ -157,8 +157,8 @@ std::string AnchorOfHref(const char* href) {
 
 std::string LinkFontSizeWord(html_import_context* import, const char* value) { return FontSizeWord(import, value); }
 
-std::string LinkTextOf(const html_import_context* import, html_node* node) {
-  const LinkText text = TextOf(import, node);
+std::string LinkTextOf(const html_import_context* import, html_node* node, html_node* from) {
+  const LinkText text = TextOf(import, node, from);
   return text.text ? std::string(text.text, text.length) : std::string();
 }
 
@@ -170,9 +170,11 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
 
 [[nodiscard]] plat::STATUS StartLink(rtaction_info* context, html_import_context* import, html_node* node) {
   const char* href_value = GetAttributeValue(node, "href");
-  // A link inside an open link: its text joins the open one. An anchor
-  // there still marks its place.
-  if (import->in_link && (href_value || !GetAttributeValue(node, "name"))) return 0;
+  // An element inside an open link, or inside a link whose text is written
+  // already, writes nothing of its own and ends nothing of that link: its
+  // text joins the link.
+  if (import->in_link || import->skip_link_text) return 0;
+  import->link_element = node;
   std::string href = href_value ? href_value : "";
   if (StartsNoCase(href.c_str(), kClipboardPrefix)) href.erase(0, sizeof kClipboardPrefix - 1);
   const char* name = GetAttributeValue(node, "name");
@@ -181,10 +183,8 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
     if ((status = WriteNamedRecord(kSigAnchor, kAnchorHead, name, import))) return status;
     if ((status = AppendImportedText("", 0, nullptr, import))) return status;
   }
-  if (!href_value) {
-    import->skip_children = 1;
-    return 0;
-  }
+  // An anchor's own text is the page's text: the walk goes on into it.
+  if (!href_value) return 0;
   if (!node->first_child && !FindNoCase(href.c_str(), "$FILE")) return 0;
   href.erase(0, EditorParentSteps(import, href.c_str()));
   if (!href.empty() && href[0] == '#') return ConvertSameDocumentLink(context, import, node, AnchorOfHref(href.c_str()));
@@ -209,7 +209,9 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
   return status;
 }
 
-[[nodiscard]] plat::STATUS CloseLink(rtaction_info* context, html_import_context* import, html_node*) {
+[[nodiscard]] plat::STATUS CloseLink(rtaction_info* context, html_import_context* import, html_node* node) {
+  if (node != import->link_element) return 0;
+  import->link_element = nullptr;
   plat::STATUS status = 0;
   if (import->in_link) {
     status = AppendHotspotEnd(context, kSigHotspotEndV4, 0);

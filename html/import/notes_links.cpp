@@ -112,7 +112,8 @@ namespace {
 
 // What a link to another database shows: its picture or the doc-link
 // placeholder (the link icon), nothing for an element without children, or
-// the first text inside it, written by the link in that text's own font.
+// its text from the first text that is not blank: one text is written by
+// the link in that text's own font, several as the link's one text.
 // False when the element holds none of these: no link is made.
 bool ChooseReplicaLinkText(html_import_context* import, html_node* node, std::string* text, html_node** text_node) {
   if (!node->first_child) return true;
@@ -120,8 +121,8 @@ bool ChooseReplicaLinkText(html_import_context* import, html_node* node, std::st
     return true;
   html_node* first = FindNonBlankTextNode(import->lexer, node, nullptr, 0);
   if (!first || !import->lexer || first->end > import->lexer->buffer_length || first->end < first->start) return false;
-  *text = std::string(import->lexer->text + first->start, first->end - first->start);
-  *text_node = first;
+  *text = LinkTextOf(import, node, first);
+  if (!FindTextNodeAfter(node, first, first->end)) *text_node = first;
   return true;
 }
 

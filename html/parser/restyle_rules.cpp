@@ -47,10 +47,44 @@ bool SameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
+// Two lists of the same records in the same order: a record that only one
+// list has (a style the other span lacks) makes them differ.
 bool EqualAttributeLists(const html_attribute* a, const html_attribute* b) {
   for (; a && b; a = a->next, b = b->next)
     if (!SameText(a->name, b->name) || !SameText(a->value, b->value)) return false;
+  return !a && !b;
+}
+
+bool IsNamedOneOf(const html_attribute* record, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (record->name && HtmlStrCmp(record->name, name) == 0) return true;
+  return false;
+}
+
+// Whether every attribute of the node is one of the names: an element
+// whose attributes all become declarations can be absorbed without losing
+// a class, an id or an alignment.
+bool HoldsOnlyAttributes(const html_node* node, std::initializer_list<const char*> names) {
+  for (const html_attribute* record = node->attributes; record; record = record->next)
+    if (!IsNamedOneOf(record, names)) return false;
   return true;
+}
+
+// A b, i or font child whose attributes all become the parent's
+// declarations.
+bool IsAbsorbableChild(const html_node* child, bool emphasis) {
+  if (HasTag(child, g_tags.font)) return HoldsOnlyAttributes(child, {"style", "face", "size", "color"});
+  return emphasis && IsOneOf(child, {g_tags.b, g_tags.i}) && HoldsOnlyAttributes(child, {"style"});
+}
+
+// The child's look becomes declarations of the node, and its content the
+// node's.
+void AbsorbStyledChild(html_node* node, html_node* child) {
+  MergeChildStyle(node, child);
+  if (HasTag(child, g_tags.b)) AddStyleDeclaration(node, "font-weight: bold");
+  else if (HasTag(child, g_tags.i)) AddStyleDeclaration(node, "font-style: italic");
+  else AddFontAttributeStyles(node, child->attributes);
+  AbsorbOnlyChild(node);
 }
 
 bool IsNonEmptyText(const html_node* node) { return node && node->type == TextNode && node->end > node->start; }
@@ -165,7 +199,9 @@ int ConvertCenterElement(html_lexer* lexer, html_node* node, html_node** continu
 }
 
 int MergeNestedDivs(html_lexer*, html_node* node, html_node**) {
-  if (!HasTag(node, g_tags.div) || !HasSingleChild(node) || !HasTag(node->first_child, g_tags.div)) return 0;
+  if (!HasTag(node, g_tags.div) || !HasSingleChild(node) || !HasTag(node->first_child, g_tags.div) ||
+      !HoldsOnlyAttributes(node->first_child, {"style"}))
+    return 0;
   MergeChildStyle(node, node->first_child);
   AbsorbOnlyChild(node);
   return 1;
@@ -192,43 +228,16 @@ int MoveChildStylesToBlock(html_lexer*, html_node* node, html_node**) {
       IsOneOf(node, {g_tags.table, g_tags.tr, g_tags.li}))
     return 0;
   if (!HasTag(node, g_tags.caption)) AlignAttributeToStyle(node);
-  if (!HasSingleChild(node)) return 0;
-  html_node* child = node->first_child;
-  if (HasTag(child, g_tags.b)) {
-    MergeChildStyle(node, child);
-    AddStyleDeclaration(node, "font-weight: bold");
-  } else if (HasTag(child, g_tags.i)) {
-    MergeChildStyle(node, child);
-    AddStyleDeclaration(node, "font-style: italic");
-  } else if (HasTag(child, g_tags.font)) {
-    MergeChildStyle(node, child);
-    AddFontAttributeStyles(node, child->attributes);
-  } else {
-    return 0;
-  }
-  AbsorbOnlyChild(node);
+  if (!HasSingleChild(node) || !IsAbsorbableChild(node->first_child, true)) return 0;
+  AbsorbStyledChild(node, node->first_child);
   return 1;
 }
 
 int MoveChildStylesToInline(html_lexer*, html_node* node, html_node**) {
   if (HasTag(node, g_tags.font) || !node->tag || !(node->tag->model & (kModelInline | kModelRow)) ||
-      !HasSingleChild(node))
+      !HasSingleChild(node) || !IsAbsorbableChild(node->first_child, g_parser_options.logical_emphasis != 0))
     return 0;
-  html_node* child = node->first_child;
-  const bool logical = g_parser_options.logical_emphasis != 0;
-  if (logical && HasTag(child, g_tags.b)) {
-    MergeChildStyle(node, child);
-    AddStyleDeclaration(node, "font-weight: bold");
-  } else if (logical && HasTag(child, g_tags.i)) {
-    MergeChildStyle(node, child);
-    AddStyleDeclaration(node, "font-style: italic");
-  } else if (HasTag(child, g_tags.font)) {
-    MergeChildStyle(node, child);
-    AddFontAttributeStyles(node, child->attributes);
-  } else {
-    return 0;
-  }
-  AbsorbOnlyChild(node);
+  AbsorbStyledChild(node, node->first_child);
   return 1;
 }
 
@@ -242,18 +251,21 @@ int ConvertFontToSpan(html_lexer*, html_node* node, html_node** continuation) {
   }
   if (node->parent && HasSingleChild(node->parent)) return 0;
   AddFontAttributeStyles(node, node->attributes);
-  // Of the style records the last in list order stays.
-  html_attribute* kept = nullptr;
+  // The face, size and colour are declarations now, and of the style
+  // records the last in list order stays; a class or an id stays too.
+  html_attribute* last_style = nullptr;
   for (html_attribute* record = node->attributes; record; record = record->next)
-    if (record->name && HtmlStrCmp(record->name, "style") == 0) kept = record;
-  html_attribute* record = node->attributes;
-  node->attributes = kept;
-  while (record) {
-    html_attribute* next = record->next;
-    if (record != kept) FreeAttributeRecord(record);
-    record = next;
+    if (IsNamedOneOf(record, {"style"})) last_style = record;
+  for (html_attribute** link = &node->attributes; *link;) {
+    html_attribute* record = *link;
+    const bool style = IsNamedOneOf(record, {"style"});
+    if ((style && record != last_style) || IsNamedOneOf(record, {"face", "size", "color"})) {
+      *link = record->next;
+      FreeAttributeRecord(record);
+    } else {
+      link = &record->next;
+    }
   }
-  if (kept) kept->next = nullptr;
   Retag(node, g_tags.span);
   return 1;
 }

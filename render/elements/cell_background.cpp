@@ -195,7 +195,7 @@ uint16_t PrepareCellBackgroundImage(render_info* c, const cdrecord_info* referen
   const uint16_t status = ResourceName(c, ref, &name);
   const std::string file = FileNameOf(name);
   if (file.size() > kFileNameMax) {
-    LogText(0, "TARNO: A cell background's image resource name of %zu characters is not shown", file.size());
+    LogAndShow(0, "TARNO: A cell background's image resource name of %zu characters is not shown", file.size());
     return status;
   }
   std::string shown = file;
@@ -206,15 +206,16 @@ uint16_t PrepareCellBackgroundImage(render_info* c, const cdrecord_info* referen
     const std::string path = base.empty() ? shown : base + "/" + shown;
     if (RendererDebugLevel(c) > 0) LogText(0, "DBG: Saving image resource '%s' to '%s'", name.c_str(), path.c_str());
     if (const uint16_t saving = SaveResource(c, name.substr(0, name.find('|')), path)) {
-      // A picture that cannot be saved is not shown: the table goes on when
-      // no database holds it, and ends after the cell when it cannot be written.
-      LogText(saving, "TARNO: The cell background '%s' could not be saved to '%s'", name.c_str(), path.c_str());
+      // A picture that cannot be saved is not shown (and the host is told):
+      // the table goes on when no database holds it, and ends after the cell
+      // when it cannot be written.
+      LogAndShow(saving, "TARNO: The cell background '%s' could not be saved to '%s'", name.c_str(), path.c_str());
       return saving == kStatusNotFound ? status : saving;
     }
   }
   const std::string url = PictureURL(c, shown);
   if (url.empty()) {
-    LogText(0, "TARNO: The URL of the cell background '%s' is too long to be shown", shown.c_str());
+    LogAndShow(0, "TARNO: The URL of the cell background '%s' is too long to be shown", shown.c_str());
     return status;
   }
   if (IsBookPage(c) && PackagedPicture(c, url).empty()) return status;  // said to the host

@@ -275,7 +275,7 @@ void ProvideIcon(render_info* c, link_icon_kind kind, std::string* icon_text) {
     const bool closed = file && std::fclose(file) == 0;
     return written && closed ? 0 : plat::ERR_IO;
   });
-  if (status) LogText(0, "TARNO: Link icon '%s' could not be written", path.c_str());
+  if (status) LogAndShow(0, "TARNO: Link icon '%s' could not be written", path.c_str());
   *IconUsed(c, kind) = 1;
 }
 

@@ -3,11 +3,7 @@
 // the 0xFF7E begin that drops a hotspot with nothing visible, the hotspot
 // end records, and the language, paragraph, table and group records met
 // between them.
-#include <algorithm>
-#include <cstring>
 
-#include "KavelRTItem.h"
-#include "RAZAviZiredod.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/elements.h"
@@ -85,28 +81,10 @@ bool Visible(const cdrecord_info* r) {
            s == kSigTargetFrame);
 }
 
+// The hotspot goes on past a language id the note does not name, as the
+// record loop and table cells do; only an unreadable item ends it.
 uint16_t LanguageBegins(render_info* c) {
-  c->LanguageActive = 1;
-  const uint32_t id = c->CurrentRecord->record_length >= 6 ? ReadDword(c->CurrentRecord->data + 2) : 0;
-  const char first = c->LanguageTag[0];
-  const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
-  if (static_cast<int32_t>(id) != c->LanguagePropertyId || !letter) {
-    c->LanguagePropertyId = static_cast<int32_t>(id);
-    char name[256] = {};
-    KavelRTItem* item = c->RenderedItem;
-    const plat::NOTEHANDLE note = item ? (item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle) : 0;
-    const uint16_t status = FindTextPropertyName(note, id, name);
-    if (status) {
-      c->LanguageActive = 0;
-      c->LanguageTag[0] = '\0';
-      c->LanguagePropertyId = 0;
-      return status;
-    }
-    // The tag keeps what fits of the name.
-    const size_t n = std::min(std::strlen(name), sizeof c->LanguageTag - 1);
-    std::memcpy(c->LanguageTag, name, n);
-    c->LanguageTag[n] = '\0';
-  }
+  if (const uint16_t status = BeginLanguageRun(c)) return status;
   StepHotspot(c);
   return 0;
 }
@@ -119,8 +97,11 @@ uint16_t HotspotBeginV4(render_info* c, hotspot_call* h) {
   if (++c->HotspotDepth > kMaxDepth) c->HotspotDepth = kMaxDepth;
   c->HotspotBeginRecords[c->HotspotDepth] = nullptr;
   const uint16_t type = RecordWord(begin, kHotspotKind);
+  // Only the container form keeps a section recorded: its end closes it.
+  // The classic form closes its own markup and records nothing.
   if (type == kSectionA || type == kSectionB) {
-    for (cdrecord_info* r = begin->next; r && r->record_type != kSigHotspotEndV4; r = r->next) {
+    for (cdrecord_info* r = begin->next;
+         (c->OptionFlagsE & BrixLinksSections) && r && r->record_type != kSigHotspotEndV4; r = r->next) {
       if (r->record_type == kSigSectionTitle) {
         RecordSectionStart(c, c->HotspotDepth, r);
         break;

@@ -217,8 +217,9 @@ uint16_t WriteResourceFile(render_info* c, const std::string& name, const std::s
   // A document that names an image resource its database does not hold (the
   // resource was removed, or the document was copied to another database)
   // keeps its source, and the body goes on: only a failed write ends the run.
+  // The host is told that the page names a picture it has not.
   if (status == kStatusNotFound) {
-    LogText(status, "TARNO: The image resource '%s' is not in the database", name.c_str());
+    LogAndShow(status, "TARNO: The image resource '%s' is not in the database", name.c_str());
     return 0;
   }
   return status;

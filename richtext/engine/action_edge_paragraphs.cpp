@@ -102,12 +102,9 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
   const uint16_t formula_length = FormulaLength(c);
   if (signature == kSigParagraph) return 0;
   if ((signature == kSigHideFormula || signature == kSigPabFormulaPair) && !formula_length) return 0;
-  if (signature == kSigPabDefinition && !formula_length) {
-    // The definition loses its hide-when flag as the walk re-emits it.
-    if (c->node && c->node->record_length >= kPabFlags + 2)
-      WriteWord(c->node->data + kPabFlags, uint16_t(ReadWord(c->node->data + kPabFlags) & ~kPabFlagHiddenByFormula));
-    return 0;
-  }
+  // A definition loses its hide-when flag where the action writes it again;
+  // the loaded record stays as it is, for an edit that fails.
+  if (signature == kSigPabDefinition && !formula_length) return 0;
   const bool cell = IsTableCellSignature(signature);
   if (cell) TakeCellPosition(record, length, c);
   TakeBackBeforeElement(signature, c);
@@ -117,7 +114,10 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
     const int column = c->writer.cell_column[level] < kCellPabColumns ? c->writer.cell_column[level] : 0;
     std::memcpy(pab, c->writer.cell_pabs[level].pab[column], kPabRecordSize);
   }
-  WriteWord(pab + kPabFlags, uint16_t(ReadWord(pab + kPabFlags) | kPabFlagHiddenByFormula));
+  // Hidden by the formula given; without one (the formula taken away), by none.
+  const uint16_t flags = ReadWord(pab + kPabFlags);
+  WriteWord(pab + kPabFlags, formula_length ? uint16_t(flags | kPabFlagHiddenByFormula)
+                                            : uint16_t(flags & ~kPabFlagHiddenByFormula));
   if (!c->writer.last_pab_id) c->writer.last_pab_id = 1;
   c->hide_ref_id = c->writer.last_pab_id;
   if (!c->max_pab_id) c->max_pab_id = 2;

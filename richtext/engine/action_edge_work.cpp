@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -113,9 +114,17 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
   const uint8_t flags = RecordByte(record, length, table_cell::kFlags);
   const bool spanned = column ? (flags & table_cell::kSpanned) != 0 : (flags & table_cell::kMerged) != 0;
   int32_t value = RecordByte(record, length, column ? table_cell::kColumn : table_cell::kRow) + 1;
-  if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) {
-    const int32_t merged_row = c->number1, merged_column = c->number2;  // LocateSpannedCell's answer
-    value = column ? merged_column : merged_row;
+  if (spanned) {
+    // The search takes the walk's count and the request's numbers for its
+    // own: both are given back after it.
+    const std::tuple<uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t> kept{
+        c->walked_records, c->record_mark, c->number1, c->number2, c->number3, c->number4};
+    if (LocateSpannedCell(c->walked_records, c) == 0) {
+      const int32_t merged_row = c->number1, merged_column = c->number2;  // LocateSpannedCell's answer
+      // A cell marked as covered that no merged cell covers keeps its own place.
+      if (merged_row) value = column ? merged_column : merged_row;
+    }
+    std::tie(c->walked_records, c->record_mark, c->number1, c->number2, c->number3, c->number4) = kept;
   }
   c->answer->third.Put(std::to_string(value));
 }
@@ -215,6 +224,9 @@ void WriteMargin(rtaction_info* c) {
       return Modified(c, CreateNotesLink(link_data, link_data_length, c, c->action_code == kActionMakeLink ? 1 : 0, 1));
     }
     case kActionSetCellColor: c->done = 0; return 0;
+    // Each link of the chunk gets its frame: changed where it has one, else
+    // written before its end.
+    case kActionTargetFrameSet: c->done = 0; return 0;
     case kActionSort: case kActionSortByRow: return CopySortedRow(c);
     case kActionMakeSection: return OpenSection(c);
     case kActionSetHTMLValue: return PrepareHtmlValue(signature, c);

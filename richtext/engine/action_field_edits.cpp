@@ -54,10 +54,12 @@ bool FieldName(const cdrecord_info* field, const char** name, uint32_t* name_len
 }
 
 // The pattern (number 1 bytes of text 1, or all of it) covers the whole name,
-// compared without regard to case.
+// compared without regard to case. A length that runs past the text's end
+// takes the text up to its end.
 bool NameMatches(const cdrecord_info* field, rtaction_info* c) {
   const char* pattern = c->text1;
-  const uint32_t pattern_length = c->number1 > 0 ? uint32_t(c->number1) : uint32_t(std::strlen(pattern));
+  const uint32_t pattern_length =
+      uint32_t(c->number1 > 0 ? strnlen(pattern, uint32_t(c->number1)) : std::strlen(pattern));
   const char* name = nullptr;
   uint32_t name_length = 0;
   if (!FieldName(field, &name, &name_length)) return false;

@@ -175,7 +175,10 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
 [[nodiscard]] plat::STATUS SetHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigPabDefinition) return HideInDefinition(record, length, c, out);
   if (s == kSigHideFormula || s == kSigPabFormulaPair) {
-    out->length = 0;  // the target's old hide formulas are replaced
+    // The target's old hide formulas are replaced. On a part of the item the
+    // target's paragraphs take new IDs, while paragraphs outside it may still
+    // use the old ones: the formulas of those stay with them.
+    if (!RenumbersDefinitions(c)) out->length = 0;
     return 0;
   }
   if (s != kSigPabReference) return 0;

@@ -57,14 +57,17 @@ TextFont NewTextFont(rtaction_info* c) {
   return status;
 }
 
-[[nodiscard]] plat::STATUS WriteNewText(rtaction_info* c, const ValueText& text, const TextFont& font, bool empty_first) {
+// The new text takes the run's direction (the signature of its record) as
+// well as its font.
+[[nodiscard]] plat::STATUS WriteNewText(rtaction_info* c, uint16_t run, const ValueText& text, const TextFont& font,
+                                        bool empty_first) {
   cdwriter_info* w = &c->writer;
   if (empty_first)
-    if (plat::STATUS status = AppendCDText("", 0, font.header, w)) return status;
+    if (plat::STATUS status = AppendCDTextRun(run, "", 0, font.header, w)) return status;
   if (plat::STATUS status = CloseTable(c)) return status;
   if (font.Coloured())
     if (plat::STATUS status = AppendCDBegin(kSigText, 0, w)) return status;
-  if (plat::STATUS status = AppendCDText(text.bytes, uint16_t(text.length), font.header, w)) return status;
+  if (plat::STATUS status = AppendCDTextRun(run, text.bytes, uint16_t(text.length), font.header, w)) return status;
   MarkValueModified(c);
   if (!font.Coloured()) return 0;
   if (plat::STATUS status = AppendCDMarkerRecord(uint8_t(kSigColourMarker), font.colour, font.high_bits, w))
@@ -87,5 +90,5 @@ TextFont NewTextFont(rtaction_info* c) {
   const TextFont font = NewTextFont(c);
   c->done = 1;
   out->length = 0;
-  return WriteNewText(c, text, font, length == kTextHeader);
+  return WriteNewText(c, s, text, font, length == kTextHeader);
 }

@@ -1,9 +1,8 @@
-// Walks over the stored item (not the loaded list) that work on a record
-// window: Remove's removal of referenced objects, and the search for the
-// merged cell that covers a cell.
+// Walks that work on a window of the item's records: Remove's removal of
+// the objects they refer to, and the search for the merged cell that covers
+// a cell.
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
-#include "platform/composite.h"
 #include "platform/item.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/record_window.h"
@@ -16,8 +15,8 @@ namespace {
 
 inline constexpr uint16_t kNotRichText = 20026;
 
-// 0 to walk the stored items, 546 when there are none, 257 (with the
-// writer's detail 20026) when the item is not rich text.
+// 0 when the note holds the item as rich text, 546 when it holds none, 257
+// (with the writer's detail 20026) when the item is not rich text.
 [[nodiscard]] plat::STATUS CheckStoredItem(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   c->database_handle = item->DatabaseHandle;
@@ -31,60 +30,60 @@ inline constexpr uint16_t kNotRichText = 20026;
   return 0;
 }
 
-[[nodiscard]] plat::STATUS LocateSpannedCellCallback(void* context, const char* record, uint16_t signature,
-                                       uint32_t length) {
-  auto* c = static_cast<rtaction_info*>(context);
-  ++c->walked_records;
-  if (c->walked_records < c->record_mark) return 0;
-  const auto* r = reinterpret_cast<const uint8_t*>(record);
-  if (IsTableEndSignature(signature) && c->walked_records > c->record_mark) return kStatusBadInput;
-  if (!IsTableCellSignature(signature)) return 0;
+// The answer of one cell at or after the sought one: 3 and 4 of the
+// request's numbers the sought cell's row and column, 1 and 2 those of the
+// merged cell covering it; true once the covering cell is found.
+bool NoteSpannedCell(const cdrecord_info* node, uint32_t walked, rtaction_info* c) {
+  const uint8_t* r = node->data;
+  const uint32_t length = node->record_length;
   const int row = RecordByte(r, length, table_cell::kRow);
   const int column = RecordByte(r, length, table_cell::kColumn);
-  // The answer goes back in the request's numbers: 3 and 4 the sought
-  // cell's row and column, 1 and 2 those of the merged cell covering it.
   int32_t& sought_row = c->number3;
   int32_t& sought_column = c->number4;
-  if (c->walked_records == c->record_mark) {
+  if (walked == c->record_mark) {
     sought_row = row + 1;
     sought_column = column + 1;
   }
   const int row_span = RecordByte(r, length, table_cell::kRowSpan);
   const int column_span = RecordByte(r, length, table_cell::kColumnSpan);
-  if (row_span <= 1 && column_span <= 1) return 0;
+  if (row_span <= 1 && column_span <= 1) return false;
   const int16_t row16 = int16_t(sought_row), column16 = int16_t(sought_column);
   const bool covers = row16 >= int16_t(row + 2 - row_span) && row16 <= int16_t(row + 1) &&
                       column16 >= int16_t(column + 2 - column_span) && column16 <= int16_t(column + 1);
-  if (!covers || !sought_row) return 0;
-  int32_t& merged_row = c->number1;
-  int32_t& merged_column = c->number2;
-  merged_row = row + 1;
-  merged_column = column + 1;
-  return kStatusBadInput;
+  if (!covers || !sought_row) return false;
+  c->number1 = row + 1;
+  c->number2 = column + 1;
+  return true;
 }
 
 }  // namespace
 
 [[nodiscard]] plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c) {
   chunk->Status = 0;
-  plat::STATUS status = CheckStoredItem(c);
-  if (status == kStatusNotFound) return 0;
-  if (status) return status;
-  c->walked_records = 0;
-  status = plat::CompositeEnumerateItems(c->note_handle, chunk->Item->FieldName, RemoveWindowRecordCallback, c);
-  return status == kStatusNotFound || status == kStatusRecordSkipped ? 0 : status;
+  const plat::STATUS status = CheckStoredItem(c);
+  if (status && status != kStatusNotFound) return status;
+  // The window numbers the loaded records, which hold what the note does not
+  // yet hold while the item caches its edits.
+  return RemoveObjectsOfRecords(chunk->Item, chunk->Item->Backend ? chunk->Item->Backend->records : nullptr,
+                                c->window_first, c->window_last);
 }
 
-[[nodiscard]] plat::STATUS LocateSpannedCell(uint16_t record_number, rtaction_info* c) {
+[[nodiscard]] plat::STATUS LocateSpannedCell(uint32_t record_number, rtaction_info* c) {
   c->walked_records = 0;
   c->record_mark = record_number;
   c->number1 = c->number2 = c->number3 = c->number4 = 0;
   c->writer.error_detail = 0;
-  plat::STATUS status = CheckStoredItem(c);
-  if (status == kStatusNotFound) return 0;
-  if (status) return status;
-  status = plat::CompositeEnumerateItems(c->note_handle, c->chunk->Item->FieldName,
-                                         LocateSpannedCellCallback, c);
-  if (status == kStatusNotFound || (status == kStatusBadInput && !c->writer.error_detail)) return 0;
-  return status;
+  const plat::STATUS status = CheckStoredItem(c);
+  if (status && status != kStatusNotFound) return status;
+  // The record numbers are those of the loaded records, which hold what the
+  // note does not yet hold while the item caches its edits.
+  const rtbody_info* list = c->chunk->Item->Backend ? c->chunk->Item->Backend->records : nullptr;
+  for (const cdrecord_info* node = list ? list->first_record : nullptr; node && node->record_length;
+       node = node->next) {
+    const uint32_t walked = ++c->walked_records;
+    if (walked < record_number) continue;
+    if (IsTableEndSignature(node->record_type) && walked > record_number) break;
+    if (IsTableCellSignature(node->record_type) && NoteSpannedCell(node, walked, c)) break;
+  }
+  return 0;
 }

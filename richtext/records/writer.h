@@ -47,6 +47,10 @@ rtbody_info* WriterOutputList(const cdwriter_info* writer);
 // A text record in the given 8-byte header's font (face 1, 10 points without one).
 [[nodiscard]] plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer);
+// The same with the signature of a text record of either direction
+// (kSigText, kSigTextRtl).
+[[nodiscard]] plat::STATUS AppendCDTextRun(uint16_t signature, const char* text, uint16_t length,
+                                           const void* font_header, cdwriter_info* writer);
 // Lays out a paragraph definition in the zeroed bytes `pab`: its signature,
 // `length`, `id`, left and first-line margins of one inch and the first tab
 // at half an inch.

@@ -1,4 +1,5 @@
 // Small records built and written by the writer itself.
+#include <cassert>
 #include <cstring>
 
 #include "richtext/records/record_header.h"
@@ -59,16 +60,22 @@ uint16_t SettleParagraphDefinitionLength(uint8_t* pab) {
 
 [[nodiscard]] plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer) {
-  if (!writer) return kStatusBadInput;
+  return AppendCDTextRun(kSigText, text, length, font_header, writer);
+}
+
+[[nodiscard]] plat::STATUS AppendCDTextRun(uint16_t signature, const char* text, uint16_t length,
+                                           const void* font_header, cdwriter_info* writer) {
+  assert(IsTextSignature(signature));
+  if (!writer || !IsTextSignature(signature)) return kStatusBadInput;
   const uint32_t total = uint32_t(length) + kTextChars;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, total, 0));
   if (!record) return kStatusOutOfMemory;
   static const uint8_t kDefaultHeader[kTextChars] = {0, 0, 0, 0, 1, 0, 0, 10};
   std::memcpy(record, font_header ? font_header : kDefaultHeader, kTextChars);
-  WriteWord(record, kSigText);
+  WriteWord(record, signature);
   WriteWord(record + kRecordLengthField, uint16_t(total));
   if (length) std::memcpy(record + kTextChars, text, length);
-  const plat::STATUS status = AppendCDRecord(record, kSigText, total, writer);
+  const plat::STATUS status = AppendCDRecord(record, signature, total, writer);
   TARNO_FREE(writer->session, record);
   return status;
 }

@@ -1,7 +1,7 @@
 // Whole rich text items copied between notes and within one: links given
 // their entries, objects and files carried, the replaced item's objects
-// removed (and only those), failures leaving the target as it was; the
-// record window of Remove; the copy for web publishing.
+// removed (and only those that nothing else names), failures leaving the
+// target as it was; the copy for web publishing.
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -181,6 +181,34 @@ TEST_F(ItemCopyTest, ReplacedItemLosesItsOwnObjectsNotTheCarriedOnes) {
   EXPECT_EQ(AttachmentCount(target), 2);
 }
 
+// The replaced item's objects go only when no rich text of the note names
+// them any more: within one note the source and the new copy still do.
+TEST_F(ItemCopyTest, ObjectsThatRecordsStillNameStay) {
+  const std::string padding(120, 'p');
+  const CdStream refers{OleRecord("EXT9"), FileHotspot("a.txt"), testsupport::TextRecord("t"),
+                        testsupport::HotspotEndRecord(), testsupport::TextRecord(padding)};
+  {
+    SCOPED_TRACE("a second copy within one note");
+    plat::NOTEHANDLE note = Note({testsupport::CompositeItem("Body", refers)});
+    ASSERT_EQ(plat::AttachBytes(note, "x", 1, "a.txt", 0), 0);
+    ASSERT_EQ(plat::OleObjectCreateFromFile(note, StorageFile("ole").c_str(), "EXT9", nullptr, "Body"), 0);
+    for (int round = 0; round < 2; ++round) ASSERT_EQ(CopyRichTextItem(Item(note), Item(note, "Copy"), 1, 0), 0);
+    EXPECT_EQ(Attached(note, "a.txt"), "x");
+    EXPECT_EQ(Attached(note, "EXT9"), "ole");
+  }
+  {
+    SCOPED_TRACE("another item of the target note");
+    plat::NOTEHANDLE source = Note({testsupport::CompositeItem("Body", CdStream{testsupport::TextRecord("new")})});
+    plat::NOTEHANDLE target =
+        Note({testsupport::CompositeItem("Body", refers), testsupport::CompositeItem("Other", refers)});
+    ASSERT_EQ(plat::AttachBytes(target, "x", 1, "a.txt", 0), 0);
+    ASSERT_EQ(plat::OleObjectCreateFromFile(target, StorageFile("ole").c_str(), "EXT9", nullptr, "Other"), 0);
+    ASSERT_EQ(CopyRichTextItem(Item(source), Item(target), 0, 0), 0);
+    EXPECT_EQ(Attached(target, "a.txt"), "x");
+    EXPECT_EQ(Attached(target, "EXT9"), "ole");
+  }
+}
+
 TEST_F(ItemCopyTest, ShortTargetItemKeepsItsObjects) {
   plat::NOTEHANDLE source = Note({testsupport::CompositeItem("Body", CdStream{testsupport::TextRecord("x")})});
   plat::NOTEHANDLE target = Note({testsupport::CompositeItem(
@@ -264,26 +292,39 @@ TEST_F(ItemCopyTest, OleObjectCopiedBetweenNotesKeepsItsDescription) {
   EXPECT_EQ(ReadDword(record.data() + 32), 0x1u);
 }
 
-TEST_F(ItemCopyTest, RemovalCallbackWorksInsideItsWindow) {
+// An item's objects go, but for what another item of the note still names;
+// one that is gone already is no failure.
+TEST_F(ItemCopyTest, RemovingAnItemsObjectsKeepsWhatAnotherItemNames) {
   const CdStream body{FileHotspot("one.pdf"), testsupport::TextRecord("1"), testsupport::HotspotEndRecord(),
                       OleRecord("EXT3"),      testsupport::TextRecord("2"), FileHotspot("two.pdf"),
                       testsupport::TextRecord("3"), testsupport::HotspotEndRecord(),
                       testsupport::TextRecord(std::string(120, 'x'))};
-  plat::NOTEHANDLE note = Note({testsupport::CompositeItem("Body", body)});
-  for (const char* name : {"one.pdf", "two.pdf", "EXT3"}) ASSERT_EQ(plat::AttachBytes(note, "z", 1, name, 0), 0);
-  auto c = std::make_unique<rtaction_info>();
-  c->session = &session_;
-  c->note_handle = note;
-  c->window_first = 4;  // the OLE object and the second file
-  c->window_last = 8;
-  ASSERT_EQ(plat::CompositeEnumerateItems(note, "Body", RemoveWindowRecordCallback, c.get()), 0);
-  EXPECT_EQ(Attached(note, "one.pdf"), "z");
-  EXPECT_EQ(Attached(note, "two.pdf"), "(none)");
-  EXPECT_EQ(Attached(note, "EXT3"), "(none)");
-  EXPECT_EQ(c->walked_records, 9u);
-  // The item as a whole: the rest goes, and an object gone already is no failure.
+  const CdStream other{OleRecord("EXT3"), testsupport::TextRecord(std::string(120, 'y'))};
+  plat::NOTEHANDLE note = Note({testsupport::CompositeItem("Body", body), testsupport::CompositeItem("Other", other)});
+  for (const char* name : {"one.pdf", "EXT3"}) ASSERT_EQ(plat::AttachBytes(note, "z", 1, name, 0), 0);
   EXPECT_EQ(EnumerateItemForCopy(Item(note)), 0);
-  EXPECT_EQ(AttachmentCount(note), 0);
+  EXPECT_EQ(Attached(note, "one.pdf"), "(none)");
+  EXPECT_EQ(Attached(note, "EXT3"), "z");
+  EXPECT_EQ(AttachmentCount(note), 1);
+}
+
+// An object carried by an earlier copy of the same source is there already;
+// another object of its name is not overwritten.
+TEST_F(ItemCopyTest, ACopyMadeAgainKeepsItsObjects) {
+  const CdStream body{OleRecord("EXT7"), testsupport::PlainRecord(kSigOleObjectEnd, 0),
+                      testsupport::TextRecord(std::string(120, 't'))};
+  plat::NOTEHANDLE source = Note({testsupport::CompositeItem("Body", body)});
+  ASSERT_EQ(plat::OleObjectCreateFromFile(source, StorageFile("ole").c_str(), "EXT7", nullptr, "Body"), 0);
+  plat::NOTEHANDLE target = Note({});
+  for (int round = 0; round < 2; ++round) ASSERT_EQ(CopyRichTextItem(Item(source), Item(target), 0, 0), 0) << round;
+  EXPECT_EQ(Attached(target, "EXT7"), "ole");
+  EXPECT_EQ(AttachmentCount(target), 1);
+  plat::NOTEHANDLE clash = Note({testsupport::CompositeItem("Body", CdStream{testsupport::TextRecord("mine")})});
+  ASSERT_EQ(plat::OleObjectCreateFromFile(clash, StorageFile("other").c_str(), "EXT7", nullptr, "Else"), 0);
+  const Bytes before = testsupport::StoredRecords(clash, "Body");
+  EXPECT_NE(CopyRichTextItem(Item(source), Item(clash), 0, 0), 0);
+  EXPECT_EQ(Attached(clash, "EXT7"), "other");
+  EXPECT_EQ(testsupport::StoredRecords(clash, "Body"), before);
 }
 
 TEST_F(ItemCopyTest, WebCopyPutsEveryPictureOnItsOwnParagraph) {

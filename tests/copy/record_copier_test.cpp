@@ -265,10 +265,13 @@ TEST_F(RecordCopier, FacesRemappedInForeignCopiesOnly) {
   struct Case {
     uint16_t code;
     int32_t use_defaults;
+    uint8_t mapped;  // what the table maps face 6 to
     uint8_t expected;
   };
-  for (const Case& k : {Case{kActionAppendRTItem, 0, 9}, Case{kActionSort, 0, 6}, Case{kActionAppendRow, 0, 6},
-                        Case{kActionAppendRow, 1, 9}}) {
+  // Every ID a merge gives is applied, the highest (254) as well.
+  for (const Case& k : {Case{kActionAppendRTItem, 0, 9, 9}, Case{kActionSort, 0, 9, 6},
+                        Case{kActionAppendRow, 0, 9, 6}, Case{kActionAppendRow, 1, 9, 9},
+                        Case{kActionAppendRTItem, 0, 254, 254}}) {
     SCOPED_TRACE(k.code);
     rtaction_info* c = NewCopy(k.code);
     c->number3 = k.use_defaults;
@@ -281,7 +284,7 @@ TEST_F(RecordCopier, FacesRemappedInForeignCopiesOnly) {
     g->font_remap[0][0] = 6;
     g->font_remap[1][0] = 255;  // kept: the next entry of face 6 decides
     g->font_remap[0][1] = 6;
-    g->font_remap[1][1] = 9;
+    g->font_remap[1][1] = k.mapped;
     FontId font;
     font.face = 6;
     const Bytes text = testsupport::TextRecord("f", font);

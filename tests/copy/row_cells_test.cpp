@@ -144,6 +144,25 @@ TEST_F(RowCells, ACellWithoutItsTextKeepsNoText) {
   EXPECT_EQ(Texts(row.cells[1]), (std::vector<std::string>{"Y"}));
 }
 
+// A template cell without a text of its own still gets its column's text
+// and options, in the item's default text format: in the middle of the row
+// and at its end.
+TEST_F(RowCells, ATemplateCellWithoutTextGetsItsTextAllTheSame) {
+  const CdStream table{testsupport::TableBeginRecord(), Cell(0), testsupport::ParagraphRecord(),
+                       testsupport::PabReferenceRecord(5), Cell(1), testsupport::ParagraphRecord(),
+                       testsupport::PabReferenceRecord(5), testsupport::TableEndRecord()};
+  const Cells row = AppendRow({"Text=X RowHeight=0.5", "Y"}, table);
+  ASSERT_EQ(row.status, 0);
+  ASSERT_EQ(row.cells.size(), 2u);
+  EXPECT_EQ(Texts(row.cells[0]), (std::vector<std::string>{"X"}));
+  EXPECT_NE(Find(row.cells[0], kSigRowHeight), nullptr);
+  EXPECT_EQ(Texts(row.cells[1]), (std::vector<std::string>{"Y"}));
+  for (const Bytes& r : row.cells[1])
+    if (Sig(r) == kSigText && r.size() > kTextChars) {
+      EXPECT_EQ(ReadDword(r.data() + kTextFont), ReadDword(item_->Backend->TextTemplate + kTextFont));
+    }
+}
+
 TEST_F(RowCells, RowSettingsOnlyFromTheFirstColumn) {
   const Cells row = AppendRow({"Text=X RowHeight=0.5 TabLabel=Tab RowName=First", "Text=Y RowHeight=0.5 TabLabel=No"});
   ASSERT_EQ(row.status, 0);
@@ -202,6 +221,16 @@ TEST_F(RowCells, CellHtmlAttributesInOneRecord) {
   EXPECT_EQ(ReadWord(attributes->data() + html_attributes::kIdLength), 2);
   EXPECT_EQ(ReadWord(attributes->data() + html_attributes::kClassLength), 5);
   EXPECT_EQ(std::string(attributes->begin() + 26, attributes->begin() + 33), "xyabcde");
+  // Long texts are all written, however long they are together.
+  const std::string style(3000, 's'), other(2001, 'o');
+  const Cells long_row = AppendRow({"Text=x CellHTMLStyle='" + style + "' CellHTMLOther='" + other + "'"});
+  ASSERT_EQ(long_row.status, 0);
+  const Bytes* long_attributes = Find(long_row.cells.at(0), kSigCellHtmlAttributes);
+  ASSERT_NE(long_attributes, nullptr);
+  EXPECT_EQ(ReadWord(long_attributes->data() + 2), 26 + 5001);
+  EXPECT_EQ(ReadWord(long_attributes->data() + html_attributes::kStyleLength), 3000);
+  EXPECT_EQ(ReadWord(long_attributes->data() + html_attributes::kOtherLength), 2001);
+  EXPECT_EQ(std::string(long_attributes->begin() + 26, long_attributes->begin() + 26 + 5001), style + other);
 }
 
 TEST_F(RowCells, ATextFontWithAColourWrapsTheTextInItsColour) {
@@ -240,6 +269,18 @@ TEST_F(RowCells, WithTheDefaultsTheTemplateIsCopiedWithoutDefinitions) {
   ASSERT_EQ(row.cells.size(), 2u);
   EXPECT_EQ(Texts(row.cells[0]), (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(Count(row.cells[0], kSigPabDefinition), 0u);
+}
+
+// A cell record too short for its flags takes no cell options.
+TEST_F(RowCells, ACellRecordCutShortTakesNoCellOptions) {
+  const Bytes cut = testsupport::PlainRecord(kSigTableCell, 8);
+  const CdStream table{testsupport::TableBeginRecord(), cut, testsupport::ParagraphRecord(),
+                       testsupport::TextRecord("a"), testsupport::TableEndRecord()};
+  const Cells row = AppendRow({"Text=X CellColor=red VertAlign=center"}, table);
+  ASSERT_EQ(row.status, 0);
+  ASSERT_EQ(row.cells.size(), 1u);
+  EXPECT_EQ(row.cells[0][0][table_cell::kFlags], 0);
+  EXPECT_EQ(Texts(row.cells[0]), (std::vector<std::string>{"X"}));
 }
 
 TEST_F(RowCells, DamagedOptionTextsNeverBreakTheRow) {

@@ -155,6 +155,24 @@ TEST_F(ICalExport, TimeZonesGiveTheirStandardAndDaylightParts) {
       // Without daylight saving time the zone has no change to repeat: one
       // STANDARD part with its (equal) offsets, which iCalendar requires.
       {"Z=0$DO=0$ZN=GMT", "GMT", "DTSTART:19501104T020000\nTZOFFSETFROM:+0000\nTZOFFSETTO:+0000\n", ""},
+      // Numbers that no month, week, weekday or offset has still give dates,
+      // months and offsets: a week the month lacks starts on its last such
+      // weekday, and any other such number counts as not given.
+      {"Z=5$DO=1$DL=3 5 1 10 5 1$ZN=Last Sundays", "Last Sundays",
+       "DTSTART:19501029T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=5SU;BYMONTH=10\n"
+       "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n",
+       "DTSTART:19500326T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=5SU;BYMONTH=3\n"
+       "TZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"},
+      {"Z=99$DO=1$DL=13 2 1 -4 1 1$ZN=Damaged", "Damaged",
+       "DTSTART:19501105T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=11\n"
+       "TZOFFSETFROM:+0100\nTZOFFSETTO:+0000\n",
+       "DTSTART:19500312T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=2SU;BYMONTH=3\n"
+       "TZOFFSETFROM:+0000\nTZOFFSETTO:+0100\n"},
+      {"Z=-1$DO=1$DL=3 9 -5 10 -9 12$ZN=Odd days", "Odd days",
+       "DTSTART:19501007T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=10\n"
+       "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\n",
+       "DTSTART:19500304T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=3\n"
+       "TZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -34,6 +34,7 @@
 #include "richtext/model/rtbackend.h"
 #include "platform/charset.h"
 #include "platform/companion.h"
+#include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/profile.h"
@@ -41,6 +42,7 @@
 #include "session/base64.h"
 #include "session/globals.h"
 #include "session/session.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
@@ -1986,6 +1988,27 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
   }
 }
 
+// The calendar part of an appointment's message leaves its trace lines
+// ("DBG altrep=...", "DBG (no altrep): ...") in the log above the trace
+// level only: at the default level the log holds no debug lines.
+TEST_F(MimeExport, TheCalendarPartTracesAboveTheTraceLevelOnly) {
+  for (const char* level : {static_cast<const char*>(nullptr), "3"}) {
+    SCOPED_TRACE(level ? level : "unset");
+    plat_test::ScopedEnv debug("TarnoDebug", level);
+    const size_t start = ReadFile(plat::LogPath()).size();
+    Connect(Appointment());
+    const std::string text = Export("traced.eml");
+    ASSERT_NE(text.find("BEGIN:VCALENDAR"), std::string::npos) << text;
+    const std::string logged = ReadFile(plat::LogPath()).substr(start);
+    if (level) {
+      EXPECT_NE(logged.find("DBG altrep="), std::string::npos) << logged;
+      EXPECT_NE(logged.find("DBG (no altrep): DESCRIPTION:"), std::string::npos) << logged;
+    } else {
+      EXPECT_EQ(logged.find("DBG"), std::string::npos) << logged;
+    }
+  }
+}
+
 // A transfer encoding the HTML part declares is the one its text is in:
 // asked for in the export's options alone, the rendering takes it too, so
 // that a reader decodes the words as they stand ("=41" is no escape).
@@ -2154,14 +2177,15 @@ TEST_F(MimeExport, EnvelopeWrapsTheCachedMessageBehindTheJournalHeader) {
 }
 
 // Envelope= is a number clamped to 0..2: a larger one is the second form,
-// whose mixed level names no type.
+// whose mixed level names no type; a negative one compares unsigned, as the
+// largest.
 TEST_F(MimeExport, EnvelopeNumberIsClampedToItsRange) {
   const struct {
     const char* options;
     bool envelope;
     bool typed;
   } cases[] = {{"Envelope=1", true, true}, {"Envelope=2", true, false}, {"Envelope=10", true, false},
-               {"Envelope=0", false, false}, {"Envelope=-1", false, false}};
+               {"Envelope=0", false, false}, {"Envelope=-1", true, false}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);

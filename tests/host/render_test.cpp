@@ -94,12 +94,32 @@ TEST_F(HostRenderTest, HelpPrintsTheUsageAndWrongUsageExitsTwo) {
     EXPECT_EQ(run.out.rfind("usage: tarno <verb>", 0), 0u) << help << ": " << run.out;
     EXPECT_NE(run.out.find("3 rendered in part"), std::string::npos) << run.out;
   }
-  const char* wrong[] = {"", "frobnicate", "render demo.nsf 4", "render demo.nsf 4 Body x.html RTF"};
-  for (const char* args : wrong) {
-    HostRun run = RunHost(data_dir(), args);
-    EXPECT_EQ(run.exit_code, 2) << args;
-    EXPECT_EQ(run.out, "") << args;
-    EXPECT_NE(run.err.find("usage: tarno <verb>"), std::string::npos) << args << ": " << run.err;
+  HostRun bare = RunHost(data_dir(), "");
+  EXPECT_EQ(bare.exit_code, 2);
+  EXPECT_EQ(bare.err.rfind("usage: tarno <verb>", 0), 0u) << "without a verb, the usage: " << bare.err;
+  // A verb called the wrong way says what is wrong and how the verb is
+  // called, in two lines, not the whole usage.
+  const struct {
+    const char* args;
+    const char* said;  // the first line
+  } wrong[] = {
+      {"frobnicate", "tarno: unknown verb \"frobnicate\" (tarno help lists the verbs)"},
+      {"render demo.nsf 4", "tarno render: too few arguments"},
+      {"render demo.nsf 4 Body x.html RTF", "tarno render: unknown output kind \"RTF\" (HTML or XHTML)"},
+      {"run --db", "tarno run: --db needs a database"},
+      {"run --db demo.nsf --doc", "tarno run: --doc needs a note ID or UNID"},
+      {"run --frob x.json", "tarno run: unknown option --frob"},
+      {"demo now", "tarno demo: the demo takes no arguments"},
+      {"help topics", "tarno help: no help on \"topics\" (tarno help methods lists what a script can call)"},
+  };
+  for (const auto& w : wrong) {
+    HostRun run = RunHost(data_dir(), w.args);
+    EXPECT_EQ(run.exit_code, 2) << w.args;
+    EXPECT_EQ(run.out, "") << w.args;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), w.said) << w.args << ": " << run.err;
+    EXPECT_LE(Lines(run.err), 2u) << w.args << ": " << run.err;
+    EXPECT_NE(run.err.find("tarno help"), std::string::npos) << w.args << ": " << run.err;
+    EXPECT_EQ(run.err.find("usage: tarno <verb>"), std::string::npos) << w.args << ": " << run.err;
   }
 }
 
@@ -175,7 +195,7 @@ TEST_F(HostRenderTest, FailuresSayWhichPartFailedAndWhy) {
       {"one.nsf 7777 Body", {"cannot open note 0x1E61 in one.nsf", "Note not found (status 603)"}},
       {"one.nsf " + unknown_unid + " Body", {"cannot find note " + unknown_unid, "(status 603)"}},
       {"one.nsf 4 Nothing", {"note 0x4 has no item \"Nothing\"", "(status 546)"}},
-      {"one.nsf 4 Subject", {"the item \"Subject\" of note 0x4 is not rich text"}},
+      {"one.nsf 4 Subject", {"the item \"Subject\" of note 0x4 is not rich text (its type is text)"}},
   };
   const std::string out = data_dir().File("x.html");
   for (const Case& c : cases) {

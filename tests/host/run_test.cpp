@@ -6,11 +6,18 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
 #include "tests/host/host_run.h"
+#include "tests/render/elements/picture_records.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -84,6 +91,15 @@ TEST_F(HostRunTest, OutputThatCannotBeWrittenFailsTheVerb) {
   }
 }
 
+// HTML of tables nested `depth` deep.
+std::string DeepTables(int depth) {
+  std::string html;
+  for (int i = 0; i < depth; ++i) html += "<table><tr><td>";
+  html += "x";
+  for (int i = 0; i < depth; ++i) html += "</td></tr></table>";
+  return html;
+}
+
 // Requests that used to answer success while nothing happened, and
 // messages that said too little.
 TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
@@ -120,10 +136,18 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
       {"an object where a text is read",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [{"a": 1}], "id": 1})",
        1, {"-32602", "argument 1 (Text) must be a text"}, {"\"result\""}},
+      {"bytes that are not HTML",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["FILE", "binary.dat"], "id": 1})",
+       1, {"-32602", "(status 257)", "expected HTML text that the parser can read"}, {"Internal error"}},
+      {"tables nested past what rich text holds",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["INLINE", ")" + DeepTables(12) + R"("], "id": 1})",
+       1, {"-32602", "(status 14409)", "expected HTML whose tables nest at most nine deep"}, {"Internal error"}},
       {"a text longer than one record holds",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(70000, 'x') + R"("], "id": 1})",
        1, {"-32602", "The rich text writer refused a record", "at most 64,000 bytes"}, {"Unknown error"}},
   };
+  // Bytes the HTML parser cannot make a tree of.
+  std::ofstream(data_dir().File("binary.dat"), std::ios::binary) << "<o\xAD<";
   for (const Case& c : cases) {
     HostRun run = RunScript(c.script);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.out << run.err;
@@ -171,6 +195,7 @@ TEST_F(HostRunTest, HtmlTooLongForAnAnswerSaysSo) {
   HostRun run = RunScript(script);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("longer than a script's answer can carry (65,341 bytes)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"code\": -32602"), std::string::npos) << "the caller asked for too much: " << run.out;
   EXPECT_EQ(run.out.find("Out of memory"), std::string::npos) << run.out;
 }
 
@@ -219,6 +244,88 @@ TEST_F(HostRunTest, ANamedDatabaseThatCannotServeSaysWhyInOneLine) {
     EXPECT_NE(said.find(c.said), std::string::npos) << c.options << ": " << said;
     EXPECT_LE(Lines(run.err), 1u) << c.options << ": " << run.err;
     EXPECT_EQ(run.err.find("TARNO:"), std::string::npos) << c.options << ": " << run.err;
+  }
+}
+
+// What a run and a rendering could not do whole is said the same way by
+// both: a warning line on stderr, and exit status 3, with the output of
+// what could be done. A body cut inside its last record, and a body that
+// names an image resource its database does not hold.
+TEST_F(HostRunTest, ADamagedItemOrAMissingPictureIsAWarningInRunAsInRender) {
+  namespace ts = testsupport;
+  ts::CdStream start{ts::PabDefinitionRecord({}), ts::PabReferenceRecord(1), ts::TextRecord("Before the loss")};
+  ts::Bytes damaged = start.Records();
+  const ts::Bytes cut = ts::RecordWithLength(0xFF85, ts::DefaultHeaderForm(0xFF85), 200, ts::Bytes(6, 'x'));
+  damaged.insert(damaged.end(), cut.begin(), cut.end());
+  ts::CdStream picture = start;
+  picture.Add(picturetest::Graphic()).Add(picturetest::ImageResource("ArchLog.gif"));
+  const struct Case {
+    const char* name;
+    ts::Bytes body;
+    const char* script;  // reads what the rendering reads
+    const char* warning;
+  } cases[] = {
+      {"a damaged body", damaged, R"({"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": 1})",
+       "warning: the item \"Body\" of note 0x4 is damaged after record 3: "},
+      {"a missing picture", picture.Records(),
+       R"({"jsonrpc": "2.0", "method": "rtc.GenerateHTML", "params": ["", "HTML", "ImageHandling='DISK' ImageResourceToDisk=Yes ImageDirectory='pictures'"], "id": 1})",
+       "warning: The image resource 'ArchLog.gif' is not in the database\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string database = "loss" + std::to_string(n++) + ".nsf";
+    {
+      ts::TestDatabase db(database);
+      ASSERT_EQ(db.AddDocument({ts::ItemSpec{"Body", plat::TYPE_COMPOSITE, 0, c.body}}), 4u);
+    }
+    const std::string out = data_dir().File(database + ".html");
+    const HostRun rendered = RunHost(data_dir(), "render " + database + " 4 Body " + Quoted(out));
+    const HostRun run = RunScript(c.script, "--db " + database + " --doc 4");
+    for (const auto& [verb, seen] : {std::pair<std::string, const HostRun&>{"render", rendered}, {"run", run}}) {
+      EXPECT_EQ(seen.exit_code, 3) << verb << ": " << seen.err;
+      EXPECT_EQ(Lines(seen.err), 1u) << verb << ": " << seen.err;
+      EXPECT_EQ(seen.err.rfind("tarno " + verb + ": " + c.warning, 0), 0u) << verb << ": " << seen.err;
+    }
+    EXPECT_NE(hosttest::ReadFile(out).find("Before the loss"), std::string::npos);
+    EXPECT_NE(run.out.find("Before the loss"), std::string::npos) << run.out;
+  }
+}
+
+// `tarno help methods` lists what a script can call, and the README points
+// to it and names no method as answering a value that it does not list.
+TEST_F(HostRunTest, HelpMethodsListsWhatAScriptCanCallAsTheReadmeSays) {
+  const HostRun help = RunHost(data_dir(), "help methods");
+  ASSERT_EQ(help.exit_code, 0) << help.err;
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("\n  AppendText(Text, FontSpecs)\n"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("AppendLink"), std::string::npos) << help.out;
+  const std::string readme = hosttest::ReadFile(TARNO_SOURCE_DIR "/README.md");
+  EXPECT_NE(readme.find("`tarno help methods`"), std::string::npos);
+  EXPECT_NE(readme.find("such as AppendLink"), std::string::npos);
+  const std::string lead = "a method that answers a value (";
+  const size_t from = readme.find(lead);
+  ASSERT_NE(from, std::string::npos);
+  std::string names = readme.substr(from + lead.size(), readme.find(')', from) - from - lead.size());
+  std::replace(names.begin(), names.end(), '\n', ' ');
+  std::istringstream words(names);
+  size_t named = 0;
+  for (std::string word; words >> word; ++named) {
+    if (word.back() == ',') word.pop_back();
+    EXPECT_NE(help.out.find("\n  " + word + "("), std::string::npos) << word << " is not listed:\n" << help.out;
+  }
+  EXPECT_GT(named, 5u) << names;
+  // A name that a property takes first is listed as the property.
+  EXPECT_NE(readme.find("reaches the property UnformattedText"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  UnformattedText +get, set\n"))) << help.out;
+  EXPECT_EQ(help.out.find("GetUnformattedText("), std::string::npos) << help.out;
+  // So are the methods of the demo script.
+  const std::string demo = hosttest::ReadFile(TARNO_SOURCE_DIR "/host/scripts/demo.json");
+  for (size_t at = demo.find("\"rtc."); at != std::string::npos; at = demo.find("\"rtc.", at + 1)) {
+    const std::string method = demo.substr(at + 5, demo.find('"', at + 5) - at - 5);
+    const bool property = method.rfind("get", 0) == 0 || method.rfind("set", 0) == 0;
+    EXPECT_NE(help.out.find(property ? "\n  " + method.substr(3) + " " : "\n  " + method + "("), std::string::npos)
+        << method;
   }
 }
 

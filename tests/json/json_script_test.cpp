@@ -19,6 +19,7 @@
 #include "format/statuses.h"
 #include "json/argument_readers.h"
 #include "json/chunk_dispatch.h"
+#include "json/json.h"
 #include "json/script_responses.h"
 #include "json/script_runner.h"
 #include "json/script_tables.h"
@@ -32,6 +33,7 @@
 #include "rtchunk/chunk_requests.h"
 #include "session/globals.h"
 #include "session/notes_lookup.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/stored_records.h"
@@ -306,6 +308,59 @@ class JSONScripts : public testsupport::DataDirTest {
   std::unique_ptr<KavelRTItem> item_;
   KavelRTChunk* chunk_ = nullptr;
 };
+
+// The error code of a script's one response, 0 for a result.
+int ResponseCode(const std::string& response) {
+  cJSON* parsed = cJSON_Parse(response.c_str());
+  const cJSON* code = cJSON_GetObjectItem(cJSON_GetObjectItem(parsed, "error"), "code");
+  const int value = cJSON_IsNumber(code) ? code->valueint : 0;
+  cJSON_Delete(parsed);
+  return value;
+}
+
+// What the list of callable members says is what a run does: every chunk
+// method it lists is carried out (whatever its arguments make of it, never
+// -32601) and every other one answers -32601; a property it lists as set
+// is set, and setting any other named property is refused as read-only.
+TEST_F(JSONScripts, TheCallableMembersAreWhatARunCarriesOut) {
+  const std::vector<script_callable> callable = ScriptCallableMembers();
+  auto listed = [&](const char* name, bool property) {
+    return std::find_if(callable.begin(), callable.end(), [&](const script_callable& m) {
+      return m.class_number == script::kScriptChunk && m.property == property && std::strcmp(m.name, name) == 0;
+    });
+  };
+  const script::script_class_info* tables = script::ScriptClassTables(script::kScriptChunk);
+  ASSERT_NE(tables, nullptr);
+  size_t methods = 0;
+  for (const script::method_info& row : tables->methods) {
+    if (!row.name) continue;
+    const bool carried_out = listed(row.name, false) != callable.end();
+    // A name a property takes first ("SetCellColor": the property CellColor
+    // set) reaches no method, and is not listed as one.
+    script::ScriptMode mode = script::ScriptMode::kMethod;
+    if (script::ResolveScriptName(script::kScriptChunk, row.name, &mode) != row.id) {
+      EXPECT_FALSE(carried_out) << row.name;
+      continue;
+    }
+    methods += carried_out ? 1 : 0;
+    const std::string script = std::string(R"({"method":")") + row.name + R"(","params":["x"],"id":1})";
+    const std::string response = RunOnChunk(script.c_str());
+    EXPECT_EQ(ResponseCode(response) == -32601, !carried_out) << row.name << ": " << response;
+  }
+  EXPECT_GT(methods, 40u);
+  EXPECT_EQ(listed("AppendLink", false), callable.end());
+  EXPECT_EQ(listed("AppendText", false)->arguments, "Text, FontSpecs");
+  for (const script::property_info& row : tables->properties) {
+    if (!row.name) continue;
+    const auto member = listed(row.name, true);
+    const std::string script = std::string(R"({"method":"set)") + row.name + R"(","params":["x"],"id":1})";
+    const std::string response = RunOnChunk(script.c_str());
+    const bool refused = response.find("(status 20015)") != std::string::npos;
+    EXPECT_EQ(refused, member == callable.end() || !member->settable) << row.name << ": " << response;
+  }
+  // The other classes carry out nothing over a script yet.
+  for (const script_callable& m : callable) EXPECT_EQ(m.class_number, script::kScriptChunk) << m.name;
+}
 
 TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
@@ -1350,27 +1405,37 @@ std::vector<std::string> RunTraces(size_t start) {
   return traces;
 }
 
-// Every run leaves its trace lines in the log, whatever the debug level.
-TEST_F(JSONScripts, EveryRunLeavesItsTraceLines) {
+// A run leaves its trace lines in the log above the trace level only: at
+// the default level the log holds none.
+TEST_F(JSONScripts, ARunLeavesItsTraceLinesAboveTheTraceLevelOnly) {
   const std::string id = std::to_string(note_id_);
-  size_t start = LogFile().size();
-  char* result = session_.JSONScript("", db_.path().c_str(), id.c_str(),
-                                     R"({"method":"rtc.AppendText","params":["!"],"id":1})", 0, nullptr);
-  ASSERT_NE(result, nullptr);
-  session_.KavelDeallocPtr(result);
-  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 3 retcode=0", "Step 3a", "Step 3d",
-                                                         "Step 4 retcode=0", "Step 7 retcode=0"}));
-  // The caller's item is left alone; the failure's code is traced.
-  start = LogFile().size();
-  (void)RunOnChunk(R"({"method":"AppendTxt","id":1})");
-  EXPECT_EQ(RunTraces(start),
-            (std::vector<std::string>{"Step 4a (rtitem exists but was not created)", "Step 7 retcode=-32601"}));
-  // A collection made for the run goes with it.
-  start = LogFile().size();
-  result = session_.JSONScript("", "", "", R"({"method":"coll.AddByFormula","id":1})", 0, nullptr);
-  if (result) session_.KavelDeallocPtr(result);
-  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 5 retcode=-32601", "Step 6 retcode=-32601",
-                                                         "Step 7 retcode=-32601"}));
+  for (const char* level : {static_cast<const char*>(nullptr), "2", "3"}) {
+    SCOPED_TRACE(level ? level : "unset");
+    plat_test::ScopedEnv debug("TarnoDebug", level);
+    const bool traced = level && std::string(level) == "3";
+    auto expect = [&](std::vector<std::string> lines) { return traced ? lines : std::vector<std::string>{}; };
+    const size_t first = LogFile().size();
+    size_t start = first;
+    char* result = session_.JSONScript("", db_.path().c_str(), id.c_str(),
+                                       R"({"method":"rtc.AppendText","params":["!"],"id":1})", 0, nullptr);
+    ASSERT_NE(result, nullptr);
+    session_.KavelDeallocPtr(result);
+    EXPECT_EQ(RunTraces(start),
+              expect({"Step 3 retcode=0", "Step 3a", "Step 3d", "Step 4 retcode=0", "Step 7 retcode=0"}));
+    // The caller's item is left alone; the failure's code is traced.
+    start = LogFile().size();
+    (void)RunOnChunk(R"({"method":"AppendTxt","id":1})");
+    EXPECT_EQ(RunTraces(start), expect({"Step 4a (rtitem exists but was not created)", "Step 7 retcode=-32601"}));
+    // A collection made for the run goes with it.
+    start = LogFile().size();
+    result = session_.JSONScript("", "", "", R"({"method":"coll.AddByFormula","id":1})", 0, nullptr);
+    if (result) session_.KavelDeallocPtr(result);
+    EXPECT_EQ(RunTraces(start),
+              expect({"Step 5 retcode=-32601", "Step 6 retcode=-32601", "Step 7 retcode=-32601"}));
+    if (!traced) {
+      EXPECT_EQ(LogFile().find("DBG", first), std::string::npos) << LogFile().substr(first);
+    }
+  }
 }
 
 TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {

@@ -1,8 +1,11 @@
 // Folders and temporary files of the platform's file services.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,6 +74,48 @@ TEST(Files, FoldersAreMadeOneAtATime) {
   EXPECT_NE(plat::MakeDirectory(""), 0);
   EXPECT_FALSE(plat::IsDirectory(nullptr));
   fs::remove_all(folder);
+}
+
+// What a program that installed the clean-up leaves after a signal: a child
+// writes through a part file and receives the signal midway.
+struct SignalledWrite {
+  int wait_status = 0;
+  bool folder_empty = false;
+};
+
+SignalledWrite WriteUntilSignalled(int signal_number, bool ignored_at_start) {
+  const fs::path folder = ScratchFolder();
+  const std::string output = (folder / "out.html").string();
+  SignalledWrite seen;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (ignored_at_start) signal(signal_number, SIG_IGN);
+    plat::RemovePartFilesOnSignals();
+    std::string part;
+    std::FILE* file = plat::OpenPartFile(output.c_str(), "wb", &part);
+    if (!file || std::fputs("<p>half a page", file) < 0 || std::fflush(file) != 0) _exit(3);
+    raise(signal_number);
+    // Still running: the signal was ignored. The write is given up.
+    _exit(plat::ClosePartFile(file, part, output.c_str(), false) ? 4 : 0);
+  }
+  while (waitpid(child, &seen.wait_status, 0) < 0 && errno == EINTR) {
+  }
+  seen.folder_empty = fs::is_empty(folder);
+  fs::remove_all(folder);
+  return seen;
+}
+
+TEST(Files, SignalsThatEndTheProcessFirstRemoveItsPartFiles) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    const SignalledWrite seen = WriteUntilSignalled(signal_number, false);
+    EXPECT_TRUE(WIFSIGNALED(seen.wait_status) && WTERMSIG(seen.wait_status) == signal_number)
+        << "the signal still ends the process: " << signal_number << ", wait status " << seen.wait_status;
+    EXPECT_TRUE(seen.folder_empty) << "signal " << signal_number;
+  }
+  // A signal ignored from the start (nohup) stays ignored.
+  const SignalledWrite ignored = WriteUntilSignalled(SIGHUP, true);
+  EXPECT_TRUE(WIFEXITED(ignored.wait_status) && WEXITSTATUS(ignored.wait_status) == 0) << ignored.wait_status;
+  EXPECT_TRUE(ignored.folder_empty);
 }
 
 }  // namespace

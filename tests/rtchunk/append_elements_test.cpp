@@ -81,8 +81,8 @@ TEST_F(AppendElements, GraphicKinds) {
     uint16_t action;  // 0: nothing sent
     uint32_t n1, n4;
   } cases[] = {
-      {"ATTACHMENT", 0, 0, 0, 0},
-      {"buffer", 0, 0, 0, 0},
+      {"ATTACHMENT", kStatusBadArgument, 0, 0, 0},
+      {"buffer", kStatusBadArgument, 0, 0, 0},
       {"PNG", kStatusBadArgument, 0, 0, 0},
       {"url", 0, kActionAppendGraphic, 2, 0},
       {"", 0, kActionAppendImportFile, 1, 1},
@@ -135,6 +135,30 @@ TEST_F(AppendElements, AttachedGraphicThatCannotBeAttachedAddsNoReference) {
   const std::string missing = data_dir().File("missing.gif");
   EXPECT_NE(chunk->AppendGraphic("FILE", missing.c_str(), "Attach=Yes"), 0);
   EXPECT_TRUE(sent_.empty());
+}
+
+// The file is attached only with a picture that refers to it: not where
+// the chunk names nothing to add to, nor when the picture's request fails.
+TEST_F(AppendElements, AttachedGraphicLeavesNoAttachmentWithoutItsReference) {
+  const std::string path = WriteFile("logo.gif", "GIF89a\1\0\1\0\0\0\0;");
+  struct Case {
+    const char* name;
+    const char* definition;
+    bool item_gone;
+    bool fails;
+  } cases[] = {{"a part that is not there", "Table 3", false, false}, {"a failed request", "Everything", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseRecords(CdStream::TextParagraphs({"one", "two"}));
+    if (c.item_gone) {
+      ASSERT_EQ(plat::ItemDelete(note_, "Body", 4), 0);
+    }
+    sent_.clear();
+    const uint16_t status = Chunk(c.definition)->AppendGraphic("FILE", path.c_str(), "Attach=Yes");
+    EXPECT_EQ(status != 0, c.fails);
+    char stored[256];
+    EXPECT_NE(FindAttachmentByName(note_, "logo.gif", 0, stored), 0) << "no attachment is left";
+  }
 }
 
 TEST_F(AppendElements, FileAttachmentLendsACopyOfItsOptions) {

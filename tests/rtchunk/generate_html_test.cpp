@@ -413,6 +413,9 @@ TEST_F(GenerateHtml, EventResultSlots) {
   chunk->SetEventRetString(2, "first", 5);
   chunk->SetEventRetString(2, "second text", 6);
   EXPECT_STREQ(chunk->EventRetString[1], "second");
+  // A slot set from a part of its own text, as a host shortens its answer.
+  chunk->SetEventRetString(2, chunk->EventRetString[1], 3);
+  EXPECT_STREQ(chunk->EventRetString[1], "sec");
   chunk->CleanupEventRetString(2);
   EXPECT_EQ(chunk->EventRetString[1], nullptr);
   EXPECT_EQ(chunk->AddImageToZip(nullptr, "name"), 0);

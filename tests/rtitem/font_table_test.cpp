@@ -391,9 +391,16 @@ TEST_F(FontMerge, ANoteWithoutATableTakesTheSourcesAndASourceWithoutOneChangesNo
   const plat::NOTEHANDLE empty = SourceNote({testsupport::TextItem("Subject", "y")});
   EXPECT_EQ(item_->MergeFontTables(empty), 0);
   EXPECT_EQ(StoredFaces(), "items: 0");
-  const plat::NOTEHANDLE source = SourceNote({FontsItem(FontsRecord({{12, 0x22, "Verdana"}}))});
+  // The source's item as it stands: its flags, and its value to the last byte.
+  Bytes value = FontsRecord({{12, 0x22, "Verdana"}});
+  value.insert(value.end(), {0, 0});
+  const ItemSpec fonts = FontsItem(value, plat::ITEM_SUMMARY | plat::ITEM_SIGN);
+  const plat::NOTEHANDLE source = SourceNote({fonts});
   EXPECT_EQ(item_->MergeFontTables(source), 0);
   EXPECT_EQ(StoredFaces(), "12:34:Verdana ");
+  ASSERT_EQ(StoredFonts().size(), 1u);
+  EXPECT_EQ(StoredFonts()[0].flags, fonts.flags);
+  EXPECT_EQ(StoredFonts()[0].value, fonts.value);
   char name[64] = {};
   EXPECT_EQ(item_->FindFaceByID(12, name), 1u);
   EXPECT_STREQ(name, "Verdana");
@@ -410,10 +417,9 @@ std::vector<ItemSpec> UnreadableFontTables() {
 
 TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   UseNote({FontsItem(FontsRecord({{5, 0x22, "Arial"}}))});
-  for (const ItemSpec& bad : UnreadableFontTables()) {
-    EXPECT_EQ(item_->MergeFontTables(SourceNote({bad})), kStatusBadInput) << bad.value.size();
-    EXPECT_EQ(StoredFaces(), "5:34:Arial ");
-  }
+  const plat::NOTEHANDLE text_fonts = SourceNote({{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}}});
+  EXPECT_EQ(item_->MergeFontTables(text_fonts), kStatusBadInput);
+  EXPECT_EQ(StoredFaces(), "5:34:Arial ");
   EXPECT_EQ(item_->MergeWithCDFONTTABLE(nullptr, 0, 0), kStatusBadInput);
   const Bytes lying = FontsRecord({{6, 0x22, "Verdana"}}, 200);  // claims 200 entries
   EXPECT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(lying.data()), 0,
@@ -445,6 +451,48 @@ TEST_F(FontMerge, ARecordThatOverstatesItsLengthGivesTheFacesItHolds) {
     std::memcpy(exact.get(), record.data(), record.size());
     EXPECT_EQ(item_->MergeWithCDFONTTABLE(exact.get(), 0xFF8B, uint32_t(record.size())), 0) << c.name;
     EXPECT_EQ(KnownFaces(), "6:34:Verdana ") << c.name;
+  }
+}
+
+// A "$Fonts" value too short for its header, or whose record claims more
+// than the value holds, is read only as far as it goes.
+TEST_F(FontMerge, StoredTablesAreReadOnlyWithinTheirValues) {
+  const Bytes header = FontsRecord({});
+  Bytes lying = FontsRecord({{12, 0x22, "Verdana"}, {13, 0x12, "Georgia"}, {14, 0x32, "Consolas"}});
+  lying.resize(6 + 34);  // the header still claims three faces
+  const std::vector<Face> target = {{5, 0x22, "Arial"}};
+  for (size_t cut = 0; cut < header.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const Bytes short_value(header.begin(), header.begin() + std::ptrdiff_t(cut));
+    UseNote({FontsItem(FontsRecord(target))});
+    EXPECT_EQ(item_->MergeFontTables(SourceNote({FontsItem(short_value)})), kStatusBadInput);
+    EXPECT_EQ(StoredFaces(), "5:34:Arial ");
+    UseNote({FontsItem(short_value)});
+    EXPECT_EQ(item_->MergeFontTables(SourceNote({FontsItem(FontsRecord(target))})), kStatusBadInput);
+    EXPECT_EQ(StoredFonts().at(0).value, short_value);
+  }
+  UseNote({testsupport::TextItem("Subject", "x")});
+  EXPECT_EQ(item_->MergeFontTables(SourceNote({FontsItem(lying)})), 0);
+  EXPECT_EQ(KnownFaces(), "12:34:Verdana ");
+  UseNote({testsupport::TextItem("Subject", "x")});
+  EXPECT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(lying.data()), 0xFF8B,
+                                        uint32_t(lying.size())), 0);
+  EXPECT_EQ(KnownFaces(), "12:34:Verdana ");
+}
+
+// A merge that is refused leaves no remap of an earlier merge behind for
+// the record copier to apply.
+TEST_F(FontMerge, ARefusedMergeClearsTheRemapOfTheLastOne) {
+  const Bytes record = FontsRecord({{9, 0x12, "Times"}});
+  for (uint32_t length : {0u, 5u}) {
+    SCOPED_TRACE(length);
+    UseNote({FontsItem(FontsRecord({{5, 0x22, "Arial"}, {6, 0x12, "Times"}}))});
+    ASSERT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(record.data()), 0xFF8B,
+                                          uint32_t(record.size())), 0);
+    ASSERT_EQ(Remap(), "9>6 ");
+    EXPECT_EQ(item_->MergeWithCDFONTTABLE(length ? reinterpret_cast<const char*>(record.data()) : nullptr,
+                                          0xFF8B, length), kStatusBadInput);
+    EXPECT_EQ(Remap(), "");
   }
 }
 

@@ -96,20 +96,24 @@ TEST(OptionValue, NumbersAreClampedToTheirRange) {
     uint32_t result;
   } cases[] = {
       {"N=50", 50},       {"N=100", 100},   {"N=250", 100},  {"N=0", 0},
-      {"N=abc", 0},       {"N=12px", 12},   {"N=-5", 0},     {"N=-0", 0},
+      {"N=abc", 0},       {"N=12px", 12},   {"N=-5", 100},   {"N=-0", 0},
       {"N=99999999999999999999", 100},      {"N=", 7},       {"M=3", 7},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetOptionNumber(c.options, "N=", scratch, 0, 100, 7), c.result) << c.options;
   }
   EXPECT_EQ(GetOptionNumber("N=3", "N=", scratch, 10, 100, 7), 10u);
-  EXPECT_EQ(GetOptionNumber("N=-5", "N=", scratch, 10, 100, 7), 10u);
+  // Negative numbers compare as unsigned: -1 asks for as many as allowed.
+  EXPECT_EQ(GetOptionNumber("N=-5", "N=", scratch, 10, 100, 7), 100u);
+  EXPECT_EQ(GetOptionNumber("N=-1", "N=", scratch, 0, 4294967295u, 7), 4294967295u);
+  EXPECT_EQ(GetOptionNumber("N=-4294967290", "N=", scratch, 0, 100, 7), 6u);
   EXPECT_EQ(GetOptionNumber("N=4294967295", "N=", scratch, 0, 4294967295u, 7), 4294967295u);
 
   EXPECT_EQ(GetOptionShort("N=300", "N=", scratch, 1, 1000, 5), 300);
   EXPECT_EQ(GetOptionShort("N=70000", "N=", scratch, 1, 65535, 5), 65535);
   EXPECT_EQ(GetOptionShort("N=70000", "N=", scratch, 1, 1000, 5), 1000);
-  EXPECT_EQ(GetOptionShort("N=-1", "N=", scratch, 1, 1000, 5), 1);
+  EXPECT_EQ(GetOptionShort("N=-1", "N=", scratch, 1, 1000, 5), 1000);
+  EXPECT_EQ(GetOptionShort("N=-65530", "N=", scratch, 1, 1000, 5), 6);
   EXPECT_EQ(GetOptionShort("N=", "N=", scratch, 1, 1000, 5), 5);
 }
 

@@ -916,21 +916,40 @@ TEST_F(TableAppend, ListsAndTextPopupsEmptyTheReturnText) {
 TEST_F(TableAppend, AnchorsAndUrlLinks) {
   KavelRTChunk* chunk = item_->DefineChunk("Everything");
   ASSERT_NE(chunk, nullptr);
-  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><a name=top>hidden</a><a href='http://h/x'>go <a href='http://i/'>in</a></a>"
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><a name=top>shown</a><a href='http://h/x'>go <a href='http://i/'>in</a></a>"
                                         "<a href='javascript:alert(1)'>js</a><a href='page.html'>rel</a></body></html>",
                               "BasePathname=/base"), 0);
   // The inner link joins the outer; a script href is no link; a relative
   // href joins the base path with one separator.
-  EXPECT_EQ(Stored(), "Tbefore Atop Hhttp://h/x Tgo  Tin /H Tjs H/base/page.html Trel /H ");
+  EXPECT_EQ(Stored(), "Tbefore Atop Tshown Hhttp://h/x Tgo  Tin /H Tjs H/base/page.html Trel /H ");
 }
 
-// An anchor inside an open link still marks its place; the link goes on.
-TEST_F(TableAppend, AnchorInsideAnOpenLink) {
-  KavelRTChunk* chunk = item_->DefineChunk("Everything");
-  ASSERT_NE(chunk, nullptr);
-  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><a href='http://h/x'>go <a name=mid>x</a></a></body></html>", ""),
-            0);
-  EXPECT_EQ(Stored(), "Tbefore Hhttp://h/x Tgo  Amid /H ");
+// Every text of a link or an anchor is kept, once: an anchor's own text,
+// and an anchor or a link inside a link, whose text joins the link, which
+// goes on to its own end.
+TEST_F(TableAppend, TextsInsideLinksAndAnchorsAreKeptOnce) {
+  const struct {
+    const char* html;
+    const char* stored;
+  } cases[] = {
+      {"<a name=ch1>Chapter One</a> rest", "Tbefore Ach1 TChapter One T rest "},
+      {"<a href='http://h/x'>go <a name=mid>x</a> more</a> after", "Tbefore Hhttp://h/x Tgo  Tx T more /H T after "},
+      {"<a href='http://h/x'>go <a href='http://i/'>in</a> more</a> after", "Tbefore Hhttp://h/x Tgo  Tin T more /H T after "},
+      {"<a href='#x'>one <a name=y>two</a> three</a> rest", "Tbefore Hone two three Tone two three /H T rest "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    if (!item_) {
+      item_ = std::make_unique<KavelRTItem>(&session_);
+      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+      ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    }
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_EQ(chunk->AppendHTML("INLINE", (std::string("<html><body>") + c.html + "</body></html>").c_str(), ""), 0);
+    EXPECT_EQ(Stored(), c.stored);
+  }
 }
 
 // The shapes of the renderer's own tables come back as the tables they

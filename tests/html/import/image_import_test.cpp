@@ -762,26 +762,39 @@ TEST_F(ImageImport, NotesLinksByAPathOfThisDatabaseReadTheirIds) {
   }
 }
 
-TEST_F(ImageImport, ANotesLinkToAnotherDatabaseShowsItsFirstTextInItsOwnFont) {
+// A link to another database whose text is one text shows it in the font
+// of its element; a link over several texts shows them all, as one.
+TEST_F(ImageImport, ANotesLinkToAnotherDatabaseShowsItsTexts) {
   import_->resolve_doclinks = 1;
   const std::string href = "notes://srv/0123456789ABCDEF/" + std::string(32, 'a');
-  EXPECT_EQ(Walk("<html><body><p><a href='" + href + "'><i>first</i> <b>second</b></a> after</p></body></html>"),
-            0);
-  // The hotspot holds the first text only, in the italic of its element;
-  // the link's other texts are not written.
-  std::vector<std::string> texts;
-  uint8_t first_attributes = 0;
-  for (cdrecord_info* r : Of(kSigText)) {
-    const std::string text(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
-    if (text.find("first") != std::string::npos)
-      first_attributes = FontIdAttributes(uint32_t(Word(r, 4) | (uint32_t(Word(r, 6)) << 16)));
-    if (!text.empty()) texts.push_back(text);
+  const struct {
+    const char* content;
+    std::vector<std::string> texts;
+    bool italic;  // the first text keeps the italic of its element
+  } cases[] = {
+      {"<i>first</i>", {"first", " after"}, true},
+      {"<i>first</i> <b>second</b>", {"first second", " after"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const size_t texts_before = Of(kSigText).size(), ends_before = Of(kSigHotspotEndV4).size();
+    EXPECT_EQ(Walk("<html><body><p><a href='" + href + "'>" + c.content + "</a> after</p></body></html>"), 0);
+    std::vector<std::string> texts;
+    uint8_t first_attributes = 0;
+    const std::vector<cdrecord_info*> records = Of(kSigText);
+    for (size_t i = texts_before; i < records.size(); ++i) {
+      const cdrecord_info* r = records[i];
+      const std::string text(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
+      if (text.find("first") != std::string::npos)
+        first_attributes = FontIdAttributes(uint32_t(Word(r, 4) | (uint32_t(Word(r, 6)) << 16)));
+      if (!text.empty()) texts.push_back(text);
+    }
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ((first_attributes & kFontItalic) == kFontItalic, c.italic);
+    EXPECT_EQ(Of(kSigHotspotEndV4).size(), ends_before + 1);
+    EXPECT_EQ(import_->skip_link_text, 0);
+    EXPECT_EQ(import_->font_colour[0], '\0');  // the link's font spec ends with it
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"first", " after"}));
-  EXPECT_EQ(first_attributes & kFontItalic, kFontItalic);
-  EXPECT_EQ(Of(kSigHotspotEndV4).size(), 1u);
-  EXPECT_EQ(import_->skip_link_text, 0);
-  EXPECT_EQ(import_->font_colour[0], '\0');  // the link's font spec ends with it
 }
 
 // The data of the file hotspots written: stored name and label.

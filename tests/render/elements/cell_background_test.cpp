@@ -5,12 +5,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/environment.h"
 #include "tests/support/record_nodes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/render/elements/table_driver.h"
@@ -111,6 +113,17 @@ TEST(CellBackground, ALongURLIsKeptWholeBeforeTheBorder) {
   }
 }
 
+// The messages the library shows to the user while a test runs.
+std::vector<std::string>& ShownMessages() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
+[[nodiscard]] plat::STATUS KeepShownMessage(const char* text, uint16_t) {
+  ShownMessages().emplace_back(text);
+  return 0;
+}
+
 TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   testsupport::TempDataDir dir("cell-backgrounds");
   const std::string base = dir.path() + "/out";
@@ -125,8 +138,14 @@ TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   ASSERT_EQ(CreateImageResourceNote("logo", picture.first(), h.item().DatabaseHandle, 0), 0);
   render_info* c =
       h.Prepare({"HTML", "CSSBorders=Yes ImageHandling=DISK ImageResourceToDisk=Yes BasePathname=" + base});
+  ShownMessages().clear();
+  plat::SetHostMessageHandler(&KeepShownMessage);
   const TableRun run = RunTables(c);
+  plat::SetHostMessageHandler(nullptr);
   EXPECT_EQ(run.status, 0) << "a resource no database holds is not shown, and the table goes on";
+  // The user is told of the picture left out, not only the log.
+  EXPECT_EQ(ShownMessages(), std::vector<std::string>{"TARNO: The cell background 'missing' could not be saved to '" +
+                                                      base + "/missing.gif'"});
   EXPECT_TRUE(std::filesystem::exists(base + "/logo.gif"));
   EXPECT_NE(run.output.find("url(logo.gif)"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("missing"), std::string::npos) << run.output;

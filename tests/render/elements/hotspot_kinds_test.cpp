@@ -442,6 +442,39 @@ TEST(Sections, TheEndClosesWhatItsBodyLeftOpen) {
   }
 }
 
+// The classic form writes its own markup and leaves no container open: the
+// section's end, a table cell holding it and the end of the run close
+// nothing more of it.
+TEST(Sections, TheClassicFormLeavesNoContainerToClose) {
+  auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  const std::vector<Bytes> section{HotspotV4(12, 0, ""), SectionBar(0, "T"), TextRecord("body"), HotspotEndRecord()};
+  struct Case {
+    const char* label;
+    bool in_cell;
+    const char* options;
+  } cases[] = {
+      {"rule", false, ""},
+      {"expand and collapse links", false, "SectionsInCSS=Yes"},
+      {"the options' markup", false, "SectionOpenTag='<x>' SectionCloseTag='</x>'"},
+      {"in a table cell", true, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    std::vector<Bytes> records;
+    if (k.in_cell) records = {testsupport::TableBeginRecord(), testsupport::TableCellRecord({})};
+    records.insert(records.end(), section.begin(), section.end());
+    if (k.in_cell) records.push_back(testsupport::TableEndRecord());
+    records.push_back(TextRecord("after"));
+    const std::string out = Render(records, k.options);
+    EXPECT_TRUE(Has(out, "after")) << out;
+    EXPECT_EQ(count(out, "<div"), count(out, "</div>")) << out;
+  }
+}
+
 // ---- Notes links
 
 Bytes InlineLink(const std::string& comment, const std::string& server, const std::string& anchor) {

@@ -94,6 +94,17 @@ TEST(HotspotFrame, AnInvisibleContinuationHotspotIsSkipped) {
   EXPECT_EQ(w.output, "");
 }
 
+// A language run whose id the note does not name leaves its text untagged;
+// the hotspot and what follows it are rendered.
+TEST(HotspotFrame, ALanguageRunTheNoteDoesNotNameGoesOn) {
+  const Walk w = RunHotspot({TextRecord("x"), HotspotBeginRecord(0, 0, kFFAD), testsupport::Record(111, {5, 0, 0, 0}),
+                             TextRecord("in"), HotspotEndRecord(kFFAD), TextRecord("out")},
+                            1);
+  EXPECT_EQ(w.status, 0);
+  EXPECT_EQ(w.stopped_at, 5u);
+  EXPECT_NE(w.output.find("in"), std::string::npos) << w.output;
+}
+
 TEST(HotspotFrame, AHotspotWithoutItsEndEndsWithTheRange) {
   const Walk w = RunHotspot({TextRecord("x"), HotspotBeginRecord(22, 0, kFFA9), TextRecord("in")}, 1);
   EXPECT_EQ(w.status, 0);

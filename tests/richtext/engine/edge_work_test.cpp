@@ -92,6 +92,51 @@ TEST_F(EdgeWork, CellValuesAtTheTargetsFirstRecord) {
   }
 }
 
+// A row whose first cell lies under the second, which spans two columns;
+// `covered` false leaves the first cell marked as covered with no cell
+// spanning it. `lead` empty paragraphs go before the table.
+CdStream RowWithACoveredCell(bool covered, size_t lead = 0) {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  for (size_t i = 0; i < lead; ++i) body.Add(testsupport::ParagraphRecord());
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
+  TableCell under{.row = 0, .column = 0};
+  under.flags = 2 | 4;
+  TableCell over{.row = 0, .column = 1};
+  if (covered) over.column_span = 2;
+  body.Add(testsupport::TableCellRecord(under)).Add(testsupport::TextRecord("a"));
+  body.Add(testsupport::TableCellRecord(over)).Add(testsupport::TextRecord("b"));
+  return body.Add(testsupport::TableEndRecord());
+}
+
+// The column of a covered cell is that of the cell covering it, found among
+// the records the walk numbers: the loaded ones, however far into the item.
+TEST_F(EdgeWork, TargetColumnOfACoveredCellIsTheCoveringCells) {
+  const struct {
+    const char* name;
+    bool covered;
+    size_t lead;
+    bool cached_insert;  // an edit not yet stored moves the table's records
+    const char* column;
+  } cases[] = {
+      {"covered", true, 0, false, "2"},
+      {"marked covered, covered by none", false, 0, false, "1"},
+      {"after an edit the note does not hold yet", true, 0, true, "2"},
+      {"past the 65,536th record", true, 65536, false, "2"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseItems(testsupport::CompositeItems("Body", RowWithACoveredCell(k.covered, k.lead), 40000));
+    if (k.cached_insert) {
+      item_->CacheRecords = 1;
+      KavelRTChunk* first = Chunk("Text 1");
+      first->AppendFlag = 0;
+      ASSERT_EQ(RunWith(first, kActionAppendText, 0, 3, "new", nullptr), 0);
+    }
+    ASSERT_EQ(Run(Chunk("Table 1; Row 1; Column 1"), kActionTargetColumn), 0);
+    EXPECT_EQ(answer_.third.text, k.column);
+  }
+}
+
 TEST_F(EdgeWork, RowLabelsCellColoursAndCellHtmlValuesAreWrittenOncePerTarget) {
   UseRecords(OneRowTable());
   ASSERT_EQ(RunWith(Chunk("Table 1; Row 1"), kActionRowLabel, 0, 3, "labelled", nullptr), 0);
@@ -160,6 +205,43 @@ TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
   EXPECT_TRUE(Word(records[5], 62) & 0x0800);
   EXPECT_EQ(Word(records[6], 4), id);
   EXPECT_EQ(Word(records[7], 2), id);
+}
+
+// Taking the hide formula away gives the target a paragraph of its own that
+// no formula hides: its definition does not say that one does.
+TEST_F(EdgeWork, AnEmptyHideFormulaGivesTheTargetAParagraphNoFormulaHides) {
+  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+  ASSERT_EQ(Run(Chunk("Text 2"), kActionParagraphHideFormula), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(Signatures(records), (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, 0xFF82, 131, kText, kText}));
+  for (const Bytes& r : records) {
+    if (Sig(r) != 0xFF82) continue;
+    EXPECT_EQ(Word(r, 62) & 0x0800, 0) << "definition " << Word(r, 4);
+  }
+}
+
+uint16_t g_interruption_polls = 0;
+uint16_t InterruptAtTheSecondPoll() { return ++g_interruption_polls >= 2 ? 1 : 0; }
+
+// Taking the hide formula away from a target that starts at a hidden
+// definition, interrupted before it ends: the loaded records stay as they
+// were, and so does what a later edit stores.
+TEST_F(EdgeWork, AnInterruptedHideFormulaLeavesTheLoadedRecordsAsTheyWere) {
+  testsupport::ParagraphDefinition hidden;
+  hidden.flags = 0x0100 | 0x0800;
+  CdStream body{testsupport::PabDefinitionRecord(hidden), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord("one")};
+  for (int i = 0; i < 60; ++i)
+    body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1)).Add(testsupport::TextRecord("p"));
+  UseRecords(body);
+  g_interruption_polls = 0;
+  SetInterruptionHook(InterruptAtTheSecondPoll);
+  const plat::STATUS status = Run(Chunk("Everything"), kActionParagraphHideFormula);
+  SetInterruptionHook(nullptr);
+  ASSERT_NE(status, 0) << "interrupted at the 101st record";
+  EXPECT_TRUE(Word(LoadedRecords().at(0), 62) & 0x0800);
+  ASSERT_EQ(RunWith(Chunk("Text 1"), kActionAppendText, 0, 1, "x", nullptr), 0);
+  EXPECT_TRUE(Word(StoredRecords().at(0), 62) & 0x0800);
 }
 
 TEST_F(EdgeWork, TargetPropertiesOfAGraphicFollowIt) {

@@ -2,6 +2,7 @@
 // by name and rewritten, the complex-text and attachment tests, image-map
 // areas on graphics, and the file name of an exported graphic.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,32 @@ TEST_F(ElementEdits, RemoveFieldsTakesWholeNamesWithTheirGroups) {
     EXPECT_EQ(CountOf(records, kBegin), k.kept.size()) << "a removed field takes its BEGIN and END along";
     EXPECT_EQ(CountOf(records, kEnd), k.kept.size());
     EXPECT_EQ(CountOf(records, 0xFF85), 5u) << "the texts between the fields stay";
+  }
+}
+
+// A host's pattern length that runs past the pattern's end: the pattern is
+// read up to its end, not past it (the texts of the table above are
+// literals, where a read past the end goes unseen).
+TEST_F(ElementEdits, FieldPatternsAreReadNoFurtherThanTheirEnd) {
+  CdStream body = CdStream::TextParagraphs({"form"});
+  for (const char* name : {"City", "Address"}) body.Add(FieldGroup(name)).Add(TextRecord(name));
+  const std::string pattern = "city";
+  for (const uint16_t code : {kActionRemoveFields, kActionUserModifyField}) {
+    SCOPED_TRACE(code);
+    UseRecords(body);
+    const std::unique_ptr<char[]> held(new char[pattern.size() + 1]);
+    std::memcpy(held.get(), pattern.c_str(), pattern.size() + 1);
+    ASSERT_EQ(Send(Chunk("Everything"), code, 40, 0, held.get(), "Type=Number"), 0);
+    std::vector<Bytes> fields;
+    for (const Bytes& r : StoredRecords())
+      if (Sig(r) == kField) fields.push_back(r);
+    if (code == kActionRemoveFields) {
+      EXPECT_EQ(fields, std::vector<Bytes>{NamedField("Address")});
+    } else {
+      ASSERT_EQ(fields.size(), 2u);
+      EXPECT_NE(fields[0], NamedField("City")) << "the field the pattern names is written anew";
+      EXPECT_EQ(fields[1], NamedField("Address"));
+    }
   }
 }
 

@@ -253,6 +253,37 @@ TEST_F(HotspotValues, TargetFrameIsAddedBeforeTheLinksEndOrChangedInPlace) {
   EXPECT_STREQ(session_.ScratchText1, "main");
 }
 
+// Every link of the chunk gets the frame: one that has a frame keeps one
+// record with the new text, one without gets a record before its end.
+TEST_F(HotspotValues, TargetFrameReachesEveryLinkOfTheChunk) {
+  const struct {
+    const char* name;
+    bool first_has_frame;
+  } cases[] = {{"neither has a frame", false}, {"the first has one", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), Hotspot(11, 0x1000, "http://a")};
+    if (k.first_has_frame) body.Add(TargetFrame("_top"));
+    body.Add(TextRecord("a")).Add(HotspotEndRecord()).Add(TextRecord(" "));
+    body.Add(Hotspot(11, 0x1000, "http://b")).Add(TextRecord("b")).Add(HotspotEndRecord());
+    UseRecords(body);
+    ASSERT_EQ(Set("URLLink *", kActionTargetFrameSet, "main"), 0);
+    std::vector<uint16_t> signatures;
+    std::vector<std::string> frames;
+    for (const Bytes& r : StoredRecords()) {
+      signatures.push_back(Sig(r));
+      if (Sig(r) == 0xFFF2) frames.emplace_back(r.begin() + 12, r.begin() + 12 + Word(r, 4));
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"main", "main"}));
+    const std::vector<uint16_t> link = k.first_has_frame ? std::vector<uint16_t>{0xFFAD, 0xFFF2, 0xFF85, 174}
+                                                         : std::vector<uint16_t>{0xFFAD, 0xFF85, 0xFFF2, 174};
+    std::vector<uint16_t> expected{0xFF82, 131};
+    expected.insert(expected.end(), link.begin(), link.end());
+    expected.insert(expected.end(), {0xFF85, 0xFFAD, 0xFF85, 0xFFF2, 174});
+    EXPECT_EQ(signatures, expected);
+  }
+}
+
 TEST_F(HotspotValues, PassthruZeroRemovesEveryMarker) {
   UseRecords(Around({PlainRecord(0xFFCC, 8), TextRecord("<b>"), PlainRecord(0xFFCD, 8), PlainRecord(0xFFCC, 8),
                      TextRecord("<i>"), PlainRecord(0xFFCD, 8)}));

@@ -216,6 +216,53 @@ TEST_F(RemovalActions, RemoveGoesOnWhenTheWalkOverTheStoredItemFails) {
   EXPECT_FALSE(Holds(StoredRecords(), kHotspot)) << "and so did its hotspot";
 }
 
+// Remove takes away only the files and objects that nothing left behind
+// names: not one that another hotspot of the item or another rich text item
+// of the note still shows, nor one whose name a removed pop-up merely holds;
+// the window is counted in the loaded records, also while they hold an edit
+// the note does not yet hold.
+TEST_F(RemovalActions, RemoveKeepsTheFilesThatSomethingStillNames) {
+  const std::string file = std::string("a.txt") + '\0';
+  const CdStream shown = Around({HotspotWithData(4, 0, file), TextRecord("in"), HotspotEndRecord()});
+  CdStream twice = shown;
+  twice.Add(ParagraphRecord()).Add(HotspotWithData(4, 0, file)).Add(TextRecord("again")).Add(HotspotEndRecord());
+  const CdStream popup = Around({HotspotWithData(1, 0, file), TextRecord("in"), HotspotEndRecord()});
+  const struct {
+    const char* name;
+    CdStream body;
+    bool other_item;         // a second rich text item shows the same file
+    bool cached_insert;      // a run inserted before "Text 1", not yet stored
+    const char* definition;  // what Remove takes
+    bool file_stays;
+  } cases[] = {
+      {"the only hotspot that shows it", shown, false, false, "Paragraph 1", false},
+      {"another hotspot of the item shows it", twice, false, false, "Paragraph 1", true},
+      {"another item of the note shows it", shown, true, false, "Paragraph 1", true},
+      {"a pop-up holds its name", popup, false, false, "Paragraph 1", true},
+      {"the loaded records hold a run the note does not", shown, false, true, "Text 2", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<ItemSpec> items = {CompositeItem("Body", k.body)};
+    if (k.other_item) items.push_back(CompositeItem("Copy", k.body));
+    UseItems(items);
+    ASSERT_EQ(plat::AttachBytes(note_, "x", 1, "a.txt", 0), 0);
+    if (k.cached_insert) {
+      item_->CacheRecords = 1;
+      KavelRTChunk* first = Chunk("Text 1");
+      first->AppendFlag = 0;
+      ASSERT_EQ(RunNumbers(first, kActionAppendText, 0, 3, const_cast<char*>("new")), 0);
+    }
+    const Located target = Locate(k.definition);
+    ASSERT_GT(target.first, 0u);
+    session_.Globals->TargetFirstRecord = target.first;
+    session_.Globals->TargetLastRecord = target.last;
+    ASSERT_EQ(Send(k.definition, kActionRemove), 0);
+    plat::AttachmentInfo info;
+    EXPECT_EQ(plat::AttachmentFind(note_, "a.txt", &info) == 0, k.file_stays);
+  }
+}
+
 class LinkActions : public EngineTest {
  protected:
   void Request(std::initializer_list<std::pair<int, const char*>> texts) {

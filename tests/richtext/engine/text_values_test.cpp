@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "richtext/engine/action_values.h"
 #include "format/statuses.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -186,6 +187,16 @@ TEST_F(TextValues, SettingTheTextKeepsItsFontOrAppliesTheActionFont) {
   }
 }
 
+TEST_F(TextValues, SettingTheTextKeepsTheRunsDirection) {
+  UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), RtlTextRecord("abc"), TextRecord("de")});
+  ASSERT_EQ(Ask("Everything", kActionSetText, 2320, 3, "xyz"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2], RtlTextRecord("xyz"));
+  EXPECT_EQ(Ask("Everything", kActionTextDirection), 0);
+  EXPECT_STREQ(session_.ScratchText3, "rtl");
+}
+
 TEST_F(TextValues, ContainsSomethingLooksPastStructureAndEmptyText) {
   const struct {
     CdStream body;
@@ -332,6 +343,33 @@ TEST_F(TextValues, AHideFormulaOnEarlierDefinitionsRenumbersTheReferences) {
     if (Sig(r) == 131) references.push_back(Word(r, 2));
   EXPECT_EQ(references, (std::vector<uint16_t>{1, hidden_id, 1})) << "only the target's paragraph changes";
   EXPECT_EQ(Texts(records), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// On a part of the item the target's paragraphs take definitions of their
+// own; a paragraph outside it that used the same hidden definition keeps
+// that definition's formula.
+TEST_F(TextValues, AHideFormulaOnAPartLeavesTheFormulaOfParagraphsOutsideIt) {
+  ParagraphDefinition hidden;
+  hidden.flags = 0x0100 | 0x0800;
+  const std::string kept = CompiledFormula("@True");
+  UseRecords(CdStream{PabDefinitionRecord(hidden), HideWhenRecord(1, kept), PabReferenceRecord(1), TextRecord("one"),
+                      ParagraphRecord(), PabReferenceRecord(1), TextRecord("two")});
+  ASSERT_EQ(SetHide("Paragraph 1", "@False"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(Texts(records), (std::vector<std::string>{"", "one", "two"}));
+  uint16_t id = 0;
+  for (const Bytes& r : records) {
+    if (Sig(r) == 131) id = Word(r, 2);
+    if (Sig(r) == kText && std::string(r.begin() + 8, r.end()) == "two") break;
+  }
+  bool defined_hidden = false;
+  std::vector<std::string> formulas;
+  for (const Bytes& r : records) {
+    if (Sig(r) == 0xFF82 && Word(r, 4) == id) defined_hidden = (Word(r, 62) & 0x0800) != 0;
+    if (Sig(r) == 0xFFBB && Word(r, 4) == id) formulas.emplace_back(r.begin() + 14, r.begin() + 14 + kept.size());
+  }
+  EXPECT_TRUE(defined_hidden) << "the definition of \"two\" still hides by formula";
+  EXPECT_EQ(formulas, std::vector<std::string>{kept}) << "and its formula is still there";
 }
 
 std::vector<std::string>* g_messages = nullptr;
