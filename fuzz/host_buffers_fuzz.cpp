@@ -307,6 +307,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  // The named caches the exports filled go with the input: the session lives
+  // on, and their packed links are no pointers the leak check follows.
+  session.CleanUpCachedStuff(nullptr);
   plat::NoteClose(note);  // unsaved: the stored note stays as it was for the next input
   return 0;
 }

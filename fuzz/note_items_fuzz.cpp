@@ -201,6 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t counters[25] = {};
   (void)session.RenderingImproved(note, "", counters, 0);
   if (id) Export(session, note, kExportOptions[(switches >> 3) & 3]);
+  // The named caches the exports filled go with the input: the session lives
+  // on, and their packed links are no pointers the leak check follows.
+  session.CleanUpCachedStuff(nullptr);
   plat::NoteClose(note);
   if (id) (void)plat::NoteDelete(db.handle(), id);  // clean-up only; a leftover note does not affect the next input
   return 0;
