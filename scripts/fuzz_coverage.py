@@ -93,8 +93,8 @@ def demangled(names):
 
 def short_name(demangled_name):
     """A function's qualified name without its parameters, its anonymous
-    namespace or its return type: "fontmerge::Merge"."""
-    name = demangled_name.replace('(anonymous namespace)::', '')
+    namespace, its ABI tag or its return type: "fontmerge::Merge"."""
+    name = demangled_name.replace('(anonymous namespace)::', '').replace('[abi:cxx11]', '')
     depth, start = 0, 0
     for i, c in enumerate(name):
         if c == '<':
@@ -191,7 +191,10 @@ def main():
         relative = library_file(fn['filenames'][0])
         if not relative:
             continue
-        key = (relative, fn['regions'][0][0], short_name(names_of[fn['name']]))
+        lines_of = [region[0] for region in fn['regions'] if region[5] == 0]  # its own file's regions
+        if not lines_of:
+            continue
+        key = (relative, min(lines_of), short_name(names_of[fn['name']]))
         functions.setdefault(key, []).append(fn['name'])
     reached_by = {}   # mangled name -> entry points
     for name, profile in sorted(profiles.items()):
