@@ -365,8 +365,12 @@ bool LastRecordBelongs(const chunkdef_info* next, const Record& r, const Ascent&
   chunkdef_info* next = c->next_level;
   if (next && next->start_mark && uint32_t(next->start_mark) == c->walked_records) {
     next->start_mark = 0;
-    EnterLevel(next, c);
-    entered_here = true;
+    // Outside tests the record first, as the descent does: it may begin the
+    // next element to leave out.
+    if (next->relation != CHUNK_REL_OUTSIDE) {
+      EnterLevel(next, c);
+      entered_here = true;
+    }
   }
 
   // An Ends With level entered at this record tests it as it tests every

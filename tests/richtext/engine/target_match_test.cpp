@@ -434,6 +434,17 @@ TEST_F(TargetMatching, RemoveReachesEveryAdjacentParagraphAndRun) {
 }
 
 
+// Outside tables that follow one another leaves each of them out: the
+// record behind one table may begin the next.
+TEST_F(TargetMatching, OutsideElementsThatFollowOneAnother) {
+  UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a"), TableBeginRecord(),
+                      TableCellRecord({.row = 0, .column = 0}), TextRecord("x"), TableEndRecord(), TableBeginRecord(),
+                      TableCellRecord({.row = 0, .column = 0}), TextRecord("y"), TableEndRecord(), ParagraphRecord(),
+                      TextRecord("b")});
+  ASSERT_EQ(Run(Chunk("Outside Table *"), kActionRemove), 0);
+  EXPECT_EQ(TextsOf(StoredRecords()), (std::vector<std::string>{"x", "y"}));
+}
+
 TEST(ArrayContainsWord, FindsOnlyAmongTheCountedEntries) {
   const uint16_t words[] = {129, 0xFF85, 163};
   EXPECT_EQ(ArrayContainsWord(words, 3, 163), 1);
