@@ -34,14 +34,14 @@ void ChainLevels(chunkdef_info* levels, chunkdef_info* sub_definition) {
   for (chunkdef_info* level = levels; level; level = level->next) {
     level->outer = previous;
     level->inner = nullptr;
-    level->target_count = level->in_target = level->inside_started = level->start_mark = 0;
+    level->target_count = level->in_target = level->inside_started = level->start_mark = level->awaiting_end = 0;
     if (previous) previous->inner = level;
     previous = level;
   }
   for (chunkdef_info* level = sub_definition; level; level = level->next) {
     level->outer = previous;
     level->inner = nullptr;
-    level->target_count = 0;
+    level->target_count = level->awaiting_end = 0;
     if (previous) previous->inner = level;
     previous = level;
   }
