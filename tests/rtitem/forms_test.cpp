@@ -98,8 +98,11 @@ TEST_F(Forms, AlternateEditorRefusesNamesThatWouldLeaveTheScriptText) {
     const char* field;
     const char* toolbar;
   };
+  // A toolbar set name too long for the head formula: refused before the
+  // events are written, so a refused set-up leaves the form as it was.
+  const std::string long_toolbar(kReturnAreaSize, 'a');
   for (const Case& k : {Case{"Bo'dy", nullptr}, Case{"Bo\"dy", nullptr}, Case{"Body", "x' ; alert(1) ; '"},
-                        Case{"", nullptr}, Case{"Body</script>", nullptr}}) {
+                        Case{"", nullptr}, Case{"Body</script>", nullptr}, Case{"Body", long_toolbar.c_str()}}) {
     SCOPED_TRACE(k.field);
     EXPECT_EQ(item->SetupAlternateEditor("CKeditor", k.field, uint16_t(std::strlen(k.field)), k.toolbar),
               kStatusBadArgument);
