@@ -231,6 +231,25 @@ TEST_F(Forms, RenderNoteReplacesRichTextFieldsByTheDocumentsItems) {
   EXPECT_TRUE(Has(target, "$Links"));
 }
 
+// A document rendered into its own rich text field: the field takes the
+// content the item had before the rendering, not the form's body that
+// replaced it.
+TEST_F(Forms, RenderNoteIntoTheDocumentsOwnFieldKeepsItsContent) {
+  form_test::AddForm(db_.handle(), "Card", RichTextFieldBody());
+  struct Case {
+    const char* item;
+    const char* text;
+  };
+  for (const Case& c : {Case{"Body", "Top content Middle "}, Case{"body", "Top content Middle "},
+                        Case{"Rendered", "Top content Middle "}}) {
+    SCOPED_TRACE(c.item);
+    plat::NOTEHANDLE doc = OpenNewNote({TextItem("Form", "Card"), CompositeItem("Body", Paragraphs({"content "}))});
+    auto item = Connected(doc, c.item);
+    EXPECT_EQ(item->RenderNoteBackend(doc, uint32_t(0), nullptr), 0);
+    EXPECT_EQ(TextOf(doc, c.item), c.text);
+  }
+}
+
 TEST_F(Forms, RenderNoteByNameAndItsFailures) {
   form_test::AddForm(db_.handle(), "Card", RichTextFieldBody());
   plat::NOTEHANDLE doc = OpenNewNote({TextItem("Form", "Nowhere"), CompositeItem("Body", Paragraphs({"x"}))});
