@@ -155,7 +155,7 @@ TEST_F(ImageFiles, ConversionRefusals) {
   EXPECT_EQ(ConvertBitmapToFile(item_.get(), path.c_str(), not_bitmap.first()), 1028);
   EXPECT_EQ(ConvertBitmapToMemory(Context(), not_bitmap.first()), 1028);
   RecordNodeList header_only({bitmap[0]});
-  EXPECT_EQ(ConvertBitmapToMemory(Context(), header_only.first()), 0) << "no segment: nothing is run";
+  EXPECT_EQ(ConvertBitmapToMemory(Context(), header_only.first()), 257) << "no segment: nothing is run or converted";
   EXPECT_TRUE(Output().empty());
   RecordNodeList bitmap_list(bitmap);
   EXPECT_NE(ConvertBitmapToFile(item_.get(), data_dir().File("no/such/folder.gif").c_str(), bitmap_list.first()), 0);
