@@ -15,7 +15,7 @@ namespace {
 
 enum class RepairAction : uint8_t { kVerify, kFixup, kConvertBitmaps, kCount };
 
-std::vector<testsupport::Bytes> StoredBody(testsupport::TestDatabase& db, plat::NOTEID id) {
+std::vector<testsupport::Bytes> StoredRepairBody(testsupport::TestDatabase& db, plat::NOTEID id) {
   testsupport::OpenNote note(db.handle(), id);
   return testsupport::StoredValues(note.handle(), "Body");
 }
@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto level = uint16_t((choice >> 2) % 4);
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   const plat::NOTEID id = db.AddDocument({testsupport::ItemSpec{"Body", plat::TYPE_COMPOSITE, 0, input.Rest()}});
-  const std::vector<testsupport::Bytes> before = StoredBody(db, id);
+  const std::vector<testsupport::Bytes> before = StoredRepairBody(db, id);
   RunRepair(db, id, action, level);
-  if (action == RepairAction::kVerify && StoredBody(db, id) != before) std::abort();
+  if (action == RepairAction::kVerify && StoredRepairBody(db, id) != before) std::abort();
   (void)plat::NoteDelete(db.handle(), id);  // clean-up only; a leftover note does not affect the next input
   return 0;
 }
