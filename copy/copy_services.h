@@ -137,8 +137,14 @@ uint32_t CopyImageSegments(const cdrecord_info* node, void* buffer, uint32_t exp
 [[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
                                      int32_t replace);
 // Writes the records stored in the note's attachment of that name through
-// the action's writer and removes the attachment; 1028 when there is none.
+// the action's writer; 1028 when there is none. The attachment is removed
+// when nothing names it any more: at once, or, when the action keeps a list
+// of restored attachments, by RemoveRestoredAttachments once its edit is
+// written, so that an edit that fails keeps the picture its records name.
 [[nodiscard]] plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name);
+// Removes each attachment of the list that no rich text item of its note
+// names any more, from the note the restore found it in.
+void RemoveRestoredAttachments(const rtaction_info* context, const std::vector<std::string>& names);
 
 // Graphics repair, filters.
 // The size of the path buffers that the filter calls hand back.

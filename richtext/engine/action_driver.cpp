@@ -4,10 +4,13 @@
 #include <cstring>
 #include <new>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/append_resume.h"
@@ -214,6 +217,10 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   if (!status && !resumed) status = LoadForWalk(c);
   if (!status && code == kActionGenerateXML) GiveRendererRecordTables(c);
   const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
+  // Storage attachments of pictures brought back inline go once the edit
+  // is written: a failed edit keeps the records that name them.
+  std::vector<std::string> restored_attachments;
+  c->restored_attachments = &restored_attachments;
   if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get(), appends.get(), resumed);
   if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
   if (appends) appends->WalkEnded(c, status);
@@ -221,6 +228,8 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
+  if (!status && !restored_attachments.empty()) RemoveRestoredAttachments(c, restored_attachments);
+  c->restored_attachments = nullptr;
   // A modifying action may have changed records of the loaded list in place.
   if (c->modifies) MarkRecordsChanged();
   if (appends) appends->Finish(c, status);

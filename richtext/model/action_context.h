@@ -2,6 +2,8 @@
 // builders and copies it runs, work on while an action walks an item.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "format/record_layout.h"
 #include "richtext/model/action_answer.h"
@@ -146,6 +148,9 @@ struct rtaction_info {
   uint32_t drop_first;                        // GraphicStorage: records dropped when the walk reaches them
   uint32_t drop_last;
   cdrecord_info* drop_node[2];
+  // The storage attachments whose pictures came back inline: removed once the
+  // edit is written, where nothing names them any more (null: at once).
+  std::vector<std::string>* restored_attachments;
   // Table and element edits.
   int32_t merge_paragraph_open;                     // MergeCells: the merged cell's paragraph is written
   uint8_t merge_pab[kPabRecordSize];                // MergeCells: the merged cell's paragraph definition

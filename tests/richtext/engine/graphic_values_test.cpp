@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tests/richtext/engine/values2_util.h"
+#include "platform/attach.h"
+#include "platform/item.h"
 #include "tests/support/temp_dir.h"
 #include "zip/zip.h"
 
@@ -180,6 +182,47 @@ TEST_F(GraphicValues, StoringABitmapKeepsOneHeaderAndInlineGivesThePictureBack) 
   EXPECT_EQ(Scratch1(), "Storage Link Attachment");
   ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
   EXPECT_EQ(StoredRecords(), before);
+}
+
+// A storage attachment goes with the last picture that names it, and only
+// once the edit that brings that picture back inline is written: one that
+// another item still names, or one restored by an edit that fails later,
+// stays in the note.
+TEST_F(GraphicValues, InlineKeepsAStorageAttachmentStillNamed) {
+  const auto attached = [&](const char* name) {
+    plat::AttachmentInfo info{};
+    return plat::AttachmentFind(note_, name, &info) == 0;
+  };
+  const Bytes gif[] = {Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")};
+  UseRecords(Around({gif[0], gif[1], gif[2], gif[0], gif[1], gif[2]}));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  ASSERT_EQ(Set("Graphic 2", kActionGraphicStorageSet, "storage", 2630), 0);
+  ASSERT_TRUE(attached("Graphic") && attached("Graphic0"));
+  const std::vector<Bytes> stored = StoredRecords();
+
+  // An edit that fails on the second picture leaves the first one's attachment.
+  plat::AttachmentInfo second{};
+  ASSERT_EQ(plat::AttachmentFind(note_, "Graphic0", &second), 0);
+  ASSERT_EQ(plat::AttachmentDelete(note_, second.item), 0);
+  EXPECT_NE(Set("Everything", kActionGraphicStorageSet, "inline", 2630), 0);
+  EXPECT_EQ(StoredRecords(), stored);
+  EXPECT_TRUE(attached("Graphic")) << "the item still names it";
+
+  // Another item of the note naming it keeps it; the picture comes back.
+  CdStream copy;
+  for (const Bytes& r : stored) copy.Add(r);
+  ASSERT_EQ(plat::ItemAppendValue(note_, 0, "Copy", 4, copy.ItemValue()), 0);
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
+  EXPECT_EQ(Scratch1(), "Inline");
+  EXPECT_TRUE(attached("Graphic")) << "the item Copy still names it";
+
+  // Named by nothing else, it goes.
+  UseRecords(Around({gif[0], gif[1], gif[2]}));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  ASSERT_TRUE(attached("Graphic"));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
+  EXPECT_FALSE(attached("Graphic"));
 }
 
 }  // namespace
