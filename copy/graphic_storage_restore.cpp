@@ -6,7 +6,6 @@
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "copy/graphic_storage.h"
-#include "copy/object_references.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
@@ -103,46 +102,20 @@ namespace {
   return static_cast<storage::Reader*>(context)->Feed(static_cast<const uint8_t*>(data), length);
 }
 
-// The note's attachment of that name: 0, 546 when the note has none, or a status.
-[[nodiscard]] plat::STATUS FindStorageAttachment(plat::NOTEHANDLE note, const char* name, AttachmentEntry* found) {
-  return ScanAttachments(note, [&](const AttachmentEntry& entry) {
-    if (!AttachmentNameMatches(entry.name, name, std::strlen(name))) return false;
-    *found = entry;
-    return true;
-  });
-}
-
 // The note's attachment of that name read out through the writer: 0, 546
 // when the note has none, or a status.
 [[nodiscard]] plat::STATUS RestoreFrom(plat::NOTEHANDLE note, const char* name, cdwriter_info* writer) {
   AttachmentEntry found{};
-  if (plat::STATUS scan = FindStorageAttachment(note, name, &found)) return scan;
+  const plat::STATUS scan = ScanAttachments(note, [&](const AttachmentEntry& entry) {
+    if (!AttachmentNameMatches(entry.name, name, std::strlen(name))) return false;
+    found = entry;
+    return true;
+  });
+  if (scan) return scan;
   storage::Reader reader(writer);
   plat::STATUS status = plat::AttachmentExtract(note, found.item, FeedPiece, &reader);
   if (!status && !reader.Complete()) status = kStatusBadInput;
   return status;
-}
-
-// The note the restore reads the attachment from: the item's attachment note,
-// else the action's own note; null when neither holds it.
-plat::NOTEHANDLE NoteHolding(const rtaction_info* c, const char* name, AttachmentEntry* found) {
-  const plat::NOTEHANDLE attachment_note = c->chunk->Item->Handle;
-  if (FindStorageAttachment(attachment_note, name, found) == 0) return attachment_note;
-  if (c->note_handle && c->note_handle != attachment_note && FindStorageAttachment(c->note_handle, name, found) == 0)
-    return c->note_handle;
-  return plat::NOTEHANDLE{};
-}
-
-// Another picture, of this item or another, may name the same attachment (a
-// copy within the note keeps the name): it goes only when none does. A note
-// whose items cannot all be read keeps it.
-void RemoveWhenUnnamed(const rtaction_info* c, const std::string& name) {
-  AttachmentEntry found{};
-  const plat::NOTEHANDLE note = NoteHolding(c, name.c_str(), &found);
-  if (!note) return;
-  NamedObjects named;
-  if (CollectNamedObjects(note, nullptr, &named) || named.NamesFile(name)) return;
-  (void)plat::AttachmentDelete(note, found.item);  // one left behind is only unreferenced
 }
 
 }  // namespace
@@ -154,13 +127,5 @@ void RemoveWhenUnnamed(const rtaction_info* c, const std::string& name) {
   if (status == kStatusNotFound && c->note_handle && c->note_handle != attachment_note)
     status = RestoreFrom(c->note_handle, attachment_name, &c->writer);
   if (status == kStatusNotFound) return kStatusBadArgument;
-  if (status) return status;
-  if (c->restored_attachments) c->restored_attachments->emplace_back(attachment_name);
-  else RemoveWhenUnnamed(c, attachment_name);
-  return 0;
-}
-
-void RemoveRestoredAttachments(const rtaction_info* c, const std::vector<std::string>& names) {
-  if (!c || !c->chunk || !c->chunk->Item) return;
-  for (const std::string& name : names) RemoveWhenUnnamed(c, name);
+  return status;
 }

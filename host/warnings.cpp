@@ -16,20 +16,39 @@
 namespace host {
 namespace {
 
-// The messages shown since KeepShownMessages: the host message handler has
-// no context of its own, and the program runs one verb on one thread.
-std::vector<std::string>& Shown() {
-  static std::vector<std::string> shown;
-  return shown;
+// The messages kept since KeepShownMessages, and the handler that shows
+// every other line (trace and progress lines) as it comes: the host message
+// handler has no context of its own, and a verb runs on one thread.
+struct KeptMessages {
+  std::vector<std::string> shown;
+  plat::HostMessageHandler pass_on = nullptr;
+};
+
+KeptMessages& Kept() {
+  thread_local KeptMessages kept;
+  return kept;
 }
 
-constexpr char kLibraryPrefix[] = "TARNO: ";
+// What the library says to its user begins with its name; trace lines
+// (TarnoDebug above 1) and progress lines do not, and are no warnings.
+constexpr const char* kLibraryPrefixes[] = {"TARNO: ", "Tarno: "};
 
-[[nodiscard]] plat::STATUS KeepMessage(const char* text, uint16_t /*style*/) {
+std::size_t LibraryPrefixLength(const std::string& message) {
+  for (const char* prefix : kLibraryPrefixes)
+    if (message.rfind(prefix, 0) == 0) return std::char_traits<char>::length(prefix);
+  return std::string::npos;
+}
+
+[[nodiscard]] plat::STATUS KeepMessage(const char* text, uint16_t style) {
   std::string message = text;
-  if (message.rfind(kLibraryPrefix, 0) == 0) message.erase(0, sizeof kLibraryPrefix - 1);
-  std::vector<std::string>& shown = Shown();
-  if (std::find(shown.begin(), shown.end(), message) == shown.end()) shown.push_back(message);
+  KeptMessages& kept = Kept();
+  const std::size_t prefix = LibraryPrefixLength(message);
+  if (prefix == std::string::npos) {
+    if (kept.pass_on == nullptr) return plat::NOERROR;
+    return kept.pass_on(text, style);
+  }
+  message.erase(0, prefix);
+  if (std::find(kept.shown.begin(), kept.shown.end(), message) == kept.shown.end()) kept.shown.push_back(message);
   return plat::NOERROR;
 }
 
@@ -49,13 +68,16 @@ std::string ItemDamage(plat::NOTEHANDLE note, const char* item, plat::NOTEID id)
 }
 
 void KeepShownMessages() {
-  Shown().clear();
+  KeptMessages& kept = Kept();
+  kept.shown.clear();
+  const plat::HostMessageHandler current = plat::GetHostMessageHandler();
+  if (current != &KeepMessage) kept.pass_on = current;
   plat::SetHostMessageHandler(&KeepMessage);
 }
 
 std::vector<std::string> TakeShownMessages() {
   std::vector<std::string> taken;
-  taken.swap(Shown());
+  taken.swap(Kept().shown);
   return taken;
 }
 

@@ -322,7 +322,7 @@ void ContainerForm(render_info* c, hotspot_call* h, bar* b) {
   const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
   if (CSS(c))
     Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b->number)
-                  : Format("onClick=\"expandCollapseSection(%d)\" ", b->number));
+                  : EventAttributeName(c, "onClick") + Format("=\"expandCollapseSection(%d)\" ", b->number));
   if (!(CSS(c) && pseudo)) Put(c, "class='");
   const cdrecord_info* colour = ColourRecord(b->record);
   if (colour && (ReadWord(colour->data + 2) & 1))
@@ -382,7 +382,8 @@ std::string Icon(const render_info* c, const char* option, const char* name) {
 void ToggleLink(render_info* c, int number) {
   Put(c, (c->OptionFlagsF & PseudoJavaScript)
              ? Format("<a href=\"#\" class=\"expandCollapseSection_%d\">\n", number)
-             : Format("<a href=\"#\" onclick=\"expandCollapseSection(%d)\">\n", number));
+             : Format("<a href=\"#\" %s=\"expandCollapseSection(%d)\">\n", EventAttributeName(c, "onclick").c_str(),
+                      number));
 }
 
 void ClassicForm(render_info* c, bar* b) {

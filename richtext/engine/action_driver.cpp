@@ -4,17 +4,15 @@
 #include <cstring>
 #include <new>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/append_resume.h"
 #include "richtext/engine/action_render.h"
+#include "richtext/engine/action_values.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
@@ -36,14 +34,14 @@ void ChainLevels(chunkdef_info* levels, chunkdef_info* sub_definition) {
   for (chunkdef_info* level = levels; level; level = level->next) {
     level->outer = previous;
     level->inner = nullptr;
-    level->target_count = level->in_target = level->inside_started = level->start_mark = 0;
+    level->target_count = level->in_target = level->inside_started = level->start_mark = level->awaiting_end = 0;
     if (previous) previous->inner = level;
     previous = level;
   }
   for (chunkdef_info* level = sub_definition; level; level = level->next) {
     level->outer = previous;
     level->inner = nullptr;
-    level->target_count = 0;
+    level->target_count = level->awaiting_end = 0;
     if (previous) previous->inner = level;
     previous = level;
   }
@@ -217,10 +215,6 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   if (!status && !resumed) status = LoadForWalk(c);
   if (!status && code == kActionGenerateXML) GiveRendererRecordTables(c);
   const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
-  // Storage attachments of pictures brought back inline go once the edit
-  // is written: a failed edit keeps the records that name them.
-  std::vector<std::string> restored_attachments;
-  c->restored_attachments = &restored_attachments;
   if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get(), appends.get(), resumed);
   if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
   if (appends) appends->WalkEnded(c, status);
@@ -228,8 +222,7 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
-  if (!status && !restored_attachments.empty()) RemoveRestoredAttachments(c, restored_attachments);
-  c->restored_attachments = nullptr;
+  SettleGraphicStorage(c, status);
   // A modifying action may have changed records of the loaded list in place.
   if (c->modifies) MarkRecordsChanged();
   if (appends) appends->Finish(c, status);

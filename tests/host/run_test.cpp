@@ -330,3 +330,23 @@ TEST_F(HostRunTest, HelpMethodsListsWhatAScriptCanCallAsTheReadmeSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Trace lines that the library shows above debug level 1 are shown as they
+// come and are no warnings: a whole rendering or run still exits 0.
+TEST_F(HostRunTest, TraceLinesAreShownButAreNoWarnings) {
+  namespace ts = testsupport;
+  ts::CdStream body{ts::PabDefinitionRecord({}), ts::PabReferenceRecord(1), ts::TextRecord("Whole")};
+  {
+    ts::TestDatabase db("traced.nsf");
+    ASSERT_EQ(db.AddDocument({ts::ItemSpec{"Body", plat::TYPE_COMPOSITE, 0, body.Records()}}), 4u);
+  }
+  const std::string out = data_dir().File("traced.html");
+  const HostRun rendered = RunHost(data_dir(), "render traced.nsf 4 Body " + Quoted(out), "TarnoDebug=2");
+  EXPECT_EQ(rendered.exit_code, 0) << rendered.err;
+  EXPECT_NE(rendered.err.find("tarno: ProcessXMLStream"), std::string::npos) << rendered.err;
+  EXPECT_EQ(rendered.err.find("warning"), std::string::npos) << rendered.err;
+}
+
+}  // namespace

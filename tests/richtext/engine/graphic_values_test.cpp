@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/richtext/engine/values2_util.h"
 #include "platform/attach.h"
 #include "platform/item.h"
+#include "richtext/engine/action.h"
+#include "tests/richtext/engine/values2_util.h"
 #include "tests/support/temp_dir.h"
 #include "zip/zip.h"
 
@@ -23,7 +24,13 @@ CdStream Around(std::initializer_list<Bytes> records) {
   return body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("after"));
 }
 
-class GraphicValues : public ValuesTest {};
+class GraphicValues : public ValuesTest {
+ protected:
+  bool NoteHolds(const char* attachment) {
+    plat::AttachmentInfo info{};
+    return plat::AttachmentFind(note_, attachment, &info) == 0;
+  }
+};
 
 TEST_F(GraphicValues, SizesReadInInchesOrPixelsAndFallBackToTheImage) {
   UseRecords(Around({Graphic(4320, 2880, true), ImageHeader(1, 300, 200, 4, 1), ImageSegment("GIF8")}));
@@ -184,45 +191,72 @@ TEST_F(GraphicValues, StoringABitmapKeepsOneHeaderAndInlineGivesThePictureBack) 
   EXPECT_EQ(StoredRecords(), before);
 }
 
-// A storage attachment goes with the last picture that names it, and only
-// once the edit that brings that picture back inline is written: one that
-// another item still names, or one restored by an edit that fails later,
-// stays in the note.
-TEST_F(GraphicValues, InlineKeepsAStorageAttachmentStillNamed) {
-  const auto attached = [&](const char* name) {
-    plat::AttachmentInfo info{};
-    return plat::AttachmentFind(note_, name, &info) == 0;
-  };
-  const Bytes gif[] = {Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")};
-  UseRecords(Around({gif[0], gif[1], gif[2], gif[0], gif[1], gif[2]}));
+// Bringing one picture inline takes its attachment away only when nothing
+// names it any more: not while a copy of the picture in the item still does.
+TEST_F(GraphicValues, InlineKeepsTheAttachmentWhileACopyOfThePictureNamesIt) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")}));
   ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
-  ASSERT_EQ(Set("Graphic 2", kActionGraphicStorageSet, "storage", 2630), 0);
-  ASSERT_TRUE(attached("Graphic") && attached("Graphic0"));
-  const std::vector<Bytes> stored = StoredRecords();
+  ASSERT_EQ(Chunk("Everything")->AppendRTChunk(Chunk("Graphic 1"), 0), 0);
+  ASSERT_EQ(OfSignature(StoredRecords(), 0xFFC4).size(), 2u);
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
+  EXPECT_TRUE(NoteHolds("Graphic"));
+  ASSERT_EQ(Set("Graphic 2", kActionGraphicStorageSet, "inline", 2630), 0);
+  for (const char* graphic : {"Graphic 1", "Graphic 2"}) {
+    ASSERT_EQ(Ask(graphic, kActionGraphicStorageRead), 0);
+    EXPECT_EQ(Scratch1(), "Inline") << graphic;
+  }
+  EXPECT_FALSE(NoteHolds("Graphic"));
+}
 
-  // An edit that fails on the second picture leaves the first one's attachment.
+// A storage edit that fails leaves the item and the note's attachments as they
+// were: the attachments of the pictures it brought back inline before the
+// failure stay, and those it made for pictures it stored go again.
+TEST_F(GraphicValues, AFailedStorageEditKeepsTheAttachmentsAsTheyWere) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8"), TextRecord("mid"),
+                     Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF9")}));
+  ASSERT_EQ(Set("Graphic *", kActionGraphicStorageSet, "storage", 2630), 0);
   plat::AttachmentInfo second{};
   ASSERT_EQ(plat::AttachmentFind(note_, "Graphic0", &second), 0);
   ASSERT_EQ(plat::AttachmentDelete(note_, second.item), 0);
-  EXPECT_NE(Set("Everything", kActionGraphicStorageSet, "inline", 2630), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  EXPECT_EQ(Set("Graphic *", kActionGraphicStorageSet, "inline", 2630), kStatusBadArgument);
   EXPECT_EQ(StoredRecords(), stored);
-  EXPECT_TRUE(attached("Graphic")) << "the item still names it";
+  EXPECT_TRUE(NoteHolds("Graphic"));
 
-  // Another item of the note naming it keeps it; the picture comes back.
+  CdStream body = Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")});
+  for (int i = 0; i < 150; ++i) body.Add(TextRecord("t"));  // the walk is polled again at record 101
+  UseRecords(body);
+  const std::vector<Bytes> inline_form = StoredRecords();
+  static int polls;
+  polls = 0;
+  SetInterruptionHook([]() -> uint16_t { return ++polls >= 2 ? 1 : 0; });
+  const uint16_t status = Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630);
+  SetInterruptionHook(nullptr);
+  EXPECT_EQ(status, kStatusBadInput);
+  EXPECT_EQ(StoredRecords(), inline_form);
+  EXPECT_FALSE(NoteHolds("Graphic"));
+}
+
+// Another rich text item of the note naming the attachment keeps it when
+// the picture comes back inline; named by nothing else, it goes.
+TEST_F(GraphicValues, InlineKeepsAnAttachmentAnotherItemNames) {
+  const Bytes gif[] = {Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")};
+  UseRecords(Around({gif[0], gif[1], gif[2]}));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  ASSERT_TRUE(NoteHolds("Graphic"));
   CdStream copy;
-  for (const Bytes& r : stored) copy.Add(r);
+  for (const Bytes& r : StoredRecords()) copy.Add(r);
   ASSERT_EQ(plat::ItemAppendValue(note_, 0, "Copy", 4, copy.ItemValue()), 0);
   ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
   ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
   EXPECT_EQ(Scratch1(), "Inline");
-  EXPECT_TRUE(attached("Graphic")) << "the item Copy still names it";
+  EXPECT_TRUE(NoteHolds("Graphic")) << "the item Copy still names it";
 
-  // Named by nothing else, it goes.
   UseRecords(Around({gif[0], gif[1], gif[2]}));
   ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
-  ASSERT_TRUE(attached("Graphic"));
+  ASSERT_TRUE(NoteHolds("Graphic"));
   ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
-  EXPECT_FALSE(attached("Graphic"));
+  EXPECT_FALSE(NoteHolds("Graphic"));
 }
 
 }  // namespace
