@@ -6,10 +6,13 @@
 
 #include "copy/attachments.h"
 #include "copy/copied_records.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "platform/composite.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {
@@ -40,6 +43,17 @@ struct OtherItems {
   return status == kStatusNotFound || status == kStatusRecordSkipped ? 0 : status;
 }
 
+// The attachment a picture's storage link names (kinds 1 and 6).
+bool StorageLinkAttachmentName(const uint8_t* record, uint16_t signature, uint32_t length, std::string* name) {
+  if (signature != kSigStorageLink || length < storage_link::kText) return false;
+  const uint16_t kind = ReadWord(record + storage_link::kKind);
+  if (kind != storage_link::kAttachment && kind != storage_link::kAttachment6) return false;
+  const uint16_t text_length = ReadWord(record + storage_link::kTextLength);
+  if (text_length == 0 || text_length > length - storage_link::kText) return false;
+  name->assign(reinterpret_cast<const char*>(record + storage_link::kText), text_length);
+  return true;
+}
+
 }  // namespace
 
 bool NamedObjects::NamesObject(const std::string& object) const {
@@ -59,7 +73,8 @@ void NoteNamedObject(const uint8_t* record, uint16_t signature, uint32_t length,
   std::string name;
   if (OleObjectName(record, signature, length, &name))
     named->objects.push_back(name);
-  else if (HotspotFileName(record, signature, length, any_hotspot, &name))
+  else if (HotspotFileName(record, signature, length, any_hotspot, &name) ||
+           StorageLinkAttachmentName(record, signature, length, &name))
     named->files.push_back(name);
 }
 

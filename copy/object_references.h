@@ -16,7 +16,8 @@ struct NamedObjects {
 
 // Notes the OLE object or the file that the record names. Only a file
 // hotspot names a file that it takes with it; as a reference that keeps a
-// file, any hotspot whose data is its name counts.
+// file, any hotspot whose data is its name counts, and so does the storage
+// link of a picture whose records are held in an attachment.
 void NoteNamedObject(const uint8_t* record, uint16_t signature, uint32_t length, bool any_hotspot,
                      NamedObjects* named);
 

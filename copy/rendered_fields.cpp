@@ -11,6 +11,7 @@
 #include "copy/rendered_fields.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
+#include "platform/value_lists.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
@@ -148,10 +149,14 @@ void MarkChoices(const uint8_t* list, uint32_t list_length, uint8_t* marks, cons
 
 // The keyword record's head and marks for n choices, the list behind them;
 // 1033 for a record longer than one record may be (its length word would
-// not hold it).
+// not hold it), 1027 for a list that does not hold its n choices.
 [[nodiscard]] plat::STATUS LayOutKeywords(Rendering& r, uint16_t n, const uint8_t* list, uint32_t list_length,
                                           uint32_t length) {
   if (length > kLongestConvertible) return kStatusBufferTooSmall;
+  // The list must hold the choices it counts: a record naming more would be
+  // read past its end by whoever reads it.
+  std::vector<std::string_view> choices;
+  if (!plat::store::ParseTextList(list, list_length, &choices) || choices.size() != n) return kStatusBadStructure;
   r.keywords.assign(length > kKeywordMarks + n + list_length ? length : kKeywordMarks + n + list_length, 0);
   uint8_t* k = r.keywords.data();
   WriteWord(k, kSigKeywordChoices);

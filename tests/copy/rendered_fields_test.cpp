@@ -255,6 +255,25 @@ TEST_F(RenderedFields, AKeywordListTooLongForOneRecordIsRefused) {
   }
 }
 
+// A stored keyword list that does not hold the choices it counts gives no
+// keyword record naming choices that are not there.
+TEST_F(RenderedFields, AKeywordListShortOfItsChoicesIsRefused) {
+  Bytes one_length(4, 0);
+  PutWord(one_length, 0, 3);
+  PutWord(one_length, 2, 3);
+  Bytes past_the_end = TextList({"Red", "Green"});
+  PutWord(past_the_end, 2, 200);
+  Bytes count_only(2, 0);
+  PutWord(count_only, 0, 5);
+  for (const Bytes& list : {one_length, past_the_end, count_only}) {
+    plat::STATUS status = 0;
+    const std::vector<Bytes> out = Render(FieldGroup(FieldRecord("Colour", 0x0200, list), Extension(0, 0)),
+                                          {testsupport::TextItem("Colour", "Red")}, &status);
+    EXPECT_EQ(status, kStatusBadStructure);
+    EXPECT_EQ(Find(out, kSigKeywordChoices), nullptr);
+  }
+}
+
 TEST_F(RenderedFields, DamagedFieldRecordsNeverCrash) {
   std::mt19937 random(105);
   for (int round = 0; round < 60; ++round) {

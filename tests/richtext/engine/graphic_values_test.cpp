@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/attach.h"
+#include "platform/item.h"
 #include "richtext/engine/action.h"
 #include "tests/richtext/engine/values2_util.h"
 #include "tests/support/temp_dir.h"
@@ -233,6 +234,28 @@ TEST_F(GraphicValues, AFailedStorageEditKeepsTheAttachmentsAsTheyWere) {
   SetInterruptionHook(nullptr);
   EXPECT_EQ(status, kStatusBadInput);
   EXPECT_EQ(StoredRecords(), inline_form);
+  EXPECT_FALSE(NoteHolds("Graphic"));
+}
+
+// Another rich text item of the note naming the attachment keeps it when
+// the picture comes back inline; named by nothing else, it goes.
+TEST_F(GraphicValues, InlineKeepsAnAttachmentAnotherItemNames) {
+  const Bytes gif[] = {Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")};
+  UseRecords(Around({gif[0], gif[1], gif[2]}));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  ASSERT_TRUE(NoteHolds("Graphic"));
+  CdStream copy;
+  for (const Bytes& r : StoredRecords()) copy.Add(r);
+  ASSERT_EQ(plat::ItemAppendValue(note_, 0, "Copy", 4, copy.ItemValue()), 0);
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
+  EXPECT_EQ(Scratch1(), "Inline");
+  EXPECT_TRUE(NoteHolds("Graphic")) << "the item Copy still names it";
+
+  UseRecords(Around({gif[0], gif[1], gif[2]}));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  ASSERT_TRUE(NoteHolds("Graphic"));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
   EXPECT_FALSE(NoteHolds("Graphic"));
 }
 
