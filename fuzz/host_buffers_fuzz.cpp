@@ -378,6 +378,17 @@ const Call kCalls[] = {
         std::fclose(file);
       }
     },
+    [](Target& t, HostCall& h) {
+      // The searches of the whole item (a definition simple enough to search
+      // in), by each kind of match.
+      const char* kinds[] = {nullptr, "EXACT", "STARTS", "ENDS", "SUBSTR", "EVENT", "FONT", "NOTFONT"};
+      const char* kind = kinds[h.name % std::size(kinds)];
+      if (KavelRTChunk* all = t.item->DefineChunk("Everything")) {
+        (void)all->FindTextChunk(h.name & 8 ? 1 : 0, h.Buffer(), h.length, kind, h.second.c_str());
+        (void)all->FindNamedChunk(h.name & 8 ? 1 : 0, h.name & 16 ? "Anchor" : "Text", h.Buffer(), h.length, kind,
+                                  nullptr);
+      }
+    },
 };
 
 // Two paragraphs, then a table of two rows and two columns.
