@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
@@ -55,9 +56,15 @@ bool Refused(const extension_rule& rule, const char* extension) {
   return false;
 }
 
+// The host's properties as far as their length goes (0: to their NUL).
+std::string PropertiesUpTo(const char* properties, uint16_t length) {
+  if (!properties) return {};
+  return std::string(properties, length ? strnlen(properties, length) : strlen(properties));
+}
+
 // A handle named by a decimal option value; 0 when absent or not a number.
-uint32_t HandleOption(const char* properties, const char* key, char* scratch) {
-  if (!properties || !GetOptionValue(properties, key, scratch)) return 0;
+uint32_t HandleOption(const std::string& properties, const char* key, char* scratch) {
+  if (!GetOptionValue(properties.c_str(), key, scratch)) return 0;
   return static_cast<uint32_t>(strtoul(scratch, nullptr, 10));
 }
 
@@ -99,8 +106,9 @@ int ExportAsAttachment(KavelCollection* c, const attachment_export& r) {
                         r.length, static_cast<char*>(block->data), &length, r.to_file, nullptr,
                         r.query_link_data, r.front_pages, r.end_pages);
   char* scratch = session->ScratchText2;
-  const uint32_t db = HandleOption(r.properties, "AttachDBHandle=", scratch);
-  const uint32_t note = HandleOption(r.properties, "AttachNoteHandle=", scratch);
+  const std::string properties = PropertiesUpTo(r.properties, r.length);
+  const uint32_t db = HandleOption(properties, "AttachDBHandle=", scratch);
+  const uint32_t note = HandleOption(properties, "AttachNoteHandle=", scratch);
   plat::DbInfo info{};
   // The handles come from the host's text: they must name an open database
   // and an open note before anything is written through them.

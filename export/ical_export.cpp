@@ -2,6 +2,8 @@
 // kind from the document's form, the item's records loaded, and one entry
 // written by the entry writer.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "export/ical.h"
@@ -26,7 +28,7 @@ uint16_t CalendarKindOfNote(plat::DBHANDLE database, plat::NOTEHANDLE note) {
 }
 
 void KavelRTItem::SaveAsICSInternal(const char* path, const char* /*markup*/, const char* options,
-                                    uint16_t /*options_length*/, const char* /*generation_options*/,
+                                    uint16_t options_length, const char* /*generation_options*/,
                                     uint16_t /*generation_length*/, int /*convert_first*/, int to_file,
                                     KavelCollection* /*collection*/, void* /*act_on_text*/,
                                     void* /*query_link_data*/, plat::ORIGINATORID* /*originator*/,
@@ -44,6 +46,10 @@ void KavelRTItem::SaveAsICSInternal(const char* path, const char* /*markup*/, co
     // A document without the item's records still gets its entry, with an
     // empty description.
     if (LoadExportRecords(this) && !Everything) Everything = DefineChunk("Everything");
-    (void)WriteICalendarEntry(this, nullptr, 0, file, kind, options, first, 1, time_zone, last, nullptr);  // the entry's own failures do not change the item's status
+    // The host's options as far as their length goes (0: to their NUL).
+    const std::string given =
+        options ? std::string(options, options_length ? strnlen(options, options_length) : strlen(options)) : "";
+    (void)WriteICalendarEntry(this, nullptr, 0, file, kind, options ? given.c_str() : nullptr, first, 1, time_zone,
+                              last, nullptr);  // the entry's own failures do not change the item's status
   });
 }

@@ -91,7 +91,10 @@ void KavelRTItem::ExportToHTMLAttachment(const char* file_name, const char* mark
     const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize - kBufferTextOffset));
     if (length) {
       char value[16] = {};
-      const bool as_field = GetOptionValueN(options, "IncludeAsField=", value, 10) &&
+      // The host's options as far as their length goes (0: to their NUL).
+      const std::string given =
+          options ? std::string(options, options_length ? strnlen(options, options_length) : strlen(options)) : "";
+      const bool as_field = GetOptionValueN(given.c_str(), "IncludeAsField=", value, 10) &&
                             CompareAsciiNoCase(value, "Yes") == 0;
       if (as_field)
         (void)plat::ItemReplace(Handle, 0, "HTML", 4, plat::TYPE_TEXT, text, length);  // as the host asked: no status

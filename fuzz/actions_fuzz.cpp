@@ -7,8 +7,10 @@
 // chunk (the same records in a second note); the first line is text 1, the
 // second text 2, the third the sub-definition (none when empty); the rest is
 // the body's records. An action whose first text names a file it writes gets
-// a file of the fuzz program's own folder. Whatever the status, a failed
-// action leaves the stored body as it was.
+// a file of the fuzz program's own folder. The setters read text 1 with
+// number 2 bytes, as a host hands its text and length over: text 1 is a
+// block of at least that many bytes (padded with NULs). Whatever the
+// status, a failed action leaves the stored body as it was.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -101,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string sub_definition = input.Line();
   const Bytes records = input.Rest();
   if (In(code, kWritesToPath)) text1 = output.File(text1);
+  if (numbers[1] > text1.size()) text1.resize(numbers[1], '\0');
   const fuzzsupport::ExactText t1(text1), t2(text2), sub(sub_definition);
 
   static RAZAviZiredod session;

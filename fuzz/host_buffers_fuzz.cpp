@@ -8,6 +8,7 @@
 // call is told (the HTML generation's is of the size it asks for). The item is a stored body of paragraphs, a table and an
 // anchor. Every outcome is a status, never a read or a write past a buffer.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -258,6 +259,135 @@ const Call kCalls[] = {
       t.session->ReplaceTrailingStringCachedStuff("Fuzz", h.second.c_str(), "end", h.name & 2);
       (void)t.session->CopyFromCachedStuffToField("Fuzz", t.note, "Cached");
       t.session->CleanUpCachedStuff("Fuzz");
+    },
+    // The collection's exports into the program's folder, each with the
+    // host's properties and their length.
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) {
+        (void)collection->ExportToEPub(t.output->File("out.epub").c_str(), "HTML", h.Buffer(), h.length, nullptr,
+                                       nullptr, nullptr);
+        (void)collection->ExportToHTMLAttachment(t.output->File("out.html").c_str(), "HTML", h.Buffer(), h.length,
+                                                 nullptr, nullptr, nullptr);
+      }
+    },
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) {
+        (void)collection->ExportToHTMLView(t.output->File("view.html").c_str(), "HTML", 0, h.second.c_str(), "*",
+                                           h.Buffer(), h.length);
+        (void)collection->ExportAsView(t.output->File("as-view.html").c_str(), h.second.c_str(), "HTML", "*",
+                                       h.Buffer(), h.length);
+        std::vector<char> buffer(kLargestText);
+        collection->GenerateHTMLView("HTML", 0, h.second.c_str(), "*", h.Buffer(), h.length, buffer.data(), nullptr);
+      }
+    },
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) {
+        const char* headers = h.second.c_str();
+        (void)collection->ExportToMailArchive(t.output->File("out.mbox").c_str(), headers, "HTML", h.Buffer(),
+                                              h.length, "", 0, nullptr, nullptr, nullptr);
+        (void)collection->ExportToWebArchive(t.output->File("out.mht").c_str(), headers, "HTML", "", 0, h.Buffer(),
+                                             h.length, nullptr, nullptr, nullptr);
+        (void)collection->ExportToWebArchiveAttachment(t.output->File("attached.mht").c_str(), headers, "HTML",
+                                                       h.Buffer(), h.length, "", 0, nullptr, nullptr, nullptr);
+        std::vector<char> buffer(kLargestText);
+        uint32_t length = 0;
+        collection->GenerateWebArchive(headers, "HTML", h.Buffer(), h.length, "", 0, buffer.data(), &length,
+                                       nullptr, nullptr, nullptr, nullptr);
+      }
+    },
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) {
+        (void)collection->ExportToXML(t.output->File("out.xml").c_str(), "HTML", "*", nullptr, h.Buffer(), h.length,
+                                      nullptr);
+        for (char* text : {collection->GetNextDoc(h.second.c_str(), "*", h.Buffer(), h.length),
+                           collection->GetDocByUNID(h.second.c_str(), "*", h.Buffer(), h.length)})
+          delete[] text;
+      }
+    },
+    [](Target& t, HostCall& h) {
+      if (auto collection = DocumentCollection(t)) {
+        // The host's texts for the link: the replica, view and note IDs.
+        std::string replica = h.Text(), view = h.second, note = h.second;
+        replica.resize(std::max<size_t>(replica.size(), 40));
+        view.resize(40);
+        note.resize(40);
+        char one[256] = {}, two[256] = {}, three[256] = {};
+        collection->RaiseQueryLinkData(nullptr, 0, h.name, replica.data(), view.data(), note.data(), one, two, three);
+        (void)KavelCollection::ActOnTextDefault(collection.get(), const_cast<char*>(h.Buffer()), h.length);
+      }
+    },
+    [](Target& t, HostCall& h) {
+      (void)t.session->SetPropertyText(Named(kSessionProperties, h.name), h.Buffer(), h.length);
+      KavelDatabase database(t.session, "", fuzzsupport::FuzzDatabase().path().c_str());
+      (void)database.SetPropertyText(Named(kDatabaseProperties, h.name), h.Buffer(), h.length);
+    },
+    [](Target& t, HostCall& h) {
+      // A resource named by the host's text, appended and inserted.
+      const char* kinds[] = {"Image", "File", "Stylesheet", "JavaScript", "Applet"};
+      const char* kind = kinds[h.name % std::size(kinds)];
+      (void)t.chunk->AppendResource(kind, h.Text(), h.second.c_str(), 0);
+      (void)t.chunk->InsertResource(kind, h.Text(), h.second.c_str(), 0);
+    },
+    [](Target& t, HostCall& h) {
+      (void)t.chunk->InsertLink(h.Buffer(), h.length, h.second.c_str(), nullptr, nullptr, "pop", 3, nullptr, 0,
+                                nullptr, 0);
+      (void)t.chunk->InsertHotspot(h.second.c_str(), h.Buffer(), h.length, nullptr, "label", 5);
+    },
+    [](Target& t, HostCall& h) {
+      const char* text = h.Text();
+      const char* second = h.second.c_str();
+      (void)t.chunk->ChangeDoclinks(second, text, second, text, 0, second, text, second, text, second, 0, text,
+                                    second, 0, text, 0);
+    },
+    [](Target& t, HostCall& h) {
+      // The chunk of another item of the stored note, defined by the host's text.
+      const std::string& path = fuzzsupport::FuzzDatabase().path();
+      (void)t.chunk->AppendRTChunk("", path.c_str(), t.id, "Body", h.Text(), h.name & 1);
+      KavelRTChunk* other = t.item->DefineChunk(h.Text());
+      if (other) (void)t.chunk->AppendRTChunk(other, h.name & 1);
+    },
+    [](Target& t, HostCall& h) {
+      // The stored note named by the host's document ID text, its item named by
+      // the second text; nothing is saved.
+      const std::string& path = fuzzsupport::FuzzDatabase().path();
+      KavelRTItem created(t.session), bound(t.session);
+      created.SuppressMessages = bound.SuppressMessages = 1;
+      (void)created.Create("", path.c_str(), h.Text(), h.second.c_str(), h.name & 1);
+      bound.ConnectBackendInternalExt(t.item, h.Text(), uint16_t(h.name % 4));
+    },
+    [](Target& t, HostCall& h) {
+      // The item copied into a note of its own, which goes with the input.
+      testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+      const plat::NOTEID copy = db.AddDocument({});
+      (void)t.item->CopyItem("", db.path().c_str(), copy, h.Text(), h.name & 1);
+      (void)plat::NoteDelete(db.handle(), copy);
+    },
+    [](Target& t, HostCall& h) {
+      (void)t.item->ResetHeaderFooter(h.name & 1, h.Text(), h.length, h.second.c_str());
+      (void)t.item->LinkMatching("", fuzzsupport::FuzzDatabase().path().c_str(), h.second.c_str(), h.Text(), nullptr,
+                                 nullptr);
+    },
+    [](Target& t, HostCall& h) {
+      // The item's own exports: EPUB, HTML attached to the note, iCalendar.
+      t.item->ExportToEPub(t.output->File("item.epub").c_str(), "HTML", h.Buffer(), h.length, nullptr);
+      t.item->ExportToHTMLAttachment("item.html", "HTML", h.Buffer(), h.length, nullptr);
+      if (std::FILE* file = std::fopen(t.output->File("item.ics").c_str(), "wb")) {
+        int first = 1;
+        t.item->GenerateICSForRTItem("HTML", h.Buffer(), h.length, h.second.c_str(), uint16_t(h.second.size()),
+                                     nullptr, nullptr, file, &first, nullptr, 1);
+        std::fclose(file);
+      }
+    },
+    [](Target& t, HostCall& h) {
+      // The searches of the whole item (a definition simple enough to search
+      // in), by each kind of match.
+      const char* kinds[] = {nullptr, "EXACT", "STARTS", "ENDS", "SUBSTR", "EVENT", "FONT", "NOTFONT"};
+      const char* kind = kinds[h.name % std::size(kinds)];
+      if (KavelRTChunk* all = t.item->DefineChunk("Everything")) {
+        (void)all->FindTextChunk(h.name & 8 ? 1 : 0, h.Buffer(), h.length, kind, h.second.c_str());
+        (void)all->FindNamedChunk(h.name & 8 ? 1 : 0, h.name & 16 ? "Anchor" : "Text", h.Buffer(), h.length, kind,
+                                  nullptr);
+      }
     },
 };
 

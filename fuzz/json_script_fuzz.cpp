@@ -26,11 +26,15 @@ char* RunScript(RAZAviZiredod& session, uint8_t entry, const std::string& defini
     return session.JSONScript("", db.path().c_str(), note.c_str(), script, entry & 4 ? 1 : 0, nullptr);
   }
   KavelRTItem item(&session);
-  if (item.Connect("", db.path().c_str(), id, "Body", 0, "") != 0 || !item.Everything) return nullptr;
+  // A connection by path defines no chunk of its own: the chunk scripts run
+  // on the whole item's.
+  if (item.Connect("", db.path().c_str(), id, "Body", 0, "") != 0) return nullptr;
+  KavelRTChunk* everything = item.Everything ? item.Everything : item.DefineChunk("Everything");
+  if (!everything) return nullptr;
   char* result = nullptr;
   if (entry % 4 == 1) result = item.JSONScript(script, 0, nullptr);
   else if (entry % 4 == 2) result = item.JSONScript(script, 0, nullptr, definition.c_str());
-  else result = item.Everything->JSONScript(script, 0, nullptr);
+  else result = everything->JSONScript(script, 0, nullptr);
   return result;
 }
 

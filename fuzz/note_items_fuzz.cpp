@@ -12,8 +12,11 @@
 // another note (its font table merged into that note's), the rendering
 // statistics, and the collection of the note: its title and categories, the
 // documents it links to ("$Links") and its exports as JSON, CSV and XML
-// (text lists, numbers, times and the other types). Every outcome is a
-// status or a text; none is a crash or a leak.
+// (text lists, numbers, times and the other types); bits 5 to 7 of the
+// switches pick one more export of the item or of the note's collection
+// (EPUB, iCalendar, HTML attached, MIME, mail and web archives, XML, views).
+// Every outcome is a status or a text; none is a crash or a leak.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -27,6 +30,7 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
+#include "fuzz/support/note_items_input.h"
 #include "platform/attach.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -38,10 +42,6 @@
 
 namespace {
 
-constexpr size_t kMaxNameLength = 64;
-constexpr uint16_t kFlagBits[] = {plat::ITEM_SIGN,    plat::ITEM_SEAL,      plat::ITEM_SUMMARY,
-                                  plat::ITEM_READWRITERS, plat::ITEM_NAMES, plat::ITEM_PLACEHOLDER,
-                                  plat::ITEM_PROTECTED, plat::ITEM_READERS};
 constexpr const char* kRichTextItems[] = {"Body", "$Body", "$FileData", "$Info"};
 constexpr const char* kExportOptions[] = {"", "JSONFormat=Domino Single=No", "IncludeUNID=No PrettyPrint=Yes",
                                           "Separator=; Quote=' Header=Yes"};
@@ -59,30 +59,6 @@ constexpr Value kValues[] = {
     {kActionGetEncodedValue, 4096, 1}, {kActionGetEncodedValue, 4096, 0}, {kActionRenderNote, 2829, 0},
     {kActionRenderWithDesign, 0, 0},
 };
-
-uint16_t Word(fuzzsupport::InputReader& input) { return uint16_t(input.Byte() | input.Byte() << 8); }
-
-uint16_t FlagsOf(uint8_t byte) {
-  uint16_t flags = 0;
-  for (size_t bit = 0; bit < std::size(kFlagBits); ++bit)
-    if (byte & (1u << bit)) flags |= kFlagBits[bit];
-  return flags;
-}
-
-// Appends the items the input holds; an item the note refuses is left out.
-void AppendItems(plat::NOTEHANDLE note, fuzzsupport::InputReader& input) {
-  for (std::vector<uint8_t> rest = input.Rest(); !rest.empty();) {
-    fuzzsupport::InputReader item(rest.data(), rest.size());
-    std::string name = item.Line().substr(0, kMaxNameLength);
-    const uint16_t flags = FlagsOf(item.Byte());
-    const uint16_t type = Word(item);
-    const uint16_t length = Word(item);
-    std::vector<uint8_t> tail = item.Rest();
-    const size_t taken = std::min<size_t>(length, tail.size());
-    (void)plat::ItemAppend(note, flags, name.c_str(), uint16_t(name.size()), type, tail.data(), uint32_t(taken));
-    rest.assign(tail.begin() + long(taken), tail.end());
-  }
-}
 
 void ReadItem(RAZAviZiredod& session, KavelRTItem& item) {
   char name[4096] = {};
@@ -163,6 +139,47 @@ void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options) 
     delete[] text;
 }
 
+// The exports that bits 5 to 7 of the switches pick, into the program's
+// folder: the item's (EPUB, iCalendar, HTML attached to the note, a MIME
+// message) and the stored note's collection's (EPUB, mail and web archives,
+// XML, a view); 0 picks none.
+void ExportItemAs(KavelRTItem& item, uint8_t pick, const fuzzsupport::OutputFolder& output) {
+  if (pick == 1) item.ExportToEPub(output.File("item.epub").c_str(), "HTML", "", 0, nullptr);
+  if (pick == 2) {
+    if (std::FILE* file = std::fopen(output.File("item.ics").c_str(), "wb")) {
+      int first = 1;
+      item.GenerateICSForRTItem("HTML", "", 0, "", 0, nullptr, nullptr, file, &first, nullptr, 1);
+      std::fclose(file);
+    }
+  }
+  if (pick == 3) {
+    item.ExportToHTMLAttachment("item.html", "HTML", "", 0, nullptr);
+    item.ExportToMIME(output.File("item.eml").c_str(), nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  }
+}
+
+void ExportNoteAs(RAZAviZiredod& session, plat::NOTEHANDLE note, uint8_t pick,
+                  const fuzzsupport::OutputFolder& output) {
+  if (pick < 4) return;
+  KavelCollection collection(&session);
+  if (!collection.AddDocBackend(note)) return;
+  if (pick == 4) (void)collection.ExportToEPub(output.File("note.epub").c_str(), "HTML", "", 0, nullptr, nullptr, nullptr);
+  if (pick == 5) {
+    (void)collection.ExportToMailArchive(output.File("note.mbox").c_str(), "", "HTML", "", 0, "", 0, nullptr, nullptr,
+                                         nullptr);
+    (void)collection.ExportToWebArchive(output.File("note.mht").c_str(), "", "HTML", "", 0, "", 0, nullptr, nullptr,
+                                        nullptr);
+  }
+  if (pick == 6) {
+    (void)collection.ExportToXML(output.File("note.xml").c_str(), "HTML", "*", nullptr, "", 0, nullptr);
+    (void)collection.ExportAsView(output.File("view.html").c_str(), "", "HTML", "*", "", 0);
+  }
+  if (pick == 7) {
+    (void)collection.ExportToHTMLView(output.File("html-view.html").c_str(), "HTML", 0, "", "*", "", 0);
+    delete[] collection.GetFirstDoc("*", "", 0);
+  }
+}
+
 void GenerateMIME(KavelRTItem& item) {
   std::vector<char> buffer(8192);
   uint32_t length = uint32_t(buffer.size());
@@ -174,7 +191,7 @@ void GenerateMIME(KavelRTItem& item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InputReader input(data, size);
-  const uint16_t note_class = Word(input);
+  const uint16_t note_class = fuzzsupport::Word(input);
   const uint8_t switches = input.Byte();
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   plat::NOTEHANDLE note = 0;
@@ -184,10 +201,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char kText[] = "attached";
     (void)plat::AttachBytes(note, kText, sizeof kText - 1, "a.txt", 0);
   }
-  AppendItems(note, input);
+  fuzzsupport::AppendItems(note, input.Rest());
   plat::NOTEID id = 0;
   if (plat::NoteUpdate(note, 0) == 0) (void)plat::NoteGetHeader(note, plat::NOTE_ID, &id);
   static RAZAviZiredod session;
+  static const fuzzsupport::OutputFolder output("note-exports");
+  const uint8_t export_pick = uint8_t(switches >> 5);
   {
     KavelRTItem item(&session);
     item.SuppressMessages = 1;
@@ -195,8 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadItem(session, item);
       GenerateMIME(item);
       ExportItem(item);
+      ExportItemAs(item, export_pick, output);
     }
   }
+  ExportNoteAs(session, note, export_pick, output);
   Copy(session, note, kRichTextItems[switches & 3]);
   int32_t counters[25] = {};
   (void)session.RenderingImproved(note, "", counters, 0);

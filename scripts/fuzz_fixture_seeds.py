@@ -3,7 +3,9 @@
 of every note (the items of one name joined, a pad byte after a value of odd
 length) as an input of the entry points that take stored records ("records",
 "edit", "edit_exported" and "actions"), and every note with all its items by
-name as an input of "note_items". Written into the build folder only, never
+name as an input of "note_items" (its switches byte the note's index, which
+picks its rich text item and its exports), and every form with a document
+as an input of "rendered_note". Written into the build folder only, never
 into the repository.
 Usage: fuzz_fixture_seeds.py FIXTURE_FOLDER OUTPUT_FOLDER"""
 import glob
@@ -22,6 +24,10 @@ ITEM_FLAGS = ['sign', 'seal', 'summary', 'authors', 'names', 'placeholder', 'pro
 ACTIONS = [5, 7, 12, 29, 31, 33, 38, 41, 43, 47, 50, 56, 61, 65, 67, 74, 77, 81, 83, 87, 88, 89, 91, 95, 2304,
            2305, 2315, 2330, 2363, 2364, 2366, 2368, 2371, 2389, 2390, 2391, 2392, 2405, 2413, 2414, 2418,
            2421, 2431, 2436, 2807, 2816, 2822, 2823, 2824, 2827, 2828]
+# Every code the chunk's gateway accepts, of which each composite value
+# also gets the next few in turn, so that every action meets real records.
+GATEWAY_CODES = [*range(1, 96), *range(2301, 2450), *range(2601, 2660), *range(2801, 2834)]
+GATEWAY_CODES_EACH = 3
 
 
 def notes(root):
@@ -47,13 +53,48 @@ def item_value(folder, item):
 
 def note_seed(folder, note, index):
     """A note_items input: the class word, the switches, the items."""
-    data = struct.pack('<H', NOTE_CLASSES.get(note.get('class'), 1)) + bytes([index % 32])
+    return struct.pack('<H', NOTE_CLASSES.get(note.get('class'), 1)) + bytes([index % 256]) + note_items(folder, note)
+
+
+def note_items(folder, note):
+    """A note's items as note_items and rendered_note take them."""
+    data = b''
     for item in note.get('items', []):
         value = item_value(folder, item)[:0xFFFF]
         flags = sum(1 << ITEM_FLAGS.index(f) for f in item.get('flags', []) if f in ITEM_FLAGS)
         data += item['name'].encode('utf-8') + b'\n' + bytes([flags]) + struct.pack('<HH', item['type'], len(value))
         data += value
     return data
+
+
+def text_of(note, name):
+    for item in note.get('items', []):
+        if item['name'].lower() == name.lower():
+            return item.get('text') or (item.get('texts') or [''])[0]
+    return ''
+
+
+def rendered_note_seeds(root):
+    """Every form that has a "$Body", with a document of the notes in turn
+    (one of its own database whose "Form" names it, when there is one): the
+    switches, the length of the form's items, the form's items, the
+    document's."""
+    forms, documents = [], []
+    for folder, note in notes(root):
+        if note.get('class') == 'form' and any(i['name'] == '$Body' for i in note.get('items', [])):
+            forms.append((folder, note))
+        elif note.get('class', 'document') == 'document':
+            documents.append((folder, note))
+    if not documents:
+        return
+    for index, (folder, form) in enumerate(forms):
+        titles = {t.strip().lower() for t in text_of(form, '$TITLE').split('|')}
+        named = [d for d in documents if os.path.dirname(d[0]) == os.path.dirname(folder)
+                 and text_of(d[1], 'Form').strip().lower() in titles]
+        document = named[0] if named else documents[index % len(documents)]
+        form_items = note_items(folder, form)[:0xFFFF]
+        label = os.path.relpath(folder, root).replace(os.sep, '-')
+        yield label, bytes([index % 4]) + struct.pack('<H', len(form_items)) + form_items + note_items(*document)
 
 
 def composites(root):
@@ -75,8 +116,11 @@ def composites(root):
 
 def main():
     root, out = sys.argv[1], sys.argv[2]
-    for entry in ('records', 'edit', 'edit_exported', 'actions', 'note_items'):
+    for entry in ('records', 'edit', 'edit_exported', 'actions', 'note_items', 'rendered_note'):
         os.makedirs(os.path.join(out, entry), exist_ok=True)
+    for label, data in rendered_note_seeds(root):
+        with open(os.path.join(out, 'rendered_note', label), 'wb') as f:
+            f.write(data)
     for index, (folder, note) in enumerate(notes(root)):
         label = os.path.relpath(folder, root).replace(os.sep, '-')
         with open(os.path.join(out, 'note_items', label), 'wb') as f:
@@ -92,10 +136,13 @@ def main():
         with open(os.path.join(out, 'edit_exported', label), 'wb') as f:
             f.write(bytes([index % 3, 0, 0, 1, 11, 2, 0, 4, 3, 1, 5, 7, index % 256]) + data)
         # An action code, numbers 1 to 4, the chunk definition (an element
-        # type, first or every one), three empty texts.
-        code = ACTIONS[index % len(ACTIONS)]
-        with open(os.path.join(out, 'actions', label), 'wb') as f:
-            f.write(struct.pack('<HHHBBB', code, 0, 0, 0, 0, index % 256) + b'\n\n\n' + data)
+        # type, first or every one), three empty texts: the value's own code
+        # and the next codes of the gateway in turn.
+        codes = [ACTIONS[index % len(ACTIONS)]]
+        codes += [GATEWAY_CODES[(index * GATEWAY_CODES_EACH + j) % len(GATEWAY_CODES)] for j in range(GATEWAY_CODES_EACH)]
+        for k, code in enumerate(codes):
+            with open(os.path.join(out, 'actions', label + ('-%d' % code if k else '')), 'wb') as f:
+                f.write(struct.pack('<HHHBBB', code, 0, 0, 0, 0, index % 256) + b'\n\n\n' + data)
 
 
 if __name__ == '__main__':

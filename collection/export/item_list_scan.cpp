@@ -48,7 +48,8 @@ int InsertionPlace(const iter_itemlist& list, const char* name, uint16_t length)
 
 plat::STATUS ItemScanCollectNames(void* context, const char* name, uint16_t name_length, const plat::ItemRef& item) {
   auto* lists = static_cast<iter_itemlists*>(context);
-  if (!lists || !name || name_length == 0) return 0;
+  // A name empty as a text (its first byte a NUL) is no name to gather.
+  if (!lists || !name || name_length == 0 || name[0] == '\0') return 0;
   iter_itemlist& main = lists->Main;
   if (main.count >= kItemListMax) return 0;
   if (!lists->system_fields && name[0] == '$') return 0;

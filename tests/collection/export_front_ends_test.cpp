@@ -1,7 +1,9 @@
 // The collection's export front ends: target extensions, results, the
 // attachment step and the view front ends' item lists.
 #include <filesystem>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,26 @@ TEST_F(ExportFronts, AttachmentHandlesThatNameNothingOpenAreRefused) {
                                               nullptr),
             0);
   EXPECT_NE(NewLog().find("failed to attach file 'p.mht'"), std::string::npos);
+}
+
+// The properties given with a length end there: the host's bytes are a
+// block of exactly that length, without a terminator, and the attachment
+// step reads its handles no further.
+TEST_F(ExportFronts, AttachmentPropertiesEndAtTheLengthGiven) {
+  const std::string cases[] = {"AttachDBHandle=12", "AttachDBHandle=12 AttachNoteHandle=13", "Attach"};
+  for (const std::string& text : cases) {
+    const std::unique_ptr<char[]> properties(new char[text.size()]);
+    std::memcpy(properties.get(), text.data(), text.size());
+    const auto length = uint16_t(text.size());
+    KavelCollection html(S()), web(S());
+    EXPECT_EQ(html.ExportToHTMLAttachment("page.html", "HTML", properties.get(), length, nullptr, nullptr, nullptr), 1)
+        << text;
+    EXPECT_EQ(web.ExportToWebArchiveAttachment("page.mht", "", "HTML", nullptr, 0, properties.get(), length, nullptr,
+                                               nullptr, nullptr),
+              0)
+        << text;
+    EXPECT_NE(NewLog().find("failed to attach file 'page.mht'"), std::string::npos) << text;
+  }
 }
 
 TEST_F(ExportFronts, HTMLViewNeedsADatabaseOnlyWithoutAnItemList) {

@@ -291,6 +291,27 @@ TEST_F(ItemLists, GatheredNamesStaySortedAndUnique) {
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Body", "Subject", "Sub"}));
 }
 
+// An item whose name is empty as a text (its first byte a NUL) is no name
+// to gather: it is left out, for XML too, and the session's empty text,
+// which a copy of such a name would be, is not written into.
+TEST_F(ItemLists, NamesEmptyAsTextAreNotGathered) {
+  lists_->format = kExportXML;
+  lists_->system_fields = 1;
+  const std::string names[] = {std::string("\0", 1), std::string("\0ab", 3), "Subject"};
+  for (const std::string& name : names) {
+    plat::ItemRef ref{};
+    ref.type = plat::TYPE_TEXT;
+    ref.length = 10;
+    ASSERT_EQ(ItemScanCollectNames(lists_.get(), name.data(), static_cast<uint16_t>(name.size()), ref), 0);
+  }
+  ASSERT_EQ(lists_->Main.count, 1);
+  EXPECT_EQ(Text(Item(0).name), "Subject");
+  char* empty = KavelAllocateString(S(), __LINE__, __FILE__, "", 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_STREQ(empty, "");
+  TARNO_FREE(S(), empty);
+}
+
 TEST(ItemListFuzz, CorpusAndSeededInputs) {
   const std::vector<std::string> corpus = testsupport::Corpus("item_list");
   ASSERT_FALSE(corpus.empty());

@@ -97,8 +97,16 @@ class ICalExport : public testsupport::DataDirTest {
   }
 
   // Writes the documents as one calendar into a file; its text.
+  // Options given with a length are handed over in a block of exactly that
+  // length, without a terminator.
   std::string Export(const std::vector<plat::NOTEID>& ids, const std::string& name = "out.ics",
-                     const char* options = "", bool shared_zones = false) {
+                     const char* options = "", bool shared_zones = false, uint16_t options_length = 0) {
+    std::unique_ptr<char[]> block;
+    if (options_length) {
+      block.reset(new char[options_length]);
+      std::memcpy(block.get(), options, options_length);
+      options = block.get();
+    }
     path_ = data_dir().File(name);
     std::FILE* file = std::fopen(path_.c_str(), "wb");
     EXPECT_NE(file, nullptr);
@@ -108,7 +116,7 @@ class ICalExport : public testsupport::DataDirTest {
       if (shared_zones && !zones_) {
         zones_ = BuildTimeZoneEntry(session_.get(), item->Handle);
       }
-      item->GenerateICSForRTItem("", options, 0, "", 0, nullptr, nullptr, file, &first, zones_,
+      item->GenerateICSForRTItem("", options, options_length, "", 0, nullptr, nullptr, file, &first, zones_,
                                  i + 1 == ids.size());
       EXPECT_EQ(first, 0);
     }
@@ -479,11 +487,16 @@ TEST_F(ICalExport, PicturesAreAttachedUnderTheirRenderedNamesUnlessTheyStandForL
     CdStream records;
     const char* options;
     bool attached;
+    uint16_t options_length = 0;  // the options in a block of exactly this length
   } cases[] = {
       {"a picture", PictureRecords(gif), "", true},
       {"a link's picture", PictureRecords(gif, "Notes doclink"), "", false},
       {"a file's picture, links on", InFileHotspot(PictureRecords(gif), "stored", "shown"), "AttachmentLinks=Yes", true},
       {"a file's picture, links off", InFileHotspot(PictureRecords(gif), "stored", "shown"), "", false},
+      {"a file's picture, links on to the length", InFileHotspot(PictureRecords(gif), "stored", "shown"),
+       "AttachmentLinks=Yes", true, 19},
+      {"a file's picture, links cut by the length", InFileHotspot(PictureRecords(gif), "stored", "shown"),
+       "AttachmentLinks=Yes", false, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -495,7 +508,7 @@ TEST_F(ICalExport, PicturesAreAttachedUnderTheirRenderedNamesUnlessTheyStandForL
       ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "stored", "data", 4), 0);
       ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
     }
-    const std::string text = Export({id}, "picture.ics", c.options);
+    const std::string text = Export({id}, "picture.ics", c.options, false, c.options_length);
     ExpectRfcLines(text);
     const std::string value = PictureValue(text);
     if (!c.attached) {

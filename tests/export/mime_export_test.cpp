@@ -1873,6 +1873,30 @@ TEST_F(MimeExport, HtmlAsAnAttachmentOrAField) {
   EXPECT_NE(std::string(field.data()).find("Alpha words"), std::string::npos);
 }
 
+// Options given with a length end there: the host's bytes are a block of
+// exactly that length, without a terminator; an option cut by the length is
+// not applied, and the HTML is attached instead of set as a field.
+TEST_F(MimeExport, HtmlAttachmentOptionsEndAtTheLengthGiven) {
+  struct Case {
+    const char* bytes;
+    uint16_t length;
+    bool as_field;
+  };
+  const Case cases[] = {{"IncludeAsField=Yes", 18, true}, {"IncludeAsField=Yes", 16, false}, {"Include", 7, false}};
+  for (const Case& c : cases) {
+    Connect();
+    const std::unique_ptr<char[]> options(new char[c.length]);
+    std::memcpy(options.get(), c.bytes, c.length);
+    item_->ExportToHTMLAttachment("page.htm", "HTML", options.get(), c.length, nullptr);
+    EXPECT_EQ(plat::ItemIsPresent(item_->Handle, "HTML", 4) != 0, c.as_field) << c.bytes << " " << c.length;
+    char* bytes = nullptr;
+    uint32_t size = 0;
+    const bool attached = ReadAttachmentToMemory(item_->Handle, "page.htm", &bytes, &size, 0) == 0;
+    std::free(bytes);
+    EXPECT_EQ(attached, !c.as_field) << c.bytes << " " << c.length;
+  }
+}
+
 TEST_F(MimeExport, HtmlCountersCountGraphicsAndFileHotspots) {
   Connect({}, WithPicture(picturetest::GifBytes(50)));
   std::vector<char> buffer(65406, '\0');
