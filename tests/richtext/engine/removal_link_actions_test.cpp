@@ -84,6 +84,49 @@ TEST_F(RemovalActions, RemoveKeepsDefinitionsThatLaterParagraphsUse) {
   }
 }
 
+// Removing whole paragraphs leaves no reference standing alone before the
+// next paragraph start or at the item's end, where the matcher would count it
+// as a paragraph: removed twice, "Paragraph 2" takes the next paragraph.
+TEST_F(RemovalActions, RemovedParagraphsLeaveNoReferenceOfTheirOwn) {
+  struct Case {
+    std::vector<const char*> removals;
+    const char* text;
+  };
+  for (const Case& c : {Case{{"Paragraph 2", "Paragraph 2"}, "one"}, Case{{"Paragraph 3"}, "onetwo"},
+                        Case{{"Paragraph 3", "Paragraph 2"}, "one"}, Case{{"Paragraph 2", "Paragraph 1"}, "three"}}) {
+    SCOPED_TRACE(c.text);
+    UseRecords(CdStream::TextParagraphs({"one", "two", "three"}));
+    for (const char* removal : c.removals) ASSERT_EQ(Send(removal, kActionRemove), 0) << removal;
+    const std::vector<Bytes> stored = StoredRecords();
+    EXPECT_EQ(Text(stored), c.text);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_NE(Sig(stored.back()), 131) << "a reference at the end";
+    for (size_t i = 0; i + 1 < stored.size(); ++i)
+      EXPECT_FALSE(Sig(stored[i]) == 131 && Sig(stored[i + 1]) == 129) << "a reference before a paragraph start at " << i;
+  }
+}
+
+// A paragraph without a reference of its own keeps the definition that was
+// in force before the removed paragraph ended.
+TEST_F(RemovalActions, AParagraphWithoutAReferenceKeepsTheDefinitionInForce) {
+  ParagraphDefinition second;
+  second.id = 2;
+  CdStream body = CdStream::TextParagraphs({"one"});
+  body.Add(ParagraphRecord()).Add(PabDefinitionRecord(second)).Add(PabReferenceRecord(2)).Add(TextRecord("two"));
+  body.Add(ParagraphRecord()).Add(TextRecord("three"));
+  UseRecords(body);
+  ASSERT_EQ(Send("Paragraph 2", kActionRemove), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  EXPECT_EQ(Text(stored), "onethree");
+  uint16_t in_force = 0;
+  for (const Bytes& r : stored) {
+    if (Sig(r) == 131) in_force = Word(r, 2);
+    if (Sig(r) == 0xFF85 && std::string(r.begin() + 8, r.end()) == "three") {
+      EXPECT_EQ(in_force, 2);
+    }
+  }
+}
+
 TEST_F(RemovalActions, PastAThousandRemovedDefinitionsLaterParagraphsStillFindTheirs) {
   // 1,001 definitions in the removed paragraph, each used again after it.
   constexpr uint16_t kCount = 1001;
