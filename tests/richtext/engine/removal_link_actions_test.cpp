@@ -434,6 +434,24 @@ TEST_F(LinkActions, LinkByDataMakesEveryMatchALink) {
   EXPECT_EQ(StoredRecords(), before);
 }
 
+// A document link target with a link kind that names neither a link with
+// its text nor a link alone is refused: the matched text is not dropped for
+// a link whose hotspot would have an end and no begin.
+TEST_F(LinkActions, LinkByDataRefusesAKindThatNamesNoLink) {
+  for (uint16_t kind : {0, 2, 5}) {
+    SCOPED_TRACE(kind);
+    UseRecords(CdStream::TextParagraphs({"a pat b"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    chunk->EventRetString[0] = strdup("0123456789ABCDEF");
+    chunk->LinkKind = kind;
+    const std::vector<Bytes> before = StoredRecords();
+    EXPECT_EQ(ProcessRichTextAction(chunk, note_, name_.c_str(), kActionLinkByData, 0, 3, 0, 0, nullptr,
+                                    const_cast<char*>("pat"), nullptr, nullptr, nullptr),
+              kStatusBadArgument);
+    EXPECT_EQ(StoredRecords(), before);
+  }
+}
+
 TEST_F(LinkActions, MakeLinkDropsTheColourWrappersOfTheText) {
   UseRecords(Around({BeginRecord(0xFF85), TextRecord("red"), ColourMarkerRecord(0xFF), EndRecord(0xFF85)}));
   KavelRTChunk* chunk = Chunk("Everything");
