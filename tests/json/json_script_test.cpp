@@ -863,6 +863,39 @@ TEST_F(JSONScripts, TextLengthsAnswerTheCountOfTheTarget) {
   delete graphic;
 }
 
+// A graphic's size set over a script is refused when the record's 16 bits
+// cannot hold it (a size in inches past 45, in pixels past 65,535, or below
+// 0), the stored size left as it was, instead of wrapping to a small one.
+TEST_F(JSONScripts, GraphicSizesPastWhatTheRecordHoldsAreRefused) {
+  CdStream body = CdStream::TextParagraphs({"see"});
+  body.Add(testsupport::GraphicRecord()).Add(testsupport::SegmentedGraphic(testsupport::Bytes(7, 'x'), {7}, 7));
+  const plat::NOTEID note = db_.AddDocument({CompositeItem("Body", body)});
+  KavelRTItem pictures(&session_);
+  ASSERT_EQ(pictures.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
+  KavelRTChunk* graphic = pictures.DefineChunk("Graphic 1");
+  ASSERT_NE(graphic, nullptr);
+  const auto set = [&](const char* property, const char* value) {
+    const std::string script = std::string(R"({"method":"set)") + property + R"(","params":[)" + value + R"(],"id":1})";
+    return RunOnChunk(script.c_str(), graphic);
+  };
+  const std::string done = "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}";
+  ASSERT_EQ(set("GraphicHeight", "2"), done);
+  ASSERT_EQ(set("GraphicWidth", "45"), done);
+  for (const char* value : {"46", "-1", "3000000"}) {
+    SCOPED_TRACE(value);
+    EXPECT_NE(set("GraphicHeight", value).find("-32602"), std::string::npos);
+    EXPECT_NE(set("GraphicWidth", value).find("-32602"), std::string::npos);
+  }
+  EXPECT_DOUBLE_EQ(graphic->GetPropertyNumber("GraphicHeight"), 2.0);
+  EXPECT_DOUBLE_EQ(graphic->GetPropertyNumber("GraphicWidth"), 45.0);
+  // In pixels the record takes the number itself.
+  ASSERT_EQ(set("ImageInPixels", "1"), done);
+  ASSERT_EQ(set("GraphicWidth", "65535"), done);
+  EXPECT_NE(set("GraphicWidth", "65536").find("-32602"), std::string::npos);
+  EXPECT_DOUBLE_EQ(graphic->GetPropertyNumber("GraphicWidthPX"), 65535.0);
+  delete graphic;
+}
+
 // A "$FILE" item of the name and times (the content is not read).
 testsupport::ItemSpec FileItem(const std::string& name, const plat::TIMEDATE& created,
                                const plat::TIMEDATE& modified) {
