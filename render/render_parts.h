@@ -28,3 +28,4 @@
 #include "render/paragraph_defs.h"
 #include "render/tables_by_id.h"
 #include "render/picture_text_hand_over.h"
+#include "render/section_links.h"
