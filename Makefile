@@ -8,12 +8,13 @@ JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+COVERAGE_DIR ?= build-coverage
 TSAN_DIR ?= build-tsan
 RELEASE_DIR ?= build-release
 FUZZ_SECONDS ?= 300
 FUZZ ?=
 
-.PHONY: deps configure build demo test test-threads bench fuzz tidy clean
+.PHONY: deps configure build demo test test-threads bench fuzz fuzz-coverage tidy clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -96,6 +97,21 @@ fuzz:
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@./scripts/fuzz-campaign.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ)
 
+# The source coverage of the fuzz corpora: the replay program built with
+# clang's coverage instrumentation (TARNO_COVERAGE) replays every entry point's
+# committed corpus, its seeds from the fixture notes and, after a campaign,
+# its corpus in $(FUZZ_DIR)/corpus (or only the entry points named in FUZZ),
+# FUZZ_PARALLEL at once, and reports the share of the library's lines and
+# functions reached, the files under half of their lines, and every reader
+# of fuzz/README.md that none of its entry points reaches (which fails the
+# run). Not part of `make test`; everything stays in $(COVERAGE_DIR).
+fuzz-coverage:
+	@./scripts/install-deps.sh coverage
+	@cmake -S . -B $(COVERAGE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_COVERAGE=ON -DTARNO_UNITY=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(COVERAGE_DIR) -j $(JOBS) --target fuzz_replay
+	@python3 ./scripts/fuzz_coverage.py $(COVERAGE_DIR) --corpora $(FUZZ_DIR)/corpus $(FUZZ)
+
 # Runs clang-tidy with the checks of .clang-tidy over the library's folders
 # (not the tests, the host or the platform stand-in, which stands in for the
 # system the library runs on); any finding fails. format/ and include/ hold
@@ -108,4 +124,4 @@ tidy: configure
 		|| { grep -E -A3 'warning:|error:' $(BUILD_DIR)/tidy.log; echo "clang-tidy: findings above (all in $(BUILD_DIR)/tidy.log)"; exit 1; }
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR) $(RELEASE_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(COVERAGE_DIR) $(TSAN_DIR) $(RELEASE_DIR)

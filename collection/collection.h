@@ -4,7 +4,6 @@
 
 #include "collection/collection_node.h"
 #include "collection/collection_thread_map.h"
-#include "collection/database_package.h"
 #include "collection/export_checks.h"
 #include "collection/design_collection.h"
 #include "collection/exported_collection_services.h"

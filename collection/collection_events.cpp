@@ -1,54 +1,13 @@
 // Host events of a collection: the ActOnText handler and its default, and
 // raising ActOnText, ActOnResult, QueryLinkData and QueryExportNames.
-#include <cstdlib>
 #include <cstring>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
+#include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
 namespace {
-
-constexpr size_t kGroupDigits = 8;
-
-// The hexadecimal number at the start of text (at most eight digits, up to
-// the first other character).
-uint32_t LeadingHex(const char* text) {
-  char group[kGroupDigits + 1] = {};
-  size_t n = 0;
-  while (n < kGroupDigits && IsAsciiHexDigit(text[n])) {
-    group[n] = text[n];
-    ++n;
-  }
-  return n ? static_cast<uint32_t>(strtoul(group, nullptr, 16)) : 0;
-}
-
-// The replica ID a link's text names: 16 characters holding a colon (high
-// word from the first eight, low word from the ninth on), the usual
-// "XXXXXXXX:XXXXXXXX", or "_" and a server-qualified form of 18 or more
-// characters (digits from the third and the eleventh). Anything else: zero.
-plat::TIMEDATE ReplicaFromLinkText(const char* text) {
-  plat::TIMEDATE id{};
-  if (!text || !strchr(text, ':')) return id;
-  const size_t length = strlen(text);
-  if (length == 16) {
-    id.Innards[0] = LeadingHex(text + 8);
-    id.Innards[1] = LeadingHex(text);
-  } else if (length == 17 && text[8] == ':') {
-    id.Innards[0] = LeadingHex(text + 9);
-    id.Innards[1] = LeadingHex(text);
-  } else if (length >= 18 && text[0] == '_') {
-    id.Innards[0] = LeadingHex(text + 10);
-    id.Innards[1] = LeadingHex(text + 2);
-  }
-  return id;
-}
-
-plat::UNIVERSALNOTEID UnidFromLinkText(const char* text) {
-  plat::UNIVERSALNOTEID unid{};
-  if (text && !ParseUNIDText(&unid, text, 0, 1, 1)) unid = plat::UNIVERSALNOTEID{};
-  return unid;
-}
 
 uint16_t LengthOf(const char* text) {
   return text ? static_cast<uint16_t>(strnlen(text, 0xFFFF)) : 0;
@@ -86,7 +45,7 @@ void KavelCollection::RaiseQueryLinkData(const char*, uint16_t, uint16_t link_ki
                                          char* text2, char* text3) {
   Guarded(this, [&] {
     if (!QueryLinkData) return;
-    const plat::TIMEDATE replica_id = ReplicaFromLinkText(replica_text);
+    const plat::TIMEDATE replica_id = ReplicaIdFromLinkText(replica_text);
     const plat::UNIVERSALNOTEID view_unid = UnidFromLinkText(view_unid_text);
     const plat::UNIVERSALNOTEID note_unid = UnidFromLinkText(note_unid_text);
     QueryLinkData(this, link_kind, replica_text, LengthOf(replica_text), replica_id, view_unid, note_unid,

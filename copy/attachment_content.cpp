@@ -114,6 +114,15 @@ std::string LowerAscii(std::string text) {
   return 0;
 }
 
+// The size the content is handed out with: the file size, except that an
+// attachment stored without compression holds its content whole, so a file
+// size beyond what its object holds (a damaged descriptor) is cut to that.
+uint32_t ContentSize(const AttachmentEntry& entry, size_t held) {
+  const uint32_t file_size = entry.descriptor.FileSize;
+  if (entry.descriptor.CompressionType != 0 || file_size <= held) return file_size;
+  return static_cast<uint32_t>(held);
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, char** buffer, uint32_t* size,
@@ -123,23 +132,24 @@ std::string LowerAscii(std::string text) {
   AttachmentEntry entry{};
   plat::STATUS status = FindEntry(note, name, &entry);
   if (status != 0) return status;
-  const uint32_t file_size = entry.descriptor.FileSize;
-  if (size) *size = file_size;
-  char* block = static_cast<char*>(std::malloc(static_cast<size_t>(file_size) + 1));
-  if (!block) return kStatusOutOfMemory;
-  std::memset(block, 0, static_cast<size_t>(file_size) + 1);
   plat::DBHANDLE db = 0;
   (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);  // without it the read below fails and is answered
   plat::DHANDLE object = 0;
   status = plat::ObjectRead(db, entry.descriptor.Header.RRV, 0, plat::kObjectReadToEnd, &object);
   if (status != 0) {
     LogReadError(status, name, note);
-    std::free(block);
     return LowStatus(status);
   }
+  const size_t held = plat::MemSize(object);
+  const uint32_t content_size = ContentSize(entry, held);
+  if (size) *size = content_size;
+  char* block = static_cast<char*>(std::calloc(static_cast<size_t>(content_size) + 1, 1));
+  if (!block) {
+    plat::MemFree(object);
+    return kStatusOutOfMemory;
+  }
   // A compressed attachment holds fewer bytes than its file size.
-  const size_t held = std::min<size_t>(file_size, plat::MemSize(object));
-  std::memcpy(block, plat::MemLock(object), held);
+  std::memcpy(block, plat::MemLock(object), std::min<size_t>(content_size, held));
   plat::MemUnlock(object);
   plat::MemFree(object);
   if (remove) {

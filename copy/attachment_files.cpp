@@ -43,6 +43,10 @@ bool WriteWithoutCR(std::FILE* file, const char* bytes, size_t length) {
   return ok;
 }
 
+// Whether everything written to the file so far reached it: buffered bytes
+// are flushed first, so a write that fails there is seen too.
+bool WritesReached(std::FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
+
 }  // namespace
 
 void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
@@ -80,12 +84,16 @@ void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
   plat::STATUS status = 0;
   plat::BLOCKID item = AttachmentItem(note, name, &status);
   if (status != 0) return kStatusBadArgument;
-  return LowStatus(plat::AttachmentExtract(note, item, AttachmentLineWriter, file));
+  // The line writer lets the extraction go on past a failed write; the
+  // content that did not reach the file is a short write all the same.
+  status = LowStatus(plat::AttachmentExtract(note, item, AttachmentLineWriter, file));
+  return status ? status : WritesReached(file) ? 0 : kStatusBadInput;
 }
 
 [[nodiscard]] plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file, const char* cache_name) {
   if (!session || !file || !cache_name) return 0;
   plat::STATUS result = 0;
+  bool short_write = false;
   for (cachedstuff_info* segment = session->GetNextCache(cache_name, nullptr); segment;
        segment = session->GetNextCache(cache_name, segment)) {
     if (segment->replace_code == kCacheAttachmentContent) {
@@ -95,8 +103,11 @@ void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
     } else if (segment->buffer && segment->used) {
       // The segment is written without its carriage returns; the cache keeps them.
       const uint32_t used = std::min<uint32_t>(uint32_t{segment->used}, uint32_t{segment->capacity});
-      if (!WriteWithoutCR(file, segment->buffer, used)) result = kStatusBadInput;
+      if (!WriteWithoutCR(file, segment->buffer, used)) short_write = true;
     }
   }
+  // A short write stays a failure whatever a later attachment segment answers.
+  if (!WritesReached(file)) short_write = true;
+  if (short_write && !result) result = kStatusBadInput;
   return LowStatus(result);
 }

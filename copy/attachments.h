@@ -46,8 +46,10 @@ int AttachmentExists(plat::NOTEHANDLE note, char* name, int take_first, int from
 // ended the scan (546 after the last item), 0 when nothing was asked.
 [[nodiscard]] plat::STATUS GetAttachmentInfo(plat::NOTEHANDLE note, const char* name, plat::TIMEDATE* created,
                                plat::TIMEDATE* modified, uint32_t* size);
-// Reads the content into a new block of file size + 1 bytes (std::malloc;
-// the caller frees it); removes the item afterwards when asked.
+// Reads the content into a new block of size + 1 bytes (std::malloc'd, the
+// caller frees it), the size being the file size, or for an attachment
+// stored uncompressed at most what its object holds; removes the item
+// afterwards when asked.
 [[nodiscard]] plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, char** buffer, uint32_t* size,
                                     int remove);
 // 1 when an attachment was removed (see the name rules in the source), else 0.

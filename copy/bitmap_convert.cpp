@@ -78,14 +78,17 @@ bool IsConvertible(const cdrecord_info* node) {
 
 // Runs the conversion when the records went in (and, for memory, at least
 // one segment did), then frees it; the first failure of the three calls.
+// A bitmap without segments that is not run has made no picture: 257, so
+// that the caller keeps the bitmap rather than take it as converted.
 [[nodiscard]] plat::STATUS Convert(Conversion* c, cdrecord_info* node, plat::GraphicWriteCallback write, void* context,
                      bool needs_segment) {
   if (!IsConvertible(node)) return kStatusBadArgument;
   const plat::STATUS added = AddRecords(c, node);
-  if (!added && (!needs_segment || c->segments > 0))
-    (void)c->Note(plat::GraphicConvertRun(c->handle, write, context));  // kept in the conversion, answered below
+  const bool runs = !added && (!needs_segment || c->segments > 0);
+  if (runs) (void)c->Note(plat::GraphicConvertRun(c->handle, write, context));  // kept in the conversion, answered below
   if (c->handle) (void)c->Note(plat::GraphicConvertFree(c->handle));  // kept in the conversion, answered below
-  return c->first ? c->first : added;
+  if (c->first) return c->first;
+  return added ? added : runs ? 0 : kStatusBadInput;
 }
 
 // Written under a part name and renamed when whole.

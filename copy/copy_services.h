@@ -52,8 +52,10 @@ struct cdrecord_info;
 struct cdwriter_info;
 
 // Writes the graphic at the node anew with its image data (the records up to
-// `last`) moved into a new attachment and a storage link to it.
-[[nodiscard]] plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
+// `last`) moved into a new attachment and a storage link to it; the new
+// attachment's name into *attachment_name.
+[[nodiscard]] plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last,
+                                                    std::string* attachment_name);
 // ---- The record copier and the item copy.
 class KavelRTItem;
 // Writes one source record (host layout) of a running copy as the target
@@ -137,8 +139,18 @@ uint32_t CopyImageSegments(const cdrecord_info* node, void* buffer, uint32_t exp
 [[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
                                      int32_t replace);
 // Writes the records stored in the note's attachment of that name through
-// the action's writer and removes the attachment; 1028 when there is none.
+// the action's writer; 1028 when there is none. The attachment stays: the
+// edit settles it (below) once it is saved.
 [[nodiscard]] plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name);
+// The storage attachments one edit of pictures made and emptied.
+struct StorageAttachments {
+  std::vector<std::string> made;
+  std::vector<std::string> emptied;
+};
+// After a failed edit the attachments it made are removed, after a saved one
+// those it emptied; each only when no storage link or file hotspot of the
+// note's rich text (the item's own as it holds it now) still names it.
+void SettleStorageAttachments(KavelRTItem* item, bool saved, const StorageAttachments& files);
 
 // Graphics repair, filters.
 // The size of the path buffers that the filter calls hand back.

@@ -102,8 +102,8 @@ namespace {
   return static_cast<storage::Reader*>(context)->Feed(static_cast<const uint8_t*>(data), length);
 }
 
-// The note's attachment of that name read out through the writer and, when
-// that went well, removed: 0, 546 when the note has none, or a status.
+// The note's attachment of that name read out through the writer: 0, 546
+// when the note has none, or a status.
 [[nodiscard]] plat::STATUS RestoreFrom(plat::NOTEHANDLE note, const char* name, cdwriter_info* writer) {
   AttachmentEntry found{};
   const plat::STATUS scan = ScanAttachments(note, [&](const AttachmentEntry& entry) {
@@ -115,7 +115,6 @@ namespace {
   storage::Reader reader(writer);
   plat::STATUS status = plat::AttachmentExtract(note, found.item, FeedPiece, &reader);
   if (!status && !reader.Complete()) status = kStatusBadInput;
-  if (!status) status = plat::AttachmentDelete(note, found.item);
   return status;
 }
 

@@ -168,7 +168,8 @@ struct Kept {
 
 }  // namespace
 
-[[nodiscard]] plat::STATUS StoreGraphicAsAttachment(rtaction_info* c, cdrecord_info* first, cdrecord_info* last) {
+[[nodiscard]] plat::STATUS StoreGraphicAsAttachment(rtaction_info* c, cdrecord_info* first, cdrecord_info* last,
+                                                    std::string* attachment_name) {
   if (!c || !first || !last || !c->chunk || !c->chunk->Item) return kStatusOutOfMemory;
   KavelRTItem* item = c->chunk->Item;
   char name[kNameSize];
@@ -191,5 +192,6 @@ struct Kept {
     if (status) (void)plat::ItemDeleteByBlock(item->Handle, file_item);  // the write's failure is the answer
   }
   if (status) (void)plat::ObjectFree(item->DatabaseHandle, object_id);  // the first failure is reported
+  if (!status && attachment_name) *attachment_name = name;
   return status;
 }

@@ -62,6 +62,14 @@ bool IsPicture(const cdrecord_info* node) {
 
 bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHeader || s == kSigImageSegment; }
 
+// Every record of the picture fits one "$ImageData" item: a longer one
+// could not be stored, and the picture would lose it and what follows.
+bool PictureFitsItems(const cdrecord_info* node) {
+  for (; node && IsPictureRecord(node->record_type); node = node->next)
+    if (node->record_length + (node->record_length & 1) > kItemBytes) return false;
+  return true;
+}
+
 [[nodiscard]] plat::STATUS SetResourceItems(plat::NOTEHANDLE note, const char* name) {
   const auto length = uint16_t(std::strlen(name));
   plat::STATUS status = plat::ItemSetText(note, "$TITLE", name, length);
@@ -91,7 +99,10 @@ bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHead
   for (; !status && node && IsPictureRecord(node->record_type); node = node->next) {
     const uint32_t length = node->record_length;
     const uint32_t padded = length + (length & 1);
-    if (padded > kItemBytes) break;
+    if (padded > kItemBytes) {
+      status = kStatusBadArgument;
+      break;
+    }
     if (used + padded > kItemBytes) {
       status = AppendImageData(note, block, used);
       used = 0;
@@ -141,15 +152,12 @@ bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHead
   });
 }
 
-[[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
-                                     int32_t replace) {
-  if (!name || !*name || !IsPicture(graphic)) return kStatusBadArgument;
-  plat::NOTEID existing = 0;
-  if (!plat::DesignLookup(db, kResourceClass, kResourcePattern, name, uint16_t(std::strlen(name)), &existing)) {
-    if (!replace) return 0;
-    // a resource that cannot be removed is not joined by a second of its name
-    if (plat::STATUS status = plat::NoteDelete(db, existing)) return status;
-  }
+namespace {
+
+// A new resource note of that name with the picture, saved: 0 and its ID,
+// or the first failure (the note is then closed unsaved).
+[[nodiscard]] plat::STATUS SaveResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
+                                            plat::NOTEID* id) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteCreate(db, &note)) return status;
   plat::STATUS status = SetResourceItems(note, name);
@@ -157,7 +165,31 @@ bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHead
   const uint16_t note_class = kResourceClass;
   if (!status) status = plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
   if (!status) status = plat::NoteUpdate(note, 0);
+  if (!status) status = plat::NoteGetHeader(note, plat::NOTE_ID, id);
   plat::NoteClose(note);
-  if (!status) (void)RefreshDesignCollection(db);  // the note is stored: a stale collection does not undo it
   return status;
+}
+
+}  // namespace
+
+// A resource being replaced goes only once the new one is stored: a
+// failure on the way leaves the database with the resource it had.
+[[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
+                                     int32_t replace) {
+  if (!name || !*name || !IsPicture(graphic) || !PictureFitsItems(graphic)) return kStatusBadArgument;
+  plat::NOTEID existing = 0;
+  const bool exists =
+      !plat::DesignLookup(db, kResourceClass, kResourcePattern, name, uint16_t(std::strlen(name)), &existing);
+  if (exists && !replace) return 0;
+  plat::NOTEID created = 0;
+  if (plat::STATUS status = SaveResourceNote(name, graphic, db, &created)) return status;
+  if (exists) {
+    // a resource that cannot be removed is not joined by a second of its name
+    if (plat::STATUS status = plat::NoteDelete(db, existing)) {
+      (void)plat::NoteDelete(db, created);  // the failure to remove the old one is the answer
+      return status;
+    }
+  }
+  (void)RefreshDesignCollection(db);  // the note is stored: a stale collection does not undo it
+  return 0;
 }

@@ -72,9 +72,12 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-void SetHeaderItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const std::string& line) {
+// A mapped header line written to its item: 0, or the status of an item
+// that could not be written (a line of no mapped header is logged and
+// answers 0).
+[[nodiscard]] plat::STATUS SetHeaderItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const std::string& line) {
   const size_t colon = line.find(':');
-  if (colon == std::string::npos) return;
+  if (colon == std::string::npos) return 0;
   const std::string name = Trimmed(line.substr(0, colon));
   for (const header_map_entry& h : kHeaderMap) {
     if (CompareAsciiNoCase(name.c_str(), h.header) != 0) continue;
@@ -83,13 +86,15 @@ void SetHeaderItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const std::str
     const uint16_t length = static_cast<uint16_t>(value.size());
     const plat::STATUS status = h.list ? plat::ItemCreateTextList(note, h.item, value.c_str(), length)
                                        : plat::ItemSetText(note, h.item, value.c_str(), length);
-    if (GetDebugLevel(session) <= kTraceLinesAbove) return;
-    if (status) LogText(status, "DBG: Unable to set '%s'", h.item);
-    else LogText(0, "DBG: Setting value of '%s' because '%s' was found", h.item, h.header);
-    return;
+    if (GetDebugLevel(session) > kTraceLinesAbove) {
+      if (status) LogText(status, "DBG: Unable to set '%s'", h.item);
+      else LogText(0, "DBG: Setting value of '%s' because '%s' was found", h.item, h.header);
+    }
+    return status;
   }
   LogTrace(session, "DBG: Unable to find mime field for '%.*s'", static_cast<int>(name.size() > 200 ? 200 : name.size()),
            name.c_str());
+  return 0;
 }
 
 void PutWord(std::string& out, size_t at, uint16_t word) {
@@ -150,6 +155,23 @@ const char* Peek(RAZAviZiredod* session, std::FILE* file, int* ahead) {
   return session->ScratchText2;
 }
 
+// The header lines up to the first "Content-Type:" line (kept in
+// content_type, empty without one) into their items: 0, or the status of
+// the first header item that could not be written.
+[[nodiscard]] plat::STATUS ReadHeaderItems(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note,
+                                           std::string* content_type) {
+  for (const char* line = ReadMimeHeaderLine(session, file, ahead); line;
+       line = ReadMimeHeaderLine(session, file, ahead)) {
+    const std::string text(line, session->ReturnLength);
+    if (IsContentType(text)) {
+      *content_type = text;
+      return 0;
+    }
+    if (const plat::STATUS status = SetHeaderItem(session, note, text)) return status;
+  }
+  return 0;
+}
+
 // The body of the file after its message headers, part by part.
 plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note, boundaries& b) {
   bool first = true;
@@ -194,6 +216,23 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
     if (status) return status;
   }
   return 0;
+}
+
+// The multipart body that the content type announces, into part items,
+// and the note updated; 0 after logging a missing content type or boundary.
+[[nodiscard]] plat::STATUS ReadBodyParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note,
+                                         const std::string& content_type) {
+  boundaries b;
+  if (content_type.empty()) {
+    LogTrace(session, "DBG: Missing Content-Type line");
+    return 0;
+  }
+  if (!KeepBoundary(content_type, b)) {
+    LogTrace(session, "DBG: Missing boundary in '%.*s'", 200, content_type.c_str());
+    return 0;
+  }
+  const plat::STATUS status = ReadParts(session, file, ahead, note, b);
+  return status ? status : plat::NoteUpdate(note, 0);
 }
 
 }  // namespace
@@ -251,24 +290,9 @@ uint16_t ImportMimeFileToNote(RAZAviZiredod* session, int create, plat::NOTEHAND
   while ((line = ReadMimeHeaderLine(session, file, &ahead)) && !StartsNoCase(line, "From ")) {
   }
   std::string content_type;
-  while ((line = ReadMimeHeaderLine(session, file, &ahead))) {
-    const std::string text(line, session->ReturnLength);
-    if (IsContentType(text)) {
-      content_type = text;
-      break;
-    }
-    SetHeaderItem(session, note, text);
-  }
-  boundaries b;
-  plat::STATUS status = 0;
-  if (content_type.empty()) {
-    LogTrace(session, "DBG: Missing Content-Type line");
-  } else if (!KeepBoundary(content_type, b)) {
-    LogTrace(session, "DBG: Missing boundary in '%.*s'", 200, content_type.c_str());
-  } else {
-    status = ReadParts(session, file, &ahead, note, b);
-    if (!status) status = plat::NoteUpdate(note, 0);
-  }
+  // A header that cannot be kept fails the import: the note is not updated.
+  plat::STATUS status = ReadHeaderItems(session, file, &ahead, note, &content_type);
+  if (!status) status = ReadBodyParts(session, file, &ahead, note, content_type);
   std::fclose(file);
   session->ReturnLength = 0;
   session->ReturnArea[0] = '\0';

@@ -109,7 +109,10 @@ std::string SizeAndDates(const mime_export& x, const attachment_names& n) {
   const std::string eol = kMimeEol;
   plat::TIMEDATE created{}, modified{};
   uint32_t size = 0;
-  if (GetAttachmentInfo(x.item->Handle, n.a.c_str(), &created, &modified, &size) != 0 || size == 0) return {};
+  // The look-up ends its scan with "not found" whether or not a name matched;
+  // an attachment that is not there leaves the size at 0.
+  const plat::STATUS status = GetAttachmentInfo(x.item->Handle, n.a.c_str(), &created, &modified, &size);
+  if ((status && status != kStatusNotFound) || size == 0) return {};
   std::string text = "; size=" + std::to_string(size) + ";" + eol;
   char date[kDateSize] = {};
   if (FormatRFC822Date(&created, date)) text += std::string(" creation-date=\"") + date + "\"";

@@ -293,6 +293,13 @@ PropertyValue GetParagraphStyle(const PropertyCall& p) {
 PropertyValue GetSimpleParagraphStyle(const PropertyCall& p) {
   return Scratch3Answer(p.c, kActionParagraphStyle, p.id, "Undefined", 1);
 }
+// The paragraph's kind ("p", "ul", "ol") and its list kind: the paragraph
+// style's reading, which the property's ID turns into the short form.
+PropertyValue GetParagraphKind(const PropertyCall& p) {
+  return Scratch3Answer(p.c, kActionParagraphStyle, p.id, "Undefined");
+}
+// The unit a graphic's size reads in: "inches" or "pixels".
+PropertyValue GetGraphicUnit(const PropertyCall& p) { return Scratch3Answer(p.c, kActionGraphicUnit, p.id, ""); }
 PropertyValue GetLanguage(const PropertyCall& p) { return Scratch3Answer(p.c, kActionLanguageRead, p.id, ""); }
 PropertyValue GetHotSpotBorder(const PropertyCall& p) {
   return TruthFromScratch1(p.c, kActionHotspotBorderRead, p.id, false);

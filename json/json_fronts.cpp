@@ -11,6 +11,7 @@
 #include "json/json.h"
 #include "json/json_nodes.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int JSONSourceKind(const char* word) {
 uint16_t AddDocsWithJSONFront(RAZAviZiredod* session, uint32_t db, int source_kind, const char* source,
                               const char* properties, uint32_t* count) {
   if (count) *count = 0;
-  PreparePackage(session, properties);
+  PrepareSessionPackage(session, properties);
   if (!Imports(source_kind)) return NothingImported(source_kind);
   char key[kKeyMaxAdd + 1];
   return AddDocsFromJSON(session, db, static_cast<uint16_t>(source_kind), source,
@@ -82,7 +83,7 @@ uint16_t AddDocsWithJSONFront(RAZAviZiredod* session, uint32_t db, int source_ki
 
 uint16_t UpdateWithJSONFront(RAZAviZiredod* session, uint32_t db, int source_kind, const char* source,
                              const char* properties) {
-  PreparePackage(session, properties);
+  PrepareSessionPackage(session, properties);
   if (!Imports(source_kind)) return NothingImported(source_kind);
   char key[kKeyMaxUpdate + 1];
   return UpdateDocsFromJSON(session, db, static_cast<uint16_t>(source_kind), source,
@@ -91,7 +92,7 @@ uint16_t UpdateWithJSONFront(RAZAviZiredod* session, uint32_t db, int source_kin
 
 uint16_t AddViewWithJSONFront(RAZAviZiredod* session, uint32_t db, const char* view_name, int source_kind,
                               const char* source, const char* properties) {
-  PreparePackage(session, properties);
+  PrepareSessionPackage(session, properties);
   if (!Imports(source_kind)) return kStatusBadArgument;  // no view is built from "URL" or "NONE"
   std::unique_ptr<cJSON, void (*)(cJSON*)> tree(ParseJSONValue(source), cJSON_Delete);
   if (!tree) return kStatusBadInput;

@@ -11,6 +11,7 @@
 #include "json/json_import.h"
 #include "platform/database.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ uint16_t KavelRTItem::UpdateWithJSON(const char* source_type, const char* source
     const int kind = JSONSourceKind(source_type);
     if (kind == kJSONSourceRefused) return kStatusBadArgument;
     Status = 0;
-    PreparePackage(Session, properties);
+    PrepareSessionPackage(Session, properties);
     if (kind == kJSONSourceURL) return Status = kStatusBadArgument;  // a URL cannot be read: nothing imported
     if (kind == kJSONSourceNone) return Status;
     Status = UpdateNoteFromJSON(Session, this, DatabaseHandle, Handle, static_cast<uint16_t>(kind), source,

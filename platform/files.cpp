@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 
 #include "platform/part_files.h"
 #include "platform/status.h"
@@ -41,6 +43,28 @@ int MakeDirectory(const char* path) {
   const bool slash = dir[length - 1] == '/';
   const int written = std::snprintf(folder, size, "%s%s", dir, slash ? "" : "/");
   return written < 0 || size_t(written) >= size ? STATUS(ERR_TRUNCATED) : STATUS(0);
+}
+
+[[nodiscard]] STATUS CreatePrivateFolder(const char* parent, const char* prefix, char* path, size_t size) {
+  if (!parent || !path || !size) return ERR_BAD_ARGUMENT;
+  const int written = std::snprintf(path, size, "%s%sXXXXXX", parent, prefix ? prefix : "");
+  if (written < 0 || size_t(written) >= size) {
+    path[0] = '\0';
+    return ERR_TRUNCATED;
+  }
+  if (!mkdtemp(path)) {  // made with no rights for others
+    path[0] = '\0';
+    return ERR_IO;
+  }
+  return 0;
+}
+
+[[nodiscard]] STATUS RemoveFolderTree(const char* path) {
+  if (!path || !*path) return ERR_BAD_ARGUMENT;
+  std::error_code error, look;
+  std::filesystem::remove_all(path, error);
+  const bool stays = std::filesystem::exists(std::filesystem::symlink_status(path, look));
+  return error || stays ? STATUS(ERR_IO) : STATUS(0);
 }
 
 [[nodiscard]] STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size) {

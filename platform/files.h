@@ -24,6 +24,14 @@ int MakeDirectory(const char* path);
 // stand in for it, and writes its path into `path`: 0, ERR_TRUNCATED when
 // the path does not fit in `size` bytes, ERR_IO when no file can be made.
 [[nodiscard]] STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size);
+// Makes a new empty folder that only this user may enter or read,
+// `<parent><prefix>` followed by six characters the system chooses (`parent`
+// ends in "/"), and writes its path into `path`: 0, ERR_TRUNCATED when the
+// path does not fit in `size` bytes, ERR_IO when no folder can be made.
+[[nodiscard]] STATUS CreatePrivateFolder(const char* parent, const char* prefix, char* path, size_t size);
+// Removes the folder and everything below it (links are removed, not
+// followed): 0, or ERR_IO when something stays.
+[[nodiscard]] STATUS RemoveFolderTree(const char* path);
 // A new name beside `path` for a file being written: the path followed by
 // ".part", the process's ID, "-" and sixteen random hexadecimal digits.
 // Written whole, the file is renamed over `path`, so that a failure leaves

@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -64,18 +65,8 @@ void RemoveLibraryKeys(char* text) {
   }
 }
 
-void WriteExtraText(render_info* c, const char* text) {
-  if (WritesXhtml(c)) {
-    // XML takes quoted values only
-    AppendOutputString(c, kMainOutput, QuotedExtraAttributes(text, static_cast<uint32_t>(std::strlen(text))).c_str());
-    return;
-  }
-  if (text[0] != ' ') AppendOutputString(c, kMainOutput, " ");
-  AppendOutputString(c, kMainOutput, text);
-}
-
 void WriteQuotedExtra(render_info* c, const text_span& extra) {
-  AppendOutputString(c, kMainOutput, QuotedExtraAttributes(extra.text, extra.length).c_str());
+  WriteStoredAttributes(c, QuotedExtraAttributes(extra.text, extra.length).c_str());
 }
 
 // Room for the style text: what is left of the context's side buffer the
@@ -134,6 +125,76 @@ bool HoldsEventAttribute(const char* text, uint32_t length) {
   return false;
 }
 
+// The names of the attributes of a quoted attribute text (" a=\"1\" b='2'
+// c"), each with where its attribute begins (at its blank) and ends.
+struct written_attribute {
+  std::string name;
+  size_t begin, end;
+};
+
+std::vector<written_attribute> AttributesOf(const std::string& text) {
+  std::vector<written_attribute> out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t begin = i;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t name = i;
+    while (i < text.size() && text[i] != '=' && text[i] != ' ') ++i;
+    const size_t name_end = i;
+    if (i + 1 < text.size() && text[i] == '=' && (text[i + 1] == '"' || text[i + 1] == '\'')) {
+      const size_t close = text.find(text[i + 1], i + 2);
+      i = close == std::string::npos ? text.size() : close + 1;
+    } else if (i < text.size() && text[i] == '=') {
+      while (i < text.size() && text[i] != ' ') ++i;
+    }
+    if (name_end > name) out.push_back({text.substr(name, name_end - name), begin, i});
+  }
+  return out;
+}
+
+// The names the start tag open at the cursor has already (from its last
+// "<" on), in lower case.
+std::set<std::string> NamesInOpenTag(render_info* c) {
+  std::set<std::string> names;
+  const char* end = CatchUpMainCursor(c);
+  const char* start = end;
+  while (start > c->MainBuffer && start[-1] != '<' && start[-1] != '>') --start;
+  if (start == c->MainBuffer || start[-1] != '<') return names;
+  const std::string tag(start, end);
+  const size_t blank = tag.find(' ');
+  if (blank == std::string::npos) return names;
+  for (written_attribute& a : AttributesOf(tag.substr(blank))) {
+    for (char& ch : a.name) ch = AsciiLower(ch);
+    names.insert(a.name);
+  }
+  return names;
+}
+
+// The quoted attributes without those whose names the open tag has, or
+// that come again: XML takes a name once, and HTML keeps the first.
+std::string WithoutRepeatedNames(render_info* c, const std::string& quoted) {
+  std::set<std::string> names = NamesInOpenTag(c);
+  std::string out;
+  for (const written_attribute& a : AttributesOf(quoted))
+    if (names.insert(a.name).second) out.append(quoted, a.begin, a.end - a.begin);
+  return out;
+}
+
+// A style among the stored attributes joins the element's style where the
+// writer gathers it (style_buffer, holding the record's style): in XHTML an
+// element takes one style attribute, and the renderer writes its own.
+void MoveStoredStyle(render_info* c, char* text, char* style_buffer) {
+  char value[kOptionValueMax + 1];
+  if (!GetOptionValue(text, "style=", value) || !value[0]) return;
+  RemoveOption(text, "style=");
+  const size_t used = std::strlen(style_buffer);
+  const uint32_t room = StyleRoom(c, style_buffer);
+  if (used + 2 >= room) return;
+  char* at = style_buffer + used;
+  if (used && at[-1] != ';') *at++ = ';';
+  ConvertTextToHTML(c, value, static_cast<uint32_t>(std::strlen(value)), nullptr, at,
+                    room - static_cast<uint32_t>(at - style_buffer), 0, 0, 0, 0, 0, 0, 0);
+}
+
 }  // namespace
 
 void FreeWrittenIds(render_info* c) {
@@ -141,26 +202,58 @@ void FreeWrittenIds(render_info* c) {
   c->WrittenIds = nullptr;
 }
 
-std::string QuotedExtraAttributes(const char* text, uint32_t length) {
+std::string QuotedExtraAttributes(const char* text, uint32_t length, bool lower_case_names) {
   std::string out = " ";
-  bool in_value = false;
+  bool in_value = false;  // a bare value, quoted here
+  char quote = '\0';      // the quote of a value quoted in the text
   for (uint32_t i = 0; i < length; ++i) {
     const char ch = text[i];
     const char next = i + 1 < length ? text[i + 1] : '\0';
+    if (ch == '\0') break;
     if (ch == '<') out += "&lt;";
     else if (ch == '>') out += "&gt;";
-    else if (in_value && ch == ' ') {
+    else if (quote) {
+      out += ch;
+      if (ch == quote) quote = '\0';
+    } else if (in_value && ch == ' ') {
       out += "\" ";
       in_value = false;
     } else if (in_value && (ch == '"' || ch == '\'')) out += "&quot;";
-    else if (!in_value && ch == '=' && next != '"' && next != '\'') {
+    else if (in_value) out += ch;
+    else if (ch == '=' && (next == '"' || next == '\'')) {
+      out += ch;
+      out += next;
+      quote = next;
+      ++i;
+    } else if (ch == '=') {
       out += "=\"";
       in_value = true;
-    } else if (ch == '\0') break;
-    else out += ch;
+    } else out += lower_case_names ? AsciiLower(ch) : ch;
   }
   if (in_value) out += "\"";
+  if (quote) out += quote;  // a value the text leaves open ends with it
   return out;
+}
+
+void WriteStoredAttributes(render_info* c, const char* text) {
+  const auto length = static_cast<uint32_t>(std::strlen(text));
+  if (IsBookPage(c) && HoldsEventAttribute(text, length)) c->EPubZip->MarkScripted(c->EPubEntryName);
+  CatchUpMainCursor(c);
+  if (WritesXhtml(c)) {
+    // XML takes quoted values only, names as XHTML spells them, each once
+    AppendOutputString(c, kMainOutput, WithoutRepeatedNames(c, QuotedExtraAttributes(text, length, true)).c_str());
+    return;
+  }
+  if (text[0] != ' ') AppendOutputString(c, kMainOutput, " ");
+  AppendOutputString(c, kMainOutput, text);
+}
+
+std::string EventAttributeName(render_info* c, const char* name) {
+  if (IsBookPage(c)) c->EPubZip->MarkScripted(c->EPubEntryName);
+  std::string written = name;
+  if (WritesXhtml(c))
+    for (char& ch : written) ch = AsciiLower(ch);
+  return written;
 }
 
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extra_text,
@@ -183,11 +276,11 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
   }
   if (t[kTitle].length) WriteAttribute(c, "title", t[kTitle]);
   if (t[kExtra].length) {
-    if (IsBookPage(c) && HoldsEventAttribute(t[kExtra].text, t[kExtra].length)) c->EPubZip->MarkScripted(c->EPubEntryName);
     CatchUpMainCursor(c);
     if (extra_text) {
       RemoveLibraryKeys(extra_text);
-      WriteExtraText(c, extra_text);
+      if (style_buffer && WritesXhtml(c)) MoveStoredStyle(c, extra_text, style_buffer);
+      WriteStoredAttributes(c, extra_text);
     } else if (c->OptionFlagsC & genopt::AutoQuoteHTMLParams) {
       WriteQuotedExtra(c, t[kExtra]);
     } else {
@@ -201,7 +294,8 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
       std::memcpy(copy, t[kExtra].text, t[kExtra].length);
       copy[t[kExtra].length] = '\0';
       RemoveLibraryKeys(copy);
-      WriteExtraText(c, copy);
+      if (style_buffer && WritesXhtml(c)) MoveStoredStyle(c, copy, style_buffer);
+      WriteStoredAttributes(c, copy);
       KavelDeallocate(c->Session, __LINE__, __FILE__, copy);
     }
   }

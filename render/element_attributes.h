@@ -26,8 +26,20 @@ struct rtsegment_info;
 void FreeWrittenIds(render_info* context);
 // The extra attributes as AutoQuoteHTMLParams writes them: a blank first,
 // bare values quoted, "<" and ">" escaped, quotes inside a value made
-// entities; the text ends at its length or a NUL.
-std::string QuotedExtraAttributes(const char* text, uint32_t length);
+// entities; the text ends at its length or a NUL. With `lower_case_names`
+// the names (the text outside the values) are in lower case, as XHTML
+// spells every attribute name; HTML takes any case.
+std::string QuotedExtraAttributes(const char* text, uint32_t length, bool lower_case_names = false);
+// Extra attributes as a document stores them (names and values as typed),
+// written after an element's own attributes at MainCursor: in XHTML through
+// QuotedExtraAttributes with lower-case names, in HTML as they stand after a
+// blank. A book's page that they give an event handler ("onclick=", any
+// case) is marked as scripted.
+void WriteStoredAttributes(render_info* context, const char* text);
+// The name of an event attribute the renderer writes itself, as HTML spells
+// it ("OnClick"): in lower case in XHTML. A book's page that holds one is
+// marked as scripted.
+std::string EventAttributeName(render_info* context, const char* name);
 // The border record (0xFFFC, host layout, or null) as CSS declarations after
 // one blank, which the text always begins with; at most kScratchTextSize - 1
 // bytes.

@@ -10,6 +10,7 @@
 #include "platform/attach.h"
 #include "platform/database.h"
 #include "platform/status.h"
+#include "render/private_folder.h"
 #include "render/render_parts.h"
 #include "session/session.h"
 
@@ -118,10 +119,11 @@ generation_run OpenGenerationRun(RAZAviZiredod* s, run_start start, const run_re
   bool kept = false;
   render_info* c = ChooseContext(s, request.options, &fresh, &kept);
   if (!c) return {nullptr, false};
-  if (!fresh) {
-    s->ResetXMLProperties(c);
-    return {c, kept};
-  }
+  if (!fresh) s->ResetXMLProperties(c);
+  // A page or a design is rendered for the caller; a MIME part or a text
+  // is part of an export.
+  if (start == run_start::kMime || start == run_start::kText) KeepRunFilesPrivate(c);
+  if (!fresh) return {c, kept};
   StartFresh(c, start);
   if (kept)
     s->PreprocessXMLProperties(c, 0, request.mime, request.kind, request.options ? request.options : "",
@@ -135,6 +137,7 @@ render_info* OpenEPubRun(RAZAviZiredod* s, zipstorage* package, char* entry_name
   c->EPubZip = package;
   c->EPubEntryName = entry_name;
   c->EPubFirstBlock = 1;
+  KeepRunFilesPrivate(c);
   // An entry of a book starts from its own list, not from the page's.
   c->ForceFontSize = 1;
   c->OptionFlagsA |= NewlineCRLF | CSSBorders | WAICompliant | ForceParagraphs;

@@ -8,6 +8,7 @@
 #include "render/paragraph_consolidation.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
+#include "render/private_folder.h"
 #include "render/record_steps.h"
 #include "render/stream_internal.h"
 #include "session/session.h"
@@ -74,6 +75,7 @@ void FreeRunHoldings(RAZAviZiredod* session, render_info* c) {
   TARNO_FREE(session, c->WikiBase);
   TARNO_FREE(session, c->PartFilePath);
   c->Session = session;
+  RemoveRunPrivateFolder(c);
   FreeRunLists(c);
   DiscardElementStacks(c);
 }

@@ -3,17 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "platform/environment.h"
 #include "render/file_paths.h"
 #include "render/option_flags.h"
 #include "render/option_run.h"
+#include "render/private_folder.h"
 #include "session/session.h"
 
 using namespace genopt;
 
 namespace {
-
-constexpr size_t kTempSettingSize = 257;  // "$TarnoTempDirectory": up to 256 characters
 
 // Takes a folder into BasePathname; one that does not fit is refused (the
 // base folder stays empty) rather than cut into another folder.
@@ -93,11 +91,7 @@ void ReadBasePathname(option_run& r) {
     const char* separator = LastPathSeparator(r.file_name);
     SetBasePathname(c, separator ? std::string(r.file_name, separator) : std::string(r.file_name));
   } else {
-    char setting[kTempSettingSize] = {};
-    if (plat::EnvGetString("$TarnoTempDirectory", setting, sizeof setting) && setting[0])
-      SetBasePathname(c, setting);
-    else
-      SetBasePathname(c, plat::TempDirectory());
+    SetBasePathname(c, c->PrivateFiles ? std::string(RunPrivateFolder(c)) : RendererTempFolder());
   }
 }
 

@@ -165,6 +165,11 @@ struct render_info {
   char LanguageTag[8];
   char PartFileName[256];
   char* PartFilePath;
+  // A run of an export part writes the files that have no folder of their
+  // own into a private folder of the run (render/private_folder.h); its
+  // path, a pool text, once made.
+  int32_t PrivateFiles;
+  char* PrivateFolder;
   plat::ORIGINATORID GivenOriginatorId;
   uint16_t ParagraphCSSCount;
   uint16_t InternedTextCount;

@@ -11,6 +11,7 @@
 #include "platform/charset.h"
 #include "render/attribute_helpers.h"
 #include "render/dispatch_internal.h"
+#include "render/element_attributes.h"
 #include "render/element_stack.h"
 #include "render/font_markup.h"
 #include "render/option_flags.h"
@@ -261,7 +262,7 @@ void OpenHeader(render_info* c, const section_bar& b) {
   Put(c, Format("<div id='sctn%dh' ", b.n));
   if (in_css)
     Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b.n)
-                  : Format("onClick=\"expandCollapseSection(%d)\" ", b.n));
+                  : EventAttributeName(c, "onClick") + Format("=\"expandCollapseSection(%d)\" ", b.n));
   if (!(in_css && pseudo)) Put(c, "class='");
   if (b.has_rgb)
     Put(c, Format("sctnh-%02x%02x%02x%lu' ", b.red, b.green, b.blue,

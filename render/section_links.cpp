@@ -1,21 +1,18 @@
 // The link of a section's expand and collapse views and the pictures it shows.
 #include "render/section_links.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "render/render_parts.h"
-#include "zip/zip.h"
 
 void WriteSectionToggleLink(render_info* c, int number) {
-  char link[96];
-  if (c->OptionFlagsF & genopt::PseudoJavaScript) {
-    std::snprintf(link, sizeof link, "<a href=\"#\" class=\"expandCollapseSection_%d\">\n", number);
-  } else {
-    std::snprintf(link, sizeof link, "<a href=\"#\" onclick=\"expandCollapseSection(%d)\">\n", number);
-    if (IsBookPage(c)) c->EPubZip->MarkScripted(c->EPubEntryName);
-  }
-  AppendOutputString(c, kMainOutput, link);
+  const std::string n = std::to_string(number);
+  // with a script call, the event's name marks a book's page as scripted
+  const std::string link =
+      (c->OptionFlagsF & genopt::PseudoJavaScript)
+          ? "<a href=\"#\" class=\"expandCollapseSection_" + n + "\">\n"
+          : "<a href=\"#\" " + EventAttributeName(c, "onclick") + "=\"expandCollapseSection(" + n + ")\">\n";
+  AppendOutputString(c, kMainOutput, link.c_str());
 }
 
 std::string SectionIconSource(render_info* c, int32_t icon) {

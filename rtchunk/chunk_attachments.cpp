@@ -1,9 +1,7 @@
 // File attachments, images, imported HTML and image resources appended at a
 // chunk.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -20,7 +18,6 @@ namespace {
 
 constexpr size_t kAttachmentNameMax = 2047;
 constexpr int kRenameTries = 1000;
-constexpr size_t kPackagePathCompare = 256;
 
 // Image kinds of AppendGraphic, source kinds of AppendHTML.
 enum : uint16_t { kFromFile = 1, kFromURL = 2, kInline = 3, kBodyContext = 4, kAttachment = 4, kBuffer = 5 };
@@ -91,38 +88,6 @@ uint16_t AttachAndRefer(KavelRTChunk* chunk, const char* path, const char* optio
   return status;
 }
 
-// Paths compared on their first 256 characters, without case.
-bool SamePackagePath(const char* a, const char* b) {
-  const size_t n = std::min(std::strlen(a), kPackagePathCompare);
-  const size_t m = std::min(std::strlen(b), kPackagePathCompare);
-  return EqualsNoCase(a, n, b, m);
-}
-
-// Keeps, opens or drops the session's package as the options ask.
-void UsePackage(RAZAviZiredod* session, const char* options) {
-  SessionGlobals* g = session->Globals;
-  char* path = session->ScratchText3;
-  path[0] = '\0';
-  const bool wanted = options && GetOptionValue(options, "Package=", path) && path[0];
-  zipstorage*& package = g->SessionPackage;
-  if (package) {
-    const char* open_path = package->GetPathName();
-    const bool same = wanted && open_path && SamePackagePath(open_path, path);
-    if (!same) {
-      package->CloseZipReader();
-      delete package;
-      package = nullptr;
-    }
-  }
-  if (!wanted || package) return;
-  package = new (std::nothrow) zipstorage(session);
-  if (!package) return;
-  if (package->LoadDiskFile(path) == 0) {
-    package->SetPathName(path);
-    if (package->OpenZipForReading() == 0) package->entries = package->ReadZipDirectory();
-  }
-}
-
 }  // namespace
 
 uint16_t KavelRTChunk::AppendFileAttachment(const char* Pathname, const char* DisplayFileName, const char* options) {
@@ -191,7 +156,7 @@ uint16_t KavelRTChunk::AppendHTML(const char* SourceType, const char* Source, co
     const uint16_t kind = SourceKind(SourceType);
     if (kind == kUnknownKind) return kStatusBadArgument;
     Status = 0;
-    UsePackage(Session, options);
+    PrepareSessionPackage(Session, options);
     // A web page is not fetched: "URL" is refused rather than answered as
     // an import that added nothing, as the JSON imports refuse it.
     if (kind == kFromURL) return Status = kStatusBadArgument;

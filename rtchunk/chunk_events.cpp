@@ -7,61 +7,13 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
+#include "rtchunk/link_ids.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {
 
 constexpr uint16_t kSlotCount = 6;
-constexpr size_t kReplicaDigits = 16;
-constexpr size_t kUnidDigits = 32;
-
-// An unsigned hexadecimal number of at most `digits` characters, up to the
-// first character that is not a hexadecimal digit.
-uint32_t HexGroup(const char* text, size_t digits) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < digits && text[i]; ++i) {
-    const char ch = text[i];
-    int digit = -1;
-    if (ch >= '0' && ch <= '9') digit = ch - '0';
-    else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-    if (digit < 0) break;
-    value = value * 16 + static_cast<uint32_t>(digit);
-  }
-  return value;
-}
-
-// "XXXXXXXX:XXXXXXXX" (17 characters), 16 characters (digits; a group ends
-// at its first other character), or text of 18 or more characters holding
-// ":" that begins with "_" (the digits from its third character).
-plat::TIMEDATE ReplicaIdFromText(const char* text) {
-  plat::TIMEDATE id{};
-  if (!text) return id;
-  const size_t length = std::strlen(text);
-  const bool colon = std::strchr(text, ':') != nullptr;
-  if (length == kReplicaDigits + 1 && colon && text[8] == ':') {
-    id.Innards[1] = HexGroup(text, 8);
-    id.Innards[0] = HexGroup(text + 9, 8);
-  } else if (length == kReplicaDigits) {
-    id.Innards[1] = HexGroup(text, 8);
-    id.Innards[0] = HexGroup(text + 8, 8);
-  } else if (length >= 18 && colon && text[0] == '_') {
-    id.Innards[1] = HexGroup(text + 2, 8);
-    id.Innards[0] = HexGroup(text + 10, 8);
-  }
-  return id;
-}
-
-plat::UNIVERSALNOTEID UnidFromText(const char* text) {
-  plat::UNIVERSALNOTEID unid{};
-  if (!text || std::strlen(text) != kUnidDigits) return unid;
-  unid.File.Innards[1] = HexGroup(text, 8);
-  unid.File.Innards[0] = HexGroup(text + 8, 8);
-  unid.Note.Innards[1] = HexGroup(text + 16, 8);
-  unid.Note.Innards[0] = HexGroup(text + 24, 8);
-  return unid;
-}
 
 uint16_t TextLength(const char* text) {
   return text ? static_cast<uint16_t>(strnlen(text, 0xFFFF)) : 0;
@@ -88,9 +40,9 @@ void KavelRTChunk::RaiseQueryLinkData(const char*, int, uint16_t link_kind, char
                                       char* text2, char* text3) {
   Guarded(this, [&] {
     if (!Context || !Context->QueryLinkData) return;
-    const plat::TIMEDATE replica_id = ReplicaIdFromText(replica_text);
-    const plat::UNIVERSALNOTEID view_unid = UnidFromText(view_unid_text);
-    const plat::UNIVERSALNOTEID note_unid = UnidFromText(note_unid_text);
+    const plat::TIMEDATE replica_id = ReplicaIdFromLinkText(replica_text);
+    const plat::UNIVERSALNOTEID view_unid = UnidFromLinkText(view_unid_text);
+    const plat::UNIVERSALNOTEID note_unid = UnidFromLinkText(note_unid_text);
     Context->QueryLinkData(this, link_kind, replica_text, TextLength(replica_text), replica_id,
                            view_unid, note_unid, text1, TextLength(text1), text2, TextLength(text2),
                            text3, TextLength(text3));

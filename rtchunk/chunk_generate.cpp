@@ -24,10 +24,19 @@ void ClearSessionResult(RAZAviZiredod* s) {
   s->ReturnLength = 0;
 }
 
-uint16_t OptionsLength(const char* options, uint16_t given) {
-  if (given == 0 && options) return static_cast<uint16_t>(strnlen(options, 0xFFFF));
-  return given;
-}
+// The options as the caller gave them, in a text of their own: the first
+// `given` bytes (up to a terminator among them), or everything up to the
+// terminator when `given` is 0. The readers of the option string read
+// terminated texts; a caller's bytes past the length are never theirs.
+struct given_options {
+  std::string text;
+  const char* given = nullptr;
+
+  given_options(const char* options, uint16_t length)
+      : text(options ? std::string(options, strnlen(options, length ? length : 0xFFFF)) : std::string()),
+        given(options ? text.c_str() : nullptr) {}
+  uint16_t length() const { return static_cast<uint16_t>(text.size()); }
+};
 
 // Records the run rewrote in the loaded list are not the item's content:
 // what can be put back is (paragraph IDs of a page's run); for the rest
@@ -67,10 +76,10 @@ char* Generate(KavelRTChunk* chunk, const generation_call& call) {
   const char* sub_definition = call.sub_definition ? call.sub_definition : "";
   const char* kind = call.kind ? call.kind : "HTML";
   ClearSessionResult(s);
-  const uint16_t length = OptionsLength(call.options, call.options_length);
+  const given_options options(call.options, call.options_length);
   const generation_run run =
       OpenGenerationRun(s, call.design ? run_start::kDesign : run_start::kPage,
-                        {kind, call.options, length, 0, call.file != nullptr, nullptr});
+                        {kind, options.given, options.length(), 0, call.file != nullptr, nullptr});
   render_info* c = run.context;
   if (!c) {
     chunk->Status = kStatusOutOfMemory;
@@ -78,7 +87,7 @@ char* Generate(KavelRTChunk* chunk, const generation_call& call) {
   }
   chunk->Context->Render = c;
   SetRunCollection(c, call.collection);
-  chunk->GenerateXML(0, 0, sub_definition, kind, call.options, length, nullptr, nullptr, 0,
+  chunk->GenerateXML(0, 0, sub_definition, kind, options.given, options.length(), nullptr, nullptr, 0,
                      call.file, nullptr, nullptr, call.collection, nullptr, nullptr, nullptr);
   SetRunCollection(c, nullptr);
   char* result = call.design ? nullptr : TakeRunText(s, c, s->ReturnLength);
@@ -175,11 +184,11 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
     if (!s || !s->Globals || !Context) return;
     Error = 0;
     ClearSessionResult(s);
-    const uint16_t length = OptionsLength(options, options_length);
+    const given_options given(options, options_length);
     const char* given_kind = kind ? kind : "HTML";
     const generation_run run =
         OpenGenerationRun(s, mime ? run_start::kMime : run_start::kText,
-                          {given_kind, options, length, mime, file != nullptr, file_name});
+                          {given_kind, given.given, given.length(), mime, file != nullptr, file_name});
     render_info* c = run.context;
     if (!c) {
       Status = kStatusOutOfMemory;
@@ -190,7 +199,7 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
     StartMimeRun(c);
     const uint32_t eval_note = Item ? Item->EvalNoteHandle : 0;
     const uint32_t item_note = Item ? Item->Handle : 0;
-    GenerateXML(reserved, mime, "", given_kind, options, length, buffer, buffer_size,
+    GenerateXML(reserved, mime, "", given_kind, given.given, given.length(), buffer, buffer_size,
                 part_file_number, file, nullptr, file_name, collection, act_on_text,
                 query_link_data, nullptr);
     CountRunImprovements(s, c);
@@ -225,7 +234,7 @@ const char* KavelRTChunk::GenerateHTMLToEPub(zipstorage* package, const char* en
     if (query_link_data) Context->QueryLinkData = query_link_data;
     Error = 0;
     ClearSessionResult(s);
-    const uint16_t length = OptionsLength(options, options_length);
+    const given_options given(options, options_length);
     std::string entry = entry_name;
     // A private context always: the session's kept one is not used.
     render_info* c = OpenEPubRun(s, package, entry.data());
@@ -235,7 +244,7 @@ const char* KavelRTChunk::GenerateHTMLToEPub(zipstorage* package, const char* en
     }
     Context->Render = c;
     SetRunDocument(c, database_number, icon_flags, originator);
-    GenerateXML(1, 0, "", "XHTML", options, length, nullptr, nullptr, 0, nullptr, nullptr, nullptr, collection,
+    GenerateXML(1, 0, "", "XHTML", given.given, given.length(), nullptr, nullptr, 0, nullptr, nullptr, nullptr, collection,
                 nullptr, query_link_data, nullptr);
     RunIconFlags(c, icon_flags);
     RunCollapseIconFlag(c, fifth);

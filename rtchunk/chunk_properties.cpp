@@ -161,11 +161,17 @@ Answer CellColorAnswer(KavelRTChunk* chunk, const property_info& row, const char
   RAZAviZiredod* session = chunk->Session;
   SessionGlobals* g = session->Globals;
   g->ColorRGB = 0;
-  g->ColorIndex = 1;
+  g->ColorIndex = 0;
+  g->cell_colour_found = 0;
   Request(chunk, row.get_action, row.id, 0, nullptr, nullptr, sub_definition);
+  char* text = session->ScratchText1;
+  // A cell without a background colour of its own has no colour to name.
+  if (!g->cell_colour_found) {
+    text[0] = '\0';
+    return TextAnswer(text);
+  }
   uint32_t rgb = g->ColorRGB;
   if (!rgb && g->ColorIndex < kPaletteSize) rgb = PaletteColor(g->ColorIndex);
-  char* text = session->ScratchText1;
   std::snprintf(text, kScratchTextSize, "#%02x%02x%02x", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
   return TextAnswer(text);
 }

@@ -10,4 +10,5 @@
 #include "rtchunk/chunk_table_layout.h"
 #include "rtchunk/chunk_targets.h"
 #include "rtchunk/exported_item_services.h"
+#include "rtchunk/link_ids.h"
 #include "rtchunk/thread_map_hook.h"

@@ -112,14 +112,19 @@ uint16_t KavelRTItem::SetupAlternateEditor(const char* /*editor_name*/, const ch
       Error = kStatusMissingArgument;
       return kStatusBadArgument;
     }
+    // The head formula first: a set-up refused for its length leaves the
+    // form's own events as they were.
+    const int length = std::snprintf(Session->ReturnArea, kReturnAreaSize, kHeadFormula, int(name_length), field_name,
+                                     toolbar);
+    if (length < 0 || size_t(length) >= kReturnAreaSize) {
+      Error = kStatusMissingArgument;
+      return kStatusBadArgument;
+    }
     const std::vector<uint8_t> records = HTMLCodeRecords();
     (void)plat::ItemDelete(Handle, "$HTMLCode", 9);  // none there is the same outcome
     if (plat::STATUS status = plat::ItemAppend(Handle, 0, "$HTMLCode", 9, plat::TYPE_COMPOSITE, records.data(),
                                                uint32_t(records.size())))
       return uint16_t(status);
-    const int length = std::snprintf(Session->ReturnArea, kReturnAreaSize, kHeadFormula, int(name_length), field_name,
-                                     toolbar);
-    if (length < 0 || size_t(length) >= kReturnAreaSize) return kStatusBadArgument;
     return SetFormulaItem("$HTMLHeadTag", Session->ReturnArea, uint16_t(length));
   });
 }

@@ -9,6 +9,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "richtext/records/records.h"
+#include "richtext/model/model.h"
 #include "rtitem/connection.h"
 #include "session/session.h"
 
@@ -92,6 +93,9 @@ uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* exten
     // the resource as it was.
     status = plat::ItemReplace(Handle, 0, FieldName, uint16_t(std::strlen(FieldName)), plat::TYPE_COMPOSITE,
                                block + kTypeWordSize, length - kTypeWordSize);
+    // Records loaded before stand for the old content: Save or the next
+    // edit would write them back over the new one.
+    if (!status && Backend) ReleaseRecordList(Session, Backend->records);
     if (!status) status = plat::ItemSetNumber(Handle, "$FileSize", double(size));
     plat::MemUnlock(handle);
     plat::MemFree(handle);

@@ -37,7 +37,9 @@ struct font_table {
   }
 };
 
-// False for a value shorter than the table's header.
+// False for a value shorter than the table's header. The copy's header
+// states what the copy holds: the item's face list reads a table by its
+// header's length.
 [[nodiscard]] bool TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
   if (!record || available < kFontTableHeaderSize) return false;
   table->count = ReadableFaceCount(record, available);

@@ -122,6 +122,8 @@ void KavelRTItem::CleanupTraces() {
     FreeItemText(FilePath);
     ReleaseItemWorkingState(this);
     FreeItemText(FieldName);
+    // Items that borrowed this item's own note let go of it before it closes.
+    if (Handle && !Borrowed(this)) DisconnectBorrowers(this);
     CloseHandles(this);
     DetachDefaultChunk(Everything);
     DeleteChunksOf(this);

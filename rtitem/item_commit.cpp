@@ -52,7 +52,11 @@ uint16_t KavelRTItem::Commit() {
 
 uint16_t KavelRTItem::Save() {
   return Guarded(this, [&]() -> uint16_t {
-    if (Backend && Backend->records && CacheRecords == 1) {
+    // Records an edit wrote stay in memory only while they are cached (the
+    // engine commits them otherwise): they reach the note even when the
+    // caching was switched off after the edit.
+    const rtbody_info* records = Backend ? Backend->records : nullptr;
+    if (records && (CacheRecords || records->output_flag)) {
       // Cached changes that did not reach the note are not reported as saved.
       if (const uint16_t status = Commit()) return status;
     }

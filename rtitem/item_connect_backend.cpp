@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -10,6 +11,7 @@
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/connection.h"
+#include "rtitem/kept_items.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -62,6 +64,16 @@ void AttachDefaultChunk(KavelRTItem* item) {
   }
   SetOwnedText(chunk->Definition, kEverything);
   chunk->LastLevelType = 0;
+}
+
+// The text of a text item could not be written into the rich text item
+// made for it: the note gets the text item back and the item stays
+// unconnected with the status of the failed write.
+void TakeBackTextItem(KavelRTItem* item, KeptItems& kept, uint16_t status) {
+  ReleaseRecordList(item->Session, item->Backend->records);
+  (void)kept.PutBack();  // when even that fails the note keeps the blank item; the failure is reported below
+  item->IsConnected = 0;
+  item->Status = status;
 }
 
 }  // namespace
@@ -178,6 +190,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
       uint32_t length = 0;
       ~ValueText() { std::free(bytes); }
     } text;
+    std::optional<KeptItems> kept;
     const uint16_t type = ConnectedItemType(this);
     // An unknown mode treats a rich text item as under mode 3, a MIME item
     // as under mode 0.
@@ -197,6 +210,12 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
         return;
       }
       text.length = ReadItemValueText(this, text.bytes);
+      // The value stays readable until the text stands in the new item.
+      kept.emplace(Handle, FieldName);
+      if (const plat::STATUS status = kept->status()) {
+        Status = uint16_t(status);
+        return;
+      }
       if (const uint16_t status = CreateBlankRichTextItem()) {
         Status = status;
         return;
@@ -210,7 +229,10 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     if (!IsConnected || mode != kContainerRichText) return;
     (void)InitialFontTable();  // unread, the faces stay as they were
     AttachDefaultChunk(this);
-    if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
+    if (!text.length) return;
+    const uint16_t appended = Everything ? Everything->AppendText(text.bytes, uint16_t(text.length), nullptr)
+                                         : uint16_t(kStatusOutOfMemory);
+    if (appended) TakeBackTextItem(this, *kept, appended);
   });
 }
 

@@ -51,8 +51,11 @@ uint16_t KavelRTItem::ResetHeaderFooter(int header, const char* text, uint32_t f
   return Guarded(this, [&]() -> uint16_t {
     if (!Handle) return kStatusNotConnected;
     if (!text) text = "";
-    // The record's 16-bit length holds the text with its terminator.
-    const size_t text_length = strnlen(text, 0xFFFF - kHeaderFooterText - 2);
+    // The record's 16-bit length holds the text with its terminator: a
+    // longer text is refused whole rather than cut.
+    constexpr size_t kTextMax = 0xFFFF - kHeaderFooterText - 2;
+    const size_t text_length = strnlen(text, kTextMax + 1);
+    if (text_length > kTextMax) return kStatusBadInput;
     const uint32_t record_length = uint32_t(kHeaderFooterText + text_length + 1);
     const uint32_t value_length = (record_length + 1) & ~1u;
     auto* record = static_cast<uint8_t*>(TARNO_ALLOC(Session, value_length, 1));

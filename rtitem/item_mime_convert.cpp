@@ -19,6 +19,7 @@
 #include "rtitem/kept_items.h"
 #include "rtitem/mime_import.h"
 #include "platform/attach.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/status.h"
 #include "richtext/engine/engine.h"
@@ -38,6 +39,7 @@ struct body_text {
   char* text = nullptr;
   uint32_t length = 0;
   bool plain = false;
+  bool utf8 = true;  // as the reader left it: else in the set the part names
   ~body_text() { std::free(text); }
 };
 
@@ -76,6 +78,7 @@ uint16_t ReadBody(plat::NOTEHANDLE note, const char* name, uint32_t allow_remote
   }
   if (status == kStatusRemoteImage) return kStatusBadInput;
   if (!status && !body.text) return kStatusNotFound;
+  body.utf8 = MimeBodyIsUtf8();
   return status;
 }
 
@@ -141,12 +144,30 @@ void RemoveUnreferenced(KavelRTItem* item, int debug) {
   }
 }
 
+// The bytes of the whole characters of the text at `at` that fit in one
+// piece: a character is never split between two pieces.
+uint32_t WholePiece(const plat::NlsInfo* info, const std::string& text, size_t at) {
+  size_t end = at;
+  while (end < text.size()) {
+    const size_t bytes = plat::NlsCharBytes(info, text.data() + end, static_cast<uint32_t>(text.size() - end));
+    if (end + bytes - at > kTextPiece && end > at) break;
+    end += bytes ? bytes : 1;
+  }
+  return static_cast<uint32_t>(end - at);
+}
+
+// The text in pieces of at most 4,000 bytes, in the system's own characters:
+// the body reader hands UTF-8 over.
 uint16_t AppendPlainText(KavelRTChunk* chunk, const body_text& body) {
-  for (uint32_t at = 0; at < body.length; at += kTextPiece) {
-    const uint32_t piece = std::min<uint32_t>(kTextPiece, body.length - at);
+  const std::string_view bytes(body.text, body.length);
+  const std::string text = body.utf8 ? plat::Utf8ToLmbcs(bytes) : std::string(bytes);
+  const plat::NlsInfo* info = ProcessCharsetInfo(chunk->Session);
+  for (size_t at = 0; at < text.size();) {
+    const uint32_t piece = WholePiece(info, text, at);
     chunk->Status = 0;
-    (void)chunk->AppendText(body.text + at, static_cast<uint16_t>(piece), kPlainFont);  // its status is read from the chunk below
+    (void)chunk->AppendText(text.data() + at, static_cast<uint16_t>(piece), kPlainFont);  // its status is read from the chunk below
     if (chunk->Status && chunk->Status != kStatusReadOnlyDone) return chunk->Status;
+    at += piece;
   }
   return 0;
 }

@@ -158,6 +158,7 @@ int KavelRTItem::SetPropertyText(const char* name, const char* value, uint16_t l
     if (char** field = TextField(this, row->id, &shared_default)) {
       *field = SetPropertyTextWithDefault(value, length, *field, shared_default);
     } else if (const char* formula_item = FormulaItemName(row->id)) {
+      if (!Handle) return 0;  // no note to hold the formula: nothing is set
       (void)SetFormulaItem(formula_item, value, length);  // a refusal is shown and left in Error
     } else if (row->id == kPropClientPreference) {
       const uint32_t preference = length == 3 && EqualNoCase(value, "Web", 3) ? 0 : 1;

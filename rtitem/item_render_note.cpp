@@ -109,9 +109,42 @@ void TargetFieldName(KavelRTChunk* chunk, char* name) {
   }
 }
 
+// Where the fields' content is read: the rendered note, except for the
+// item being rendered into when that is an item of the rendered note: its
+// content as it was before the rendering replaced it, kept in a scratch note
+// of the same database that is never stored.
+class FieldSource {
+ public:
+  FieldSource(KavelRTItem* item, plat::NOTEHANDLE note) : note_(note) {
+    if (item->Handle != note || !item->FieldName) return;
+    own_name_ = item->FieldName;
+    plat::DBHANDLE db = 0;
+    (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);  // 0: the current database
+    if (plat::NoteCreate(db, &kept_)) {
+      kept_ = 0;  // without a copy the field reads the item as the rendering left it
+      return;
+    }
+    CopyItemsByName(note, kept_, own_name_);
+  }
+  ~FieldSource() {
+    if (kept_) (void)plat::NoteClose(kept_);  // never updated: nothing is stored
+  }
+  FieldSource(const FieldSource&) = delete;
+  FieldSource& operator=(const FieldSource&) = delete;
+
+  plat::NOTEHANDLE NoteFor(const char* name) const {
+    return kept_ && CompareAsciiNoCase(name, own_name_) == 0 ? kept_ : note_;
+  }
+
+ private:
+  plat::NOTEHANDLE note_;
+  plat::NOTEHANDLE kept_ = 0;
+  const char* own_name_ = nullptr;
+};
+
 // Puts the note's item of the field's name in place of the rich text field
 // the chunk's paragraph holds; false when the field stays.
-bool ReplaceRichTextField(KavelRTItem* item, KavelRTChunk* paragraph, plat::NOTEHANDLE note) {
+bool ReplaceRichTextField(KavelRTItem* item, KavelRTChunk* paragraph, const FieldSource& source) {
   char name[kFieldNameSize];
   TargetFieldName(paragraph, name);
   KavelRTChunk* field = paragraph->DefineSubChunk("RTField 1");
@@ -119,7 +152,7 @@ bool ReplaceRichTextField(KavelRTItem* item, KavelRTChunk* paragraph, plat::NOTE
   if (!name[0]) TargetFieldName(field, name);
   bool handled = false;
   auto content = std::make_unique<KavelRTItem>(item->Session);
-  if (name[0] && content->ConnectBackend(note, name, 0) == 0 && content->IsConnected) {
+  if (name[0] && content->ConnectBackend(source.NoteFor(name), name, 0) == 0 && content->IsConnected) {
     if (!content->Everything) content->Everything = content->DefineChunk("Everything");
     field->Status = 0;
     (void)field->AppendRTItemInternal(content.get(), 1, 0);  // a field that cannot take it is skipped; the rendering goes on
@@ -157,6 +190,7 @@ class LentRenderedNote {
 };
 
 void OwnRendering(KavelRTItem* item, plat::NOTEHANDLE note, plat::NOTEHANDLE form, const char* options) {
+  const FieldSource source(item, note);
   if (uint16_t status = item->CopyFromBackend(form, "$Body", 0)) {
     item->Status = status;
     return;
@@ -164,7 +198,7 @@ void OwnRendering(KavelRTItem* item, plat::NOTEHANDLE note, plat::NOTEHANDLE for
   item->ReconnectBackendInternal();
   if (KavelRTChunk* paragraph = item->DefineChunk("PreRTFieldParagraph 1")) {
     for (int pass = 0; pass < kFieldPassMax && paragraph->Exists(); ++pass)
-      if (!ReplaceRichTextField(item, paragraph, note) && !paragraph->GetNextTarget()) break;
+      if (!ReplaceRichTextField(item, paragraph, source) && !paragraph->GetNextTarget()) break;
     delete paragraph;
   }
   if (!item->Everything) item->Everything = item->DefineChunk("Everything");

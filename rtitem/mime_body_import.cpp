@@ -246,13 +246,20 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
   return true;
 }
 
+// The set the part's "charset=" names; UTF-8 when it names none.
+uint16_t LeftCharsetID() {
+  char name[kOptionValueMax + 1] = {};
+  (void)GetOptionValue(MimeCharsetOptions, "Charset=", name);  // none given: UTF-8
+  return CharsetNameToID(name[0] ? name : nullptr, kUtf8);
+}
+
+bool ReadsAsUtf8(uint16_t id) { return id == 0 || id == kUtf8 || id == kAscii; }
+
 // The part's character set into UTF-8; false when the platform has no
 // converter for it.
 bool TranslateToUtf8(std::string& text) {
-  char name[kOptionValueMax + 1] = {};
-  (void)GetOptionValue(MimeCharsetOptions, "Charset=", name);  // none given: UTF-8
-  const uint16_t id = CharsetNameToID(name[0] ? name : nullptr, kUtf8);
-  if (id == 0 || id == kUtf8 || id == kAscii) return true;
+  const uint16_t id = LeftCharsetID();
+  if (ReadsAsUtf8(id)) return true;
   plat::NlsInfo* info = nullptr;
   if (plat::NlsLoad(id, &info) != plat::NOERROR || !info) return false;
   std::string bytes;
@@ -336,6 +343,8 @@ uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat:
   if (shape.encoding != transfer::binary && !TranslateToUtf8(out)) return kStatusBadInput;
   return HandOut(out, text, length);
 }
+
+bool MimeBodyIsUtf8() { return ReadsAsUtf8(LeftCharsetID()); }
 
 uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const char* content_type,
                             uint32_t allow_remote_images, char** text, uint32_t* length, uint32_t* plain) {

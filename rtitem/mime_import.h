@@ -18,6 +18,11 @@ struct mime_image_part;
 inline constexpr size_t kMimeCharsetOptionsSize = 132;
 extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 
+// Whether the text of the last body part read on this thread is UTF-8: it
+// was translated, or its set names none, UTF-8 or ASCII. Only a part sent
+// as binary in another set stays in that set.
+[[nodiscard]] bool MimeBodyIsUtf8();
+
 // The decoded text (std::malloc, NUL-terminated, freed by the caller) of the
 // first body part of the items of that name whose type is content_type; for
 // "text/html" the text/plain part when there is no HTML part. 0 and no text

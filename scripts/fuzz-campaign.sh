@@ -5,10 +5,11 @@
 # SECONDS_EACH seconds (default 300), FUZZ_PARALLEL of them at once (default:
 # the number of cores). Everything stays in the build folder, outside the
 # repository: the growing corpus in corpus/<name>/ (seeded from
-# fuzz/corpus/<name>/ and, for the entry points that take stored records, from
-# the fixture notes when present), findings (crash-*, leak-*, timeout-*,
+# fuzz/corpus/<name>/ and, for the entry points that take stored records or
+# notes, from the fixture notes when present), findings (crash-*, leak-*, timeout-*,
 # oom-*) in findings/<name>/, the output in logs/<name>.log. Replay a finding
-# with `BUILD_FOLDER/fuzz_<name> FILE`.
+# with `BUILD_FOLDER/fuzz_<name> FILE` (LSAN_OPTIONS=suppressions=fuzz/lsan.supp
+# leaves out the leaks of the system's font library, as the campaign does).
 set -uo pipefail
 BUILD=$(cd "${1:?usage: fuzz-campaign.sh BUILD_FOLDER [SECONDS_EACH] [NAME...]}" && pwd)
 SECONDS_EACH=${2:-300}
@@ -36,7 +37,8 @@ run_one() {
   mkdir -p "$corpus" "$findings"
   local seeds=("$ROOT/fuzz/corpus/$name")
   [ -d "$BUILD/fixture-seeds/$name" ] && seeds+=("$BUILD/fixture-seeds/$name")
-  TARNO_TEST_TMP="$BUILD/tmp" "$BUILD/fuzz_$name" -max_total_time="$SECONDS_EACH" -timeout=30 \
+  TARNO_TEST_TMP="$BUILD/tmp" LSAN_OPTIONS="suppressions=$ROOT/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$BUILD/fuzz_$name" -max_total_time="$SECONDS_EACH" -timeout=30 \
     -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 -artifact_prefix="$findings" \
     "$corpus" "${seeds[@]}" > "$BUILD/logs/$name.log" 2>&1
   echo "$name: exit $?, $(ls "$findings" | wc -l) finding(s), corpus $(ls "$corpus" | wc -l) inputs"

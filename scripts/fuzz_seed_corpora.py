@@ -153,6 +153,148 @@ def edit_exported_corpus():
     write('edit_exported', files)
 
 
+def action_codes():
+    """The codes of the table of actions, by name, from its definition file."""
+    import re
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'richtext', 'model', 'actions.def')
+    with open(path) as f:
+        return {m.group(1): int(m.group(2)) for m in re.finditer(r'^TARNO_ACTION\((\w+), (\d+),', f.read(), re.M)}
+
+
+def rich_body():
+    """Paragraphs, a table, a hotspot with a graphic and pass-through text."""
+    return three_paragraphs() + padded(PARAGRAPH) + table()[len(stream(pab(), ref())):] + \
+        padded(PARAGRAPH) + hotspot_and_graphic()[len(stream(pab())):]
+
+
+def actions_corpus():
+    # The code word, numbers 1 and 2 (words), 3 and 4 (bytes), the chunk
+    # definition byte (0: Everything; 1: Table 1), the three texts, the body.
+    texts = {
+        'ReplaceText': 'one\nONE', 'ChangeFont': 'Bold 12pt Arial\n', 'ChangeParagraph': 'LeftMargin=2 Justify=Right\n',
+        'ChangeTable': 'BorderType=None Width=Fit\n', 'GetTargetProperties': 'Table\nRows',
+        'SetTargetProperties': 'Graphic\nHeight=2', 'HighlightText': 'two\n', 'FindTextChunk': 'two\n',
+        'MakeLink': 'http://x.example/\n', 'MakeSection': 'Title\n', 'GetHTMLValue': 'b\n', 'SetHTMLValue': 'b\nx',
+        'LinkURLSet': 'http://x.example/\n', 'SectionTitleSet': 'Title\n', 'PopupTextSet': 'Pop\n',
+        'RowLabel': 'label\n', 'SetCellColor': 'Red\n', 'SetCellBorders': 'Single\nDouble',
+        'AppendFieldsWithJSON': '{"Name":"F","Type":"Text"}\n', 'ReplaceTextWithJSON': '{"one":"1"}\n',
+        'AppendText': 'more\nBold', 'SetTextValue': 'value\n', 'RenameAttachment': 'b.txt\n',
+    }
+    files = {}
+    body = rich_body()
+    for name, code in sorted(action_codes().items(), key=lambda item: item[1]):
+        files['%04d-%s' % (code, name)] = word(code) + word(1) + word(0) + b'\0\0' + b'\0' + \
+            texts.get(name, 'a\nb').encode() + b'\n\n' + body
+    write('actions', files)
+
+
+def note_item(name, type_word, value, flags=0):
+    return name.encode() + b'\n' + bytes([flags]) + word(type_word) + word(len(value)) + value
+
+
+def text_list(*entries):
+    return word(len(entries)) + b''.join(word(len(e)) for e in entries) + b''.join(e.encode() for e in entries)
+
+
+def font_table(*faces):
+    entries = b''.join(bytes([face, 0x22]) + name.encode().ljust(32, b'\0') for face, name in faces)
+    return word(0xFF8B) + word(6 + len(entries)) + word(len(faces)) + entries
+
+
+def file_hotspot_body(name):
+    """A paragraph holding a file hotspot that names the attachment."""
+    data = name.encode() + b'\0' + name.encode() + b'\0'
+    hotspot = word_record(0xFFA9, word(4) + struct.pack('<I', 0) + word(len(data)) + data)
+    return stream(pab(), ref(), hotspot, text(name), byte_record(170, b''))
+
+
+def note_items_corpus():
+    # The class word, the switches, then the items (name, flags byte, type
+    # word, length word, value). Flags bit 2 is the summary flag.
+    body = rich_body()
+    time = struct.pack('<II', 0x00A1B2C3, 0x0125F1E2)
+    document = note_item('Form', 1280, b'Memo', 4) + note_item('Subject', 1280, b'Hello', 4) + \
+        note_item('Tags', 1281, text_list('a', 'bc'), 4) + note_item('Count', 768, struct.pack('<d', 5.5), 4) + \
+        note_item('When', 1024, time, 4) + note_item('Range', 769, word(1) + word(1) + struct.pack('<dd', 1, 2), 4) + \
+        note_item('Body', 1, body)
+    files = {
+        'document': word(1) + b'\x04' + document,
+        'document-csv': word(1) + b'\x18' + document,
+        'fonts': word(1) + b'\x00' + note_item('$Fonts', 1, font_table((5, 'Arial'), (9, 'Verdana'))) +
+        note_item('Body', 1, body),
+        'form': word(4) + b'\x01' + note_item('$TITLE', 1280, b'Memo|memo') + note_item('$Flags', 1280, b'') +
+        note_item('$Fields', 1281, text_list('Subject', 'Body')) +
+        note_item('$Info', 1, bytes([134, 0]) + bytes(30)) + note_item('$Body', 1, body),
+        'attachment': word(1) + b'\x04' + note_item('Body', 1, file_hotspot_body('a.txt')),
+        'regress-short-fonts': word(1) + b'\x00' + note_item('$Fonts', 1, word(0xFF8B) + b'\x06') +
+        note_item('Body', 1, body),
+    }
+    write('note_items', files)
+
+
+def host_buffers_corpus():
+    # The call, the length word, the name byte, the second text, the buffer.
+    files = {}
+    for call in range(42):
+        files['call-%02d' % call] = bytes([call]) + word(5) + bytes([call]) + b'Bold\n' + b'three one'
+        files['call-%02d-whole' % call] = bytes([call]) + word(0) + bytes([call * 7 % 256]) + b'\n' + b'two'
+    # The chunk's HTML generation read its options past the length given.
+    files['regress-options-past-length'] = files.pop('call-21')
+    write('host_buffers', files)
+
+
+def script_rows(file_name, macro):
+    """The rows of one of the script interface's tables (json/*.def)."""
+    import re
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'json', file_name)
+    with open(path) as f:
+        return [[cell.strip() for cell in m.group(1).split(',')]
+                for m in re.finditer(r'^%s\((.*)\)' % macro, f.read(), re.M)]
+
+
+def script_argument_types():
+    """The argument type codes of every method signature (json/script_tables.cpp)."""
+    import re
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'json', 'script_tables.cpp')
+    with open(path) as f:
+        return {m.group(1): re.findall(r'kType(\w+)', m.group(2))
+                for m in re.finditer(r'kChunkTypes(\w+)\[\] = \{([^}]*)\}', f.read())}
+
+
+SCRIPT_ARGUMENTS = {'Text': '"two"', 'TextOpt': '""', 'Int': '1', 'IntOpt': '0', 'Long': '1', 'LongOpt': '0',
+                    'Number': '1.5', 'Any': '"x"', 'AnyOpt': '""', 'LongRef': '0', 'NumberRef': '0',
+                    'TextOut': '""', 'IntOut': '0'}
+
+
+def add_files(name, files):
+    """Writes files into a corpus beside the ones it holds."""
+    folder = os.path.join(ROOT, name)
+    os.makedirs(folder, exist_ok=True)
+    for file_name, data in files.items():
+        with open(os.path.join(folder, file_name), 'wb') as f:
+            f.write(data.encode() if isinstance(data, str) else data)
+
+
+def json_script_method_seeds():
+    # A script on the chunk (entry byte 3) for each method the script
+    # interface carries out, with arguments of the types its signature
+    # names, and one reading and setting each of the chunk's properties.
+    files = {}
+    types = script_argument_types()
+    for name, _, handler, _, signature in script_rows('chunk_methods.def', 'TARNO_CHUNK_METHOD'):
+        if handler == 'None' or signature not in types:
+            continue
+        arguments = [SCRIPT_ARGUMENTS.get(t) for t in types[signature][2:]]
+        if None in arguments:
+            continue
+        files['method-' + name] = '\x03\n{"method":"%s","params":[%s],"id":1}' % (name, ','.join(arguments))
+    for row in script_rows('chunk_properties.def', 'TARNO_CHUNK_PROPERTY'):
+        name = row[0]
+        files['property-' + name] = '\x03\n[{"method":"get%s","id":1},{"method":"set%s","params":["1"],"id":2}]' % (
+            name, name)
+    add_files('json_script', files)
+
+
 def text_corpus(name, texts):
     write(name, {'seed-%02d' % i: t for i, t in enumerate(texts)})
 
@@ -161,6 +303,10 @@ def main():
     records_corpus()
     edit_corpus()
     edit_exported_corpus()
+    actions_corpus()
+    note_items_corpus()
+    host_buffers_corpus()
+    json_script_method_seeds()
     text_corpus('chunkdef', [
         '\x00Everything', '\x00Table 2; Row 1-3,5', '\x01Row 2; Inside Column 3',
         "\x00Inside Section 1; Text 'a b' 2", "\x00Field Name 'Subject' 1", '\x00Text starts "abc" 1',

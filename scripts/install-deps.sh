@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # `install-deps.sh fuzz` adds clang and its runtime for the fuzz build;
+# `install-deps.sh coverage` adds clang and the LLVM tools of its version
+# (llvm-profdata, llvm-cov) for the coverage build;
 # `install-deps.sh tidy` adds clang-tidy.
 set -euo pipefail
 # libxml2-dev and libgumbo-dev serve only as baselines of the HTML parser's benchmark.
@@ -12,6 +14,9 @@ PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsq
           libssl-dev giflib-tools file lld)
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
+fi
+if [ "${1:-}" = "coverage" ]; then
+  PACKAGES+=(clang llvm)
 fi
 if [ "${1:-}" = "tidy" ]; then
   PACKAGES+=(clang-tidy)

@@ -87,6 +87,24 @@ void AbsorbStyledChild(html_node* node, html_node* child) {
   AbsorbOnlyChild(node);
 }
 
+// Frees the node's style records but the last in list order and, with
+// `font_attributes`, its face, size and colour records.
+void DropAttributesBesideLastStyle(html_node* node, bool font_attributes) {
+  html_attribute* last_style = nullptr;
+  for (html_attribute* record = node->attributes; record; record = record->next)
+    if (IsNamedOneOf(record, {"style"})) last_style = record;
+  for (html_attribute** link = &node->attributes; *link;) {
+    html_attribute* record = *link;
+    const bool style = IsNamedOneOf(record, {"style"});
+    if ((style && record != last_style) || (font_attributes && IsNamedOneOf(record, {"face", "size", "color"}))) {
+      *link = record->next;
+      FreeAttributeRecord(record);
+    } else {
+      link = &record->next;
+    }
+  }
+}
+
 bool IsNonEmptyText(const html_node* node) { return node && node->type == TextNode && node->end > node->start; }
 
 // Removes each "-moz" declaration (at the start or after a blank or a
@@ -250,22 +268,12 @@ int ConvertFontToSpan(html_lexer*, html_node* node, html_node** continuation) {
     return 1;
   }
   if (node->parent && HasSingleChild(node->parent)) return 0;
+  // Of the style records the last in list order stays, and the face, size
+  // and colour become declarations in it (they would go with a record that
+  // is dropped); a class or an id stays too.
+  DropAttributesBesideLastStyle(node, false);
   AddFontAttributeStyles(node, node->attributes);
-  // The face, size and colour are declarations now, and of the style
-  // records the last in list order stays; a class or an id stays too.
-  html_attribute* last_style = nullptr;
-  for (html_attribute* record = node->attributes; record; record = record->next)
-    if (IsNamedOneOf(record, {"style"})) last_style = record;
-  for (html_attribute** link = &node->attributes; *link;) {
-    html_attribute* record = *link;
-    const bool style = IsNamedOneOf(record, {"style"});
-    if ((style && record != last_style) || IsNamedOneOf(record, {"face", "size", "color"})) {
-      *link = record->next;
-      FreeAttributeRecord(record);
-    } else {
-      link = &record->next;
-    }
-  }
+  DropAttributesBesideLastStyle(node, true);
   Retag(node, g_tags.span);
   return 1;
 }

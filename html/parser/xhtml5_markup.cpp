@@ -306,9 +306,11 @@ void MapElement(html_node* node) {
   }
 }
 
-// Elements that belong to a document's head or that nothing shows.
+// Elements that belong to a document's head or that nothing shows (an
+// applet's parameters among them).
 bool Dropped(const html_node* node) {
-  return IsOneOf(node->element, {"style", "link", "meta", "title", "base", "basefont", "bgsound", "spacer"});
+  return IsOneOf(node->element, {"style", "link", "meta", "title", "base", "basefont", "bgsound", "spacer"}) ||
+         (Is(node->element, "param") && node->parent && Is(node->parent->element, "applet"));
 }
 
 // The picture's source as the check answers it; false when it is refused.
@@ -339,6 +341,8 @@ void Walk(html_node* node, const PictureSourceCheck& pictures, xhtml5_findings* 
       (void)RemoveAndFreeNode(child);
     } else {
       Walk(child, pictures, found, links);
+      // XHTML 5 has no applet: what it shows without its program stays.
+      if (Is(child->element, "applet")) (void)RemoveElementKeepContent(child);
     }
     child = next;
   }

@@ -195,7 +195,8 @@ uint16_t AttachmentToDisk(render_info* c, hotspot_call* h, const attachment_wrap
     if (!c->AttachmentURLDirectory) return kStatusOutOfMemory;
   }
   const std::string folder = c->AttachmentDirectory && *c->AttachmentDirectory ? c->AttachmentDirectory
-                                                                               : plat::TempDirectory();
+                             : c->PrivateFiles                                   ? RunPrivateFolder(c)
+                                                                                 : plat::TempDirectory();
   const bool ready = AttachmentFolderReady(c, folder);
   file_names n;
   if (ready) n = FormNames(c, folder);

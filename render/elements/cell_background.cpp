@@ -199,7 +199,8 @@ uint16_t PrepareCellBackgroundImage(render_info* c, const cdrecord_info* referen
     return status;
   }
   std::string shown = file;
-  if (SavesToDisk(c)) {
+  // A run of an export without its private folder has nowhere to save it.
+  if (SavesToDisk(c) && (c->BasePathname[0] || !c->PrivateFiles)) {
     const std::string base = c->BasePathname;
     if (!base.empty() && !c->BasePathMade) c->BasePathMade = CreateDirectoryPath(base.c_str());
     if (shown.find('.') == std::string::npos) shown += ".gif";

@@ -271,7 +271,7 @@ void ScriptEvents(render_info* c, hotspot_call* h, const cdrecord_info* begin) {
       PushOpenElement(c, 0, "</a>");
       h->link_open = 1;
     }
-    AppendOutputFormat(c, kMainOutput, "%s=\"", EventName(RecordWord(r, kScriptEventType)));
+    AppendOutputFormat(c, kMainOutput, "%s=\"", EventAttributeName(c, EventName(RecordWord(r, kScriptEventType))).c_str());
     WriteScript(c, r);
     char* end = CatchUpMainCursor(c);
     if (!(end > c->MainBuffer && end[-1] == ';')) AppendOutputString(c, kMainOutput, "; ");
@@ -334,7 +334,8 @@ void WikiLink(render_info* c, hotspot_call* h, const cdrecord_info* from, bool r
     const std::string code = "var newWin = window.open(\"" + ScriptString(c->WikiBase) +
                              "\"); newWin.document.getElementsByName(\"Subject\")[0].value = \"" +
                              ScriptString(title) + "\";";
-    AppendOutputString(c, kMainOutput, "<a href=\"\" class=\"WikiLink\" onClick=\"");
+    AppendOutputString(c, kMainOutput, "<a href=\"\" class=\"WikiLink\" ");
+    AppendOutputString(c, kMainOutput, (EventAttributeName(c, "onClick") + "=\"").c_str());
     WriteAttributeText(c, code.data(), static_cast<uint32_t>(code.size()));
     AppendOutputString(c, kMainOutput, "; return false;\">");
   }

@@ -126,9 +126,11 @@ bool ImageFolderReady(render_info* c, std::string* folder) {
     }
     return true;
   }
-  *folder = plat::TempDirectory();
+  // A run of an export keeps its files private: without a folder there is
+  // nowhere to write them.
+  *folder = c->PrivateFiles ? RunPrivateFolder(c) : plat::TempDirectory();
   while (folder->size() > 1 && (folder->back() == '/' || folder->back() == '\\')) folder->pop_back();
-  return true;
+  return !folder->empty();
 }
 
 std::string ImageURLPrefix(const render_info* c) {

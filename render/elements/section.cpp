@@ -322,7 +322,7 @@ void ContainerForm(render_info* c, hotspot_call* h, bar* b) {
   const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
   if (CSS(c))
     Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b->number)
-                  : Format("onClick=\"expandCollapseSection(%d)\" ", b->number));
+                  : EventAttributeName(c, "onClick") + Format("=\"expandCollapseSection(%d)\" ", b->number));
   if (!(CSS(c) && pseudo)) Put(c, "class='");
   const cdrecord_info* colour = ColourRecord(b->record);
   if (colour && (ReadWord(colour->data + 2) & 1))

@@ -172,7 +172,7 @@ uint16_t OpenEncapsulatingTable(table_call& t, cdrecord_info* cell) {
     }
   }
   if (!id_written) Out(c, " id='tbl0'");
-  if (t.other && *t.other) OutFormat(c, " %s", t.other);
+  if (t.other && *t.other) WriteStoredAttributes(c, t.other);
   if (begin) SetWidthMode(c, level, begin, pretable);
   const bool sparse = c->OptionFlagsD & genopt::SparseTable;
   if (c->LevelFitToWindow[level] && (c->OptionFlagsA & genopt::StandardFontTags) &&

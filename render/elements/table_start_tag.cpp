@@ -320,7 +320,7 @@ uint16_t WriteTableStartTag(table_call& t, cdrecord_info* begin) {
   if (t.attributes) id_written = WriteNamedAttributes(c, t.attributes, id_written, id_written, true);
   if (!id_written && (c->OptionFlagsD & genopt::AutoTagTable)) WriteAutomaticId(c, level);
   c->LevelDataTableMode[level] = t.data_mode;
-  if (t.other && *t.other) Out(c, (std::string(" ") + t.other).c_str());
+  if (t.other && *t.other) WriteStoredAttributes(c, t.other);
 
   SetWidthMode(c, level, begin, t.pretable);
   const bool fit = c->LevelFitToWindow[level];

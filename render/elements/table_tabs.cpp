@@ -189,8 +189,8 @@ void WriteCaptionHeaderRow(table_call& t, cdrecord_info* cell, uint16_t level) {
     if (Pseudo(c))
       OutFormat(c, "><tr class=\"switchCaption_%d_%d_%d\"><td style='width:95%%'", c->LevelRowCount[level], number, row);
     else
-      OutFormat(c, "><tr onclick=\"switchCaption(%d,%d,%d)\"><td style='width:95%%'", c->LevelRowCount[level], number,
-                row);
+      OutFormat(c, "><tr %s=\"switchCaption(%d,%d,%d)\"><td style='width:95%%'", EventAttributeName(c, "onclick").c_str(),
+                c->LevelRowCount[level], number, row);
   } else {
     Out(c, "><tr><td style='width:95%'");
   }
@@ -280,8 +280,8 @@ void TabStripAtPreTable(table_call& t, cdrecord_info* pretable) {
       OutFormat(c, "<li id=\"tab%d\"><a href=\"#ttbl%d\" id='t%dlink%d' class=\"switchTab_%d_%d_%d\" ", i, number,
                 number, i, rows, number, i);
     else
-      OutFormat(c, "<li id=\"tab%d\"><a href=\"#ttbl%d\" id='t%dlink%d' onClick=\"switchTab(%d, %d, %d)\" ", i,
-                number, number, i, rows, number, i);
+      OutFormat(c, "<li id=\"tab%d\"><a href=\"#ttbl%d\" id='t%dlink%d' %s=\"switchTab(%d, %d, %d)\" ", i,
+                number, number, i, EventAttributeName(c, "onClick").c_str(), rows, number, i);
     if (i == 1)
       OutFormat(c, "%cstyle=\"color:%s;background:%s\">", 10, TabColour(c, 5, "#000000"), TabColour(c, 4, "#f7f7f7"));
     else
@@ -340,7 +340,8 @@ bool WriteRowDisplayAttributes(table_call& t, cdrecord_info* cell) {
     if (calls && Pseudo(c))
       OutFormat(c, " class=\"clickTblForward_%d_%d_%d\"", c->LevelRowCount[level], number, row);
     else if (calls)
-      OutFormat(c, " onclick=\"clickTblForward(%d,%d,%d)\"", c->LevelRowCount[level], number, row);
+      OutFormat(c, " %s=\"clickTblForward(%d,%d,%d)\"", EventAttributeName(c, "onclick").c_str(), c->LevelRowCount[level],
+                number, row);
     OutFormat(c, " id='ktbl%drow%d' style=\"display:%s;vertical-align:%s;", number, row,
               row > 1 && calls ? "none" : "block", valign);
   } else {

@@ -151,8 +151,11 @@ struct FieldWrite {
   return length ? WriteEvenRecord(attributes, kSigHtmlAttributes, length, true, &w.c->writer) : 0;
 }
 
-// The empty text after the field carries the item's default font.
+// The empty text after a new field carries the item's default font. A
+// field rewritten in place keeps what followed it: another empty text
+// there would grow the item by one with every rewrite.
 [[nodiscard]] plat::STATUS WriteTrailingText(FieldWrite& w) {
+  if (w.naming == Naming::kModify) return 0;
   return AppendCDText("", 0, w.c->chunk->Item->Backend->TextTemplate, &w.c->writer);
 }
 

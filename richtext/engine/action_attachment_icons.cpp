@@ -12,6 +12,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_properties.h"
+#include "richtext/engine/action_structure.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/attachment_icons.h"
 #include "session/session.h"
@@ -24,10 +25,8 @@ constexpr size_t kShownNameMax = 130;
 constexpr uint16_t kNativeCharset = 171;
 constexpr const char* kCustomPrefix = "CUSTOM,";
 
-bool IsFileHotspotBegin(const uint8_t* r, uint16_t s, uint32_t length) {
-  if (s != kSigHotspotBegin && s != kSigHotspotBeginV4) return false;
-  const uint16_t kind = RecordWord(r, length, kHotspotKind);
-  return (kind == 4 || kind == 10) && RecordWord(r, length, kHotspotDataLength) != 0;
+bool IsNamedFileHotspotBegin(const uint8_t* r, uint16_t s, uint32_t length) {
+  return IsFileHotspotBegin(r, s, length) && RecordWord(r, length, kHotspotDataLength) != 0;
 }
 
 bool FileHotspotOpen(const rtaction_info* c) { return c->writer.file_hotspot_open || c->writer.file_hotspot_v4_open; }
@@ -168,7 +167,7 @@ const char* OrNull(const std::string& text) { return text.empty() ? nullptr : te
 
 [[nodiscard]] plat::STATUS PerformAttachmentIcons(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
                                     ReemitRecord* out) {
-  if (IsFileHotspotBegin(r, s, length)) {
+  if (IsNamedFileHotspotBegin(r, s, length)) {
     if (c->action_code == kActionRefreshAttachmentIcon) {
       TakeShownName(r, length, c);
       return 0;

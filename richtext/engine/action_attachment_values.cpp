@@ -37,6 +37,12 @@ constexpr uint32_t kPathSize = 1024;
 constexpr const char kCustomPrefix[] = "CUSTOM,";
 constexpr uint32_t kCustomPrefixLength = sizeof kCustomPrefix - 1;
 
+// A look-up that finds no attachment of the name: the hotspot shows none,
+// which is no failure and must not end the walk (not found would).
+[[nodiscard]] plat::STATUS PastMissingAttachment(plat::STATUS status) {
+  return status == kStatusNotFound ? 0 : status;
+}
+
 // The data of a file hotspot: the attachment's name in the note and, when
 // the data holds more, the original file name; each held to the record.
 struct FileHotspot {
@@ -215,7 +221,7 @@ std::string FileTimeText(const plat::TIMEDATE& time) {
     c->session->Globals->attachment_time = found;
     c->answer->returned.Put(FileTimeText(found));
   }
-  return status == kStatusNotFound ? 0 : status;
+  return PastMissingAttachment(status);
 }
 
 [[nodiscard]] plat::STATUS AddFileSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
@@ -230,7 +236,7 @@ std::string FileTimeText(const plat::TIMEDATE& time) {
   // The sum so far is the answer of the attachments before, 0 at the first.
   AnswerText* sum = &c->answer->third;
   AnswerFormatted(sum, "%lld", std::atoll(sum->text.c_str()) + static_cast<long long>(size));
-  return status;
+  return PastMissingAttachment(status);
 }
 
 [[nodiscard]] plat::STATUS DigestAttachmentValue(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
@@ -260,7 +266,7 @@ std::string FileTimeText(const plat::TIMEDATE& time) {
                                                        ShortText(h.name.data, h.name.length).c_str(), &kind);
   static const char* const kKinds[] = {"None", "Huffman", "LZ1", "Huffman recompressed"};
   if (kind < sizeof kKinds / sizeof kKinds[0]) answer->Put(kKinds[kind]);
-  return status;
+  return PastMissingAttachment(status);
 }
 
 [[nodiscard]] plat::STATUS AddAttachmentsToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,

@@ -42,6 +42,8 @@ bool ParagraphIsPlain(const uint8_t* record, uint32_t length) {
   return RecordWord(record, length, kPabFirstLineMargin) == kInch && RecordWord(record, length, kPabLeftMargin) == kInch;
 }
 
+}  // namespace
+
 bool IsFileHotspotBegin(const uint8_t* record, uint16_t signature, uint32_t length) {
   if (signature != kSigHotspotBegin && signature != kSigHotspotBeginV4) return false;
   const uint16_t kind = RecordWord(record, length, kHotspotKind);
@@ -49,8 +51,6 @@ bool IsFileHotspotBegin(const uint8_t* record, uint16_t signature, uint32_t leng
     if (kind == file_kind) return true;
   return false;
 }
-
-}  // namespace
 
 [[nodiscard]] plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* c, ReemitRecord*) {

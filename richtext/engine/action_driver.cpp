@@ -12,6 +12,7 @@
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/append_resume.h"
 #include "richtext/engine/action_render.h"
+#include "richtext/engine/action_values.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
@@ -33,14 +34,14 @@ void ChainLevels(chunkdef_info* levels, chunkdef_info* sub_definition) {
   for (chunkdef_info* level = levels; level; level = level->next) {
     level->outer = previous;
     level->inner = nullptr;
-    level->target_count = level->in_target = level->inside_started = level->start_mark = 0;
+    level->target_count = level->in_target = level->inside_started = level->start_mark = level->awaiting_end = 0;
     if (previous) previous->inner = level;
     previous = level;
   }
   for (chunkdef_info* level = sub_definition; level; level = level->next) {
     level->outer = previous;
     level->inner = nullptr;
-    level->target_count = 0;
+    level->target_count = level->awaiting_end = 0;
     if (previous) previous->inner = level;
     previous = level;
   }
@@ -221,6 +222,7 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
+  SettleGraphicStorage(c, status);
   // A modifying action may have changed records of the loaded list in place.
   if (c->modifies) MarkRecordsChanged();
   if (appends) appends->Finish(c, status);

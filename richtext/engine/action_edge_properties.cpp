@@ -114,6 +114,19 @@ bool AsksForBorder(const char* text, bool graphic) {
 
 }  // namespace
 
+[[nodiscard]] plat::STATUS FinishGraphicProperties(rtaction_info* c) {
+  if (!c->graphic_pending) return 0;
+  c->graphic_pending = 0;
+  const plat::STATUS status = GraphicProperties(c, true);
+  c->alt_text_done = 0;
+  c->caption_done = 0;
+  c->graphic_html_done = 0;
+  c->border_done = 0;
+  return status;
+}
+
+[[nodiscard]] plat::STATUS WriteLayerHtmlAttributes(rtaction_info* c) { return WriteHtmlAttributes(c, "Layer"); }
+
 void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const char* spec) {
   FontSpec specs[2];
   FontSpecGiven given[2];
@@ -140,10 +153,10 @@ void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const char* spec) {
   const int32_t target_type = c->number1;
   switch (target_type) {
     case CHUNK_SECTION: return GraphicProperties(c, false);
-    case CHUNK_GRAPHIC: return GraphicProperties(c, true);
+    case CHUNK_GRAPHIC: return FinishGraphicProperties(c);
     case CHUNK_LAYER: {
+      // A layer record met in the target has had its attributes seen to.
       if (c->layer_html_done || !FindNoCase(Properties(c), "LayerHTML")) return 0;
-      // Written once for the operation, however many layers it reaches.
       c->layer_html_done = 1;
       return WriteHtmlAttributes(c, "Layer");
     }

@@ -19,6 +19,11 @@ struct rtaction_info;
                                rtaction_info* context);
 // SetTargetProperties: the records a graphic, section or layer target gets.
 [[nodiscard]] plat::STATUS SetTargetPropertiesAfter(rtaction_info* context);
+// SetTargetProperties: the records the graphic being walked lacks, written
+// before its group ends or the next graphic begins; the marks start afresh.
+[[nodiscard]] plat::STATUS FinishGraphicProperties(rtaction_info* context);
+// SetTargetProperties: a layer's HTML attributes record of the given keys.
+[[nodiscard]] plat::STATUS WriteLayerHtmlAttributes(rtaction_info* context);
 // Applies a font specification to a caption record (0xFF76): its font ID
 // and the colour that the switch at 11 makes apply.
 void ApplyCaptionFont(rtaction_info* context, uint8_t* caption, const char* spec);

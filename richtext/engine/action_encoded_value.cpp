@@ -9,6 +9,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_properties.h"
+#include "richtext/engine/action_structure.h"
 #include "richtext/records/records.h"
 #include "format/record_layout.h"
 #include "session/session.h"
@@ -87,7 +88,8 @@ void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
   if (c->number2 == 0 && s == kSigImageHeader) {
     c->done = 1;
     EncodeImage(length, c, r);
-  } else if (c->number2 == 1 && (s == kSigHotspotBegin || s == kSigHotspotBeginV4)) {
+  } else if (c->number2 == 1 && IsFileHotspotBegin(r, s, length)) {
+    // Links and other hotspots before the attachment name no file.
     c->done = 1;
     EncodeAttachment(r, length, c);
   }

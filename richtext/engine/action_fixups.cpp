@@ -43,20 +43,35 @@ void NotePrefix(const uint8_t* r, uint32_t length, rtaction_info* c) {
   }
 }
 
+// The end (174 or 170) of the hotspot that begins at `begin`, or none.
+const cdrecord_info* HotspotEndAfter(const cdrecord_info* begin) {
+  for (const cdrecord_info* n = begin ? begin->next : nullptr; n; n = n->next)
+    if (n->record_type == kSigHotspotEndV4 || n->record_type == kSigHotspotEnd) return n;
+  return nullptr;
+}
+
+// The text runs of the hotspot, in their order.
+[[nodiscard]] plat::STATUS WriteHotspotTexts(const cdrecord_info* begin, const cdrecord_info* end, rtaction_info* c,
+                                             bool* written) {
+  for (const cdrecord_info* n = begin->next; n && n != end; n = n->next) {
+    if (!IsTextSignature(n->record_type)) continue;
+    if (plat::STATUS status = AppendCDRecord(n->data, n->record_type, n->record_length, &c->writer)) return status;
+    *written = true;
+  }
+  return 0;
+}
+
 // A keyword field's hotspot: its choices, or its shown text, as plain text.
+// A hotspot that never ends is left as it stands: its records after it are
+// walked and written in any case.
 [[nodiscard]] plat::STATUS FlattenKeywordHotspot(rtaction_info* c, ReemitRecord* out) {
+  const cdrecord_info* end = HotspotEndAfter(c->node);
+  if (!end) return 0;
   cdrecord_info* keyword = nullptr;
-  const cdrecord_info* text = nullptr;
-  const cdrecord_info* end = nullptr;
   bool written = false;
-  for (cdrecord_info* n = c->node ? c->node->next : nullptr; n; n = n->next) {
+  for (cdrecord_info* n = c->node->next; n != end; n = n->next) {
     const uint16_t s = n->record_type;
-    if (s == kSigHotspotEndV4 || s == kSigHotspotEnd) {
-      end = n;
-      break;
-    }
     if (s == kSigKeywordChoices) keyword = n;
-    if (IsTextSignature(s)) text = n;
     if (s != kSigFieldFFF7 || !keyword) continue;
     const uint16_t value = Word(n, 16);
     if (value != 1 && value != 2) continue;
@@ -64,16 +79,13 @@ void NotePrefix(const uint8_t* r, uint32_t length, rtaction_info* c) {
     if (plat::STATUS status = FormatKeywordChoices(c, keyword, value, value == 2 ? style : 0)) return status;
     written = true;
   }
-  if (!written && text) {
-    if (plat::STATUS status = AppendCDRecord(text->data, text->record_type, text->record_length, &c->writer))
-      return status;
-    written = true;
-  }
+  if (!written)
+    if (plat::STATUS status = WriteHotspotTexts(c->node, end, c, &written)) return status;
   if (!written) return 0;
   out->length = 0;
   MarkItemModified(c);
   // The records up to the hotspot's end were turned into the text above.
-  if (end) c->skip_through = end->record_number;
+  c->skip_through = end->record_number;
   return 0;
 }
 

@@ -399,6 +399,12 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 
 namespace {
 
+// The attachments the edit made and emptied, kept until its outcome is known.
+StorageAttachments& StorageFiles(rtaction_info* c) {
+  if (!c->storage_attachments) c->storage_attachments = new StorageAttachments;
+  return *c->storage_attachments;
+}
+
 // "storage": the image data after the graphic moves into an attachment.
 // The graphic and its whole run of image records are dropped once the
 // graphic has been written anew; the new form brings the bitmap header
@@ -413,7 +419,9 @@ namespace {
   for (cdrecord_info* n = c->node->next; n && n->record_length && IsImageRunRecord(n->record_type); n = n->next)
     last = n;
   if (!last) return 0;
-  if (plat::STATUS status = StoreGraphicAsAttachment(c, c->node, last)) return status;
+  std::string attachment;
+  if (plat::STATUS status = StoreGraphicAsAttachment(c, c->node, last, &attachment)) return status;
+  StorageFiles(c).made.push_back(attachment);
   c->drop_first = c->node->next->record_number;
   c->drop_last = last->record_number;
   out->length = 0;
@@ -423,7 +431,9 @@ namespace {
 
 // "inline": the records of the attachment that a storage link names come
 // back after the link; the graphic, the link and a bitmap header right
-// after the link are dropped.
+// after the link are dropped. The attachment goes only once the edit is
+// saved, and only when nothing else names it then: another copy of the
+// picture may, and a failed edit keeps the link.
 [[nodiscard]] plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
   cdrecord_info* link = const_cast<cdrecord_info*>(StorageRecordAfter(c->node, true));
   if (!link || link->record_type != kSigStorageLink || NodeWord(link, storage_link::kKind) != storage_link::kAttachment)
@@ -434,6 +444,7 @@ namespace {
   const std::string attachment = ShortText(name.data, name.length);
   cdrecord_info* bitmap = link->next && link->next->record_type == kSigBitmapHeader ? link->next : nullptr;
   if (plat::STATUS status = InsertRecordsFromAttachment(c, attachment.c_str())) return status;
+  StorageFiles(c).emptied.push_back(attachment);
   c->drop_node[0] = link;
   c->drop_node[1] = bitmap;
   out->length = 0;
@@ -460,6 +471,13 @@ bool DroppedByStorage(const rtaction_info* c) {
   if (CompareAsciiNoCase(c->text1, "storage") == 0) return StoreGraphic(c, out);
   if (CompareAsciiNoCase(c->text1, "inline") == 0) return InlineGraphic(c, out);
   return 0;
+}
+
+void SettleGraphicStorage(rtaction_info* c, plat::STATUS status) {
+  if (!c->storage_attachments) return;
+  SettleStorageAttachments(c->chunk->Item, status == 0, *c->storage_attachments);
+  delete c->storage_attachments;
+  c->storage_attachments = nullptr;
 }
 
 [[nodiscard]] plat::STATUS AddImageToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {

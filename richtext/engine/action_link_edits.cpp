@@ -172,29 +172,38 @@ Text NextText(const uint8_t* record, uint32_t length, uint32_t* at) {
   return {start, n};
 }
 
+// The parts of a document link (either form) as ChangeDoclinks writes it
+// anew, and the length of its inline form; false when the link stays as it
+// is (its link cannot be read, it does not match, it would not fit).
+bool ChangedDocLink(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c, LinkParts* p,
+                    uint32_t* total) {
+  const bool inline_form = signature == kSigDocLinkInline;
+  if (inline_form && c->number1 == kLeaveInlineLinks) return false;
+  const uint32_t texts = inline_form ? doc_link::kInlineTexts : doc_link::kIndexedTexts;
+  if (length < texts) return false;
+  if (inline_form) {
+    std::memcpy(p->link, record + doc_link::kInline, doc_link::kSize);
+  } else if (!ReadLink(c, ReadWord(record + doc_link::kIndex), p->link)) {
+    return false;
+  }
+  uint32_t at = texts;
+  p->popup = NextText(record, length, &at);
+  p->hint = NextText(record, length, &at);
+  p->anchor = NextText(record, length, &at);
+  const DoclinkChange& r = Request(c);
+  if (!Matches(r, *p)) return false;
+  Change(r, p, nullptr);
+  *total = doc_link::kInlineTexts + p->popup.length + 1 + p->hint.length + 1 +
+           (p->anchor.length ? p->anchor.length + 1 : 0);
+  return *total <= kLongestConvertible;
+}
+
 // A document link (either form) becomes an inline one.
 [[nodiscard]] plat::STATUS ChangeDocLink(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                            ReemitRecord* out) {
-  const bool inline_form = signature == kSigDocLinkInline;
-  if (inline_form && c->number1 == kLeaveInlineLinks) return 0;
-  const uint32_t texts = inline_form ? doc_link::kInlineTexts : doc_link::kIndexedTexts;
-  if (length < texts) return 0;
   LinkParts p{};
-  if (inline_form) {
-    std::memcpy(p.link, record + doc_link::kInline, doc_link::kSize);
-  } else if (!ReadLink(c, ReadWord(record + doc_link::kIndex), p.link)) {
-    return 0;
-  }
-  uint32_t at = texts;
-  p.popup = NextText(record, length, &at);
-  p.hint = NextText(record, length, &at);
-  p.anchor = NextText(record, length, &at);
-  const DoclinkChange& r = Request(c);
-  if (!Matches(r, p)) return 0;
-  Change(r, &p, nullptr);
-  const uint32_t total = doc_link::kInlineTexts + p.popup.length + 1 + p.hint.length + 1 +
-                         (p.anchor.length ? p.anchor.length + 1 : 0);
-  if (total > kLongestConvertible) return 0;
+  uint32_t total = 0;
+  if (!ChangedDocLink(record, signature, length, c, &p, &total)) return 0;
   uint8_t* block = NewBlock(c, total, out);
   if (!block) return kStatusOutOfMemory;
   WriteWord(block, kSigDocLinkInline);
@@ -211,6 +220,22 @@ Text NextText(const uint8_t* record, uint32_t length, uint32_t* at) {
   return 0;
 }
 
+// Whether the group that a BEGIN or END naming an indexed document link
+// stands for keeps that name: it does while the indexed link it wraps (the
+// first one met going inward, before any other BEGIN or END) stays as it
+// is, so that the group never names a form its link does not have.
+bool GroupKeepsIndexedName(rtaction_info* c, bool begin) {
+  const cdrecord_info* n = c->node;
+  for (n = n ? (begin ? n->next : n->prev) : nullptr; n && n->record_length; n = begin ? n->next : n->prev) {
+    if (n->record_type == kSigBegin || n->record_type == kSigEnd) return false;
+    if (n->record_type != kSigDocLinkIndexed) continue;
+    LinkParts p{};
+    uint32_t total = 0;
+    return !ChangedDocLink(n->data, n->record_type, n->record_length, c, &p, &total);
+  }
+  return false;
+}
+
 bool IsResourceSignature(uint16_t s) {
   return s == kSigResource || s == kSigResourceFF5A || s == kSigResourceFF71 || s == kSigResourceFF78;
 }
@@ -221,6 +246,7 @@ bool IsResourceSignature(uint16_t s) {
                                    ReemitRecord* out) {
   if (IsResourceSignature(signature)) return ChangeResource(record, length, c, out);
   if ((signature == kSigBegin || signature == kSigEnd) && BegunSignature(record, length) == kSigDocLinkIndexed) {
+    if (GroupKeepsIndexedName(c, signature == kSigBegin)) return 0;
     uint8_t* block = NewBlock(c, length, out);
     if (!block) return kStatusOutOfMemory;
     std::memcpy(block, record, length);

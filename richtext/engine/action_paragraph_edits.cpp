@@ -73,8 +73,23 @@ int FindSavedId(const rtaction_info* c, uint16_t id) {
   return -1;
 }
 
+// Outside tables, the definition a reference names is the last one of its
+// ID before it, which need not be the last definition made: that one is
+// taken into the definition in force when there is one.
+void TakeNamedDefinition(rtaction_info* c, uint16_t id) {
+  for (const cdrecord_info* n = c->node ? c->node->prev : nullptr; n; n = n->prev) {
+    if (n->record_type != kSigPabDefinition || RecordWord(n->data, n->record_length, kPabId) != id) continue;
+    uint8_t* pab = c->writer.current_pab;
+    const uint32_t kept = n->record_length < kPabRecordSize ? n->record_length : kPabRecordSize;
+    std::memset(pab, 0, kPabRecordSize);
+    std::memcpy(pab, n->data, kept);
+    WriteWord(pab + kRecordLengthField, uint16_t(kept));
+    return;
+  }
+}
+
 // A reference inside the target to a definition from before it: the
-// definition in force (in a table, the column's) is written again under a
+// definition it names (in a table, the column's) is written again under a
 // new ID, changed when it matches, and the reference points at it.
 [[nodiscard]] plat::STATUS ChangeReference(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const uint16_t old_id = RecordWord(record, length, kPabRefId);
@@ -90,6 +105,8 @@ int FindSavedId(const rtaction_info* c, uint16_t id) {
     if (c->writer.in_table[level]) {
       const int column = c->writer.cell_column[level];
       if (column < kCellPabColumns) std::memcpy(pab, c->writer.cell_pabs[level].pab[column], kPabRecordSize);
+    } else {
+      TakeNamedDefinition(c, old_id);
     }
     if (!RenumberCurrent(c, &status)) {
       // Without a new ID the reference stays: the definitions outside the

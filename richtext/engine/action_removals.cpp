@@ -44,16 +44,6 @@ bool IsSectionBegin(const cdrecord_info* n) {
          (Type(n) == hotspot_begin::kSection || Type(n) == hotspot_begin::kSectionKind13);
 }
 
-// Marks from `from` through the next END; the END, or null when the list
-// ends first.
-cdrecord_info* MarkThroughEnd(cdrecord_info* from) {
-  for (cdrecord_info* n = from; Live(n); n = n->next) {
-    Mark(n);
-    if (IsEnd(n)) return n;
-  }
-  return nullptr;
-}
-
 cdrecord_info* FirstHotspotBegin(cdrecord_info* from) {
   for (cdrecord_info* n = from; Live(n); n = n->next)
     if (IsHotspotBeginSignature(n->record_type)) return n;
@@ -74,6 +64,27 @@ cdrecord_info* MatchingEnd(cdrecord_info* begin) {
     if (IsEnd(n) && --depth == 0) return n;
   }
   return nullptr;
+}
+
+// The END of a document link's or title bar's group: the END closing the
+// group, when it names that element too; null when the group has none.
+cdrecord_info* OwnEnd(cdrecord_info* begin) {
+  cdrecord_info* end = MatchingEnd(begin);
+  if (!end) return nullptr;
+  const uint16_t opened = Named(begin);
+  const uint16_t closed = Named(end);
+  return closed == opened || (IsDoclink(opened) && IsDoclink(closed)) ? end : nullptr;
+}
+
+// Marks the records after the BEGIN through its group's own END; the END,
+// or null when the group has none. Without an END nothing is marked: the
+// element's own records go by their own rule, and the text after them,
+// which no group holds, stays.
+cdrecord_info* MarkGroup(cdrecord_info* begin) {
+  cdrecord_info* end = OwnEnd(begin);
+  if (!end) return nullptr;
+  for (cdrecord_info* n = begin->next; n != end->next; n = n->next) Mark(n);
+  return end;
 }
 
 // The innermost BEGIN still open before the node.
@@ -133,7 +144,7 @@ bool IsMemberOfInsideLevel(const rtaction_info* c, uint16_t signature) {
     drop = IsHotspotBeginSignature(named);
     if (named == kSigSectionTitle || IsDoclink(named)) {
       drop = true;
-      MarkThroughEnd(node->next);
+      MarkGroup(node);
     }
   } else if (IsEnd(node)) {
     const uint16_t named = Named(node);
@@ -186,10 +197,12 @@ void MarkLink(rtaction_info* c, cdrecord_info* begin) {
       if (!IsBegin(current)) return;
       end_seen = true;
     } else if (IsBegin(n)) {
-      cdrecord_info* end = MatchingEnd(n);
-      if (IsDoclink(Named(n)))
-        for (cdrecord_info* m = n; Live(m) && m != (end ? end->next : nullptr); m = m->next) Mark(m);
-      n = end ? end->next : nullptr;
+      const bool doclink = IsDoclink(Named(n));
+      if (doclink) Mark(n);
+      cdrecord_info* end = doclink ? MarkGroup(n) : MatchingEnd(n);
+      // A group without its END is not passed over: its records are
+      // taken one by one, so the link's own end is still found.
+      n = end ? end->next : n->next;
       continue;
     } else if (IsHotspotBeginSignature(s) || IsResource(s) || IsDoclink(s) || LivesInHotspotGroup(s)) {
       Mark(n);
@@ -209,7 +222,8 @@ void MarkLink(rtaction_info* c, cdrecord_info* begin) {
     return 0;
   }
   if (IsBegin(node) && IsDoclink(Named(node))) {
-    if (MarkThroughEnd(node->next)) out->length = 0;
+    MarkGroup(node);
+    out->length = 0;
     return 0;
   }
   if (IsDoclink(signature)) out->length = 0;
@@ -259,8 +273,9 @@ void MarkSection(rtaction_info* c, cdrecord_info* opening) {
     } else if (s == kSigSectionTitle) {
       Mark(n);
     } else if (IsBegin(n) && Named(n) == kSigSectionTitle) {
-      cdrecord_info* end = MarkThroughEnd(n);
-      n = end ? end->next : nullptr;
+      Mark(n);
+      cdrecord_info* end = MarkGroup(n);
+      n = end ? end->next : n->next;
       continue;
     }
     n = n->next;
@@ -280,7 +295,8 @@ void MarkSection(rtaction_info* c, cdrecord_info* opening) {
   if (signature == kSigSectionTitle || (IsEnd(node) && Named(node) == kSigSectionTitle)) {
     out->length = 0;
   } else if (IsBegin(node) && Named(node) == kSigSectionTitle) {
-    if (MarkThroughEnd(node->next)) out->length = 0;
+    MarkGroup(node);
+    out->length = 0;
   }
   return 0;
 }

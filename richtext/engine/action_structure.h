@@ -35,6 +35,8 @@ struct ReemitRecord;
 
 // The END record of a graphic.
 bool IsGraphicEnd(const cdrecord_info* node);
+// A hotspot begin (0xFFA9 or 0xFFAD) of a file attachment (kind 4 or 10).
+bool IsFileHotspotBegin(const uint8_t* record, uint16_t signature, uint32_t length);
 
 // An exported graphic's file name: the path when it names a picture
 // extension (".gif" alone for a bitmap), else the path with the extension,

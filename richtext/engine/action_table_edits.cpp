@@ -30,6 +30,10 @@ constexpr uint32_t kExtensionRoom = 50;          // room to grow beyond a longer
 constexpr uint32_t kRowTimerLength = 14;
 constexpr uint32_t kRowTimerInterval = 2;
 constexpr uint16_t kMergedPabIdBase = 1000;
+// After the merged cell: its own paragraph start, then its reference, are
+// still to come.
+constexpr int32_t kMergeAwaitsParagraph = 1;
+constexpr int32_t kMergeAwaitsReference = 2;
 constexpr const char* kRowCycleKey = "RowCycleMilliseconds=";
 
 // The record copied into a pool block that the routine re-emits and gives
@@ -183,14 +187,31 @@ void TakeMergeParagraph(const uint8_t* cell, rtaction_info* c) {
   WriteWord(c->merge_pab + kPabFirstLineMargin, left);
 }
 
+// The ID after the largest one of the item's definitions.
+uint16_t NextFreeParagraphId(rtaction_info* c) {
+  FindLargestPABID(c);
+  return uint16_t(c->max_pab_id + 1);
+}
+
+// The ID of the merged cell's definition: the last one written, plus the
+// column, plus 1000; when a definition of the item already has that ID (or
+// it runs round to 0), the one after the item's largest, so the paragraphs
+// that refer to the other keep it.
+uint16_t MergedParagraphId(const uint8_t* cell, rtaction_info* c) {
+  const uint16_t id = uint16_t(c->writer.last_pab_id + cell[tc::kColumn] + kMergedPabIdBase);
+  if (!id) return NextFreeParagraphId(c);
+  (void)FindCurrentParagraphDefinition(id, kPabSearchForward, c);  // always 0
+  return c->found_pab_id == id ? NextFreeParagraphId(c) : id;
+}
+
 // The merged cell, then its paragraph under a definition of its own.
 [[nodiscard]] plat::STATUS WriteMergedCell(uint8_t* cell, uint16_t signature, uint32_t length, const MergeRange& m,
                              rtaction_info* c) {
   const int level = c->writer.table_level;
   const uint16_t inset = level >= 0 && level < kWriterLevels ? c->writer.cell_inset[level] : 0;
-  c->merge_paragraph_open = 1;
+  c->merge_paragraph_open = kMergeAwaitsParagraph;
   WriteWord(c->merge_pab + kPabRightMargin, uint16_t(ReadWord(cell + tc::kRight) - inset));
-  const uint16_t pab_id = uint16_t(c->writer.last_pab_id + cell[tc::kColumn] + kMergedPabIdBase);
+  const uint16_t pab_id = MergedParagraphId(cell, c);
   WriteWord(c->merge_pab + kPabId, pab_id);
   cell[tc::kRowSpan] = uint8_t(m.last_row + 1 - m.first_row);
   cell[tc::kColumnSpan] = uint8_t(m.last_column + 1 - m.first_column);
@@ -243,12 +264,17 @@ void TakeMergeParagraph(const uint8_t* cell, rtaction_info* c) {
                         ReemitRecord* out) {
   if (IsTableCellSignature(signature)) return MergeCell(record, signature, length, c, out);
   if (!c->merge_paragraph_open) return 0;
-  // The merged cell's own paragraph start and reference give way to the ones written with it.
+  // The merged cell's own first paragraph start and its reference give way
+  // to the ones written with it; whatever comes after them (its text, its
+  // later paragraphs) stays.
   if (signature == kSigPabReference) {
     c->merge_paragraph_open = 0;
     out->length = 0;
-  } else if (signature == kSigParagraph) {
+  } else if (signature == kSigParagraph && c->merge_paragraph_open == kMergeAwaitsParagraph) {
+    c->merge_paragraph_open = kMergeAwaitsReference;
     out->length = 0;
+  } else if (signature != kSigPabDefinition) {
+    c->merge_paragraph_open = 0;
   }
   return 0;
 }

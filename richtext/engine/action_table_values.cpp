@@ -128,11 +128,17 @@ uint16_t GrownSortCapacity(uint16_t count) {
   return uint16_t(std::min<uint32_t>(uint32_t(count) * 2, kMostSortEntries));
 }
 
+// The first table cell met fixes the table the action works in; cells of
+// tables nested in it belong to none of its rows or columns.
+bool InFirstCellsTable(rtaction_info* c) {
+  if (!c->target_table_depth) c->target_table_depth = c->table_depth;
+  return c->table_depth == c->target_table_depth;
+}
+
 rowsort_info* LastEntry(rtaction_info* c) { return c->sort_count ? &c->sort_entries[c->sort_count - 1] : nullptr; }
 
 [[nodiscard]] plat::STATUS SortByRowCell(const uint8_t* record, uint32_t length, rtaction_info* c) {
-  if (!c->target_table_depth) c->target_table_depth = c->table_depth;
-  if (c->table_depth != c->target_table_depth) return 0;
+  if (!InFirstCellsTable(c)) return 0;
   const int level = WriterLevel(c);
   const uint8_t row = RecordByte(record, length, table_cell::kRow);
   const uint8_t column = RecordByte(record, length, table_cell::kColumn);
@@ -271,7 +277,8 @@ void ClearCellColourFound(RAZAviZiredod* session) {
     c->fit_right_edge[depth] = right;
     MarkValueModified(c);
   } else if (IsTableEndSignature(s)) {
-    c->fit_to_window[depth] = 0;
+    // The walk has already left the table that ends here: its flag is the
+    // one a level deeper, and the table around it goes on being refitted.
     if (depth + 1 < kWriterLevels) c->fit_to_window[depth + 1] = 0;
     c->writer.cell_margin_mode = 0;
   } else if (s == kSigPreTable && length >= table_extension::kFlags + 4) {
@@ -291,7 +298,7 @@ void ClearCellColourFound(RAZAviZiredod* session) {
 }
 
 [[nodiscard]] plat::STATUS ReadMergeMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (!IsTableCellSignature(s)) return 0;
+  if (!IsTableCellSignature(s) || !InFirstCellsTable(c)) return 0;
   const int32_t first_row = c->number1, first_column = c->number2;
   if (RecordByte(record, length, table_cell::kRow) + 1 != first_row ||
       RecordByte(record, length, table_cell::kColumn) + 1 != first_column)
@@ -340,6 +347,17 @@ void PutRowLabel(uint8_t* label_record, const ValueText& text) {
   }
 }
 
+// A new row-label record written before the record being walked.
+[[nodiscard]] plat::STATUS WriteRowLabelBefore(rtaction_info* c, const ValueText& text) {
+  uint8_t label_record[row_label::kLength] = {};
+  WriteWord(label_record, kSigRowLabel);
+  WriteWord(label_record + kRecordLengthField, row_label::kLength);
+  PutRowLabel(label_record, text);
+  c->done = 1;
+  MarkValueModified(c);
+  return AppendCDRecord(label_record, kSigRowLabel, row_label::kLength, &c->writer);
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS SetRowLabel(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
@@ -360,18 +378,24 @@ void PutRowLabel(uint8_t* label_record, const ValueText& text) {
     MarkValueModified(c);
     return 0;
   }
-  if (!IsTableCellSignature(s)) return 0;
+  const bool in_target_table = c->table_depth == c->target_table_depth;
+  // A row of one cell has no second cell to take its label: the label goes
+  // at the end of that cell, before the next row's first cell or the end of
+  // the table.
+  const bool row_unlabelled = c->row_label_open && !c->done;
+  if (IsTableEndSignature(s) && c->table_depth + 1 == c->target_table_depth) {
+    c->row_label_open = 0;
+    return row_unlabelled ? WriteRowLabelBefore(c, text) : 0;
+  }
+  // The cells of a table nested in a row are no cells of that row.
+  if (!IsTableCellSignature(s) || !in_target_table) return 0;
   const uint8_t column = RecordByte(record, length, table_cell::kColumn);
   if (column == 0) {
+    const plat::STATUS status = row_unlabelled ? WriteRowLabelBefore(c, text) : 0;
     c->done = 0;
-    return 0;
+    c->row_label_open = 1;
+    return status;
   }
-  if (column != 1 || c->done || c->table_depth != c->target_table_depth) return 0;
-  uint8_t label_record[row_label::kLength] = {};
-  WriteWord(label_record, kSigRowLabel);
-  WriteWord(label_record + kRecordLengthField, row_label::kLength);
-  PutRowLabel(label_record, text);
-  c->done = 1;
-  MarkValueModified(c);
-  return AppendCDRecord(label_record, kSigRowLabel, row_label::kLength, &c->writer);
+  if (column != 1 || c->done) return 0;
+  return WriteRowLabelBefore(c, text);
 }

@@ -33,11 +33,11 @@ void WriteFieldName(const uint8_t* r, uint32_t length, rtaction_info* c) {
   c->done = 1;
   const uint32_t at = 36u + RecordWord(r, length, 22) + RecordWord(r, length, 24) + RecordWord(r, length, 28);
   uint32_t n = RecordWord(r, length, 30);
-  if (at > length) n = 0;
-  if (at + n > length) n = length - at;
+  if (at >= length) n = 0;
+  else if (n > length - at) n = length - at;
   if (n > kReturnAreaSize - 11) n = kReturnAreaSize - 11;
   std::string answer = "Fieldname=";
-  answer.append(reinterpret_cast<const char*>(r + at), n);
+  if (n > 0) answer.append(reinterpret_cast<const char*>(r + at), n);
   c->answer->returned.Put(answer);
 }
 
@@ -234,7 +234,9 @@ uint8_t* EditableCopy(const uint8_t* r, uint32_t length, rtaction_info* c, Reemi
   return 0;
 }
 
+// A border record shorter than its layout is left as it stands.
 [[nodiscard]] plat::STATUS SetBorder(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (length < border::kLength) return 0;
   uint8_t* border = EditableCopy(r, length, c, out);
   if (!border) return kStatusOutOfMemory;
   MarkItemModified(c);
@@ -245,6 +247,8 @@ uint8_t* EditableCopy(const uint8_t* r, uint32_t length, rtaction_info* c, Reemi
                                 ReemitRecord* out) {
   switch (s) {
     case kSigGraphic:
+      if (plat::STATUS status = FinishGraphicProperties(c)) return status;
+      c->graphic_pending = 1;
       if (!std::strchr(c->text1, '=') || Innermost(c) == kSigGraphic) return 0;
       c->group_153_open = 1;
       MarkItemModified(c);
@@ -264,6 +268,10 @@ uint8_t* EditableCopy(const uint8_t* r, uint32_t length, rtaction_info* c, Reemi
     case kSigBorder:
       c->border_done = 1;
       return SetBorder(r, length, c, out);
+    case kSigEnd:
+      // What the graphic lacks goes inside its own group.
+      if (BegunSignature(r, length) != kSigGraphic) return 0;
+      return FinishGraphicProperties(c);
     default: return 0;
   }
 }
@@ -291,6 +299,7 @@ bool AsksForBorder(const char* text) {
 
 [[nodiscard]] plat::STATUS SetRuleProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigHorizontalRule) {
+    if (length < rule::kLength) return 0;
     uint8_t* rule = EditableCopy(r, length, c, out);
     if (!rule) return kStatusOutOfMemory;
     return ParseGraphicProperties(c->session, s, rule, c->text1, 0);
@@ -375,6 +384,31 @@ constexpr uint32_t kResourceHead = 26;
   return 0;
 }
 
+// The node of the layer's own HTML attributes record, or none: the records
+// after the layer record up to the group of the next layer or the layer's end.
+const cdrecord_info* LayerAttributes(const cdrecord_info* layer) {
+  for (const cdrecord_info* n = layer ? layer->next : nullptr; n; n = n->next) {
+    if (n->record_type == kSigHtmlAttributes) return n;
+    if (n->record_type == kSigLayer) return nullptr;
+    if ((n->record_type == kSigBegin || n->record_type == kSigEnd) &&
+        BegunSignature(n->data, n->record_length) == kSigLayer)
+      return nullptr;
+  }
+  return nullptr;
+}
+
+// A layer without HTML attributes gets them right behind its layer record,
+// where a layer keeps them.
+[[nodiscard]] plat::STATUS AddLayerHtmlAttributes(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  c->layer_html_done = 0;
+  if (!FindNoCase(c->text1, "LayerHTML") || LayerAttributes(c->node)) return 0;
+  c->layer_html_done = 1;
+  if (plat::STATUS status = AppendCDRecord(r, kSigLayer, length, &c->writer)) return status;
+  out->length = 0;
+  MarkItemModified(c);
+  return WriteLayerHtmlAttributes(c);
+}
+
 [[nodiscard]] plat::STATUS SetLayerProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   uint8_t* copy = nullptr;
   switch (s) {
@@ -388,6 +422,7 @@ constexpr uint32_t kResourceHead = 26;
       if (s == kSigLayer99) SetBackgroundRepeat(copy, length, c->text1);
       return 0;
     case kSigResource: return SetBackgroundImage(r, length, c, out);
+    case kSigLayer: return AddLayerHtmlAttributes(r, length, c, out);
     case kSigHtmlAttributes:
       c->layer_html_done = 1;
       if (!FindNoCase(c->text1, "LayerHTML")) return 0;

@@ -46,7 +46,8 @@ uint8_t* CopyForChange(const uint8_t* record, uint32_t length, rtaction_info* c,
 
 // A button or section bar whose font matches gets the action font. A colour
 // the font names is kept in a colour marker after the record, inside a
-// BEGIN/END group of its own unless the record already stands in one.
+// BEGIN/END group of its own unless the record already stands in one; there
+// the marker right after the record takes the colour, or one is written.
 [[nodiscard]] plat::STATUS ChangeElementFont(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
   const uint32_t at = FontOffset(signature);
@@ -62,12 +63,17 @@ uint8_t* CopyForChange(const uint8_t* record, uint32_t length, rtaction_info* c,
   MarkItemModified(c);
   const bool coloured = signature == kSigButton ? rgb != 0 : (rgb != 0 || high_bits != 0);
   const cdrecord_info* previous = c->node ? c->node->prev : nullptr;
-  if (!coloured || !previous || previous->record_type == kSigBegin) return 0;
+  if (!coloured || !previous) return 0;
   cdwriter_info* w = &c->writer;
-  plat::STATUS status = AppendCDBegin(signature, 0, w);
+  const bool grouped = previous->record_type == kSigBegin;
+  plat::STATUS status = grouped ? 0 : AppendCDBegin(signature, 0, w);
   if (!status) status = AppendCDRecord(copy, signature, length, w);
   if (!status) status = AppendCDMarkerRecord(uint8_t(kSigColourMarker), rgb, high_bits, w);
-  if (!status) status = AppendCDEnd(signature, 0, w);
+  if (!status && !grouped) status = AppendCDEnd(signature, 0, w);
+  // The group's old marker gives way to the new one.
+  const cdrecord_info* next = c->node->next;
+  if (grouped && next && next->record_length && next->record_type == kSigColourMarker)
+    c->skip_through = next->record_number;
   out->length = 0;
   return status;
 }

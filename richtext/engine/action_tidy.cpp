@@ -37,13 +37,23 @@ struct Tidy {
     return FreeRecordNode(session, node);
   }
 
+  // Only a group that ends and holds no text goes: what it holds up to its
+  // END goes with it.
+  static bool EndsWithoutText(const cdrecord_info* begin) {
+    for (const cdrecord_info* n = begin->next; n; n = n->next) {
+      if (IsEndRecord(n->record_type)) return true;
+      if (IsText(n) && !IsEmptyText(n)) return false;
+    }
+    return false;
+  }
+
   bool StrayTextGroup(const cdrecord_info* begin, bool merge_text) const {
     const cdrecord_info* next = begin->next;
     if (!merge_text || !IsTextBegin(begin) || !IsEmptyText(next) || !next->next || IsText(next->next))
       return false;
     const cdrecord_info* before = begin->prev;
     const cdrecord_info* fourth = Ahead(begin, 4);
-    return IsText(before) || IsTextEnd(before) || IsText(fourth) || IsTextBegin(fourth);
+    return (IsText(before) || IsTextEnd(before) || IsText(fourth) || IsTextBegin(fourth)) && EndsWithoutText(begin);
   }
 
   cdrecord_info* RemoveThroughEnd(cdrecord_info* node) {

@@ -108,6 +108,9 @@ void ClearCellColourFound(RAZAviZiredod* session);
 [[nodiscard]] plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 [[nodiscard]] plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 [[nodiscard]] plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+// After the edit's write-back: the attachments a failed storage edit made,
+// or those a saved one emptied, are removed once nothing names them.
+void SettleGraphicStorage(rtaction_info* context, plat::STATUS status);
 [[nodiscard]] plat::STATUS AddImageToZip(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 [[nodiscard]] plat::STATUS DigestGraphic(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 [[nodiscard]] plat::STATUS AddGraphicLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);

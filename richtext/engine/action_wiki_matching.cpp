@@ -87,8 +87,10 @@ bool ReadWikiText(const char* text, uint32_t length, const rtaction_info* c, std
 WikiText SplitWikiText(std::string_view inner, char right) {
   WikiText w{};
   const size_t bar = inner.find('|');
-  w.has_bar = bar != std::string_view::npos;
-  w.link = w.has_bar ? inner.substr(0, bar) : inner;
+  // A bar with nothing after it shows what a wiki text without one shows,
+  // never an empty link.
+  w.has_bar = bar != std::string_view::npos && bar + 1 < inner.size();
+  w.link = bar != std::string_view::npos ? inner.substr(0, bar) : inner;
   const size_t hash = w.link.rfind('#');
   const bool anchored = hash != std::string_view::npos && hash >= 1;
   if (anchored) w.anchor = w.link.substr(hash + 1);

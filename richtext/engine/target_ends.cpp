@@ -73,7 +73,7 @@ int GraphicEnds(Node* n, uint16_t s, const uint8_t* record, uint32_t length, int
 int ParagraphEnds(uint16_t s, uint16_t p, const uint8_t* record, uint32_t length, int started_now,
                   int* selected, int* ends_before) {
   if (!started_now &&
-      (s == kSigParagraph || (s == kSigPabReference && p != kSigParagraph && p != kSigPabDefinition) ||
+      (s == kSigParagraph || (s == kSigPabReference && !ReferenceOfItsParagraph(s, p)) ||
        IsTableBeginSignature(s) || IsTableCellSignature(s) || IsTableEndSignature(s) ||
        s == kSigPreTable)) {
     *ends_before = 1;

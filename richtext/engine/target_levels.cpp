@@ -17,6 +17,10 @@ bool IsParagraphType(int16_t type) {
   }
 }
 
+bool ReferenceOfItsParagraph(uint16_t s, uint16_t p) {
+  return s == kSigPabReference && (p == kSigParagraph || p == kSigPabDefinition || p == kSigHideFormula);
+}
+
 bool LevelHasQualifierText(const chunkdef_info* level) {
   return level->qualifier_kind != CHUNK_QUAL_NONE && level->qualifier_text &&
          level->qualifier_text[0];
@@ -68,5 +72,5 @@ void EnterLevel(chunkdef_info* level, rtaction_info* c, bool reset, bool keep_in
   if (!reset) return;
   level->in_target = 0;
   level->inside_started = 0;
-  if (level->inner && !keep_inner_count) level->inner->target_count = 0;
+  if (level->inner && !keep_inner_count) level->inner->target_count = level->inner->awaiting_end = 0;
 }

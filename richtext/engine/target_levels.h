@@ -8,6 +8,10 @@ struct rtaction_info;
 // Paragraph, ParagraphList, TextParagraph, BulletList, NumberList and the
 // three Pre... paragraph types.
 bool IsParagraphType(int16_t type);
+// A paragraph reference (s) right behind the paragraph record, or behind the
+// definition and hide formula that it names (p), belongs to the paragraph
+// they begin: it neither begins nor ends one.
+bool ReferenceOfItsParagraph(uint16_t s, uint16_t p);
 // The level has a qualifier with a non-empty value.
 bool LevelHasQualifierText(const chunkdef_info* level);
 // The index ranges of the level select the element numbered `number`.

@@ -34,6 +34,29 @@ int Ends(chunkdef_info* level, const Record& r, rtaction_info* c, int started_no
   return RecordEndsTarget(level, r.data, r.signature, r.previous, selected, ends_before, started_now, c);
 }
 
+// After and Ends With wait for the end of their selected element without
+// having it open. A record that begins the next element may at once end the
+// one before it (a paragraph, a graphic or a text run ends before the record
+// that begins the next): the end is then that of the element counted before
+// this record, tested on its number. *single is set when the record is a
+// whole selected element by itself (which ends with it).
+int SelectedElementEnds(chunkdef_info* level, const Record& r, rtaction_info* c, int* single, int* ends_before,
+                        int* started_here = nullptr) {
+  *ends_before = 0;
+  const int32_t counted_before = level->target_count;
+  const int started = Starts(level, r, c, single);
+  if (started_here) *started_here = started;
+  if (started && *single) return 1;
+  if (IsRowOrColumn(level)) return Ends(level, r, c, started, ends_before);
+  if (counted_before <= 0 || !LevelSelects(level, uint32_t(counted_before))) return 0;
+  const int32_t counted_now = level->target_count;
+  if (counted_now == counted_before) return Ends(level, r, c, started, ends_before);
+  level->target_count = counted_before;
+  const int ended = Ends(level, r, c, 0, ends_before) && *ends_before;
+  level->target_count = counted_now;
+  return ended;
+}
+
 // A single-record element at the last level, while no action is open: the
 // record is the whole target.
 [[nodiscard]] plat::STATUS ActOnSingleRecord(const Record& r, rtaction_info* c) {
@@ -77,6 +100,13 @@ Descent DescendOne(chunkdef_info* level, const Record& r, rtaction_info* c, plat
           (level->type == CHUNK_RECORD || IsParagraphType(level->type)) && level->range_count &&
           level->range_from[0] == 1)
         return Descent::kReturn;
+      // The record a Before level is entered at is counted among its
+      // elements; when it begins the selected one, nothing lies before it.
+      if (level->relation == CHUNK_REL_BEFORE && Starts(level, r, c, &single)) {
+        level->in_target = 1;
+        if (level->outer) level->outer->in_target = 1;
+        return Descent::kReturn;
+      }
       EnterLevel(level, c);
       EnterCellLevelAtOnce(c);
       return Descent::kGoOn;
@@ -95,17 +125,31 @@ Descent DescendOne(chunkdef_info* level, const Record& r, rtaction_info* c, plat
         c->open_level = c->open_level->outer;
       }
       return Descent::kStop;
-    case CHUNK_REL_OUTSIDE:
-      if (Starts(level, r, c, &single) && single) {
-        level->start_mark = int32_t(c->walked_records + 1);
+    case CHUNK_REL_OUTSIDE: {
+      // Inside its selected element the level waits for the element's end.
+      int started = 0;
+      if (level->awaiting_end) {
+        int ends_before = 0;
+        if (!SelectedElementEnds(level, r, c, &single, &ends_before, &started)) return Descent::kStop;
+        level->awaiting_end = 0;
+        if (!ends_before || (started && single)) {
+          level->start_mark = int32_t(c->walked_records + 1);
+          return Descent::kStop;
+        }
+      } else {
+        started = Starts(level, r, c, &single);
+      }
+      if (started) {
+        if (single) level->start_mark = int32_t(c->walked_records + 1);
+        else level->awaiting_end = 1;
         return Descent::kStop;
       }
       EnterLevel(level, c);
       return Descent::kGoOn;
+    }
     case CHUNK_REL_AFTER: {
-      const int started = Starts(level, r, c, &single);
       int ends_before = 0;
-      if (!(started && single) && !Ends(level, r, c, started, &ends_before)) return Descent::kStop;
+      if (!SelectedElementEnds(level, r, c, &single, &ends_before)) return Descent::kStop;
       if (ends_before) {
         EnterLevel(level, c);
         return Descent::kGoOn;
@@ -214,16 +258,25 @@ void CloseLevel(chunkdef_info* level, rtaction_info* c, Ascent* a) {
         if (level->relation == CHUNK_REL_BEFORE) {
           level->in_target = 1;
           if (level->outer) level->outer->in_target = 1;
+        } else if (!single) {
+          level->awaiting_end = 1;  // Outside opens again behind the element's end
         }
         level = level->outer;
         continue;
       case CHUNK_REL_ENDS_WITH: {
-        const int started = Starts(level, r, c, &single);
-        if (!(started && single) && !Ends(level, r, c, started, &ends_before)) return 0;
+        if (!SelectedElementEnds(level, r, c, &single, &ends_before)) return 0;
         CloseLevel(level, c, a);
+        a->last_ends_before = ends_before;
         level->in_target = 1;
         if (level->outer) level->outer->in_target = 1;
         level->inside_started = 0;
+        // A record that is not part of the element is not part of the target.
+        if (ends_before && c->target_open) {
+          const plat::STATUS status = PerformActionAfterRecord(r.data, r.signature, r.length, c);
+          c->target_open = 0;
+          StopAfterTarget(c);
+          if (status) return status;
+        }
         level = level->outer;
         continue;
       }
@@ -312,24 +365,31 @@ bool LastRecordBelongs(const chunkdef_info* next, const Record& r, const Ascent&
   chunkdef_info* next = c->next_level;
   if (next && next->start_mark && uint32_t(next->start_mark) == c->walked_records) {
     next->start_mark = 0;
-    EnterLevel(next, c);
-    entered_here = true;
+    // Outside tests the record first, as the descent does: it may begin the
+    // next element to leave out.
+    if (next->relation != CHUNK_REL_OUTSIDE) {
+      EnterLevel(next, c);
+      entered_here = true;
+    }
   }
-  next = c->next_level;
-  if (next && IsParagraphType(next->type) &&
-      (next->relation == CHUNK_REL_BEFORE || next->relation == CHUNK_REL_ENDS_WITH) && c->node &&
-      c->node->record_number == 1 && signature != kSigParagraph && next->range_from[0] > 1)
-    next->target_count = 1;
 
+  // An Ends With level entered at this record tests it as it tests every
+  // later one: the record may begin, or be, the element it ends with.
+  bool ends_with_entered = false;
   while (chunkdef_info* level = c->next_level) {
     if (level->in_target) break;
     plat::STATUS status = 0;
     const Descent step = DescendOne(level, r, c, &status);
     if (step == Descent::kReturn) return status;
     if (step == Descent::kStop) break;
+    ends_with_entered = ends_with_entered || level->relation == CHUNK_REL_ENDS_WITH;
   }
-  if (!c->next_level && !c->target_open) return OpenTarget(r, c);
-  if (entered_here) return 0;
+  if (!c->next_level && !c->target_open) {
+    const plat::STATUS status = OpenTarget(r, c);
+    if (status || !ends_with_entered) return status;
+  } else if (entered_here) {
+    return 0;
+  }
 
   chunkdef_info* current = c->open_level;
   if (current && (current->relation == CHUNK_REL_CONTAINS || current->relation == CHUNK_REL_INSIDE) &&
@@ -341,7 +401,8 @@ bool LastRecordBelongs(const chunkdef_info* next, const Record& r, const Ascent&
   if (status) return status;
   if (c->next_level && c->target_open) status = CloseTarget(r, c, a);
   if (!a.ended) return status;
-  const bool may_start_again = IsTableCellSignature(signature) ||
+  // A record that ended a part without belonging to it may begin the next.
+  const bool may_start_again = a.last_ends_before || IsTableCellSignature(signature) ||
                                (signature == kSigText && c->next_level &&
                                 c->next_level->type == CHUNK_STYLIZEDTEXT);
   if (!may_start_again) return status;

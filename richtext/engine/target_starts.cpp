@@ -85,8 +85,7 @@ bool ParagraphHolds(Node* n, int16_t type) {
 
 // Tests of the paragraph types before the element test; false refuses.
 bool ParagraphTypePasses(int16_t type, Node* n, uint16_t s, uint16_t p, const rtaction_info* c) {
-  if (s == kSigPabReference && (p == kSigParagraph || p == kSigPabDefinition || p == kSigHideFormula))
-    return false;
+  if (ReferenceOfItsParagraph(s, p)) return false;
   if (s == kSigPabDefinition && (p == kSigParagraph || !n->next || n->next->record_type == kSigStyleName))
     return false;
   if (s != kSigIgnore && c->in_ignore_group) return false;
@@ -261,6 +260,15 @@ bool InsideContentStarts(const chunkdef_info* /*level*/, const chunk_type_info& 
   return !SignatureInList(row.member_sigs, 8, inner);
 }
 
+// A text record right behind a text record in the same font goes on with
+// that record's run: it does not begin a StylizedText element.
+bool ContinuesStyledRun(Node* n, uint16_t s) {
+  const Node* before = n->prev;
+  return s == kSigText && before && before->record_type == kSigText && n->record_length >= kTextChars &&
+         before->record_length >= kTextChars &&
+         std::memcmp(n->data + kTextFont, before->data + kTextFont, 4) == 0;
+}
+
 bool IsTextType(int16_t type) {
   switch (type) {
     case CHUNK_TEXT: case CHUNK_STYLIZEDTEXT: case CHUNK_NONBLANKTEXT: case CHUNK_HTML:
@@ -296,6 +304,7 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
     const bool after_companion = p == kSigTextCompanion || p == kSigTextRtlCompanion;
     if (after_companion && (IsTextSignature(s) || IsTextBeginNode(n))) return 0;
   }
+  if (type == CHUNK_STYLIZEDTEXT && ContinuesStyledRun(n, s)) return 0;
   if (type == CHUNK_NONBLANKTEXT && !NonBlankTextAhead(n)) return 0;
   if (type == CHUNK_TABLE && IsTableBeginSignature(s) && c->pretable_open) return 0;
 

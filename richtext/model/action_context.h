@@ -18,6 +18,7 @@ struct chunkdef_info;
 struct rowsort_info;
 struct MD5Context;
 struct LinkMatchingCache;
+struct StorageAttachments;
 
 // The written-marks of the property writers: one per property code.
 inline constexpr int kPropertyFlagCount = 32;
@@ -121,6 +122,7 @@ struct rtaction_info {
   int32_t border_done;
   int32_t layer_html_done;
   int32_t group_153_open;
+  int32_t graphic_pending;      // a graphic of the target still waits for the records it lacks
 
   // Paragraph values.
   uint16_t hide_old_pab_id;  // the ID a reference had before the hide formula renumbered it
@@ -134,6 +136,7 @@ struct rtaction_info {
   // Table, graphic and field values.
   int32_t fit_to_window[kWriterLevels];       // TableFitToWindow: per table depth, cells are refitted
   uint16_t fit_right_edge[kWriterLevels];     // ... the right edge of the cell before
+  int32_t row_label_open;                     // RowLabel: a row of the target table has begun
   int32_t field_marked;                       // the last field extension marked its field for the HTML editor
   uint32_t field_kept_through;                // fields rendered or rewritten: the group left as it is ends here
   uint32_t field_rewritten_through;           // UserModifyField: the group of the field being rewritten ends here
@@ -146,6 +149,7 @@ struct rtaction_info {
   uint32_t drop_first;                        // GraphicStorage: records dropped when the walk reaches them
   uint32_t drop_last;
   cdrecord_info* drop_node[2];
+  StorageAttachments* storage_attachments;    // GraphicStorage: attachments made and emptied, settled at the end
   // Table and element edits.
   int32_t merge_paragraph_open;                     // MergeCells: the merged cell's paragraph is written
   uint8_t merge_pab[kPabRecordSize];                // MergeCells: the merged cell's paragraph definition

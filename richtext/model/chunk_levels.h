@@ -108,11 +108,12 @@ struct chunkdef_info {
   int32_t saved_table_depth;
   int32_t saved_begin_depth;
   uint8_t start_font[4];
+  int32_t awaiting_end;    // Outside: its selected element has begun and has not ended yet
   chunkdef_info* inner;
   chunkdef_info* outer;
 };
 
-// The matcher's working fields of a level, from target_count to start_font:
+// The matcher's working fields of a level, from target_count to awaiting_end:
 // where they start in the level and how many bytes they take.
 inline constexpr size_t kLevelMatcherStateAt = offsetof(chunkdef_info, target_count);
 inline constexpr size_t kLevelMatcherStateSize = offsetof(chunkdef_info, inner) - kLevelMatcherStateAt;

@@ -341,6 +341,13 @@ TEST_F(Objects, PackageIsKeptForTheSamePathAndDroppedWithoutOne) {
   }
   database.AddDocsWithJSON("URL", "", "");
   EXPECT_EQ(S()->Globals->SessionPackage, nullptr);
+  // An empty value names no package, as for the chunk's HTML import.
+  for (const char* empty : {"Package=", "Package='' Key=x"}) {
+    database.AddDocsWithJSON("URL", "", ("Package=" + zip).c_str());
+    ASSERT_NE(S()->Globals->SessionPackage, nullptr);
+    database.AddDocsWithJSON("URL", "", empty);
+    EXPECT_EQ(S()->Globals->SessionPackage, nullptr) << empty;
+  }
   database.AddDocsWithJSON("URL", "", "Package=/nowhere/missing.zip");
   EXPECT_NE(S()->Globals->SessionPackage, nullptr);  // a failed load leaves an empty package
 }

@@ -17,6 +17,8 @@
 #include "tests/render/elements/table_driver.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_records_render.h"
+#include "tests/support/cd_records_tables.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
@@ -692,6 +694,94 @@ TEST_F(EpubBook, TheSectionIconsThePagesNameAreInTheBook) {
   EXPECT_EQ(EpubCheckFailures({book}), "");
 }
 
+// Markup a document gives in any case, as HTML takes it: event attributes
+// named in mixed case among the stored attributes of a picture and of a
+// table's cell, the events of a script hotspot, a link and an applet in
+// pass-through HTML; and, when the fixture notes are there, the outline
+// page of a real note (outlines in tables nested in a table's cells). The
+// book passes epubcheck: attribute names are XHTML's, every page that holds
+// an event is declared scripted, and the applet leaves what it shows
+// without its program.
+TEST_F(EpubBook, MarkupInAnyCaseAndARealOutlinePageMakeAValidBook) {
+  using testsupport::TextRecord;
+  const testsupport::Bytes png = picturetest::ImageBytes(image_header::kPng, 300);
+  CdStream picture = CdStream::TextParagraphs({"Picture"});
+  picture.Add(picturetest::Graphic(10, 10));
+  for (const testsupport::Bytes& r : picturetest::Picture(image_header::kJpeg, png, 1, 1)) picture.Add(r);
+  picture.Add(testsupport::HtmlAttributesRecord({"", "", "", "", "OnClick=go() STYLE='color:red'", ""}));
+  picture.Add(TextRecord(" "));
+  CdStream cell = CdStream::TextParagraphs({"Cell"});
+  tabletest::Table table = tabletest::Grid(1, 1);
+  table.cells[0].content = {testsupport::CellHtmlAttributesRecord({"", "", "", "", "OnMouseOver=hi()", ""}),
+                            testsupport::PabReferenceRecord(1), TextRecord("in the cell")};
+  cell.Add(testsupport::ParagraphRecord());
+  tabletest::AddTable(cell, table);
+  CdStream hotspot = CdStream::TextParagraphs({"Hotspot"});
+  for (const testsupport::Bytes& r :
+       {testsupport::HotspotBeginRecord(2, 0x200000), testsupport::ScriptEventRecord(1, 4, "a()"),
+        testsupport::ScriptPartRecord("a()"), TextRecord("scripted"), testsupport::HotspotEndRecord()})
+    hotspot.Add(r);
+  CdStream passthru = CdStream::TextParagraphs({"Pass-through"});
+  passthru.Add(testsupport::PassthruBeginRecord());
+  passthru.Add(TextRecord("<A HREF=\"#_TOP_\" OnClick=\"go()\">link</A><APPLET CODE=A.class WIDTH=10 HEIGHT=10>"
+                          "<PARAM NAME=p VALUE=v>Shown without Java</APPLET>"));
+  passthru.Add(testsupport::PassthruEndRecord());
+  std::vector<std::vector<ItemSpec>> documents = {
+      {TextItem("Subject", "Picture"), CompositeItem("Body", picture)},
+      {TextItem("Subject", "Cell"), CompositeItem("Body", cell)},
+      {TextItem("Subject", "Hotspot"), CompositeItem("Body", hotspot)},
+      {TextItem("Subject", "Pass-through"), CompositeItem("Body", passthru)},
+  };
+  constexpr char kOutlinePage[] = "OpenNTF+myWebGate-Scrum/0010";
+  bool outline = false;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    if (note.folder != kOutlinePage) continue;
+    std::vector<ItemSpec> items = {TextItem("Subject", "Outline")};
+    for (ItemSpec item : note.items) {
+      if (item.name != "$Body") continue;
+      item.name = "Body";
+      items.push_back(item);
+    }
+    documents.push_back(items);
+    outline = true;
+  }
+  Fill(documents);
+  const std::string book = Book("any-case.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string opf = Entry(book, "EPUB/content.opf");
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string page = Entry(book, Page(i));
+    for (const char* mixed : {"OnClick", "OnMouseOver", "STYLE", "applet", "A.class"})
+      EXPECT_EQ(page.find(mixed), std::string::npos) << mixed << "\n" << page;
+    const size_t item = opf.find("<item href=\"" + Page(i).substr(5) + "\"");
+    ASSERT_NE(item, std::string::npos) << opf;
+    EXPECT_NE(opf.substr(item, opf.find('\n', item) - item).find(" properties=\"scripted\""), std::string::npos)
+        << i << "\n" << opf;
+  }
+  EXPECT_NE(Entry(book, Page(3)).find("Shown without Java"), std::string::npos);
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  // A picture the real page names that its database does not hold is the data's.
+  EXPECT_EQ(EpubCheckFailures({book}, outline), "");
+  if (!outline) GTEST_SKIP() << "no fixture note " << kOutlinePage << " (TARNO_FIXTURES): the made-up pages only";
+}
+
+// Events the renderer writes itself (the toggle links of sections shown by
+// CSS) are spelled as XHTML spells them, and their page is declared
+// scripted.
+TEST_F(EpubBook, EventsOfTheRendererMarkTheirPageScripted) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::SectionBarRecord(0x2 | (2u << 28), testsupport::FontId{1, 0, 0, 10}, "Title"));
+  body.Add(testsupport::TextRecord("inside"));
+  Fill({{TextItem("Subject", "Section"), CompositeItem("Body", body)}});
+  const std::string book = Book("sections.epub", "RenderWithForm=No SectionsInCSS=Yes");
+  const std::string page = Entry(book, Page(0));
+  EXPECT_NE(page.find(" onclick=\"expandCollapseSection(1)\""), std::string::npos) << page;
+  const std::string opf = Entry(book, "EPUB/content.opf");
+  const size_t item = opf.find("<item href=\"" + Page(0).substr(5) + "\"");
+  ASSERT_NE(item, std::string::npos) << opf;
+  EXPECT_NE(opf.substr(item, opf.find('\n', item) - item).find(" properties=\"scripted\""), std::string::npos) << opf;
+}
+
 // The text of a file of the test data folder.
 std::string TestData(const std::string& name) {
   std::ifstream in(std::string(TARNO_SOURCE_DIR) + "/tests/collection/data/" + name, std::ios::binary);
@@ -729,3 +819,4 @@ TEST_F(EpubBook, Html4PassThroughMakesAValidBook) {
 }
 
 }  // namespace
+

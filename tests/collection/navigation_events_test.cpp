@@ -132,7 +132,7 @@ TEST_F(Navigation, QueryLinkDataDecodesTheReplicaText) {
     const char* text;
     uint32_t high, low;
   } cases[] = {
-      {"0123456789ABCDEF", 0, 0},                 // 16 digits, no colon
+      {"0123456789ABCDEF", 0x01234567, 0x89ABCDEF},  // 16 digits, as the renderer passes it
       {"01234567:89ABCDE", 0x01234567, 0},        // 16 with a colon: the ninth is ":", no low digits
       {"0123:567889ABCDEF", 0, 0},                // 17 characters, colon elsewhere
       {"01234567:89ABCDEF", 0x01234567, 0x89ABCDEF},

@@ -31,7 +31,7 @@ struct RawColumn {
   uint16_t flags2 = 0;
 };
 
-void Word(std::string* out, uint16_t v) {
+void PutViewWord(std::string* out, uint16_t v) {
   out->push_back(static_cast<char>(v & 0xFF));
   out->push_back(static_cast<char>(v >> 8));
 }
@@ -50,26 +50,26 @@ std::string ViewFormatOf(const std::vector<RawColumn>& columns, uint8_t view_cla
   std::string v;
   v.push_back(1);
   v.push_back(static_cast<char>(view_class));
-  Word(&v, static_cast<uint16_t>(columns.size()));
-  Word(&v, 0);
-  Word(&v, 0x001A);
-  Word(&v, 0);
+  PutViewWord(&v, static_cast<uint16_t>(columns.size()));
+  PutViewWord(&v, 0);
+  PutViewWord(&v, 0x001A);
+  PutViewWord(&v, 0);
   std::vector<std::string> compiled;
   for (const RawColumn& c : columns) {
     compiled.push_back(c.formula.empty() ? std::string() : Compiled(c.formula));
-    Word(&v, 0x4356);
-    Word(&v, c.flags);
-    Word(&v, static_cast<uint16_t>(c.item_name.size()));
-    Word(&v, static_cast<uint16_t>(c.title.size()));
-    Word(&v, static_cast<uint16_t>(compiled.back().size()));
-    Word(&v, static_cast<uint16_t>(c.constant.size()));
-    Word(&v, 20);
-    Word(&v, 1);
-    Word(&v, 0x0A00);
-    Word(&v, c.flags2);
+    PutViewWord(&v, 0x4356);
+    PutViewWord(&v, c.flags);
+    PutViewWord(&v, static_cast<uint16_t>(c.item_name.size()));
+    PutViewWord(&v, static_cast<uint16_t>(c.title.size()));
+    PutViewWord(&v, static_cast<uint16_t>(compiled.back().size()));
+    PutViewWord(&v, static_cast<uint16_t>(c.constant.size()));
+    PutViewWord(&v, 20);
+    PutViewWord(&v, 1);
+    PutViewWord(&v, 0x0A00);
+    PutViewWord(&v, c.flags2);
     v.append(8, '\0');
-    Word(&v, 2);
-    Word(&v, 0x3004);
+    PutViewWord(&v, 2);
+    PutViewWord(&v, 0x3004);
   }
   for (size_t i = 0; i < columns.size(); ++i)
     v += columns[i].item_name + columns[i].title + compiled[i] + columns[i].constant;

@@ -3,6 +3,7 @@
 // cache and extraction writers.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/note.h"
 #include "format/statuses.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -113,6 +115,43 @@ TEST_F(AttachmentFiles, CacheSegmentsByReplaceCode) {
   session_.CopyToCachedStuff(8, "Lost", "body.txt", 1);
   EXPECT_EQ(WriteCacheToFile(&session_, note_, file, "Lost"), 0);
   std::fclose(file);
+}
+
+// Content that does not reach the file is a failure: an attachment written
+// through the line writer, and a cache whose text or attachment segments
+// are cut short, even when a later attachment segment goes through.
+TEST_F(AttachmentFiles, ShortWritesAreFailures) {
+  Attach("big.txt", std::string(10000, 'x'));
+  Attach("small.txt", "s");
+  session_.CopyToCachedStuff(5000, "Text", std::string(5000, 't').c_str(), 0);
+  session_.CopyToCachedStuff(9, "Text", "small.txt", 1);
+  session_.CopyToCachedStuff(7, "Content", "big.txt", 1);
+  session_.CopyToCachedStuff(7, "Base64", "big.txt", 2);
+  const struct {
+    const char* name;
+    std::function<plat::STATUS(std::FILE*)> write;
+  } writers[] = {
+      {"attachment", [&](std::FILE* file) { return WriteAttachmentToFile(note_, "big.txt", nullptr, file); }},
+      {"text then attachment", [&](std::FILE* file) { return WriteCacheToFile(&session_, note_, file, "Text"); }},
+      {"attachment segment", [&](std::FILE* file) { return WriteCacheToFile(&session_, note_, file, "Content"); }},
+      {"base64 segment", [&](std::FILE* file) { return WriteCacheToFile(&session_, note_, file, "Base64"); }},
+  };
+  const std::string path = data_dir().File("short.txt");
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    plat::STATUS status = 0;
+    {
+      testsupport::FileSizeLimit limit(16);
+      status = w.write(file);
+      std::fclose(file);
+    }
+    EXPECT_EQ(status, kStatusBadInput);
+    file = std::fopen(path.c_str(), "wb");
+    EXPECT_EQ(w.write(file), 0) << "with room the same write goes through";
+    std::fclose(file);
+  }
 }
 
 Bytes Value(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }

@@ -247,6 +247,39 @@ TEST_F(Attachments, CopyMovesStoredBytesOfCompressedContent) {
   EXPECT_EQ(stored_size, 3u);
 }
 
+// Content read into memory: an attachment stored uncompressed is what its
+// object holds, so a descriptor that states a larger file size (damaged,
+// up to the largest) gives those bytes and no block of that size; a
+// compressed one keeps its file size, the bytes past the object zero.
+TEST_F(Attachments, ContentReadIsBoundedByTheObjectUnlessCompressed) {
+  const struct {
+    const char* name;
+    uint16_t compression;
+    uint32_t file_size;
+    std::string expected;
+  } cases[] = {
+      {"huge.txt", 0, 0xFFFFFFF0u, "zzz"},
+      {"more.txt", 0, 10, "zzz"},
+      {"less.txt", 0, 2, "zz"},
+      {"packed.txt", 2, 10, std::string("zzz") + std::string(7, '\0')},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    uint32_t object_id = 0;
+    ASSERT_EQ(plat::ObjectAllocate(db(), 3, 1, 0, &object_id), 0);
+    ASSERT_EQ(plat::ObjectWrite(db(), object_id, 0, "zzz", 3), 0);
+    plat::FILEOBJECT descriptor{};
+    descriptor.Header.RRV = object_id;
+    descriptor.FileNameLength = uint16_t(std::strlen(row.name));
+    descriptor.CompressionType = row.compression;
+    descriptor.FileSize = row.file_size;
+    std::string value(reinterpret_cast<const char*>(&descriptor), sizeof descriptor);
+    value += row.name;
+    ASSERT_EQ(plat::ItemAppend(source_, 7, "$FILE", 5, plat::TYPE_OBJECT, value.data(), uint32_t(value.size())), 0);
+    EXPECT_EQ(ReadBack(source_, row.name), row.expected);
+  }
+}
+
 TEST_F(Attachments, InfoReportsTheLastMatchAndLookupsTheFirst) {
   Attach(source_, "twin.txt", "1");
   Attach(source_, "twin.txt", "22");

@@ -81,6 +81,7 @@ class GraphicStorage : public enginetest::EngineTest {
   struct Written {
     plat::STATUS status = 0;
     std::vector<Bytes> output;
+    std::string name;
   };
 
   std::unique_ptr<rtaction_info> Context() {
@@ -112,7 +113,7 @@ class GraphicStorage : public enginetest::EngineTest {
     cdrecord_info* last = first;
     while (last->next && last->next->next) last = last->next;
     Written run;
-    run.status = StoreGraphicAsAttachment(c.get(), first, last);
+    run.status = StoreGraphicAsAttachment(c.get(), first, last, &run.name);
     run.output = Output();
     return run;
   }
@@ -173,8 +174,8 @@ TEST_F(GraphicStorage, StoreAndRestoreGiveTheSameRecords) {
   const Written restored = Restore("graphic");
   ASSERT_EQ(restored.status, 0);
   EXPECT_EQ(restored.output, picture);
-  EXPECT_TRUE(Content("Graphic").empty()) << "the attachment is removed";
-  EXPECT_EQ(Restore("Graphic").status, kStatusBadArgument);
+  EXPECT_EQ(Content("Graphic"), content) << "the edit, not the restore, settles the attachment";
+  EXPECT_EQ(Restore("Graphic0").status, kStatusBadArgument);
 }
 
 TEST_F(GraphicStorage, NamesTakenGiveTheNextNumber) {
@@ -182,7 +183,9 @@ TEST_F(GraphicStorage, NamesTakenGiveTheNextNumber) {
   Load(body);
   const char* expected[] = {"Graphic", "Graphic0", "Graphic1"};
   for (const char* name : expected) {
-    ASSERT_EQ(Store().status, 0);
+    const Written stored = Store();
+    ASSERT_EQ(stored.status, 0);
+    EXPECT_EQ(stored.name, name);
     EXPECT_FALSE(Content(name).empty()) << name;
   }
 }
@@ -275,7 +278,10 @@ TEST_F(GraphicStorage, BytesAfterTheLastSegmentAreIgnored) {
     const Written restored = Restore("Graphic");
     EXPECT_EQ(restored.status, 0);
     EXPECT_EQ(restored.output, picture);
-    EXPECT_TRUE(Content("Graphic").empty());
+    EXPECT_EQ(Content("Graphic"), padded) << "the restore leaves the attachment";
+    plat::AttachmentInfo info{};
+    ASSERT_EQ(plat::AttachmentFind(note_, "Graphic", &info), 0);
+    ASSERT_EQ(plat::AttachmentDelete(note_, info.item), 0);
   }
 }
 

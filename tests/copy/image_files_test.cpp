@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "copy/copy.h"
+#include "platform/alloc_hook.h"
 #include "platform/bitmap.h"
 #include "platform/design.h"
 #include "platform/environment.h"
@@ -155,7 +156,7 @@ TEST_F(ImageFiles, ConversionRefusals) {
   EXPECT_EQ(ConvertBitmapToFile(item_.get(), path.c_str(), not_bitmap.first()), 1028);
   EXPECT_EQ(ConvertBitmapToMemory(Context(), not_bitmap.first()), 1028);
   RecordNodeList header_only({bitmap[0]});
-  EXPECT_EQ(ConvertBitmapToMemory(Context(), header_only.first()), 0) << "no segment: nothing is run";
+  EXPECT_EQ(ConvertBitmapToMemory(Context(), header_only.first()), 257) << "no segment: nothing is run or converted";
   EXPECT_TRUE(Output().empty());
   RecordNodeList bitmap_list(bitmap);
   EXPECT_NE(ConvertBitmapToFile(item_.get(), data_dir().File("no/such/folder.gif").c_str(), bitmap_list.first()), 0);
@@ -408,6 +409,44 @@ TEST_F(ImageResources, ReplaceFlagDecidesAboutAnExistingResource) {
   EXPECT_EQ(ReadFile(path), Gif(5, 6, 700));
   RecordNodeList not_picture({Record(kSigGraphic, 28), Record(kSigImageExtension, 20)});
   EXPECT_EQ(CreateImageResourceNote("bad", not_picture.first(), db_.handle(), 1), 1028);
+}
+
+// A replacement that fails on the way leaves the resource that was there,
+// with its picture: a picture holding a record too long for one item is
+// refused before anything changes, and so is every allocation failure of
+// the replacement, until one goes through whole.
+TEST_F(ImageResources, FailedReplacementKeepsTheResource) {
+  RecordNodeList first(Picture(Gif(3, 4, 500)));
+  ASSERT_EQ(CreateImageResourceNote("logo", first.first(), db_.handle(), 0), 0);
+  const std::string path = data_dir().File("logo.gif");
+  std::vector<Bytes> too_long = Picture(Gif(5, 6, 700));
+  too_long.push_back(Record(kSigImageSegment, 50010, {{6, 50000}, {8, 50000}}));
+  RecordNodeList long_record(too_long);
+  EXPECT_EQ(CreateImageResourceNote("logo", long_record.first(), db_.handle(), 1), 1028);
+  EXPECT_EQ(CreateImageResourceNote("long", long_record.first(), db_.handle(), 1), 1028);
+  plat::NOTEID id = 0;
+  EXPECT_NE(plat::DesignLookup(db_.handle(), plat::NOTE_CLASS_FORM, "+i", "long", 4, &id), 0)
+      << "no resource with part of the picture";
+  ASSERT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "logo", path.c_str()), 0);
+  EXPECT_EQ(ReadFile(path), Gif(3, 4, 500));
+
+  RecordNodeList second(Picture(Gif(5, 6, 700)));
+  int failures = 0;
+  plat::STATUS status = 1;
+  for (uint64_t allowed = 0; status && allowed < 500; ++allowed) {
+    plat::ArmAllocFailure(allowed, plat::AllocFailMode::kFail);
+    status = CreateImageResourceNote("logo", second.first(), db_.handle(), 1);
+    plat::DisarmAllocFailure();
+    if (!status) break;
+    ++failures;
+    SCOPED_TRACE(allowed);
+    ASSERT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "logo", path.c_str()), 0);
+    EXPECT_EQ(ReadFile(path), Gif(3, 4, 500));
+  }
+  ASSERT_EQ(status, 0);
+  EXPECT_GT(failures, 0);
+  ASSERT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "logo", path.c_str()), 0);
+  EXPECT_EQ(ReadFile(path), Gif(5, 6, 700));
 }
 
 }  // namespace

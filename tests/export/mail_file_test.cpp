@@ -12,6 +12,7 @@
 #include "export/export.h"
 #include "export/mime_export.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "session/session.h"
@@ -87,6 +88,42 @@ TEST_F(MailFile, AMailFileBecomesItemsAndParts) {
       << written;
   EXPECT_NE(written.find("Content-Disposition: attachment; filename=\"a.bin\"\n\nQUJD\n"), std::string::npos);
   EXPECT_NE(written.find("--mix1--"), std::string::npos);
+}
+
+// An item that cannot be written (any one allocation of the import failing)
+// fails the import: an answer of success holds every header and part.
+TEST_F(MailFile, AnItemNotWrittenFailsTheImport) {
+  std::ifstream corpus(std::string(TARNO_SOURCE_DIR) + "/fuzz/corpus/mime_file/mail_multipart", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(corpus)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  const std::string path = Write("mail.eml", text);
+  uint64_t count = 0;
+  {
+    testsupport::OpenNote note(db_.handle(), db_.AddDocument({}));
+    plat::CountAllocations();
+    const uint16_t status = ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str());
+    count = plat::AllocationsSeen();
+    plat::DisarmAllocFailure();
+    ASSERT_EQ(status, 0);
+  }
+  ASSERT_GT(count, 0u);
+  size_t failed = 0;
+  for (uint64_t n = 0; n < count; ++n) {
+    SCOPED_TRACE(n);
+    testsupport::OpenNote note(db_.handle(), db_.AddDocument({}));
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const uint16_t status = ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str());
+    plat::DisarmAllocFailure();
+    if (status) {
+      ++failed;
+      continue;
+    }
+    EXPECT_EQ(Text(note.handle(), "SendTo"), "jane@example.com, bob@example.com");
+    EXPECT_EQ(Text(note.handle(), "CopyTo"), "carl@example.com");
+    EXPECT_EQ(Text(note.handle(), "Subject"), "A long\nsubject line");
+    EXPECT_EQ(testsupport::StoredValues(note.handle(), "Body").size(), 3u);
+  }
+  EXPECT_GT(failed, 0u);
 }
 
 TEST_F(MailFile, RefusalsAndFilesWithoutAType) {

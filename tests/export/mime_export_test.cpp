@@ -981,6 +981,8 @@ TEST_F(MimeExport, AttachmentsBecomePartsThatDecodeToTheirBytes) {
   const std::string text = Export("attached.eml");
   EXPECT_EQ(item_->Status, 0);
   EXPECT_NE(text.find("Content-Type: text/plain; name=\"notes.TXT\""), std::string::npos);
+  EXPECT_NE(text.find("filename=\"notes.TXT\"; size=12;"), std::string::npos) << "the size of a found attachment";
+  EXPECT_NE(text.find("creation-date=\""), std::string::npos);
   EXPECT_NE(text.find("filename=\"=?UTF-8?B?"), std::string::npos);
   const std::vector<std::string> parts = Attachments({written_});
   ASSERT_EQ(parts.size(), 1u);

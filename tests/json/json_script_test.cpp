@@ -793,7 +793,8 @@ TEST_F(JSONScripts, PropertiesAnswerByTheirFamily) {
       {"Graphicratio", "1"},
       {"TableFitToWindow", "0"},
       {"RTItem", "0"},
-      {"ListType", "0"},
+      {"ParagraphType", "\"p\""},
+      {"ListType", "\"\""},
       {"TargetNth", "0"},
   };
   for (const auto& c : cases) {
@@ -820,10 +821,10 @@ TEST_F(JSONScripts, PropertiesAnswerByTheirFamily) {
 
 // Every property a script can name answers a get with a value of its row's
 // kind: a text for a text row (and for the file times), a number for a whole
-// or floating number or a truth value. The rows without a reading answer the
-// number 0.
+// or floating number or a truth value. The item row, which has no value to
+// read, answers the number 0.
 TEST_F(JSONScripts, EveryChunkPropertyAnswersAValueOfItsKind) {
-  const std::string no_reading[] = {"GraphicUnit", "ParagraphType", "ListType", "RTItem"};
+  const std::string no_reading[] = {"RTItem"};
   size_t read = 0;
   for (const script::property_info& row : ScriptClassTables(kScriptChunk)->properties) {
     if (!row.name) continue;
@@ -895,6 +896,42 @@ TEST_F(JSONScripts, GraphicSizesPastWhatTheRecordHoldsAreRefused) {
   EXPECT_NE(set("GraphicWidth", "65536").find("-32602"), std::string::npos);
   EXPECT_DOUBLE_EQ(graphic->GetPropertyNumber("GraphicWidthPX"), 65535.0);
   delete graphic;
+}
+
+// The kinds of a paragraph and its list, and the unit of a graphic's size,
+// read over a script as the chunk's own reading gives them.
+TEST_F(JSONScripts, ParagraphKindsAndGraphicUnitAnswerTheirReading) {
+  testsupport::ParagraphDefinition bullets;
+  bullets.flags = 0x0400;
+  CdStream body{testsupport::PabDefinitionRecord(bullets), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord("item")};
+  body.Add(testsupport::GraphicRecord()).Add(testsupport::SegmentedGraphic(testsupport::Bytes(7, 'x'), {7}, 7));
+  const plat::NOTEID note = db_.AddDocument({CompositeItem("Body", body)});
+  KavelRTItem listed(&session_);
+  ASSERT_EQ(listed.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
+  KavelRTChunk* everything = listed.DefineChunk("Everything");
+  KavelRTChunk* graphic = listed.DefineChunk("Graphic 1");
+  ASSERT_TRUE(everything && graphic);
+  const struct {
+    KavelRTChunk* chunk;
+    const char* name;
+    const char* answer;
+  } cases[] = {
+      {chunk_, "ParagraphType", "p"},     {chunk_, "ListType", ""},
+      {everything, "ParagraphType", "ul"}, {everything, "ListType", "disc"},
+      {graphic, "GraphicUnit", "pixels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = std::string(R"({"method":"get)") + c.name + R"(","id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str(), c.chunk),
+              std::string("{\"jsonrpc\": \"2.0\", \"result\": \"") + c.answer + "\", \"id\": 1}");
+    char own[64] = {};
+    (void)c.chunk->GetPropertyText(c.name, own, sizeof own);
+    EXPECT_STREQ(own, c.answer);
+  }
+  delete graphic;
+  delete everything;
 }
 
 // A "$FILE" item of the name and times (the content is not read).

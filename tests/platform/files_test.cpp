@@ -59,6 +59,31 @@ TEST(Files, TemporaryFilesAreNewAndUnique) {
   fs::remove_all(folder);
 }
 
+// A private folder is new, unique and closed to other users; removing it
+// takes what it holds and leaves what a link inside it points at.
+TEST(Files, PrivateFoldersAreClosedToOthersAndGoWhole) {
+  const fs::path folder = ScratchFolder();
+  const std::string parent = folder.string() + "/";
+  char first[512], second[512];
+  ASSERT_EQ(plat::CreatePrivateFolder(parent.c_str(), "run-", first, sizeof first), 0);
+  ASSERT_EQ(plat::CreatePrivateFolder(parent.c_str(), "run-", second, sizeof second), 0);
+  EXPECT_STRNE(first, second);
+  EXPECT_EQ(fs::path(first).parent_path(), folder);
+  EXPECT_EQ(fs::status(first).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  const fs::path outside = folder / "outside.txt";
+  std::fclose(std::fopen(outside.c_str(), "w"));
+  fs::create_directories(fs::path(first) / "icons");
+  std::fclose(std::fopen((fs::path(first) / "icons" / "a.gif").c_str(), "w"));
+  fs::create_symlink(outside, fs::path(first) / "link");
+  EXPECT_EQ(plat::RemoveFolderTree(first), 0);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(outside));
+  char small[8];
+  EXPECT_EQ(plat::CreatePrivateFolder(parent.c_str(), "run-", small, sizeof small), plat::ERR_TRUNCATED);
+  EXPECT_EQ(plat::CreatePrivateFolder((parent + "missing/").c_str(), "run-", first, sizeof first), plat::ERR_IO);
+  fs::remove_all(folder);
+}
+
 TEST(Files, FoldersAreMadeOneAtATime) {
   const fs::path folder = ScratchFolder();
   const std::string one = (folder / "one").string();

@@ -61,6 +61,29 @@ TEST_F(AttributeWriters, XhtmlWritesNoName) {
   EXPECT_EQ(Write(c, {"", "", "", "", "onclick=go() width=5", ""}), " onclick=\"go()\" width=\"5\"");
 }
 
+// Names of stored attributes come in any case, as HTML takes them: XHTML
+// spells them in lower case, their values as they stand, each name once (the
+// first, as HTML keeps it) and every value closed; HTML keeps them as typed.
+TEST_F(AttributeWriters, XhtmlWritesStoredNamesInLowerCase) {
+  struct stored_case {
+    const char* extra;
+    const char* xhtml;
+  };
+  const stored_case cases[] = {
+      {"OnClick=Go() STYLE='Color:Red' Data-X=\"A B\" TITLE=It",
+       " onclick=\"Go()\" style='Color:Red' data-x=\"A B\" title=\"It\""},
+      {"ONCLICK=a() onclick=b() OnClick='c()'", " onclick=\"a()\""},
+      {"ALT=\"open end", " alt=\"open end\""},
+      {"WIDTH='5' HEIGHT=\"6", " width='5' height=\"6\""},
+  };
+  for (const stored_case& k : cases) {
+    render_info* c = Context();
+    EXPECT_EQ(Write(c, {"", "", "", "", k.extra, ""}), std::string(" ") + k.extra);
+    c->Flavour = genopt::FlavourXHTML;
+    EXPECT_EQ(Write(c, {"", "", "", "", k.extra, ""}), k.xhtml) << k.extra;
+  }
+}
+
 // Real notes give several areas of one map the same id: a repeated id gets
 // a number, one taken already the next, until the run ends.
 TEST_F(AttributeWriters, IdsAreUniqueInTheRun) {

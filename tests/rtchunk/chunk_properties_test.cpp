@@ -122,8 +122,7 @@ TEST_F(ChunkProperties, EngineRowsAskWithTheirIdAndSubDefinition) {
   sent_.clear();
   Chunk("Text 1")->GetPropertyText("CellColor", buffer, sizeof buffer);
   EXPECT_EQ(One(38).n[0], 2606u);
-  EXPECT_EQ(std::strlen(buffer), 7u);
-  EXPECT_EQ(buffer[0], '#');
+  EXPECT_STREQ(buffer, "");  // text, not a cell: no colour found
 }
 
 TEST_F(ChunkProperties, PabIdAsTextAndNumberAgree) {

@@ -160,6 +160,31 @@ TEST_F(GenerateHtml, AFragmentWithAnAjaxIdIsClosed) {
   EXPECT_TRUE(EndsWith(out, "</div>")) << out;
 }
 
+// Options given with a length end there: the host's bytes are a block of
+// exactly that length, without a terminator, and an option past the length
+// is not read.
+TEST_F(GenerateHtml, TheOptionsEndAtTheLengthGiven) {
+  struct Case {
+    const char* bytes;
+    uint16_t length;
+    bool fragment;
+  };
+  const Case cases[] = {
+      {"Generation=Fragment", 19, true},
+      {"UsePTags=Yes Generation=Fragment", 12, false},
+      {"Generation=Fragment\0Generation=Full", 19, true},
+  };
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  for (const Case& c : cases) {
+    const std::unique_ptr<char[]> options(new char[c.length]);
+    std::memcpy(options.get(), c.bytes, c.length);
+    const std::string out = Take(chunk->GenerateHTML(nullptr, "HTML", options.get(), c.length));
+    EXPECT_EQ(out.find("<html") == std::string::npos, c.fragment) << c.bytes << ": " << out;
+    EXPECT_NE(out.find("Text 2"), std::string::npos) << c.bytes << ": " << out;
+  }
+}
+
 // A run that writes into a file answers the file's failure: a full disk is
 // not a rendered document.
 TEST_F(GenerateHtml, WritingIntoAFileThatFailsGivesTheStatus) {

@@ -503,6 +503,26 @@ TEST_F(WikiMatching, SchemesBecomeUrlLinks) {
   }
 }
 
+// A bar with nothing after it shows what the text without the bar shows,
+// never a link of no text.
+TEST_F(WikiMatching, ABarWithNothingAfterItShowsTheLinkPart) {
+  AddKey("Budget");
+  const struct {
+    const char* wiki;
+    const char* shown;
+  } cases[] = {
+      {"[[Budget|]]", "Budget"},
+      {"[[https://example.com/a|]]", "example.com/a"},
+      {"[[google:two words|]]", "two words"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.wiki);
+    UseRecords(CdStream::TextParagraphs({k.wiki}));
+    EXPECT_EQ(Wiki(Chunk("Everything")), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{k.shown}));
+  }
+}
+
 TEST_F(WikiMatching, KeysLinkTheirDocumentAndUnknownKeysComposeOne) {
   AddKey("Budget");
   UseRecords(CdStream::TextParagraphs({"[[Budget]]", "[[Budget#Part 2: Intro|the budget]]", "[[Nothing here]]"}));

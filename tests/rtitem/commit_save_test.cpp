@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "KavelRTChunk.h"
 #include "platform/database.h"
 #include "richtext/records/loader.h"
 #include "richtext/records/record_header.h"
@@ -9,6 +10,7 @@
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
+#include "tests/support/stored_records.h"
 
 namespace itemtest {
 namespace {
@@ -89,6 +91,30 @@ TEST_F(CommitSave, SaveCommitsOnlyCachedRecords) {
     const Bytes expected = CdStream::TextParagraphs({cache ? "Jello" : "Hello"}).Records();
     EXPECT_EQ(StoredThroughFreshSession(id), expected);
     EXPECT_EQ(item.Backend->records != nullptr, cache == 0);
+  }
+}
+
+// What an edit left cached reaches the note at Save, whatever the switch
+// says by then.
+TEST_F(CommitSave, SaveStoresCachedEditsAfterTheSwitchChanged) {
+  struct Case {
+    uint16_t while_editing, at_save;
+  } cases[] = {{1, 1}, {1, 0}, {2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.while_editing << " then " << c.at_save);
+    KavelRTItem item(&session_);
+    plat::NOTEID id = 0;
+    ConnectToHello(item, &id);
+    item.CacheRecords = c.while_editing;
+    ASSERT_EQ(item.Everything->AppendText(" world", 6, nullptr), 0);
+    ASSERT_NE(item.Backend->records, nullptr) << "the edit is cached";
+    item.CacheRecords = c.at_save;
+    EXPECT_EQ(item.Save(), 0);
+    EXPECT_EQ(item.Backend->records, nullptr);
+    std::string text;
+    for (const testsupport::StoredRecord& r : testsupport::SplitRecords(StoredThroughFreshSession(id)))
+      text += r.Text();
+    EXPECT_EQ(text, "Hello world");
   }
 }
 

@@ -112,6 +112,22 @@ TEST_F(ConnectBackend, ATextItemKeepsItsValueAsTheRichText) {
   }
 }
 
+// A text that one text run cannot hold: the connect fails and the note
+// keeps its text item as it was, instead of an empty rich text item.
+TEST_F(ConnectBackend, ATextTooLongForTheRichTextStaysATextItem) {
+  std::string value(64500, 'w');
+  for (size_t i = 0; i < value.size(); i += 50) value[i] = ' ';
+  const plat::NOTEHANDLE note = OpenNewNote({TextItem("Body", value), TextItem("Subject", "s")});
+  const std::vector<Bytes> before = StoredValues(note, "Body");
+  KavelRTItem item(&session_);
+  EXPECT_NE(item.ConnectBackend(note, "Body", 0), 0);
+  EXPECT_EQ(item.IsConnected, 0);
+  EXPECT_NE(item.Status, 0);
+  EXPECT_EQ(GetItemDataType(note, "Body"), plat::TYPE_TEXT);
+  EXPECT_EQ(StoredValues(note, "Body"), before);
+  EXPECT_EQ(item.Backend->records, nullptr);
+}
+
 TEST_F(ConnectBackend, DefaultChunkIsDefinedOnceAndStandsForTheWholeItem) {
   const plat::NOTEHANDLE note = OpenNewNote({RichBody()});
   KavelRTItem item(&session_);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/item.h"
+#include "richtext/model/rtbackend.h"
+#include "richtext/records/loader.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 
@@ -113,6 +115,25 @@ TEST_F(FileResource, SavedResourceReadsBackThroughTheItem) {
   ASSERT_EQ(item_.Save(), 0);
   testsupport::OpenNote stored(db_.handle(), id_);
   EXPECT_EQ(StoredValues(stored.handle(), "$FileData")[0], ExpectedValue("bin", content));
+}
+
+// Records the item loaded before the write stand for the old content: they
+// are dropped, so neither Save nor the next read brings that content back.
+TEST_F(FileResource, RecordsLoadedBeforeTheWriteDoNotOutliveIt) {
+  const Bytes content = Content(3000);
+  for (uint16_t cache : {1, 0}) {
+    SCOPED_TRACE(cache);
+    item_.CacheRecords = cache;
+    item_.Backend->records = LoadRichTextRecords(&item_, nullptr, 0, 0, nullptr);
+    ASSERT_NE(item_.Backend->records, nullptr);
+    ASSERT_EQ(item_.CreateFileResourceRichTextItemFromBuffer(
+                  "bin", reinterpret_cast<const char*>(content.data()), uint32_t(content.size())),
+              0);
+    EXPECT_EQ(item_.Backend->records, nullptr);
+    ASSERT_EQ(item_.Save(), 0);
+    testsupport::OpenNote stored(db_.handle(), id_);
+    EXPECT_EQ(StoredValues(stored.handle(), "$FileData")[0], ExpectedValue("bin", content));
+  }
 }
 
 }  // namespace

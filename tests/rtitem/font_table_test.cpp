@@ -2,6 +2,7 @@
 // as names and as RTF, on made-up notes and on the real notes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -406,6 +407,14 @@ TEST_F(FontMerge, ANoteWithoutATableTakesTheSourcesAndASourceWithoutOneChangesNo
   EXPECT_EQ(Remap(), "");
 }
 
+// Stored tables a merge cannot read: of another type, or composite data
+// shorter than a table's header (cut short, or empty).
+std::vector<ItemSpec> UnreadableFontTables() {
+  return {{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}},
+          {"$Fonts", plat::TYPE_COMPOSITE, 0, Bytes{0x8B, 0xFF, 0x06, 0x00, 0x01}},
+          {"$Fonts", plat::TYPE_COMPOSITE, 0, Bytes{}}};
+}
+
 TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   UseNote({FontsItem(FontsRecord({{5, 0x22, "Arial"}}))});
   const plat::NOTEHANDLE text_fonts = SourceNote({{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}}});
@@ -416,6 +425,33 @@ TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   EXPECT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(lying.data()), 0,
                                         uint32_t(lying.size())), 0);
   EXPECT_EQ(StoredFaces(), "5:34:Arial 6:34:Verdana ");
+}
+
+// A record handed in whose header states more than it holds: a note
+// without a table of its own knows the faces the record holds, and nothing
+// past the record is read for them (in the sanitizer build).
+TEST_F(FontMerge, ARecordThatOverstatesItsLengthGivesTheFacesItHolds) {
+  struct Case {
+    const char* name;
+    uint16_t stated_length;
+    uint16_t stated_count;
+  } cases[] = {
+      {"length past the record", 0x7400, 1},
+      {"count past the record", 6 + 34, 200},
+      {"both", 0xFFFF, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    UseNote({testsupport::TextItem("Subject", "x")});
+    Bytes record = FontsRecord({{6, 0x22, "Verdana"}});
+    record[2] = uint8_t(c.stated_length);
+    record[3] = uint8_t(c.stated_length >> 8);
+    record[4] = uint8_t(c.stated_count);
+    record[5] = uint8_t(c.stated_count >> 8);
+    const std::unique_ptr<char[]> exact(new char[record.size()]);
+    std::memcpy(exact.get(), record.data(), record.size());
+    EXPECT_EQ(item_->MergeWithCDFONTTABLE(exact.get(), 0xFF8B, uint32_t(record.size())), 0) << c.name;
+    EXPECT_EQ(KnownFaces(), "6:34:Verdana ") << c.name;
+  }
 }
 
 // A "$Fonts" value too short for its header, or whose record claims more
@@ -465,7 +501,6 @@ TEST_F(FontMerge, ARefusedMergeClearsTheRemapOfTheLastOne) {
 // another form go on. With a source table the bad table is reported. Either
 // way it stays as it is.
 TEST_F(FontMerge, ThisNotesBadTableFailsOnlyAMergeThatHasSomethingToMerge) {
-  const ItemSpec text_fonts{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}};
   struct Case {
     const char* name;
     std::vector<ItemSpec> source_items;
@@ -474,15 +509,16 @@ TEST_F(FontMerge, ThisNotesBadTableFailsOnlyAMergeThatHasSomethingToMerge) {
       {"source without a table", {testsupport::TextItem("Subject", "y")}, 0},
       {"source with a table", {FontsItem(FontsRecord({{6, 0x22, "Verdana"}}))}, kStatusBadInput},
   };
-  for (const Case& c : cases) {
-    UseNote({text_fonts});
-    const plat::NOTEHANDLE source = SourceNote(c.source_items);
-    EXPECT_EQ(item_->MergeFontTables(source), c.status) << c.name;
-    const std::vector<ItemSpec> fonts = StoredFonts();
-    ASSERT_EQ(fonts.size(), 1u) << c.name;
-    EXPECT_EQ(fonts[0].type, plat::TYPE_TEXT) << c.name;
-    EXPECT_EQ(fonts[0].value, text_fonts.value) << c.name;
-  }
+  for (const ItemSpec& bad : UnreadableFontTables())
+    for (const Case& c : cases) {
+      UseNote({bad});
+      const plat::NOTEHANDLE source = SourceNote(c.source_items);
+      EXPECT_EQ(item_->MergeFontTables(source), c.status) << c.name << ", " << bad.value.size();
+      const std::vector<ItemSpec> fonts = StoredFonts();
+      ASSERT_EQ(fonts.size(), 1u) << c.name;
+      EXPECT_EQ(fonts[0].type, bad.type) << c.name;
+      EXPECT_EQ(fonts[0].value, bad.value) << c.name;
+    }
 }
 
 TEST_F(FontMerge, NoFaceGetsAnIdAbove254) {

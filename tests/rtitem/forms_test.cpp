@@ -98,8 +98,11 @@ TEST_F(Forms, AlternateEditorRefusesNamesThatWouldLeaveTheScriptText) {
     const char* field;
     const char* toolbar;
   };
+  // A toolbar set name too long for the head formula: refused before the
+  // events are written, so a refused set-up leaves the form as it was.
+  const std::string long_toolbar(kReturnAreaSize, 'a');
   for (const Case& k : {Case{"Bo'dy", nullptr}, Case{"Bo\"dy", nullptr}, Case{"Body", "x' ; alert(1) ; '"},
-                        Case{"", nullptr}, Case{"Body</script>", nullptr}}) {
+                        Case{"", nullptr}, Case{"Body</script>", nullptr}, Case{"Body", long_toolbar.c_str()}}) {
     SCOPED_TRACE(k.field);
     EXPECT_EQ(item->SetupAlternateEditor("CKeditor", k.field, uint16_t(std::strlen(k.field)), k.toolbar),
               kStatusBadArgument);
@@ -226,6 +229,25 @@ TEST_F(Forms, RenderNoteReplacesRichTextFieldsByTheDocumentsItems) {
       notes_field = true;
   EXPECT_TRUE(notes_field);
   EXPECT_TRUE(Has(target, "$Links"));
+}
+
+// A document rendered into its own rich text field: the field takes the
+// content the item had before the rendering, not the form's body that
+// replaced it.
+TEST_F(Forms, RenderNoteIntoTheDocumentsOwnFieldKeepsItsContent) {
+  form_test::AddForm(db_.handle(), "Card", RichTextFieldBody());
+  struct Case {
+    const char* item;
+    const char* text;
+  };
+  for (const Case& c : {Case{"Body", "Top content Middle "}, Case{"body", "Top content Middle "},
+                        Case{"Rendered", "Top content Middle "}}) {
+    SCOPED_TRACE(c.item);
+    plat::NOTEHANDLE doc = OpenNewNote({TextItem("Form", "Card"), CompositeItem("Body", Paragraphs({"content "}))});
+    auto item = Connected(doc, c.item);
+    EXPECT_EQ(item->RenderNoteBackend(doc, uint32_t(0), nullptr), 0);
+    EXPECT_EQ(TextOf(doc, c.item), c.text);
+  }
 }
 
 TEST_F(Forms, RenderNoteByNameAndItsFailures) {

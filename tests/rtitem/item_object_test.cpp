@@ -245,6 +245,31 @@ TEST_F(SharedNote, CleanupTracesDropsTheConnectionAndEverythingLoaded) {
   item.CleanupTraces();  // a second time finds nothing to do
 }
 
+// The owner dropping its connection closes the note: its borrowers let go
+// first instead of keeping a handle to a closed note.
+TEST_F(SharedNote, CleanupTracesOfTheOwnerDisconnectsTheBorrowers) {
+  RAZAviZiredod session;
+  KavelRTItem owner(&session);
+  owner.Handle = note_;
+  owner.DatabaseHandle = db_copy_;
+  owner.IsConnected = 1;
+  testsupport::SetItemName(owner, "Body");
+  KavelRTItem borrower(&session);
+  testsupport::BindItem(borrower, note_, "Body");
+  borrower.DatabaseHandle = db_copy_;
+  borrower.IsConnected = 1;
+  KavelRTChunk* chunk = borrower.DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+
+  owner.CleanupTraces();
+  db_copy_ = 0;  // closed by the owner
+  EXPECT_FALSE(plat::NoteHandleValid(note_));
+  EXPECT_EQ(borrower.IsConnected, 0);
+  EXPECT_EQ(borrower.Handle, 0u);
+  EXPECT_EQ(borrower.DatabaseHandle, 0u);
+  EXPECT_EQ(session.LiveChunks, nullptr) << "the borrower's chunks went with its connection";
+}
+
 TEST_F(SharedNote, ABorrowerNeverClosesTheNote) {
   RAZAviZiredod session;
   {

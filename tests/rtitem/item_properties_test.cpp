@@ -98,6 +98,8 @@ TEST_F(ItemProperties, Texts) {
 }
 
 TEST_F(ItemProperties, FormulaItemsHeaderAndFooter) {
+  KavelRTItem unconnected(&session_);
+  EXPECT_EQ(unconnected.SetPropertyText("WindowTitle", "Subject", 0), 0) << "no note holds the formula";
   const plat::NOTEHANDLE note = OpenNewNote({testsupport::TextItem("Subject", "s")});
   KavelRTItem item(&session_);
   ASSERT_EQ(item.ConnectBackend(note, "Body", 1), 0);
@@ -126,6 +128,13 @@ TEST_F(ItemProperties, FormulaItemsHeaderAndFooter) {
     EXPECT_EQ(v[4] | v[5] << 8, k.record_length);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&v[7])), "Default Sans Serif");
   }
+  // A text the record's length cannot hold is refused, not cut.
+  const std::vector<Bytes> kept = testsupport::StoredValues(note, "$Header");
+  EXPECT_EQ(item.SetHeader(std::string(65491, 'h').c_str(), nullptr, nullptr), kStatusBadInput);
+  EXPECT_EQ(testsupport::StoredValues(note, "$Header"), kept);
+  EXPECT_EQ(item.SetHeader(std::string(65490, 'h').c_str(), nullptr, nullptr), 0);
+  ASSERT_EQ(testsupport::StoredValues(note, "$Header").size(), 1u);
+  EXPECT_EQ(testsupport::StoredValues(note, "$Header")[0].size(), 2u + 65534u);
   EXPECT_EQ(item.SetFooter("x", std::string(31, 'a').c_str(), nullptr), kStatusBadInput);
   EXPECT_EQ(item.SetFooter("x", nullptr, nullptr), 0);
   EXPECT_TRUE(plat::ItemIsPresent(note, "$Footer", 7));

@@ -71,6 +71,33 @@ TEST_F(MimeConvert, APlainTextBodyIsAppendedInPiecesOf4000) {
   EXPECT_EQ(pieces, (std::vector<size_t>{4000, 4000, 1000}));
 }
 
+// The plain-text body comes in as the characters it holds, whatever its
+// label, and a character where a piece ends stays whole in one piece.
+TEST_F(MimeConvert, APlainTextBodyKeepsItsCharacters) {
+  const std::string across = std::string(3999, 'x') + "\xC3\xA9" + std::string(10, 'y');
+  const struct {
+    const char* header;
+    std::string body;
+    std::string text;  // in UTF-8
+  } cases[] = {
+      {"Content-Type: text/plain; charset=utf-8\r\n", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"Content-Type: text/plain; charset=iso-8859-1\r\n", "caf\xE9", "caf\xC3\xA9"},
+      {"Content-Type: text/plain; charset=utf-8\r\n", across, across},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header + std::to_string(c.body.size()));
+    const plat::NOTEHANDLE note = Message({MimeBodyPart(c.header, c.body)});
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+    std::string joined;
+    for (const std::string& t : Texts(note)) {
+      EXPECT_EQ(plat::Utf8ToLmbcs(plat::LmbcsToUtf8(t)), t) << "each piece holds whole characters";
+      joined += t;
+    }
+    EXPECT_EQ(plat::LmbcsToUtf8(joined), c.text);
+  }
+}
+
 TEST_F(MimeConvert, UnreferencedAttachmentsGoUnlessTheSynchListKeepsThem) {
   const plat::NOTEHANDLE note =
       Message({kHtml}, {testsupport::TextItem("$AFSynchAtt", "KEEP.txt")});

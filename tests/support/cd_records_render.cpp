@@ -40,6 +40,18 @@ Bytes AnchorRecord(const std::string& name) {
   return Record(0xFFCB, w.Take());
 }
 
+Bytes ScriptEventRecord(uint16_t type, uint16_t language, const std::string& script) {
+  ByteWriter body;
+  body.U16(0).U16(0).U16(type).U16(language).U32(static_cast<uint32_t>(script.size())).Zeros(4);
+  return Record(0xFFF9, body.bytes());
+}
+
+Bytes ScriptPartRecord(const std::string& script) {
+  ByteWriter body;
+  body.U16(0).U16(static_cast<uint16_t>(script.size())).Zeros(10).Text(script);
+  return Record(0xFFDC, body.bytes());
+}
+
 Bytes HtmlAttributesRecord(const HtmlAttributes& a) {
   ByteWriter w;
   for (const std::string* text : {&a.id, &a.class_name, &a.style, &a.title, &a.extra, &a.name})

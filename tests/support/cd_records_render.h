@@ -27,6 +27,11 @@ struct HtmlAttributes {
   std::string id, class_name, style, title, extra, name;
 };
 Bytes HtmlAttributesRecord(const HtmlAttributes& a);
+// A hotspot's script event 0xFFF9: the event (1 click, 5 mouse over, ...),
+// the language (4 JavaScript) and the script's whole length; the script
+// follows in parts 0xFFDC.
+Bytes ScriptEventRecord(uint16_t type, uint16_t language, const std::string& script);
+Bytes ScriptPartRecord(const std::string& script);
 // Border 0xFFFC.
 struct Border {
   uint16_t style = 1;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,34 @@ TempDataDir::~TempDataDir() {
 
 std::string TempDataDir::File(std::string_view name) const {
   return (fs::path(path_) / name).string();
+}
+
+// The folder is made before the variables change, where the other test
+// folders lie.
+ScopedSystemTemp::ScopedSystemTemp() : path_(UniqueFolder("system-temp")) {
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name, path_.c_str(), 1);
+  }
+}
+
+ScopedSystemTemp::~ScopedSystemTemp() {
+  for (const auto& [name, value] : saved_) {
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::vector<std::string> ScopedSystemTemp::Entries() const {
+  std::vector<std::string> entries;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(fs::relative(it->path(), path_).string());
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 }  // namespace testsupport

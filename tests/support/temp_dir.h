@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,25 @@ class TempDataDir {
  private:
   std::string path_;
   std::optional<std::string> saved_data_dir_;
+};
+
+// The system's temporary folder (TMPDIR, TMP and TEMP, each of which the
+// platform may read) pointed at an empty folder of its own while it lives;
+// the variables are put back and the folder removed at its end.
+class ScopedSystemTemp {
+ public:
+  ScopedSystemTemp();
+  ~ScopedSystemTemp();
+  ScopedSystemTemp(const ScopedSystemTemp&) = delete;
+  ScopedSystemTemp& operator=(const ScopedSystemTemp&) = delete;
+
+  const std::string& path() const { return path_; }
+  // What the folder holds, as paths below it, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // A test fixture whose tests each get a data directory.

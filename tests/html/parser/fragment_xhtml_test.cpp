@@ -186,6 +186,11 @@ TEST(FragmentXhtml, Html4MarkupComesBackAsXhtml5) {
       {"a<br clear=", {"a<br />"}, {"clear", "fragmentend"}},
       {"<td bgcolor=", {"<td>"}, {"background", "bgcolor", "fragmentend"}},
       {"<SCRIPT LANGUAGE=JavaScript>f()</SCRIPT>", {"<script"}, {"language"}},
+      // An applet goes; what it shows without its program stays, and an
+      // object keeps its parameters.
+      {"<APPLET CODE=A.class WIDTH=9 HEIGHT=9><PARAM NAME=p VALUE=v><B>Shown without Java</B></APPLET>after"
+       "<OBJECT DATA=x.svg><PARAM NAME=q VALUE=w></OBJECT>",
+       {"<b>Shown without Java</b>after", "<param name=\"q\""}, {"applet", "A.class", "name=\"p\""}},
   };
   for (const auto& k : cases) {
     const std::string out = Xhtml(k.html);

@@ -123,6 +123,12 @@ const PassCase kPassCases[] = {
      "<body> *\n  <p>\n    \"a\"\n    <span style=\"font-family: Arial\">\n      \"b\"", kRestyleOnly},
     {"font with a class becomes a span that keeps it", "<p>a<font face=Arial class=k>b</font></p>",
      "<body> *\n  <p>\n    \"a\"\n    <span class=\"k\" style=\"font-family: Arial\">\n      \"b\"", kRestyleOnly},
+    // The lexer puts a later attribute first: the style that stays is the
+    // first in the source, and it takes the face and the size.
+    {"font with two styles keeps its face in the one that stays", "<p>a<font style=\"color: red\" face=Arial size=5 "
+     "style=\"margin: 0\">b</font></p>",
+     "<body> *\n  <p>\n    \"a\"\n    <span style=\"color: red; font-family: Arial; font-size: 150%\">\n      \"b\"",
+     kRestyleOnly},
     {"font alone in a td gives its style to the td", "<table><tr><td><font face=Arial>b</font></td></tr></table>",
      "<body> *\n  <table>\n    <tr>\n      <td style=\"font-family: Arial\">\n        \"b\"", kRestyleOnly},
     {"moz declarations go", "<p style=\"color: red; -moz-user-select: none; margin: 0\">x</p>",

@@ -19,6 +19,7 @@
 #include "render/elements/elements.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
+#include "tests/support/cd_records_render.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +32,8 @@ using testsupport::CdStream;
 using testsupport::HotspotEndRecord;
 using testsupport::Record;
 using testsupport::RenderHarness;
+using testsupport::ScriptEventRecord;
+using testsupport::ScriptPartRecord;
 using testsupport::TextRecord;
 
 constexpr uint32_t kNoBorder = 0x8, kFormula = 0x10, kComputed = 0x40000, kHighlight = 0x100000;
@@ -190,19 +193,6 @@ TEST(Buttons, ACaptionPastTheBlockIsFlushedOnTheWay) {
 
 // ---- links and script events
 
-Bytes ScriptEvent(uint16_t type, uint16_t language, const std::string& script) {
-  ByteWriter body;
-  body.U16(0).U16(0).U16(type).U16(language).U32(static_cast<uint32_t>(script.size())).Zeros(4);
-  Bytes event = Record(0xFFF9, body.bytes());
-  return event;
-}
-
-Bytes ScriptPart(const std::string& script) {
-  ByteWriter body;
-  body.U16(0).U16(static_cast<uint16_t>(script.size())).Zeros(10).Text(script);
-  return Record(0xFFDC, body.bytes());
-}
-
 Bytes Attributes(const std::string& klass, const std::string& title) {
   ByteWriter body;
   body.U16(0).U16(static_cast<uint16_t>(klass.size())).U16(0).U16(static_cast<uint16_t>(title.size())).U16(0).U16(0);
@@ -258,11 +248,18 @@ TEST(HotspotLinks, AnEmptyResourceURLOpensNoAnchor) {
   EXPECT_TRUE(Has(url, "<a href=\"http://x/?a=1&amp;b=2\">")) << url;
 }
 
+// XHTML spells the events' names in lower case.
 TEST(HotspotLinks, TwoJavaScriptEventsShareOneAnchor) {
-  const std::string out =
-      Render({HotspotV4(2, 0x200000, ""), ScriptEvent(1, 4, "a()"), ScriptPart("a()"), ScriptEvent(5, 4, "b();"),
-              ScriptPart("b();"), TextRecord("t"), HotspotEndRecord()});
-  EXPECT_TRUE(Has(out, "<a href=\"\" OnClick=\"a(); return false;\" OnMouseOver=\"b();return false;\">")) << out;
+  for (const char* flavour : {"HTML", "XHTML"}) {
+    const std::string out =
+        Render({HotspotV4(2, 0x200000, ""), ScriptEventRecord(1, 4, "a()"), ScriptPartRecord("a()"),
+                ScriptEventRecord(5, 4, "b();"), ScriptPartRecord("b();"), TextRecord("t"), HotspotEndRecord()},
+               "", flavour);
+    const bool xhtml = flavour[0] == 'X';
+    EXPECT_TRUE(Has(out, std::string("<a href=\"\" ") + (xhtml ? "onclick" : "OnClick") + "=\"a(); return false;\" " +
+                             (xhtml ? "onmouseover" : "OnMouseOver") + "=\"b();return false;\">"))
+        << out;
+  }
 }
 
 TEST(HotspotLinks, WikiClassesMatchALeadingPartOfWikiLink) {

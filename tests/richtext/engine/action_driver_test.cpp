@@ -337,5 +337,33 @@ TEST_F(PassthruTidy, EmptyTextsAndUnpairedMarkersGoBeforeTheWalk) {
   }
 }
 
+// With AutoMergeText a text group that holds nothing but an empty text goes
+// whole; one that holds text, or has no END, keeps its text.
+TEST_F(PassthruTidy, AStrayTextGroupGoesOnlyWithoutText) {
+  const Bytes begin = BeginRecord(0xFF85), end = EndRecord(0xFF85), companion = PlainRecord(0xFFC3, 4);
+  const Bytes a = TextRecord("a"), z = TextRecord("z"), keep = TextRecord("keep"), empty = TextRecord("");
+  const Bytes pab = PabDefinitionRecord({}), ref = PabReferenceRecord(1), paragraph = ParagraphRecord();
+  struct Case {
+    const char* what;
+    std::vector<Bytes> records;
+    std::vector<Bytes> tidied;
+  };
+  const Case cases[] = {
+      {"an empty group", {pab, ref, a, begin, empty, companion, end, z}, {pab, ref, a, z}},
+      {"a group holding text", {pab, ref, a, begin, empty, paragraph, keep, end, z},
+       {pab, ref, a, begin, empty, paragraph, keep, end, z}},
+      {"a group without its end", {pab, ref, a, begin, empty, paragraph, keep}, {pab, ref, a, begin, empty, paragraph, keep}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CdStream body;
+    for (const Bytes& r : k.records) body.Add(r);
+    UseRecords(body);
+    item_->AutoMergeText = 1;
+    ASSERT_EQ(Run(Chunk("Everything"), kActionPassthruHTML), 0);
+    EXPECT_EQ(StoredRecords(), k.tidied);
+  }
+}
+
 }  // namespace
 }  // namespace enginetest

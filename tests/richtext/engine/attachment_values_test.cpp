@@ -1,10 +1,12 @@
 // Attachment values through the chunk's gateway: file names, compression,
 // sizes, and the attachments' pictures put into an EPUB package.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/attach.h"
 #include "tests/richtext/engine/values2_util.h"
 #include "zip/zip.h"
 
@@ -65,6 +67,33 @@ TEST_F(AttachmentValues, CompressionOfALastHotspotThatIsNoFileIsUnknown) {
   chunk->AlterRichText(kActionFileSize, 2629, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(chunk->Status, 0);
   EXPECT_EQ(Scratch3(), "0");
+}
+
+// A hotspot whose attachment the note no longer holds counts as none: the
+// sizes of the attachments after it are still summed, and the compression
+// is still that of the last hotspot.
+TEST_F(AttachmentValues, AMissingAttachmentDoesNotEndTheSumOrTheCompression) {
+  UseRecords(Around({FileHotspot(std::string("gone.txt\0", 9)), TextRecord("i"), HotspotEndRecord(false),
+                     FileHotspot(std::string("here.txt\0", 9)), TextRecord("i"), HotspotEndRecord(false)}));
+  const std::string data(1000, 'q');
+  ASSERT_EQ(plat::AttachBytes(note_, data.data(), uint32_t(data.size()), "here.txt", 0), 0);
+  const struct {
+    uint16_t code;
+    const char* answer;
+    bool in_third;  // the answer's scratch text: the third, else the first
+  } cases[] = {
+      {kActionFileSize, "1000", true},
+      {kActionFileCompression, "None", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.code);
+    std::strcpy(session_.ScratchText3, "0");
+    KavelRTChunk* chunk = Chunk("Everything");
+    session_.ScratchText1[0] = 0;
+    chunk->AlterRichText(k.code, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(chunk->Status, 0);
+    EXPECT_EQ(k.in_third ? Scratch3() : Scratch1(), k.answer);
+  }
 }
 
 TEST_F(AttachmentValues, PicturesOfTheAttachmentsGoIntoThePackage) {

@@ -93,10 +93,30 @@ TEST_F(EditActions, AColouredButtonFontGoesIntoAColourMarkerGroup) {
   EXPECT_EQ(Dword(stored[at + 1], 4) & 0xFFFFFF, 0x0080FFu) << "red in the low byte";
   EXPECT_EQ(sigs[at + 2], 222);
   const size_t count = stored.size();
-  // Already in a group: changed in place, no second group.
+  // Already in a group: changed in place, no second group, and the group's
+  // colour marker takes the new colour.
   ASSERT_EQ(Send("Everything", kActionChangeFont, 1, 0, 0, "#0000FF", nullptr), 0);
   stored = StoredRecords();
   EXPECT_EQ(stored.size(), count);
+  EXPECT_EQ(Signatures(stored), sigs);
+  EXPECT_EQ(Dword(stored[at + 1], 4) & 0xFFFFFF, 0xFF0000u) << "blue in the high byte";
+}
+
+// A button standing in a group of its own without a colour marker gets one
+// inside that group.
+TEST_F(EditActions, AColouredButtonInAGroupWithoutAMarkerGetsOneInThatGroup) {
+  UseRecords(Around({BeginRecord(0xFFAB), ButtonRecord("Go"), EndRecord(0xFFAB)}));
+  ASSERT_EQ(Send("Everything", kActionChangeFont, 1, 0, 0, "#FF8000", nullptr), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  const std::vector<uint16_t> sigs = Signatures(stored);
+  const auto at = std::find(sigs.begin(), sigs.end(), uint16_t(0xFFAB)) - sigs.begin();
+  ASSERT_GE(at, 1);
+  ASSERT_LT(size_t(at + 2), sigs.size());
+  EXPECT_EQ(sigs[at - 1], 221);
+  ASSERT_EQ(sigs[at + 1], 210);
+  EXPECT_EQ(Dword(stored[at + 1], 4) & 0xFFFFFF, 0x0080FFu);
+  EXPECT_EQ(sigs[at + 2], 222);
+  EXPECT_EQ(std::count(sigs.begin(), sigs.end(), uint16_t(221)), std::count(sigs.begin(), sigs.end(), uint16_t(222)));
 }
 
 TEST_F(EditActions, ChangeParagraphOnEverythingChangesDefinitionsInPlace) {
@@ -147,6 +167,31 @@ TEST_F(EditActions, ChangeParagraphOnAPartGivesNewIdsAndKeepsTheOldDefinitionFor
   ASSERT_GE(third_definition.size(), original.size());
   EXPECT_TRUE(std::equal(original.begin() + 6, original.end(), third_definition.begin() + 6))
       << "paragraph 3 keeps its look";
+}
+
+// A paragraph of the target whose reference names a definition made before
+// the target, but not the last one made: its new definition is the one it
+// names, changed, not the last one.
+TEST_F(EditActions, ChangeParagraphStartsFromTheDefinitionTheReferenceNames) {
+  ParagraphDefinition named;
+  named.left_margin = 1000;
+  ParagraphDefinition last;
+  last.id = 2;
+  last.left_margin = 2000;
+  CdStream body;
+  body.Add(PabDefinitionRecord(named)).Add(PabDefinitionRecord(last)).Add(PabReferenceRecord(1)).Add(TextRecord("one"));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(2)).Add(TextRecord("two"));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("three"));
+  UseRecords(body);
+  ASSERT_EQ(Send("Paragraph 3", kActionChangeParagraph, 0, 0, 0, "Justify=Center", nullptr), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  const std::vector<Bytes> definitions = Only(stored, 0xFF82);
+  ASSERT_EQ(definitions.size(), 3u);
+  const Bytes& written = definitions.back();
+  EXPECT_EQ(Word(Only(stored, 131).back(), 2), Word(written, 4));
+  EXPECT_EQ(Word(written, 6), 3) << "centred";
+  EXPECT_EQ(Word(written, 14), 1000) << "the named definition's margin";
+  EXPECT_EQ(Texts(stored), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST_F(EditActions, ChangeParagraphInACellUsesTheColumnsDefinition) {

@@ -252,6 +252,22 @@ TEST_F(ElementEdits, UserModifyFieldWritesEachFieldFromItsOwnRecords) {
   EXPECT_EQ(CountOf(after, 0xFFB0), 1u);
 }
 
+// A field rewritten in place keeps what followed it: no empty text record
+// comes after it, however often it is rewritten.
+TEST_F(ElementEdits, UserModifyFieldAddsNoTextAfterTheField) {
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(NamedField("Subject")).Add(EndRecord(kField)).Add(TextRecord("after"));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Send(Chunk("Everything"), kActionUserModifyField, 0, 0, "Subject", "Type=Text"), 0);
+    const std::vector<Bytes> after = StoredRecords();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(CountOf(after, 0xFF85), CountOf(before, 0xFF85));
+  }
+}
+
 // A JavaScript event of a field (0xFFF9) and the code record that follows it.
 CdStream JavaScriptEvent(uint16_t event, const std::string& code) {
   ByteWriter e;

@@ -112,6 +112,35 @@ TEST_F(Fixup, EliminateCheckmarkListClearsTheListBitsAfterTheMarks) {
   EXPECT_EQ(Word(pab, 68) & 0x0010, 0x0010) << "other bits stay";
 }
 
+// A control hotspot without keyword choices becomes its text runs, every
+// one of them in its order; one that never ends is left as it stands.
+TEST_F(Fixup, ControlHotspotsWithoutChoicesKeepAllTheirText) {
+  const struct {
+    const char* name;
+    bool ended;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {"ended", true, {"a", "one", "two", "after"}},
+      {"never ended", false, {"a", "one", "two", "after"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(HotspotBeginRecord(28)).Add(TextRecord("one")).Add(TextRecord("two"));
+    if (k.ended) body.Add(HotspotEndRecord());
+    body.Add(TextRecord("after"));
+    UseRecords(body);
+    const std::vector<Bytes> before = StoredRecords();
+    Chunk("Everything")->Fixup(11, "");
+    const std::vector<Bytes> records = StoredRecords();
+    EXPECT_EQ(Runs(records), k.runs);
+    EXPECT_EQ(CountOf(records, 0xFFAD), 0u + !k.ended);
+    if (!k.ended) {
+      EXPECT_EQ(records, before);
+    }
+  }
+}
+
 TEST_F(Fixup, Kind13DropsAStrayHotspotEndAfterACell) {
   CdStream body = CdStream::TextParagraphs({"a"});
   body.Add(ParagraphRecord()).Add(TableBeginRecord()).Add(Cell(0, 0)).Add(HotspotEndRecord()).Add(TextRecord("c"));

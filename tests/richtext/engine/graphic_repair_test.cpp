@@ -164,12 +164,14 @@ TEST_F(GraphicRepair, FixupGraphicsCountsUnfixedDefectsFromOne) {
 }
 
 TEST_F(GraphicRepair, ConvertBitmapsKeepsEveryBitmapItCannotConvertWhole) {
-  // Behind a storage link the bitmap is not converted; the other one fails
-  // to convert (logged) and keeps its segments and tables too.
+  // Behind a storage link the bitmap is not converted; the second one fails
+  // to convert (logged) and keeps its segments and tables too; the third,
+  // without segments, gives no picture and keeps its header and table.
   CdStream body = Text("a");
   body.Add(Graphic(0, 0, 1, 0)).Add(testsupport::PlainRecord(0xFFC4, 8)).Add(BitmapHeader(2, 2)).Add(Long(150, 8));
   body.Add(Graphic(0, 0, 1, 0)).Add(BitmapHeader(2, 2)).Add(Long(150, 8)).Add(Long(151, 8)).Add(Long(152, 8));
   body.Add(Long(197, 8));
+  body.Add(Graphic(0, 0, 1, 0)).Add(BitmapHeader(2, 2)).Add(Long(151, 8));
   UseRecords(body);
   const std::vector<Bytes> before = StoredRecords();
   KavelRTChunk* chunk = Chunk("Everything");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/attach.h"
+#include "richtext/engine/action.h"
 #include "tests/richtext/engine/values2_util.h"
 #include "tests/support/temp_dir.h"
 #include "zip/zip.h"
@@ -21,7 +23,13 @@ CdStream Around(std::initializer_list<Bytes> records) {
   return body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("after"));
 }
 
-class GraphicValues : public ValuesTest {};
+class GraphicValues : public ValuesTest {
+ protected:
+  bool NoteHolds(const char* attachment) {
+    plat::AttachmentInfo info{};
+    return plat::AttachmentFind(note_, attachment, &info) == 0;
+  }
+};
 
 TEST_F(GraphicValues, SizesReadInInchesOrPixelsAndFallBackToTheImage) {
   UseRecords(Around({Graphic(4320, 2880, true), ImageHeader(1, 300, 200, 4, 1), ImageSegment("GIF8")}));
@@ -180,6 +188,52 @@ TEST_F(GraphicValues, StoringABitmapKeepsOneHeaderAndInlineGivesThePictureBack) 
   EXPECT_EQ(Scratch1(), "Storage Link Attachment");
   ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
   EXPECT_EQ(StoredRecords(), before);
+}
+
+// Bringing one picture inline takes its attachment away only when nothing
+// names it any more: not while a copy of the picture in the item still does.
+TEST_F(GraphicValues, InlineKeepsTheAttachmentWhileACopyOfThePictureNamesIt) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")}));
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  ASSERT_EQ(Chunk("Everything")->AppendRTChunk(Chunk("Graphic 1"), 0), 0);
+  ASSERT_EQ(OfSignature(StoredRecords(), 0xFFC4).size(), 2u);
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
+  EXPECT_TRUE(NoteHolds("Graphic"));
+  ASSERT_EQ(Set("Graphic 2", kActionGraphicStorageSet, "inline", 2630), 0);
+  for (const char* graphic : {"Graphic 1", "Graphic 2"}) {
+    ASSERT_EQ(Ask(graphic, kActionGraphicStorageRead), 0);
+    EXPECT_EQ(Scratch1(), "Inline") << graphic;
+  }
+  EXPECT_FALSE(NoteHolds("Graphic"));
+}
+
+// A storage edit that fails leaves the item and the note's attachments as they
+// were: the attachments of the pictures it brought back inline before the
+// failure stay, and those it made for pictures it stored go again.
+TEST_F(GraphicValues, AFailedStorageEditKeepsTheAttachmentsAsTheyWere) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8"), TextRecord("mid"),
+                     Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF9")}));
+  ASSERT_EQ(Set("Graphic *", kActionGraphicStorageSet, "storage", 2630), 0);
+  plat::AttachmentInfo second{};
+  ASSERT_EQ(plat::AttachmentFind(note_, "Graphic0", &second), 0);
+  ASSERT_EQ(plat::AttachmentDelete(note_, second.item), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  EXPECT_EQ(Set("Graphic *", kActionGraphicStorageSet, "inline", 2630), kStatusBadArgument);
+  EXPECT_EQ(StoredRecords(), stored);
+  EXPECT_TRUE(NoteHolds("Graphic"));
+
+  CdStream body = Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")});
+  for (int i = 0; i < 150; ++i) body.Add(TextRecord("t"));  // the walk is polled again at record 101
+  UseRecords(body);
+  const std::vector<Bytes> inline_form = StoredRecords();
+  static int polls;
+  polls = 0;
+  SetInterruptionHook([]() -> uint16_t { return ++polls >= 2 ? 1 : 0; });
+  const uint16_t status = Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630);
+  SetInterruptionHook(nullptr);
+  EXPECT_EQ(status, kStatusBadInput);
+  EXPECT_EQ(StoredRecords(), inline_form);
+  EXPECT_FALSE(NoteHolds("Graphic"));
 }
 
 }  // namespace

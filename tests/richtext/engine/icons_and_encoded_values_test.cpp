@@ -143,5 +143,21 @@ TEST_F(IconsAndEncodedValues, AttachmentsComeBackInTheFormAskedFor) {
   }
 }
 
+// A link or another hotspot before the attachment names no file: the
+// attachment after it is the one handed back.
+TEST_F(IconsAndEncodedValues, TheFirstAttachmentComesBackPastTheLinksBeforeIt) {
+  const std::string bytes = "attached";
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(HotspotWithData(1, 0x1000, std::string("http://example.com") + '\0')).Add(TextRecord("link"));
+  body.Add(HotspotEndRecord());
+  body.Add(HotspotWithData(4, 0, std::string("blob.bin") + '\0' + "blob.bin" + '\0')).Add(HotspotEndRecord());
+  UseRecords(body);
+  ASSERT_EQ(plat::AttachBytes(note_, bytes.data(), uint32_t(bytes.size()), "blob.bin", 0), 0);
+  session_.ReturnArea[0] = '\0';
+  session_.ReturnLength = 0;
+  Chunk("Everything")->AlterRichText(kActionGetEncodedValue, 4096, 1, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), "YXR0YWNoZWQ=");
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -226,6 +226,43 @@ TEST_F(RemovalActions, RemoveSectionsKeepsTheContentOfNestedSections) {
   }
 }
 
+// A document link's or title bar's group whose END is missing, or closed
+// by an END of another group: the structure goes, the text after it stays.
+TEST_F(RemovalActions, AGroupWithoutItsEndTakesNoTextWithIt) {
+  const Bytes link = InlineLinkRecord(LinkBytes(), std::string("p\0\0", 3));
+  const CdStream unclosed_link = Around({BeginRecord(0xFF92), link, TextRecord("x"), BeginRecord(0xFF85),
+                                         TextRecord("y"), ColourMarkerRecord(0xFF), EndRecord(0xFF85)});
+  const CdStream section = Around({HotspotWithData(12, 0, ""), TextRecord("x"), BeginRecord(0xFFAC), SectionBarRecord("t"),
+                             TextRecord("y"), HotspotEndRecord()});
+  const struct {
+    const char* what;
+    CdStream body;
+    uint16_t code;
+    const char* text;
+  } cases[] = {
+      {"document link, hotspots", unclosed_link, kActionRemoveHotspots, "beforexyafter"},
+      {"document link, links", unclosed_link, kActionRemoveLinks, "beforexyafter"},
+      {"title bar, hotspots", Around({BeginRecord(0xFFAC), SectionBarRecord("t"), TextRecord("x")}),
+       kActionRemoveHotspots, "beforexafter"},
+      {"title bar, sections", Around({BeginRecord(0xFFAC), SectionBarRecord("t"), TextRecord("x")}),
+       kActionRemoveSections, "beforexafter"},
+      {"title bar inside a section", section, kActionRemoveSections, "beforexyafter"},
+      {"document link inside a link",
+       Around({BeginRecord(kHotspot), HotspotWithData(11, 0x1000, "http://u.example"), BeginRecord(0xFF92), link,
+               TextRecord("x"), HotspotEndRecord(), EndRecord(kHotspotEnd)}),
+       kActionRemoveLinks, "beforexafter"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    UseRecords(k.body);
+    ASSERT_EQ(Send("Everything", k.code), 0);
+    const std::vector<Bytes> stored = StoredRecords();
+    EXPECT_EQ(Text(stored), k.text);
+    for (uint16_t s : {uint16_t(0xFF92), uint16_t(0xFFAC), kHotspot, kHotspotEnd}) EXPECT_FALSE(Holds(stored, s)) << s;
+    for (const Bytes& r : Only(stored, kBegin)) EXPECT_EQ(Word(r, 4), 0xFF85);
+  }
+}
+
 TEST_F(RemovalActions, MarksOfAFailedRemovalDoNotReachTheNextAction) {
   UseRecords(Links());
   item_->CacheRecords = 1;
@@ -342,6 +379,27 @@ TEST_F(LinkActions, ChangeDoclinksWithoutMarksConvertsToTheInlineForm) {
   EXPECT_EQ(std::string(resource.begin() + 26, resource.begin() + 32), "srvtip");
   EXPECT_EQ(Bytes(resource.begin() + 32, resource.begin() + 72), LinkBytes(3));
   EXPECT_EQ(std::string(resource.begin() + 72, resource.begin() + 76), "main");
+}
+
+// A document link's BEGIN and END name the form their link ends in: an
+// indexed link that stays (no match, an index the table lacks) keeps its
+// wrappers as they are, while the group of a link that changes is renamed.
+TEST_F(LinkActions, ChangeDoclinksRenamesOnlyTheGroupsOfLinksItConverts) {
+  const auto group = [](uint16_t index, const char* popup) {
+    return std::vector<Bytes>{BeginRecord(0xFF91), IndexedLinkRecord(index, std::string(popup) + std::string("\0h\0a\0", 5)),
+                              EndRecord(0xFF91)};
+  };
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1)};
+  for (const auto& g : {group(0, "one"), group(0, "two"), group(7, "one")})
+    for (const Bytes& r : g) body.Add(r);
+  UseItems({CompositeItem("Body", body), LinkTableItem({LinkBytes(3)})});
+  Request({{10 + kDoclinkComment, "one"}});
+  ASSERT_EQ(Run(Chunk("Everything"), kActionChangeDoclinks), 0);
+  std::vector<uint16_t> forms;  // every group's BEGIN, link and END
+  for (const Bytes& r : StoredRecords())
+    if (Sig(r) == kBegin || Sig(r) == kEnd) forms.push_back(Word(r, 4));
+    else if (Sig(r) == 0xFF91 || Sig(r) == 0xFF92) forms.push_back(Sig(r));
+  EXPECT_EQ(forms, (std::vector<uint16_t>{0xFF92, 0xFF92, 0xFF92, 0xFF91, 0xFF91, 0xFF91, 0xFF91, 0xFF91, 0xFF91}));
 }
 
 TEST_F(LinkActions, MatchesAndChanges) {

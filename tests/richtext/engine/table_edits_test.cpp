@@ -7,6 +7,7 @@
 
 #include "richtext/construct/construct.h"
 #include "format/statuses.h"
+#include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_records_tables.h"
 #include "tests/support/engine_fixture.h"
 
@@ -190,6 +191,71 @@ TEST_F(TableEdits, MergeCellsSetsMergeBitsSpansAndTheMergedCellsParagraph) {
     EXPECT_EQ((std::vector<int>{cell[14], cell[15]}), (std::vector<int>{1, 1}));
   }
   EXPECT_EQ(Only(StoredRecords(), kPabDef).size(), 2u);
+}
+
+// The merged cell gives up only its own first paragraph start and
+// reference; the paragraphs after them, each with its start, stay.
+TEST_F(TableEdits, MergedCellKeepsItsLaterParagraphs) {
+  const Bytes p = ParagraphRecord(), r = PabReferenceRecord(1);
+  const struct {
+    const char* what;
+    std::vector<Bytes> content;  // of the merged cell
+    std::vector<uint16_t> kept;  // after the records written with the cell
+  } cases[] = {
+      {"no references", {p, TextRecord("a"), p, TextRecord("b")}, {0xFF85, kParagraph, 0xFF85}},
+      {"an empty first paragraph", {p, p, TextRecord("b")}, {kParagraph, 0xFF85}},
+      {"references", {p, r, TextRecord("a"), p, r, TextRecord("b")}, {0xFF85, kParagraph, kPabRef, 0xFF85}},
+      {"text right after the cell", {TextRecord("a"), p, TextRecord("b")}, {0xFF85, kParagraph, 0xFF85}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    CdStream body = CdStream::TextParagraphs({"before"});
+    body.Add(ParagraphRecord()).Add(TableBeginRecord());
+    TableCell first;
+    body.Add(TableCellRecord(first)).Add(p).Add(r).Add(TextRecord("11"));
+    TableCell second;
+    second.column = 1;
+    body.Add(TableCellRecord(second));
+    for (const Bytes& record : k.content) body.Add(record);
+    body.Add(TableEndRecord()).Add(ParagraphRecord()).Add(TextRecord("after"));
+    UseRecords(body);
+    ASSERT_EQ(Chunk("Table 1")->MergeCells(1, 1, 1, 2), 1);
+    const std::vector<Bytes> records = StoredRecords();
+    size_t at = 0;
+    while (at < records.size() && !(Sig(records[at]) == kCell && records[at][3] == 1)) ++at;
+    ASSERT_LT(at + 4, records.size());
+    std::vector<uint16_t> kept;
+    for (at += 4; at < records.size() && Sig(records[at]) != kTableEnd; ++at) kept.push_back(Sig(records[at]));
+    EXPECT_EQ(kept, k.kept);
+  }
+}
+
+// The merged cell's definition takes an ID no definition of the item has,
+// so paragraphs outside the table keep the definition they refer to.
+TEST_F(TableEdits, MergedCellsDefinitionTakesAFreeId) {
+  const Bytes taken = PabDefinitionRecord(PlainDefinition(1003, 7777));  // last ID 2 + column 1 + 1000
+  for (bool before_the_table : {true, false}) {
+    SCOPED_TRACE(before_the_table ? "the ID is defined before the table" : "the ID is defined after it");
+    CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x"), ParagraphRecord()};
+    if (before_the_table) body.Add(taken).Add(PabReferenceRecord(1003)).Add(TextRecord("y")).Add(ParagraphRecord());
+    body.Add(PabDefinitionRecord(PlainDefinition(2))).Add(PabReferenceRecord(2)).Add(TextRecord("z"));
+    body.Add(ParagraphRecord());
+    body.Add(TableBeginRecord());
+    for (uint8_t column = 0; column < 2; ++column) {
+      TableCell cell;
+      cell.column = column;
+      body.Add(TableCellRecord(cell)).Add(ParagraphRecord()).Add(PabReferenceRecord(2)).Add(TextRecord("c"));
+    }
+    body.Add(TableEndRecord()).Add(ParagraphRecord());
+    if (!before_the_table) body.Add(taken);
+    body.Add(PabReferenceRecord(1003)).Add(TextRecord("after"));
+    UseRecords(body);
+    ASSERT_EQ(Chunk("Table 1")->MergeCells(1, 1, 1, 2), 1);
+    std::map<uint16_t, std::vector<uint16_t>> margins;  // left margins by ID
+    for (const Bytes& r : Only(StoredRecords(), kPabDef)) margins[Word(r, 4)].push_back(Word(r, 14));
+    EXPECT_EQ(margins[1003], std::vector<uint16_t>{7777});
+    EXPECT_EQ(margins.size(), 4u) << "1, 2, 1003 and the merged cell's own";
+  }
 }
 
 TEST_F(TableEdits, MergeCellsOfOneCellOrOutsideTheTableFails) {

@@ -1,5 +1,6 @@
 // Table values through the chunk's gateway: the row-sort keys of SortByRow
 // and Sort, fit to window, merge margins, cell colour and row labels.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ void AddTable(CdStream& body, const Rows& rows, uint16_t fraction = 0, bool nest
     }
   }
   body.Add(TableEndRecord(nested));
+}
+
+// A nested table of the cells given, each holding a text.
+void AddNestedCells(CdStream& body, std::vector<TableCell> cells) {
+  TableBegin inner;
+  inner.nested = true;
+  body.Add(TableBeginRecord(inner));
+  for (TableCell& cell : cells) {
+    cell.nested = true;
+    body.Add(TableCellRecord(cell)).Add(TextRecord("t"));
+  }
+  body.Add(TableEndRecord(true));
 }
 
 CdStream TableBody(const Rows& rows, uint16_t fraction = 0) {
@@ -132,6 +145,20 @@ TEST_F(TableValues, FitToWindowRecomputesMarginsFromTheWidthShares) {
   EXPECT_EQ(DwordAt(OfSignature(StoredRecords(), 0xFFFB).at(0), 4) & 0x41u, 0u);
 }
 
+TEST_F(TableValues, FitToWindowGoesOnRefittingTheCellsAfterANestedTable) {
+  UseRecords(TableBody({{"<nested>", "b", "c"}}, 9600));
+  item_->Backend->ForceToWindow = 1;
+  item_->DefaultTableWidth = 8640;
+  ASSERT_EQ(Ask("Table 1", kActionTableFitToWindowSet, 2347, 1), 0);
+  const std::vector<Bytes> cells = OfSignature(StoredRecords(), 164);
+  ASSERT_EQ(cells.size(), 3u);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(WordAt(cells[i], 4), 2880 * i);
+    EXPECT_EQ(WordAt(cells[i], 6), 2880 * (i + 1));
+  }
+}
+
 TEST_F(TableValues, MergeMarginsComeFromTheRangesFirstCellOnly) {
   CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
   body.Add(PreTableBeginRecord(2, 3)).Add(TableBeginRecord());
@@ -150,11 +177,39 @@ TEST_F(TableValues, MergeMarginsComeFromTheRangesFirstCellOnly) {
   EXPECT_EQ(session_.Globals->merge_margin_right, 121);
 }
 
+// A nested table in the range's first cell has a cell of the same row and
+// column: the margins are still those of the table's own cell.
+TEST_F(TableValues, MergeMarginsComeFromTheTablesOwnCellNotANestedOne) {
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
+  body.Add(PreTableBeginRecord(2, 1)).Add(TableBeginRecord());
+  for (uint8_t r = 0; r < 2; ++r) {
+    TableCell cell;
+    cell.row = r;
+    cell.left = uint16_t(100 + r);
+    cell.right = uint16_t(200 + r);
+    body.Add(TableCellRecord(cell)).Add(TextRecord("t"));
+    if (r == 0) continue;
+    TableCell nested;
+    nested.left = 7;
+    nested.right = 9;
+    TableCell second = nested;
+    second.row = 1;
+    AddNestedCells(body, {nested, second});
+  }
+  UseRecords(body.Add(TableEndRecord()));
+  ASSERT_EQ(Ask("Table 1", kActionMergeMargins, 2, 1), 0);
+  EXPECT_EQ(session_.Globals->merge_margin_left, 101);
+  EXPECT_EQ(session_.Globals->merge_margin_right, 201);
+}
+
 TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   UseRecords(TableBody({{"a"}}));
   ClearCellColourFound(&session_);
   ASSERT_EQ(Ask("Table 1", kActionCellColorRead), 0);
   EXPECT_EQ(CellColourFound(&session_), 0);
+  char colour[16] = "junk";
+  Chunk("Table 1; Row 1; Column 1")->GetPropertyText("CellColor", colour, sizeof colour);
+  EXPECT_STREQ(colour, "");
   CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
   TableCell cell;
   cell.flags = 3;
@@ -164,6 +219,9 @@ TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   ASSERT_EQ(Ask("Table 1", kActionCellColorRead), 0);
   EXPECT_EQ(CellColourFound(&session_), 1);
   EXPECT_EQ(session_.Globals->ColorIndex, 7);
+  Chunk("Table 1; Row 1; Column 1")->GetPropertyText("CellColor", colour, sizeof colour);
+  EXPECT_EQ(std::strlen(colour), 7u);
+  EXPECT_EQ(colour[0], '#');
   RAZAviZiredod other;  // the flag is this session's alone
   EXPECT_EQ(CellColourFound(&other), 0);
 }
@@ -193,6 +251,68 @@ TEST_F(TableValues, RowLabelsAreWrittenOncePerRowAndCut) {
   ASSERT_EQ(OfSignature(stored, 0xFFE3).size(), 3u);
   ASSERT_EQ(Ask("Table 1", kActionRowLabelRead), 0);
   EXPECT_EQ(Scratch1(), "short");
+}
+
+// A table of "t" cells; each row's first cell may hold a row label "old"
+// and a nested table of one row and two columns.
+CdStream LabelTable(uint8_t rows, uint8_t columns, bool labelled, bool nested) {
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
+  body.Add(PreTableBeginRecord(rows, columns)).Add(TableBeginRecord());
+  for (uint8_t r = 0; r < rows; ++r)
+    for (uint8_t col = 0; col < columns; ++col) {
+      TableCell cell;
+      cell.row = r;
+      cell.column = col;
+      body.Add(TableCellRecord(cell)).Add(TextRecord("t"));
+      if (col != 0) continue;
+      if (labelled) body.Add(Record(0xFFE3, ByteWriter().Text("old").Zeros(133).Take()));
+      if (!nested) continue;
+      TableCell second;
+      second.column = 1;
+      AddNestedCells(body, {TableCell{}, second});
+    }
+  return body.Add(TableEndRecord()).Add(TextRecord("after"));
+}
+
+// The records as letters: B table begin, C cell, E table end, L row label,
+// t text.
+std::string Shape(const std::vector<Bytes>& records) {
+  std::string out;
+  for (const Bytes& r : records) switch (SigOf(r)) {
+      case 163: case 207: out += 'B'; break;
+      case 164: case 208: out += 'C'; break;
+      case 165: case 209: out += 'E'; break;
+      case 0xFFE3: out += 'L'; break;
+      case 0xFF85: out += 't'; break;
+      default: break;
+    }
+  return out;
+}
+
+TEST_F(TableValues, RowLabelsStayInTheFirstCellOfEachRow) {
+  const struct {
+    const char* definition;
+    uint8_t rows, columns;
+    bool labelled, nested;
+    const char* shape;
+  } cases[] = {
+      {"Table 1", 3, 1, false, false, "tBCtLCtLCtLEt"},
+      {"Table 1; Row *", 3, 1, false, false, "tBCtLCtLCtLEt"},
+      {"Table 1; Row 2", 3, 1, false, false, "tBCtCtLCtEt"},
+      {"Table 1", 2, 2, false, false, "tBCtLCtCtLCtEt"},
+      {"Table 1", 2, 1, false, true, "tBCtBCtCtELCtBCtCtELEt"},
+      {"Table 1", 2, 2, false, true, "tBCtBCtCtELCtCtBCtCtELCtEt"},
+      {"Table 1", 2, 2, true, true, "tBCtLBCtCtECtCtLBCtCtECtEt"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.definition) + ", columns " + std::to_string(k.columns) +
+                 (k.labelled ? ", labelled" : "") + (k.nested ? ", nested" : ""));
+    UseRecords(LabelTable(k.rows, k.columns, k.labelled, k.nested));
+    ASSERT_EQ(Set(k.definition, kActionRowLabel, "lab", 2608), 0);
+    const std::vector<Bytes> stored = StoredRecords();
+    EXPECT_EQ(Shape(stored), k.shape);
+    for (const Bytes& label : OfSignature(stored, 0xFFE3)) EXPECT_EQ(std::string(label.begin() + 4, label.begin() + 8), std::string("lab\0", 4));
+  }
 }
 
 }  // namespace

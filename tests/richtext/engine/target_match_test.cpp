@@ -1,6 +1,7 @@
 // Target matching: which records each definition selects, located on items
 // built record by record.
 #include "richtext/engine/target_levels.h"
+#include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/engine_fixture.h"
 
@@ -276,6 +277,175 @@ TEST_F(TargetMatching, ExistsStopsAtTheFirstRecordOfTheFirstTarget) {
   EXPECT_EQ(got.last, 0u);
 }
 
+// Elements that end before the record that begins the next one: that record
+// is counted once, as the next element's start, and ends the element before
+// it for After and Ends With.
+TEST_F(TargetMatching, AdjacentElementsThatEndWhereTheNextBegins) {
+  UseRecords(CdStream{
+      PabDefinitionRecord({}),   // 1
+      PabReferenceRecord(1),     // 2
+      TextRecord("a"),           // 3
+      ParagraphRecord(),         // 4
+      TextRecord("b"),           // 5
+      ParagraphRecord(),         // 6
+      TextRecord("c"),           // 7
+      ParagraphRecord(),         // 8
+      GraphicRecord(),           // 9
+      ImageHeaderRecord(10, 10), // 10
+      GraphicRecord(),           // 11
+      ImageHeaderRecord(10, 10), // 12
+      GraphicRecord(),           // 13
+      ImageHeaderRecord(10, 10), // 14
+      PlainRecord(0xFFC3, 4),    // 15 begins the run of 16
+      TextRecord("x"),           // 16
+      PlainRecord(0xFFC3, 4),    // 17 begins the run of 18
+      TextRecord("y"),           // 18
+  });
+  CheckLocated({
+      {"Paragraph *", 1, 18},
+      {"Paragraph 2-3", 4, 7},
+      {"After Paragraph 2", 6, 18},
+      {"Ends With Paragraph 2", 1, 5},
+      {"Graphic 1-2", 9, 12},
+      {"Graphic 2-3", 11, 14},
+      {"After Graphic 1", 11, 18},
+      {"Ends With Graphic 1", 1, 10},
+      {"Text 4-5", 15, 18},
+      {"Ends With Text 4", 1, 16},
+  });
+}
+
+// A paragraph whose definition carries a hide formula goes on through the
+// reference behind the formula, as it does through one behind its definition.
+TEST_F(TargetMatching, AHideFormulaKeepsItsParagraphWhole) {
+  UseRecords(CdStream{
+      PabDefinitionRecord({}),         // 1
+      PabReferenceRecord(1),           // 2
+      TextRecord("a"),                 // 3
+      ParagraphRecord(),               // 4
+      PabDefinitionRecord({.id = 2}),  // 5
+      HideFormulaRecord(2, "1"),       // 6
+      PabReferenceRecord(2),           // 7
+      TextRecord("b"),                 // 8
+      ParagraphRecord(),               // 9
+      TextRecord("c"),                 // 10
+  });
+  CheckLocated({
+      {"Paragraph 2", 4, 8},
+      {"Paragraph 3", 9, 10},
+      {"Paragraph 'b' 1", 4, 8},
+      {"After Paragraph 2", 9, 10},
+  });
+}
+
+// The item's first record is counted for Before and Ends With as for every
+// other relation.
+TEST_F(TargetMatching, BeforeAndEndsWithCountTheFirstRecord) {
+  UseRecords(CdStream{
+      TableBeginRecord(),                        // 1
+      TableCellRecord({.row = 0, .column = 0}),  // 2
+      TextRecord("x"),                           // 3
+      TableEndRecord(),                          // 4
+      TableBeginRecord(),                        // 5
+      TableCellRecord({.row = 0, .column = 0}),  // 6
+      TextRecord("y"),                           // 7
+      TableEndRecord(),                          // 8
+      TextRecord("z"),                           // 9
+  });
+  CheckLocated({
+      {"Ends With Table 1", 1, 4},
+      {"Before Table 2", 1, 4},
+      {"Before Table 1", 0, 0},
+      {"Before Record 3", 1, 2},
+      {"Ends With Record 3", 1, 3},
+  });
+  UseRecords(CdStream{TextRecord("a"), TextRecord("b"), ParagraphRecord(), TextRecord("c")});
+  CheckLocated({
+      {"Ends With Text 1", 1, 1},
+      {"Before Text 2", 1, 1},
+      {"Ends With Paragraph 1", 1, 2},
+  });
+}
+
+// Outside an element of several records is everything but the whole
+// element: the part opens again behind its end, not behind its first record,
+// and the removed tail at the item's end leaves no paragraph reference behind.
+TEST_F(TargetMatching, OutsideALongerElementLeavesItWhole) {
+  const CdStream body{
+      PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a"), ParagraphRecord(),
+      TableBeginRecord(), TableCellRecord({.row = 0, .column = 0}), TextRecord("x"), TableEndRecord(),
+      ParagraphRecord(), TextRecord("b"), HotspotBeginRecord(12), TextRecord("s"), HotspotEndRecord(), TextRecord("c"),
+  };
+  const auto signatures = [](const std::vector<Bytes>& records) {
+    std::vector<uint16_t> out;
+    for (const Bytes& r : records) out.push_back(r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]);
+    return out;
+  };
+  struct Case {
+    const char* definition;
+    std::vector<uint16_t> kept;
+  };
+  const Case cases[] = {
+      {"Outside Table 1", {0xFF82, 131, 129, 163, 164, 0xFF85, 165}},
+      {"Outside Section 1", {0xFF82, 131, 0xFFAD, 0xFF85, 174}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.definition);
+    UseRecords(body);
+    ASSERT_EQ(Run(Chunk(k.definition), kActionRemove), 0);
+    EXPECT_EQ(signatures(StoredRecords()), k.kept);
+  }
+}
+
+// The text of each text record of a list.
+std::vector<std::string> TextsOf(const std::vector<Bytes>& records) {
+  std::vector<std::string> out;
+  for (const Bytes& r : records)
+    if (r.size() >= 8 && r[0] == 0x85 && r[1] == 0xFF) out.emplace_back(r.begin() + 8, r.end());
+  return out;
+}
+
+// Every element of a range is acted on, also where one ends at the record
+// that begins the next; a stylized run is counted once, not per record.
+TEST_F(TargetMatching, RemoveReachesEveryAdjacentParagraphAndRun) {
+  const CdStream paragraphs{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a"), ParagraphRecord(),
+                            TextRecord("b"), ParagraphRecord(), TextRecord("c"), ParagraphRecord(), TextRecord("d")};
+  FontId bold;
+  bold.attributes = 1;
+  const CdStream runs{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("p1"), TextRecord("p2"),
+                      TextRecord("b1", bold), TextRecord("p3"), ParagraphRecord(), TextRecord("p4")};
+  struct Case {
+    const char* definition;
+    CdStream body;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"Paragraph *", paragraphs, {}},
+      {"Paragraph 2-3", paragraphs, {"a", "d"}},
+      {"StylizedText *", runs, {}},
+      {"StylizedText 2", runs, {"p1", "p2", "p3", "p4"}},
+      {"StylizedText 3-4", runs, {"p1", "p2", "b1"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.definition);
+    UseRecords(k.body);
+    ASSERT_EQ(Run(Chunk(k.definition), kActionRemove), 0);
+    EXPECT_EQ(TextsOf(StoredRecords()), k.kept);
+  }
+}
+
+
+// Outside tables that follow one another leaves each of them out: the
+// record behind one table may begin the next.
+TEST_F(TargetMatching, OutsideElementsThatFollowOneAnother) {
+  UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a"), TableBeginRecord(),
+                      TableCellRecord({.row = 0, .column = 0}), TextRecord("x"), TableEndRecord(), TableBeginRecord(),
+                      TableCellRecord({.row = 0, .column = 0}), TextRecord("y"), TableEndRecord(), ParagraphRecord(),
+                      TextRecord("b")});
+  ASSERT_EQ(Run(Chunk("Outside Table *"), kActionRemove), 0);
+  EXPECT_EQ(TextsOf(StoredRecords()), (std::vector<std::string>{"x", "y"}));
+}
+
 TEST(ArrayContainsWord, FindsOnlyAmongTheCountedEntries) {
   const uint16_t words[] = {129, 0xFF85, 163};
   EXPECT_EQ(ArrayContainsWord(words, 3, 163), 1);
@@ -286,3 +456,4 @@ TEST(ArrayContainsWord, FindsOnlyAmongTheCountedEntries) {
 
 }  // namespace
 }  // namespace enginetest
+

@@ -124,13 +124,38 @@ TEST_F(TargetProperties, WrittenPropertiesAreMarkedOnlyInTheirOwnFlags) {
   EXPECT_EQ(c.attachment_name[0], '\0');
 }
 
-TEST_F(TargetProperties, LayerPositionChangesAreStoredAndUnknownSchemesIgnored) {
+// A layer: its group, layer record, position (absolute) and size, a
+// paragraph of text, and a text run after it.
+void AddLayer(CdStream& body) {
   Bytes position(72 - 2, 0);
   position[0] = 1;  // absolute
-  CdStream body = CdStream::TextParagraphs({"a"});
   body.Add(BeginRecord(108)).Add(Record(108, Bytes(22, 0), testsupport::HeaderForm::Byte));
   body.Add(Record(107, position, testsupport::HeaderForm::Byte)).Add(Record(106, Bytes(24, 0), testsupport::HeaderForm::Byte));
   body.Add(ParagraphRecord()).Add(TextRecord("in")).Add(EndRecord(108)).Add(TextRecord("b"));
+}
+
+// Each layer that lacks HTML attributes gets them behind its layer record,
+// where they are read back.
+TEST_F(TargetProperties, EveryLayerGetsTheHtmlAttributesItLacks) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  AddLayer(body);
+  AddLayer(body);
+  UseRecords(body);
+  ASSERT_EQ(Set("Layer 1-2", 29, "LayerHTMLID=x"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  size_t attributes = 0;
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (Sig(records[i]) != 0xFF7A) continue;
+    ++attributes;
+    EXPECT_EQ(Sig(records[i - 1]), 108);
+  }
+  EXPECT_EQ(attributes, 2u);
+  for (const char* layer : {"Layer 1", "Layer 2"}) EXPECT_EQ(Get(layer, 2, 29), "LayerHTMLId='x' ") << layer;
+}
+
+TEST_F(TargetProperties, LayerPositionChangesAreStoredAndUnknownSchemesIgnored) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  AddLayer(body);
   struct Case {
     const char* properties;
     uint8_t scheme;
@@ -157,6 +182,90 @@ TEST_F(TargetProperties, FieldGivesTheFirstFieldsName) {
   body.Add(NamedField("Subject")).Add(TextRecord("x")).Add(NamedField("Body2"));
   UseRecords(body);
   EXPECT_EQ(Get("Everything", 0, 19), "Fieldname=Subject");
+}
+
+// Formula lengths that run past the record leave no name to read.
+TEST_F(TargetProperties, FieldWhoseFormulaLengthsPassTheRecordGivesAnEmptyName) {
+  Bytes body(32, 0);
+  body[18] = 100;  // default-value formula length at 22
+  CdStream stream = CdStream::TextParagraphs({"a"});
+  stream.Add(Record(0xFF8A, body));
+  UseRecords(stream);
+  EXPECT_EQ(Get("Everything", 0, 19), "Fieldname=");
+}
+
+// A border or rule record shorter than its layout is left as it stands:
+// the property text has nothing of it to change.
+TEST_F(TargetProperties, ShortBorderAndRuleRecordsAreLeftAsTheyStand) {
+  struct Case {
+    const char* definition;
+    int32_t type;
+    uint16_t signature;
+    const char* properties;
+  } cases[] = {
+      {"Everything", 21, 0xFFFC, "BorderStyle=Solid BorderThickness=3 BorderColor=red PaddingBottom=4"},
+      {"Everything", 27, 0xFFC9, "Color=red GradientColor=blue FitToWindow=No No3DShadow=Yes"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.properties);
+    const Bytes short_record = PlainRecord(k.signature, 2);
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(short_record).Add(TextRecord("x"));
+    UseRecords(body);
+    ASSERT_EQ(Set(k.definition, k.type, k.properties), 0);
+    size_t kept = 0;
+    for (const Bytes& r : StoredRecords()) kept += r == short_record;
+    EXPECT_EQ(kept, 1u);
+  }
+}
+
+// The records a graphic of its own group lacks go inside that group, where
+// the graphic's target finds them again.
+TEST_F(TargetProperties, PropertiesOfAGroupedGraphicAreAddedBeforeItsGroupEnds) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(BeginRecord(153)).Add(GraphicRecord()).Add(EndRecord(153)).Add(ParagraphRecord()).Add(TextRecord("c"));
+  UseRecords(body);
+  ASSERT_EQ(Set("Graphic 1", 15, "AltText=words Caption=under"), 0);
+  std::vector<uint16_t> group;
+  bool inside = false;
+  for (const Bytes& r : StoredRecords()) {
+    if (Sig(r) == 221 && Word(r, 4) == 153) inside = true;
+    if (inside) group.push_back(Sig(r));
+    if (Sig(r) == 222 && Word(r, 4) == 153) inside = false;
+  }
+  EXPECT_EQ(group, (std::vector<uint16_t>{221, 153, 0xFFCA, 0xFF76, 222}));
+  const std::string all = Get("Graphic 1", 17, 15);
+  EXPECT_NE(all.find("AltText='words'"), std::string::npos) << all;
+  EXPECT_NE(all.find("Caption='under'"), std::string::npos) << all;
+}
+
+// Each graphic gets the records it lacks, whatever the graphic before it
+// held, and every group opened around a graphic is closed again.
+TEST_F(TargetProperties, EveryGraphicGetsWhatItLacksInAGroupOfItsOwn) {
+  for (const char* definition : {"Graphic 1-2", "Paragraph 2"}) {
+    SCOPED_TRACE(definition);
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(ParagraphRecord()).Add(GraphicRecord()).Add(AltText("old")).Add(TextRecord("b"));
+    body.Add(GraphicRecord()).Add(ParagraphRecord()).Add(TextRecord("c"));
+    UseRecords(body);
+    ASSERT_EQ(Set(definition, 15, "AltText=new"), 0);
+    int depth = 0;
+    std::vector<std::string> alts;
+    for (const Bytes& r : StoredRecords()) {
+      if (Sig(r) == 221 && Word(r, 4) == 153) {
+        EXPECT_EQ(++depth, 1);
+      }
+      if (Sig(r) == 222 && Word(r, 4) == 153) {
+        EXPECT_EQ(--depth, 0);
+      }
+      if (Sig(r) == 0xFFCA) {
+        EXPECT_EQ(depth, 1);
+        alts.emplace_back(r.begin() + 12, r.begin() + 12 + Word(r, 4));
+      }
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(alts, (std::vector<std::string>{"new", "new"}));
+  }
 }
 
 TEST_F(TargetProperties, AltTextReplacesTheOneThereOrIsAddedInsideTheGraphicsGroup) {
