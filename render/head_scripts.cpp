@@ -6,7 +6,9 @@
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/paragraphs.h"
+#include "render/text_conversion.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -160,4 +162,5 @@ void WriteHeadScripts(render_info* c) {
   }
   w.Line("//-->");
   w.Line("</script>");
+  if (IsBookPage(c)) c->EPubZip->MarkScripted(c->EPubEntryName);
 }

@@ -374,18 +374,6 @@ bool PairValue(render_info* c, const char* key, std::string* value) {
   return true;
 }
 
-std::string Icon(const render_info* c, const char* option, const char* name) {
-  if (option && *option) return option;
-  return std::string(c->LocalDominoSymbols ? "icons/" : "/icons/") + name;
-}
-
-void ToggleLink(render_info* c, int number) {
-  Put(c, (c->OptionFlagsF & PseudoJavaScript)
-             ? Format("<a href=\"#\" class=\"expandCollapseSection_%d\">\n", number)
-             : Format("<a href=\"#\" %s=\"expandCollapseSection(%d)\">\n", EventAttributeName(c, "onclick").c_str(),
-                      number));
-}
-
 void ClassicForm(render_info* c, bar* b) {
   const char* end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
   std::string value;
@@ -403,8 +391,9 @@ void ClassicForm(render_info* c, bar* b) {
     // The expand link shows while the section is collapsed; the collapse
     // link and the content share the one element the page's script toggles.
     Put(c, Format("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
-    ToggleLink(c, b->number);
-    Put(c, "<h3><img src='" + Icon(c, c->ExpandIconURL, "expand.gif") + "' alt='expand section' border='0'" + end + ">\n");
+    WriteSectionToggleLink(c, b->number);
+    Put(c, "<h3><img src='" + SectionIconSource(c, kSectionExpandIconUsed) + "' alt='expand section' border='0'" + end +
+               ">\n");
     include_title = true;
   }
   CatchUpMainCursor(c);
@@ -417,10 +406,9 @@ void ClassicForm(render_info* c, bar* b) {
   } else {
     Put(c, "</h3></a></div>\n");
     Put(c, Format("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
-    ToggleLink(c, b->number);
-    const std::string collapse = Icon(c, c->CollapseIconURL, "collapse.gif");
-    NoteCollapseIcon(c, collapse);
-    Put(c, "<h3><img src='" + collapse + "' alt='collapse section' border='0'" + end + ">\n");
+    WriteSectionToggleLink(c, b->number);
+    Put(c, "<h3><img src='" + SectionIconSource(c, kSectionCollapseIconUsed) + "' alt='collapse section' border='0'" +
+               end + ">\n");
     Put(c, title);
     Put(c, "</h3></a>\n");
     CatchUpMainCursor(c);

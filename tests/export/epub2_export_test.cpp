@@ -132,6 +132,28 @@ TEST_F(Epub2Export, PackageDocumentsAndLayout) {
   EXPECT_EQ(EpubCheckFailures(book), "") << book;
 }
 
+// Sections drawn in CSS name their expand and collapse icons relative to the
+// page: the book holds both and lists them, so epubcheck finds no picture
+// missing (the section links' script is more than EPUB 2 allows).
+TEST_F(Epub2Export, TheSectionIconsThePageNamesAreInTheBook) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::SectionBarRecord("Bar", 0x0A000001, 0x2)).Add(testsupport::TextRecord("inside"));
+  const plat::NOTEID id = db_.AddDocument({TextItem("Subject", "Sections"), CompositeItem("Body", body)});
+  KavelRTItem item(session_.get());
+  ASSERT_EQ(item.Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+  const std::string book = data_dir().File("sections.epub");
+  item.ExportToEPub(book.c_str(), "", "SectionsInCSS=Yes", 0, nullptr);
+  EXPECT_EQ(item.Status, 0);
+  const std::string listing = Shell("unzip -l '" + book + "'");
+  const std::string opf = Entry(book, "content.opf");
+  for (const char* icon : {"icons/expand.gif", "icons/collapse.gif"}) {
+    EXPECT_NE(listing.find(icon), std::string::npos) << icon << "\n" << listing;
+    EXPECT_NE(opf.find(std::string("href=\"") + icon + "\""), std::string::npos) << icon << "\n" << opf;
+  }
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book).find("RSC-007"), std::string::npos) << book;
+}
+
 TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   std::vector<std::string> books;
