@@ -53,6 +53,35 @@ TEST_F(Navigation, DocumentsAreFoundByTheirUnidText) {
   delete[] first;
 }
 
+// A collection read from a view holds its documents in one node whose
+// current entry moves as the collection is walked: each Get answers the
+// document asked for, and the next one is the view's next.
+TEST_F(Navigation, ViewBackedCollectionIsReadInViewOrder) {
+  db_ = std::make_unique<TestDatabase>("nav.nsf");
+  const auto ids = AddDocuments(db_->handle(), 3);
+  AddSubjectView(db_->handle(), "All");
+  ASSERT_EQ(C()->AddByView("", "nav.nsf", "All", nullptr, "LateBinding=Yes"), 3u);
+  ASSERT_TRUE(C()->FirstNode->IsViewBacked());
+  std::vector<std::string> unids;
+  for (plat::NOTEID id : ids) {
+    char text[kUNIDTextSize];
+    const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), id);
+    unids.push_back(FormatUNID(&unid, text));
+  }
+  const auto subject_of = [](char* json) {
+    const std::string text = json ? json : "(null)";
+    delete[] json;
+    const size_t at = text.find("\"Subject\":\"");
+    return at == std::string::npos ? text : text.substr(at + 11, text.find('"', at + 11) - at - 11);
+  };
+  EXPECT_EQ(subject_of(C()->GetFirstDoc("Subject", "", 0)), "Document 0");
+  EXPECT_EQ(subject_of(C()->GetNextDoc(unids[0].c_str(), "Subject", "", 0)), "Document 1");
+  EXPECT_EQ(subject_of(C()->GetNextDoc(unids[1].c_str(), "Subject", "", 0)), "Document 2");
+  EXPECT_EQ(C()->GetNextDoc(unids[2].c_str(), "Subject", "", 0), nullptr);
+  EXPECT_EQ(subject_of(C()->GetDocByUNID(unids[1].c_str(), "Subject", "", 0)), "Document 1");
+  EXPECT_EQ(subject_of(C()->GetFirstDoc("Subject", "", 0)), "Document 0");
+}
+
 TEST_F(Navigation, NumberProperties) {
   EXPECT_EQ(C()->SetPropertyNumber("maxdocs", 10), 0);
   EXPECT_EQ(C()->MaxDocs, 10u);
