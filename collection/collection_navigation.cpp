@@ -6,6 +6,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/export_checks.h"
 #include "collection/collection_node.h"
+#include "format/statuses.h"
 #include "session/session.h"
 
 namespace {
@@ -38,7 +39,8 @@ kavel_collection* NodeOfText(KavelCollection* c, const char* unid_text) {
 }
 
 // Runs the JSON writer for one document into a pool block and hands back a
-// heap copy of its text. The UNID is a copy: the writer's walk moves the
+// heap copy of its text; null, with the error word set, when the document
+// does not fit the block. The UNID is a copy: the writer's walk moves the
 // current entry of a view-backed node.
 char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID unid, const char* item_list,
                      const char* properties, uint16_t length) {
@@ -48,7 +50,10 @@ char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID unid, const
                         PropertiesLength(properties, length), block, 0, &unid, c->QueryLinkData,
                         c->ActOnText);
   const size_t n = strnlen(block, kDocumentBlockSize - 1);
-  char* copy = new (std::nothrow) char[n + 1];
+  // A block filled to its end holds a document cut off, not the document.
+  const bool cut = n == kDocumentBlockSize - 1;
+  if (cut) c->Error = kStatusOutputLimit;
+  char* copy = cut ? nullptr : new (std::nothrow) char[n + 1];
   if (copy) {
     memcpy(copy, block, n);
     copy[n] = '\0';

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "format/statuses.h"
 #include "session/notes_lookup.h"
 #include "tests/collection/collection_fixture.h"
 
@@ -80,6 +81,30 @@ TEST_F(Navigation, ViewBackedCollectionIsReadInViewOrder) {
   EXPECT_EQ(C()->GetNextDoc(unids[2].c_str(), "Subject", "", 0), nullptr);
   EXPECT_EQ(subject_of(C()->GetDocByUNID(unids[1].c_str(), "Subject", "", 0)), "Document 1");
   EXPECT_EQ(subject_of(C()->GetFirstDoc("Subject", "", 0)), "Document 0");
+}
+
+// A document whose JSON does not fit the block is not handed out cut off:
+// the Get method answers null and the collection's error word says why.
+TEST_F(Navigation, DocumentTooLargeForTheBlockIsRefused) {
+  db_ = std::make_unique<TestDatabase>("nav.nsf");
+  std::vector<std::pair<std::string, std::string>> items = {{"Form", "Memo"}};
+  std::string all;
+  for (int i = 0; i < 20; ++i) {
+    items.push_back({"F" + std::to_string(i), std::string(4000, 'x')});
+    all += (i ? "," : "") + items.back().first;
+  }
+  test_views::AddTextDocument(db_->handle(), items);
+  ASSERT_EQ(C()->AddByFormula("", "nav.nsf", "", ""), 1u);
+  char* small = C()->GetFirstDoc("F0", "", 0);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(std::string(small).back(), '}');
+  delete[] small;
+  EXPECT_EQ(C()->Error, 0);
+  EXPECT_EQ(C()->GetFirstDoc(all.c_str(), "", 0), nullptr);
+  EXPECT_EQ(C()->Error, kStatusOutputLimit);
+  C()->Error = 0;
+  EXPECT_EQ(C()->GetDocByUNID(UnidText(C()->FirstNode).c_str(), all.c_str(), "", 0), nullptr);
+  EXPECT_EQ(C()->Error, kStatusOutputLimit);
 }
 
 TEST_F(Navigation, NumberProperties) {
