@@ -39,8 +39,8 @@ kavel_collection* NodeOfText(KavelCollection* c, const char* unid_text) {
 }
 
 // Runs the JSON writer for one document into a pool block and hands back a
-// heap copy of its text; null, with the error word set, when the document
-// does not fit the block. The UNID is a copy: the writer's walk moves the
+// heap copy of its text; null, with the status word set, when the document
+// does not fit the block (the error word would stop every later run). The UNID is a copy: the writer's walk moves the
 // current entry of a view-backed node.
 char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID unid, const char* item_list,
                      const char* properties, uint16_t length) {
@@ -52,7 +52,7 @@ char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID unid, const
   const size_t n = strnlen(block, kDocumentBlockSize - 1);
   // A block filled to its end holds a document cut off, not the document.
   const bool cut = n == kDocumentBlockSize - 1;
-  if (cut) c->Error = kStatusOutputLimit;
+  if (cut) c->Status = kStatusOutputLimit;
   char* copy = cut ? nullptr : new (std::nothrow) char[n + 1];
   if (copy) {
     memcpy(copy, block, n);

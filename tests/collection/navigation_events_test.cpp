@@ -84,7 +84,8 @@ TEST_F(Navigation, ViewBackedCollectionIsReadInViewOrder) {
 }
 
 // A document whose JSON does not fit the block is not handed out cut off:
-// the Get method answers null and the collection's error word says why.
+// the Get method answers null and the collection's status word says why,
+// and later calls are served as before.
 TEST_F(Navigation, DocumentTooLargeForTheBlockIsRefused) {
   db_ = std::make_unique<TestDatabase>("nav.nsf");
   std::vector<std::pair<std::string, std::string>> items = {{"Form", "Memo"}};
@@ -95,16 +96,16 @@ TEST_F(Navigation, DocumentTooLargeForTheBlockIsRefused) {
   }
   test_views::AddTextDocument(db_->handle(), items);
   ASSERT_EQ(C()->AddByFormula("", "nav.nsf", "", ""), 1u);
-  char* small = C()->GetFirstDoc("F0", "", 0);
-  ASSERT_NE(small, nullptr);
-  EXPECT_EQ(std::string(small).back(), '}');
-  delete[] small;
-  EXPECT_EQ(C()->Error, 0);
+  const auto ends_whole = [](char* json) {
+    const bool whole = json && std::string(json).back() == '}';
+    delete[] json;
+    return whole;
+  };
   EXPECT_EQ(C()->GetFirstDoc(all.c_str(), "", 0), nullptr);
-  EXPECT_EQ(C()->Error, kStatusOutputLimit);
-  C()->Error = 0;
+  EXPECT_EQ(C()->Status, kStatusOutputLimit);
   EXPECT_EQ(C()->GetDocByUNID(UnidText(C()->FirstNode).c_str(), all.c_str(), "", 0), nullptr);
-  EXPECT_EQ(C()->Error, kStatusOutputLimit);
+  EXPECT_TRUE(ends_whole(C()->GetFirstDoc("F0", "", 0)));
+  EXPECT_TRUE(ends_whole(C()->GetDocByUNID(UnidText(C()->FirstNode).c_str(), "F1,F2", "", 0)));
 }
 
 TEST_F(Navigation, NumberProperties) {
