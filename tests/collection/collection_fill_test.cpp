@@ -117,6 +117,15 @@ TEST_F(CollectionFill, ThreadHoldsTheDocumentAndItsResponse) {
   EXPECT_EQ(C()->LastNode->response_level, 1);
 }
 
+// A key that ends at the "N" of "ID:N" names no document: what lies in
+// memory after its end is never read as a note ID.
+TEST_F(CollectionFill, ThreadKeyEndingAtItsNNamesNoDocument) {
+  char key[32] = "ID:N";
+  snprintf(key + 5, sizeof key - 5, "%X", memos_[0]);
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", key, ""), 0u);
+  EXPECT_EQ(C()->Count, 0u);
+}
+
 // The chunk's thread map reaches the collection's nodes through the walk a
 // collection registers when it is made.
 TEST_F(CollectionFill, ThreadMapEntriesAreTheCollectionsNodesInOrder) {
