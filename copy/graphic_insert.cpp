@@ -174,6 +174,12 @@ Extras ExtrasOf(const char* alt_text, const char* alignment, const char* hspace,
   plat::STATUS status = ReadAttachmentToMemory(note, file_name, &stored, &length, 0);
   if (status == kStatusNotFound) return kStatusBadArgument;
   if (status) return status;
+  // Too few bytes to hold a picture: refused as from memory, before any
+  // record is written.
+  if (length < kShortestPicture) {
+    std::free(stored);
+    return kStatusOutOfMemory;
+  }
   cdwriter_info* writer = &context->writer;
   const bool group = alt_text || alignment || hspace || vspace;
   if (group) status = AppendCDBegin(kSigGraphic, 1, writer);

@@ -228,6 +228,16 @@ TEST_F(GraphicInsert, TextFileLinesBecomeParagraphs) {
 TEST_F(GraphicInsert, FailuresEndTheInsertionWithTheirStatus) {
   const std::string missing = data_dir().File("missing.gif");
   const std::string long_text(5000, 'a');
+  // An attachment too short to hold a picture, inserted with alternative
+  // text (so the group would be opened first).
+  const auto short_attachment = [&](uint32_t size) {
+    rtaction_info* c = Context();
+    const Bytes bytes(size, 'G');
+    const std::string name = "short" + std::to_string(size) + ".gif";
+    EXPECT_EQ(AttachBufferAsFile(db_.handle(), note_, name.c_str(), bytes.data(), size), 0);
+    return AppendGraphicFromAttachment(db_.handle(), note_, name.c_str(), 1, c, 0, 0, "alt", nullptr, nullptr,
+                                       nullptr, nullptr);
+  };
   struct Row {
     const char* what;
     std::function<plat::STATUS()> call;
@@ -236,6 +246,8 @@ TEST_F(GraphicInsert, FailuresEndTheInsertionWithTheirStatus) {
   };
   const std::vector<Row> rows = {
       {"image under 10 bytes", [&] { return FromMemory(Bytes(9, 'G'), 1); }, 263, true},
+      {"attachment under 10 bytes", [&] { return short_attachment(9); }, 263, false},
+      {"empty attachment", [&] { return short_attachment(0); }, 263, false},
       {"JPEG without a frame in memory", [&] { return FromMemory(Bytes(500, 0x11), 2); }, 257, true},
       {"JPEG without a frame on disk", [&] { return FromFile(Bytes(500, 0x11), 2); }, 257, true},
       {"PNG signature wrong", [&] { return FromFile(Gif(3, 3, 100), 3); }, 257, true},
