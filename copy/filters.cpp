@@ -1,6 +1,7 @@
 // Import and export filters: the filter named in the settings for a file
 // or format, run on a CD-record file.
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 
@@ -79,6 +80,11 @@ bool FillWorkBuffer(char* buffer, size_t size, const char* path) {
 
 void CopyPath(char* out, const char* path) { std::snprintf(out, kFilterFilePathSize, "%s", path); }
 
+bool FileThere(const char* path) {
+  std::error_code error;
+  return path && *path && std::filesystem::exists(path, error);
+}
+
 // A filter may rewrite its work-file buffer: only a path it terminated
 // within the buffer is read back.
 bool HoldsPath(const char* buffer, size_t size) { return std::memchr(buffer, 0, size) != nullptr; }
@@ -153,9 +159,13 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   plat::FilterEntry entry = nullptr;
   char work[kImportWorkSize];
   if (plat::STATUS status = LoadFilter(module, work_file, work, sizeof work, &handle, &entry)) return status;
+  const bool work_file_there = FileThere(work);
   const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, path);
   if (!status && !HoldsPath(work, sizeof work)) return UnloadedWith(handle, kStatusBadArgument);
   if (status) {
+    // What a failing filter began at its work file goes with it; a file
+    // that was there before the call stays.
+    if (!work_file_there && FileThere(work_file)) std::remove(work_file);
     char message[kScratchTextSize];
     plat::FilterModuleMessage(handle, status, message, sizeof message);
     ShowStatusMessage(message);

@@ -82,6 +82,12 @@ int& FilesLeft() {
   return 0;
 }
 
+// A filter that begins its work file, then fails.
+[[nodiscard]] plat::STATUS FailsAfterWriting(char* work, uint16_t, plat::FILTERMODULE, const char*, const char*) {
+  std::ofstream(work, std::ios::binary) << "partial";
+  return 0x1235;
+}
+
 class Filters : public enginetest::EngineTest {
  protected:
   void SetUp() override {
@@ -195,6 +201,24 @@ TEST_F(Filters, FailuresAreReportedAndNothingOverruns) {
   EXPECT_STREQ(work, "unchanged");
   EXPECT_EQ(plat::FilterModuleUnregister("IFILLS"), 0);
   EXPECT_EQ(plat::FilterModuleUnregister("XFILLS"), 0);
+}
+
+// A failed import leaves no work file of its own behind, and keeps one
+// that was there before it.
+TEST_F(Filters, AFailedImportRemovesTheWorkFileItBegan) {
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  ASSERT_EQ(plat::FilterModuleRegister("IHALF", FailsAfterWriting, nullptr), 0);
+  auto c = Context();
+  char out[kFilterFilePathSize] = "";
+  const std::string work = plat::TempDirectory() + "tarno-half-" + std::to_string(getpid()) + ".cd";
+  std::remove(work.c_str());
+  EXPECT_EQ(ImportImageWithFilter(c.get(), "p.bmp", "IHALF", "x", out, 0, work.c_str()), 0x1235);
+  EXPECT_FALSE(std::ifstream(work).good());
+  WriteFile(work, Bytes{'o', 'l', 'd'});
+  EXPECT_EQ(ImportImageWithFilter(c.get(), "p.bmp", "IHALF", "x", out, 0, work.c_str()), 0x1235);
+  EXPECT_TRUE(std::ifstream(work).good());
+  std::remove(work.c_str());
+  EXPECT_EQ(plat::FilterModuleUnregister("IHALF"), 0);
 }
 
 TEST_F(Filters, ExportThroughTheFilter) {
