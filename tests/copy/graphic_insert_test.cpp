@@ -200,6 +200,25 @@ TEST_F(GraphicInsert, AttachmentSizeRequestGoesToTheGraphicRecordOnly) {
   EXPECT_TRUE(Output().empty());
 }
 
+// A PNG attachment carries its data size and segment count in the PNG
+// header, as a PNG from memory or a file does: the image header holds 0
+// for both, and readers of the picture's bytes take them from there.
+TEST_F(GraphicInsert, PngAttachmentCarriesItsSizesInThePngHeader) {
+  UseRecords(enginetest::CdStream::TextParagraphs({"own"}));
+  const Bytes png = Png(30, 20, 12000);
+  ASSERT_EQ(AttachBufferAsFile(db_.handle(), note_, "pic.png", png.data(), uint32_t(png.size())), 0);
+  ASSERT_EQ(AppendGraphicFromAttachment(db_.handle(), note_, "pic.png", 3, Context(), 0, 0, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr),
+            0);
+  const std::vector<Out> out = Output();
+  ASSERT_EQ(Types(), (std::vector<uint16_t>{kSigGraphic, kSigImageHeader, kSigImageExtension, 124, 124}));
+  EXPECT_EQ(Dword(out[1].bytes, 12), 0u);
+  EXPECT_EQ(Word(out[2].bytes, 2), 4);
+  EXPECT_EQ(Dword(out[2].bytes, 4), png.size());
+  EXPECT_EQ(Dword(out[2].bytes, 8), 2u);
+  EXPECT_EQ(Joined(out), png);
+}
+
 TEST_F(GraphicInsert, TextFileLinesBecomeParagraphs) {
   struct Row {
     const char* text;
