@@ -305,7 +305,9 @@ TEST_F(ImageImport, AttachmentOfTheDocument) {
 // source of such bytes: nothing of it is written and the page goes on.
 TEST_F(ImageImport, AnAttachmentTooShortToHoldAPictureIsDroppedAndThePageKept) {
   ASSERT_EQ(plat::AttachBytes(note_, "GIF89a", 6, "tiny.gif", 0), 0);
+  import_->walk_shortage = 0;
   EXPECT_EQ(Walk("<html><body><img alt='x' src='./$File/tiny.gif'><p>after</p></body></html>"), 0);
+  EXPECT_EQ(import_->walk_shortage, 0) << "a shortage in the walk would be the import's answer";
   EXPECT_TRUE(Of(kSigGraphic).empty());
   EXPECT_TRUE(Of(kSigBegin).empty());
   EXPECT_TRUE(AnyRecordHolds("after"));
