@@ -1873,6 +1873,49 @@ TEST_F(MimeExport, HtmlAsAnAttachmentOrAField) {
   EXPECT_NE(std::string(field.data()).find("Alpha words"), std::string::npos);
 }
 
+// HTML longer than the block it is rendered into is refused, not cut: the
+// failure is reported and neither an attachment nor a field holds a part
+// of the page.
+TEST_F(MimeExport, HtmlTooLongForItsBlockIsNeitherAttachedNorStoredCut) {
+  for (const char* options : {"", "IncludeAsField=Yes"}) {
+    SCOPED_TRACE(options);
+    Connect({}, LongBody());
+    item_->ExportToHTMLAttachment("page.htm", "HTML", options, 0, nullptr);
+    EXPECT_NE(item_->Status, 0);
+    char* bytes = nullptr;
+    uint32_t size = 0;
+    EXPECT_NE(ReadAttachmentToMemory(item_->Handle, "page.htm", &bytes, &size, 0), 0) << size;
+    std::free(bytes);
+    EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "HTML", 4));
+  }
+}
+
+// A failure an earlier call left in the item's or its chunk's words does
+// not make the next HTML export fail: its file is written whole, and the
+// earlier failure stays the item's last one.
+TEST_F(MimeExport, HtmlExportAfterAFailedCallWritesItsFile) {
+  const struct {
+    const char* name;
+    void (*fail)(KavelRTItem*);
+  } cases[] = {
+      {"a note target refused", [](KavelRTItem* i) { i->ConvertToHTML("Html", "HTML", "", 0, nullptr); }},
+      {"a rendering out of room",
+       [](KavelRTItem* i) { i->ConvertToHTML("Page", "HTML", "CreateRTItem=No", 0, nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect({TextItem("Html", "old")}, LongBody());
+    c.fail(item_.get());
+    const uint16_t failure = item_->Status;
+    ASSERT_NE(failure, 0);
+    written_ = data_dir().File("after-failure.htm");
+    std::remove(written_.c_str());
+    item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
+    EXPECT_NE(ReadFile(written_).find("Line 2999 "), std::string::npos);
+    EXPECT_EQ(item_->Status, failure);
+  }
+}
+
 // Options given with a length end there: the host's bytes are a block of
 // exactly that length, without a terminator; an option cut by the length is
 // not applied, and the HTML is attached instead of set as a field.
