@@ -307,6 +307,7 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
   if (h.new_item) {
     if (uint16_t status = h.new_item->Commit(); status && !item->Status) Fail(item, status);
     h.new_item.reset();
+    if (!item->Status) ForgetRecordsReplacedBy(item, item->EvalNoteHandle, h.path.c_str());
   }
   if (note_target) s->Globals->output_chunk = nullptr;
 }

@@ -108,17 +108,6 @@ void CloseOutput(mime_export& x, bool keep) {
   x.file = nullptr;
 }
 
-// Converted onto its own name, the item's content is the part items now:
-// its loaded records go, so that no commit writes them back over the parts.
-void ForgetOwnRecords(mime_export& x) {
-  KavelRTItem* item = x.item;
-  if (!item->Backend || !item->Backend->records || !item->FieldName) return;
-  if (CompareAsciiNoCase(x.path.c_str(), item->FieldName) != 0) return;
-  ReleaseRecordList(x.session, item->Backend->records);
-  item->Backend->records = nullptr;
-  item->Modified = 0;
-}
-
 void Finish(mime_export& x) {
   KavelRTItem* item = x.item;
   FinishMailboxMessage(x);
@@ -130,7 +119,7 @@ void Finish(mime_export& x) {
     // Only a body converted into part items makes the document a MIME
     // document.
     if (item->Backend && !x.cache_journal_header) item->Backend->container_type = kContainerMime;
-    ForgetOwnRecords(x);
+    ForgetRecordsReplacedBy(item, item->Handle, x.path.c_str());
     StoreMimeMarkers(x);
   }
   CloseOutput(x, true);
@@ -204,6 +193,14 @@ bool LoadExportRecords(KavelRTItem* item) {
   if (item->Backend->records && item->CacheRecords) (void)item->Commit();  // its status stays in the item
   if (!item->Backend->records) item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
   return item->Backend->records != nullptr;
+}
+
+void ForgetRecordsReplacedBy(KavelRTItem* item, plat::NOTEHANDLE note, const char* name) {
+  if (!item->Backend || !item->Backend->records || !item->FieldName || !name) return;
+  if (note != item->Handle || CompareAsciiNoCase(name, item->FieldName) != 0) return;
+  ReleaseRecordList(item->Session, item->Backend->records);
+  item->Backend->records = nullptr;
+  item->Modified = 0;
 }
 
 void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,

@@ -1916,6 +1916,26 @@ TEST_F(MimeExport, HtmlExportAfterAFailedCallWritesItsFile) {
   }
 }
 
+// Rendered onto its own name, the item's HTML replaces its rich text; the
+// item then edits the HTML it holds now, and a save does not bring the old
+// text back over it.
+TEST_F(MimeExport, HtmlRenderedOntoItsOwnItemIsWhatTheItemEditsNext) {
+  Connect();
+  item_->ConvertToHTML("", "HTML", "Overwrite=Yes", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(chunk->AppendText("Tail", 4, nullptr), 0);
+  EXPECT_EQ(item_->Save(), 0);
+  std::string text;
+  for (const testsupport::StoredRecord& r :
+       testsupport::SplitRecords(testsupport::StoredRecords(item_->Handle, "Body")))
+    text += r.Text();
+  EXPECT_NE(text.find("<span"), std::string::npos) << text;
+  EXPECT_NE(text.find("Alpha words</span>"), std::string::npos) << text;
+  EXPECT_NE(text.find("Tail"), std::string::npos) << text;
+}
+
 // Options given with a length end there: the host's bytes are a block of
 // exactly that length, without a terminator; an option cut by the length is
 // not applied, and the HTML is attached instead of set as a field.
