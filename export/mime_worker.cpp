@@ -72,12 +72,14 @@ void InstallHandler(mime_export& x) {
 
 // The item's bitmaps are converted before the rendering, with CVTB='s value
 // as the conversion's properties (empty when absent). "No" converts nothing,
-// unless the export was given no option string at all.
+// unless the export was given no option string at all. A MIME item holds
+// its pictures in its parts: it has no bitmap records, and a conversion
+// would write rich text over the parts.
 void ConvertBitmapsFirst(mime_export& x) {
   KavelRTItem* item = x.item;
   const std::string value = MimeGenerationOption(x, "CVTB=");
   const bool refused = !x.options_absent && CompareAsciiNoCase(value.c_str(), "No") == 0;
-  if (refused || !item->IsConnected || !item->Everything) return;
+  if (refused || IsMimeItem(x) || !item->IsConnected || !item->Everything) return;
   item->Everything->ConvertBitmaps(value.c_str());
   if (!item->Backend->records) (void)LoadExportRecords(item);  // a list that cannot come back fails the rendering
 }

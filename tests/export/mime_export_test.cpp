@@ -915,6 +915,38 @@ TEST_F(MimeExport, SavingAnItemConvertedOntoItselfKeepsTheParts) {
   EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos);
 }
 
+// Exporting a MIME item leaves its parts as they are, however often it is
+// exported: the note's part items hold its text afterwards, and with
+// UseMailFields=Yes the message carries them.
+TEST_F(MimeExport, ExportingAMimeItemKeepsItsParts) {
+  const struct {
+    const char* options;
+    bool carries_parts;
+  } cases[] = {{"UseMailFields=Yes", true}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect();
+    item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    for (const char* name : {"first.eml", "second.eml"}) {
+      const std::string text = Export(name, c.options);
+      EXPECT_EQ(item_->Status, 0);
+      if (c.carries_parts) {
+        const std::vector<std::string> parsed = Parse({written_ + "\tAlpha words"});
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_EQ(parsed[0].rfind("multipart/alternative(text/html) defects=- ", 0), 0u) << parsed[0] << text;
+        EXPECT_NE(parsed[0].find(" missing=-"), std::string::npos) << parsed[0];
+      }
+      const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Body");
+      ASSERT_EQ(values.size(), 1u) << name;
+      ASSERT_EQ(values[0][0] | values[0][1] << 8, plat::TYPE_MIME_PART) << name;
+      const std::vector<PartItem> parts = PartItems(item_->Handle, "Body");
+      ASSERT_EQ(parts.size(), 1u) << name;
+      EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos) << name;
+    }
+  }
+}
+
 // UseMailFields=skip leaves out the mail headers of a rich text item only;
 // a MIME item keeps the headers of its kind of output.
 TEST_F(MimeExport, SkipLeavesOutMailHeadersOfRichTextOnly) {
