@@ -915,6 +915,38 @@ TEST_F(MimeExport, SavingAnItemConvertedOntoItselfKeepsTheParts) {
   EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos);
 }
 
+// Exporting a MIME item leaves its parts as they are, however often it is
+// exported: the note's part items hold its text afterwards, and with
+// UseMailFields=Yes the message carries them.
+TEST_F(MimeExport, ExportingAMimeItemKeepsItsParts) {
+  const struct {
+    const char* options;
+    bool carries_parts;
+  } cases[] = {{"UseMailFields=Yes", true}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect();
+    item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    for (const char* name : {"first.eml", "second.eml"}) {
+      const std::string text = Export(name, c.options);
+      EXPECT_EQ(item_->Status, 0);
+      if (c.carries_parts) {
+        const std::vector<std::string> parsed = Parse({written_ + "\tAlpha words"});
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_EQ(parsed[0].rfind("multipart/alternative(text/html) defects=- ", 0), 0u) << parsed[0] << text;
+        EXPECT_NE(parsed[0].find(" missing=-"), std::string::npos) << parsed[0];
+      }
+      const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Body");
+      ASSERT_EQ(values.size(), 1u) << name;
+      ASSERT_EQ(values[0][0] | values[0][1] << 8, plat::TYPE_MIME_PART) << name;
+      const std::vector<PartItem> parts = PartItems(item_->Handle, "Body");
+      ASSERT_EQ(parts.size(), 1u) << name;
+      EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos) << name;
+    }
+  }
+}
+
 // UseMailFields=skip leaves out the mail headers of a rich text item only;
 // a MIME item keeps the headers of its kind of output.
 TEST_F(MimeExport, SkipLeavesOutMailHeadersOfRichTextOnly) {
@@ -1871,6 +1903,69 @@ TEST_F(MimeExport, HtmlAsAnAttachmentOrAField) {
   std::vector<char> field(65536, '\0');
   plat::ItemGetText(item_->Handle, "HTML", field.data(), 65535);
   EXPECT_NE(std::string(field.data()).find("Alpha words"), std::string::npos);
+}
+
+// HTML longer than the block it is rendered into is refused, not cut: the
+// failure is reported and neither an attachment nor a field holds a part
+// of the page.
+TEST_F(MimeExport, HtmlTooLongForItsBlockIsNeitherAttachedNorStoredCut) {
+  for (const char* options : {"", "IncludeAsField=Yes"}) {
+    SCOPED_TRACE(options);
+    Connect({}, LongBody());
+    item_->ExportToHTMLAttachment("page.htm", "HTML", options, 0, nullptr);
+    EXPECT_NE(item_->Status, 0);
+    char* bytes = nullptr;
+    uint32_t size = 0;
+    EXPECT_NE(ReadAttachmentToMemory(item_->Handle, "page.htm", &bytes, &size, 0), 0) << size;
+    std::free(bytes);
+    EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "HTML", 4));
+  }
+}
+
+// A failure an earlier call left in the item's or its chunk's words does
+// not make the next HTML export fail: its file is written whole, and the
+// earlier failure stays the item's last one.
+TEST_F(MimeExport, HtmlExportAfterAFailedCallWritesItsFile) {
+  const struct {
+    const char* name;
+    void (*fail)(KavelRTItem*);
+  } cases[] = {
+      {"a note target refused", [](KavelRTItem* i) { i->ConvertToHTML("Html", "HTML", "", 0, nullptr); }},
+      {"a rendering out of room",
+       [](KavelRTItem* i) { i->ConvertToHTML("Page", "HTML", "CreateRTItem=No", 0, nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect({TextItem("Html", "old")}, LongBody());
+    c.fail(item_.get());
+    const uint16_t failure = item_->Status;
+    ASSERT_NE(failure, 0);
+    written_ = data_dir().File("after-failure.htm");
+    std::remove(written_.c_str());
+    item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
+    EXPECT_NE(ReadFile(written_).find("Line 2999 "), std::string::npos);
+    EXPECT_EQ(item_->Status, failure);
+  }
+}
+
+// Rendered onto its own name, the item's HTML replaces its rich text; the
+// item then edits the HTML it holds now, and a save does not bring the old
+// text back over it.
+TEST_F(MimeExport, HtmlRenderedOntoItsOwnItemIsWhatTheItemEditsNext) {
+  Connect();
+  item_->ConvertToHTML("", "HTML", "Overwrite=Yes", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(chunk->AppendText("Tail", 4, nullptr), 0);
+  EXPECT_EQ(item_->Save(), 0);
+  std::string text;
+  for (const testsupport::StoredRecord& r :
+       testsupport::SplitRecords(testsupport::StoredRecords(item_->Handle, "Body")))
+    text += r.Text();
+  EXPECT_NE(text.find("<span"), std::string::npos) << text;
+  EXPECT_NE(text.find("Alpha words</span>"), std::string::npos) << text;
+  EXPECT_NE(text.find("Tail"), std::string::npos) << text;
 }
 
 // Options given with a length end there: the host's bytes are a block of
