@@ -294,12 +294,16 @@ void WritePlainTextPart(mime_export& x) {
   if (x.target == mime_target::file) return;
   if (x.target == mime_target::caller && x.part_number != 0) return;
   const std::string boundary = x.levels.alternative ? x.alternative_boundary : std::string();
+  // Rendered in the encoding its own header declares, whatever the HTML
+  // part's declares.
+  const std::string options = OptionsInEncoding(
+      x.given_generation_options, MimeHeaderValue(x.alternative_header, "Content-Transfer-Encoding"));
   if (std::unique_ptr<KavelRTItem> other = AlternativeItem(x)) {
-    rendering how{"Plain Text", x.generation_options.c_str(), 1, x.originator, other.get()};
+    rendering how{"Plain Text", options.c_str(), 1, x.originator, other.get()};
     WriteLeaf(x, boundary, x.alternative_header, how);
     return;
   }
-  WriteLeaf(x, boundary, x.alternative_header, {"Plain Text", x.generation_options.c_str(), 2, &x.document_oid});
+  WriteLeaf(x, boundary, x.alternative_header, {"Plain Text", options.c_str(), 2, &x.document_oid});
 }
 
 // The message text of an envelope (or of an export that renders nothing

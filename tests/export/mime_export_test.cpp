@@ -158,6 +158,18 @@ class MimeExport : public testsupport::DataDirTest {
     return lines;
   }
 
+  // Python's list of the text parts of each file, decoded.
+  std::vector<std::string> Texts(const std::vector<std::string>& paths) {
+    std::string input;
+    for (const std::string& p : paths) input += p + "\n";
+    const std::string out = testsupport::RunPythonReference("tests/export/reference/mime_texts.py", input,
+                                                            data_dir().File("mime_texts.txt"));
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
   static std::string Hex(const std::string& bytes) {
     std::string out;
     char pair[3];
@@ -2471,6 +2483,35 @@ TEST_F(MimeExport, AlternativeFieldGivesThePlainTextPart) {
   parts = PartItems(item_->Handle, "MimeBody");
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].flags, mimepart::kHasHeaders);
+}
+
+// The plain-text part is in the encoding its own header declares: with a
+// charset that gives the HTML part quoted-printable its header declares none,
+// and a reader gets the item's text as it stands, in note items and in the
+// caller's buffer alike.
+TEST_F(MimeExport, ThePlainTextPartIsInTheEncodingItDeclares) {
+  const std::string words = "a=b c=3D d";
+  for (const char* options : {"AltMimeField=Summary charset=utf-8", "AltMimeField=Summary QuotedPrintable=Yes",
+                              "AltMimeField=Summary charset=iso-8859-1 QuotedPrintable=Yes"})
+    for (const bool note : {true, false}) {
+      SCOPED_TRACE(std::string(options) + (note ? " in note items" : " in the buffer"));
+      Connect({CompositeItem("Summary", CdStream::TextParagraphs({words}))});
+      const std::string path = data_dir().File(note ? "plain-note.eml" : "plain-buffer.eml");
+      if (note) {
+        item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", options, 0, "", 0, nullptr);
+        ASSERT_EQ(item_->Status, 0);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+        std::fclose(file);
+      } else {
+        std::ofstream(path, std::ios::binary) << GenerateIntoCache(options);
+      }
+      const std::vector<std::string> texts = Texts({path});
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].rfind("text/plain:", 0), 0u) << texts[0];
+      EXPECT_NE(texts[0].substr(0, texts[0].find(' ')).find(Hex(words)), std::string::npos) << texts[0];
+    }
 }
 
 // Header items kept as message headers (RFC 822 text items) give their
