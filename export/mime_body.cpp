@@ -227,8 +227,9 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
 // temporary file. The export escapes the text itself, so the renderer is
 // kept from escaping it as well.
 std::string RenderedText(mime_export& x, const rendering& how) {
-  KavelRTChunk* chunk = x.item->Everything;
-  if (!chunk || !x.item->IsConnected || chunk->Item != x.item) return {};
+  KavelRTItem* item = how.item ? how.item : x.item;
+  KavelRTChunk* chunk = item->Everything;
+  if (!chunk || !item->IsConnected || chunk->Item != item) return {};
   const std::string options = std::string("JSON=No ") + how.options;
   struct call {
     const rendering* how;
@@ -249,19 +250,6 @@ std::string RenderedText(mime_export& x, const rendering& how) {
       &c);
 }
 
-// A part's header lines as members of the JSON form: text that is member
-// text already stays; a MIME header line becomes its member.
-std::string JsonHeaderMembers(const std::string& header_text) {
-  if (!header_text.empty() && header_text[0] == '"') return header_text;
-  std::string value = header_text;
-  const size_t colon = value.find(':');
-  if (colon != std::string::npos && StartsNoCase(value.c_str(), "Content-Type")) value.erase(0, colon + 1);
-  while (!value.empty() && (value[0] == ' ' || value[0] == '\t')) value.erase(0, 1);
-  for (char& c : value)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return "\"contentType\":\"" + JSONEscaped(value) + "\"";
-}
-
 uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
   const uint32_t used = mimepart::kFixed + static_cast<uint32_t>(boundary.size() + headers.size()) + 2;
   return used < kLeafRoom ? kLeafRoom - used : 0;
@@ -271,7 +259,7 @@ uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
 void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
                const rendering& how) {
   if (x.json) {
-    WriteMimeJsonLeaf(x, JsonHeaderMembers(header_text), RenderedText(x, how), boundary);
+    WriteMimeJsonLeaf(x, MimeJsonHeaderMembers(x, header_text), RenderedText(x, how), boundary);
     return;
   }
   WriteMimeLeaf(x, boundary, header_text, [&](std::string* body, bool* in_file) { Render(x, how, body, in_file); });
@@ -331,6 +319,16 @@ void MessageText(mime_export& x, std::string* body, bool* in_file) {
 
 }  // namespace
 
+void WriteMimeJsonHtmlLeaf(mime_export& x, const std::string& boundary, const std::string& header_members) {
+  if (x.convert_first) {
+    WriteLeaf(x, boundary, header_members,
+              {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
+    return;
+  }
+  WriteLeaf(x, boundary, header_members, {"Plain Text", x.options.c_str(), 3, x.originator});
+  std::memset(x.icon_flags, 0, sizeof x.icon_flags);
+}
+
 mime_leaf_content MimeHtmlContent(mime_export& x) {
   if (!x.convert_first)
     return [&x](std::string* body, bool* in_file) { MessageText(x, body, in_file); };
@@ -367,23 +365,12 @@ void WriteMimeAttachedFile(mime_export& x, const char* name) {
 
 namespace {
 
-// The HTML part of the JSON form: the rendering as one member (only file and
-// caller targets write the JSON form).
-void WriteJsonHtmlPart(mime_export& x, const std::string& boundary) {
-  if (x.convert_first) {
-    WriteLeaf(x, boundary, x.body_header, {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
-    return;
-  }
-  WriteLeaf(x, boundary, x.body_header, {"Plain Text", x.options.c_str(), 3, x.originator});
-  std::memset(x.icon_flags, 0, sizeof x.icon_flags);
-}
-
 void WriteHtmlPart(mime_export& x) {
   if (x.target != mime_target::caller && MimeOptionYes(x, "SkipHTML=")) return;
   const std::string boundary = MimeLeafBoundary(x);
   if (x.convert_first) MimeFlush(x);
   if (x.json) {
-    WriteJsonHtmlPart(x, boundary);
+    WriteMimeJsonHtmlLeaf(x, boundary, x.body_header);
   } else {
     WriteMimeLeaf(x, boundary, x.body_header, MimeHtmlContent(x));
   }

@@ -272,7 +272,16 @@ bool WritesNavigationBar(const mime_export& x);
 // belongs to, and the closing. Data is escaped for a JSON string
 // (JSONEscaped, of the session's escapers).
 void WriteMimeJsonOpener(mime_export& x);
+// The line end between members: LF with a file, else CR LF.
+std::string MimeJsonEol(const mime_export& x);
 void WriteMimeJsonLevels(mime_export& x);
+// A part's header text as member text: its Content-Type,
+// Content-Transfer-Encoding and Content-ID lines as their members; text that
+// is member text already stays as it is.
+std::string MimeJsonHeaderMembers(const mime_export& x, const std::string& header_text);
+// The HTML part, or another part with its content, as a member of the JSON
+// form with those header members.
+void WriteMimeJsonHtmlLeaf(mime_export& x, const std::string& boundary, const std::string& header_members);
 // A text or HTML part: its member text of the content type, the data.
 void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::string_view data,
                        const std::string& boundary);

@@ -2514,6 +2514,63 @@ TEST_F(MimeExport, ThePlainTextPartIsInTheEncodingItDeclares) {
     }
 }
 
+// Python's reading of the JSON form of each file: its members, or why it
+// is no JSON text.
+std::vector<std::string> JsonMembers(const testsupport::TempDataDir& dir, const std::vector<std::string>& paths) {
+  std::string input;
+  for (const std::string& p : paths) input += p + "\n";
+  const std::string out =
+      testsupport::RunPythonReference("tests/export/reference/mime_json.py", input, dir.File("mime_json.txt"));
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// An appointment's JSON form stays one JSON text: its calendar entry, and the
+// HTML part the entry names by content ID (a part of the related level), are
+// members like the others, in a file and in the caller's buffer.
+TEST_F(MimeExport, JsonFormCarriesTheCalendarPartsAsMembers) {
+  for (const char* letters : {"", "A"})
+    for (const bool file : {true, false}) {
+      SCOPED_TRACE(std::string("options '") + letters + (file ? "' to a file" : "' to the buffer"));
+      ScopedSetting setting("BRIXCalendarOptions", letters);
+      Connect(Appointment(), WithPicture(picturetest::GifBytes(300)));  // a related level for the named part
+      const std::string path = data_dir().File(file ? "appointment.json" : "appointment-buffer.json");
+      if (file)
+        Export("appointment.json", "JSON=Yes");
+      else
+        std::ofstream(path, std::ios::binary) << GenerateIntoCache("JSON=Yes");
+      const std::vector<std::string> members = JsonMembers(data_dir(), {path});
+      ASSERT_EQ(members.size(), 1u);
+      const std::string& m = members[0];
+      const std::string alternative = "=_alt1 " + Unid().substr(16) + "_";
+      EXPECT_NE(m.find(" ; text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"|-|-|" + alternative +
+                       "|BEGIN:VCALENDAR"),
+                std::string::npos)
+          << m;
+      EXPECT_EQ(m.find("|<FFF_") != std::string::npos, letters[0] == 'A') << m;
+      if (letters[0] == 'A') {
+        EXPECT_NE(m.find("text/html; charset=\"us-ascii\"|-|<FFF_" + Unid() + "@"), std::string::npos) << m;
+      }
+    }
+}
+
+// The plain-text part of the JSON form holds the text of the alternative
+// field, and its header lines become their own members: a declared encoding
+// is no part of the content type.
+TEST_F(MimeExport, JsonFormNamesThePlainTextEncodingAsAMember) {
+  Connect({CompositeItem("Summary", CdStream::TextParagraphs({"Gamma"}))});
+  const std::string path = data_dir().File("plain-text.json");
+  std::ofstream(path, std::ios::binary) << GenerateIntoCache("JSON=Yes AltMimeField=Summary QuotedPrintable=Yes");
+  const std::vector<std::string> members = JsonMembers(data_dir(), {path});
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_NE(members[0].find(" ; text/plain; charset=\"us-ascii\"|quoted-printable|-|=_alt1 " + Unid().substr(16) +
+                            "_|Gamma"),
+            std::string::npos)
+      << members[0];
+}
+
 // Header items kept as message headers (RFC 822 text items) give their
 // bodies, folded lines unfolded.
 TEST_F(MimeExport, MessageHeaderItemsFeedTheHeaders) {
