@@ -1202,6 +1202,75 @@ TEST_F(MimeExport, ImageResourcesOfACollectionComeFromItsSlotDatabase) {
 // Sections that show the built-in collapse icon give the message one part
 // of it, however many sections there are; an icon the options name, or
 // sections drawn without icons, give none.
+// The base64 text of some bytes, in one line.
+std::string Base64Line(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t at = 0; at < bytes.size(); at += 3) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 3; ++k) v = v << 8 | (at + k < bytes.size() ? uint8_t(bytes[at + k]) : 0);
+    const size_t count = std::min<size_t>(4, (bytes.size() - at) * 4 / 3 + 1);
+    for (size_t k = 0; k < 4; ++k) text += k < count ? kAlphabet[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return text;
+}
+
+// The background picture the document names by its data URL is one part of
+// its type, whole in a file and in note items however large (a large one is
+// an attachment the part names); a value that is no picture's data URL adds
+// neither a part nor a header line, and the data end at a line break.
+TEST_F(MimeExport, TheBackgroundPictureIsOneWholePart) {
+  std::string large(48219, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13 + 5);
+  const std::string small = "\x89PNG\r\n\x1a\n small picture";
+  const std::string half = Base64Line(small.substr(0, 12)), rest = Base64Line(small.substr(12));  // 12: no padding
+  const struct {
+    std::string value;
+    std::string part;  // what Python reads, "" for no part
+  } cases[] = {
+      {"data:image/png;base64," + Base64Line(small), "<_background_image>:image/png:" + Hex(small)},
+      {"data:image/png;base64," + half + "\r\n--=_rel0 \r\nX-Added: yes\r\n\r\n" + rest,
+       "<_background_image>:image/png:" + Hex(small.substr(0, 12))},
+      {"data:image/png\r\nX-Added: yes;base64," + Base64Line(small), ""},
+      {"data:;base64," + Base64Line(small), ""},
+      {"data:image/gif;base64," + Base64Line(large), "<_background_image>:image/gif:" + Hex(large)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.substr(0, 40));
+    const std::vector<ItemSpec> items = {TextItem("$$BackgroundUsed", c.value), TextItem("$BackgroundBody", "1")};
+    Connect(items);
+    const std::string file = data_dir().File("background-file" + std::to_string(n) + ".eml");
+    Export("background-file" + std::to_string(n) + ".eml");
+    Connect(items);
+    item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    const std::string note = data_dir().File("background" + std::to_string(n++) + ".eml");
+    std::FILE* out = std::fopen(note.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", out, 0), 0);
+    std::fclose(out);
+    const bool in_attachment = c.value.size() > 40000;  // the part names an attachment of base64 text
+    for (const std::string& parts : Attachments(in_attachment ? std::vector<std::string>{file} : std::vector<std::string>{file, note}))
+      EXPECT_EQ(parts, c.part.empty() ? "defects=-" : "defects=- " + c.part);
+    if (!in_attachment) continue;
+    const std::vector<PartItem> stored = PartItems(item_->Handle, "MimeBody");
+    const auto picture = std::find_if(stored.begin(), stored.end(), [](const PartItem& p) {
+      return p.headers.find("Content-ID: <_background_image>") != std::string::npos;
+    });
+    ASSERT_NE(picture, stored.end());
+    EXPECT_TRUE(picture->flags & mimepart::kBodyInFile);
+    char* bytes = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ReadAttachmentToMemory(item_->Handle, picture->body.c_str(), &bytes, &size, 0), 0);
+    std::string base64(bytes, size);
+    std::free(bytes);
+    base64.erase(std::remove_if(base64.begin(), base64.end(), [](char ch) { return ch == '\r' || ch == '\n'; }),
+                 base64.end());
+    EXPECT_EQ(base64, Base64Line(large));
+  }
+}
+
 TEST_F(MimeExport, TheCollapseIconOfSectionsIsOnePart) {
   CdStream body = CdStream::TextParagraphs({"Before"});
   body.Add(testsupport::SectionBarRecord("First", 0x0A000001, 0x2)).Add(testsupport::TextRecord("one"));
