@@ -146,28 +146,30 @@ class MimeExport : public testsupport::DataDirTest {
     return item_.get();
   }
 
-  // Python's list of the attachment parts of each file.
-  std::vector<std::string> Attachments(const std::vector<std::string>& paths) {
+  // What a reference script prints for the files, one line each.
+  std::vector<std::string> ReferenceLines(const char* script, const std::vector<std::string>& paths) {
     std::string input;
     for (const std::string& p : paths) input += p + "\n";
-    const std::string out = testsupport::RunPythonReference("tests/export/reference/mime_attachments.py", input,
-                                                            data_dir().File("mime_attachments.txt"));
+    const std::string out = testsupport::RunPythonReference(std::string("tests/export/reference/") + script + ".py",
+                                                            input, data_dir().File(std::string(script) + ".txt"));
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
 
+  // Python's list of the attachment parts of each file.
+  std::vector<std::string> Attachments(const std::vector<std::string>& paths) {
+    return ReferenceLines("mime_attachments", paths);
+  }
+
   // Python's list of the text parts of each file, decoded.
-  std::vector<std::string> Texts(const std::vector<std::string>& paths) {
-    std::string input;
-    for (const std::string& p : paths) input += p + "\n";
-    const std::string out = testsupport::RunPythonReference("tests/export/reference/mime_texts.py", input,
-                                                            data_dir().File("mime_texts.txt"));
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+  std::vector<std::string> Texts(const std::vector<std::string>& paths) { return ReferenceLines("mime_texts", paths); }
+
+  // Python's reading of the JSON form of each file: its members, or why it
+  // is no JSON text.
+  std::vector<std::string> JsonMembers(const std::vector<std::string>& paths) {
+    return ReferenceLines("mime_json", paths);
   }
 
   static std::string Hex(const std::string& bytes) {
@@ -2583,19 +2585,6 @@ TEST_F(MimeExport, ThePlainTextPartIsInTheEncodingItDeclares) {
     }
 }
 
-// Python's reading of the JSON form of each file: its members, or why it
-// is no JSON text.
-std::vector<std::string> JsonMembers(const testsupport::TempDataDir& dir, const std::vector<std::string>& paths) {
-  std::string input;
-  for (const std::string& p : paths) input += p + "\n";
-  const std::string out =
-      testsupport::RunPythonReference("tests/export/reference/mime_json.py", input, dir.File("mime_json.txt"));
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // An appointment's JSON form stays one JSON text: its calendar entry, and the
 // HTML part the entry names by content ID (a part of the related level), are
 // members like the others, in a file and in the caller's buffer.
@@ -2610,7 +2599,7 @@ TEST_F(MimeExport, JsonFormCarriesTheCalendarPartsAsMembers) {
         Export("appointment.json", "JSON=Yes");
       else
         std::ofstream(path, std::ios::binary) << GenerateIntoCache("JSON=Yes");
-      const std::vector<std::string> members = JsonMembers(data_dir(), {path});
+      const std::vector<std::string> members = JsonMembers({path});
       ASSERT_EQ(members.size(), 1u);
       const std::string& m = members[0];
       const std::string alternative = "=_alt1 " + Unid().substr(16) + "_";
@@ -2632,7 +2621,7 @@ TEST_F(MimeExport, JsonFormNamesThePlainTextEncodingAsAMember) {
   Connect({CompositeItem("Summary", CdStream::TextParagraphs({"Gamma"}))});
   const std::string path = data_dir().File("plain-text.json");
   std::ofstream(path, std::ios::binary) << GenerateIntoCache("JSON=Yes AltMimeField=Summary QuotedPrintable=Yes");
-  const std::vector<std::string> members = JsonMembers(data_dir(), {path});
+  const std::vector<std::string> members = JsonMembers({path});
   ASSERT_EQ(members.size(), 1u);
   EXPECT_NE(members[0].find(" ; text/plain; charset=\"us-ascii\"|quoted-printable|-|=_alt1 " + Unid().substr(16) +
                             "_|Gamma"),

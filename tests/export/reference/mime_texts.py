@@ -6,14 +6,13 @@ Input: one path per line. Output: one line per file, the text parts in
 message order separated by blanks, each "<content type>:<hex of the decoded
 bytes>".
 """
-import email
-import email.policy
 import sys
 
+sys.dont_write_bytecode = True  # the source folder stays as it is
+from mime_read import messages, output  # noqa: E402
 
-def describe(path):
-    with open(path, "rb") as f:
-        message = email.message_from_bytes(f.read(), policy=email.policy.default)
+
+def describe(message):
     parts = []
     for part in message.walk():
         if part.is_multipart() or part.get_content_maintype() != "text":
@@ -23,10 +22,9 @@ def describe(path):
 
 
 def main():
-    with open(sys.argv[1], encoding="utf-8") as f:
-        for line in f.read().splitlines():
-            if line:
-                print(describe(line))
+    out = output()
+    for message in messages(sys.argv[1]):
+        print(describe(message), file=out)
 
 
 main()
