@@ -478,6 +478,32 @@ TEST_F(KeepList, AShortageFailsTheSelectionInsteadOfLosingTheList) {
   g->lookup_view = 0;
 }
 
+// A keep-asking selection that chooses nothing leaves an empty keep list,
+// never the IDs of the selection before it.
+TEST_F(KeepList, ASelectionOfNothingEmptiesTheList) {
+  TestDatabase db("none.nsf");
+  AddDocuments(db.handle(), 5, "Memo", "Red");
+  AddCategoryView(db.handle(), "ByCategory");
+  AddSubjectView(db.handle(), "Empty", "SELECT Form = \"None\"");
+  SessionGlobals* g = S()->Globals;
+  const struct {
+    const char* view;
+    const char* key;
+  } cases[] = {{"Empty", nullptr}, {"ByCategory", "Green"}};
+  for (const auto& c : cases) {
+    plat::DHANDLE table = 0;
+    ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "ByCategory", nullptr, nullptr, &table, 1), 0);
+    plat::IdDestroy(table);
+    ASSERT_EQ(g->selected_note_count, 5);
+    ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), c.view, c.key, nullptr, &table, 1), 0) << c.view;
+    EXPECT_EQ(plat::IdEntries(table), 0u) << c.view;
+    EXPECT_EQ(g->selected_note_count, 0) << c.view;
+    plat::IdDestroy(table);
+    plat::ViewClose(g->lookup_view);
+    g->lookup_view = 0;
+  }
+}
+
 TEST_F(KeepList, CategoryKeysAndMissingViews) {
   TestDatabase db("cats.nsf");
   AddDocuments(db.handle(), 3, "Memo", "Red");
