@@ -44,11 +44,13 @@ std::string JpegWithLateFrame(int width, int height) {
 
 class RemoteFiles : public ::testing::Test {
  protected:
-  // No proxy between the tests and their own server; short limits.
+  // No proxy between the tests and their own server. The time limits are
+  // generous, so that a loaded machine does not turn a refusal into a time
+  // out; the case that tests the time limit sets a short one of its own.
   plat_test::ScopedEnv no_proxy_[4] = {{"http_proxy", nullptr}, {"HTTP_PROXY", nullptr},
                                        {"https_proxy", nullptr}, {"ALL_PROXY", nullptr}};
-  plat_test::ScopedEnv timeout_{"TarnoURLTimeout", "1"};
-  plat_test::ScopedEnv connect_{"TarnoURLConnectTimeout", "1"};
+  plat_test::ScopedEnv timeout_{"TarnoURLTimeout", "60"};
+  plat_test::ScopedEnv connect_{"TarnoURLConnectTimeout", "60"};
   plat_test::ScopedEnv max_size_{"TarnoURLMaxSize", "100000"};
 };
 
@@ -155,6 +157,7 @@ TEST_F(RemoteFiles, FailuresGiveTheirStatuses) {
       {"http://127.0.0.1:1/closed", ERR_URL_FAILED, 0},
   };
   for (const Case& c : cases) {
+    const plat_test::ScopedEnv limit{"TarnoURLTimeout", c.status == ERR_URL_TIMEOUT ? "1" : "60"};
     std::string received;
     EXPECT_EQ(GetDataFromURL(c.url.c_str(), Collect, &received), c.status) << c.url;
     EXPECT_LE(received.size(), c.at_most) << c.url;
