@@ -174,9 +174,9 @@ void AddText(zipstorage& zip, const char* name, const std::string& text) {
   (void)zip.AddDataToZip(name, text.data(), static_cast<uint32_t>(text.size()), 1, 1, 0);  // a failed entry shows in the close
 }
 
-// The link icons the page used, and the broken-link icon, under the names
-// the page refers to them by.
-void AddIcons(RAZAviZiredod* session, zipstorage& zip, const int32_t* used) {
+// The link icons and the collapse icon the page used, and the broken-link
+// icon, under the names the page refers to them by.
+void AddIcons(RAZAviZiredod* session, zipstorage& zip, const int32_t* used, bool collapse) {
   static const link_icon_kind kKinds[] = {link_icon_kind::kDocument, link_icon_kind::kView,
                                           link_icon_kind::kDatabase, link_icon_kind::kAnchor};
   auto add = [&](link_icon_kind kind) {
@@ -186,6 +186,7 @@ void AddIcons(RAZAviZiredod* session, zipstorage& zip, const int32_t* used) {
   };
   for (int i = 0; i < 4; ++i)
     if (used[i]) add(kKinds[i]);
+  if (collapse) (void)zipstorage::AddBase64ToZip(session, &zip, "icons/collapse.gif", BookCollapseIcon(), 1, 1, 0);  // shows in the close
   add(link_icon_kind::kBroken);
 }
 
@@ -225,6 +226,7 @@ void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, c
     }
     if (!eval.empty()) EvalNoteHandle = static_cast<uint32_t>(std::strtoul(eval.c_str(), nullptr, 10));
     zipstorage zip(Session);
+    zip.scriptedPages = false;  // OPS 2 pages take no event attributes
     (void)zip.OpenZipForWriting(0, nullptr);  // a failed open shows in every entry and in the close
     (void)zip.AddDataToZip("mimetype", "application/epub+zip", 20, 1, 1, 1);  // a failed entry shows in the close
     AddText(zip, "META-INF/container.xml", Container());
@@ -236,7 +238,7 @@ void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, c
                                    static_cast<uint16_t>(option_text.size()), nullptr, nullptr, nullptr,
                                    query_link_data, icons, &collapse, nullptr, nullptr, 0);
     EvalNoteHandle = saved_eval;
-    AddIcons(Session, zip, icons);
+    AddIcons(Session, zip, icons, collapse != 0);
     AddText(zip, "content.opf", PackageDocument(b, option_text.c_str(), zip));
     AddText(zip, "toc.ncx", Ncx(b));
     const int closed = zip.CloseZipWriter();

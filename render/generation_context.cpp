@@ -201,6 +201,7 @@ void RunIconFlags(const render_info* c, int32_t* flags) {
 
 void NoteCollapseIcon(render_info* c, const std::string& source) {
   if (c->MimeOutput && source == kBuiltInCollapseIcon) c->CollapseIconUsed = 1;
+  if (IsBookPage(c) && source == kBookCollapseIcon) c->CollapseIconUsed = 1;
 }
 
 void RunCollapseIconFlag(const render_info* c, int32_t* flag) {

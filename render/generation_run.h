@@ -66,6 +66,8 @@ void RunIconFlags(const render_info* context, int32_t* icon_flags);
 // built-in icon's content ID marks the icon used, so that the message
 // carries its picture.
 inline constexpr char kBuiltInCollapseIcon[] = "cid:_a_collapse";
+// The collapse icon a book carries beside its pages.
+inline constexpr char kBookCollapseIcon[] = "icons/collapse.gif";
 void NoteCollapseIcon(render_info* context, const std::string& source);
 // Sets the caller's word (may be null) when the run used the built-in
 // collapse icon; leaves it as it is otherwise.

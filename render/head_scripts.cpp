@@ -6,7 +6,10 @@
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/paragraphs.h"
+#include "render/section_links.h"
+#include "render/text_conversion.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -76,6 +79,7 @@ struct script_writer {
   }
   void Open() {
     if (open) return;
+    if (IsBookPage(c)) c->EPubZip->MarkScripted(c->EPubEntryName);
     AppendOutputString(c, kMainOutput, "\n");
     Line("<script type=\"text/javascript\">");
     Line("<!--");
@@ -124,7 +128,7 @@ void SwitchCaption(script_writer& w) {
 void WriteHeadScripts(render_info* c) {
   if (!c || !c->Session) return;
   script_writer w{c};
-  const bool pseudo = c->OptionFlagsF & genopt::PseudoJavaScript;
+  const bool pseudo = ScriptCallsAsClasses(c);
   if (c->HasTabbedTables && (c->OptionFlagsB & genopt::TabbedTablesInCSS) && !w.Given("TabbedCSSHeader=")) {
     w.Lines(kTabStyle);
     if (!pseudo) {

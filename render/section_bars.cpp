@@ -17,6 +17,7 @@
 #include "render/option_flags.h"
 #include "render/option_run.h"
 #include "render/output_buffers.h"
+#include "render/section_links.h"
 #include "render/stream_internal.h"
 #include "render/tag_writers.h"
 #include "render/text_conversion.h"
@@ -257,7 +258,7 @@ void OpenWrapper(render_info* c, const section_bar& b, bool reuse) {
 
 void OpenHeader(render_info* c, const section_bar& b) {
   const bool in_css = c->OptionFlagsB & SectionsInCSS;
-  const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
+  const bool pseudo = ScriptCallsAsClasses(c);
   Put(c, Format("<div id='sctn%dh' ", b.n));
   if (in_css)
     Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b.n)
@@ -532,13 +533,6 @@ std::optional<std::string> PairValue(render_info* c, const char* key) {
   return std::string(value);
 }
 
-const char* IconURL(const render_info* c, const char* given, const char* name) {
-  if (given) return given;
-  static thread_local std::string url;
-  url = std::string(c->LocalDominoSymbols ? "icons/" : "/icons/") + name;
-  return url.c_str();
-}
-
 // The expand and collapse views of a section in CSS: the expand link is
 // shown while the section is collapsed (id "sctn<n>h"); the collapse link
 // and the content (id "sctn<n>c", which the page's script toggles) while
@@ -546,11 +540,6 @@ const char* IconURL(const render_info* c, const char* given, const char* name) {
 void OpenView(render_info* c, const section_bar& b, const char* id_suffix, bool shown) {
   Put(c, Format("%c<div id=\"sctn%d%s\" style=\"display:%s;\">%c", '\n', b.n, id_suffix,
                 shown ? "block" : "none", '\n'));
-  if (c->OptionFlagsF & PseudoJavaScript)
-    Put(c, Format("<a href=\"#\" class=\"expandCollapseSection_%d\">%c", b.n, '\n'));
-  else
-    Put(c, Format("<a href=\"#\" %s=\"expandCollapseSection(%d)\">%c", EventAttributeName(c, "onclick").c_str(), b.n,
-                  '\n'));
 }
 
 void ClassicTitle(render_info* c, const section_bar& b) {
@@ -561,7 +550,6 @@ void ClassicTitle(render_info* c, const section_bar& b) {
 
 void WriteClassicBar(render_info* c, const section_bar& b) {
   const bool in_css = c->OptionFlagsB & SectionsInCSS;
-  const char* empty_end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
   CatchUpMainCursor(c);
   bool with_title = false;
   bool include_title = false;
@@ -571,8 +559,7 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
     if (IsElementOpen(c, 0, "</div>", 1))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
     OpenView(c, b, "h", !b.expanded);
-    Put(c, Format("<h3><img src='%s' alt='expand section' border='0'%s>%c",
-                  IconURL(c, c->ExpandIconURL, "expand.gif"), empty_end, '\n'));
+    Put(c, SectionLinkOpen(c, b.n, SectionIconURL(c, c->ExpandIconURL, "expand.gif"), "expand section", true));
     with_title = true;
   } else {
     const std::optional<std::string> include = PairValue(c, "SectionIncludeTitle=");
@@ -584,13 +571,13 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   if (const std::optional<std::string> close = PairValue(c, "SectionCloseTag=")) {
     Put(c, *close);
   } else if (in_css) {
-    Put(c, Format("</h3></a></div>%c", '\n'));
+    Put(c, std::string(SectionLinkClose(c)) + "</div>\n");
     OpenView(c, b, "c", b.expanded);
-    const char* collapse = IconURL(c, c->CollapseIconURL, "collapse.gif");
+    const std::string collapse = SectionIconURL(c, c->CollapseIconURL, "collapse.gif");
     NoteCollapseIcon(c, collapse);
-    Put(c, Format("<h3><img src='%s' alt='collapse section' border='0'%s>%c", collapse, empty_end, '\n'));
+    Put(c, SectionLinkOpen(c, b.n, collapse, "collapse section", false));
     ClassicTitle(c, b);
-    Put(c, Format("</h3></a>%c", '\n'));
+    Put(c, std::string(SectionLinkClose(c)) + "\n");
     PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
   } else if (include_title) {
     Put(c, "</h3>");

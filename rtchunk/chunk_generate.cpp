@@ -247,7 +247,7 @@ const char* KavelRTChunk::GenerateHTMLToEPub(zipstorage* package, const char* en
     GenerateXML(1, 0, "", "XHTML", given.given, given.length(), nullptr, nullptr, 0, nullptr, nullptr, nullptr, collection,
                 nullptr, query_link_data, nullptr);
     RunIconFlags(c, icon_flags);
-    (void)fifth;  // the caller's word passes through unchanged
+    RunCollapseIconFlag(c, fifth);
     CloseRunImageDatabase(c);
     EndRunDocument(c);
     Release(this, c, false);

@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr char kCollapseGif[] =
-    "R0lGODlhEAAQAIEAAP///0p+uwAAAAAAACwAAAAAEAAQAAACkQQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgQI"
-    "ECBAgAABAgQIECBAgAABAgQIECBAgAABAgQIMGHChAkBAgQIMGHChAkBAgQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgQIECBA"
-    "gAABAgQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgUAOw=="
-    ;
 constexpr char kTitleBarLeftJpg[] =
     "/9j/2wBDAAEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQH/wAAL"
     "CABjA7IBAREA/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEG"
@@ -84,7 +79,7 @@ std::vector<own_picture> UsedIcons(const epub_book& book) {
     const link_icon& icon = LinkIcon(kLinks[i]);
     out.push_back({std::string(kIconFolder) + icon.file_name, kIds[i], icon.base64});
   }
-  if (book.collapse) out.push_back({"xhtml/icons/collapse.gif", "collapse", kCollapseGif});
+  if (book.collapse) out.push_back({"xhtml/icons/collapse.gif", "collapse", BookCollapseIcon()});
   if (book.threadmap) out.push_back({"xhtml/icons/tocicon.gif", "tocicon", kContentsIconGif});
   const link_icon& broken = LinkIcon(link_icon_kind::kBroken);
   out.push_back({std::string(kIconFolder) + broken.file_name, "brokenlink", broken.base64});

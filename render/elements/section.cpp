@@ -148,8 +148,11 @@ std::string TitlePiece(const render_info* c, const bar& b, const std::string& ti
 void ReplaceOpeningTag(render_info* c, char* p, const std::string& tag, const char* closing) {
   const char* end = std::strchr(p, '>');
   std::string held = end ? std::string(end + 1) : std::string();
+  // The element's end tag goes (the line end written after it stays): the
+  // section element stays open over the header and the content.
   const size_t n = std::strlen(closing);
-  if (held.size() >= n && held.compare(held.size() - n, n, closing) == 0) held.resize(held.size() - n);
+  const size_t text_end = held.find_last_not_of(" \r\n\t") + 1;
+  if (text_end >= n && held.compare(text_end - n, n, closing) == 0) held.erase(text_end - n, n);
   *p = '\0';
   c->MainCursor = p;
   Put(c, tag + held);
@@ -319,7 +322,7 @@ void ContainerForm(render_info* c, hotspot_call* h, bar* b) {
   const bool extension = ExtendedStyle(b);
   OpenSectionElement(c, h, *b);
   Put(c, Format("<div id='sctn%dh' ", b->number));
-  const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
+  const bool pseudo = ScriptCallsAsClasses(c);
   if (CSS(c))
     Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b->number)
                   : EventAttributeName(c, "onClick") + Format("=\"expandCollapseSection(%d)\" ", b->number));
@@ -374,18 +377,6 @@ bool PairValue(render_info* c, const char* key, std::string* value) {
   return true;
 }
 
-std::string Icon(const render_info* c, const char* option, const char* name) {
-  if (option && *option) return option;
-  return std::string(c->LocalDominoSymbols ? "icons/" : "/icons/") + name;
-}
-
-void ToggleLink(render_info* c, int number) {
-  Put(c, (c->OptionFlagsF & PseudoJavaScript)
-             ? Format("<a href=\"#\" class=\"expandCollapseSection_%d\">\n", number)
-             : Format("<a href=\"#\" %s=\"expandCollapseSection(%d)\">\n", EventAttributeName(c, "onclick").c_str(),
-                      number));
-}
-
 void ClassicForm(render_info* c, bar* b) {
   const char* end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
   std::string value;
@@ -403,8 +394,7 @@ void ClassicForm(render_info* c, bar* b) {
     // The expand link shows while the section is collapsed; the collapse
     // link and the content share the one element the page's script toggles.
     Put(c, Format("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
-    ToggleLink(c, b->number);
-    Put(c, "<h3><img src='" + Icon(c, c->ExpandIconURL, "expand.gif") + "' alt='expand section' border='0'" + end + ">\n");
+    Put(c, SectionLinkOpen(c, b->number, SectionIconURL(c, c->ExpandIconURL, "expand.gif"), "expand section", true));
     include_title = true;
   }
   CatchUpMainCursor(c);
@@ -415,14 +405,13 @@ void ClassicForm(render_info* c, bar* b) {
   } else if (!CSS(c)) {
     if (include_option) Put(c, "</h3>");
   } else {
-    Put(c, "</h3></a></div>\n");
+    Put(c, std::string(SectionLinkClose(c)) + "</div>\n");
     Put(c, Format("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
-    ToggleLink(c, b->number);
-    const std::string collapse = Icon(c, c->CollapseIconURL, "collapse.gif");
+    const std::string collapse = SectionIconURL(c, c->CollapseIconURL, "collapse.gif");
     NoteCollapseIcon(c, collapse);
-    Put(c, "<h3><img src='" + collapse + "' alt='collapse section' border='0'" + end + ">\n");
+    Put(c, SectionLinkOpen(c, b->number, collapse, "collapse section", false));
     Put(c, title);
-    Put(c, "</h3></a>\n");
+    Put(c, std::string(SectionLinkClose(c)) + "\n");
     CatchUpMainCursor(c);
     PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
     c->MailHeaderSection = 0;
