@@ -753,8 +753,8 @@ TEST_F(EpubBook, MarkupInAnyCaseAndARealOutlinePageMakeAValidBook) {
 // Events the renderer writes itself (the toggle links of sections shown by
 // CSS or by the page's script, the tab strips, caption rows and click-forward
 // rows of tables) are spelled as XHTML spells them, their page is declared
-// scripted whether or not the page's head holds the script, and the book
-// passes epubcheck.
+// scripted whether or not the page's head holds the script, and so is a page
+// whose head holds a script without events; the book passes epubcheck.
 TEST_F(EpubBook, EventsOfTheRendererMarkTheirPageScripted) {
   struct event_case {
     const char* name;
@@ -795,6 +795,7 @@ TEST_F(EpubBook, EventsOfTheRendererMarkTheirPageScripted) {
       {"caption", "CaptionTablesInCSS=Yes", table(8), " onclick=\"switchCaption(2,1,2)\""},
       {"caption-own-header", "CaptionTablesInCSS=Yes CaptionCSSHeader=<style></style>", table(8),
        " onclick=\"switchCaption(2,1,2)\""},
+      {"form-script", "OpenFormElement=Yes", CdStream::TextParagraphs({"Plain"}), "function toEditMode()"},
   };
   std::vector<std::string> books;
   for (const event_case& k : kCases) {
