@@ -151,8 +151,7 @@ unsigned long KavelCollection::AddByView(const char* server, const char* databas
     plat::NOTEID thread_id = 0;
     const char* selection_key = Given(key) ? key : nullptr;
     if (key && strlen(key) > 3 && StartsWithNoCase(key, nullptr, "ID:")) {
-      const char* digits = key[3] == 'N' ? key + 5 : key + 3;
-      thread_id = static_cast<plat::NOTEID>(strtoul(digits, nullptr, 16));
+      thread_id = ParseNoteIDText(key + 3);
       selection_key = "<Thread>";
     }
     return Select(this, server, database, text, selection_key, thread_id ? &thread_id : nullptr, full_text ? 1 : 0,

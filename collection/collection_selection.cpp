@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/note_selection.h"
 #include "collection/view_reading.h"
+#include "platform/alloc_hook.h"
 #include "platform/database.h"
 #include "platform/design.h"
 #include "platform/formula.h"
@@ -230,12 +231,15 @@ struct SearchContext {
   GetOptionValueN(options, "RestrictToForm=", form, 63);
   memcpy(&info->key.note_unid, plat::MemLock(batch.buffer), sizeof(plat::UNIVERSALNOTEID));
   plat::MemUnlock(batch.buffer);
-  auto* node = new (std::nothrow) kavel_collection(info->collection, collection, &info->key, form);
-  if (!node) {
+  auto* node = plat::AllocationAllowed()
+                   ? new (std::nothrow) kavel_collection(info->collection, collection, &info->key, form)
+                   : nullptr;
+  // A node without its iterator is not linked and has not taken the view.
+  if (!node || !node->IsViewBacked()) {
+    delete node;
     plat::ViewClose(collection);
     return kStatusOutOfMemory;
   }
-  if (!node->IsViewBacked()) delete node;  // not linked; the view was closed by nothing
   return 0;
 }
 

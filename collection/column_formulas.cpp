@@ -10,6 +10,8 @@
 namespace {
 
 inline constexpr uint32_t kLeastCapacity = 32;
+inline constexpr size_t kDoWrapperLength = 5;  // "@Do(" and ")"
+inline constexpr size_t kLeastResultName = 2;  // "=" and a first character
 
 // The list under construction; it never passes its capacity.
 class ItemList {
@@ -17,6 +19,8 @@ class ItemList {
   ItemList(char* out, uint32_t capacity) : out_(out), capacity_(capacity) { out_[0] = '\0'; }
   uint32_t Length() const { return length_; }
   bool Fits(size_t more) const { return length_ + more < capacity_; }
+  // Whether an element of `more` characters fits whole after its separator.
+  bool FitsElement(size_t more) const { return Fits(more + (length_ > 0 ? 1 : 0)); }
   void Separator() {
     if (length_ > 0) Put(',');
   }
@@ -63,13 +67,16 @@ void PutResultName(ItemList& list, const view_column& column, int position) {
   }
 }
 
+// A column's element goes in whole or not at all; only the result name of a
+// formula may be cut at the capacity, after its first character.
 void PutColumn(ItemList& list, const view_column& column, int position, int skip_quoted) {
   if (column.formula) {
     const char* formula = column.formula;
     if (skip_quoted && (strchr(formula, '"') || strchr(formula, '='))) return;
-    if (!*formula || !list.Fits(strlen(formula))) return;
+    const bool wrapped = strchr(formula, '=') != nullptr;
+    if (!*formula || !list.FitsElement(strlen(formula) + (wrapped ? kDoWrapperLength : 0) + kLeastResultName)) return;
     list.Separator();
-    if (strchr(formula, '=')) {
+    if (wrapped) {
       list.Put("@Do(");
       list.Put(formula);
       list.Put(')');
@@ -78,12 +85,12 @@ void PutColumn(ItemList& list, const view_column& column, int position, int skip
     }
     PutResultName(list, column, position);
   } else if (column.constant) {
-    if (!*column.constant || !list.Fits(strlen(column.constant) + 2)) return;
+    if (!*column.constant || !list.FitsElement(strlen(column.constant) + 2)) return;
     list.Separator();
     list.Put('"');
     list.Put(column.constant);
     list.Put('"');
-  } else if (column.item_name[0] && list.Fits(strlen(column.item_name))) {
+  } else if (column.item_name[0] && list.FitsElement(strlen(column.item_name))) {
     list.Separator();
     list.Put(column.item_name);
   }

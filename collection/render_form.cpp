@@ -43,13 +43,19 @@ form_cache_entry* AppendEntry(form_cache_entry** head, const char* form_name) {
   return entry;
 }
 
+// The form's note ID into `background` when the open form has a background
+// image; else `background` is left as it is.
+void NameBackground(const form_cache_entry* entry, char* background) {
+  if (background && entry->note &&
+      (plat::ItemIsPresent(entry->note, "$BackgroundR5", 13) || plat::ItemIsPresent(entry->note, "$Background", 11)))
+    sprintf(background, "%ld", static_cast<long>(entry->note_id));
+}
+
 // Colour and background of a form just opened.
 void DescribeForm(form_cache_entry* entry, char* background) {
   snprintf(entry->colour, sizeof entry->colour, "%s", kWhite);
   GetFormBackgroundColorText(entry->note, entry->colour);
-  if (background && (plat::ItemIsPresent(entry->note, "$BackgroundR5", 13) ||
-                     plat::ItemIsPresent(entry->note, "$Background", 11)))
-    sprintf(background, "%ld", static_cast<long>(entry->note_id));
+  NameBackground(entry, background);
 }
 
 void OpenByID(plat::DBHANDLE db, form_cache_entry* entry, char* background) {
@@ -115,7 +121,9 @@ unsigned int KavelCollection::RenderFormHandle(const char* form_name, const char
     const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
     form_cache_entry* entry = FindCached(FormCaches[CurrentSlot], name);
     if (entry) {
+      // Each document rendered with the cached form learns of its background.
       if (entry->note_id && !entry->note) OpenByID(db, entry, background);
+      else NameBackground(entry, background);
     } else {
       entry = AppendEntry(&FormCaches[CurrentSlot], name);
       if (!entry) return 0;

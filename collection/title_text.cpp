@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/memory.h"
 #include "render/render.h"
 #include "session/session.h"
@@ -24,6 +25,19 @@ int EntityStart(const char* text, uint32_t end) {
     if (!IsAsciiAlnum(ch) && ch != '#') return -1;
   }
   return -1;
+}
+
+// Bytes of the whole characters of `set` within the first `limit` bytes of
+// the text: a cut never leaves half a character behind.
+uint32_t WholeCharactersWithin(const plat::NlsInfo* set, const char* text, uint32_t length, uint32_t limit) {
+  if (length <= limit) return length;
+  uint32_t at = 0;
+  while (at < length) {
+    const uint32_t bytes = plat::NlsCharBytes(set, text + at, length - at);
+    if (at + bytes > limit) break;
+    at += bytes;
+  }
+  return at;
 }
 
 }  // namespace
@@ -60,7 +74,8 @@ uint32_t TrimEscapedText(char* text, uint32_t length) {
 }
 
 void FinishTitleText(RAZAviZiredod* session, const char* raw, int translate, char* field) {
-  uint32_t raw_length = static_cast<uint32_t>(strnlen(raw, kRawTitleLength));
+  const uint32_t raw_length = WholeCharactersWithin(plat::NlsProcessInfo(), raw,
+                                                    static_cast<uint32_t>(strnlen(raw, kScratchRoom)), kRawTitleLength);
   char* work = session->ScratchText1;
   memset(work, 0, kScratchTextSize);
   uint32_t length = 0;
@@ -68,6 +83,11 @@ void FinishTitleText(RAZAviZiredod* session, const char* raw, int translate, cha
     uint32_t reported = kScratchRoom;
     (void)TranslateTextToCharset(session, raw, raw_length, work, &reported, 0);  // always done: a character the set lacks becomes "?"
     length = (reported >= 1 && reported <= kScratchRoom) ? reported : static_cast<uint32_t>(strnlen(work, kScratchRoom));
+    // Untranslated text stays in the process's set.
+    const plat::NlsInfo* output = session->Globals && session->Globals->export_converter
+                                      ? session->Globals->export_converter
+                                      : plat::NlsProcessInfo();
+    length = WholeCharactersWithin(output, work, length, kTitleMaxLength);
     work[length] = '\0';
   } else {
     EscapeTextForHTML(session, 0, raw, static_cast<uint16_t>(raw_length), work, kScratchTextSize, 1, 0, 1,

@@ -23,8 +23,9 @@ uint32_t EvaluateToText(plat::FORMULAHANDLE compute, plat::NOTEHANDLE note, uint
 // the whole entity; any other character goes alone. The new length.
 uint32_t TrimEscapedText(char* text, uint32_t length);
 
-// Cuts the raw text at 63 characters, escapes it for HTML (or, with
+// Cuts the raw text at 63 bytes of whole characters, escapes it for HTML (or, with
 // `translate`, converts it into the output character set) in the session's
-// first scratch text, trims it and copies it into field (kTitleFieldSize
+// first scratch text, trims it (a translated text by whole characters of the
+// output set) and copies it into field (kTitleFieldSize
 // bytes).
 void FinishTitleText(RAZAviZiredod* session, const char* raw, int translate, char* field);

@@ -5,6 +5,7 @@
 
 #include "KavelCollection.h"
 #include "collection/collection_node.h"
+#include "platform/alloc_hook.h"
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/view.h"
@@ -53,7 +54,8 @@ kavel_collection::kavel_collection(KavelCollection* owner_, plat::HCOLLECTION co
                                    const collection_key* key_, const char* form)
     : content(nullptr), flags(0), key{}, count(0), response_level(0), next(nullptr), owner(owner_) {
   if (!collection || !owner_) return;
-  auto* iterator = static_cast<view_iterator*>(calloc(1, sizeof(view_iterator)));
+  auto* iterator =
+      plat::AllocationAllowed() ? static_cast<view_iterator*>(calloc(1, sizeof(view_iterator))) : nullptr;
   if (!iterator) return;
   flags = kNodeViewBacked;
   content = iterator;

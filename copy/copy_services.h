@@ -95,7 +95,7 @@ class KavelRTItem;
                                          uint16_t height, const char* alt_text, const char* alignment,
                                          const char* hspace, const char* vspace, const char* border);
 // Picture bytes shorter than this hold no picture: AppendGraphicFromMemory
-// answers 263 for them.
+// and AppendGraphicFromAttachment answer 263 for them.
 inline constexpr uint32_t kShortestPicture = 10;
 // A nonzero group_open: the caller has opened the group and closes it.
 [[nodiscard]] plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t image_type,

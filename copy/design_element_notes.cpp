@@ -1,5 +1,6 @@
 // Design-element notes: found by kind and name, or created with the items
 // that mark their kind, or cleared for writing again.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -186,6 +187,9 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
                                      const char* content_item, int overwrite, const char* properties) {
   const kind_row* kind = FindKind(kind_name);
   if (!kind || !name) return kStatusNoNote;
+  // The name is stored and looked up with a 16-bit length: a longer one
+  // would be taken for its cut beginning.
+  if (strlen(name) > UINT16_MAX) return kStatusBadArgument;
   open_design open;
   plat::STATUS status = OpenDatabaseByName(session, server, path, &open.db);
   if (status != 0) {

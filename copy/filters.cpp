@@ -1,6 +1,7 @@
 // Import and export filters: the filter named in the settings for a file
 // or format, run on a CD-record file.
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 
@@ -63,17 +64,30 @@ bool FillWorkBuffer(char* buffer, size_t size, const char* path) {
   return true;
 }
 
+[[nodiscard]] plat::STATUS UnloadedWith(plat::FILTERMODULE handle, plat::STATUS status) {
+  (void)plat::FilterModuleUnload(handle);  // a release: the module goes whatever it answers
+  return status;
+}
+
 // Loads the module and fills the work-file buffer of its call: the loader's
 // status, or 1028 (module unloaded) for a path the buffer cannot hold.
 [[nodiscard]] plat::STATUS LoadFilter(const char* module, const char* path, char* work, size_t size, plat::FILTERMODULE* handle,
                         plat::FilterEntry* entry) {
   if (plat::STATUS status = plat::FilterModuleLoad(module, handle, entry)) return status;
   if (FillWorkBuffer(work, size, path)) return 0;
-  (void)plat::FilterModuleUnload(*handle);  // a release: the module goes whatever it answers
-  return kStatusBadArgument;
+  return UnloadedWith(*handle, kStatusBadArgument);
 }
 
 void CopyPath(char* out, const char* path) { std::snprintf(out, kFilterFilePathSize, "%s", path); }
+
+bool FileThere(const char* path) {
+  std::error_code error;
+  return path && *path && std::filesystem::exists(path, error);
+}
+
+// A filter may rewrite its work-file buffer: only a path it terminated
+// within the buffer is read back.
+bool HoldsPath(const char* buffer, size_t size) { return std::memchr(buffer, 0, size) != nullptr; }
 
 // The filter's CD-record file rebuilt around the image file's own bytes,
 // for a JPEG or GIF filter: the new file's path replaces the filter's (a
@@ -121,6 +135,7 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   char work[kExportWorkSize];
   if (plat::STATUS status = LoadFilter(module, cd_file, work, sizeof work, &handle, &entry)) return status;
   const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, target_path);
+  if (!status && !HoldsPath(work, sizeof work)) return UnloadedWith(handle, kStatusBadArgument);
   if (status) {
     char message[kScratchTextSize];
     const int lead = std::snprintf(message, sizeof message, "TARNO: ");
@@ -144,8 +159,13 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   plat::FilterEntry entry = nullptr;
   char work[kImportWorkSize];
   if (plat::STATUS status = LoadFilter(module, work_file, work, sizeof work, &handle, &entry)) return status;
+  const bool work_file_there = FileThere(work);
   const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, path);
+  if (!status && !HoldsPath(work, sizeof work)) return UnloadedWith(handle, kStatusBadArgument);
   if (status) {
+    // What a failing filter began at its work file goes with it; a file
+    // that was there before the call stays.
+    if (!work_file_there && FileThere(work_file)) std::remove(work_file);
     char message[kScratchTextSize];
     plat::FilterModuleMessage(handle, status, message, sizeof message);
     ShowStatusMessage(message);

@@ -62,12 +62,12 @@ uint16_t Side(uint16_t requested, bool found, uint16_t read) {
 
 // The image header (and for PNG its PNG header), then the segments.
 [[nodiscard]] plat::STATUS WriteImage(cdwriter_info* writer, int32_t type, PictureSize size, const uint8_t* data,
-                        uint32_t length, bool png_header) {
+                        uint32_t length) {
   const uint32_t segments = graphicgroup::SegmentCount(length);
   const bool png = type == image_header::kPng;
   plat::STATUS status = graphicgroup::WriteImageHeader(writer, uint16_t(type), size, png ? 0 : length,
                                                        png ? 0 : segments);
-  if (!status && png && png_header) status = graphicgroup::WritePngHeader(writer, length, segments);
+  if (!status && png) status = graphicgroup::WritePngHeader(writer, length, segments);
   if (!status) status = graphicgroup::WriteSegments(writer, data, length);
   return status;
 }
@@ -124,7 +124,7 @@ Extras ExtrasOf(const char* alt_text, const char* alignment, const char* hspace,
   const ReadSize read = SizeOfData(image_type, data, length);
   if (read.status) return read.status;
   const PictureSize size{Side(width, read.found, read.size.width), Side(height, read.found, read.size.height)};
-  plat::STATUS status = WriteImage(writer, image_type, size, data, length, true);
+  plat::STATUS status = WriteImage(writer, image_type, size, data, length);
   if (!status) status = graphicgroup::WriteExtras(writer, extras, border != nullptr);
   if (!status && group) status = AppendCDEnd(kSigGraphic, 1, writer);
   return status;
@@ -156,7 +156,7 @@ Extras ExtrasOf(const char* alt_text, const char* alignment, const char* hspace,
   if ((png && !(read.png_signature && read.ihdr)) || image_type < image_header::kGif || image_type > image_header::kPng)
     return kStatusBadInput;
   const PictureSize size{Side(width, read.found, read.size.width), Side(height, read.found, read.size.height)};
-  plat::STATUS status = WriteImage(writer, image_type, size, data.data(), length, true);
+  plat::STATUS status = WriteImage(writer, image_type, size, data.data(), length);
   if (status || !group) return status;
   status = graphicgroup::WriteExtras(writer, extras, border_width != nullptr || Given(border_spec));
   return status ? status : AppendCDEnd(kSigGraphic, 1, writer);
@@ -174,6 +174,12 @@ Extras ExtrasOf(const char* alt_text, const char* alignment, const char* hspace,
   plat::STATUS status = ReadAttachmentToMemory(note, file_name, &stored, &length, 0);
   if (status == kStatusNotFound) return kStatusBadArgument;
   if (status) return status;
+  // Too few bytes to hold a picture: refused as from memory, before any
+  // record is written.
+  if (length < kShortestPicture) {
+    std::free(stored);
+    return kStatusOutOfMemory;
+  }
   cdwriter_info* writer = &context->writer;
   const bool group = alt_text || alignment || hspace || vspace;
   if (group) status = AppendCDBegin(kSigGraphic, 1, writer);
@@ -185,7 +191,7 @@ Extras ExtrasOf(const char* alt_text, const char* alignment, const char* hspace,
       read = SizeOfData(image_type, data, length);
     const PictureSize size{read.found ? read.size.width : Side(width, false, 0),
                            read.found ? read.size.height : Side(height, false, 0)};
-    status = WriteImage(writer, image_type, size, data, length, false);
+    status = WriteImage(writer, image_type, size, data, length);
   }
   if (!status) status = graphicgroup::WriteExtras(writer, extras, border != nullptr);
   if (!status && group) status = AppendCDEnd(kSigGraphic, 1, writer);

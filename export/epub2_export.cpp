@@ -1,7 +1,7 @@
 // The EPUB 2 package of one item and its document: the page rendered from
-// the item, a title page, a style sheet, the link icons the page uses, the
-// package document listing every file, a container and an NCX with one
-// entry, built in memory and written to the file at the end.
+// the item, a title page, a style sheet, the link and section icons the page
+// uses, the package document listing every file, a container and an NCX with
+// one entry, built in memory and written to the file at the end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "RAZAviZiredod.h"
 #include "export/export.h"
 #include "export/mime_export.h"
+#include "format/section_icons.h"
 #include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/item.h"
@@ -174,20 +175,21 @@ void AddText(zipstorage& zip, const char* name, const std::string& text) {
   (void)zip.AddDataToZip(name, text.data(), static_cast<uint32_t>(text.size()), 1, 1, 0);  // a failed entry shows in the close
 }
 
-// The link icons and the collapse icon the page used, and the broken-link
-// icon, under the names the page refers to them by.
-void AddIcons(RAZAviZiredod* session, zipstorage& zip, const int32_t* used, bool collapse) {
+// The link and section icons the page used, and the broken-link icon,
+// under the names the page refers to them by.
+void AddIcons(RAZAviZiredod* session, zipstorage& zip, const int32_t* used, int32_t sections) {
   static const link_icon_kind kKinds[] = {link_icon_kind::kDocument, link_icon_kind::kView,
                                           link_icon_kind::kDatabase, link_icon_kind::kAnchor};
-  auto add = [&](link_icon_kind kind) {
-    const link_icon& icon = LinkIcon(kind);
-    const std::string name = std::string("icons/") + icon.file_name;
-    (void)zipstorage::AddBase64ToZip(session, &zip, name.c_str(), icon.base64, 1, 1, 0);  // shows in the close
+  auto add_picture = [&](const std::string& file_name, const char* base64) {
+    const std::string name = "icons/" + file_name;
+    (void)zipstorage::AddBase64ToZip(session, &zip, name.c_str(), base64, 1, 1, 0);  // shows in the close
   };
+  auto add = [&](link_icon_kind kind) { add_picture(LinkIcon(kind).file_name, LinkIcon(kind).base64); };
   for (int i = 0; i < 4; ++i)
     if (used[i]) add(kKinds[i]);
-  if (collapse) (void)zipstorage::AddBase64ToZip(session, &zip, "icons/collapse.gif", BookCollapseIcon(), 1, 1, 0);  // shows in the close
   add(link_icon_kind::kBroken);
+  if (sections & kSectionCollapseIconUsed) add_picture("collapse.gif", kCollapseIconGif);
+  if (sections & kSectionExpandIconUsed) add_picture("expand.gif", kExpandIconGif);
 }
 
 }  // namespace
@@ -238,7 +240,7 @@ void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, c
                                    static_cast<uint16_t>(option_text.size()), nullptr, nullptr, nullptr,
                                    query_link_data, icons, &collapse, nullptr, nullptr, 0);
     EvalNoteHandle = saved_eval;
-    AddIcons(Session, zip, icons, collapse != 0);
+    AddIcons(Session, zip, icons, collapse);
     AddText(zip, "content.opf", PackageDocument(b, option_text.c_str(), zip));
     AddText(zip, "toc.ncx", Ncx(b));
     const int closed = zip.CloseZipWriter();

@@ -14,6 +14,10 @@ uint16_t AppendTextCallback(void* chunk, char* text, uint16_t length);
 // Commits cached records of the item, or loads them; false when the item
 // has none (mime_worker.cpp).
 bool LoadExportRecords(KavelRTItem* item);
+// An export that wrote the item's own note and name over it: the item's
+// content is what the export stored now, so its loaded records go and no
+// commit writes them back over it (mime_worker.cpp).
+void ForgetRecordsReplacedBy(KavelRTItem* item, plat::NOTEHANDLE note, const char* name);
 // The document export's entries are members of KavelRTItem
 // (include/KavelRTItem.h): SaveAsMimeInternal writes a web archive (.mht),
 // a mail message (.eml, .mbox) or MIME part items; the front ends

@@ -11,6 +11,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "export/call_words.h"
 #include "export/export.h"
 #include "export/mime_export.h"
 #include "format/record_signatures.h"
@@ -306,6 +307,7 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
   if (h.new_item) {
     if (uint16_t status = h.new_item->Commit(); status && !item->Status) Fail(item, status);
     h.new_item.reset();
+    if (!item->Status) ForgetRecordsReplacedBy(item, item->EvalNoteHandle, h.path.c_str());
   }
   if (note_target) s->Globals->output_chunk = nullptr;
 }
@@ -320,6 +322,7 @@ void KavelRTItem::SaveAsHTMLInternal(const char* path, const char* markup, const
   Guarded(this, [&] {
     if (attachment_count && graphic_count) *attachment_count = *graphic_count = 0;
     if (!Session || !Session->Globals) return;
+    const call_words<KavelRTItem> words(this);
     html_export h;
     h.item = this;
     h.path = path ? path : "";

@@ -10,6 +10,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "export/call_words.h"
 #include "export/export.h"
 #include "export/item_workers.h"
 #include "platform/item.h"
@@ -84,12 +85,14 @@ void KavelRTItem::ExportToHTMLAttachment(const char* file_name, const char* mark
       return;
     }
     char* data = static_cast<char*>(block->data);
+    const call_words<KavelRTItem> words(this);
     CurrentItemExportWorkers().html(this, file_name, markup, options, options_length, data, nullptr, 0, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
-    // The worker writes a caller's buffer from its ninth byte.
+    // The worker writes a caller's buffer from its ninth byte. A page the
+    // worker could not render whole is not stored in part.
     char* text = data + kBufferTextOffset;
     const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize - kBufferTextOffset));
-    if (length) {
+    if (length && !words.Failed()) {
       char value[16] = {};
       // The host's options as far as their length goes (0: to their NUL).
       const std::string given =

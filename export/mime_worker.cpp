@@ -72,12 +72,14 @@ void InstallHandler(mime_export& x) {
 
 // The item's bitmaps are converted before the rendering, with CVTB='s value
 // as the conversion's properties (empty when absent). "No" converts nothing,
-// unless the export was given no option string at all.
+// unless the export was given no option string at all. A MIME item holds
+// its pictures in its parts: it has no bitmap records, and a conversion
+// would write rich text over the parts.
 void ConvertBitmapsFirst(mime_export& x) {
   KavelRTItem* item = x.item;
   const std::string value = MimeGenerationOption(x, "CVTB=");
   const bool refused = !x.options_absent && CompareAsciiNoCase(value.c_str(), "No") == 0;
-  if (refused || !item->IsConnected || !item->Everything) return;
+  if (refused || IsMimeItem(x) || !item->IsConnected || !item->Everything) return;
   item->Everything->ConvertBitmaps(value.c_str());
   if (!item->Backend->records) (void)LoadExportRecords(item);  // a list that cannot come back fails the rendering
 }
@@ -108,17 +110,6 @@ void CloseOutput(mime_export& x, bool keep) {
   x.file = nullptr;
 }
 
-// Converted onto its own name, the item's content is the part items now:
-// its loaded records go, so that no commit writes them back over the parts.
-void ForgetOwnRecords(mime_export& x) {
-  KavelRTItem* item = x.item;
-  if (!item->Backend || !item->Backend->records || !item->FieldName) return;
-  if (CompareAsciiNoCase(x.path.c_str(), item->FieldName) != 0) return;
-  ReleaseRecordList(x.session, item->Backend->records);
-  item->Backend->records = nullptr;
-  item->Modified = 0;
-}
-
 void Finish(mime_export& x) {
   KavelRTItem* item = x.item;
   FinishMailboxMessage(x);
@@ -130,7 +121,7 @@ void Finish(mime_export& x) {
     // Only a body converted into part items makes the document a MIME
     // document.
     if (item->Backend && !x.cache_journal_header) item->Backend->container_type = kContainerMime;
-    ForgetOwnRecords(x);
+    ForgetRecordsReplacedBy(item, item->Handle, x.path.c_str());
     StoreMimeMarkers(x);
   }
   CloseOutput(x, true);
@@ -206,6 +197,14 @@ bool LoadExportRecords(KavelRTItem* item) {
   return item->Backend->records != nullptr;
 }
 
+void ForgetRecordsReplacedBy(KavelRTItem* item, plat::NOTEHANDLE note, const char* name) {
+  if (!item->Backend || !item->Backend->records || !item->FieldName || !name) return;
+  if (note != item->Handle || CompareAsciiNoCase(name, item->FieldName) != 0) return;
+  ReleaseRecordList(item->Session, item->Backend->records);
+  item->Backend->records = nullptr;
+  item->Modified = 0;
+}
+
 void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
                                      const char* markup, const char* options, uint16_t options_length,
                                      const char* generation_options, uint16_t generation_length, char* buffer,
@@ -226,6 +225,7 @@ void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, 
     x.options = Given(options, options_length);
     x.options_absent = options == nullptr;
     x.generation_options = Given(generation_options, generation_length);
+    x.given_generation_options = x.generation_options;
     x.buffer = buffer;
     x.length = length;
     x.convert_first = convert_first;

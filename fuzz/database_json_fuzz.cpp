@@ -73,7 +73,11 @@ void OnItem(RAZAviZiredod& session, uint8_t entry, const char* properties, const
       db.AddDocument({testsupport::CompositeItem(entry & 0x10 ? "$Body" : "Body",
                                                  testsupport::CdStream::TextParagraphs({"{{Name}} one", "two"}))});
   KavelRTItem item(&session);
-  if (item.Connect("", db.path().c_str(), id, entry & 0x10 ? "$Body" : "Body", 0, "") != 0 || !item.Everything) return;
+  if (item.Connect("", db.path().c_str(), id, entry & 0x10 ? "$Body" : "Body", 0, "") != 0) return;
+  // A connection by path defines no chunk of its own: the chunk entries run
+  // on the whole item's.
+  if (!item.Everything) item.Everything = item.DefineChunk("Everything");
+  if (!item.Everything) return;
   switch (entry % 16) {
     case 4:
       (void)item.UpdateWithJSON("IN", json, properties);

@@ -142,8 +142,9 @@ void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options) 
 // The exports that bits 5 to 7 of the switches pick, into the program's
 // folder: the item's (EPUB, iCalendar, HTML attached to the note, a MIME
 // message) and the stored note's collection's (EPUB, mail and web archives,
-// XML, a view); 0 picks none.
-void ExportItemAs(KavelRTItem& item, uint8_t pick, const fuzzsupport::OutputFolder& output) {
+// XML, a view); 0 picks none. The MIME message takes the document's mail
+// items as its headers when bit 3 of the switches is set.
+void ExportItemAs(KavelRTItem& item, uint8_t pick, bool mail_fields, const fuzzsupport::OutputFolder& output) {
   if (pick == 1) item.ExportToEPub(output.File("item.epub").c_str(), "HTML", "", 0, nullptr);
   if (pick == 2) {
     if (std::FILE* file = std::fopen(output.File("item.ics").c_str(), "wb")) {
@@ -154,7 +155,8 @@ void ExportItemAs(KavelRTItem& item, uint8_t pick, const fuzzsupport::OutputFold
   }
   if (pick == 3) {
     item.ExportToHTMLAttachment("item.html", "HTML", "", 0, nullptr);
-    item.ExportToMIME(output.File("item.eml").c_str(), nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+    item.ExportToMIME(output.File("item.eml").c_str(), nullptr, nullptr, "HTML", mail_fields ? "UseMailFields=Yes" : "",
+                      0, "", 0, nullptr);
   }
 }
 
@@ -214,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadItem(session, item);
       GenerateMIME(item);
       ExportItem(item);
-      ExportItemAs(item, export_pick, output);
+      ExportItemAs(item, export_pick, switches & 8, output);
     }
   }
   ExportNoteAs(session, note, export_pick, output);

@@ -252,8 +252,10 @@ class TARNO_API KavelRTChunk {
   // Renders the chunk as an XHTML content document into the package entry
   // of that name (CR LF line ends), with a context of its own. The four
   // icon flags (document, view, database, anchor link icon used) and the
-  // fifth word are the caller's across one export; the originator ID and
-  // the database number (slot + 1, 0 for none) name the page's document.
+  // fifth word (the section icons named: 1 collapse, 2 expand) are the
+  // caller's across one export, set by the icons the page names; the
+  // originator ID and the database number (slot + 1, 0 for none) name the
+  // page's document.
   // The text and the counter are not read. An empty text.
   const char* GenerateHTMLToEPub(zipstorage* package, const char* entry_name, const char* options,
                                  uint16_t options_length, const char* unused_text, uint32_t* unused_counter,

@@ -398,10 +398,17 @@ void SetImageInPixels(const PropertyCall& p, ScriptArguments& args) {
   Act(p.c, kActionImageInPixelsSet, p.id, uint32_t(on));
 }
 
+// A size in inches (twips are stored), or in pixels when the chunk's pixel
+// switch is on; a graphic record holds 16 bits of it, so a size past them,
+// or below 0, is refused instead of wrapping to another.
 void SetGraphicSize(KavelRTChunk* c, uint16_t action, int32_t value) {
   const bool pixels = c->Context && c->Context->ImageInPixels;
-  c->AlterRichText(action, 0, uint32_t(uint16_t(pixels ? value : value * 1440)), 0, 0, nullptr, nullptr, nullptr,
-                   nullptr);
+  const int64_t size = pixels ? int64_t(value) : int64_t(value) * 1440;
+  if (size < 0 || size > 0xFFFF) {
+    c->Error = kStatusMissingArgument;
+    return;
+  }
+  c->AlterRichText(action, 0, uint32_t(size), 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 void SetGraphicHeight(const PropertyCall& p, ScriptArguments& args) {
   SetGraphicSize(p.c, kActionGraphicHeightSet, args.Long(0));

@@ -199,13 +199,8 @@ void RunIconFlags(const render_info* c, int32_t* flags) {
   flags[3] = c->AnchorLinkIconUsed;
 }
 
-void NoteCollapseIcon(render_info* c, const std::string& source) {
-  if (c->MimeOutput && source == kBuiltInCollapseIcon) c->CollapseIconUsed = 1;
-  if (IsBookPage(c) && source == kBookCollapseIcon) c->CollapseIconUsed = 1;
-}
-
 void RunCollapseIconFlag(const render_info* c, int32_t* flag) {
-  if (flag && c->CollapseIconUsed) *flag = 1;
+  if (flag) *flag |= c->SectionIconsUsed;
 }
 
 void CountRunImprovements(RAZAviZiredod* s, const render_info* c) {

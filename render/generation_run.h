@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "format/section_icons.h"
 #include "platform/types.h"
 
 class KavelCollection;
@@ -62,15 +63,10 @@ void StartMimeRun(render_info* context);
 void EndRunDocument(render_info* context);
 // The link icons the run used, into the caller's four words (may be null).
 void RunIconFlags(const render_info* context, int32_t* icon_flags);
-// A section's collapse icon of that source was written: in MIME output the
-// built-in icon's content ID marks the icon used, so that the message
-// carries its picture.
+// The content ID of the built-in collapse icon of MIME output.
 inline constexpr char kBuiltInCollapseIcon[] = "cid:_a_collapse";
-// The collapse icon a book carries beside its pages.
-inline constexpr char kBookCollapseIcon[] = "icons/collapse.gif";
-void NoteCollapseIcon(render_info* context, const std::string& source);
-// Sets the caller's word (may be null) when the run used the built-in
-// collapse icon; leaves it as it is otherwise.
+// Adds to the caller's word (may be null) the section icons the run noted
+// (kSectionCollapseIconUsed, kSectionExpandIconUsed); leaves its other bits.
 void RunCollapseIconFlag(const render_info* context, int32_t* collapse_flag);
 // A run that logs improvements counts itself in the session's counters.
 void CountRunImprovements(RAZAviZiredod* session, const render_info* context);

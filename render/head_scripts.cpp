@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "render/element_attributes.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/paragraphs.h"
-#include "render/section_links.h"
 #include "render/text_conversion.h"
 #include "session/session.h"
 #include "zip/zip.h"
@@ -79,7 +79,6 @@ struct script_writer {
   }
   void Open() {
     if (open) return;
-    if (IsBookPage(c)) c->EPubZip->MarkScripted(c->EPubEntryName);
     AppendOutputString(c, kMainOutput, "\n");
     Line("<script type=\"text/javascript\">");
     Line("<!--");
@@ -164,4 +163,5 @@ void WriteHeadScripts(render_info* c) {
   }
   w.Line("//-->");
   w.Line("</script>");
+  if (IsBookPage(c)) c->EPubZip->MarkScripted(c->EPubEntryName);
 }

@@ -405,7 +405,7 @@ struct render_info {
   int32_t DocLinkIconUsed;
   int32_t AnchorLinkIconUsed;
   int32_t BrokenLinkIconUsed;
-  int32_t CollapseIconUsed;  // a section named the built-in collapse icon ("cid:_a_collapse")
+  int32_t SectionIconsUsed;  // the section icons a page named that its book or message carries (format/section_icons.h)
   int32_t CapsuleImageWritten;
   int32_t IncludeTOC;
   int32_t MimeGenerationRun;

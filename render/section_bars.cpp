@@ -559,7 +559,7 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
     if (IsElementOpen(c, 0, "</div>", 1))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
     OpenView(c, b, "h", !b.expanded);
-    Put(c, SectionLinkOpen(c, b.n, SectionIconURL(c, c->ExpandIconURL, "expand.gif"), "expand section", true));
+    WriteSectionLinkOpen(c, b.n, kSectionExpandIconUsed);
     with_title = true;
   } else {
     const std::optional<std::string> include = PairValue(c, "SectionIncludeTitle=");
@@ -571,13 +571,13 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   if (const std::optional<std::string> close = PairValue(c, "SectionCloseTag=")) {
     Put(c, *close);
   } else if (in_css) {
-    Put(c, std::string(SectionLinkClose(c)) + "</div>\n");
+    WriteSectionLinkClose(c);
+    Put(c, "</div>\n");
     OpenView(c, b, "c", b.expanded);
-    const std::string collapse = SectionIconURL(c, c->CollapseIconURL, "collapse.gif");
-    NoteCollapseIcon(c, collapse);
-    Put(c, SectionLinkOpen(c, b.n, collapse, "collapse section", false));
+    WriteSectionLinkOpen(c, b.n, kSectionCollapseIconUsed);
     ClassicTitle(c, b);
-    Put(c, std::string(SectionLinkClose(c)) + "\n");
+    WriteSectionLinkClose(c);
+    Put(c, "\n");
     PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
   } else if (include_title) {
     Put(c, "</h3>");

@@ -1,37 +1,48 @@
-// The links that open and close a section collapsed by CSS.
+// The link of a section's expand and collapse views and the pictures it shows.
 #include "render/section_links.h"
 
-#include <cstdio>
+#include <cstring>
 
-#include "render/element_attributes.h"
-#include "render/option_flags.h"
-#include "render/text_conversion.h"
-#include "zip/zip.h"
+#include "render/render_parts.h"
 
-using namespace genopt;
+namespace {
 
-bool ScriptCallsAsClasses(render_info* c) {
-  return (c->OptionFlagsF & PseudoJavaScript) || (IsBookPage(c) && !c->EPubZip->scriptedPages);
+// The anchor that toggles section `number`: with a script call, the
+// event's name marks a book's page as scripted.
+std::string SectionToggleLink(render_info* c, int number) {
+  const std::string n = std::to_string(number);
+  return ScriptCallsAsClasses(c)
+             ? "<a href=\"#\" class=\"expandCollapseSection_" + n + "\">\n"
+             : "<a href=\"#\" " + EventAttributeName(c, "onclick") + "=\"expandCollapseSection(" + n + ")\">\n";
 }
 
-std::string SectionIconURL(const render_info* c, const char* given, const char* file_name) {
-  if (given && *given) return given;
-  return std::string(IsBookPage(c) || c->LocalDominoSymbols ? "icons/" : "/icons/") + file_name;
+}  // namespace
+
+std::string SectionIconSource(render_info* c, int32_t icon) {
+  const bool collapse = icon == kSectionCollapseIconUsed;
+  const char* option = collapse ? c->CollapseIconURL : c->ExpandIconURL;
+  if (option && *option) {
+    if (c->MimeOutput && collapse && std::strcmp(option, kBuiltInCollapseIcon) == 0) c->SectionIconsUsed |= icon;
+    return option;
+  }
+  const char* name = collapse ? "collapse.gif" : "expand.gif";
+  if (IsBookPage(c)) {
+    c->SectionIconsUsed |= icon;  // the book adds the icons its pages name
+    return std::string("icons/") + name;
+  }
+  return std::string(c->LocalDominoSymbols ? "icons/" : "/icons/") + name;
 }
 
-std::string SectionLinkOpen(render_info* c, int number, const std::string& icon, const char* alt, bool expand) {
-  char call[96];
-  if (ScriptCallsAsClasses(c))
-    std::snprintf(call, sizeof call, "class=\"expandCollapseSection_%d\"", number);
-  else
-    std::snprintf(call, sizeof call, "%s=\"expandCollapseSection(%d)\"", EventAttributeName(c, "onclick").c_str(),
-                  number);
-  const std::string link = std::string("<a href=\"#\" ") + call + ">\n";
-  const std::string end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
-  if (!IsBookPage(c)) return link + "<h3><img src='" + icon + "' alt='" + alt + "' border='0'" + end + ">\n";
-  // The book carries no expand icon of its own.
-  if (expand && !(c->ExpandIconURL && *c->ExpandIconURL)) return "<h3>" + link + "&#x25B6;";
-  return "<h3>" + link + "<img src='" + icon + "' alt='" + alt + "' style='border:none;'" + end + ">\n";
+void WriteSectionLinkOpen(render_info* c, int number, int32_t icon) {
+  const std::string link = SectionToggleLink(c, number);
+  const std::string picture = "<img src='" + SectionIconSource(c, icon) + "' alt='" +
+                              (icon == kSectionCollapseIconUsed ? "collapse section" : "expand section") + "' ";
+  const std::string end = std::string(c->EmptyTagEnd ? c->EmptyTagEnd : "") + ">\n";
+  const std::string text = IsBookPage(c) ? "<h3>" + link + picture + "style='border:none;'" + end
+                                         : link + "<h3>" + picture + "border='0'" + end;
+  AppendOutputString(c, kMainOutput, text.c_str());
 }
 
-const char* SectionLinkClose(const render_info* c) { return IsBookPage(c) ? "</a></h3>" : "</h3></a>"; }
+void WriteSectionLinkClose(render_info* c) {
+  AppendOutputString(c, kMainOutput, IsBookPage(c) ? "</a></h3>" : "</h3></a>");
+}

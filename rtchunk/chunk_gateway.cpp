@@ -26,7 +26,8 @@ bool ItemInNote(const KavelRTItem* item) {
 // The first steps of both gateways: the request's code, the item, and the
 // one-request narrowing of the chunk (parsed into *narrowing, the chunk's
 // SimpleDefinition adjusted; the caller restores it). False, with Status
-// set, when the request goes no further.
+// set, when the request goes no further. A narrowing that does not parse
+// is refused: the request would otherwise act on the whole chunk.
 bool GatewayAccepts(KavelRTChunk* chunk, uint16_t action, const char* sub_definition,
                                 chunkdef_info** narrowing) {
   chunk->Status = 0;
@@ -45,8 +46,11 @@ bool GatewayAccepts(KavelRTChunk* chunk, uint16_t action, const char* sub_defini
   if (sub_definition && *sub_definition) {
     const uint32_t saved_simple = chunk->Context->SimpleDefinition;
     uint32_t simple = 1;
-    *narrowing = ParseChunkDefinition(chunk->Session, LastChunkLevel(chunk), sub_definition, &simple);
-    if (*narrowing) chunk->Context->SimpleDefinition = saved_simple && simple;
+    if (const uint16_t status = ParseChunkLevels(sub_definition, LastChunkLevel(chunk), narrowing, &simple)) {
+      chunk->Status = status;
+      return false;
+    }
+    chunk->Context->SimpleDefinition = saved_simple && simple;
   }
   return true;
 }

@@ -42,9 +42,14 @@ T* Unlink(T* head, T* object) {
   return head;
 }
 
+// Puts an object at the head of its list. One registered already stays
+// where it is: linking it again would close the list into a loop, and the
+// object would stay reachable from the list after it unlinked itself.
 template <typename T>
 T* PushFront(T* head, T* object) {
   if (!object) return head;
+  for (T* node = head; node; node = node->Next)
+    if (node == object) return head;
   object->Next = head;
   return object;
 }

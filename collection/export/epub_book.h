@@ -54,7 +54,7 @@ struct epub_book {
   std::vector<epub_document> documents;
   std::vector<epub_image> images;
   int32_t icons[4] = {};  // link icons the pages used: document, view, database, anchor
-  int32_t collapse = 0;
+  int32_t section_icons = 0;  // the section icons the pages named (kSectionCollapseIconUsed, kSectionExpandIconUsed)
   std::string attachments;  // manifest lines of the attachment pictures
   std::set<std::string> written;  // entry names in the package
   std::string cover_kind;         // the cover written, by its bytes: "jpg", "png", "gif"; "" for none

@@ -1,5 +1,5 @@
 // The pictures the EPUB 3 book carries of its own: the link icons its pages
-// used, the broken-link icon, the collapse and contents icons, and the two
+// used, the broken-link icon, the section and contents icons, and the two
 // pictures of the themed contents. The pages name the icons relative to
 // themselves ("icons/..."), so they lie beside the pages.
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "collection/export/epub_book.h"
 #include "format/contents_icon.h"
+#include "format/section_icons.h"
 #include "render/elements/elements.h"
 #include "session/session.h"
 #include "zip/zip.h"
@@ -79,7 +80,9 @@ std::vector<own_picture> UsedIcons(const epub_book& book) {
     const link_icon& icon = LinkIcon(kLinks[i]);
     out.push_back({std::string(kIconFolder) + icon.file_name, kIds[i], icon.base64});
   }
-  if (book.collapse) out.push_back({"xhtml/icons/collapse.gif", "collapse", BookCollapseIcon()});
+  if (book.section_icons & kSectionCollapseIconUsed)
+    out.push_back({"xhtml/icons/collapse.gif", "collapse", kCollapseIconGif});
+  if (book.section_icons & kSectionExpandIconUsed) out.push_back({"xhtml/icons/expand.gif", "expand", kExpandIconGif});
   if (book.threadmap) out.push_back({"xhtml/icons/tocicon.gif", "tocicon", kContentsIconGif});
   const link_icon& broken = LinkIcon(link_icon_kind::kBroken);
   out.push_back({std::string(kIconFolder) + broken.file_name, "brokenlink", broken.base64});

@@ -204,7 +204,7 @@ void WriteOuterPage(epub_book& book, KavelRTItem* item, const char* entry, page_
   plat::ORIGINATORID oid{};
   (void)plat::NoteGetHeader(item->Handle, plat::NOTE_OID, &oid);  // a zero ID names no document
   (void)item->Everything->GenerateHTMLToEPub(book.zip, entry, options.c_str(), uint16_t(options.size()), nullptr, nullptr,  // always empty: a page's failure is its own, the book goes on
-                                             book.collection, query_link_data, book.icons, &book.collapse, nullptr, &oid, 0);
+                                             book.collection, query_link_data, book.icons, &book.section_icons, nullptr, &oid, 0);
   *scripted = book.zip->IsScripted(entry);
   book.written.insert(entry);
 }
@@ -349,7 +349,7 @@ bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_
     (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // a zero ID names no document
     const std::string page = d.Page();
     (void)item->Everything->GenerateHTMLToEPub(book.zip, page.c_str(), options.c_str(), uint16_t(options.size()), nullptr,  // always empty: a page's failure is its own, the book goes on
-                                               nullptr, c, query_link_data, book.icons, &book.collapse, nullptr, &oid,
+                                               nullptr, c, query_link_data, book.icons, &book.section_icons, nullptr, &oid,
                                                uint16_t(slot + 1));
     d.scripted = book.zip->IsScripted(page.c_str());
     d.written = true;

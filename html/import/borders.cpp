@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "html/import/chain_lookups.h"
 #include "html/import/css_presence.h"
@@ -38,15 +39,41 @@ std::string Property(const char* family, const char* side, const char* aspect) {
   return name;
 }
 
-void AddWord(std::string& out, const char* format, const char* value) {
-  char word[160];
-  std::snprintf(word, sizeof word, format, value);
-  out += word;
+// The words of a border as they are written, with the end of each: a caller's
+// output that cannot hold them all takes the words that fit whole.
+struct BorderWords {
+  std::string text;
+  std::vector<size_t> ends;
+
+  void Add(const std::string& word) {
+    text += word;
+    ends.push_back(text.size());
+  }
+  // The words that fit in `size` bytes with the closing zero.
+  void CopyTo(char* output, size_t size) const {
+    size_t length = 0;
+    for (size_t end : ends) {
+      if (end >= size) break;
+      length = end;
+    }
+    std::memcpy(output, text.data(), length);
+    output[length] = '\0';
+  }
+};
+
+// A word of a value as found: a value of any length is written whole.
+void AddWord(BorderWords& out, const char* format, const char* value) {
+  const int length = std::snprintf(nullptr, 0, format, value);
+  if (length <= 0) return;
+  std::string word(size_t(length) + 1, '\0');
+  std::snprintf(word.data(), word.size(), format, value);
+  word.pop_back();
+  out.Add(word);
 }
-void AddNumber(std::string& out, const char* format, int32_t value) {
+void AddNumber(BorderWords& out, const char* format, int32_t value) {
   char word[64];
   std::snprintf(word, sizeof word, format, value);
-  out += word;
+  out.Add(word);
 }
 
 bool IsBlockKind(const html_node* n) {
@@ -72,7 +99,7 @@ bool PositivePixels(const html_import_context* import, const char* value, int32_
 
 // The outer margins of an image: from margin-*, or from hspace and vspace,
 // which give both of their sides.
-void OuterMargins(html_import_context* import, const ChainLookups& looks, std::string& out) {
+void OuterMargins(html_import_context* import, const ChainLookups& looks, BorderWords& out) {
   const struct {
     const char* first;
     const char* second;
@@ -107,7 +134,7 @@ bool Suppressed(int suppress_zero, const char* value) { return suppress_zero && 
 // already), the style of the first side whose width was found, and the
 // colour. True when a style was written.
 bool Thicknesses(const ChainLookups& looks, html_node* node, int ancestors, int suppress_zero,
-                 const StyleValue& bottom, std::string& out) {
+                 const StyleValue& bottom, BorderWords& out) {
   const std::string fallback = DefaultThickness(node);
   bool styled = false;
   auto write = [&](const Side& side, const StyleValue& width) {
@@ -160,7 +187,7 @@ StyleValue SidePadding(const ChainLookups& looks, html_node* node, const char* s
 
 // The overall style when no side gave one, and then the paddings.
 void OverallStyleAndPaddings(html_import_context* import, const ChainLookups& looks, html_node* node, int ancestors,
-                             bool drop_shadow, std::string& out) {
+                             bool drop_shadow, BorderWords& out) {
   std::string style;
   if (drop_shadow) {
     style = "none";
@@ -171,7 +198,7 @@ void OverallStyleAndPaddings(html_import_context* import, const ChainLookups& lo
       style = StyleWord(value.get());
       break;
     }
-    if (style.empty() && out.find("BorderThickness") != std::string::npos) style = "SOLID";
+    if (style.empty() && out.text.find("BorderThickness") != std::string::npos) style = "SOLID";
     if (style.empty()) return;
   }
   AddWord(out, " BorderStyle='%s'", style.c_str());
@@ -240,10 +267,11 @@ const char* CellStyle(html_import_context* import, html_node* node, const char* 
   return "solid";
 }
 
+// Appends the word when the text has room for it whole.
 void Append(char* text, size_t size, const std::string& word) {
   const size_t used = std::strlen(text);
-  if (used + 1 >= size) return;
-  std::snprintf(text + used, size - used, "%s", word.c_str());
+  if (used + word.size() >= size) return;
+  std::memcpy(text + used, word.c_str(), word.size() + 1);
 }
 
 // The colour and style words of one td, th, tr or table that the text
@@ -295,12 +323,12 @@ void CalcBorderSetFromHTML(html_import_context* import, html_node* node, char* o
   if (!import || !node) return;
   const bool trace = import->debug_level > 2;  // read once per walk
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 1");
-  std::string out;
+  BorderWords out;
   const bool image = NodeNamed(node, "img");
   const int ancestors = image ? 0 : 1;
   const ChainLookups looks(import, node);
   if (image) OuterMargins(import, looks, out);
-  if (looks.Element("box-shadow")) out += " BorderEffects='DROP_SHADOW'";
+  if (looks.Element("box-shadow")) out.Add(" BorderEffects='DROP_SHADOW'");
   const StyleValue bottom = looks.Look("border-bottom-width", ancestors);
   bool drop_shadow = false;
   if (bottom && std::strtol(bottom.get(), nullptr, 10) == 12) {
@@ -309,14 +337,14 @@ void CalcBorderSetFromHTML(html_import_context* import, html_node* node, char* o
   }
   bool styled = false;
   if (drop_shadow) {
-    out += " BorderEffects='DROP_SHADOW'";
+    out.Add(" BorderEffects='DROP_SHADOW'");
   } else {
     styled = Thicknesses(looks, node, ancestors, suppress_zero, bottom, out);
   }
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 6");
   if (!styled) OverallStyleAndPaddings(import, looks, node, ancestors, drop_shadow, out);
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 7");
-  std::snprintf(output, size, "%s", out.c_str());
+  out.CopyTo(output, size);
 }
 
 // Walks the subtree without recursion: td, th and table nodes answer for

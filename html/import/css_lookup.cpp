@@ -1,5 +1,7 @@
 // The value of a CSS property for an element: its own style attribute
 // first, then the rules of the style sheets that apply to it.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -199,7 +201,9 @@ int32_t GetStyleInteger(html_node* node, const char* name, css_stylesheet* sheet
   char* value = LookupStyleProperty(InlineStyle(node), name, &owned);
   if (!value && (sheet || second)) value = GetStyleSheetValue(node, name, &owned, sheet, second);
   if (!value) return fallback;
-  const int32_t number = int32_t(std::strtol(value, nullptr, 10));
+  // A number past the 32-bit range keeps to its nearer end.
+  const long read = std::strtol(value, nullptr, 10);
+  const int32_t number = int32_t(std::clamp<long>(read, INT32_MIN, INT32_MAX));
   if (owned) HtmlFree(value);
   return number;
 }

@@ -126,3 +126,12 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length) {
   if ((status = AppendImportedRecord(record, kSigBorder, border::kLength, import))) return status;
   return AppendImportedEnd(kSigGraphic, kGraphicGroupVersion, import);
 }
+
+[[nodiscard]] plat::STATUS WriteAttachedPicture(rtaction_info* context, plat::DBHANDLE db, plat::NOTEHANDLE note,
+                                                const char* name, uint16_t type, const image_attributes& image) {
+  uint32_t size = 0;
+  if (GetAttachmentSize(db, note, name, &size, 0) == 0 && size < kShortestPicture) return 0;
+  return AppendGraphicFromAttachment(db, note, name, type, context, image.width, image.height, TextOrNull(image.alt),
+                                     TextOrNull(image.align), TextOrNull(image.hspace), TextOrNull(image.vspace),
+                                     TextOrNull(image.border_text));
+}

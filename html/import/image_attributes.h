@@ -48,6 +48,12 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length);
                                            const image_attributes& image, const uint8_t* bytes, uint32_t length,
                                            uint16_t type);
 
+// The note's attachment of that name written as a graphic with the
+// element's size and texts; one too short to hold a picture is left out
+// (nothing written, 0) and the page goes on.
+[[nodiscard]] plat::STATUS WriteAttachedPicture(rtaction_info* context, plat::DBHANDLE db, plat::NOTEHANDLE note,
+                                                const char* name, uint16_t type, const image_attributes& image);
+
 // The graphic that the renderer's image URL in src names in the source
 // item's loaded records, copied with the element's size and texts; `found`
 // is cleared when the src names none (the loaded records are not changed).

@@ -49,9 +49,7 @@ uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 
                                            plat::NOTEHANDLE note, const char* name, const image_attributes& image) {
   TraceImage(import, "Resolved to generate inline");
   TraceImage(import, "About to GenerateCDRecordsFromGraphicFile");
-  return AppendGraphicFromAttachment(db, note, name, TypeOfAttachment(name), context, image.width, image.height,
-                                     TextOrNull(image.alt), TextOrNull(image.align), TextOrNull(image.hspace),
-                                     TextOrNull(image.vspace), TextOrNull(image.border_text));
+  return WriteAttachedPicture(context, db, note, name, TypeOfAttachment(name), image);
 }
 
 // The document named by the universal ID after "/0/": its first attachment,

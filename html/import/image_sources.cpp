@@ -231,10 +231,7 @@ bool IsLocalFilePath(const html_import_context* import, const std::string& src) 
   TraceImage(import, "About to GenerateCDRecordsFromGraphicFile");
   uint16_t type = ImageTypeOfName(name);
   if (!type) type = 2;
-  return AppendGraphicFromAttachment(item->DatabaseHandle, item->Handle, name, type, context, image.width,
-                                     image.height, TextOrNull(image.alt), TextOrNull(image.align),
-                                     TextOrNull(image.hspace), TextOrNull(image.vspace),
-                                     TextOrNull(image.border_text));
+  return WriteAttachedPicture(context, item->DatabaseHandle, item->Handle, name, type, image);
 }
 
 // The cell around the picture gives a width when it states one in pixels.

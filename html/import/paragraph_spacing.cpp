@@ -88,6 +88,16 @@ void InterLineWord(const html_import_context* import, std::string& out, const ch
     SpacingWord(import, out, "InterLine", value, 0.5f, 0.25f, true, length);
 }
 
+// " FirstLeftMarginPercent='n%'": the whole part of the left margin plus
+// the indent's number. Both come from the document, so the sum is held to
+// the 32-bit range instead of overflowing.
+void FirstLinePercentWord(std::string& out, float left, const char* indent) {
+  const double sum = double(ClampedWholeNumber(left)) + double(std::strtol(indent, nullptr, 10));
+  char word[64];
+  std::snprintf(word, sizeof word, " FirstLeftMarginPercent='%ld%%'", long(ClampedWholeNumber(sum)));
+  out += word;
+}
+
 void RightMarginPercentWord(std::string& out, long n) {
   if (n > 0) Append(out, " RightMarginPercent='%.0f'", double(100 - n));
 }
@@ -137,9 +147,7 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
     AppendInchesWord(out, " LeftMarginOffset", a);
   } else if (CompareAsciiNoCase(name, "text-indent") == 0) {
     if (std::strchr(value, '%')) {
-      char word[64];
-      std::snprintf(word, sizeof word, " FirstLeftMarginPercent='%ld%%'", long(a) + std::strtol(value, nullptr, 10));
-      out += word;
+      FirstLinePercentWord(out, a, value);
     } else {
       const float t = CssLengthToInches(units, value, 0);
       AppendInchesWord(out, " LeftMarginFirst", t);
@@ -341,10 +349,7 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
 
   const Value indent = looks.Upward("text-indent");
   if (indent && std::strchr(indent.get(), '%')) {
-    char word[64];
-    std::snprintf(word, sizeof word, " FirstLeftMarginPercent='%ld%%'",
-                  long(l) + std::strtol(indent.get(), nullptr, 10));
-    out += word;
+    FirstLinePercentWord(out, l, indent.get());
   } else {
     float t = indent ? CssLengthToInches(import, indent.get(), 0) : 0;
     if (indent && import->table_level == 0 && t >= 1) t -= 1;

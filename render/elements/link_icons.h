@@ -10,7 +10,3 @@ struct link_icon {
 };
 
 const link_icon& LinkIcon(link_icon_kind kind);
-
-// The collapse icon (GIF89a as base64) that a book carries for the sections
-// its pages collapse.
-const char* BookCollapseIcon();

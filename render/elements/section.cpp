@@ -394,7 +394,7 @@ void ClassicForm(render_info* c, bar* b) {
     // The expand link shows while the section is collapsed; the collapse
     // link and the content share the one element the page's script toggles.
     Put(c, Format("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
-    Put(c, SectionLinkOpen(c, b->number, SectionIconURL(c, c->ExpandIconURL, "expand.gif"), "expand section", true));
+    WriteSectionLinkOpen(c, b->number, kSectionExpandIconUsed);
     include_title = true;
   }
   CatchUpMainCursor(c);
@@ -405,13 +405,13 @@ void ClassicForm(render_info* c, bar* b) {
   } else if (!CSS(c)) {
     if (include_option) Put(c, "</h3>");
   } else {
-    Put(c, std::string(SectionLinkClose(c)) + "</div>\n");
+    WriteSectionLinkClose(c);
+    Put(c, "</div>\n");
     Put(c, Format("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
-    const std::string collapse = SectionIconURL(c, c->CollapseIconURL, "collapse.gif");
-    NoteCollapseIcon(c, collapse);
-    Put(c, SectionLinkOpen(c, b->number, collapse, "collapse section", false));
+    WriteSectionLinkOpen(c, b->number, kSectionCollapseIconUsed);
     Put(c, title);
-    Put(c, std::string(SectionLinkClose(c)) + "\n");
+    WriteSectionLinkClose(c);
+    Put(c, "\n");
     CatchUpMainCursor(c);
     PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
     c->MailHeaderSection = 0;

@@ -128,10 +128,6 @@ void DropKeepList(SessionGlobals* g) {
     if (plat::STATUS status = read.ReadOn(collection, position, first, count, plat::READ_MASK_NOTEID))
       return status;
     if (read.returned == 0) break;
-    if (first) {
-      if (g) g->selected_note_count = 0;
-      if (keep && !NewKeepList(g)) return kStatusOutOfMemory;
-    }
     first = false;
     const auto* ids = static_cast<const plat::NOTEID*>(plat::MemLock(read.buffer));
     const uint32_t entries = read.Entries(sizeof(plat::NOTEID));
@@ -168,6 +164,13 @@ void DropKeepList(SessionGlobals* g) {
       if (g->lookup_view) plat::ViewClose(g->lookup_view);
       g->lookup_view = collection;
     }
+  }
+  // The IDs of this selection only: a view or category that holds none
+  // leaves an empty keep list, never the one of an earlier selection.
+  if (g) g->selected_note_count = 0;
+  if (keep && !NewKeepList(g)) {
+    if (!g) plat::ViewClose(collection);
+    return kStatusOutOfMemory;
   }
   plat::COLLECTIONPOSITION position{};
   plat::ViewPositionFirst(&position);

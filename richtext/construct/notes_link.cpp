@@ -137,6 +137,10 @@ bool LinkFits(const LinkTexts& t) {
   change.new_replica = {};
   change.new_marks[kDoclinkReplica] = 'N';
   if (chunk->LinkKind == kUrlLink) return CreateURLLinkRun(text, length, target, 0, c, wrap);
+  // A link of its own (not wrapped around records already there) is a
+  // link with its text or a link alone; a kind that names neither would
+  // write a link whose hotspot has an end and no begin, its text dropped.
+  if (!wrap && chunk->LinkKind != kLinkWithText && chunk->LinkKind != kLinkWithoutText) return kStatusBadArgument;
   if (std::strlen(target) != kReplicaDigits) return kStatusBadInput;
   NoteLink link;
   const LinkTexts texts = ReadSlots(c, &link);

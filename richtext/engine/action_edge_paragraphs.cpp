@@ -75,6 +75,30 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
   if (enough && TakeBackLastRecord(&c->writer, kSigText, kTextChars)) TakeBackLastRecord(&c->writer, kSigPabReference, kPabRefLength);
 }
 
+// No record follows the walk's current place: the target ran to the item's end.
+bool AtItemEnd(const rtaction_info* c) { return !c->node || !c->node->record_length; }
+
+// The paragraph that starts at the current record (a paragraph start) names
+// its own definition: a reference follows, behind any definitions and
+// hide-when formulas.
+bool NextParagraphNamesItsDefinition(const rtaction_info* c) {
+  for (const cdrecord_info* node = c->node ? c->node->next : nullptr; node && node->record_length; node = node->next) {
+    if (node->record_type == kSigPabReference) return true;
+    if (node->record_type != kSigPabDefinition && node->record_type != kSigHideFormula &&
+        node->record_type != kSigPabFormulaPair)
+      return false;
+  }
+  return false;
+}
+
+// A reference after a removed element keeps the definition in force for
+// what follows it; where nothing follows, or the next paragraph names its
+// own, it would only stand alone, a paragraph of its own to the matcher.
+bool ReferenceNeededAfterRemoval(uint16_t signature, const rtaction_info* c) {
+  if (AtItemEnd(c)) return false;
+  return signature != kSigParagraph || !NextParagraphNamesItsDefinition(c);
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS ChangeParagraphBefore(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
@@ -151,5 +175,6 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
   if (table_edge || begin_first)
     if (plat::STATUS status = WriteParagraphStart(c)) return status;
   if (signature == kSigGraphic || IsTableCellSignature(signature) || begin_first) return 0;
+  if (!ReferenceNeededAfterRemoval(signature, c)) return 0;
   return WriteCurrentPabRef(c);
 }

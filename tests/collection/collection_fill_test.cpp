@@ -117,6 +117,15 @@ TEST_F(CollectionFill, ThreadHoldsTheDocumentAndItsResponse) {
   EXPECT_EQ(C()->LastNode->response_level, 1);
 }
 
+// A key that ends at the "N" of "ID:N" names no document: what lies in
+// memory after its end is never read as a note ID.
+TEST_F(CollectionFill, ThreadKeyEndingAtItsNNamesNoDocument) {
+  char key[32] = "ID:N";
+  snprintf(key + 5, sizeof key - 5, "%X", memos_[0]);
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", key, ""), 0u);
+  EXPECT_EQ(C()->Count, 0u);
+}
+
 // The chunk's thread map reaches the collection's nodes through the walk a
 // collection registers when it is made.
 TEST_F(CollectionFill, ThreadMapEntriesAreTheCollectionsNodesInOrder) {
@@ -353,6 +362,38 @@ TEST_F(CollectionFill, AShortageWhileAddingADocumentIsReported) {
   }
 }
 
+// A late-bound selection either makes its view-backed node or answers a
+// failure (263 for its own allocations) with nothing added: never success
+// with no node and the view left open.
+TEST_F(CollectionFill, AShortageWhileBindingAViewLateIsReported) {
+  const auto add = [](KavelCollection* c) { return c->AddByView("", "fill.nsf", "All", nullptr, "LateBinding=Yes"); };
+  uint64_t count = 0;
+  {
+    KavelCollection counted(S());
+    plat::CountAllocations();
+    ASSERT_EQ(add(&counted), 12u);
+    count = plat::AllocationsSeen();
+    plat::DisarmAllocFailure();
+  }
+  int refused = 0;
+  for (uint64_t n = 0; n < count; ++n) {
+    KavelCollection fresh(S());
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const unsigned long added = add(&fresh);
+    plat::DisarmAllocFailure();
+    if (fresh.Status == 0) {
+      // A view read that fails while the documents are counted ends the count.
+      EXPECT_EQ(fresh.Count, added) << "allocation " << n << " of " << count;
+      EXPECT_TRUE(fresh.FirstNode && fresh.FirstNode->IsViewBacked()) << "allocation " << n;
+      continue;
+    }
+    EXPECT_EQ(fresh.Count, 0u) << "allocation " << n;
+    EXPECT_EQ(fresh.FirstNode, nullptr) << "allocation " << n;
+    refused += fresh.Status == kStatusOutOfMemory;
+  }
+  EXPECT_GT(refused, 0);
+}
+
 // A linked document whose node cannot be made stops the walk with 263
 // instead of being left out unreported.
 TEST_F(CollectionFill, AShortageWhileFollowingLinksIsReported) {
@@ -476,6 +517,32 @@ TEST_F(KeepList, AShortageFailsTheSelectionInsteadOfLosingTheList) {
   }
   if (g->lookup_view) plat::ViewClose(g->lookup_view);
   g->lookup_view = 0;
+}
+
+// A keep-asking selection that chooses nothing leaves an empty keep list,
+// never the IDs of the selection before it.
+TEST_F(KeepList, ASelectionOfNothingEmptiesTheList) {
+  TestDatabase db("none.nsf");
+  AddDocuments(db.handle(), 5, "Memo", "Red");
+  AddCategoryView(db.handle(), "ByCategory");
+  AddSubjectView(db.handle(), "Empty", "SELECT Form = \"None\"");
+  SessionGlobals* g = S()->Globals;
+  const struct {
+    const char* view;
+    const char* key;
+  } cases[] = {{"Empty", nullptr}, {"ByCategory", "Green"}};
+  for (const auto& c : cases) {
+    plat::DHANDLE table = 0;
+    ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "ByCategory", nullptr, nullptr, &table, 1), 0);
+    plat::IdDestroy(table);
+    ASSERT_EQ(g->selected_note_count, 5);
+    ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), c.view, c.key, nullptr, &table, 1), 0) << c.view;
+    EXPECT_EQ(plat::IdEntries(table), 0u) << c.view;
+    EXPECT_EQ(g->selected_note_count, 0) << c.view;
+    plat::IdDestroy(table);
+    plat::ViewClose(g->lookup_view);
+    g->lookup_view = 0;
+  }
 }
 
 TEST_F(KeepList, CategoryKeysAndMissingViews) {

@@ -131,6 +131,22 @@ TEST_F(CollectionObject, RegisteredCollectionWithViewNodesIsFreedOnce) {
   session_.reset();  // deletes `kept`
 }
 
+// A host that registers a collection twice still finds it gone from the
+// session's list after deleting it: the session never deletes it again.
+TEST_F(CollectionObject, CollectionRegisteredTwiceLeavesTheListWhenDeleted) {
+  auto* other = new KavelCollection(S());
+  S()->AddToCOLLList(other);
+  auto* collection = new KavelCollection(S());
+  S()->AddToCOLLList(collection);
+  S()->AddToCOLLList(collection);
+  S()->AddToCOLLList(other);
+  delete collection;
+  EXPECT_EQ(S()->LiveCollections, other);
+  EXPECT_EQ(other->Next, nullptr);
+  collection_.reset();
+  session_.reset();  // deletes `other` once
+}
+
 // ---- the table of databases
 
 TEST_F(CollectionObject, FifteenDatabasesAreAcceptedTheSixteenthIsRefused) {

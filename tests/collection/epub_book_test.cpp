@@ -15,6 +15,7 @@
 #include "tests/collection/collection_fixture.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/render/elements/table_driver.h"
+#include "tests/render/elements/toggled_bodies.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_render.h"
@@ -679,6 +680,34 @@ TEST_F(EpubBook, OwnMarkupAndPassThroughHtmlMakeAValidBook) {
 }
 
 
+// Sections drawn in CSS, a bare title bar and a section hotspot, name their
+// expand and collapse icons relative to the page: the book holds both and
+// lists them in its manifest, the page, whose links call the section script,
+// is declared scripted, and the book passes epubcheck.
+TEST_F(EpubBook, TheSectionIconsThePagesNameAreInTheBook) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::SectionBarRecord("Bar", 0x0A000001, 0x2)).Add(testsupport::TextRecord("one"));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::HotspotBeginRecord(12));
+  body.Add(testsupport::SectionBarRecord("Hotspot", 0x0A000001, 0x2)).Add(testsupport::TextRecord("two"));
+  body.Add(testsupport::HotspotEndRecord());
+  Fill({{TextItem("Subject", "Sections"), CompositeItem("Body", body)}});
+  const std::string book = Book("sections.epub", "RenderWithForm=No SectionsInCSS=Yes");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string page = Entry(book, Page(0));
+  const std::string opf = Entry(book, "EPUB/content.opf");
+  const std::string listing = Shell("unzip -l '" + book + "'");
+  for (const std::string icon : {"expand.gif", "collapse.gif"}) {
+    EXPECT_EQ(Occurrences(page, "src='icons/" + icon + "'"), 2u) << icon << "\n" << page;
+    EXPECT_NE(listing.find("EPUB/xhtml/icons/" + icon), std::string::npos) << icon << "\n" << listing;
+    EXPECT_NE(opf.find("<item href=\"xhtml/icons/" + icon + "\""), std::string::npos) << icon << "\n" << opf;
+  }
+  EXPECT_NE(opf.find(Page(0).substr(5) + "\" id=\"html1\" media-type=\"application/xhtml+xml\" properties=\"scripted\""),
+            std::string::npos)
+      << opf;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
+}
+
 // Markup a document gives in any case, as HTML takes it: event attributes
 // named in mixed case among the stored attributes of a picture and of a
 // table's cell, the events of a script hotspot, a link and an applet in
@@ -762,26 +791,8 @@ TEST_F(EpubBook, EventsOfTheRendererMarkTheirPageScripted) {
     CdStream body;
     const char* event;  // what the page holds
   };
-  auto section = [](bool in_hotspot) {
-    CdStream body = CdStream::TextParagraphs({"Before"});
-    if (in_hotspot) body.Add(testsupport::HotspotBeginRecord(12));
-    body.Add(testsupport::SectionBarRecord(0x2 | (2u << 28), testsupport::FontId{1, 0, 0, 10}, "Title"));
-    body.Add(testsupport::TextRecord("inside"));
-    if (in_hotspot) body.Add(testsupport::HotspotEndRecord());
-    return body;
-  };
-  auto table = [](uint8_t display) {
-    tabletest::Table t = tabletest::Grid(2, 1);
-    t.pre.display = display;
-    for (int r = 0; r < 2; ++r)
-      t.cells[size_t(r)].content = {testsupport::RowLabelRecord("Tab " + std::to_string(r + 1)),
-                                    testsupport::PabReferenceRecord(1),
-                                    testsupport::TextRecord("row " + std::to_string(r + 1))};
-    CdStream body = CdStream::TextParagraphs({"Table"});
-    body.Add(testsupport::ParagraphRecord());
-    tabletest::AddTable(body, t);
-    return body;
-  };
+  auto section = [](bool in_hotspot) { return toggletest::SectionBody(in_hotspot, "Title"); };
+  auto table = [](uint8_t display) { return toggletest::TableBody(display, "Table"); };
   const event_case kCases[] = {
       {"section-bar", "SectionsInCSS=Yes", section(false), " onclick=\"expandCollapseSection(1)\""},
       {"section-hotspot", "SectionsInCSS=Yes", section(true), " onclick=\"expandCollapseSection(1)\""},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "format/statuses.h"
 #include "session/notes_lookup.h"
 #include "tests/collection/collection_fixture.h"
 
@@ -51,6 +52,60 @@ TEST_F(Navigation, DocumentsAreFoundByTheirUnidText) {
   char* first = C()->GetFirstDoc(nullptr, "x=1", 0);
   EXPECT_NE(first, nullptr);
   delete[] first;
+}
+
+// A collection read from a view holds its documents in one node whose
+// current entry moves as the collection is walked: each Get answers the
+// document asked for, and the next one is the view's next.
+TEST_F(Navigation, ViewBackedCollectionIsReadInViewOrder) {
+  db_ = std::make_unique<TestDatabase>("nav.nsf");
+  const auto ids = AddDocuments(db_->handle(), 3);
+  AddSubjectView(db_->handle(), "All");
+  ASSERT_EQ(C()->AddByView("", "nav.nsf", "All", nullptr, "LateBinding=Yes"), 3u);
+  ASSERT_TRUE(C()->FirstNode->IsViewBacked());
+  std::vector<std::string> unids;
+  for (plat::NOTEID id : ids) {
+    char text[kUNIDTextSize];
+    const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), id);
+    unids.push_back(FormatUNID(&unid, text));
+  }
+  const auto subject_of = [](char* json) {
+    const std::string text = json ? json : "(null)";
+    delete[] json;
+    const size_t at = text.find("\"Subject\":\"");
+    return at == std::string::npos ? text : text.substr(at + 11, text.find('"', at + 11) - at - 11);
+  };
+  EXPECT_EQ(subject_of(C()->GetFirstDoc("Subject", "", 0)), "Document 0");
+  EXPECT_EQ(subject_of(C()->GetNextDoc(unids[0].c_str(), "Subject", "", 0)), "Document 1");
+  EXPECT_EQ(subject_of(C()->GetNextDoc(unids[1].c_str(), "Subject", "", 0)), "Document 2");
+  EXPECT_EQ(C()->GetNextDoc(unids[2].c_str(), "Subject", "", 0), nullptr);
+  EXPECT_EQ(subject_of(C()->GetDocByUNID(unids[1].c_str(), "Subject", "", 0)), "Document 1");
+  EXPECT_EQ(subject_of(C()->GetFirstDoc("Subject", "", 0)), "Document 0");
+}
+
+// A document whose JSON does not fit the block is not handed out cut off:
+// the Get method answers null and the collection's status word says why,
+// and later calls are served as before.
+TEST_F(Navigation, DocumentTooLargeForTheBlockIsRefused) {
+  db_ = std::make_unique<TestDatabase>("nav.nsf");
+  std::vector<std::pair<std::string, std::string>> items = {{"Form", "Memo"}};
+  std::string all;
+  for (int i = 0; i < 20; ++i) {
+    items.push_back({"F" + std::to_string(i), std::string(4000, 'x')});
+    all += (i ? "," : "") + items.back().first;
+  }
+  test_views::AddTextDocument(db_->handle(), items);
+  ASSERT_EQ(C()->AddByFormula("", "nav.nsf", "", ""), 1u);
+  const auto ends_whole = [](char* json) {
+    const bool whole = json && std::string(json).back() == '}';
+    delete[] json;
+    return whole;
+  };
+  EXPECT_EQ(C()->GetFirstDoc(all.c_str(), "", 0), nullptr);
+  EXPECT_EQ(C()->Status, kStatusOutputLimit);
+  EXPECT_EQ(C()->GetDocByUNID(UnidText(C()->FirstNode).c_str(), all.c_str(), "", 0), nullptr);
+  EXPECT_TRUE(ends_whole(C()->GetFirstDoc("F0", "", 0)));
+  EXPECT_TRUE(ends_whole(C()->GetDocByUNID(UnidText(C()->FirstNode).c_str(), "F1,F2", "", 0)));
 }
 
 TEST_F(Navigation, NumberProperties) {

@@ -51,6 +51,21 @@ TEST_F(RenderForms, PatternWithStarNamesTheForm) {
   EXPECT_EQ(std::string(background), std::to_string(web_memo_));
 }
 
+// Every document rendered with a form that has a background image is told
+// of it, not only the first one that opened the form.
+TEST_F(RenderForms, CachedFormStillNamesItsBackground) {
+  C()->RenderWithFormPattern = strdup("Web*");
+  for (int call = 0; call < 2; ++call) {
+    char colour[8] = "", background[16] = "";
+    ASSERT_NE(C()->RenderFormHandle("Memo", "-EPUB", colour, background), 0u);
+    EXPECT_EQ(std::string(background), std::to_string(web_memo_)) << "call " << call;
+    EXPECT_STREQ(colour, "#ffffff");
+  }
+  char background[16] = "";
+  EXPECT_NE(C()->RenderFormHandle("Memo", "", nullptr, background), 0u);
+  EXPECT_EQ(std::string(background), std::to_string(web_memo_));
+}
+
 TEST_F(RenderForms, SuffixFallsBackToTheFormAndIsCached) {
   char colour[8] = "";
   const unsigned int note = C()->RenderFormHandle("memo", "-EPUB", colour, nullptr);

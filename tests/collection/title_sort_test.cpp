@@ -7,6 +7,8 @@
 #include "collection/title_text.h"
 #include "format/statuses.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
+#include "session/session.h"
 #include "tests/collection/collection_fixture.h"
 
 namespace {
@@ -253,6 +255,26 @@ TEST_F(TitleSort, CharsetChoosesEscapingOrTranslation) {
   EXPECT_EQ(Titles()[0], "a&lt;b");
   ASSERT_EQ(C()->SetTitleAndCats("Subject", nullptr, nullptr, "Charset=utf-8"), 0);
   EXPECT_EQ(Titles()[0], "a<b");
+}
+
+// A translated text longer than a title is cut between characters of the
+// output set: "e acute" takes two bytes in UTF-8, and none is left half.
+TEST_F(TitleSort, TranslatedTitleIsCutBetweenCharacters) {
+  std::string lmbcs = "a";
+  for (int i = 0; i < 40; ++i) lmbcs += "\x82";  // e acute in the process's set
+  FillSubjects({lmbcs});
+  plat::NlsInfo* utf8 = nullptr;
+  ASSERT_EQ(plat::NlsLoad(plat::CS_UTF8, &utf8), 0);
+  S()->Globals->export_converter = utf8;
+  const uint16_t status = C()->SetTitleAndCats("Subject", "Subject", nullptr, "Charset=utf-8");
+  S()->Globals->export_converter = nullptr;
+  plat::NlsUnload(utf8);
+  ASSERT_EQ(status, 0);
+  std::string expected = "a";
+  for (int i = 0; i < 30; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(Titles(), std::vector<std::string>{expected});
+  ASSERT_NE(C()->FirstCategory, nullptr);
+  EXPECT_EQ(std::string(C()->FirstCategory->category1), expected);
 }
 
 TEST_F(TitleSort, FormulaThatDoesNotCompileStopsThePassWithItsMessage) {

@@ -2,6 +2,7 @@
 // (from test views and from every real view note of the fixtures), column
 // formulas as an item list, view notes written from columns, and the design
 // collection.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -241,6 +242,40 @@ TEST_F(ViewReading, ColumnFormulasAsAnItemList) {
   EXPECT_LT(strlen(small), 32u);
   EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 1, 0), 0);
   EXPECT_STREQ(out, "Subject,Price * 2=Net_amount,\"yes\"");
+}
+
+// Near the capacity each column's element goes in whole or not at all (a
+// formula's result name alone may be cut, after its first character): never an item name short of its
+// last letter or a constant without its closing quote.
+TEST_F(ViewReading, ColumnElementsNearTheCapacityStayWhole) {
+  AddRawView(Db(), "Four", ViewFormatOf({{"Subject", "", "", "", 0, 0},
+                                         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", "", "", 0, 0},
+                                         {"Fixed", "", "", "abcdefghijklmnopqrstuvw", 0, 0},
+                                         {"Sum", "Total", "x := Price; x * 2", "", 0, 0}}));
+  char full[2040];
+  ASSERT_EQ(BuildColumnFormulas(S(), Db(), "Four", full, sizeof full, 0, 0), 0);
+  const auto elements = [](const std::string& list) {
+    std::vector<std::string> parts;
+    for (size_t from = 0, comma; from <= list.size(); from = comma + 1) {
+      comma = list.find(',', from);
+      if (comma == std::string::npos) comma = list.size();
+      parts.push_back(list.substr(from, comma - from));
+    }
+    return parts;
+  };
+  const std::vector<std::string> whole = elements(full);
+  ASSERT_EQ(whole.size(), 4u) << full;
+  for (uint32_t capacity = 32; capacity <= strlen(full) + 1; ++capacity) {
+    std::vector<char> out(capacity, 'x');
+    ASSERT_EQ(BuildColumnFormulas(S(), Db(), "Four", out.data(), capacity, 0, 0), 0);
+    ASSERT_LT(strlen(out.data()), capacity);
+    for (const std::string& element : elements(out.data())) {
+      const std::string formula = whole[3].substr(0, whole[3].find(")=") + 2);
+      const bool cut_name = element.size() > formula.size() && element.rfind(formula, 0) == 0;
+      EXPECT_TRUE(std::find(whole.begin(), whole.end(), element) != whole.end() || cut_name)
+          << "capacity " << capacity << ": " << out.data();
+    }
+  }
 }
 
 // A shortage while the columns' formulas and constants are read answers

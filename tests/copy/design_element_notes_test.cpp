@@ -234,6 +234,15 @@ TEST_F(DesignNotes, OverwrittenFormIsWrittenAgain) {
   EXPECT_EQ(info[16], 0xFF);
 }
 
+// A name longer than a 16-bit length holds is refused, not stored and
+// looked up as its cut beginning.
+TEST_F(DesignNotes, NamePastASixteenBitLengthIsRefused) {
+  const std::string name(70000, 'n');
+  EXPECT_EQ(Create(kPage, name.c_str()), 1028);
+  EXPECT_EQ(Find(kPage, name.substr(0, 70000 - 65536).c_str()), 0u);
+  EXPECT_EQ(Create(kPage, name.substr(0, 65535).c_str()), 0) << "the longest name that fits";
+}
+
 TEST_F(DesignNotes, SharedFieldIsKeptApartFromForms) {
   ASSERT_EQ(Create(kSharedField, "Same"), 0);
   ASSERT_EQ(Create(kForm, "Same"), 0);

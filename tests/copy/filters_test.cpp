@@ -71,6 +71,23 @@ int& FilesLeft() {
   return 0;
 }
 
+// Filters that fill their whole work-file buffer (100 bytes for imports,
+// 736 for exports) and leave no terminator in it.
+[[nodiscard]] plat::STATUS FillsImportBuffer(char* work, uint16_t, plat::FILTERMODULE, const char*, const char*) {
+  std::memset(work, 'w', 100);
+  return 0;
+}
+[[nodiscard]] plat::STATUS FillsExportBuffer(char* work, uint16_t, plat::FILTERMODULE, const char*, const char*) {
+  std::memset(work, 'w', 736);
+  return 0;
+}
+
+// A filter that begins its work file, then fails.
+[[nodiscard]] plat::STATUS FailsAfterWriting(char* work, uint16_t, plat::FILTERMODULE, const char*, const char*) {
+  std::ofstream(work, std::ios::binary) << "partial";
+  return 0x1235;
+}
+
 class Filters : public enginetest::EngineTest {
  protected:
   void SetUp() override {
@@ -174,6 +191,34 @@ TEST_F(Filters, FailuresAreReportedAndNothingOverruns) {
   char work[kFilterFilePathSize] = "";
   const std::string longer = std::string(800, 'c') + ".cd";
   EXPECT_EQ(RunExportFilter(&session_, "t.txt", "XTEXT", "x", work, longer.c_str()), kStatusBadArgument);
+  // A filter that leaves no path in its buffer: refused, nothing read past it.
+  ASSERT_EQ(plat::FilterModuleRegister("IFILLS", FillsImportBuffer, nullptr), 0);
+  ASSERT_EQ(plat::FilterModuleRegister("XFILLS", FillsExportBuffer, nullptr), 0);
+  EXPECT_EQ(ImportImageWithFilter(c.get(), picture.c_str(), "IFILLS", "x", out, 1, "w.cd"), kStatusBadArgument);
+  EXPECT_STREQ(out, "unchanged");
+  std::strcpy(work, "unchanged");
+  EXPECT_EQ(RunExportFilter(&session_, "t.txt", "XFILLS", "x", work, "w.cd"), kStatusBadArgument);
+  EXPECT_STREQ(work, "unchanged");
+  EXPECT_EQ(plat::FilterModuleUnregister("IFILLS"), 0);
+  EXPECT_EQ(plat::FilterModuleUnregister("XFILLS"), 0);
+}
+
+// A failed import leaves no work file of its own behind, and keeps one
+// that was there before it.
+TEST_F(Filters, AFailedImportRemovesTheWorkFileItBegan) {
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  ASSERT_EQ(plat::FilterModuleRegister("IHALF", FailsAfterWriting, nullptr), 0);
+  auto c = Context();
+  char out[kFilterFilePathSize] = "";
+  const std::string work = plat::TempDirectory() + "tarno-half-" + std::to_string(getpid()) + ".cd";
+  std::remove(work.c_str());
+  EXPECT_EQ(ImportImageWithFilter(c.get(), "p.bmp", "IHALF", "x", out, 0, work.c_str()), 0x1235);
+  EXPECT_FALSE(std::ifstream(work).good());
+  WriteFile(work, Bytes{'o', 'l', 'd'});
+  EXPECT_EQ(ImportImageWithFilter(c.get(), "p.bmp", "IHALF", "x", out, 0, work.c_str()), 0x1235);
+  EXPECT_TRUE(std::ifstream(work).good());
+  std::remove(work.c_str());
+  EXPECT_EQ(plat::FilterModuleUnregister("IHALF"), 0);
 }
 
 TEST_F(Filters, ExportThroughTheFilter) {

@@ -200,6 +200,25 @@ TEST_F(GraphicInsert, AttachmentSizeRequestGoesToTheGraphicRecordOnly) {
   EXPECT_TRUE(Output().empty());
 }
 
+// A PNG attachment carries its data size and segment count in the PNG
+// header, as a PNG from memory or a file does: the image header holds 0
+// for both, and readers of the picture's bytes take them from there.
+TEST_F(GraphicInsert, PngAttachmentCarriesItsSizesInThePngHeader) {
+  UseRecords(enginetest::CdStream::TextParagraphs({"own"}));
+  const Bytes png = Png(30, 20, 12000);
+  ASSERT_EQ(AttachBufferAsFile(db_.handle(), note_, "pic.png", png.data(), uint32_t(png.size())), 0);
+  ASSERT_EQ(AppendGraphicFromAttachment(db_.handle(), note_, "pic.png", 3, Context(), 0, 0, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr),
+            0);
+  const std::vector<Out> out = Output();
+  ASSERT_EQ(Types(), (std::vector<uint16_t>{kSigGraphic, kSigImageHeader, kSigImageExtension, 124, 124}));
+  EXPECT_EQ(Dword(out[1].bytes, 12), 0u);
+  EXPECT_EQ(Word(out[2].bytes, 2), 4);
+  EXPECT_EQ(Dword(out[2].bytes, 4), png.size());
+  EXPECT_EQ(Dword(out[2].bytes, 8), 2u);
+  EXPECT_EQ(Joined(out), png);
+}
+
 TEST_F(GraphicInsert, TextFileLinesBecomeParagraphs) {
   struct Row {
     const char* text;
@@ -228,6 +247,16 @@ TEST_F(GraphicInsert, TextFileLinesBecomeParagraphs) {
 TEST_F(GraphicInsert, FailuresEndTheInsertionWithTheirStatus) {
   const std::string missing = data_dir().File("missing.gif");
   const std::string long_text(5000, 'a');
+  // An attachment too short to hold a picture, inserted with alternative
+  // text (so the group would be opened first).
+  const auto short_attachment = [&](uint32_t size) {
+    rtaction_info* c = Context();
+    const Bytes bytes(size, 'G');
+    const std::string name = "short" + std::to_string(size) + ".gif";
+    EXPECT_EQ(AttachBufferAsFile(db_.handle(), note_, name.c_str(), bytes.data(), size), 0);
+    return AppendGraphicFromAttachment(db_.handle(), note_, name.c_str(), 1, c, 0, 0, "alt", nullptr, nullptr,
+                                       nullptr, nullptr);
+  };
   struct Row {
     const char* what;
     std::function<plat::STATUS()> call;
@@ -236,6 +265,8 @@ TEST_F(GraphicInsert, FailuresEndTheInsertionWithTheirStatus) {
   };
   const std::vector<Row> rows = {
       {"image under 10 bytes", [&] { return FromMemory(Bytes(9, 'G'), 1); }, 263, true},
+      {"attachment under 10 bytes", [&] { return short_attachment(9); }, 263, false},
+      {"empty attachment", [&] { return short_attachment(0); }, 263, false},
       {"JPEG without a frame in memory", [&] { return FromMemory(Bytes(500, 0x11), 2); }, 257, true},
       {"JPEG without a frame on disk", [&] { return FromFile(Bytes(500, 0x11), 2); }, 257, true},
       {"PNG signature wrong", [&] { return FromFile(Gif(3, 3, 100), 3); }, 257, true},

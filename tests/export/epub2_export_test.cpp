@@ -19,7 +19,7 @@
 #include "session/session.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
-#include "tests/render/elements/table_driver.h"
+#include "tests/render/elements/toggled_bodies.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/cd_records_tables.h"
 #include "tests/support/cd_stream.h"
@@ -148,32 +148,14 @@ TEST_F(Epub2Export, PackageDocumentsAndLayout) {
 // is in the package, and the markup is what the book's pages may hold (no
 // event attributes, headings outside links, no border attribute).
 TEST_F(Epub2Export, ToggledElementsMakeValidBooks) {
-  auto section = [](bool in_hotspot) {
-    CdStream body = CdStream::TextParagraphs({"Before"});
-    if (in_hotspot) body.Add(testsupport::HotspotBeginRecord(12));
-    body.Add(testsupport::SectionBarRecord(0x2 | (2u << 28), testsupport::FontId{1, 0, 0, 10}, "Title & more"));
-    body.Add(testsupport::TextRecord("inside"));
-    if (in_hotspot) body.Add(testsupport::HotspotEndRecord());
+  auto with_after = [](CdStream body) {
     body.Add(testsupport::ParagraphRecord());
     body.Add(testsupport::PabReferenceRecord(1));
     body.Add(testsupport::TextRecord("after"));
     return body;
   };
-  auto table = [](uint8_t display) {
-    tabletest::Table t = tabletest::Grid(2, 1);
-    t.pre.display = display;
-    for (int r = 0; r < 2; ++r)
-      t.cells[size_t(r)].content = {testsupport::RowLabelRecord("Tab " + std::to_string(r + 1)),
-                                    testsupport::PabReferenceRecord(1),
-                                    testsupport::TextRecord("row " + std::to_string(r + 1))};
-    CdStream body = CdStream::TextParagraphs({"Before"});
-    body.Add(testsupport::ParagraphRecord());
-    tabletest::AddTable(body, t);
-    body.Add(testsupport::ParagraphRecord());
-    body.Add(testsupport::PabReferenceRecord(1));
-    body.Add(testsupport::TextRecord("after"));
-    return body;
-  };
+  auto section = [&](bool in_hotspot) { return with_after(toggletest::SectionBody(in_hotspot, "Title & more")); };
+  auto table = [&](uint8_t display) { return with_after(toggletest::TableBody(display, "Before")); };
   struct toggled_case {
     const char* name;
     const char* options;
@@ -205,6 +187,27 @@ TEST_F(Epub2Export, ToggledElementsMakeValidBooks) {
     }
   }
   if (!check) GTEST_SKIP() << "epubcheck (java) is not installed";
+}
+
+// Sections drawn in CSS name their expand and collapse icons relative to the
+// page: the book holds both and lists them, and epubcheck takes the book.
+TEST_F(Epub2Export, TheSectionIconsThePageNamesAreInTheBook) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::SectionBarRecord("Bar", 0x0A000001, 0x2)).Add(testsupport::TextRecord("inside"));
+  const plat::NOTEID id = db_.AddDocument({TextItem("Subject", "Sections"), CompositeItem("Body", body)});
+  KavelRTItem item(session_.get());
+  ASSERT_EQ(item.Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+  const std::string book = data_dir().File("sections.epub");
+  item.ExportToEPub(book.c_str(), "", "SectionsInCSS=Yes", 0, nullptr);
+  EXPECT_EQ(item.Status, 0);
+  const std::string listing = Shell("unzip -l '" + book + "'");
+  const std::string opf = Entry(book, "content.opf");
+  for (const char* icon : {"icons/expand.gif", "icons/collapse.gif"}) {
+    EXPECT_NE(listing.find(icon), std::string::npos) << icon << "\n" << listing;
+    EXPECT_NE(opf.find(std::string("href=\"") + icon + "\""), std::string::npos) << icon << "\n" << opf;
+  }
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << book;
 }
 
 TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {

@@ -285,6 +285,15 @@ class JSONScripts : public testsupport::DataDirTest {
     if (!item_->Everything) item_->Everything = item_->DefineChunk("Everything");
     chunk_ = item_->Everything;
   }
+  // "Graphic 1" of a new document whose body holds a graphic of 7 bytes,
+  // connected through `pictures`; the caller deletes the chunk.
+  KavelRTChunk* GraphicChunk(KavelRTItem& pictures) {
+    CdStream body = CdStream::TextParagraphs({"see"});
+    body.Add(testsupport::GraphicRecord()).Add(testsupport::SegmentedGraphic(testsupport::Bytes(7, 'x'), {7}, 7));
+    const plat::NOTEID note = db_.AddDocument({CompositeItem("Body", body)});
+    EXPECT_EQ(pictures.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
+    return pictures.DefineChunk("Graphic 1");
+  }
   std::string RunOnChunk(const char* script, KavelRTChunk* chunk = nullptr) {
     char* result = (chunk ? chunk : chunk_)->JSONScript(script, 0, nullptr);
     std::string text = result ? result : "(null)";
@@ -852,15 +861,40 @@ TEST_F(JSONScripts, TextLengthsAnswerTheCountOfTheTarget) {
   EXPECT_EQ(RunOnChunk(R"({"method":"getRichTextLen","id":1})"),
             "{\"jsonrpc\": \"2.0\", \"result\": " + std::to_string(int(bytes)) + ", \"id\": 1}");
   // A graphic's length is the bytes its image header declares.
-  CdStream body = CdStream::TextParagraphs({"see"});
-  body.Add(testsupport::GraphicRecord()).Add(testsupport::SegmentedGraphic(testsupport::Bytes(7, 'x'), {7}, 7));
-  const plat::NOTEID note = db_.AddDocument({CompositeItem("Body", body)});
   KavelRTItem pictures(&session_);
-  ASSERT_EQ(pictures.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
-  KavelRTChunk* graphic = pictures.DefineChunk("Graphic 1");
+  KavelRTChunk* graphic = GraphicChunk(pictures);
   ASSERT_NE(graphic, nullptr);
   EXPECT_EQ(RunOnChunk(R"({"method":"getGraphicLen","id":1})", graphic),
             "{\"jsonrpc\": \"2.0\", \"result\": 7, \"id\": 1}");
+  delete graphic;
+}
+
+// A graphic's size set over a script is refused when the record's 16 bits
+// cannot hold it (a size in inches past 45, in pixels past 65,535, or below
+// 0), the stored size left as it was, instead of wrapping to a small one.
+TEST_F(JSONScripts, GraphicSizesPastWhatTheRecordHoldsAreRefused) {
+  KavelRTItem pictures(&session_);
+  KavelRTChunk* graphic = GraphicChunk(pictures);
+  ASSERT_NE(graphic, nullptr);
+  const auto set = [&](const char* property, const char* value) {
+    const std::string script = std::string(R"({"method":"set)") + property + R"(","params":[)" + value + R"(],"id":1})";
+    return RunOnChunk(script.c_str(), graphic);
+  };
+  const std::string done = "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}";
+  ASSERT_EQ(set("GraphicHeight", "2"), done);
+  ASSERT_EQ(set("GraphicWidth", "45"), done);
+  for (const char* value : {"46", "-1", "3000000"}) {
+    SCOPED_TRACE(value);
+    EXPECT_NE(set("GraphicHeight", value).find("-32602"), std::string::npos);
+    EXPECT_NE(set("GraphicWidth", value).find("-32602"), std::string::npos);
+  }
+  EXPECT_DOUBLE_EQ(graphic->GetPropertyNumber("GraphicHeight"), 2.0);
+  EXPECT_DOUBLE_EQ(graphic->GetPropertyNumber("GraphicWidth"), 45.0);
+  // In pixels the record takes the number itself.
+  ASSERT_EQ(set("ImageInPixels", "1"), done);
+  ASSERT_EQ(set("GraphicWidth", "65535"), done);
+  EXPECT_NE(set("GraphicWidth", "65536").find("-32602"), std::string::npos);
+  EXPECT_DOUBLE_EQ(graphic->GetPropertyNumber("GraphicWidthPX"), 65535.0);
   delete graphic;
 }
 

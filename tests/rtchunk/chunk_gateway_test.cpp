@@ -65,10 +65,22 @@ TEST_F(ChunkGateway, ASubDefinitionNarrowsOneRequestAndLeavesTheChunkAsItWas) {
   EXPECT_EQ(chunk->Context->SimpleDefinition, simple);
   EXPECT_EQ(chunk->LastLevelType, CHUNK_TABLE);
 
-  // A sub-definition that does not parse is dropped: the whole table.
+  // A sub-definition that does not parse is refused: the request does not
+  // run on the whole table instead.
   session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, "Row", nullptr);
-  EXPECT_EQ(session_.Globals->TargetFirstRecord, 5u);
+  EXPECT_EQ(chunk->Status, kStatusBadArgument);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 0u);
+  EXPECT_EQ(chunk->Context->SimpleDefinition, simple);
+}
+
+// An edit whose sub-definition does not parse changes nothing: set on the
+// whole chunk, the text would replace all of it.
+TEST_F(ChunkGateway, AnEditWithASubDefinitionThatDoesNotParseChangesNothing) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::vector<Bytes> before = StoredRecords();
+  EXPECT_EQ(chunk->SetTextValue("Txet 2", "X", 1, nullptr), kStatusBadArgument);
+  EXPECT_EQ(StoredRecords(), before);
 }
 
 // What an operation answers reaches the session's working texts through the

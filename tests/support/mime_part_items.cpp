@@ -11,6 +11,10 @@ namespace testsupport {
 std::vector<MimePart> ReadMimePartItems(plat::NOTEHANDLE note, const std::string& name) {
   std::vector<MimePart> parts;
   for (const Bytes& value : StoredValues(note, name)) {
+    if (value.size() < 2 + mimepart::kFixed) {
+      ADD_FAILURE() << "a part item of " << value.size() << " bytes, shorter than its header";
+      continue;
+    }
     const uint8_t* v = value.data() + 2;  // after the type word
     auto word = [&](uint32_t at) { return uint32_t(v[at] | v[at + 1] << 8); };
     MimePart p;

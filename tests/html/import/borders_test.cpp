@@ -72,6 +72,20 @@ TEST_F(Borders, ImageWidthsAreTheImagesOwn) {
             " BorderThicknessTop='2px' BorderStyle='SOLID'");
 }
 
+// Values of any length are written whole, and an output too small for every
+// word takes the words that fit, never a word cut short of its quote.
+TEST_F(Borders, WordsAreWrittenWhole) {
+  const std::string colour(300, 'a');
+  const std::string words =
+      Words(("<div style='border: 1px solid; border-color: " + colour + "'>x</div>").c_str(), "div", 1);
+  EXPECT_NE(words.find(" BorderColor='" + colour + "'"), std::string::npos) << words;
+
+  parsed_ = testsupport::ParseHtmlText("<div style='border: 1px solid red'>x</div>");
+  char out[40];
+  CalcBorderSetFromHTML(&import_, csstest::FindElement(parsed_->root, "div"), out, sizeof out, 1);
+  EXPECT_STREQ(out, " BorderThicknessBottom='1px'");
+}
+
 class CellBorders : public Borders {
  protected:
   int Cell(const char* html, const char* element, std::string* text, int n = 0) {
@@ -124,6 +138,15 @@ TEST_F(CellBorders, RowsAskTheirCellsAndWordsAreWrittenOnce) {
   text.clear();
   EXPECT_EQ(Cell("<table><tr><td style='border: 1px solid red'>x</td></tr></table>", "table", &text), 0);
   EXPECT_EQ(text, "");
+}
+
+// A word the text has no room for is left out whole.
+TEST_F(CellBorders, WordsWithoutRoomAreLeftOut) {
+  parsed_ = testsupport::ParseHtmlText(
+      "<table><tr><td style='border-color: #123456; border-style: solid'>x</td></tr></table>");
+  char out[30] = "";
+  EXPECT_EQ(CalcCellBorderFromHTML(&import_, csstest::FindElement(parsed_->root, "td"), out, sizeof out), 0);
+  EXPECT_STREQ(out, " CellBorderColor='#123456'");
 }
 
 // A cell that no CSS reaches adds no word, and still answers for the words

@@ -213,6 +213,15 @@ TEST_F(CssLookup, IntegersAndSectionStyles) {
   EXPECT_EQ(GetStyleInteger(p, "height", nullptr, nullptr, 7), 7);
   EXPECT_EQ(GetStyleInteger(nullptr, "height", nullptr, nullptr, 7), 0);
   EXPECT_EQ(GetStyleInteger(p, "", nullptr, nullptr, 7), 0);
+  // Numbers past the 32-bit range keep to its nearer end.
+  Parse("<p style='z-index: 99999999999; left: -99999999999; top: 4294967297'>a</p>");
+  p = Find("p");
+  EXPECT_EQ(GetStyleInteger(p, "z-index", nullptr, nullptr, 7), 2147483647);
+  EXPECT_EQ(GetStyleInteger(p, "left", nullptr, nullptr, 7), -2147483647 - 1);
+  EXPECT_EQ(GetStyleInteger(p, "top", nullptr, nullptr, 7), 2147483647);
+  Parse(
+      "<div class=RTSection1><div class=sctnh>h</div><div class=sctnc2 style='border-color: red'>c</div></div>"
+      "<div class=RTSection2><div class=other style='border-color: red'>c</div></div>");
 
   int32_t owned = 0;
   char* value = GetSectionStyleValue(Find("div", 0), "border-color", &owned);

@@ -301,6 +301,18 @@ TEST_F(ImageImport, AttachmentOfTheDocument) {
   EXPECT_EQ(Of(kSigGraphic).size(), 1u);
 }
 
+// An attachment too short to hold a picture is left out like any other
+// source of such bytes: nothing of it is written and the page goes on.
+TEST_F(ImageImport, AnAttachmentTooShortToHoldAPictureIsDroppedAndThePageKept) {
+  ASSERT_EQ(plat::AttachBytes(note_, "GIF89a", 6, "tiny.gif", 0), 0);
+  import_->walk_shortage = 0;
+  EXPECT_EQ(Walk("<html><body><img alt='x' src='./$File/tiny.gif'><p>after</p></body></html>"), 0);
+  EXPECT_EQ(import_->walk_shortage, 0) << "a shortage in the walk would be the import's answer";
+  EXPECT_TRUE(Of(kSigGraphic).empty());
+  EXPECT_TRUE(Of(kSigBegin).empty());
+  EXPECT_TRUE(AnyRecordHolds("after"));
+}
+
 TEST_F(ImageImport, SkipNextImageIsClearedAtTheSkippedPicture) {
   import_->skip_next_image = 1;
   const std::string img = std::string("<img src='data:image/gif;base64,") + kGifBase64 + "'>";

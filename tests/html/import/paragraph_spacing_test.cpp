@@ -178,6 +178,25 @@ std::string RuleWords(const char* element, const std::string& declarations) {
   return out;
 }
 
+// A document's indent percentage can be any number: the word keeps to the
+// 32-bit range, also with a left margin far out of it.
+TEST_F(ParagraphSpacing, FirstLinePercentagesOutOfRange) {
+  struct Case {
+    const char* style;
+    const char* expected;
+  } cases[] = {
+      {"text-indent: 99999999999999999999%", " FirstLeftMarginPercent='2147483647%'"},
+      {"text-indent: -99999999999999999999%", " FirstLeftMarginPercent='-2147483648%'"},
+      {"margin-left: 1e39in; text-indent: 5%", " FirstLeftMarginPercent='2147483647%'"},
+      {"margin-left: -1e39in; text-indent: -5%", " FirstLeftMarginPercent='-2147483648%'"},
+  };
+  for (const Case& c : cases) {
+    const std::string words = Words((std::string("<div style='") + c.style + "'>x</div>").c_str(), "div");
+    EXPECT_NE(words.find(c.expected), std::string::npos) << c.style << "\n" << words;
+    EXPECT_NE(RuleWords("p", c.style).find(c.expected), std::string::npos) << c.style;
+  }
+}
+
 TEST(ParagraphRules, ListTypesAndTheLengthPassedAlong) {
   struct Case {
     const char* element;

@@ -228,6 +228,21 @@ TEST_F(Links, TargetsThatAreNotReplicaIdsAreRefusedOrBecomeUrlLinks) {
   EXPECT_EQ(StoredRecords(), before);
 }
 
+// A document link of a kind that is neither with text nor alone is refused
+// and writes nothing; wrapped around records already there, its kind does
+// not matter.
+TEST_F(Links, ALinkKindThatNamesNoLinkIsRefusedUnlessItWraps) {
+  for (uint16_t kind : {0, 2, 5}) {
+    SCOPED_TRACE(kind);
+    plat::STATUS status = 0;
+    EXPECT_TRUE(NotesLink(kind, {kReplica}, "Visible", 0, &status).empty());
+    EXPECT_EQ(status, kStatusBadArgument);
+    const std::vector<Bytes> wrapped = NotesLink(kind, {kReplica}, "Visible", 0, &status, 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Signatures(wrapped), (std::vector<uint16_t>{kBegin, 0xFF7E, 0xFFF6, 0xFFAD, kBegin, 0xFF92, kEnd}));
+  }
+}
+
 TEST_F(Links, TheLengthsOfTheRequestLimitTheTexts) {
   plat::STATUS status = 0;
   const std::vector<Bytes> written = Direct(

@@ -84,6 +84,49 @@ TEST_F(RemovalActions, RemoveKeepsDefinitionsThatLaterParagraphsUse) {
   }
 }
 
+// Removing whole paragraphs leaves no reference standing alone before the
+// next paragraph start or at the item's end, where the matcher would count it
+// as a paragraph: removed twice, "Paragraph 2" takes the next paragraph.
+TEST_F(RemovalActions, RemovedParagraphsLeaveNoReferenceOfTheirOwn) {
+  struct Case {
+    std::vector<const char*> removals;
+    const char* text;
+  };
+  for (const Case& c : {Case{{"Paragraph 2", "Paragraph 2"}, "one"}, Case{{"Paragraph 3"}, "onetwo"},
+                        Case{{"Paragraph 3", "Paragraph 2"}, "one"}, Case{{"Paragraph 2", "Paragraph 1"}, "three"}}) {
+    SCOPED_TRACE(c.text);
+    UseRecords(CdStream::TextParagraphs({"one", "two", "three"}));
+    for (const char* removal : c.removals) ASSERT_EQ(Send(removal, kActionRemove), 0) << removal;
+    const std::vector<Bytes> stored = StoredRecords();
+    EXPECT_EQ(Text(stored), c.text);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_NE(Sig(stored.back()), 131) << "a reference at the end";
+    for (size_t i = 0; i + 1 < stored.size(); ++i)
+      EXPECT_FALSE(Sig(stored[i]) == 131 && Sig(stored[i + 1]) == 129) << "a reference before a paragraph start at " << i;
+  }
+}
+
+// A paragraph without a reference of its own keeps the definition that was
+// in force before the removed paragraph ended.
+TEST_F(RemovalActions, AParagraphWithoutAReferenceKeepsTheDefinitionInForce) {
+  ParagraphDefinition second;
+  second.id = 2;
+  CdStream body = CdStream::TextParagraphs({"one"});
+  body.Add(ParagraphRecord()).Add(PabDefinitionRecord(second)).Add(PabReferenceRecord(2)).Add(TextRecord("two"));
+  body.Add(ParagraphRecord()).Add(TextRecord("three"));
+  UseRecords(body);
+  ASSERT_EQ(Send("Paragraph 2", kActionRemove), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  EXPECT_EQ(Text(stored), "onethree");
+  uint16_t in_force = 0;
+  for (const Bytes& r : stored) {
+    if (Sig(r) == 131) in_force = Word(r, 2);
+    if (Sig(r) == 0xFF85 && std::string(r.begin() + 8, r.end()) == "three") {
+      EXPECT_EQ(in_force, 2);
+    }
+  }
+}
+
 TEST_F(RemovalActions, PastAThousandRemovedDefinitionsLaterParagraphsStillFindTheirs) {
   // 1,001 definitions in the removed paragraph, each used again after it.
   constexpr uint16_t kCount = 1001;
@@ -447,6 +490,24 @@ TEST_F(LinkActions, LinkByDataMakesEveryMatchALink) {
                                   const_cast<char*>("pat"), nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(StoredRecords(), before);
+}
+
+// A document link target with a link kind that names neither a link with
+// its text nor a link alone is refused: the matched text is not dropped for
+// a link whose hotspot would have an end and no begin.
+TEST_F(LinkActions, LinkByDataRefusesAKindThatNamesNoLink) {
+  for (uint16_t kind : {0, 2, 5}) {
+    SCOPED_TRACE(kind);
+    UseRecords(CdStream::TextParagraphs({"a pat b"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    chunk->EventRetString[0] = strdup("0123456789ABCDEF");
+    chunk->LinkKind = kind;
+    const std::vector<Bytes> before = StoredRecords();
+    EXPECT_EQ(ProcessRichTextAction(chunk, note_, name_.c_str(), kActionLinkByData, 0, 3, 0, 0, nullptr,
+                                    const_cast<char*>("pat"), nullptr, nullptr, nullptr),
+              kStatusBadArgument);
+    EXPECT_EQ(StoredRecords(), before);
+  }
 }
 
 TEST_F(LinkActions, MakeLinkDropsTheColourWrappersOfTheText) {

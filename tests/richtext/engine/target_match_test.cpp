@@ -368,7 +368,8 @@ TEST_F(TargetMatching, BeforeAndEndsWithCountTheFirstRecord) {
 }
 
 // Outside an element of several records is everything but the whole
-// element: the part opens again behind its end, not behind its first record.
+// element: the part opens again behind its end, not behind its first record,
+// and the removed tail at the item's end leaves no paragraph reference behind.
 TEST_F(TargetMatching, OutsideALongerElementLeavesItWhole) {
   const CdStream body{
       PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a"), ParagraphRecord(),
@@ -385,8 +386,8 @@ TEST_F(TargetMatching, OutsideALongerElementLeavesItWhole) {
     std::vector<uint16_t> kept;
   };
   const Case cases[] = {
-      {"Outside Table 1", {0xFF82, 131, 129, 163, 164, 0xFF85, 165, 131}},
-      {"Outside Section 1", {0xFF82, 131, 0xFFAD, 0xFF85, 174, 131}},
+      {"Outside Table 1", {0xFF82, 131, 129, 163, 164, 0xFF85, 165}},
+      {"Outside Section 1", {0xFF82, 131, 0xFFAD, 0xFF85, 174}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.definition);
