@@ -228,6 +228,7 @@ void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, c
     }
     if (!eval.empty()) EvalNoteHandle = static_cast<uint32_t>(std::strtoul(eval.c_str(), nullptr, 10));
     zipstorage zip(Session);
+    zip.scriptedPages = false;  // OPS 2 pages take no event attributes
     (void)zip.OpenZipForWriting(0, nullptr);  // a failed open shows in every entry and in the close
     (void)zip.AddDataToZip("mimetype", "application/epub+zip", 20, 1, 1, 1);  // a failed entry shows in the close
     AddText(zip, "META-INF/container.xml", Container());

@@ -256,6 +256,10 @@ std::string EventAttributeName(render_info* c, const char* name) {
   return written;
 }
 
+bool ScriptCallsAsClasses(const render_info* c) {
+  return (c->OptionFlagsF & genopt::PseudoJavaScript) || (IsBookPage(c) && !c->EPubZip->scriptedPages);
+}
+
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extra_text,
                                char* style_buffer) {
   if (!record || !c) return 0;

@@ -40,6 +40,10 @@ void WriteStoredAttributes(render_info* context, const char* text);
 // it ("OnClick"): in lower case in XHTML. A book's page that holds one is
 // marked as scripted.
 std::string EventAttributeName(render_info* context, const char* name);
+// Whether the renderer's script calls are written as class names instead of
+// event attributes: with the pseudo script, and on a book's page whose
+// package cannot declare a page scripted (its pages take no events).
+bool ScriptCallsAsClasses(const render_info* context);
 // The border record (0xFFFC, host layout, or null) as CSS declarations after
 // one blank, which the text always begins with; at most kScratchTextSize - 1
 // bytes.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "render/element_attributes.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/paragraphs.h"
@@ -126,7 +127,7 @@ void SwitchCaption(script_writer& w) {
 void WriteHeadScripts(render_info* c) {
   if (!c || !c->Session) return;
   script_writer w{c};
-  const bool pseudo = c->OptionFlagsF & genopt::PseudoJavaScript;
+  const bool pseudo = ScriptCallsAsClasses(c);
   if (c->HasTabbedTables && (c->OptionFlagsB & genopt::TabbedTablesInCSS) && !w.Given("TabbedCSSHeader=")) {
     w.Lines(kTabStyle);
     if (!pseudo) {

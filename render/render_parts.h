@@ -28,5 +28,5 @@
 #include "render/paragraph_defs.h"
 #include "render/tables_by_id.h"
 #include "render/picture_text_hand_over.h"
-#include "render/section_links.h"
 #include "render/private_folder.h"
+#include "render/section_links.h"

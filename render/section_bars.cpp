@@ -258,7 +258,7 @@ void OpenWrapper(render_info* c, const section_bar& b, bool reuse) {
 
 void OpenHeader(render_info* c, const section_bar& b) {
   const bool in_css = c->OptionFlagsB & SectionsInCSS;
-  const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
+  const bool pseudo = ScriptCallsAsClasses(c);
   Put(c, Format("<div id='sctn%dh' ", b.n));
   if (in_css)
     Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b.n)
@@ -540,7 +540,6 @@ std::optional<std::string> PairValue(render_info* c, const char* key) {
 void OpenView(render_info* c, const section_bar& b, const char* id_suffix, bool shown) {
   Put(c, Format("%c<div id=\"sctn%d%s\" style=\"display:%s;\">%c", '\n', b.n, id_suffix,
                 shown ? "block" : "none", '\n'));
-  WriteSectionToggleLink(c, b.n);
 }
 
 void ClassicTitle(render_info* c, const section_bar& b) {
@@ -551,7 +550,6 @@ void ClassicTitle(render_info* c, const section_bar& b) {
 
 void WriteClassicBar(render_info* c, const section_bar& b) {
   const bool in_css = c->OptionFlagsB & SectionsInCSS;
-  const char* empty_end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
   CatchUpMainCursor(c);
   bool with_title = false;
   bool include_title = false;
@@ -561,8 +559,7 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
     if (IsElementOpen(c, 0, "</div>", 1))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
     OpenView(c, b, "h", !b.expanded);
-    Put(c, Format("<h3><img src='%s' alt='expand section' border='0'%s>%c",
-                  SectionIconSource(c, kSectionExpandIconUsed).c_str(), empty_end, '\n'));
+    WriteSectionLinkOpen(c, b.n, kSectionExpandIconUsed);
     with_title = true;
   } else {
     const std::optional<std::string> include = PairValue(c, "SectionIncludeTitle=");
@@ -574,12 +571,13 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   if (const std::optional<std::string> close = PairValue(c, "SectionCloseTag=")) {
     Put(c, *close);
   } else if (in_css) {
-    Put(c, Format("</h3></a></div>%c", '\n'));
+    WriteSectionLinkClose(c);
+    Put(c, "</div>\n");
     OpenView(c, b, "c", b.expanded);
-    Put(c, Format("<h3><img src='%s' alt='collapse section' border='0'%s>%c",
-                  SectionIconSource(c, kSectionCollapseIconUsed).c_str(), empty_end, '\n'));
+    WriteSectionLinkOpen(c, b.n, kSectionCollapseIconUsed);
     ClassicTitle(c, b);
-    Put(c, Format("</h3></a>%c", '\n'));
+    WriteSectionLinkClose(c);
+    Put(c, "\n");
     PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
   } else if (include_title) {
     Put(c, "</h3>");

@@ -5,15 +5,18 @@
 
 #include "render/render_parts.h"
 
-void WriteSectionToggleLink(render_info* c, int number) {
+namespace {
+
+// The anchor that toggles section `number`: with a script call, the
+// event's name marks a book's page as scripted.
+std::string SectionToggleLink(render_info* c, int number) {
   const std::string n = std::to_string(number);
-  // with a script call, the event's name marks a book's page as scripted
-  const std::string link =
-      (c->OptionFlagsF & genopt::PseudoJavaScript)
-          ? "<a href=\"#\" class=\"expandCollapseSection_" + n + "\">\n"
-          : "<a href=\"#\" " + EventAttributeName(c, "onclick") + "=\"expandCollapseSection(" + n + ")\">\n";
-  AppendOutputString(c, kMainOutput, link.c_str());
+  return ScriptCallsAsClasses(c)
+             ? "<a href=\"#\" class=\"expandCollapseSection_" + n + "\">\n"
+             : "<a href=\"#\" " + EventAttributeName(c, "onclick") + "=\"expandCollapseSection(" + n + ")\">\n";
 }
+
+}  // namespace
 
 std::string SectionIconSource(render_info* c, int32_t icon) {
   const bool collapse = icon == kSectionCollapseIconUsed;
@@ -28,4 +31,18 @@ std::string SectionIconSource(render_info* c, int32_t icon) {
     return std::string("icons/") + name;
   }
   return std::string(c->LocalDominoSymbols ? "icons/" : "/icons/") + name;
+}
+
+void WriteSectionLinkOpen(render_info* c, int number, int32_t icon) {
+  const std::string link = SectionToggleLink(c, number);
+  const std::string picture = "<img src='" + SectionIconSource(c, icon) + "' alt='" +
+                              (icon == kSectionCollapseIconUsed ? "collapse section" : "expand section") + "' ";
+  const std::string end = std::string(c->EmptyTagEnd ? c->EmptyTagEnd : "") + ">\n";
+  const std::string text = IsBookPage(c) ? "<h3>" + link + picture + "style='border:none;'" + end
+                                         : link + "<h3>" + picture + "border='0'" + end;
+  AppendOutputString(c, kMainOutput, text.c_str());
+}
+
+void WriteSectionLinkClose(render_info* c) {
+  AppendOutputString(c, kMainOutput, IsBookPage(c) ? "</a></h3>" : "</h3></a>");
 }

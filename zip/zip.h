@@ -96,6 +96,7 @@ class zipstorage {
   char* pathName;         // the path the package was loaded from, or null
   zipentry* entries;      // head of the entry list
   std::unique_ptr<ZipIndex> index;  // look-ups of the entry list and the reader's directory
+  bool scriptedPages = true;  // a page can be declared scripted (an EPUB 3 book); an EPUB 2 package's pages take no script events
 
   explicit zipstorage(RAZAviZiredod* owner);
   // Frees the buffer, the path name and every entry; the writer and the

@@ -148,8 +148,11 @@ std::string TitlePiece(const render_info* c, const bar& b, const std::string& ti
 void ReplaceOpeningTag(render_info* c, char* p, const std::string& tag, const char* closing) {
   const char* end = std::strchr(p, '>');
   std::string held = end ? std::string(end + 1) : std::string();
+  // The element's end tag goes (the line end written after it stays): the
+  // section element stays open over the header and the content.
   const size_t n = std::strlen(closing);
-  if (held.size() >= n && held.compare(held.size() - n, n, closing) == 0) held.resize(held.size() - n);
+  const size_t text_end = held.find_last_not_of(" \r\n\t") + 1;
+  if (text_end >= n && held.compare(text_end - n, n, closing) == 0) held.erase(text_end - n, n);
   *p = '\0';
   c->MainCursor = p;
   Put(c, tag + held);
@@ -319,7 +322,7 @@ void ContainerForm(render_info* c, hotspot_call* h, bar* b) {
   const bool extension = ExtendedStyle(b);
   OpenSectionElement(c, h, *b);
   Put(c, Format("<div id='sctn%dh' ", b->number));
-  const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
+  const bool pseudo = ScriptCallsAsClasses(c);
   if (CSS(c))
     Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b->number)
                   : EventAttributeName(c, "onClick") + Format("=\"expandCollapseSection(%d)\" ", b->number));
@@ -391,9 +394,7 @@ void ClassicForm(render_info* c, bar* b) {
     // The expand link shows while the section is collapsed; the collapse
     // link and the content share the one element the page's script toggles.
     Put(c, Format("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
-    WriteSectionToggleLink(c, b->number);
-    Put(c, "<h3><img src='" + SectionIconSource(c, kSectionExpandIconUsed) + "' alt='expand section' border='0'" + end +
-               ">\n");
+    WriteSectionLinkOpen(c, b->number, kSectionExpandIconUsed);
     include_title = true;
   }
   CatchUpMainCursor(c);
@@ -404,13 +405,13 @@ void ClassicForm(render_info* c, bar* b) {
   } else if (!CSS(c)) {
     if (include_option) Put(c, "</h3>");
   } else {
-    Put(c, "</h3></a></div>\n");
+    WriteSectionLinkClose(c);
+    Put(c, "</div>\n");
     Put(c, Format("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
-    WriteSectionToggleLink(c, b->number);
-    Put(c, "<h3><img src='" + SectionIconSource(c, kSectionCollapseIconUsed) + "' alt='collapse section' border='0'" +
-               end + ">\n");
+    WriteSectionLinkOpen(c, b->number, kSectionCollapseIconUsed);
     Put(c, title);
-    Put(c, "</h3></a>\n");
+    WriteSectionLinkClose(c);
+    Put(c, "\n");
     CatchUpMainCursor(c);
     PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
     c->MailHeaderSection = 0;

@@ -186,7 +186,7 @@ void WriteCaptionHeaderRow(table_call& t, cdrecord_info* cell, uint16_t level) {
   else
     OutFormat(c, "\" bgcolor='%s' ", EnclosingColour(c));
   if (c->OptionFlagsE & genopt::CaptionTablesInCSS) {
-    if (Pseudo(c))
+    if (ScriptCallsAsClasses(c))
       OutFormat(c, "><tr class=\"switchCaption_%d_%d_%d\"><td style='width:95%%'", c->LevelRowCount[level], number, row);
     else
       OutFormat(c, "><tr %s=\"switchCaption(%d,%d,%d)\"><td style='width:95%%'", EventAttributeName(c, "onclick").c_str(),
@@ -276,7 +276,7 @@ void TabStripAtPreTable(table_call& t, cdrecord_info* pretable) {
     ++labels;
     if (!strip) return;
     const int i = labels;
-    if (Pseudo(c))
+    if (ScriptCallsAsClasses(c))
       OutFormat(c, "<li id=\"tab%d\"><a href=\"#ttbl%d\" id='t%dlink%d' class=\"switchTab_%d_%d_%d\" ", i, number,
                 number, i, rows, number, i);
     else
@@ -337,7 +337,7 @@ bool WriteRowDisplayAttributes(table_call& t, cdrecord_info* cell) {
               valign);
   } else if (kind == kRowDisplayClick) {
     const bool calls = c->OptionFlagsE & genopt::OnClickTablesInCSS;
-    if (calls && Pseudo(c))
+    if (calls && ScriptCallsAsClasses(c))
       OutFormat(c, " class=\"clickTblForward_%d_%d_%d\"", c->LevelRowCount[level], number, row);
     else if (calls)
       OutFormat(c, " %s=\"clickTblForward(%d,%d,%d)\"", EventAttributeName(c, "onclick").c_str(), c->LevelRowCount[level],

@@ -15,6 +15,7 @@
 #include "tests/collection/collection_fixture.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/render/elements/table_driver.h"
+#include "tests/render/elements/toggled_bodies.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_render.h"
@@ -85,16 +86,18 @@ size_t Occurrences(const std::string& text, const std::string& word) {
 
 class EpubBook : public CollectionFixture {
  protected:
-  // Documents with a subject and a body; the collection holds them all.
-  void Fill(const std::vector<std::vector<ItemSpec>>& documents) {
-    db_ = std::make_unique<TestDatabase>("epub3.nsf");
+  // Documents with a subject and a body, in a database of the file name; the
+  // collection holds them all.
+  void Fill(const std::vector<std::vector<ItemSpec>>& documents, const std::string& file = "epub3.nsf") {
+    ids_.clear();
+    db_ = std::make_unique<TestDatabase>(file);
     for (std::vector<ItemSpec> items : documents) {
       bool has_body = false;
       for (const ItemSpec& i : items) has_body = has_body || i.name == "Body";
       if (!has_body) items.push_back(CompositeItem("Body", CdStream::TextParagraphs({"Body text & more"})));
       ids_.push_back(db_->AddDocument(items));
     }
-    ASSERT_EQ(C()->AddByFormula("", "epub3.nsf", "SELECT @All", ""), documents.size());
+    ASSERT_EQ(C()->AddByFormula("", file.c_str(), "SELECT @All", ""), documents.size());
   }
   void FillNumbered(int n) {
     std::vector<std::vector<ItemSpec>> documents;
@@ -548,7 +551,8 @@ TEST_F(EpubBook, ABookWithoutAChapterIsAFailure) {
 }
 
 // Every fixture document as one book, through its own form with a
-// contents and from its own item without one: both pass epubcheck, and the
+// contents and from its own item without one, with sections as the page
+// shows them or collapsed by CSS: each passes epubcheck, and the
 // package lists exactly the pages written, one per document that has one.
 // Through a form, a document whose form is not in the database gets no page
 // and a message; from its own item, a document without a body gets none.
@@ -565,12 +569,22 @@ TEST_F(EpubBook, RealNotesMakeValidBooks) {
     with_body += body;
   }
   ASSERT_EQ(C()->AddByFormula("", "real3.nsf", "SELECT @All", ""), documents);
+  struct real_case {
+    const char* name;
+    const char* options;  // default options render through the forms
+    bool with_form;
+  };
+  const real_case kCases[] = {
+      {"Yes", "", true},
+      {"No", "RenderWithForm=No", false},
+      {"Yes-sections", "SectionsInCSS=Yes", true},
+      {"No-sections", "RenderWithForm=No SectionsInCSS=Yes", false},
+  };
   std::vector<std::string> books;
-  for (const char* with_form : {"Yes", "No"}) {
+  for (const real_case& k : kCases) {
+    const char* with_form = k.name;
     Messages().clear();
-    // Default options render through the forms.
-    const std::string options = with_form[0] == 'N' ? "RenderWithForm=No" : "";
-    const std::string book = Book(std::string("real-") + with_form + ".epub", options);
+    const std::string book = Book(std::string("real-") + k.name + ".epub", k.options);
     books.push_back(book);
     EXPECT_EQ(C()->Status, 0) << with_form;
     const std::string listing = Shell("unzip -Z1 '" + book + "'");
@@ -586,7 +600,7 @@ TEST_F(EpubBook, RealNotesMakeValidBooks) {
     EXPECT_EQ(listed, pages) << with_form;
     size_t refused = 0;
     for (const std::string& m : Messages()) refused += m.rfind("RenderWithForm", 0) == 0;
-    if (with_form[0] == 'Y') {
+    if (k.with_form) {
       EXPECT_EQ(pages + refused, documents);
     } else {
       EXPECT_EQ(pages, with_body);
@@ -766,20 +780,51 @@ TEST_F(EpubBook, MarkupInAnyCaseAndARealOutlinePageMakeAValidBook) {
 }
 
 // Events the renderer writes itself (the toggle links of sections shown by
-// CSS) are spelled as XHTML spells them, and their page is declared
-// scripted.
+// CSS or by the page's script, the tab strips, caption rows and click-forward
+// rows of tables) are spelled as XHTML spells them, their page is declared
+// scripted whether or not the page's head holds the script, and so is a page
+// whose head holds a script without events; the book passes epubcheck.
 TEST_F(EpubBook, EventsOfTheRendererMarkTheirPageScripted) {
-  CdStream body = CdStream::TextParagraphs({"Before"});
-  body.Add(testsupport::SectionBarRecord(0x2 | (2u << 28), testsupport::FontId{1, 0, 0, 10}, "Title"));
-  body.Add(testsupport::TextRecord("inside"));
-  Fill({{TextItem("Subject", "Section"), CompositeItem("Body", body)}});
-  const std::string book = Book("sections.epub", "RenderWithForm=No SectionsInCSS=Yes");
-  const std::string page = Entry(book, Page(0));
-  EXPECT_NE(page.find(" onclick=\"expandCollapseSection(1)\""), std::string::npos) << page;
-  const std::string opf = Entry(book, "EPUB/content.opf");
-  const size_t item = opf.find("<item href=\"" + Page(0).substr(5) + "\"");
-  ASSERT_NE(item, std::string::npos) << opf;
-  EXPECT_NE(opf.substr(item, opf.find('\n', item) - item).find(" properties=\"scripted\""), std::string::npos) << opf;
+  struct event_case {
+    const char* name;
+    const char* options;
+    CdStream body;
+    const char* event;  // what the page holds
+  };
+  auto section = [](bool in_hotspot) { return toggletest::SectionBody(in_hotspot, "Title"); };
+  auto table = [](uint8_t display) { return toggletest::TableBody(display, "Table"); };
+  const event_case kCases[] = {
+      {"section-bar", "SectionsInCSS=Yes", section(false), " onclick=\"expandCollapseSection(1)\""},
+      {"section-hotspot", "SectionsInCSS=Yes", section(true), " onclick=\"expandCollapseSection(1)\""},
+      {"section-hotspot-script", "SectionsInCSS=Yes UseJavaScript=Yes", section(true), "expandCollapseSection(1)"},
+      {"tabbed", "TabbedTablesInCSS=Yes", table(4), " onclick=\"switchTab(2, 1, 2)\""},
+      {"tabbed-own-header", "TabbedTablesInCSS=Yes TabbedCSSHeader=<style></style>", table(4),
+       " onclick=\"switchTab(2, 1, 2)\""},
+      {"click", "OnClickTablesInCSS=Yes", table(1), " onclick=\"clickTblForward(2,1,2)\""},
+      {"click-own-header", "OnClickTablesInCSS=Yes ClickCSSHeader=<style></style>", table(1),
+       " onclick=\"clickTblForward(2,1,2)\""},
+      {"caption", "CaptionTablesInCSS=Yes", table(8), " onclick=\"switchCaption(2,1,2)\""},
+      {"caption-own-header", "CaptionTablesInCSS=Yes CaptionCSSHeader=<style></style>", table(8),
+       " onclick=\"switchCaption(2,1,2)\""},
+      {"form-script", "OpenFormElement=Yes", CdStream::TextParagraphs({"Plain"}), "function toEditMode()"},
+  };
+  std::vector<std::string> books;
+  for (const event_case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    collection_ = std::make_unique<KavelCollection>(S());
+    Fill({{TextItem("Subject", k.name), CompositeItem("Body", k.body)}}, std::string(k.name) + ".nsf");
+    const std::string book = Book(std::string(k.name) + ".epub", std::string("RenderWithForm=No ") + k.options);
+    EXPECT_EQ(C()->Status, 0);
+    const std::string page = Entry(book, Page(0));
+    EXPECT_NE(page.find(k.event), std::string::npos) << page;
+    const std::string opf = Entry(book, "EPUB/content.opf");
+    const size_t item = opf.find("<item href=\"" + Page(0).substr(5) + "\"");
+    ASSERT_NE(item, std::string::npos) << opf;
+    EXPECT_NE(opf.substr(item, opf.find('\n', item) - item).find(" properties=\"scripted\""), std::string::npos) << opf;
+    books.push_back(book);
+  }
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(books), "");
 }
 
 // The text of a file of the test data folder.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,11 @@
 #include "RAZAviZiredod.h"
 #include "platform/names.h"
 #include "session/session.h"
+#include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
+#include "tests/render/elements/toggled_bodies.h"
+#include "tests/support/cd_records_render.h"
+#include "tests/support/cd_records_tables.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -71,6 +76,10 @@ class Epub2Export : public testsupport::DataDirTest {
   // The book of a document with the items and a body with a document link.
   std::string Book(const std::string& name, std::vector<ItemSpec> items, const char* options = "") {
     CdStream body = CdStream::TextParagraphs({"Alpha & words", "Beta"});
+    return Book(name, std::move(items), body, options);
+  }
+  // The book of a document with the items and `body` followed by a document link.
+  std::string Book(const std::string& name, std::vector<ItemSpec> items, CdStream body, const char* options) {
     body.Add(testsupport::IndexedLinkRecord(0, std::string("Comment\0\0\0", 10)));
     items.push_back(CompositeItem("Body", body));
     items.push_back(testsupport::LinkTableItem({testsupport::LinkBytes(1)}));
@@ -132,9 +141,56 @@ TEST_F(Epub2Export, PackageDocumentsAndLayout) {
   EXPECT_EQ(EpubCheckFailures(book), "") << book;
 }
 
+// What the renderer makes a reader toggle (a collapsible section, as a bar
+// the record loop meets and as a section hotspot, collapsed by CSS and by
+// the page's script; the tab strip, caption rows and click-forward rows of
+// tables) makes a book that epubcheck takes: every picture the page shows
+// is in the package, and the markup is what the book's pages may hold (no
+// event attributes, headings outside links, no border attribute).
+TEST_F(Epub2Export, ToggledElementsMakeValidBooks) {
+  auto with_after = [](CdStream body) {
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::PabReferenceRecord(1));
+    body.Add(testsupport::TextRecord("after"));
+    return body;
+  };
+  auto section = [&](bool in_hotspot) { return with_after(toggletest::SectionBody(in_hotspot, "Title & more")); };
+  auto table = [&](uint8_t display) { return with_after(toggletest::TableBody(display, "Before")); };
+  struct toggled_case {
+    const char* name;
+    const char* options;
+    CdStream body;
+    std::vector<const char*> texts;  // what the page shows
+  };
+  const std::vector<const char*> kSectionTexts = {"Title &amp; more", "inside", "after"};
+  const std::vector<const char*> kRowTexts = {"row 1", "row 2", "after"};
+  const toggled_case kCases[] = {
+      {"bar-css", "SectionsInCSS=Yes", section(false), kSectionTexts},
+      {"bar-script", "UseJavaScript=Yes", section(false), kSectionTexts},
+      {"hotspot-css", "SectionsInCSS=Yes", section(true), kSectionTexts},
+      {"hotspot-script", "UseJavaScript=Yes", section(true), kSectionTexts},
+      {"hotspot-styled", "SectionsInCSS=Yes BrixLinksSections=Yes", section(true), kSectionTexts},
+      {"tabbed", "TabbedTablesInCSS=Yes", table(4), kRowTexts},
+      {"click", "OnClickTablesInCSS=Yes", table(1), kRowTexts},
+      {"caption", "CaptionTablesInCSS=Yes", table(8), kRowTexts},
+  };
+  const bool check = HaveEpubCheck();
+  for (const toggled_case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    const std::string book = Book(std::string(k.name) + ".epub", {TextItem("Subject", k.name)}, k.body, k.options);
+    const std::string page = Entry(book, unid_ + ".html");
+    for (const char* text : k.texts) {
+      EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+    }
+    if (check) {
+      EXPECT_EQ(EpubCheckFailures(book), "") << page;
+    }
+  }
+  if (!check) GTEST_SKIP() << "epubcheck (java) is not installed";
+}
+
 // Sections drawn in CSS name their expand and collapse icons relative to the
-// page: the book holds both and lists them, so epubcheck finds no picture
-// missing (the section links' script is more than EPUB 2 allows).
+// page: the book holds both and lists them, and epubcheck takes the book.
 TEST_F(Epub2Export, TheSectionIconsThePageNamesAreInTheBook) {
   CdStream body = CdStream::TextParagraphs({"Before"});
   body.Add(testsupport::SectionBarRecord("Bar", 0x0A000001, 0x2)).Add(testsupport::TextRecord("inside"));
@@ -151,7 +207,7 @@ TEST_F(Epub2Export, TheSectionIconsThePageNamesAreInTheBook) {
     EXPECT_NE(opf.find(std::string("href=\"") + icon + "\""), std::string::npos) << icon << "\n" << opf;
   }
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
-  EXPECT_EQ(EpubCheckFailures(book).find("RSC-007"), std::string::npos) << book;
+  EXPECT_EQ(EpubCheckFailures(book), "") << book;
 }
 
 TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {
