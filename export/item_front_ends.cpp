@@ -20,7 +20,6 @@ namespace {
 constexpr char kActOnTextCache[] = "ActOnText";
 constexpr char kAttachmentIcon[] = "/icons/fileatt.gif";
 constexpr uint32_t kHtmlBlockSize = 65406;
-constexpr uint32_t kBufferTextOffset = 8;
 
 std::string Decimal(long value) { return std::to_string(value); }
 
@@ -87,8 +86,8 @@ void KavelRTItem::ExportToHTMLAttachment(const char* file_name, const char* mark
     CurrentItemExportWorkers().html(this, file_name, markup, options, options_length, data, nullptr, 0, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
     // The worker writes a caller's buffer from its ninth byte.
-    char* text = data + kBufferTextOffset;
-    const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize - kBufferTextOffset));
+    char* text = data + kHTMLBufferTextOffset;
+    const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize - kHTMLBufferTextOffset));
     if (length) {
       char value[16] = {};
       // The host's options as far as their length goes (0: to their NUL).
