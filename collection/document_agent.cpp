@@ -5,7 +5,6 @@
 #include "KavelDocument.h"
 #include "RAZAviZiredod.h"
 #include "platform/agent.h"
-#include "platform/design.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -77,8 +76,7 @@ uint16_t KavelDocument::RunAgent(const char* agent_name, const char* properties)
     if (!NoteHandle || !Database || !Database->Handle) return 0;
     const plat::DBHANDLE db = Database->Handle;
     plat::NOTEID agent_id = 0;
-    plat::STATUS status = plat::DesignLookup(db, plat::NOTE_CLASS_FILTER, nullptr, agent_name,
-                                             static_cast<uint16_t>(strlen(agent_name)), &agent_id);
+    plat::STATUS status = LookUpDesignByName(db, plat::NOTE_CLASS_FILTER, nullptr, agent_name, &agent_id);
     if (status != 0) return static_cast<uint16_t>(status);
     AllowSaving(NoteHandle, properties);
     plat::HAGENT agent = 0;

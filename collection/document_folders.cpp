@@ -1,9 +1,6 @@
 // Filing the document's note in a folder and taking it out again.
-#include <cstring>
-
 #include "KavelDatabase.h"
 #include "KavelDocument.h"
-#include "platform/design.h"
 #include "platform/idtable.h"
 #include "platform/note.h"
 #include "platform/view.h"
@@ -18,9 +15,7 @@ using FolderCall = plat::STATUS (*)(plat::DBHANDLE, plat::NOTEID, plat::DHANDLE)
   if (!d->Database || !d->Database->Handle) return kStatusBadArgument;
   const plat::DBHANDLE db = d->Database->Handle;
   plat::NOTEID folder_id = 0;
-  if (plat::DesignLookup(db, plat::NOTE_CLASS_VIEW, nullptr, folder, static_cast<uint16_t>(strlen(folder)),
-                         &folder_id) != 0)
-    return kStatusBadArgument;
+  if (LookUpDesignByName(db, plat::NOTE_CLASS_VIEW, nullptr, folder, &folder_id) != 0) return kStatusBadArgument;
   plat::DHANDLE table = 0;
   if (const plat::STATUS status = plat::IdCreate(&table)) return static_cast<uint16_t>(status);
   plat::NOTEID note_id = 0;

@@ -112,16 +112,19 @@ int ExportAsAttachment(KavelCollection* c, const attachment_export& r) {
   plat::DbInfo info{};
   // The handles come from the host's text: they must name an open database
   // and an open note before anything is written through them.
-  const bool can_attach = length > 0 && db && note && r.path && *r.path &&
-                          plat::DbGetInfo(db, &info) == 0 && plat::NoteHandleValid(note);
+  const bool note_named = db && note && plat::DbGetInfo(db, &info) == 0 && plat::NoteHandleValid(note);
   int result = ExportResult(c);
+  // A failed export is not attached, not even the part of it in the block.
+  const bool can_attach = result && length > 0 && note_named && r.path && *r.path;
   if (can_attach) {
     const plat::STATUS status = AttachBufferAsFile(db, note, r.path, block->data, length);
     if (r.kind == kExportKindHTML) LogAttachLine(session, status, true, r.path, length, __LINE__);
     if (status != 0) result = 0;
   } else {
     LogAttachLine(session, 0, false, r.path, length, __LINE__);
-    if (r.kind != kExportKindHTML) result = 0;
+    // The HTML file is written all the same; a note that was named and got
+    // nothing is a failure for both.
+    if (r.kind != kExportKindHTML || note_named) result = 0;
   }
   KavelReleaseBlock(session, block);
   return result;

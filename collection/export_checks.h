@@ -29,7 +29,9 @@ int ExportResult(const KavelCollection* collection);
 // The one-item writer's output (kind 0 HTML, 1 web archive) into a pool
 // block, then attached to the note that "AttachDBHandle=" and
 // "AttachNoteHandle=" of the properties name, under the path as its file
-// name. The front end's result.
+// name. The front end's result: 0 for a failed export (never attached), and
+// for a note that was named and got nothing; the HTML front end otherwise
+// answers its export's result.
 struct attachment_export {
   const char* path;
   uint16_t kind;

@@ -8,7 +8,6 @@
 #include "copy/design_elements.h"
 #include "copy/stored_form.h"
 #include "platform/database.h"
-#include "platform/design.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/odsconv.h"
@@ -204,8 +203,7 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
   const bool shared_field = pattern && strcmp(pattern, "*") == 0;
   const uint16_t note_class = shared_field ? kClassSharedField : kClassForm;
   plat::NOTEID found = 0;
-  const bool exists = plat::DesignLookup(open.db, note_class, shared_field ? nullptr : pattern, name,
-                                         static_cast<uint16_t>(strlen(name)), &found) == 0;
+  const bool exists = LookUpDesignByName(open.db, note_class, shared_field ? nullptr : pattern, name, &found) == 0;
   if (exists && !overwrite) {
     if (!MessagesSuppressed(session)) {
       snprintf(session->MessageText, kMessageTextSize, "TARNO: %s '%.400s' already exists.", kind_name, name);

@@ -1,5 +1,6 @@
 // Image resources: the picture of one written to a file, and a new one made
 // from a picture of rich text.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,7 +11,6 @@
 #include "copy/design_collection_refresh.h"
 #include "copy/file_writes.h"
 #include "copy/image_segments.h"
-#include "platform/design.h"
 #include "platform/files.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -176,10 +176,12 @@ namespace {
 // failure on the way leaves the database with the resource it had.
 [[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
                                      int32_t replace) {
-  if (!name || !*name || !IsPicture(graphic) || !PictureFitsItems(graphic)) return kStatusBadArgument;
+  // A name is stored whole as the title or not at all: one longer than a
+  // title holds would be stored as its first bytes, another resource's name.
+  if (!name || !*name || std::strlen(name) > UINT16_MAX || !IsPicture(graphic) || !PictureFitsItems(graphic))
+    return kStatusBadArgument;
   plat::NOTEID existing = 0;
-  const bool exists =
-      !plat::DesignLookup(db, kResourceClass, kResourcePattern, name, uint16_t(std::strlen(name)), &existing);
+  const bool exists = !LookUpDesignByName(db, kResourceClass, kResourcePattern, name, &existing);
   if (exists && !replace) return 0;
   plat::NOTEID created = 0;
   if (plat::STATUS status = SaveResourceNote(name, graphic, db, &created)) return status;

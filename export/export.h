@@ -1,6 +1,8 @@
 // Document export: what the rest of the library may call of it.
 #pragma once
 
+#include <cstdint>
+
 #include "export/ical.h"
 #include "export/mail_file.h"
 #include "export/mail_names.h"
@@ -11,6 +13,11 @@
 // text items an HTML export into text writes to.
 uint16_t CacheTextCallback(void* chunk, char* text, uint16_t length);
 uint16_t AppendTextCallback(void* chunk, char* text, uint16_t length);
+// A buffer the HTML export of an item writes into: the text starts at its
+// ninth byte (at its first when the export also writes a file) and holds at
+// most the capacity.
+inline constexpr uint32_t kHTMLBufferTextOffset = 8;
+inline constexpr uint32_t kHTMLBufferCapacity = 65394;
 // Commits cached records of the item, or loads them; false when the item
 // has none (mime_worker.cpp).
 bool LoadExportRecords(KavelRTItem* item);

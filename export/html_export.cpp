@@ -27,8 +27,6 @@ namespace {
 
 constexpr char kDefaultFile[] = "export.htm";
 constexpr char kStdoutPrefix[] = "<stdout>.";
-constexpr uint32_t kCapacity = 65394;
-constexpr uint32_t kBufferTextOffset = 8;
 constexpr uint32_t kBlockTextOffset = 16;
 constexpr uint16_t kTextHeaderSize = 8;
 constexpr uint16_t kPassthruRecordSize = 8;
@@ -269,16 +267,16 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
   if (!h.to_file) h.file = h.given_file;
   if (note_target && !PrepareNoteTarget(h)) return;
   if (h.buffer) {
-    h.area = h.to_file && h.file ? h.buffer : h.buffer + kBufferTextOffset;
+    h.area = h.to_file && h.file ? h.buffer : h.buffer + kHTMLBufferTextOffset;
   } else if (!(h.to_file && h.file)) {
     // Room for the whole capacity behind the offset and its closing zero.
-    h.block.assign(kBlockTextOffset + kCapacity + 1, '\0');
+    h.block.assign(kBlockTextOffset + kHTMLBufferCapacity + 1, '\0');
     h.area = h.block.data() + kBlockTextOffset;
   }
   if (h.area) h.area[0] = '\0';
   if (chunk && item->IsConnected && chunk->Item == item) {
     Count(item, attachment_count, graphic_count);
-    uint32_t size = h.area ? kCapacity : 0;
+    uint32_t size = h.area ? kHTMLBufferCapacity : 0;
     // An HTML file is no MIME body: the MIME switch is off, and the tag
     // names the run's part files.
     chunk->GenerateHTMLToMime(0, 0, h.markup, h.options.c_str(), static_cast<uint16_t>(h.options.size()), h.area,
@@ -287,12 +285,12 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
     if (chunk->Status) Fail(item, chunk->Status);
     // The text the rendering left in the block goes to the target as well.
     if (note_target && h.act_on_text && h.area && h.area[0]) {
-      const size_t left = strnlen(h.area, kCapacity);
+      const size_t left = strnlen(h.area, kHTMLBufferCapacity);
       (void)h.act_on_text(chunk, h.area, static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left));  // the host's handler answers nothing the export reads
     }
     if (note_target && !s->Globals->text_field_name && OptionIs(h, "CreateRTItem=", "No") && h.area &&
         !item->Status)
-      StoreComposite(h, h.area, static_cast<uint32_t>(strnlen(h.area, kCapacity)));
+      StoreComposite(h, h.area, static_cast<uint32_t>(strnlen(h.area, kHTMLBufferCapacity)));
     MarkPassthru(h);
   }
   if (h.file) {

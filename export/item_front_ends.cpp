@@ -21,7 +21,6 @@ namespace {
 constexpr char kActOnTextCache[] = "ActOnText";
 constexpr char kAttachmentIcon[] = "/icons/fileatt.gif";
 constexpr uint32_t kHtmlBlockSize = 65406;
-constexpr uint32_t kBufferTextOffset = 8;
 
 std::string Decimal(long value) { return std::to_string(value); }
 
@@ -90,8 +89,8 @@ void KavelRTItem::ExportToHTMLAttachment(const char* file_name, const char* mark
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
     // The worker writes a caller's buffer from its ninth byte. A page the
     // worker could not render whole is not stored in part.
-    char* text = data + kBufferTextOffset;
-    const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize - kBufferTextOffset));
+    char* text = data + kHTMLBufferTextOffset;
+    const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize - kHTMLBufferTextOffset));
     if (length && !words.Failed()) {
       char value[16] = {};
       // The host's options as far as their length goes (0: to their NUL).

@@ -204,6 +204,12 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
     chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, x.buffer + x.fill, &size, how.tag,
                               attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
                               x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
+    // A part too long for the buffer went into an attachment instead: the
+    // message in the buffer would lack it.
+    if (attachment[0]) {
+      if (!x.status) x.status = kStatusBufferTooSmall;
+      return;
+    }
     x.fill += size;
     MimeFlush(x);
     return;

@@ -7,11 +7,11 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
-#include "platform/design.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/status.h"
 #include "session/globals.h"
+#include "session/notes_lookup.h"
 #include "session/options.h"
 #include "session/text_nocase.h"
 
@@ -44,9 +44,7 @@ void Candidate(const char* copy_name, uint16_t index, char* name) {
     Candidate(copy_name, index, name);
     if (index > 0 && std::strcmp(name, previous) == 0) continue;  // cut to the same name
     plat::NOTEID found = 0;
-    if (plat::DesignLookup(db, plat::NOTE_CLASS_FORM, pattern, name, uint16_t(std::strlen(name)),
-                           &found) != 0)
-      return 0;
+    if (LookUpDesignByName(db, plat::NOTE_CLASS_FORM, pattern, name, &found) != 0) return 0;
     std::memcpy(previous, name, kNameSize);
   }
   return plat::ERR_EXISTS;

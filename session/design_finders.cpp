@@ -8,6 +8,7 @@
 #include "format/record_signatures.h"
 #include "session/image_resource.h"
 #include "session/notes_lookup.h"
+#include "platform/status.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ int FindDesignNote(plat::DBHANDLE db, uint16_t note_class, const char* pattern, 
                    plat::NOTEID* note_id) {
   if (!name) return 0;
   plat::NOTEID found = 0;
-  if (plat::DesignLookup(db, note_class, pattern, name, uint16_t(std::strlen(name)), &found))
-    return 0;
+  if (LookUpDesignByName(db, note_class, pattern, name, &found)) return 0;
   if (note_id) *note_id = found;
   return 1;
 }
@@ -41,6 +41,14 @@ char* NameArguments(char* name) {
 }
 
 }  // namespace
+
+[[nodiscard]] plat::STATUS LookUpDesignByName(plat::DBHANDLE db, uint16_t note_class, const char* pattern,
+                                              const char* name, plat::NOTEID* note_id) {
+  if (!name) return plat::DesignLookup(db, note_class, pattern, name, 0, note_id);
+  const size_t length = std::strlen(name);
+  if (length > 0xFFFF) return plat::ERR_NOTE_NOT_FOUND;
+  return plat::DesignLookup(db, note_class, pattern, name, static_cast<uint16_t>(length), note_id);
+}
 
 int FindFormNote(RAZAviZiredod*, plat::DBHANDLE db, const char* name, plat::NOTEID* note_id) {
   return FindDesignNote(db, plat::NOTE_CLASS_FORM, "-FQMUGXWy#i:|@0nK;g~%z^", name, note_id);

@@ -2,13 +2,11 @@
 // hook.
 #include "session/image_resource.h"
 
-#include <cstring>
-
 #include "format/record_signatures.h"
-#include "platform/design.h"
 #include "platform/note.h"
 #include "richtext/cdrecord/cdrecord.h"
 #include "session/hook_slot.h"
+#include "session/notes_lookup.h"
 
 namespace {
 
@@ -22,8 +20,7 @@ ImageResource::ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, const ch
     : session_(session) {
   if (!name || !*name) return;
   plat::NOTEID id = 0;
-  if (plat::DesignLookup(db, plat::NOTE_CLASS_FORM, "+i", name, uint16_t(std::strlen(name)), &id))
-    return;
+  if (LookUpDesignByName(db, plat::NOTE_CLASS_FORM, "+i", name, &id)) return;
   Load(db, id);
 }
 

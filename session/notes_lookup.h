@@ -85,6 +85,13 @@ inline constexpr uint16_t kFormNameSize = 64;
                                     const char* path, char* text);
 
 // ---- design notes by name
+// The design note of the class and pattern whose name is the whole of
+// `name` (plat::DesignLookup with its length). A name longer than any design
+// title (over 65,535 bytes) names no note: its first bytes are not taken for
+// it. ERR_NOTE_NOT_FOUND then, as for any name without a note.
+[[nodiscard]] plat::STATUS LookUpDesignByName(plat::DBHANDLE db, uint16_t note_class, const char* pattern,
+                                              const char* name, plat::NOTEID* note_id);
+
 // Each answers 1 and writes the note ID (when note_id is given) when a design
 // note of its kind has that name, else 0.
 

@@ -5,7 +5,6 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
-#include "platform/design.h"
 #include "platform/note.h"
 #include "platform/status.h"
 #include "session/design_copy.h"
@@ -36,8 +35,7 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
                               const char* pattern, plat::NOTEID* note_id) {
   const bool shared_field = pattern && std::strcmp(pattern, "*") == 0;
   const uint16_t note_class = shared_field ? plat::NOTE_CLASS_FIELD : plat::NOTE_CLASS_FORM;
-  const plat::STATUS status = plat::DesignLookup(db, note_class, shared_field ? nullptr : pattern,
-                                                 name, uint16_t(std::strlen(name)), note_id);
+  const plat::STATUS status = LookUpDesignByName(db, note_class, shared_field ? nullptr : pattern, name, note_id);
   if (status && session && !MessagesSuppressed(session)) {
     char message[kScratchTextSize];
     std::snprintf(message, sizeof message, "TARNO: Unable to find design element '%.4000s'.", name);

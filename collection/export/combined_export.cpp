@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ constexpr size_t kExcludedMost = 50;
 constexpr size_t kDataImagesYes = 8192;
 constexpr size_t kDataImagesLeast = 256;
 constexpr size_t kIdTextMost = 63;
-constexpr uint32_t kOwnBufferSize = 65406;
+constexpr uint32_t kOwnBufferSize = 65406;  // a caller's buffer, and an item exporter's block
 constexpr char kWhite[] = "#ffffff";
 constexpr char kDashes[] = "--------------------------------------------------";
 constexpr char kLeftParagraph[] = "Justify='Left' Below='Single' ";
@@ -78,9 +80,9 @@ struct combined_run {
   bool exact_form = false;
   uint32_t report_interval = 0;
   std::string extension, prefix, prefix_alone, id_formula;
-  char* buffer = nullptr;
-  uint32_t* length = nullptr;
-  std::unique_ptr<char[]> own_buffer;
+  char* buffer = nullptr;       // the caller's: every page's text, one after another
+  uint32_t* length = nullptr;   // the caller's: the bytes in the buffer
+  uint32_t filled = 0;
   ActOnTextHandler act_on_text = nullptr;
   QueryLinkDataHandler query_link_data = nullptr;
   const char* kind_text = "Web Archive (.mht)";
@@ -373,8 +375,35 @@ plat::NOTEHANDLE RenderingForm(combined_run& run, plat::NOTEHANDLE note, plat::D
   return form;
 }
 
+// The text an item exporter left for the run's buffer: the HTML file it
+// wrote, read back, or its block: the HTML exporter's from the ninth byte,
+// the MIME exporter's (which writes a block instead of a file) up to the
+// length it gave back.
+std::string ExportedText(const combined_run& run, const char* block, uint32_t mime_length, const std::string& file) {
+  if (run.kind != kKindHTML) return std::string(block, std::min(mime_length, kOwnBufferSize - 1));
+  if (!run.to_file) {
+    const char* text = block + kHTMLBufferTextOffset;
+    return std::string(text, strnlen(text, kHTMLBufferCapacity));
+  }
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text goes into the caller's buffer behind what is there, with its
+// terminator; false when it does not fit.
+bool TakeIntoBuffer(combined_run& run, const std::string& text) {
+  if (text.size() >= kOwnBufferSize - run.filled) return false;
+  std::memcpy(run.buffer + run.filled, text.data(), text.size());
+  run.filled += uint32_t(text.size());
+  run.buffer[run.filled] = '\0';
+  if (run.length) *run.length = run.filled;
+  return true;
+}
+
 // Prepares the item and saves it to the file (or the run's target); why it
-// could not, or "" once saved.
+// could not, or "" once saved. Without a file, or for the caller's buffer,
+// the item is written into a block of its own (the HTML exporter writes
+// into the document without one), and its text then goes into the buffer.
 std::string SavedItem(combined_run& run, KavelRTItem* item, const std::string& file, const std::string& options,
                       plat::ORIGINATORID* oid, uint16_t slot) {
   item->SuppressMessages = 1;
@@ -386,21 +415,31 @@ std::string SavedItem(combined_run& run, KavelRTItem* item, const std::string& f
   const char* target = file.empty() ? "0" : file.c_str();
   item->Status = 0;
   item->Error = 0;
+  std::unique_ptr<char[]> block;
+  if (run.buffer || !run.to_file) block.reset(new char[kOwnBufferSize]());
+  uint32_t length = block ? kOwnBufferSize : 0;  // the MIME exporter's room, then what it wrote
   if (run.kind == kKindHTML) {
-    item->SaveAsHTMLInternal(target, run.markup.c_str(), options.c_str(), uint16_t(options.size()), run.buffer,
-                             run.length, run.to_file ? 1 : 0, run.c, reinterpret_cast<void*>(run.act_on_text),
-                             reinterpret_cast<void*>(run.query_link_data), oid, slot, nullptr, nullptr, nullptr);
+    item->SaveAsHTMLInternal(target, run.markup.c_str(), options.c_str(), uint16_t(options.size()), block.get(),
+                             block ? &length : nullptr, run.to_file ? 1 : 0, run.c,
+                             reinterpret_cast<void*>(run.act_on_text), reinterpret_cast<void*>(run.query_link_data),
+                             oid, slot, nullptr, nullptr, nullptr);
   } else {
     item->SaveAsMimeInternal(target, run.headers.c_str(), nullptr, run.markup.c_str(), run.html_options.c_str(),
-                             uint16_t(run.html_options.size()), options.c_str(), uint16_t(options.size()), run.buffer,
-                             run.length, 1, 1, run.c, reinterpret_cast<void*>(run.act_on_text),
+                             uint16_t(run.html_options.size()), options.c_str(), uint16_t(options.size()), block.get(),
+                             block ? &length : nullptr, 1, 1, run.c, reinterpret_cast<void*>(run.act_on_text),
                              reinterpret_cast<void*>(run.query_link_data), oid, slot);
   }
   // The exporters tell a file they cannot open by the error word alone.
   if (item->Status == 0 && item->Error == kStatusNotFound) return "its file could not be written: " + file;
-  if (item->Status == 0) return "";
-  return std::string(run.to_file ? "its file could not be written: " : "it could not be written: ") +
-         TextOfStatus(item->Status);
+  if (item->Status != 0)
+    return std::string(run.to_file ? "its file could not be written: " : "it could not be written: ") +
+           TextOfStatus(item->Status);
+  if (run.buffer && !TakeIntoBuffer(run, ExportedText(run, block.get(), length, file))) {
+    // A buffer holding part of the export is no export.
+    run.c->Status = kStatusBufferTooSmall;
+    return "it does not fit into the buffer";
+  }
+  return "";
 }
 
 bool SaveItem(combined_run& run, KavelRTItem* item, const std::string& file, const std::string& options,
@@ -913,13 +952,9 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
     export_resources held(this);
 
     run.buffer = buffer;
-    run.length = length_out;
-    uint32_t own_length = 0;
-    if (!buffer && !run.to_file) {
-      run.own_buffer.reset(new char[kOwnBufferSize]());
-      run.buffer = run.own_buffer.get();
-      run.length = &own_length;
-    }
+    run.length = buffer ? length_out : nullptr;
+    if (run.buffer) run.buffer[0] = '\0';
+    if (run.length) *run.length = 0;
     (void)SortCollection(nullptr, nullptr, nullptr, run.options.c_str());  // an unsorted collection is exported as it stands
     ChooseExtension(run);
     ReadCapsule(run);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "KavelRTItem.h"
+#include "copy/attachments.h"
 #include "platform/alloc_hook.h"
 #include "platform/item.h"
+#include "platform/note.h"
 #include "session/session.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/platform/form_records.h"
@@ -616,6 +618,98 @@ TEST_F(CombinedExport, ACapsuleArchiveCarriesEveryPictureItNames) {
 // Every real note loaded as a document (the forms among them also as forms):
 // each export of one file per document either writes a document's file or
 // tells the host why it did not, and counts the files it wrote.
+// What the HTML reader of Python finds in the pages: a line per page that
+// has no html element, or lacks one of the texts.
+std::string HTMLWithout(const std::vector<std::string>& paths, const std::vector<std::string>& texts) {
+  std::string command =
+      "python3 -c \"import html.parser,sys\nclass P(html.parser.HTMLParser):\n def __init__(s):\n"
+      "  super().__init__(); s.tags=set(); s.text=''\n def handle_starttag(s,t,a): s.tags.add(t)\n"
+      " def handle_data(s,d): s.text+=d\nn=int(sys.argv[1])\nfor f in sys.argv[2+n:]:\n p=P()\n"
+      " p.feed(open(f,encoding='latin-1').read()); p.close()\n"
+      " [print(f+': no '+w) for w in ['html']+sys.argv[2:2+n] if w!='html' and w not in p.text or w=='html' and "
+      "w not in p.tags]\"";
+  command += " " + std::to_string(texts.size());
+  for (const std::string& text : texts) command += " '" + text + "'";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  return Checked(command);
+}
+
+// The text/html parts of each message, decoded, as one text per message.
+std::string ArchiveHTML(const std::string& path) {
+  return Checked("python3 -c \"import email,sys\nm=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
+                 "print(b''.join(p.get_payload(decode=True) or b'' for p in m.walk() if "
+                 "p.get_content_type()=='text/html').decode('latin-1'))\" '" + path + "'");
+}
+
+// The attachment front ends attach the export itself to the note the
+// properties name, under the path: the HTML page (also written as its file)
+// and the web archive, each whole. An export that does not fit the block
+// fails both, and nothing of it is attached.
+TEST_F(CombinedExport, AttachmentFrontEndsAttachTheWholeExportOrFail) {
+  Fill(2);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), ids_[0], 0, &note), 0);
+  const std::string handles =
+      " AttachDBHandle=" + std::to_string(db_->handle()) + " AttachNoteHandle=" + std::to_string(note);
+  const std::string html = (Folder() / "attached.html").string(), mht = (Folder() / "attached.mht").string();
+  auto attached = [&](const std::string& name) {
+    char* bytes = nullptr;
+    uint32_t size = 0;
+    if (ReadAttachmentToMemory(note, name.c_str(), &bytes, &size, 0) != 0) return std::string();
+    std::string text(bytes, size);
+    std::free(bytes);
+    return text;
+  };
+  for (const char* options : {"Capsule=Yes", "Capsule=No"}) {
+    SCOPED_TRACE(options);
+    const std::string properties = options + handles;
+    KavelCollection* c = C();
+    EXPECT_EQ(c->ExportToHTMLAttachment(html.c_str(), "HTML", properties.c_str(), 0, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(c->ExportToWebArchiveAttachment(mht.c_str(), "", "HTML", nullptr, 0, properties.c_str(), 0, nullptr,
+                                              nullptr, nullptr),
+              1);
+    EXPECT_EQ(c->Status, 0);
+    const std::string page = attached(html), archive = attached(mht);
+    const std::string page_copy = (Folder() / "page_read.html").string(), mht_copy = (Folder() / "read.mht").string();
+    std::ofstream(page_copy, std::ios::binary) << page;
+    std::ofstream(mht_copy, std::ios::binary) << archive;
+    if (std::string(options) == "Capsule=Yes") {
+      EXPECT_EQ(page, FileText(html)) << "the attachment is the file written";
+      EXPECT_EQ(HTMLWithout({page_copy}, {"BodyOfDoc1", "BodyOfDoc2"}), "");
+      EXPECT_EQ(MessageDefects({mht_copy}), "");
+      const std::string archived = ArchiveHTML(mht_copy);
+      for (const char* text : {"BodyOfDoc1", "BodyOfDoc2"}) EXPECT_NE(archived.find(text), std::string::npos) << archived;
+    } else {
+      // One page per document, one after another.
+      for (const char* text : {"BodyOfDoc1", "BodyOfDoc2"}) {
+        EXPECT_NE(page.find(text), std::string::npos) << page;
+        EXPECT_NE(archive.find(text), std::string::npos) << archive;
+      }
+    }
+  }
+  (void)plat::NoteClose(note);
+  // A document larger than the block: neither export fits, neither is attached.
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), ids_[1], 0, &note), 0);
+  const std::string other_note =
+      " AttachDBHandle=" + std::to_string(db_->handle()) + " AttachNoteHandle=" + std::to_string(note);
+  AddDoc("Memo", 3);
+  const std::string big(20000, 'x');
+  ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"),
+                                   CompositeItem("Body", CdStream::TextParagraphs({big, big, big, big}))}));
+  KavelCollection full(S());
+  ASSERT_EQ(full.AddByFormula("", "combined.nsf", "SELECT @All", ""), 4u);
+  const std::string properties = "Capsule=Yes" + other_note;
+  EXPECT_EQ(full.ExportToHTMLAttachment(html.c_str(), "HTML", properties.c_str(), 0, nullptr, nullptr, nullptr), 0);
+  KavelCollection full_mht(S());
+  ASSERT_EQ(full_mht.AddByFormula("", "combined.nsf", "SELECT @All", ""), 4u);
+  EXPECT_EQ(full_mht.ExportToWebArchiveAttachment(mht.c_str(), "", "HTML", nullptr, 0, properties.c_str(), 0, nullptr,
+                                                  nullptr, nullptr),
+            0);
+  EXPECT_EQ(attached(html), "");
+  EXPECT_EQ(attached(mht), "");
+  (void)plat::NoteClose(note);
+}
+
 TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   const size_t documents = FillWithRealNotes();

@@ -250,6 +250,37 @@ TEST_F(Objects, NoteIsFiledInAFolderAndTakenOutAgain) {
   EXPECT_EQ(document.AddToFolder("Filed"), 1028);
 }
 
+// Folder and agent names are looked up whole: a name longer than any design
+// title names neither the folder nor the agent its first bytes name.
+TEST_F(Objects, OverlongFolderAndAgentNamesFindNothing) {
+  test_views::ViewSpec folder;
+  folder.name = "Filed";
+  folder.folder = true;
+  folder.selection = "";
+  folder.columns = {test_views::ColumnSpec("Subject", "Subject", true)};
+  const plat::NOTEID folder_id = test_views::AddView(db_->handle(), folder);
+  NoteSpec agent;
+  agent.note_class = plat::NOTE_CLASS_FILTER;
+  agent.items = {TextItem("$TITLE", "Abc"), TextItem("$Formula", "@Print(\"ran\")")};
+  db_->AddNote(agent);
+  KavelDatabase database(S(), "", "objects.nsf");
+  plat::UNIVERSALNOTEID a = Unid(first_);
+  KavelDocument document(S(), &database, &a);
+  const std::string long_folder = "Filed" + std::string(65536, 'x');
+  EXPECT_EQ(document.AddToFolder(long_folder.c_str()), 1028);
+  uint32_t count = 99;
+  ASSERT_EQ(plat::FolderDocCount(database.Handle, folder_id, &count), 0);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(document.AddToFolder("Filed"), 0);
+  EXPECT_EQ(document.RemoveFromFolder(long_folder.c_str()), 1028);
+  ASSERT_EQ(plat::FolderDocCount(database.Handle, folder_id, &count), 0);
+  EXPECT_EQ(count, 1u);
+  const std::string long_agent = "Abc" + std::string(65536, 'y');
+  strcpy(S()->ReturnArea, "before");
+  EXPECT_NE(document.RunAgent(long_agent.c_str(), ""), 0);
+  EXPECT_STREQ(S()->ReturnArea, "before");
+}
+
 // ---- JSON operations
 
 TEST_F(Objects, CalculateFromJSON) {

@@ -98,6 +98,29 @@ TEST_F(CreateElements, SecondCallConnectsToTheExistingElement) {
   delete overwritten;
 }
 
+// A name longer than any design title names no other element: its first
+// bytes are not taken for the whole name.
+TEST_F(CreateElements, OverlongNameLeavesTheElementItsStartNamesAlone) {
+  std::string name = "Memo";
+  KavelRTItem* memo = S()->CreateForm("", "elements.nsf", name.data(), "");
+  ASSERT_NE(memo, nullptr);
+  const uint32_t memo_id = memo->NoteID;
+  delete memo;
+  std::string overlong = "Memo" + std::string(65536, 'z');
+  KavelRTItem* item = S()->CreateForm("", "elements.nsf", overlong.data(), "Overwrite=Yes");
+  if (item) {
+    EXPECT_NE(item->NoteID, memo_id);
+  }
+  delete item;
+  KavelRTItem* again = S()->CreateForm("", "elements.nsf", name.data(), nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->NoteID, memo_id);
+  char title[16] = {};
+  EXPECT_GT(plat::ItemGetText(again->Handle, "$TITLE", title, sizeof title), 0);
+  EXPECT_STREQ(title, "Memo");
+  delete again;
+}
+
 TEST_F(CreateElements, UnknownKindsGiveNull) {
   for (const char* kind : {"XPage", "Custom Control", "View", ""}) {
     std::string name = "x";

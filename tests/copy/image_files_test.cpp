@@ -16,11 +16,16 @@
 #include <thread>
 
 #include "copy/copy.h"
+#include "format/statuses.h"
 #include "platform/alloc_hook.h"
 #include "platform/bitmap.h"
 #include "platform/design.h"
 #include "platform/environment.h"
+#include "platform/item.h"
 #include "platform/note.h"
+#include "rtitem/image_resource_records.h"
+#include "session/design_copy.h"
+#include "session/image_resource.h"
 #include "tests/copy/picture_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/record_nodes.h"
@@ -447,6 +452,44 @@ TEST_F(ImageResources, FailedReplacementKeepsTheResource) {
   EXPECT_GT(failures, 0);
   ASSERT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "logo", path.c_str()), 0);
   EXPECT_EQ(ReadFile(path), Gif(5, 6, 700));
+}
+
+// A name longer than a design title holds (over 65,535 bytes) is never
+// taken for the resource its first bytes name: it reads nothing, makes no
+// second resource of that name and replaces none, and a copy named by it
+// takes no name that is already there.
+TEST_F(ImageResources, OverlongNamesLeaveTheResourceTheirStartNamesAlone) {
+  RegisterImageResourceRecords();  // as the library's start-up does
+  RecordNodeList first(Picture(Gif(3, 4, 500)));
+  ASSERT_EQ(CreateImageResourceNote("logo", first.first(), db_.handle(), 0), 0);
+  const plat::NOTEID original = Find("logo");
+  ASSERT_NE(ImageResource(&session_, db_.handle(), "logo").ImageHeader(), nullptr);
+  const std::string overlong = "logo" + std::string(65536, 'z');
+  RecordNodeList second(Picture(Gif(5, 6, 700)));
+  struct Case {
+    const char* what;
+    std::function<bool()> answers_nothing_taken;
+  } cases[] = {
+      {"read by name", [&] { return ImageResource(&session_, db_.handle(), overlong.c_str()).ImageHeader() == nullptr; }},
+      {"created under it, replacing",
+       [&] { return CreateImageResourceNote(overlong.c_str(), second.first(), db_.handle(), 1) == kStatusBadArgument; }},
+      {"copied under it", [&] {
+         plat::NOTEHANDLE source = 0, copy = 0;
+         if (plat::NoteOpen(db_.handle(), original, 0, &source) != 0) return false;
+         if (CopyDesignNote(&session_, db_.handle(), source, "+i", overlong.c_str(), &copy) != 0) return false;
+         char title[80] = {};
+         (void)plat::ItemGetText(copy, "$TITLE", title, sizeof title);
+         (void)plat::NoteClose(copy);
+         return std::string(title) == overlong.substr(0, kDesignNameMax);
+       }},
+  };
+  const std::string path = data_dir().File("logo.gif");
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.answers_nothing_taken()) << c.what;
+    EXPECT_EQ(Find("logo"), original) << c.what;
+    ASSERT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "logo", path.c_str()), 0) << c.what;
+    EXPECT_EQ(ReadFile(path), Gif(3, 4, 500)) << c.what;
+  }
 }
 
 }  // namespace
