@@ -227,8 +227,9 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
 // temporary file. The export escapes the text itself, so the renderer is
 // kept from escaping it as well.
 std::string RenderedText(mime_export& x, const rendering& how) {
-  KavelRTChunk* chunk = x.item->Everything;
-  if (!chunk || !x.item->IsConnected || chunk->Item != x.item) return {};
+  KavelRTItem* item = how.item ? how.item : x.item;
+  KavelRTChunk* chunk = item->Everything;
+  if (!chunk || !item->IsConnected || chunk->Item != item) return {};
   const std::string options = std::string("JSON=No ") + how.options;
   struct call {
     const rendering* how;
@@ -249,19 +250,6 @@ std::string RenderedText(mime_export& x, const rendering& how) {
       &c);
 }
 
-// A part's header lines as members of the JSON form: text that is member
-// text already stays; a MIME header line becomes its member.
-std::string JsonHeaderMembers(const std::string& header_text) {
-  if (!header_text.empty() && header_text[0] == '"') return header_text;
-  std::string value = header_text;
-  const size_t colon = value.find(':');
-  if (colon != std::string::npos && StartsNoCase(value.c_str(), "Content-Type")) value.erase(0, colon + 1);
-  while (!value.empty() && (value[0] == ' ' || value[0] == '\t')) value.erase(0, 1);
-  for (char& c : value)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return "\"contentType\":\"" + JSONEscaped(value) + "\"";
-}
-
 uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
   const uint32_t used = mimepart::kFixed + static_cast<uint32_t>(boundary.size() + headers.size()) + 2;
   return used < kLeafRoom ? kLeafRoom - used : 0;
@@ -271,7 +259,7 @@ uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
 void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
                const rendering& how) {
   if (x.json) {
-    WriteMimeJsonLeaf(x, JsonHeaderMembers(header_text), RenderedText(x, how), boundary);
+    WriteMimeJsonLeaf(x, MimeJsonHeaderMembers(x, header_text), RenderedText(x, how), boundary);
     return;
   }
   WriteMimeLeaf(x, boundary, header_text, [&](std::string* body, bool* in_file) { Render(x, how, body, in_file); });
@@ -294,12 +282,16 @@ void WritePlainTextPart(mime_export& x) {
   if (x.target == mime_target::file) return;
   if (x.target == mime_target::caller && x.part_number != 0) return;
   const std::string boundary = x.levels.alternative ? x.alternative_boundary : std::string();
+  // Rendered in the encoding its own header declares, whatever the HTML
+  // part's declares.
+  const std::string options = OptionsInEncoding(
+      x.given_generation_options, MimeHeaderValue(x.alternative_header, "Content-Transfer-Encoding"));
   if (std::unique_ptr<KavelRTItem> other = AlternativeItem(x)) {
-    rendering how{"Plain Text", x.generation_options.c_str(), 1, x.originator, other.get()};
+    rendering how{"Plain Text", options.c_str(), 1, x.originator, other.get()};
     WriteLeaf(x, boundary, x.alternative_header, how);
     return;
   }
-  WriteLeaf(x, boundary, x.alternative_header, {"Plain Text", x.generation_options.c_str(), 2, &x.document_oid});
+  WriteLeaf(x, boundary, x.alternative_header, {"Plain Text", options.c_str(), 2, &x.document_oid});
 }
 
 // The message text of an envelope (or of an export that renders nothing
@@ -326,6 +318,16 @@ void MessageText(mime_export& x, std::string* body, bool* in_file) {
 }
 
 }  // namespace
+
+void WriteMimeJsonHtmlLeaf(mime_export& x, const std::string& boundary, const std::string& header_members) {
+  if (x.convert_first) {
+    WriteLeaf(x, boundary, header_members,
+              {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
+    return;
+  }
+  WriteLeaf(x, boundary, header_members, {"Plain Text", x.options.c_str(), 3, x.originator});
+  std::memset(x.icon_flags, 0, sizeof x.icon_flags);
+}
 
 mime_leaf_content MimeHtmlContent(mime_export& x) {
   if (!x.convert_first)
@@ -363,23 +365,12 @@ void WriteMimeAttachedFile(mime_export& x, const char* name) {
 
 namespace {
 
-// The HTML part of the JSON form: the rendering as one member (only file and
-// caller targets write the JSON form).
-void WriteJsonHtmlPart(mime_export& x, const std::string& boundary) {
-  if (x.convert_first) {
-    WriteLeaf(x, boundary, x.body_header, {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
-    return;
-  }
-  WriteLeaf(x, boundary, x.body_header, {"Plain Text", x.options.c_str(), 3, x.originator});
-  std::memset(x.icon_flags, 0, sizeof x.icon_flags);
-}
-
 void WriteHtmlPart(mime_export& x) {
   if (x.target != mime_target::caller && MimeOptionYes(x, "SkipHTML=")) return;
   const std::string boundary = MimeLeafBoundary(x);
   if (x.convert_first) MimeFlush(x);
   if (x.json) {
-    WriteJsonHtmlPart(x, boundary);
+    WriteMimeJsonHtmlLeaf(x, boundary, x.body_header);
   } else {
     WriteMimeLeaf(x, boundary, x.body_header, MimeHtmlContent(x));
   }

@@ -155,6 +155,12 @@ void WriteMimeCalendarPart(mime_export& x) {
   if (x.calendar_kind != kCalendarEvent) return;
   MakeContentId(x);
   LogTrace(x.session, "DBG altrep=%s at the calendar part", x.content_id.c_str());
+  if (x.json) {
+    const std::string entry = CapturedText(
+        x, [](mime_export& e, std::FILE* file, const void*) { Keep(e, GenerateEntry(e, nullptr, 0, file)); }, nullptr);
+    WriteMimeJsonLeaf(x, MimeJsonHeaderMembers(x, x.calendar_header), Encoded(x, entry), MimeLeafBoundary(x));
+    return;
+  }
   WriteMimeLeaf(x, MimeLeafBoundary(x), x.calendar_header,
                 [&](std::string* body, bool*) { CalendarContent(x, body); });
 }
@@ -167,6 +173,12 @@ void WriteMimeAltrepPart(mime_export& x) {
       x.envelope && x.target == mime_target::file
           ? x.body_header
           : x.body_header + kMimeEol + "Content-ID: <" + x.content_id + ">";
+  if (x.json) {
+    WriteMimeJsonHtmlLeaf(x, boundary,
+                          MimeJsonHeaderMembers(x, x.body_header) + "," + MimeJsonEol(x) +
+                              " \"contentID\":\"<" + JSONEscaped(x.content_id) + ">\"");
+    return;
+  }
   if (x.convert_first) MimeFlush(x);
   WriteMimeLeaf(x, boundary, headers, MimeHtmlContent(x));
 }

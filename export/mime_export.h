@@ -52,6 +52,7 @@ struct mime_export {
   std::string options;
   bool options_absent = false;  // the caller passed no option string at all
   std::string generation_options;
+  std::string given_generation_options;  // as the caller gave them, before the HTML part's encoding was added
   char* buffer = nullptr;
   uint32_t* length = nullptr;
   int convert_first = 0;
@@ -134,6 +135,12 @@ uint16_t WriteStoredMimePart(RAZAviZiredod* session, plat::NOTEHANDLE note, plat
 std::string MimeOption(const mime_export& x, const char* key, bool* present = nullptr);
 bool MimeOptionYes(const mime_export& x, const char* key);
 std::string MimeGenerationOption(const mime_export& x, const char* key, bool* present = nullptr);
+// A body declared quoted-printable or base64 is rendered that way: the
+// rendering options with the declared encoding, unless they name one.
+std::string OptionsInEncoding(const std::string& options, const std::string& encoding);
+// The value of the header line `name` (any case, no colon) in a part's
+// header text; empty when the text has no such line.
+std::string MimeHeaderValue(std::string_view header_text, std::string_view name);
 // Fills the path, part number, message flag, envelope and calendar kind;
 // false (with the item's status set) when the export cannot go on.
 bool ReadMimeLayout(mime_export& x);
@@ -265,7 +272,16 @@ bool WritesNavigationBar(const mime_export& x);
 // belongs to, and the closing. Data is escaped for a JSON string
 // (JSONEscaped, of the session's escapers).
 void WriteMimeJsonOpener(mime_export& x);
+// The line end between members: LF with a file, else CR LF.
+std::string MimeJsonEol(const mime_export& x);
 void WriteMimeJsonLevels(mime_export& x);
+// A part's header text as member text: its Content-Type,
+// Content-Transfer-Encoding and Content-ID lines as their members; text that
+// is member text already stays as it is.
+std::string MimeJsonHeaderMembers(const mime_export& x, const std::string& header_text);
+// The HTML part, or another part with its content, as a member of the JSON
+// form with those header members.
+void WriteMimeJsonHtmlLeaf(mime_export& x, const std::string& boundary, const std::string& header_members);
 // A text or HTML part: its member text of the content type, the data.
 void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::string_view data,
                        const std::string& boundary);

@@ -99,8 +99,9 @@ void WriteTextPart(mime_export& x, const text_part& p) {
       WriteToPartFile(x, "--" + x.related_boundary + eol + TextPartHeaders(p, p.id_first) + p.base64 + eol);
       break;
     case image_road::note:
-      AppendMimePartItem(x, mimepart::kBody, mimepart::kHasBoundary | mimepart::kHasHeaders,
-                         "--" + x.related_boundary + eol, TextPartHeaders(p, true), p.base64);
+      // A background too large for the part goes as an attachment.
+      AppendMimePicturePart(x, "mime0_" + x.unid_text.substr(24) + "." + p.type.substr(p.type.find('/') + 1),
+                            TextPartHeaders(p, true), p.base64);
       break;
     case image_road::caller:
       if (p.needs_room && Free(x) < kCallerIconRoom) break;
@@ -126,7 +127,25 @@ void WriteCollectionPictures(mime_export& x) {
     WriteTextPart(x, {"image/gif", "<_a_tocicon>", InLines(kContentsIconGif, kMimeEol), false, true, true});
 }
 
+// A picture type of a data URL: "image/" and a format word.
+bool IsPictureType(std::string_view type) {
+  constexpr std::string_view kImage = "image/";
+  if (type.size() <= kImage.size() || type.substr(0, kImage.size()) != kImage) return false;
+  return std::all_of(type.begin() + kImage.size(), type.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// The base64 text at the start of a text: it ends before the first other
+// character (a line break could open a header or a boundary line).
+std::string_view LeadingBase64(std::string_view text) {
+  const size_t end = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=");
+  return text.substr(0, end);
+}
+
 // The document's background picture, kept by the rendering as a data URL.
+// The item is the document's: a value that is no picture's data URL gives
+// no part.
 void WriteBackground(mime_export& x) {
   if (!plat::ItemIsPresent(x.document, "$$BackgroundUsed", 16)) return;
   std::string value(kBackgroundSize + 1, '\0');
@@ -135,7 +154,9 @@ void WriteBackground(mime_export& x) {
   const size_t data = value.find("base64,");
   if (value.rfind("data:", 0) != 0 || semicolon == std::string::npos || data == std::string::npos) return;
   const std::string type = value.substr(5, semicolon - 5);
-  WriteTextPart(x, {type, "<_background_image>", InLines(value.substr(data + 7), kMimeEol) + kMimeEol, true});
+  if (!IsPictureType(type)) return;
+  WriteTextPart(x, {type, "<_background_image>", InLines(LeadingBase64(std::string_view(value).substr(data + 7)), kMimeEol) + kMimeEol,
+                    true});
 }
 
 void WriteLinkIcons(mime_export& x) {

@@ -13,11 +13,9 @@ namespace {
 
 constexpr size_t kCaptureBlock = 16384;
 
-std::string Eol(const mime_export& x) { return x.target == mime_target::file ? "\n" : "\r\n"; }
-
 // The separator before a member: none before the first.
 std::string Separator(mime_export& x) {
-  std::string text = x.json_first ? std::string() : "," + Eol(x);
+  std::string text = x.json_first ? std::string() : "," + MimeJsonEol(x);
   x.json_first = false;
   return text;
 }
@@ -25,7 +23,7 @@ std::string Separator(mime_export& x) {
 std::string Quoted(const std::string& text) { return "\\\"" + JSONEscaped(text) + "\\\""; }
 
 void Member(mime_export& x, const std::string& fields) {
-  const std::string eol = Eol(x);
+  const std::string eol = MimeJsonEol(x);
   MimeWrite(x, Separator(x) + " {" + eol + fields + eol + " }");
 }
 
@@ -33,14 +31,16 @@ std::string Field(const char* name, const std::string& value) { return std::stri
 
 }  // namespace
 
+std::string MimeJsonEol(const mime_export& x) { return x.target == mime_target::file ? "\n" : "\r\n"; }
+
 void WriteMimeJsonOpener(mime_export& x) {
-  const std::string eol = Eol(x);
+  const std::string eol = MimeJsonEol(x);
   x.json_first = true;
   MimeWrite(x, " {" + eol + " \"type\":\"multipart\"," + eol + "\"content\": [" + eol);
 }
 
 void WriteMimeJsonLevels(mime_export& x) {
-  const std::string eol = Eol(x);
+  const std::string eol = MimeJsonEol(x);
   const bool caller = x.target == mime_target::caller;
   const mime_levels& l = x.levels;
   const std::string inline_field = caller ? "," + eol + Field("contentDisposition", "inline") : std::string();
@@ -58,7 +58,7 @@ void WriteMimeJsonLevels(mime_export& x) {
 
 void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::string_view data,
                        const std::string& boundary) {
-  const std::string eol = Eol(x);
+  const std::string eol = MimeJsonEol(x);
   std::string fields = " " + header_members + "," + eol + Field("contentDisposition", "inline") + "," + eol +
                        " \"data\":\"" + JSONEscaped(data) + "\"";
   if (!boundary.empty()) fields += "," + eol + Field("boundary", boundary);
@@ -67,7 +67,7 @@ void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::s
 
 void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::string& content_id,
                           std::string_view base64, bool inline_disposition) {
-  const std::string eol = Eol(x);
+  const std::string eol = MimeJsonEol(x);
   std::string fields = Field("contentType", JSONEscaped(type)) + "," + eol +
                        Field("contentID", JSONEscaped(content_id)) + "," + eol +
                        Field("contentTransferEncoding", "base64") + "," + eol;
@@ -77,13 +77,36 @@ void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::st
 }
 
 void WriteMimeJsonAttachment(mime_export& x, const mime_json_attachment& a, std::string_view base64) {
-  const std::string eol = Eol(x);
+  const std::string eol = MimeJsonEol(x);
   const char* id_name = x.target == mime_target::caller ? "contentId" : "contentID";
   std::string fields = Field("contentType", JSONEscaped(a.type) + "; name=" + Quoted(a.name)) + "," + eol +
                        Field(id_name, JSONEscaped(a.content_id)) + "," + eol +
                        Field("contentDisposition", "attachment; filename=" + Quoted(a.file_name)) + "," + eol;
   if (a.transfer_encoding) fields += Field("contentTransferEncoding", "base64") + "," + eol;
   Member(x, fields + " \"data\":\"" + JSONEscaped(base64) + "\"," + eol + Field("boundary", x.mixed_boundary));
+}
+
+std::string MimeJsonHeaderMembers(const mime_export& x, const std::string& header_text) {
+  if (!header_text.empty() && header_text[0] == '"') return header_text;
+  static constexpr struct {
+    const char* header;
+    const char* member;
+  } kMembers[] = {{"Content-Type", "contentType"},
+                  {"Content-Transfer-Encoding", "contentTransferEncoding"},
+                  {"Content-ID", "contentID"}};
+  std::string members;
+  for (const auto& m : kMembers) {
+    const std::string value = MimeHeaderValue(header_text, m.header);
+    if (value.empty()) continue;
+    if (!members.empty()) members += "," + MimeJsonEol(x) + " ";
+    members += std::string("\"") + m.member + "\":\"" + JSONEscaped(value) + "\"";
+  }
+  if (!members.empty()) return members;
+  // Header text of no known line: all of it as the content type.
+  std::string value = header_text;
+  for (char& c : value)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  return "\"contentType\":\"" + JSONEscaped(value) + "\"";
 }
 
 void CloseMimeJson(mime_export& x) { MimeWrite(x, "]}"); }

@@ -64,18 +64,39 @@ void WriteMailboxSeparator(mime_export& x) {
   MimeWrite(x, std::string("From MAILER-DAEMON ") + when + kMimeEol);
 }
 
-// A body declared quoted-printable or base64 is rendered that way: the
-// rendering takes the declared encoding unless its own options name one.
 void RenderInDeclaredEncoding(mime_export& x, const std::string& encoding) {
-  if (CompareAsciiNoCase(encoding.c_str(), "quoted-printable") != 0 &&
-      CompareAsciiNoCase(encoding.c_str(), "base64") != 0)
-    return;
-  bool named = false;
-  (void)MimeGenerationOption(x, "ContentTransferEncoding=", &named);
-  if (!named) x.generation_options += " ContentTransferEncoding='" + encoding + "'";
+  x.generation_options = OptionsInEncoding(x.generation_options, encoding);
 }
 
 }  // namespace
+
+std::string OptionsInEncoding(const std::string& options, const std::string& encoding) {
+  if (CompareAsciiNoCase(encoding.c_str(), "quoted-printable") != 0 &&
+      CompareAsciiNoCase(encoding.c_str(), "base64") != 0)
+    return options;
+  bool named = false;
+  (void)OptionIn(options, "ContentTransferEncoding=", &named);
+  return named ? options : options + " ContentTransferEncoding='" + encoding + "'";
+}
+
+std::string MimeHeaderValue(std::string_view header_text, std::string_view name) {
+  size_t at = 0;
+  while (at < header_text.size()) {
+    size_t end = header_text.find('\n', at);
+    if (end == std::string_view::npos) end = header_text.size();
+    std::string_view line = header_text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = end + 1;
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        CompareAsciiNoCaseUpTo(std::string(line).c_str(), std::string(name).c_str(), name.size()) != 0)
+      continue;
+    line.remove_prefix(name.size() + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    return std::string(line);
+  }
+  return {};
+}
 
 void FinishMailboxMessage(mime_export& x) {
   if (!x.mailbox_file) return;

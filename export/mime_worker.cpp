@@ -225,6 +225,7 @@ void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, 
     x.options = Given(options, options_length);
     x.options_absent = options == nullptr;
     x.generation_options = Given(generation_options, generation_length);
+    x.given_generation_options = x.generation_options;
     x.buffer = buffer;
     x.length = length;
     x.convert_first = convert_first;

@@ -146,16 +146,30 @@ class MimeExport : public testsupport::DataDirTest {
     return item_.get();
   }
 
-  // Python's list of the attachment parts of each file.
-  std::vector<std::string> Attachments(const std::vector<std::string>& paths) {
+  // What a reference script prints for the files, one line each.
+  std::vector<std::string> ReferenceLines(const char* script, const std::vector<std::string>& paths) {
     std::string input;
     for (const std::string& p : paths) input += p + "\n";
-    const std::string out = testsupport::RunPythonReference("tests/export/reference/mime_attachments.py", input,
-                                                            data_dir().File("mime_attachments.txt"));
+    const std::string out = testsupport::RunPythonReference(std::string("tests/export/reference/") + script + ".py",
+                                                            input, data_dir().File(std::string(script) + ".txt"));
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+  }
+
+  // Python's list of the attachment parts of each file.
+  std::vector<std::string> Attachments(const std::vector<std::string>& paths) {
+    return ReferenceLines("mime_attachments", paths);
+  }
+
+  // Python's list of the text parts of each file, decoded.
+  std::vector<std::string> Texts(const std::vector<std::string>& paths) { return ReferenceLines("mime_texts", paths); }
+
+  // Python's reading of the JSON form of each file: its members, or why it
+  // is no JSON text.
+  std::vector<std::string> JsonMembers(const std::vector<std::string>& paths) {
+    return ReferenceLines("mime_json", paths);
   }
 
   static std::string Hex(const std::string& bytes) {
@@ -1222,6 +1236,75 @@ TEST_F(MimeExport, ImageResourcesOfACollectionComeFromItsSlotDatabase) {
 // Sections that show the built-in collapse icon give the message one part
 // of it, however many sections there are; an icon the options name, or
 // sections drawn without icons, give none.
+// The base64 text of some bytes, in one line.
+std::string Base64Line(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t at = 0; at < bytes.size(); at += 3) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 3; ++k) v = v << 8 | (at + k < bytes.size() ? uint8_t(bytes[at + k]) : 0);
+    const size_t count = std::min<size_t>(4, (bytes.size() - at) * 4 / 3 + 1);
+    for (size_t k = 0; k < 4; ++k) text += k < count ? kAlphabet[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return text;
+}
+
+// The background picture the document names by its data URL is one part of
+// its type, whole in a file and in note items however large (a large one is
+// an attachment the part names); a value that is no picture's data URL adds
+// neither a part nor a header line, and the data end at a line break.
+TEST_F(MimeExport, TheBackgroundPictureIsOneWholePart) {
+  std::string large(48219, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13 + 5);
+  const std::string small = "\x89PNG\r\n\x1a\n small picture";
+  const std::string half = Base64Line(small.substr(0, 12)), rest = Base64Line(small.substr(12));  // 12: no padding
+  const struct {
+    std::string value;
+    std::string part;  // what Python reads, "" for no part
+  } cases[] = {
+      {"data:image/png;base64," + Base64Line(small), "<_background_image>:image/png:" + Hex(small)},
+      {"data:image/png;base64," + half + "\r\n--=_rel0 \r\nX-Added: yes\r\n\r\n" + rest,
+       "<_background_image>:image/png:" + Hex(small.substr(0, 12))},
+      {"data:image/png\r\nX-Added: yes;base64," + Base64Line(small), ""},
+      {"data:;base64," + Base64Line(small), ""},
+      {"data:image/gif;base64," + Base64Line(large), "<_background_image>:image/gif:" + Hex(large)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.substr(0, 40));
+    const std::vector<ItemSpec> items = {TextItem("$$BackgroundUsed", c.value), TextItem("$BackgroundBody", "1")};
+    Connect(items);
+    const std::string file = data_dir().File("background-file" + std::to_string(n) + ".eml");
+    Export("background-file" + std::to_string(n) + ".eml");
+    Connect(items);
+    item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    const std::string note = data_dir().File("background" + std::to_string(n++) + ".eml");
+    std::FILE* out = std::fopen(note.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", out, 0), 0);
+    std::fclose(out);
+    const bool in_attachment = c.value.size() > 40000;  // the part names an attachment of base64 text
+    for (const std::string& parts : Attachments(in_attachment ? std::vector<std::string>{file} : std::vector<std::string>{file, note}))
+      EXPECT_EQ(parts, c.part.empty() ? "defects=-" : "defects=- " + c.part);
+    if (!in_attachment) continue;
+    const std::vector<PartItem> stored = PartItems(item_->Handle, "MimeBody");
+    const auto picture = std::find_if(stored.begin(), stored.end(), [](const PartItem& p) {
+      return p.headers.find("Content-ID: <_background_image>") != std::string::npos;
+    });
+    ASSERT_NE(picture, stored.end());
+    EXPECT_TRUE(picture->flags & mimepart::kBodyInFile);
+    char* bytes = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ReadAttachmentToMemory(item_->Handle, picture->body.c_str(), &bytes, &size, 0), 0);
+    std::string base64(bytes, size);
+    std::free(bytes);
+    base64.erase(std::remove_if(base64.begin(), base64.end(), [](char ch) { return ch == '\r' || ch == '\n'; }),
+                 base64.end());
+    EXPECT_EQ(base64, Base64Line(large));
+  }
+}
+
 TEST_F(MimeExport, TheCollapseIconOfSectionsIsOnePart) {
   CdStream body = CdStream::TextParagraphs({"Before"});
   body.Add(testsupport::SectionBarRecord("First", 0x0A000001, 0x2)).Add(testsupport::TextRecord("one"));
@@ -2566,6 +2649,79 @@ TEST_F(MimeExport, AlternativeFieldGivesThePlainTextPart) {
   parts = PartItems(item_->Handle, "MimeBody");
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].flags, mimepart::kHasHeaders);
+}
+
+// The plain-text part is in the encoding its own header declares: with a
+// charset that gives the HTML part quoted-printable its header declares none,
+// and a reader gets the item's text as it stands, in note items and in the
+// caller's buffer alike.
+TEST_F(MimeExport, ThePlainTextPartIsInTheEncodingItDeclares) {
+  const std::string words = "a=b c=3D d";
+  for (const char* options : {"AltMimeField=Summary charset=utf-8", "AltMimeField=Summary QuotedPrintable=Yes",
+                              "AltMimeField=Summary charset=iso-8859-1 QuotedPrintable=Yes"})
+    for (const bool note : {true, false}) {
+      SCOPED_TRACE(std::string(options) + (note ? " in note items" : " in the buffer"));
+      Connect({CompositeItem("Summary", CdStream::TextParagraphs({words}))});
+      const std::string path = data_dir().File(note ? "plain-note.eml" : "plain-buffer.eml");
+      if (note) {
+        item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", options, 0, "", 0, nullptr);
+        ASSERT_EQ(item_->Status, 0);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+        std::fclose(file);
+      } else {
+        std::ofstream(path, std::ios::binary) << GenerateIntoCache(options);
+      }
+      const std::vector<std::string> texts = Texts({path});
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].rfind("text/plain:", 0), 0u) << texts[0];
+      EXPECT_NE(texts[0].substr(0, texts[0].find(' ')).find(Hex(words)), std::string::npos) << texts[0];
+    }
+}
+
+// An appointment's JSON form stays one JSON text: its calendar entry, and the
+// HTML part the entry names by content ID (a part of the related level), are
+// members like the others, in a file and in the caller's buffer.
+TEST_F(MimeExport, JsonFormCarriesTheCalendarPartsAsMembers) {
+  for (const char* letters : {"", "A"})
+    for (const bool file : {true, false}) {
+      SCOPED_TRACE(std::string("options '") + letters + (file ? "' to a file" : "' to the buffer"));
+      ScopedSetting setting("BRIXCalendarOptions", letters);
+      Connect(Appointment(), WithPicture(picturetest::GifBytes(300)));  // a related level for the named part
+      const std::string path = data_dir().File(file ? "appointment.json" : "appointment-buffer.json");
+      if (file)
+        Export("appointment.json", "JSON=Yes");
+      else
+        std::ofstream(path, std::ios::binary) << GenerateIntoCache("JSON=Yes");
+      const std::vector<std::string> members = JsonMembers({path});
+      ASSERT_EQ(members.size(), 1u);
+      const std::string& m = members[0];
+      const std::string alternative = "=_alt1 " + Unid().substr(16) + "_";
+      EXPECT_NE(m.find(" ; text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"|-|-|" + alternative +
+                       "|BEGIN:VCALENDAR"),
+                std::string::npos)
+          << m;
+      EXPECT_EQ(m.find("|<FFF_") != std::string::npos, letters[0] == 'A') << m;
+      if (letters[0] == 'A') {
+        EXPECT_NE(m.find("text/html; charset=\"us-ascii\"|-|<FFF_" + Unid() + "@"), std::string::npos) << m;
+      }
+    }
+}
+
+// The plain-text part of the JSON form holds the text of the alternative
+// field, and its header lines become their own members: a declared encoding
+// is no part of the content type.
+TEST_F(MimeExport, JsonFormNamesThePlainTextEncodingAsAMember) {
+  Connect({CompositeItem("Summary", CdStream::TextParagraphs({"Gamma"}))});
+  const std::string path = data_dir().File("plain-text.json");
+  std::ofstream(path, std::ios::binary) << GenerateIntoCache("JSON=Yes AltMimeField=Summary QuotedPrintable=Yes");
+  const std::vector<std::string> members = JsonMembers({path});
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_NE(members[0].find(" ; text/plain; charset=\"us-ascii\"|quoted-printable|-|=_alt1 " + Unid().substr(16) +
+                            "_|Gamma"),
+            std::string::npos)
+      << members[0];
 }
 
 // Header items kept as message headers (RFC 822 text items) give their
