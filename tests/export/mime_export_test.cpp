@@ -1467,26 +1467,34 @@ TEST_F(MimeExport, PartItemsWrittenBackDecodeToTheirBytes) {
   EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
   std::fclose(file);
 
-  const testsupport::Bytes gif = picturetest::GifBytes(500);
-  Connect({}, WithPicture(gif));
-  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
-  ASSERT_EQ(item_->Status, 0);
-  const std::string pictured = data_dir().File("stored_picture.eml");
-  file = std::fopen(pictured.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
-  std::fclose(file);
-
-  const std::vector<std::string> parts = Attachments({attached, pictured});
-  ASSERT_EQ(parts.size(), 2u);
+  const std::vector<std::string> parts = Attachments({attached});
+  ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0], "defects=- notes.TXT:text/plain:" + Hex("plain words\n") + " data.bin:application/octet-stream:" +
                           Hex(binary))
       << ReadFile(attached);
-  const std::string picture = ReadFile(pictured);
-  const size_t cid = picture.find("src=\"cid:");
-  ASSERT_NE(cid, std::string::npos) << picture;
-  const std::string id = picture.substr(cid + 9, picture.find('"', cid + 9) - cid - 9);
-  EXPECT_EQ(parts[1], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << picture;
+
+  // A picture in the part's own body, and one large enough to be held in
+  // an attachment of the document.
+  for (const uint32_t size : {500u, 30000u}) {
+    SCOPED_TRACE(size);
+    const testsupport::Bytes gif = picturetest::GifBytes(size);
+    Connect({}, WithPicture(gif));
+    item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    const std::string pictured = data_dir().File("stored_picture.eml");
+    file = std::fopen(pictured.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+    std::fclose(file);
+    const std::string picture = ReadFile(pictured);
+    const size_t cid = picture.find("src=\"cid:");
+    ASSERT_NE(cid, std::string::npos) << picture;
+    const std::string id = picture.substr(cid + 9, picture.find('"', cid + 9) - cid - 9);
+    const std::vector<std::string> pictures = Attachments({pictured});
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end())))
+        << picture.substr(0, 4000);
+  }
 }
 
 // The paragraph definition of a checked, or an unchecked, check-list
