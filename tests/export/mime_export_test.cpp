@@ -744,6 +744,27 @@ TEST_F(MimeExport, JsonFormOfAPlainItem) {
   EXPECT_NE(html.output.find("Alpha words"), std::string::npos) << html.output;
 }
 
+// The HTML member of the JSON form holds its data in the transfer encoding
+// it names: decoded as it says, the data hold the item's text.
+TEST_F(MimeExport, JsonHtmlMemberIsInTheEncodingItNames) {
+  const struct {
+    const char* options;
+    const char* encoding;
+  } cases[] = {{"JSON=Yes QuotedPrintable=Yes", "quoted-printable"},
+               {"JSON=Yes ContentTransferEncoding=base64", "base64"},
+               {"JSON=Yes charset=UTF-8", "quoted-printable"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect({}, CdStream::TextParagraphs({"Alpha x=41y words"}));
+    const std::string text = Export("encoded.json", c.options);
+    EXPECT_EQ(item_->Status, 0);
+    const std::string members = JsonMembers({written_ + "\tx=41y"})[0];
+    EXPECT_NE(members.find("text/html; charset="), std::string::npos) << members;
+    EXPECT_NE(members.find(std::string("|") + c.encoding + "|"), std::string::npos) << members;
+    EXPECT_NE(members.find(" holding=text/html"), std::string::npos) << members << "\n" << text;
+  }
+}
+
 TEST_F(MimeExport, JsonFormWithAttachmentsAndPictures) {
   ConnectWithAttachments({{"notes.TXT", "plain bytes\r\nline two"}, {"data.bin", std::string("\xff\xfe\xfd\x00", 4)}});
   const std::string text = Export("mixed.json", "JSON=Yes");
