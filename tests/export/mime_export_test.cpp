@@ -924,6 +924,20 @@ TEST_F(MimeExport, NoteTargetRefusesAnExistingItemWithoutOverwrite) {
   EXPECT_EQ(parts[0].body.rfind("\r\n", 0), 0u);
 }
 
+// A body header text that leaves the part almost no room: the body cannot
+// go into the part whole, and the export says so instead of storing a part
+// whose body is cut.
+TEST_F(MimeExport, NoteTargetRefusesAPartItCannotHoldWhole) {
+  Connect();
+  const size_t room = 4;
+  std::string header = "Content-type: text/html; x=\"";
+  header += std::string(kMimePartBlockSize - mimepart::kFixed - room - 4 - header.size() - 1, 'h') + "\"";
+  ASSERT_EQ(mimepart::kFixed + header.size() + 4 + room, kMimePartBlockSize);  // the headers end in two line ends
+  item_->ConvertToMIME("MimeBody", header.c_str(), nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, kStatusBufferTooSmall);
+  for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) EXPECT_NE(p.type, mimepart::kBody) << p.body;
+}
+
 CdStream LongBody() {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
