@@ -29,6 +29,7 @@
 #include "format/field_layout.h"
 #include "format/record_layout.h"
 #include "copy/copy.h"
+#include "platform/attach.h"
 #include "platform/bitmap.h"
 #include "richtext/cdrecord/record_node.h"
 #include "richtext/model/rtbackend.h"
@@ -839,6 +840,43 @@ TEST_F(MimeExport, CallerBufferGoesToTheActOnTextCache) {
   written_ = data_dir().File("cached.mht");
   std::ofstream(written_, std::ios::binary) << text;
   EXPECT_NE(Parse({written_})[0].find("multipart/alternative(text/html) defects=-"), std::string::npos);
+}
+
+// A body longer than the caller's buffer: through a handler the host gets
+// the whole message, its last paragraph and closing lines included, and
+// the document gains no attachment; without one the export answers that
+// the buffer is too small.
+TEST_F(MimeExport, ABodyLongerThanTheCallersBufferComesWholeOrIsRefused) {
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 500; ++i)
+    paragraphs.push_back("Paragraph " + std::to_string(i) + " " + std::string(110, 'w') + " end");
+  const struct {
+    bool handler;
+    uint16_t status;
+  } cases[] = {{true, 0}, {false, kStatusBufferTooSmall}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handler);
+    Connect({}, CdStream::TextParagraphs(paragraphs));
+    std::vector<char> buffer(65406, '\0');
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    if (c.handler) {
+      item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,
+                                   nullptr, nullptr, nullptr);
+    } else {
+      item_->SaveAsMimeInternal("0", nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, 1, 0, nullptr,
+                                nullptr, nullptr, nullptr, 0);
+    }
+    EXPECT_EQ(item_->Status, c.status);
+    EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, plat::kFileItemName, plat::kFileItemNameLength));
+    if (!c.handler) continue;
+    const std::string text = CachedText();
+    written_ = data_dir().File("long_cached.mht");
+    std::ofstream(written_, std::ios::binary) << text;
+    EXPECT_EQ(Parse({written_ + "\tParagraph 499 " + std::string(110, 'w') + " end"})[0],
+              "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-")
+        << text.substr(0, 2000);
+    EXPECT_NE(text.find("Paragraph 0 "), std::string::npos);
+  }
 }
 
 TEST_F(MimeExport, GenerateWithFileButNoBufferWritesOnlyThroughTheFileOverload) {
