@@ -110,6 +110,11 @@ void CloseOutput(mime_export& x, bool keep) {
   x.file = nullptr;
 }
 
+// Whether items of that name on that note are the item's own.
+bool ReplacesItsOwnItem(const KavelRTItem* item, plat::NOTEHANDLE note, const char* name) {
+  return item->FieldName && name && note == item->Handle && CompareAsciiNoCase(name, item->FieldName) == 0;
+}
+
 void Finish(mime_export& x) {
   KavelRTItem* item = x.item;
   FinishMailboxMessage(x);
@@ -119,8 +124,11 @@ void Finish(mime_export& x) {
     item->Error = kStatusDependencyFailed;
   } else if (x.target == mime_target::note) {
     // Only a body converted into part items makes the document a MIME
-    // document.
-    if (item->Backend && !x.cache_journal_header) item->Backend->container_type = kContainerMime;
+    // document, and only the item whose own parts they are a MIME item: an
+    // item that keeps its rich text beside the parts of another name stays
+    // rich text (as MIME its records would be written back over it).
+    if (item->Backend && !x.cache_journal_header && ReplacesItsOwnItem(item, item->Handle, x.path.c_str()))
+      item->Backend->container_type = kContainerMime;
     ForgetRecordsReplacedBy(item, item->Handle, x.path.c_str());
     StoreMimeMarkers(x);
   }
@@ -198,8 +206,7 @@ bool LoadExportRecords(KavelRTItem* item) {
 }
 
 void ForgetRecordsReplacedBy(KavelRTItem* item, plat::NOTEHANDLE note, const char* name) {
-  if (!item->Backend || !item->Backend->records || !item->FieldName || !name) return;
-  if (note != item->Handle || CompareAsciiNoCase(name, item->FieldName) != 0) return;
+  if (!item->Backend || !item->Backend->records || !ReplacesItsOwnItem(item, note, name)) return;
   ReleaseRecordList(item->Session, item->Backend->records);
   item->Backend->records = nullptr;
   item->Modified = 0;

@@ -1034,6 +1034,21 @@ TEST_F(MimeExport, ExportingAMimeItemKeepsItsParts) {
   }
 }
 
+// Converted into part items of another name, the item keeps its rich text:
+// a later export renders its text, and its value stays rich text.
+TEST_F(MimeExport, ConvertingIntoAnotherItemLeavesTheItemRichText) {
+  Connect();
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  Export("after.eml");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(Parse({written_ + "\tAlpha words"})[0],
+            "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-");
+  const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Body");
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0][0] | values[0][1] << 8, plat::TYPE_COMPOSITE);
+}
+
 // UseMailFields=skip leaves out the mail headers of a rich text item only;
 // a MIME item keeps the headers of its kind of output.
 TEST_F(MimeExport, SkipLeavesOutMailHeadersOfRichTextOnly) {
