@@ -174,13 +174,18 @@ struct rendering {
   KavelRTItem* item = nullptr;  // another item than the export's
 };
 
+KavelRTItem* RenderedItem(const mime_export& x, const rendering& how) {
+  if (how.item) return how.item;
+  return x.body_item ? x.body_item : x.item;
+}
+
 // Renders the item's default chunk for the part: into the file or the
 // caller's buffer (through an anonymous temporary file, so that a part of
 // any length goes whole), or into `body` (the note target), where a text
 // too long for the part leaves the name of the attachment that holds it and
 // sets `in_file`.
 void Render(mime_export& x, const rendering& how, std::string* body, bool* in_file) {
-  KavelRTItem* item = how.item ? how.item : x.item;
+  KavelRTItem* item = RenderedItem(x, how);
   KavelRTChunk* chunk = item->Everything;
   if (!chunk || !item->IsConnected || chunk->Item != item) return;
   const uint16_t options_length = static_cast<uint16_t>(std::strlen(how.options));
@@ -220,7 +225,7 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
 // temporary file. The export escapes the text itself, so the renderer is
 // kept from escaping it as well.
 std::string RenderedText(mime_export& x, const rendering& how) {
-  KavelRTItem* item = how.item ? how.item : x.item;
+  KavelRTItem* item = RenderedItem(x, how);
   KavelRTChunk* chunk = item->Everything;
   if (!chunk || !item->IsConnected || chunk->Item != item) return {};
   const std::string options = std::string("JSON=No ") + how.options;

@@ -45,9 +45,12 @@ plat::NOTEHANDLE DocumentNote(const mime_export& x) {
   return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
 }
 
-// The item holds its content as MIME parts rather than rich text.
+// The item holds its content as MIME parts rather than rich text: it is
+// connected as a MIME item and its note holds part items of its name (an
+// item converted into part items of another name keeps its rich text).
 bool IsMimeItem(const mime_export& x) {
-  return x.item->Backend && x.item->Backend->container_type == kContainerMime;
+  return x.item->Backend && x.item->Backend->container_type == kContainerMime &&
+         GetItemDataType(x.item->Handle, x.item->FieldName) == plat::TYPE_MIME_PART;
 }
 
 void ReadMailSwitches(mime_export& x) {
@@ -185,6 +188,16 @@ void Run(mime_export& x) {
     if (uint16_t status = WriteStoredMimeItems(x)) x.status = status;
     Finish(x);
     return;
+  }
+  // Without its stored parts a MIME item is rendered like rich text.
+  MimeItemAsRichText rich_text;
+  if (IsMimeItem(x)) {
+    if (uint16_t status = rich_text.Convert(item)) {
+      x.status = status;
+      Finish(x);
+      return;
+    }
+    x.body_item = rich_text.item();
   }
   if (!ReadMimeBodySources(x)) {
     CloseOutput(x, false);

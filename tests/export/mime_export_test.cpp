@@ -1049,6 +1049,42 @@ TEST_F(MimeExport, ConvertingIntoAnotherItemLeavesTheItemRichText) {
   EXPECT_EQ(values[0][0] | values[0][1] << 8, plat::TYPE_COMPOSITE);
 }
 
+// Without UseMailFields=Yes a MIME item is rendered like rich text: in a
+// file, in the caller's buffer and in the JSON form its HTML part holds the
+// item's text, and the document keeps its MIME item as it was.
+TEST_F(MimeExport, AMimeItemWithoutMailFieldsIsRenderedLikeRichText) {
+  const struct {
+    const char* name;
+    const char* options;
+  } cases[] = {{"rendered.eml", ""}, {"rendered.mht", "UseMailFields=No"}, {"rendered.json", "JSON=Yes"},
+               {nullptr, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "caller");
+    Connect();
+    item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    const std::vector<testsupport::Bytes> before = testsupport::StoredValues(item_->Handle, "Body");
+    std::string text;
+    if (c.name) {
+      text = Export(c.name, c.options);
+    } else {
+      text = GenerateIntoCache(c.options);
+      written_ = data_dir().File("rendered_cached.mht");
+      std::ofstream(written_, std::ios::binary) << text;
+    }
+    EXPECT_EQ(item_->Status, 0);
+    if (c.name && std::string(c.name).find(".json") != std::string::npos) {
+      EXPECT_NE(JsonMembers({written_ + "\tAlpha words"})[0].find(" holding=text/html"), std::string::npos) << text;
+    } else {
+      const std::string verdict = Parse({written_ + "\tAlpha words"})[0];
+      EXPECT_NE(verdict.find("(text/html"), std::string::npos) << verdict << text;
+      EXPECT_NE(verdict.find(" defects=- "), std::string::npos) << verdict;
+      EXPECT_NE(verdict.find(" missing=-"), std::string::npos) << verdict << text;
+    }
+    EXPECT_EQ(testsupport::StoredValues(item_->Handle, "Body"), before);
+  }
+}
+
 // UseMailFields=skip leaves out the mail headers of a rich text item only;
 // a MIME item keeps the headers of its kind of output.
 TEST_F(MimeExport, SkipLeavesOutMailHeadersOfRichTextOnly) {
