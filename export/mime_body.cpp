@@ -174,19 +174,25 @@ struct rendering {
   KavelRTItem* item = nullptr;  // another item than the export's
 };
 
-// Renders the item's default chunk for the part: into the file, the
-// caller's buffer, or `body` (the note target), where a text too long for
-// the part leaves the name of the attachment that holds it and sets
-// `in_file`.
+KavelRTItem* RenderedItem(const mime_export& x, const rendering& how) {
+  if (how.item) return how.item;
+  return x.body_item ? x.body_item : x.item;
+}
+
+// Renders the item's default chunk for the part: into the file or the
+// caller's buffer (through an anonymous temporary file, so that a part of
+// any length goes whole), or into `body` (the note target), where a text
+// too long for the part leaves the name of the attachment that holds it and
+// sets `in_file`.
 void Render(mime_export& x, const rendering& how, std::string* body, bool* in_file) {
-  KavelRTItem* item = how.item ? how.item : x.item;
+  KavelRTItem* item = RenderedItem(x, how);
   KavelRTChunk* chunk = item->Everything;
   if (!chunk || !item->IsConnected || chunk->Item != item) return;
   const uint16_t options_length = static_cast<uint16_t>(std::strlen(how.options));
   char attachment[kAttachmentNameSize] = {};
-  if (x.target == mime_target::file) {
-    // Rendered into an anonymous temporary file (a part of any length) and
-    // copied with CR LF line ends.
+  if (x.target == mime_target::file || x.target == mime_target::caller) {
+    // Copied with CR LF line ends; the caller's buffer is handed on as it
+    // fills.
     std::FILE* rendered = std::tmpfile();
     if (!rendered) {
       if (!x.status) x.status = plat::ERR_IO;
@@ -197,20 +203,6 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
                               x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
     CopyWithCRLF(x, rendered);
     std::fclose(rendered);
-    return;
-  }
-  if (x.target == mime_target::caller) {
-    uint32_t size = x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0;
-    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, x.buffer + x.fill, &size, how.tag,
-                              attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
-                              x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
-    // A part too long for the buffer went into an attachment instead: the
-    // message in the buffer would lack it.
-    if (attachment[0]) {
-      if (!x.status) x.status = kStatusBufferTooSmall;
-      return;
-    }
-    x.fill += size;
     MimeFlush(x);
     return;
   }
@@ -233,7 +225,7 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
 // temporary file. The export escapes the text itself, so the renderer is
 // kept from escaping it as well.
 std::string RenderedText(mime_export& x, const rendering& how) {
-  KavelRTItem* item = how.item ? how.item : x.item;
+  KavelRTItem* item = RenderedItem(x, how);
   KavelRTChunk* chunk = item->Everything;
   if (!chunk || !item->IsConnected || chunk->Item != item) return {};
   const std::string options = std::string("JSON=No ") + how.options;

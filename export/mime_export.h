@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ struct mime_levels {
 
 struct mime_export {
   KavelRTItem* item = nullptr;
+  // The item whose text the body renders: the export's own, or for a MIME
+  // item its rich text made on a copy of the note (`MimeItemAsRichText`).
+  KavelRTItem* body_item = nullptr;
   RAZAviZiredod* session = nullptr;
   // The call's arguments.
   std::string path;
@@ -310,3 +314,21 @@ void AppendMimePartItem(mime_export& x, uint8_t part_type, uint32_t flags, std::
                         std::string_view headers, std::string_view body);
 void StoreMimeMarkers(mime_export& x);
 [[nodiscard]] uint16_t DeleteReplacedItems(mime_export& x);
+
+// A MIME item as rich text: its parts converted on a copy of its note that
+// is never stored, so that the document and the item stay as they are. The
+// copy and the rich text item live as long as this object.
+class MimeItemAsRichText {
+ public:
+  MimeItemAsRichText() = default;
+  MimeItemAsRichText(const MimeItemAsRichText&) = delete;
+  MimeItemAsRichText& operator=(const MimeItemAsRichText&) = delete;
+  ~MimeItemAsRichText();
+  // 0, or why the item's parts give no rich text.
+  [[nodiscard]] uint16_t Convert(KavelRTItem* mime_item);
+  KavelRTItem* item() const { return item_.get(); }
+
+ private:
+  plat::NOTEHANDLE note_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+};

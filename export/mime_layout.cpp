@@ -188,8 +188,7 @@ void MakeMimeBodyHeader(mime_export& x) {
     x.body_header = head;
     const char* eol = x.part_number < 0 ? "\n" : kMimeEol;
     if (!encoding.empty()) x.body_header += std::string(",") + eol + " \"contentTransferEncoding\":\"" + JSONEscaped(encoding) + "\"";
-    if (encoding == "quoted-printable" && !MimeOptionYes(x, "QuotedPrintable=") && MimeOption(x, "ContentTransferEncoding=").empty())
-      x.generation_options += " ContentTransferEncoding='quoted-printable'";
+    RenderInDeclaredEncoding(x, encoding);
     return;
   }
   const std::string head = "Content-type: " + type + "; charset=\"" + charset + "\"";

@@ -148,13 +148,12 @@ uint16_t DeleteReplacedItems(mime_export& x) {
 
 void AppendMimePartItem(mime_export& x, uint8_t part_type, uint32_t flags, std::string_view boundary,
                         std::string_view headers, std::string_view body) {
-  // The part goes in one block: a body that would pass it is cut.
-  const size_t fixed = mimepart::kFixed + boundary.size() + headers.size();
-  if (fixed >= kMimePartBlockSize) {
+  // The part goes in one block: one that would pass it is refused, never
+  // stored cut.
+  if (mimepart::kFixed + boundary.size() + headers.size() + body.size() > kMimePartBlockSize) {
     Failed(x, kStatusBufferTooSmall);
     return;
   }
-  if (body.size() > kMimePartBlockSize - fixed) body = body.substr(0, kMimePartBlockSize - fixed);
   std::string value(mimepart::kFixed, '\0');
   PutWord(value, mimepart::kVersion, mimepart::kVersionValue);
   PutLong(value, mimepart::kFlags, flags);

@@ -1,6 +1,7 @@
 // Where the MIME export's text goes: the output file, or the caller's
 // buffer that is handed on to the ActOnText handler whenever the export
 // starts over.
+#include <algorithm>
 #include <cstring>
 
 #include "KavelCollection.h"
@@ -18,6 +19,12 @@ namespace {
 constexpr char kRestartEvent[] = "Event Restart";
 
 uint32_t Room(const mime_export& x) { return x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0; }
+
+void AppendToBuffer(mime_export& x, std::string_view text) {
+  std::memcpy(x.buffer + x.fill, text.data(), text.size());
+  x.fill += static_cast<uint32_t>(text.size());
+  x.buffer[x.fill] = '\0';
+}
 
 }  // namespace
 
@@ -45,13 +52,19 @@ void MimeWrite(mime_export& x, std::string_view text) {
   }
   if (x.target != mime_target::caller || !x.buffer) return;
   if (text.size() > Room(x)) MimeFlush(x);
+  // A text longer than the whole buffer goes to the handler in pieces;
+  // without one the caller cannot be given the message.
+  while (text.size() > Room(x) && x.act_on_text && x.fill == 0 && Room(x) > 0) {
+    const size_t piece = std::min<size_t>(Room(x), 0xFFFF);  // what one call of the handler carries
+    AppendToBuffer(x, text.substr(0, piece));
+    text.remove_prefix(piece);
+    MimeFlush(x);
+  }
   if (text.size() > Room(x)) {
     if (!x.status) x.status = kStatusBufferTooSmall;
     return;
   }
-  std::memcpy(x.buffer + x.fill, text.data(), text.size());
-  x.fill += static_cast<uint32_t>(text.size());
-  x.buffer[x.fill] = '\0';
+  AppendToBuffer(x, text);
 }
 
 std::FILE* MimePartFile(const mime_export& x) { return x.target == mime_target::file ? x.file : x.given_file; }

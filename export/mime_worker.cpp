@@ -45,9 +45,12 @@ plat::NOTEHANDLE DocumentNote(const mime_export& x) {
   return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
 }
 
-// The item holds its content as MIME parts rather than rich text.
+// The item holds its content as MIME parts rather than rich text: it is
+// connected as a MIME item and its note holds part items of its name (an
+// item converted into part items of another name keeps its rich text).
 bool IsMimeItem(const mime_export& x) {
-  return x.item->Backend && x.item->Backend->container_type == kContainerMime;
+  return x.item->Backend && x.item->Backend->container_type == kContainerMime &&
+         GetItemDataType(x.item->Handle, x.item->FieldName) == plat::TYPE_MIME_PART;
 }
 
 void ReadMailSwitches(mime_export& x) {
@@ -110,6 +113,11 @@ void CloseOutput(mime_export& x, bool keep) {
   x.file = nullptr;
 }
 
+// Whether items of that name on that note are the item's own.
+bool ReplacesItsOwnItem(const KavelRTItem* item, plat::NOTEHANDLE note, const char* name) {
+  return item->FieldName && name && note == item->Handle && CompareAsciiNoCase(name, item->FieldName) == 0;
+}
+
 void Finish(mime_export& x) {
   KavelRTItem* item = x.item;
   FinishMailboxMessage(x);
@@ -119,8 +127,11 @@ void Finish(mime_export& x) {
     item->Error = kStatusDependencyFailed;
   } else if (x.target == mime_target::note) {
     // Only a body converted into part items makes the document a MIME
-    // document.
-    if (item->Backend && !x.cache_journal_header) item->Backend->container_type = kContainerMime;
+    // document, and only the item whose own parts they are a MIME item: an
+    // item that keeps its rich text beside the parts of another name stays
+    // rich text (as MIME its records would be written back over it).
+    if (item->Backend && !x.cache_journal_header && ReplacesItsOwnItem(item, item->Handle, x.path.c_str()))
+      item->Backend->container_type = kContainerMime;
     ForgetRecordsReplacedBy(item, item->Handle, x.path.c_str());
     StoreMimeMarkers(x);
   }
@@ -178,6 +189,16 @@ void Run(mime_export& x) {
     Finish(x);
     return;
   }
+  // Without its stored parts a MIME item is rendered like rich text.
+  MimeItemAsRichText rich_text;
+  if (IsMimeItem(x)) {
+    if (uint16_t status = rich_text.Convert(item)) {
+      x.status = status;
+      Finish(x);
+      return;
+    }
+    x.body_item = rich_text.item();
+  }
   if (!ReadMimeBodySources(x)) {
     CloseOutput(x, false);
     FreeFileImageList(item->Backend);
@@ -198,8 +219,7 @@ bool LoadExportRecords(KavelRTItem* item) {
 }
 
 void ForgetRecordsReplacedBy(KavelRTItem* item, plat::NOTEHANDLE note, const char* name) {
-  if (!item->Backend || !item->Backend->records || !item->FieldName || !name) return;
-  if (note != item->Handle || CompareAsciiNoCase(name, item->FieldName) != 0) return;
+  if (!item->Backend || !item->Backend->records || !ReplacesItsOwnItem(item, note, name)) return;
   ReleaseRecordList(item->Session, item->Backend->records);
   item->Backend->records = nullptr;
   item->Modified = 0;

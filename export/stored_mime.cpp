@@ -3,8 +3,10 @@
 // bodies as base64, bodies held in attachments from the attachments, a lone
 // body wrapped in a one-part "multipart/alternative"; or, for the HTML
 // export, only the bodies of the HTML parts.
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -104,11 +106,29 @@ void WriteWrapperOpening(stored_sink& out, const std::string& digits) {
             "--_alt1 " + digits + "_" + eol);
 }
 
-// A body held in the attachment the body text names.
+// Whether an attachment already holds its body as base64 text (as a large
+// picture of the export's own part items does): nothing but the letters of
+// base64, its padding and line ends.
+bool HoldsBase64Text(plat::NOTEHANDLE note, const char* name) {
+  char* content = nullptr;
+  uint32_t size = 0;
+  if (ReadAttachmentToMemory(note, name, &content, &size, 0) != plat::NOERROR || !content) return false;
+  bool text = size > 0;
+  for (uint32_t i = 0; i < size && text; ++i) {
+    const unsigned char c = static_cast<unsigned char>(content[i]);
+    text = std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n';
+  }
+  std::free(content);
+  return text;
+}
+
+// A body held in the attachment the body text names. A base64 part whose
+// attachment holds bytes is written as their base64; one that holds the
+// base64 text already, like any other part, goes as the attachment holds it.
 void WriteAttachmentBody(stored_sink& out, std::string name, const encoding& e) {
   if (name.size() >= kLongAttachmentName) name.resize(kCutAttachmentName);
   if (out.file) {
-    if (e.base64)
+    if (e.base64 && (e.converted || !HoldsBase64Text(out.note, name.c_str())))
       (void)WriteAttachmentBase64(out.session, out.note, nullptr, name.c_str(), nullptr, out.file, kBase64LF);  // the writer reports nothing: what was written stays
     else
       (void)WriteAttachmentToFile(out.note, name.c_str(), nullptr, out.file);  // what was written stays

@@ -29,6 +29,7 @@
 #include "format/field_layout.h"
 #include "format/record_layout.h"
 #include "copy/copy.h"
+#include "platform/attach.h"
 #include "platform/bitmap.h"
 #include "richtext/cdrecord/record_node.h"
 #include "richtext/model/rtbackend.h"
@@ -744,6 +745,27 @@ TEST_F(MimeExport, JsonFormOfAPlainItem) {
   EXPECT_NE(html.output.find("Alpha words"), std::string::npos) << html.output;
 }
 
+// The HTML member of the JSON form holds its data in the transfer encoding
+// it names: decoded as it says, the data hold the item's text.
+TEST_F(MimeExport, JsonHtmlMemberIsInTheEncodingItNames) {
+  const struct {
+    const char* options;
+    const char* encoding;
+  } cases[] = {{"JSON=Yes QuotedPrintable=Yes", "quoted-printable"},
+               {"JSON=Yes ContentTransferEncoding=base64", "base64"},
+               {"JSON=Yes charset=UTF-8", "quoted-printable"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect({}, CdStream::TextParagraphs({"Alpha x=41y words"}));
+    const std::string text = Export("encoded.json", c.options);
+    EXPECT_EQ(item_->Status, 0);
+    const std::string members = JsonMembers({written_ + "\tx=41y"})[0];
+    EXPECT_NE(members.find("text/html; charset="), std::string::npos) << members;
+    EXPECT_NE(members.find(std::string("|") + c.encoding + "|"), std::string::npos) << members;
+    EXPECT_NE(members.find(" holding=text/html"), std::string::npos) << members << "\n" << text;
+  }
+}
+
 TEST_F(MimeExport, JsonFormWithAttachmentsAndPictures) {
   ConnectWithAttachments({{"notes.TXT", "plain bytes\r\nline two"}, {"data.bin", std::string("\xff\xfe\xfd\x00", 4)}});
   const std::string text = Export("mixed.json", "JSON=Yes");
@@ -818,6 +840,43 @@ TEST_F(MimeExport, CallerBufferGoesToTheActOnTextCache) {
   written_ = data_dir().File("cached.mht");
   std::ofstream(written_, std::ios::binary) << text;
   EXPECT_NE(Parse({written_})[0].find("multipart/alternative(text/html) defects=-"), std::string::npos);
+}
+
+// A body longer than the caller's buffer: through a handler the host gets
+// the whole message, its last paragraph and closing lines included, and
+// the document gains no attachment; without one the export answers that
+// the buffer is too small.
+TEST_F(MimeExport, ABodyLongerThanTheCallersBufferComesWholeOrIsRefused) {
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 500; ++i)
+    paragraphs.push_back("Paragraph " + std::to_string(i) + " " + std::string(110, 'w') + " end");
+  const struct {
+    bool handler;
+    uint16_t status;
+  } cases[] = {{true, 0}, {false, kStatusBufferTooSmall}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handler);
+    Connect({}, CdStream::TextParagraphs(paragraphs));
+    std::vector<char> buffer(65406, '\0');
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    if (c.handler) {
+      item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,
+                                   nullptr, nullptr, nullptr);
+    } else {
+      item_->SaveAsMimeInternal("0", nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, 1, 0, nullptr,
+                                nullptr, nullptr, nullptr, 0);
+    }
+    EXPECT_EQ(item_->Status, c.status);
+    EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, plat::kFileItemName, plat::kFileItemNameLength));
+    if (!c.handler) continue;
+    const std::string text = CachedText();
+    written_ = data_dir().File("long_cached.mht");
+    std::ofstream(written_, std::ios::binary) << text;
+    EXPECT_EQ(Parse({written_ + "\tParagraph 499 " + std::string(110, 'w') + " end"})[0],
+              "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-")
+        << text.substr(0, 2000);
+    EXPECT_NE(text.find("Paragraph 0 "), std::string::npos);
+  }
 }
 
 TEST_F(MimeExport, GenerateWithFileButNoBufferWritesOnlyThroughTheFileOverload) {
@@ -903,6 +962,20 @@ TEST_F(MimeExport, NoteTargetRefusesAnExistingItemWithoutOverwrite) {
   EXPECT_EQ(parts[0].body.rfind("\r\n", 0), 0u);
 }
 
+// A body header text that leaves the part almost no room: the body cannot
+// go into the part whole, and the export says so instead of storing a part
+// whose body is cut.
+TEST_F(MimeExport, NoteTargetRefusesAPartItCannotHoldWhole) {
+  Connect();
+  const size_t room = 4;
+  std::string header = "Content-type: text/html; x=\"";
+  header += std::string(kMimePartBlockSize - mimepart::kFixed - room - 4 - header.size() - 1, 'h') + "\"";
+  ASSERT_EQ(mimepart::kFixed + header.size() + 4 + room, kMimePartBlockSize);  // the headers end in two line ends
+  item_->ConvertToMIME("MimeBody", header.c_str(), nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, kStatusBufferTooSmall);
+  for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) EXPECT_NE(p.type, mimepart::kBody) << p.body;
+}
+
 CdStream LongBody() {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
@@ -958,6 +1031,57 @@ TEST_F(MimeExport, ExportingAMimeItemKeepsItsParts) {
       ASSERT_EQ(parts.size(), 1u) << name;
       EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos) << name;
     }
+  }
+}
+
+// Converted into part items of another name, the item keeps its rich text:
+// a later export renders its text, and its value stays rich text.
+TEST_F(MimeExport, ConvertingIntoAnotherItemLeavesTheItemRichText) {
+  Connect();
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  Export("after.eml");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(Parse({written_ + "\tAlpha words"})[0],
+            "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-");
+  const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Body");
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0][0] | values[0][1] << 8, plat::TYPE_COMPOSITE);
+}
+
+// Without UseMailFields=Yes a MIME item is rendered like rich text: in a
+// file, in the caller's buffer and in the JSON form its HTML part holds the
+// item's text, and the document keeps its MIME item as it was.
+TEST_F(MimeExport, AMimeItemWithoutMailFieldsIsRenderedLikeRichText) {
+  const struct {
+    const char* name;
+    const char* options;
+  } cases[] = {{"rendered.eml", ""}, {"rendered.mht", "UseMailFields=No"}, {"rendered.json", "JSON=Yes"},
+               {nullptr, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "caller");
+    Connect();
+    item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    const std::vector<testsupport::Bytes> before = testsupport::StoredValues(item_->Handle, "Body");
+    std::string text;
+    if (c.name) {
+      text = Export(c.name, c.options);
+    } else {
+      text = GenerateIntoCache(c.options);
+      written_ = data_dir().File("rendered_cached.mht");
+      std::ofstream(written_, std::ios::binary) << text;
+    }
+    EXPECT_EQ(item_->Status, 0);
+    if (c.name && std::string(c.name).find(".json") != std::string::npos) {
+      EXPECT_NE(JsonMembers({written_ + "\tAlpha words"})[0].find(" holding=text/html"), std::string::npos) << text;
+    } else {
+      const std::string verdict = Parse({written_ + "\tAlpha words"})[0];
+      EXPECT_NE(verdict.find("(text/html"), std::string::npos) << verdict << text;
+      EXPECT_NE(verdict.find(" defects=- "), std::string::npos) << verdict;
+      EXPECT_NE(verdict.find(" missing=-"), std::string::npos) << verdict << text;
+    }
+    EXPECT_EQ(testsupport::StoredValues(item_->Handle, "Body"), before);
   }
 }
 
@@ -1467,26 +1591,34 @@ TEST_F(MimeExport, PartItemsWrittenBackDecodeToTheirBytes) {
   EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
   std::fclose(file);
 
-  const testsupport::Bytes gif = picturetest::GifBytes(500);
-  Connect({}, WithPicture(gif));
-  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
-  ASSERT_EQ(item_->Status, 0);
-  const std::string pictured = data_dir().File("stored_picture.eml");
-  file = std::fopen(pictured.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
-  std::fclose(file);
-
-  const std::vector<std::string> parts = Attachments({attached, pictured});
-  ASSERT_EQ(parts.size(), 2u);
+  const std::vector<std::string> parts = Attachments({attached});
+  ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0], "defects=- notes.TXT:text/plain:" + Hex("plain words\n") + " data.bin:application/octet-stream:" +
                           Hex(binary))
       << ReadFile(attached);
-  const std::string picture = ReadFile(pictured);
-  const size_t cid = picture.find("src=\"cid:");
-  ASSERT_NE(cid, std::string::npos) << picture;
-  const std::string id = picture.substr(cid + 9, picture.find('"', cid + 9) - cid - 9);
-  EXPECT_EQ(parts[1], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << picture;
+
+  // A picture in the part's own body, and one large enough to be held in
+  // an attachment of the document.
+  for (const uint32_t size : {500u, 30000u}) {
+    SCOPED_TRACE(size);
+    const testsupport::Bytes gif = picturetest::GifBytes(size);
+    Connect({}, WithPicture(gif));
+    item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    const std::string pictured = data_dir().File("stored_picture.eml");
+    file = std::fopen(pictured.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+    std::fclose(file);
+    const std::string picture = ReadFile(pictured);
+    const size_t cid = picture.find("src=\"cid:");
+    ASSERT_NE(cid, std::string::npos) << picture;
+    const std::string id = picture.substr(cid + 9, picture.find('"', cid + 9) - cid - 9);
+    const std::vector<std::string> pictures = Attachments({pictured});
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end())))
+        << picture.substr(0, 4000);
+  }
 }
 
 // The paragraph definition of a checked, or an unchecked, check-list
