@@ -340,7 +340,9 @@ uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat:
   std::string out;
   out.reserve(body.size() * 2);
   if (!Decode(body, shape, out)) return kStatusRemoteImage;
-  if (shape.encoding != transfer::binary && !TranslateToUtf8(out)) return kStatusBadInput;
+  // A binary HTML body stays in its set, which the HTML import reads from the
+  // charset text; plain text has no such reader and is translated too.
+  if ((shape.encoding != transfer::binary || shape.plain) && !TranslateToUtf8(out)) return kStatusBadInput;
   return HandOut(out, text, length);
 }
 

@@ -19,8 +19,8 @@ inline constexpr size_t kMimeCharsetOptionsSize = 132;
 extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 
 // Whether the text of the last body part read on this thread is UTF-8: it
-// was translated, or its set names none, UTF-8 or ASCII. Only a part sent
-// as binary in another set stays in that set.
+// was translated, or its set names none, UTF-8 or ASCII. Only an HTML part
+// sent as binary in another set stays in that set.
 [[nodiscard]] bool MimeBodyIsUtf8();
 
 // The decoded text (std::malloc, NUL-terminated, freed by the caller) of the

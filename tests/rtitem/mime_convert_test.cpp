@@ -82,6 +82,8 @@ TEST_F(MimeConvert, APlainTextBodyKeepsItsCharacters) {
   } cases[] = {
       {"Content-Type: text/plain; charset=utf-8\r\n", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
       {"Content-Type: text/plain; charset=iso-8859-1\r\n", "caf\xE9", "caf\xC3\xA9"},
+      {"Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: binary\r\n", "caf\xE9",
+       "caf\xC3\xA9"},
       {"Content-Type: text/plain; charset=utf-8\r\n", across, across},
   };
   for (const auto& c : cases) {
