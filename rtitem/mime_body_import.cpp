@@ -200,11 +200,10 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
     if (c == '\r') {
       p = SkipLineFeed(in, p);
       switch (shape.encoding) {
+        // The blank keeps the words of two lines apart once the NUL is dropped.
         case transfer::quoted_printable:
-          out += " ";
-          out.push_back('\0');
-          break;
         case transfer::binary:
+          out += " ";
           out.push_back('\0');
           break;
         case transfer::base64:
