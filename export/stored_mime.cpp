@@ -76,15 +76,26 @@ struct encoding {
   bool converted = false;
 };
 
+// Where the header field whose value starts at `from` ends: at the line end
+// that no folded line (one starting with a blank or a tab) follows.
+size_t FieldEnd(const std::string& headers, size_t from) {
+  for (size_t at = headers.find('\n', from); at != std::string::npos; at = headers.find('\n', at + 1))
+    if (at + 1 >= headers.size() || (headers[at + 1] != ' ' && headers[at + 1] != '\t')) return at;
+  return headers.size();
+}
+
+// Only the value of the encoding header counts: a "binary" or "base64" in a
+// file name or another header says nothing of the body.
 encoding ReadEncoding(std::string& headers) {
   encoding e;
   const size_t key = headers.find(kEncodingKey);
   if (key == std::string::npos) return e;
   const size_t after = key + sizeof kEncodingKey - 1;
-  if (headers.find("base64", after) != std::string::npos) {
+  const std::string_view value = std::string_view(headers).substr(after, FieldEnd(headers, after) - after);
+  if (value.find("base64") != std::string_view::npos) {
     e.base64 = true;
-  } else if (const size_t binary = headers.find("binary", after); binary != std::string::npos) {
-    headers.replace(binary, 6, "base64");
+  } else if (const size_t binary = value.find("binary"); binary != std::string_view::npos) {
+    headers.replace(after + binary, 6, "base64");
     e.base64 = e.converted = true;
   }
   return e;

@@ -200,6 +200,27 @@ TEST_F(StoredMime, BinaryBodiesBecomeBase64InLinesOf76) {
   EXPECT_NE(cache[0].second.find("Content-Transfer-Encoding: base64\r\n\r\n" + crlf), std::string::npos);
 }
 
+// "binary" or "base64" elsewhere in the header lines (a file name, a
+// description) says nothing of the encoding: such a part is written as it
+// is stored, its file name unchanged and its body not encoded.
+TEST_F(StoredMime, OnlyTheEncodingHeadersValueNamesTheEncoding) {
+  const std::string headers =
+      "Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n"
+      "Content-Disposition: attachment; filename=\"binary.txt\"\r\nContent-Description: not base64\r\n\r\n";
+  Make({Multipart()[0], {mimepart::kBody, kBoundaryAndHeaders, "\r\n--b1\r\n", headers, "hello\r\n"},
+        {mimepart::kBody, kBoundaryAndHeaders | mimepart::kBodyInFile, "\r\n--b1\r\n", headers, "notes.txt"},
+        Multipart()[3]},
+       {{"notes.txt", "as\nstored"}});
+  std::string lf = headers;
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  EXPECT_EQ(ToFile(0), "Content-Type: multipart/alternative; boundary=\"b1\"\n\n\n--b1\n" + lf + "hello\n\n--b1\n" +
+                           lf + "as\nstored\n--b1--\n");
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 3u);
+  EXPECT_NE(cache[0].second.find(headers + "hello\r\n"), std::string::npos) << cache[0].second;
+  EXPECT_EQ(cache[1], std::make_pair(kCacheAttachmentContent, std::string("notes.txt")));
+}
+
 TEST_F(StoredMime, BodiesHeldInAttachmentsComeFromTheAttachment) {
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 13 + 1));
