@@ -161,6 +161,9 @@ void WritePart(stored_sink& out, stored_part& part, uint16_t* counter, bool html
     e = ReadEncoding(headers);
     if (!html_only) out.Write(headers);
   }
+  // In the wrapper a part without header lines still needs the empty line
+  // that ends them, or its first body line would be read as a header.
+  if (wrapped && (!(part.flags & mimepart::kHasHeaders) || part.headers.empty())) out.Write(out.eol());
   if (part.flags & mimepart::kBodyInFile)
     WriteAttachmentBody(out, part.body, e);
   else if (e.converted)

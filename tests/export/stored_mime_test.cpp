@@ -140,6 +140,25 @@ TEST_F(StoredMime, TheClosingDelimiterStartsItsOwnLine) {
   EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
 }
 
+// A lone body stored without header lines: in the wrapper its first line
+// must not be read as a header of the part.
+TEST_F(StoredMime, ALoneBodyWithoutHeaderLinesStaysABody) {
+  Make({{mimepart::kBody, 0, "", "", "Subject: not a header\r\nbody line\r\n"}});
+  const std::string written = ToFile(0);
+  EXPECT_EQ(written, Wrapper("\n") + "\nSubject: not a header\nbody line\n--_alt1 " + Digits() + "_--");
+  const std::string path = data_dir().File("bare.eml");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs(("MIME-Version: 1.0\n" + written).c_str(), out);
+  std::fclose(out);
+  const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
+                                                              data_dir().File("check.txt"));
+  EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache[0].second, Wrapper("\r\n") + "\r\nSubject: not a header\r\nbody line\r\n--_alt1 " + Digits() + "_--");
+}
+
 TEST_F(StoredMime, MultipartItemsAreWrittenPartByPartWithoutAWrapper) {
   Make(Multipart());
   EXPECT_EQ(ToFile(0),
