@@ -112,11 +112,18 @@ std::string FieldName(const char* name) {
   return kept;
 }
 
-// An "X_" field's header name: its first 64 characters, "_" as "-".
+// The field name as the value of a name parameter: in UTF-8, a name with
+// characters outside ASCII as an encoded word.
+std::string FieldNameParameter(const char* name) { return EncodeHeaderText(nullptr, plat::LmbcsToUtf8(FieldName(name))); }
+
+// An "X_" field's header name: its first 64 characters that a header name
+// may hold (printable ASCII but the colon), "_" as "-".
 std::string ExtensionName(const char* name) {
-  std::string header = FieldName(name).substr(0, kHeaderNameSize);
-  for (char& c : header)
-    if (c == '_') c = '-';
+  std::string header;
+  for (const char* p = name; *p && header.size() < kHeaderNameSize; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c > ' ' && c < 127 && c != ':' && c != ';') header.push_back(c == '_' ? '-' : static_cast<char>(c));
+  }
   return header;
 }
 
@@ -172,7 +179,7 @@ uint16_t WriteItemAsMimeHeader(plat::NOTEHANDLE note, const char* name, uint16_t
                           : std::fprintf(file, "%s: %s\r\n", header.c_str(), value.c_str());
   } else {
     if (IsMessageField(name)) return 0;
-    const std::string field = FieldName(name);
+    const std::string field = FieldNameParameter(name);
     written = shown_flags ? std::fprintf(file, "X-Notes-Item: %s;\r\n flags=%u; name=%s\r\n", value.c_str(), shown_flags,
                                          field.c_str())
                           : std::fprintf(file, "X-Notes-Item: %s;\r\n name=%s\r\n", value.c_str(), field.c_str());
