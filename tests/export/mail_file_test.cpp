@@ -175,8 +175,8 @@ TEST_F(MailFile, PlainItemsAsHeaderLines) {
       {TextItem("X_Priority", "3", 0), TextListItem("Categories", {"one", "two"}), TextItem("SendTo", "a@b.example"),
        TextItem("received", "by x"), TextItem("Summary", "s"), TextItem("Flagged", "f", plat::ITEM_SUMMARY | plat::ITEM_NAMES),
        TextItem("X_Flagged", "g", plat::ITEM_NAMES), NumberItem(long_name, 1, 0),
-       TextItem("Broken", "one\r\nBcc: victim@example.com", 0),
-       testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
+       TextItem("Broken", "one\r\nBcc: victim@example.com", 0), TextItem("Twice", "first", 0),
+       TextItem("Twice", "second", 0), testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
   testsupport::OpenNote note(db_.handle(), id);
   std::FILE* file = std::tmpfile();
   ASSERT_EQ(WriteItemsAsMimeHeaders(note.handle(), file), 0);
@@ -188,7 +188,9 @@ TEST_F(MailFile, PlainItemsAsHeaderLines) {
             "X-Notes-Item: f;\r\n flags=64; name=Flagged\r\n"
             "X-Flagged: g;\r\n flags=64\r\n"
             "X-" + std::string(62, 'a') + ": 1\r\n"
-            "X-Notes-Item: one  Bcc: victim@example.com;\r\n name=Broken\r\n");
+            "X-Notes-Item: one  Bcc: victim@example.com;\r\n name=Broken\r\n"
+            "X-Notes-Item: first;\r\n name=Twice\r\n"
+            "X-Notes-Item: second;\r\n name=Twice\r\n");
   char long_value[300];
   std::memset(long_value, 'v', sizeof long_value);
   const plat::NOTEID other = db_.AddDocument({TextItem("Long", std::string(long_value, sizeof long_value), 0)});
