@@ -4,6 +4,7 @@
 // "ActOnText" cache; the stored values stay as they were, and values whose
 // lengths do not fit write nothing.
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,14 @@ class StoredMime : public testsupport::DataDirTest {
     return segments;
   }
 
+  // What the standard email parser reads in the written text as a message.
+  std::string EmailVerdict(const std::string& written) {
+    const std::string path = data_dir().File("written.eml");
+    std::ofstream(path, std::ios::binary) << "MIME-Version: 1.0\n" << written;
+    return testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
+                                           data_dir().File("check.txt"));
+  }
+
   std::string Digits() {
     plat::ORIGINATORID oid{};
     EXPECT_EQ(plat::NoteGetHeader(note_->handle(), plat::NOTE_OID, &oid), 0);
@@ -130,13 +139,7 @@ TEST_F(StoredMime, TheClosingDelimiterStartsItsOwnLine) {
   Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/plain\r\n\r\n", "no break"}});
   const std::string written = ToFile(0);
   EXPECT_EQ(written, Wrapper("\n") + "Content-Type: text/plain\n\nno break\n--_alt1 " + Digits() + "_--");
-  const std::string path = data_dir().File("lone.eml");
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fputs(("MIME-Version: 1.0\n" + written).c_str(), out);
-  std::fclose(out);
-  const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
-                                                              data_dir().File("check.txt"));
+  const std::string verdict = EmailVerdict(written);
   EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
 }
 
@@ -146,13 +149,7 @@ TEST_F(StoredMime, ALoneBodyWithoutHeaderLinesStaysABody) {
   Make({{mimepart::kBody, 0, "", "", "Subject: not a header\r\nbody line\r\n"}});
   const std::string written = ToFile(0);
   EXPECT_EQ(written, Wrapper("\n") + "\nSubject: not a header\nbody line\n--_alt1 " + Digits() + "_--");
-  const std::string path = data_dir().File("bare.eml");
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fputs(("MIME-Version: 1.0\n" + written).c_str(), out);
-  std::fclose(out);
-  const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
-                                                              data_dir().File("check.txt"));
+  const std::string verdict = EmailVerdict(written);
   EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
   const auto cache = ToCache(0);
   ASSERT_EQ(cache.size(), 1u);
