@@ -109,7 +109,7 @@ std::string NamedItemText(plat::NOTEHANDLE note, const char* name) {
 }
 
 // The same of one item's own value: a note may hold several of a name.
-std::string ItemText(const plat::ItemRef& item) {
+std::string OwnValueText(const plat::ItemRef& item) {
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
   if (!value) return {};
   char text[kHeaderValueSize] = {};
@@ -176,7 +176,7 @@ plat::STATUS WriteEach(void* context, const char* name, uint16_t name_length, co
   char text[kItemNameSize] = {};
   std::snprintf(text, sizeof text, "%.*s", static_cast<int>(name_length), name);
   if (!WritesHeaderLine(text, item.type)) return plat::NOERROR;
-  if (uint16_t status = WriteHeaderLine(text, item.flags, ItemText(item), walk->file); status && !walk->status)
+  if (uint16_t status = WriteHeaderLine(text, item.flags, OwnValueText(item), walk->file); status && !walk->status)
     walk->status = status;
   return plat::NOERROR;
 }
