@@ -23,6 +23,12 @@ extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 // sent as binary in another set stays in that set.
 [[nodiscard]] bool MimeBodyIsUtf8();
 
+// What a body part is read for. For the HTML import its text is shaped as
+// HTML (line breaks of plain text as "<br />", characters outside UTF-8 as
+// references); as text, a plain-text part gives its lines ending in LF and
+// its characters as UTF-8, and an HTML part is shaped as for the import.
+enum class mime_body_use { html_import, text };
+
 // The decoded text (std::malloc, NUL-terminated, freed by the caller) of the
 // first body part of the items of that name whose type is content_type; for
 // "text/html" the text/plain part when there is no HTML part. 0 and no text
@@ -32,12 +38,13 @@ extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 // *plain (may be null) is set to 1 when the text is a text/plain part's.
 [[nodiscard]] uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const char* content_type,
                                           uint32_t allow_remote_images, char** text, uint32_t* length,
-                                          uint32_t* plain);
+                                          uint32_t* plain, mime_body_use use = mime_body_use::html_import);
 // One part: 1028 when it is not a body part of the type, 263, 257 (no
 // converter for its character set), 5081.
 [[nodiscard]] uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID item, plat::BLOCKID value,
                                           uint32_t value_length, const char* content_type,
-                                          uint32_t allow_remote_images, char** text, uint32_t* length);
+                                          uint32_t allow_remote_images, char** text, uint32_t* length,
+                                          mime_body_use use = mime_body_use::html_import);
 
 // The inline attachment parts of the items of that name as files in the
 // folder (as note attachments without a folder or when a file cannot be
