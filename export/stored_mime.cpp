@@ -164,8 +164,12 @@ void WritePart(stored_sink& out, stored_part& part, uint16_t* counter, bool html
   // In the wrapper a part without header lines still needs the empty line
   // that ends them, or its first body line would be read as a header.
   if (wrapped && (!(part.flags & mimepart::kHasHeaders) || part.headers.empty())) out.Write(out.eol());
+  // The HTML export writes the HTML itself, which nothing declares encoded:
+  // the transfer encoding is undone.
   if (part.flags & mimepart::kBodyInFile)
-    WriteAttachmentBody(out, part.body, e);
+    WriteAttachmentBody(out, part.body, html_only ? encoding{} : e);
+  else if (html_only)
+    out.Write(Normalised(BodyAsSent(part), to_file));
   else if (e.converted)
     WriteBase64Body(out, part.body);
   else

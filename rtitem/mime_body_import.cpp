@@ -39,6 +39,7 @@ struct body_shape {
   bool utf8 = true;
   bool allow_remote = false;
   bool as_text = false;  // a plain-text part shaped as text, not for the HTML import
+  bool as_sent = false;  // only the transfer encoding undone: the bytes as sent
   plat::NOTEHANDLE note = 0;
 };
 
@@ -200,7 +201,7 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
   const bool qp = shape.encoding == transfer::quoted_printable;
   const bool shaped = shape.ascii || shape.utf8;
   size_t p = 0;
-  if (qp && in.size() > 9 && EqualNoCase(in.data(), "=EF=BB=BF", 9)) p = 9;
+  if (qp && !shape.as_sent && in.size() > 9 && EqualNoCase(in.data(), "=EF=BB=BF", 9)) p = 9;
   while (p < in.size()) {
     const size_t at = p;
     const uint8_t c = static_cast<uint8_t>(in[p++]);
@@ -215,7 +216,9 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
         continue;
       }
       p = at + 3;
-      if (byte == 0xA0 && !shape.as_text) {
+      if (shape.as_sent) {
+        out.push_back(static_cast<char>(byte));
+      } else if (byte == 0xA0 && !shape.as_text) {
         out += "&nbsp;";
       } else if (byte == '\r' && EncodedByte(in, p) == '\n') {
         out.push_back(shape.as_text ? '\n' : '\0');
@@ -225,6 +228,10 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
       } else {
         out.push_back(static_cast<char>(byte));
       }
+      continue;
+    }
+    if (shape.as_sent) {
+      out.push_back(static_cast<char>(c));
       continue;
     }
     if (shaped && shape.encoding != transfer::quoted_printable && shape.encoding != transfer::binary && c == 0xEF &&
@@ -385,6 +392,18 @@ uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat:
   // charset text; plain text has no such reader and is translated too.
   if ((shape.encoding != transfer::binary || shape.plain) && !TranslateToUtf8(out)) return kStatusBadInput;
   return HandOut(out, text, length);
+}
+
+std::string BodyAsSent(const stored_part& part) {
+  body_shape shape;
+  shape.as_sent = true;
+  if (part.flags & mimepart::kHasHeaders) shape.encoding = ReadTransfer(part.headers);
+  if (shape.encoding == transfer::base64) return DecodedBase64(part.body);
+  if (shape.encoding != transfer::quoted_printable) return part.body;
+  std::string out;
+  out.reserve(part.body.size());
+  (void)Decode(part.body, shape, out);  // the bytes as sent are never refused
+  return out;
 }
 
 bool MimeBodyIsUtf8() { return ReadsAsUtf8(LeftCharsetID()); }

@@ -2,6 +2,7 @@
 // inline attachment parts and its image parts.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -9,6 +10,7 @@ class KavelRTItem;
 class KeptItems;
 class RAZAviZiredod;
 struct mime_image_part;
+struct stored_part;
 
 // The character-set option the last body part read on this thread left for
 // the HTML import: "Charset='name'" as the part names it, or
@@ -45,6 +47,12 @@ enum class mime_body_use { html_import, text };
                                           uint32_t value_length, const char* content_type,
                                           uint32_t allow_remote_images, char** text, uint32_t* length,
                                           mime_body_use use = mime_body_use::html_import);
+
+// The body held in a part item with its quoted-printable or base64
+// transfer encoding undone and nothing else changed (no shaping, no
+// character set translation): the bytes the sender meant. Other bodies
+// come back as they are stored.
+[[nodiscard]] std::string BodyAsSent(const stored_part& part);
 
 // The inline attachment parts of the items of that name as files in the
 // folder (as note attachments without a folder or when a file cannot be

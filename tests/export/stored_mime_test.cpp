@@ -177,6 +177,41 @@ TEST_F(StoredMime, HtmlOnlyWritesTheBodiesOfHtmlParts) {
   EXPECT_EQ(cache[0].second, "<p>html body</p>\r\n");
 }
 
+// The HTML export writes the HTML a reader opens, which no header declares
+// encoded: a quoted-printable or base64 body comes out decoded, in the
+// bytes the sender meant, whether it is held in the item or in an
+// attachment.
+TEST_F(StoredMime, HtmlOnlyWritesTheHtmlDecoded) {
+  const std::string html = "<p class=\"x\">caf\xC3\xA9 au lait</p>\r\n<p>=</p>";
+  const std::string file = "<p class=\"x\">caf\xC3\xA9 au lait</p>\n<p>=</p>";
+  const struct {
+    const char* encoding;
+    std::string body;
+    bool in_attachment;
+  } cases[] = {
+      {"quoted-printable", "<p class=3D\"x\">caf=C3=A9 au=\r\n lait</p>\r\n<p>=3D</p>", false},
+      {"base64", Base64Of(html), false},
+      {"base64", "page.htm", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + (c.in_attachment ? " in an attachment" : ""));
+    const std::string headers =
+        std::string("Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: ") + c.encoding + "\r\n\r\n";
+    const uint32_t flags = kBoundaryAndHeaders | (c.in_attachment ? mimepart::kBodyInFile : 0);
+    Make({Multipart()[0], {mimepart::kBody, flags, "\r\n--b1\r\n", headers, c.body}, Multipart()[3]},
+         c.in_attachment ? std::vector<std::pair<std::string, std::string>>{{"page.htm", html}}
+                         : std::vector<std::pair<std::string, std::string>>{});
+    EXPECT_EQ(ToFile(1), file);
+    session_.CleanUpCachedStuff("ActOnText");
+    const auto cache = ToCache(1);
+    ASSERT_EQ(cache.size(), 1u);
+    if (c.in_attachment)
+      EXPECT_EQ(cache[0], std::make_pair(kCacheAttachmentContent, std::string("page.htm")));
+    else
+      EXPECT_EQ(cache[0].second, html);
+  }
+}
+
 TEST_F(StoredMime, ABareBodyHtmlPartNeedsAHeaderCharacterAfterHtml) {
   Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/html", "<b>x</b>"}});
   EXPECT_EQ(ToFile(1), "");
