@@ -35,6 +35,7 @@ struct stored_sink {
   plat::NOTEHANDLE note = 0;
   std::FILE* file = nullptr;
   char last = '\n';
+  bool after_closing = false;  // the wrapper's closing delimiter ends what was written
 
   const char* eol() const { return file ? "\n" : "\r\n"; }
   void Write(std::string_view text) {
@@ -143,6 +144,10 @@ void WriteBase64Body(stored_sink& out, const std::string& body) {
 void WritePart(stored_sink& out, stored_part& part, uint16_t* counter, bool html_only) {
   const bool to_file = out.file != nullptr;
   if (html_only && (part.type != mimepart::kBody || !MentionsHtml(part.headers))) return;
+  // A part after the wrapper (only stored data that is out of order has
+  // one) must not run on in the closing delimiter's line.
+  if (out.after_closing) out.Write(out.eol());
+  out.after_closing = false;
   bool wrapped = false;
   std::string digits;
   if (counter && *counter == 0 && part.type == mimepart::kBody && !(part.flags & mimepart::kHasBoundary) &&
@@ -179,6 +184,18 @@ void WritePart(stored_sink& out, stored_part& part, uint16_t* counter, bool html
   // A delimiter must begin its own line.
   if (out.last != '\n') out.Write(out.eol());
   out.Write("--_alt1 " + digits + "_--");
+  out.after_closing = true;
+}
+
+// One part item's value, written through the walk's sink.
+void WriteValue(stored_sink& out, plat::BLOCKID value, uint32_t length, uint16_t* counter, bool html_only) {
+  const void* locked = plat::LockBlock(value);
+  if (!locked) return;
+  // The value's length bounds every text the header claims.
+  stored_part part;
+  const bool readable = ReadStoredPart(static_cast<const uint8_t*>(locked), length, &part);
+  plat::UnlockBlock(value);
+  if (readable) WritePart(out, part, counter, html_only);
 }
 
 uint16_t WalkParts(stored_sink& out, const char* item_name, uint32_t html_only) {
@@ -187,9 +204,8 @@ uint16_t WalkParts(stored_sink& out, const char* item_name, uint32_t html_only) 
   plat::ItemRef ref{};
   if (plat::ItemFind(out.note, item_name, name_length, &ref) != plat::NOERROR) return 0;
   uint16_t counter = 0;
-  std::FILE* file = out.file;
   do {
-    (void)WriteStoredMimePart(out.session, out.note, ref.item, ref.value, ref.length, &counter, file, html_only);  // always 0: a part's trouble does not end the walk
+    WriteValue(out, ref.value, ref.length, &counter, html_only != 0);  // a part's trouble does not end the walk
   } while (plat::ItemFindNext(out.note, ref.item, item_name, name_length, &ref) == plat::NOERROR);
   return 0;
 }
@@ -209,18 +225,11 @@ uint16_t WriteStoredMimePart(RAZAviZiredod* session, plat::NOTEHANDLE note, plat
                              plat::BLOCKID value, uint32_t length, uint16_t* counter, std::FILE* file,
                              uint32_t html_only) {
   if (!session) return 0;
-  const void* locked = plat::LockBlock(value);
-  if (!locked) return 0;
-  // The value's length bounds every text the header claims.
-  stored_part part;
-  const bool readable = ReadStoredPart(static_cast<const uint8_t*>(locked), length, &part);
-  plat::UnlockBlock(value);
-  if (!readable) return 0;
   stored_sink out;
   out.session = session;
   out.note = note;
   out.file = file;
-  WritePart(out, part, counter, html_only != 0);
+  WriteValue(out, value, length, counter, html_only != 0);
   return 0;
 }
 

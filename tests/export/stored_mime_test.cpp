@@ -143,6 +143,22 @@ TEST_F(StoredMime, TheClosingDelimiterStartsItsOwnLine) {
   EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
 }
 
+// Stored data out of order, a second part item after a lone body: what it
+// holds starts a line of its own after the wrapper's closing delimiter,
+// which would otherwise close nothing.
+TEST_F(StoredMime, APartAfterTheWrapperStartsItsOwnLine) {
+  Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/plain\r\n\r\n", "one line\r\n"},
+        {mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/html\r\n\r\n", "<p>late</p>"}});
+  const std::string written = ToFile(0);
+  EXPECT_EQ(written, Wrapper("\n") + "Content-Type: text/plain\n\none line\n--_alt1 " + Digits() +
+                         "_--\nContent-Type: text/html\n\n<p>late</p>");
+  const std::string verdict = EmailVerdict(written);
+  EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_NE(cache[0].second.find("_--\r\nContent-Type: text/html\r\n"), std::string::npos) << cache[0].second;
+}
+
 // A lone body stored without header lines: in the wrapper its first line
 // must not be read as a header of the part.
 TEST_F(StoredMime, ALoneBodyWithoutHeaderLinesStaysABody) {
