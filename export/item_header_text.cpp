@@ -91,16 +91,31 @@ bool IsMessageField(const char* name) {
   return false;
 }
 
-// The value as one header value: at most 200 characters, every line break
-// a blank, so that a value cannot add header lines, in UTF-8 with its words
-// that are not plain ASCII encoded.
-std::string HeaderValue(plat::NOTEHANDLE note, const char* name) {
-  char text[kHeaderValueSize] = {};
-  const uint32_t length = plat::ItemConvertToText(note, name, text, sizeof text, ",");
-  std::string value(text, strnlen(text, length));
+// The value as one header value: every line break a blank, so that a value
+// cannot add header lines, in UTF-8 with its words that are not plain ASCII
+// encoded.
+std::string HeaderValue(std::string value) {
   for (char& c : value)
     if (c == '\r' || c == '\n') c = ' ';
   return EncodeHeaderText(nullptr, plat::LmbcsToUtf8(value));
+}
+
+// At most 200 characters of the value of the first item of the name, list
+// entries separated by ",".
+std::string NamedItemText(plat::NOTEHANDLE note, const char* name) {
+  char text[kHeaderValueSize] = {};
+  const uint32_t length = plat::ItemConvertToText(note, name, text, sizeof text, ",");
+  return std::string(text, strnlen(text, length));
+}
+
+// The same of one item's own value: a note may hold several of a name.
+std::string OwnValueText(const plat::ItemRef& item) {
+  const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
+  if (!value) return {};
+  char text[kHeaderValueSize] = {};
+  const uint32_t length = plat::ValueToText(value, item.length, text, sizeof text, ",");
+  plat::UnlockBlock(item.value);
+  return std::string(text, strnlen(text, length));
 }
 
 // Keeps the characters of a field name that cannot end or split its
@@ -112,11 +127,18 @@ std::string FieldName(const char* name) {
   return kept;
 }
 
-// An "X_" field's header name: its first 64 characters, "_" as "-".
+// The field name as the value of a name parameter: in UTF-8, a name with
+// characters outside ASCII as an encoded word.
+std::string FieldNameParameter(const char* name) { return EncodeHeaderText(nullptr, plat::LmbcsToUtf8(FieldName(name))); }
+
+// An "X_" field's header name: its first 64 characters that a header name
+// may hold (printable ASCII but the colon), "_" as "-".
 std::string ExtensionName(const char* name) {
-  std::string header = FieldName(name).substr(0, kHeaderNameSize);
-  for (char& c : header)
-    if (c == '_') c = '-';
+  std::string header;
+  for (const char* p = name; *p && header.size() < kHeaderNameSize; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c > ' ' && c < 127 && c != ':' && c != ';') header.push_back(c == '_' ? '-' : static_cast<char>(c));
+  }
   return header;
 }
 
@@ -126,11 +148,35 @@ struct header_walk {
   uint16_t status;
 };
 
+// One header line of a field whose value reads as `text`; 0, or the status
+// of a failed write.
+uint16_t WriteHeaderLine(const char* name, uint16_t flags, const std::string& text, std::FILE* file) {
+  const unsigned shown_flags = flags & static_cast<uint16_t>(~kSummaryFlag);
+  const std::string value = HeaderValue(text);
+  int written = 0;
+  if (StartsNoCase(name, "X_")) {
+    const std::string header = ExtensionName(name);
+    written = shown_flags ? std::fprintf(file, "%s: %s;\r\n flags=%u\r\n", header.c_str(), value.c_str(), shown_flags)
+                          : std::fprintf(file, "%s: %s\r\n", header.c_str(), value.c_str());
+  } else {
+    const std::string field = FieldNameParameter(name);
+    written = shown_flags ? std::fprintf(file, "X-Notes-Item: %s;\r\n flags=%u; name=%s\r\n", value.c_str(), shown_flags,
+                                         field.c_str())
+                          : std::fprintf(file, "X-Notes-Item: %s;\r\n name=%s\r\n", value.c_str(), field.c_str());
+  }
+  return written < 0 ? static_cast<uint16_t>(plat::ERR_IO) : 0;
+}
+
+bool WritesHeaderLine(const char* name, uint16_t type) {
+  return IsHeaderType(type) && (StartsNoCase(name, "X_") || !IsMessageField(name));
+}
+
 plat::STATUS WriteEach(void* context, const char* name, uint16_t name_length, const plat::ItemRef& item) {
   auto* walk = static_cast<header_walk*>(context);
   char text[kItemNameSize] = {};
   std::snprintf(text, sizeof text, "%.*s", static_cast<int>(name_length), name);
-  if (uint16_t status = WriteItemAsMimeHeader(walk->note, text, item.type, item.flags, walk->file); status && !walk->status)
+  if (!WritesHeaderLine(text, item.type)) return plat::NOERROR;
+  if (uint16_t status = WriteHeaderLine(text, item.flags, OwnValueText(item), walk->file); status && !walk->status)
     walk->status = status;
   return plat::NOERROR;
 }
@@ -162,22 +208,8 @@ uint16_t ConcatenateItemText(plat::NOTEHANDLE note, const char* item_name, const
 
 uint16_t WriteItemAsMimeHeader(plat::NOTEHANDLE note, const char* name, uint16_t type, uint16_t flags,
                                std::FILE* file) {
-  if (!file || !name || !IsHeaderType(type)) return 0;
-  const unsigned shown_flags = flags & static_cast<uint16_t>(~kSummaryFlag);
-  const std::string value = HeaderValue(note, name);
-  int written = 0;
-  if (StartsNoCase(name, "X_")) {
-    const std::string header = ExtensionName(name);
-    written = shown_flags ? std::fprintf(file, "%s: %s;\r\n flags=%u\r\n", header.c_str(), value.c_str(), shown_flags)
-                          : std::fprintf(file, "%s: %s\r\n", header.c_str(), value.c_str());
-  } else {
-    if (IsMessageField(name)) return 0;
-    const std::string field = FieldName(name);
-    written = shown_flags ? std::fprintf(file, "X-Notes-Item: %s;\r\n flags=%u; name=%s\r\n", value.c_str(), shown_flags,
-                                         field.c_str())
-                          : std::fprintf(file, "X-Notes-Item: %s;\r\n name=%s\r\n", value.c_str(), field.c_str());
-  }
-  return written < 0 ? static_cast<uint16_t>(plat::ERR_IO) : 0;
+  if (!file || !name || !WritesHeaderLine(name, type)) return 0;
+  return WriteHeaderLine(name, flags, NamedItemText(note, name), file);
 }
 
 uint16_t WriteItemsAsMimeHeaders(plat::NOTEHANDLE note, std::FILE* file) {

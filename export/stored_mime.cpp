@@ -37,6 +37,7 @@ struct stored_sink {
   plat::NOTEHANDLE note = 0;
   std::FILE* file = nullptr;
   char last = '\n';
+  bool after_closing = false;  // the wrapper's closing delimiter ends what was written
 
   const char* eol() const { return file ? "\n" : "\r\n"; }
   void Write(std::string_view text) {
@@ -78,15 +79,26 @@ struct encoding {
   bool converted = false;
 };
 
+// Where the header field whose value starts at `from` ends: at the line end
+// that no folded line (one starting with a blank or a tab) follows.
+size_t FieldEnd(const std::string& headers, size_t from) {
+  for (size_t at = headers.find('\n', from); at != std::string::npos; at = headers.find('\n', at + 1))
+    if (at + 1 >= headers.size() || (headers[at + 1] != ' ' && headers[at + 1] != '\t')) return at;
+  return headers.size();
+}
+
+// Only the value of the encoding header counts: a "binary" or "base64" in a
+// file name or another header says nothing of the body.
 encoding ReadEncoding(std::string& headers) {
   encoding e;
   const size_t key = headers.find(kEncodingKey);
   if (key == std::string::npos) return e;
   const size_t after = key + sizeof kEncodingKey - 1;
-  if (headers.find("base64", after) != std::string::npos) {
+  const std::string_view value = std::string_view(headers).substr(after, FieldEnd(headers, after) - after);
+  if (value.find("base64") != std::string_view::npos) {
     e.base64 = true;
-  } else if (const size_t binary = headers.find("binary", after); binary != std::string::npos) {
-    headers.replace(binary, 6, "base64");
+  } else if (const size_t binary = value.find("binary"); binary != std::string_view::npos) {
+    headers.replace(after + binary, 6, "base64");
     e.base64 = e.converted = true;
   }
   return e;
@@ -152,6 +164,10 @@ void WriteBase64Body(stored_sink& out, const std::string& body) {
 void WritePart(stored_sink& out, stored_part& part, uint16_t* counter, bool html_only) {
   const bool to_file = out.file != nullptr;
   if (html_only && (part.type != mimepart::kBody || !MentionsHtml(part.headers))) return;
+  // A part after the wrapper (only stored data that is out of order has
+  // one) must not run on in the closing delimiter's line.
+  if (out.after_closing) out.Write(out.eol());
+  out.after_closing = false;
   bool wrapped = false;
   std::string digits;
   if (counter && *counter == 0 && part.type == mimepart::kBody && !(part.flags & mimepart::kHasBoundary) &&
@@ -170,8 +186,15 @@ void WritePart(stored_sink& out, stored_part& part, uint16_t* counter, bool html
     e = ReadEncoding(headers);
     if (!html_only) out.Write(headers);
   }
+  // In the wrapper a part without header lines still needs the empty line
+  // that ends them, or its first body line would be read as a header.
+  if (wrapped && (!(part.flags & mimepart::kHasHeaders) || part.headers.empty())) out.Write(out.eol());
+  // The HTML export writes the HTML itself, which nothing declares encoded:
+  // the transfer encoding is undone.
   if (part.flags & mimepart::kBodyInFile)
-    WriteAttachmentBody(out, part.body, e);
+    WriteAttachmentBody(out, part.body, html_only ? encoding{} : e);
+  else if (html_only)
+    out.Write(Normalised(BodyAsSent(part), to_file));
   else if (e.converted)
     WriteBase64Body(out, part.body);
   else
@@ -181,6 +204,18 @@ void WritePart(stored_sink& out, stored_part& part, uint16_t* counter, bool html
   // A delimiter must begin its own line.
   if (out.last != '\n') out.Write(out.eol());
   out.Write("--_alt1 " + digits + "_--");
+  out.after_closing = true;
+}
+
+// One part item's value, written through the walk's sink.
+void WriteValue(stored_sink& out, plat::BLOCKID value, uint32_t length, uint16_t* counter, bool html_only) {
+  const void* locked = plat::LockBlock(value);
+  if (!locked) return;
+  // The value's length bounds every text the header claims.
+  stored_part part;
+  const bool readable = ReadStoredPart(static_cast<const uint8_t*>(locked), length, &part);
+  plat::UnlockBlock(value);
+  if (readable) WritePart(out, part, counter, html_only);
 }
 
 uint16_t WalkParts(stored_sink& out, const char* item_name, uint32_t html_only) {
@@ -189,9 +224,8 @@ uint16_t WalkParts(stored_sink& out, const char* item_name, uint32_t html_only) 
   plat::ItemRef ref{};
   if (plat::ItemFind(out.note, item_name, name_length, &ref) != plat::NOERROR) return 0;
   uint16_t counter = 0;
-  std::FILE* file = out.file;
   do {
-    (void)WriteStoredMimePart(out.session, out.note, ref.item, ref.value, ref.length, &counter, file, html_only);  // always 0: a part's trouble does not end the walk
+    WriteValue(out, ref.value, ref.length, &counter, html_only != 0);  // a part's trouble does not end the walk
   } while (plat::ItemFindNext(out.note, ref.item, item_name, name_length, &ref) == plat::NOERROR);
   return 0;
 }
@@ -211,18 +245,11 @@ uint16_t WriteStoredMimePart(RAZAviZiredod* session, plat::NOTEHANDLE note, plat
                              plat::BLOCKID value, uint32_t length, uint16_t* counter, std::FILE* file,
                              uint32_t html_only) {
   if (!session) return 0;
-  const void* locked = plat::LockBlock(value);
-  if (!locked) return 0;
-  // The value's length bounds every text the header claims.
-  stored_part part;
-  const bool readable = ReadStoredPart(static_cast<const uint8_t*>(locked), length, &part);
-  plat::UnlockBlock(value);
-  if (!readable) return 0;
   stored_sink out;
   out.session = session;
   out.note = note;
   out.file = file;
-  WritePart(out, part, counter, html_only != 0);
+  WriteValue(out, value, length, counter, html_only != 0);
   return 0;
 }
 

@@ -152,11 +152,16 @@ uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
     if (const uint16_t status = LoadMimeRecords(this)) return status;
     const std::string folder = PartFolder(directory);
     // The parts add attachments (inline parts with no folder to go to) and
-    // take some out (pictures stored as attachments); a failure puts them
-    // back as they were.
+    // take some out (pictures and bodies stored as attachments); a failure,
+    // or a message whose HTML is not converted, puts them back as they were:
+    // its MIME item still names them.
     KeptItems attachments(Handle, plat::kFileItemName);
     if (const uint16_t status = static_cast<uint16_t>(attachments.status())) return status;  // nothing changed yet
-    return UndoneOnFailure([&] { return ConvertParts(this, folder, converted); },
-                           [&] { GiveBackAttachments(this, attachments); });
+    int done = 0;
+    const uint16_t status = UndoneOnFailure([&] { return ConvertParts(this, folder, &done); },
+                                            [&] { GiveBackAttachments(this, attachments); });
+    if (!status && !done) GiveBackAttachments(this, attachments);
+    if (converted) *converted = done;
+    return status;
   });
 }

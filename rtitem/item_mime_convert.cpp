@@ -5,6 +5,7 @@
 // MIME item stays as it was until the body has been read and checked; a
 // conversion that fails gives the note back its MIME item and its
 // attachments, and the item its container type.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,7 @@ namespace {
 constexpr uint16_t kUtf8Charset = 171;
 constexpr size_t kTextPiece = 4000;
 constexpr char kPlainFont[] = "Plain 10pt";
+constexpr char kNewLine = '\0';  // a new line within a text run
 constexpr char kSynchList[] = "$AFSynchAtt";
 constexpr int32_t kParseOnly = 1;
 
@@ -67,13 +69,14 @@ void DropZeroBytes(body_text& body) {
 // gives the plain-text body too.
 uint16_t ReadBody(plat::NOTEHANDLE note, const char* name, uint32_t allow_remote, body_text& body) {
   uint32_t plain = 0;
-  uint16_t status = ImportMimeBodyPart(note, name, "text/html", allow_remote, &body.text, &body.length, &plain);
+  uint16_t status = ImportMimeBodyPart(note, name, "text/html", allow_remote, &body.text, &body.length, &plain,
+                                       mime_body_use::text);
   body.plain = plain != 0;
   if (status == kStatusRemoteImage || !body.text) {
     std::free(body.text);
     body.text = nullptr;
     body.length = 0;
-    status = ImportMimeBodyPart(note, name, "text/plain", 1, &body.text, &body.length, &plain);
+    status = ImportMimeBodyPart(note, name, "text/plain", 1, &body.text, &body.length, &plain, mime_body_use::text);
     body.plain = true;
   }
   if (status == kStatusRemoteImage) return kStatusBadInput;
@@ -157,10 +160,12 @@ uint32_t WholePiece(const plat::NlsInfo* info, const std::string& text, size_t a
 }
 
 // The text in pieces of at most 4,000 bytes, in the system's own characters:
-// the body reader hands UTF-8 over.
+// the body reader hands UTF-8 over, its lines ending in LF, and each line
+// end becomes a new line of the text.
 uint16_t AppendPlainText(KavelRTChunk* chunk, const body_text& body) {
   const std::string_view bytes(body.text, body.length);
-  const std::string text = body.utf8 ? plat::Utf8ToLmbcs(bytes) : std::string(bytes);
+  std::string text = body.utf8 ? plat::Utf8ToLmbcs(bytes) : std::string(bytes);
+  std::replace(text.begin(), text.end(), '\n', kNewLine);
   const plat::NlsInfo* info = ProcessCharsetInfo(chunk->Session);
   for (size_t at = 0; at < text.size();) {
     const uint32_t piece = WholePiece(info, text, at);

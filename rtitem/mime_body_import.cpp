@@ -38,6 +38,8 @@ struct body_shape {
   bool ascii = false;
   bool utf8 = true;
   bool allow_remote = false;
+  bool as_text = false;  // a plain-text part shaped as text, not for the HTML import
+  bool as_sent = false;  // only the transfer encoding undone: the bytes as sent
   plat::NOTEHANDLE note = 0;
 };
 
@@ -109,29 +111,63 @@ size_t FollowingBytes(uint8_t lead) {
   return 0;
 }
 
+// The character a lone byte stands for in text: the one a numeric reference
+// to it names for the HTML import (windows-1252 for 128 to 159), in UTF-8.
+void WriteByteCharacter(std::string& out, uint8_t byte) {
+  uint32_t code = byte;
+  if (byte >= 0x80 && byte <= 0x9F) code = Windows1252CodePoint(byte) ? Windows1252CodePoint(byte) : 0xFFFD;
+  uint8_t bytes[8];
+  const uint8_t* end = EncodeUtf8Char(bytes, code);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes));
+}
+
+// The bytes that follow a lead byte, from p on ("=XX" decoded in
+// quoted-printable), appended to `sequence`; returns the position after them.
+size_t TakeFollowingBytes(std::string& sequence, std::string_view in, size_t p, size_t count,
+                          const body_shape& shape) {
+  for (size_t i = 0; i < count && p < in.size(); ++i) {
+    const int encoded = shape.encoding == transfer::quoted_printable ? EncodedByte(in, p) : -1;
+    if (encoded >= 0) {
+      sequence.push_back(static_cast<char>(encoded));
+      p += 3;
+    } else {
+      sequence.push_back(in[p]);
+      ++p;
+    }
+  }
+  return p;
+}
+
+bool IsWholeSequence(const std::string& sequence, size_t following) {
+  if (sequence.size() != following + 1) return false;
+  for (size_t i = 1; i < sequence.size(); ++i)
+    if ((static_cast<uint8_t>(sequence[i]) & 0xC0) != 0x80) return false;
+  return true;
+}
+
 // A byte of 128 or more at in[p] (already decoded when quoted-printable:
 // its "=XX" ends before p). Returns the input position after what was used.
+// For the HTML import a lead byte takes the bytes after it as they are and
+// any other byte becomes a character reference; as text only a whole UTF-8
+// sequence is taken, and any other byte becomes its character.
 size_t ShapeHighByte(std::string& out, std::string_view in, size_t p, uint8_t byte, const body_shape& shape) {
   if (!shape.ascii && !shape.utf8) {
     out.push_back(static_cast<char>(byte));
     return p;
   }
   const size_t following = FollowingBytes(byte);
-  if (following == 0) {
-    WriteReference(out, byte);
-    return p;
-  }
-  out.push_back(static_cast<char>(byte));
-  for (size_t i = 0; i < following && p < in.size(); ++i) {
-    const int encoded = shape.encoding == transfer::quoted_printable ? EncodedByte(in, p) : -1;
-    if (encoded >= 0) {
-      out.push_back(static_cast<char>(encoded));
-      p += 3;
-    } else {
-      out.push_back(in[p]);
-      ++p;
+  if (following) {
+    std::string sequence(1, static_cast<char>(byte));
+    const size_t after = TakeFollowingBytes(sequence, in, p, following, shape);
+    if (!shape.as_text || IsWholeSequence(sequence, following)) {
+      out += sequence;
+      return after;
     }
   }
+  if (shape.as_text)
+    WriteByteCharacter(out, byte);
+  else
+    WriteReference(out, byte);
   return p;
 }
 
@@ -165,7 +201,7 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
   const bool qp = shape.encoding == transfer::quoted_printable;
   const bool shaped = shape.ascii || shape.utf8;
   size_t p = 0;
-  if (qp && in.size() > 9 && EqualNoCase(in.data(), "=EF=BB=BF", 9)) p = 9;
+  if (qp && !shape.as_sent && in.size() > 9 && EqualNoCase(in.data(), "=EF=BB=BF", 9)) p = 9;
   while (p < in.size()) {
     const size_t at = p;
     const uint8_t c = static_cast<uint8_t>(in[p++]);
@@ -180,16 +216,22 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
         continue;
       }
       p = at + 3;
-      if (byte == 0xA0) {
+      if (shape.as_sent) {
+        out.push_back(static_cast<char>(byte));
+      } else if (byte == 0xA0 && !shape.as_text) {
         out += "&nbsp;";
       } else if (byte == '\r' && EncodedByte(in, p) == '\n') {
-        out.push_back('\0');
+        out.push_back(shape.as_text ? '\n' : '\0');
         p += 3;
       } else if (byte >= 128) {
         p = ShapeHighByte(out, in, p, static_cast<uint8_t>(byte), shape);
       } else {
         out.push_back(static_cast<char>(byte));
       }
+      continue;
+    }
+    if (shape.as_sent) {
+      out.push_back(static_cast<char>(c));
       continue;
     }
     if (shaped && shape.encoding != transfer::quoted_printable && shape.encoding != transfer::binary && c == 0xEF &&
@@ -199,12 +241,15 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
     }
     if (c == '\r') {
       p = SkipLineFeed(in, p);
+      if (shape.as_text) {
+        out.push_back('\n');
+        continue;
+      }
       switch (shape.encoding) {
+        // The blank keeps the words of two lines apart once the NUL is dropped.
         case transfer::quoted_printable:
-          out += " ";
-          out.push_back('\0');
-          break;
         case transfer::binary:
+          out += " ";
           out.push_back('\0');
           break;
         case transfer::base64:
@@ -222,7 +267,9 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
       continue;
     }
     if (c == '\t') {
-      if (qp)
+      if (shape.as_text)
+        out.push_back('\t');
+      else if (qp)
         out += "   ";
       else if (shape.encoding == transfer::other)
         out += (out.size() < at || out.size() + 4 < 2 * at) ? "   " : " ";
@@ -233,7 +280,7 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
     if (c >= 128) {
       if (qp || shape.encoding == transfer::binary)
         out.push_back(static_cast<char>(c));
-      else if (c == 0xA0 && shape.encoding == transfer::base64)
+      else if (c == 0xA0 && shape.encoding == transfer::base64 && !shape.as_text)
         out += "&nbsp;";
       else
         p = ShapeHighByte(out, in, p, c, shape);
@@ -319,7 +366,7 @@ uint16_t HandOut(const std::string& text, char** out, uint32_t* length) {
 
 uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat::BLOCKID value,
                             uint32_t value_length, const char* content_type, uint32_t allow_remote_images,
-                            char** text, uint32_t* length) {
+                            char** text, uint32_t* length, mime_body_use use) {
   if (!text || !length) return kStatusBadArgument;
   *text = nullptr;
   *length = 0;
@@ -333,6 +380,7 @@ uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat:
   shape.note = note;
   shape.allow_remote = allow_remote_images != 0;
   shape.plain = content_type && CompareAsciiNoCase(content_type, "text/plain") == 0;
+  shape.as_text = shape.plain && use == mime_body_use::text;
   if (part.flags & mimepart::kHasHeaders) shape.encoding = ReadTransfer(part.headers);
   ReadCharset(part.flags & mimepart::kHasHeaders ? part.headers : std::string(), shape);
   std::string body = BodyBytes(note, part);
@@ -340,14 +388,29 @@ uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat:
   std::string out;
   out.reserve(body.size() * 2);
   if (!Decode(body, shape, out)) return kStatusRemoteImage;
-  if (shape.encoding != transfer::binary && !TranslateToUtf8(out)) return kStatusBadInput;
+  // A binary HTML body stays in its set, which the HTML import reads from the
+  // charset text; plain text has no such reader and is translated too.
+  if ((shape.encoding != transfer::binary || shape.plain) && !TranslateToUtf8(out)) return kStatusBadInput;
   return HandOut(out, text, length);
+}
+
+std::string BodyAsSent(const stored_part& part) {
+  body_shape shape;
+  shape.as_sent = true;
+  if (part.flags & mimepart::kHasHeaders) shape.encoding = ReadTransfer(part.headers);
+  if (shape.encoding == transfer::base64) return DecodedBase64(part.body);
+  if (shape.encoding != transfer::quoted_printable) return part.body;
+  std::string out;
+  out.reserve(part.body.size());
+  (void)Decode(part.body, shape, out);  // the bytes as sent are never refused
+  return out;
 }
 
 bool MimeBodyIsUtf8() { return ReadsAsUtf8(LeftCharsetID()); }
 
 uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const char* content_type,
-                            uint32_t allow_remote_images, char** text, uint32_t* length, uint32_t* plain) {
+                            uint32_t allow_remote_images, char** text, uint32_t* length, uint32_t* plain,
+                            mime_body_use use) {
   if (!item_name || !text || !length) return kStatusBadArgument;
   *text = nullptr;
   *length = 0;
@@ -361,7 +424,7 @@ uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const 
     if (ref.type != plat::TYPE_MIME_PART) return kStatusBadArgument;
     while (true) {
       const uint16_t status =
-          DecodeMimeBodyPart(note, ref.item, ref.value, ref.length, wanted, allow_remote_images, text, length);
+          DecodeMimeBodyPart(note, ref.item, ref.value, ref.length, wanted, allow_remote_images, text, length, use);
       if (status == 0 && plain) *plain = CompareAsciiNoCase(wanted ? wanted : "", "text/plain") == 0 ? 1 : 0;
       if (status == 0 || status == kStatusNotFound || status == kStatusRemoteImage) return status;
       if (status == kStatusBadArgument) other_type = true;

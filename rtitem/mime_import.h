@@ -2,6 +2,7 @@
 // inline attachment parts and its image parts.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -9,6 +10,7 @@ class KavelRTItem;
 class KeptItems;
 class RAZAviZiredod;
 struct mime_image_part;
+struct stored_part;
 
 // The character-set option the last body part read on this thread left for
 // the HTML import: "Charset='name'" as the part names it, or
@@ -19,9 +21,15 @@ inline constexpr size_t kMimeCharsetOptionsSize = 132;
 extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 
 // Whether the text of the last body part read on this thread is UTF-8: it
-// was translated, or its set names none, UTF-8 or ASCII. Only a part sent
-// as binary in another set stays in that set.
+// was translated, or its set names none, UTF-8 or ASCII. Only an HTML part
+// sent as binary in another set stays in that set.
 [[nodiscard]] bool MimeBodyIsUtf8();
+
+// What a body part is read for. For the HTML import its text is shaped as
+// HTML (line breaks of plain text as "<br />", characters outside UTF-8 as
+// references); as text, a plain-text part gives its lines ending in LF and
+// its characters as UTF-8, and an HTML part is shaped as for the import.
+enum class mime_body_use { html_import, text };
 
 // The decoded text (std::malloc, NUL-terminated, freed by the caller) of the
 // first body part of the items of that name whose type is content_type; for
@@ -32,12 +40,19 @@ extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 // *plain (may be null) is set to 1 when the text is a text/plain part's.
 [[nodiscard]] uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const char* content_type,
                                           uint32_t allow_remote_images, char** text, uint32_t* length,
-                                          uint32_t* plain);
+                                          uint32_t* plain, mime_body_use use = mime_body_use::html_import);
 // One part: 1028 when it is not a body part of the type, 263, 257 (no
 // converter for its character set), 5081.
 [[nodiscard]] uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID item, plat::BLOCKID value,
                                           uint32_t value_length, const char* content_type,
-                                          uint32_t allow_remote_images, char** text, uint32_t* length);
+                                          uint32_t allow_remote_images, char** text, uint32_t* length,
+                                          mime_body_use use = mime_body_use::html_import);
+
+// The body held in a part item with its quoted-printable or base64
+// transfer encoding undone and nothing else changed (no shaping, no
+// character set translation): the bytes the sender meant. Other bodies
+// come back as they are stored.
+[[nodiscard]] std::string BodyAsSent(const stored_part& part);
 
 // The inline attachment parts of the items of that name as files in the
 // folder (as note attachments without a folder or when a file cannot be

@@ -15,8 +15,10 @@
 #include "platform/alloc_hook.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/charset.h"
 #include "session/session.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/python_reference.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -173,8 +175,8 @@ TEST_F(MailFile, PlainItemsAsHeaderLines) {
       {TextItem("X_Priority", "3", 0), TextListItem("Categories", {"one", "two"}), TextItem("SendTo", "a@b.example"),
        TextItem("received", "by x"), TextItem("Summary", "s"), TextItem("Flagged", "f", plat::ITEM_SUMMARY | plat::ITEM_NAMES),
        TextItem("X_Flagged", "g", plat::ITEM_NAMES), NumberItem(long_name, 1, 0),
-       TextItem("Broken", "one\r\nBcc: victim@example.com", 0),
-       testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
+       TextItem("Broken", "one\r\nBcc: victim@example.com", 0), TextItem("Twice", "first", 0),
+       TextItem("Twice", "second", 0), testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
   testsupport::OpenNote note(db_.handle(), id);
   std::FILE* file = std::tmpfile();
   ASSERT_EQ(WriteItemsAsMimeHeaders(note.handle(), file), 0);
@@ -186,7 +188,9 @@ TEST_F(MailFile, PlainItemsAsHeaderLines) {
             "X-Notes-Item: f;\r\n flags=64; name=Flagged\r\n"
             "X-Flagged: g;\r\n flags=64\r\n"
             "X-" + std::string(62, 'a') + ": 1\r\n"
-            "X-Notes-Item: one  Bcc: victim@example.com;\r\n name=Broken\r\n");
+            "X-Notes-Item: one  Bcc: victim@example.com;\r\n name=Broken\r\n"
+            "X-Notes-Item: first;\r\n name=Twice\r\n"
+            "X-Notes-Item: second;\r\n name=Twice\r\n");
   char long_value[300];
   std::memset(long_value, 'v', sizeof long_value);
   const plat::NOTEID other = db_.AddDocument({TextItem("Long", std::string(long_value, sizeof long_value), 0)});
@@ -194,6 +198,26 @@ TEST_F(MailFile, PlainItemsAsHeaderLines) {
   file = std::tmpfile();
   ASSERT_EQ(WriteItemsAsMimeHeaders(second.handle(), file), 0);
   EXPECT_EQ(Written(file), "X-Notes-Item: " + std::string(200, 'v') + ";\r\n name=Long\r\n");
+}
+
+// Field names with characters outside ASCII: a header name keeps only
+// the characters a header name may hold, and the name parameter carries the
+// name in UTF-8, so the head still reads as a head with the names intact.
+TEST_F(MailFile, FieldNamesOutsideAsciiKeepTheHeadReadable) {
+  const std::string name = plat::Utf8ToLmbcs("Gr\xC3\xB6\xC3\x9F" "e");
+  const plat::NOTEID id = db_.AddDocument(
+      {testsupport::TextItem("X_" + name, "v", 0), testsupport::TextItem(name, "w", 0)});
+  testsupport::OpenNote note(db_.handle(), id);
+  std::FILE* file = std::tmpfile();
+  ASSERT_EQ(WriteItemsAsMimeHeaders(note.handle(), file), 0);
+  const std::string head = Written(file);
+  EXPECT_EQ(head, "X-Gre: v\r\nX-Notes-Item: w;\r\n name==?UTF-8?B?R3LDtsOfZQ==?=\r\n");
+  const std::string path = data_dir().File("fields.eml");
+  std::ofstream(path, std::ios::binary) << "MIME-Version: 1.0\r\n" << head
+                                        << "Content-Type: text/plain\r\n\r\nbody\r\n";
+  const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
+                                                              data_dir().File("check.txt"));
+  EXPECT_EQ(verdict, "text/plain defects=- crlf=1 messages=1 missing=-\n");
 }
 
 }  // namespace

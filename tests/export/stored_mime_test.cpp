@@ -4,6 +4,7 @@
 // "ActOnText" cache; the stored values stay as they were, and values whose
 // lengths do not fit write nothing.
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,14 @@ class StoredMime : public testsupport::DataDirTest {
     return segments;
   }
 
+  // What the standard email parser reads in the written text as a message.
+  std::string EmailVerdict(const std::string& written) {
+    const std::string path = data_dir().File("written.eml");
+    std::ofstream(path, std::ios::binary) << "MIME-Version: 1.0\n" << written;
+    return testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
+                                           data_dir().File("check.txt"));
+  }
+
   std::string Digits() {
     plat::ORIGINATORID oid{};
     EXPECT_EQ(plat::NoteGetHeader(note_->handle(), plat::NOTE_OID, &oid), 0);
@@ -130,14 +139,37 @@ TEST_F(StoredMime, TheClosingDelimiterStartsItsOwnLine) {
   Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/plain\r\n\r\n", "no break"}});
   const std::string written = ToFile(0);
   EXPECT_EQ(written, Wrapper("\n") + "Content-Type: text/plain\n\nno break\n--_alt1 " + Digits() + "_--");
-  const std::string path = data_dir().File("lone.eml");
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fputs(("MIME-Version: 1.0\n" + written).c_str(), out);
-  std::fclose(out);
-  const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
-                                                              data_dir().File("check.txt"));
+  const std::string verdict = EmailVerdict(written);
   EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
+}
+
+// Stored data out of order, a second part item after a lone body: what it
+// holds starts a line of its own after the wrapper's closing delimiter,
+// which would otherwise close nothing.
+TEST_F(StoredMime, APartAfterTheWrapperStartsItsOwnLine) {
+  Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/plain\r\n\r\n", "one line\r\n"},
+        {mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/html\r\n\r\n", "<p>late</p>"}});
+  const std::string written = ToFile(0);
+  EXPECT_EQ(written, Wrapper("\n") + "Content-Type: text/plain\n\none line\n--_alt1 " + Digits() +
+                         "_--\nContent-Type: text/html\n\n<p>late</p>");
+  const std::string verdict = EmailVerdict(written);
+  EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_NE(cache[0].second.find("_--\r\nContent-Type: text/html\r\n"), std::string::npos) << cache[0].second;
+}
+
+// A lone body stored without header lines: in the wrapper its first line
+// must not be read as a header of the part.
+TEST_F(StoredMime, ALoneBodyWithoutHeaderLinesStaysABody) {
+  Make({{mimepart::kBody, 0, "", "", "Subject: not a header\r\nbody line\r\n"}});
+  const std::string written = ToFile(0);
+  EXPECT_EQ(written, Wrapper("\n") + "\nSubject: not a header\nbody line\n--_alt1 " + Digits() + "_--");
+  const std::string verdict = EmailVerdict(written);
+  EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache[0].second, Wrapper("\r\n") + "\r\nSubject: not a header\r\nbody line\r\n--_alt1 " + Digits() + "_--");
 }
 
 TEST_F(StoredMime, MultipartItemsAreWrittenPartByPartWithoutAWrapper) {
@@ -159,6 +191,41 @@ TEST_F(StoredMime, HtmlOnlyWritesTheBodiesOfHtmlParts) {
   const auto cache = ToCache(1);
   ASSERT_EQ(cache.size(), 1u);
   EXPECT_EQ(cache[0].second, "<p>html body</p>\r\n");
+}
+
+// The HTML export writes the HTML a reader opens, which no header declares
+// encoded: a quoted-printable or base64 body comes out decoded, in the
+// bytes the sender meant, whether it is held in the item or in an
+// attachment.
+TEST_F(StoredMime, HtmlOnlyWritesTheHtmlDecoded) {
+  const std::string html = "<p class=\"x\">caf\xC3\xA9 au lait</p>\r\n<p>=</p>";
+  const std::string file = "<p class=\"x\">caf\xC3\xA9 au lait</p>\n<p>=</p>";
+  const struct {
+    const char* encoding;
+    std::string body;
+    bool in_attachment;
+  } cases[] = {
+      {"quoted-printable", "<p class=3D\"x\">caf=C3=A9 au=\r\n lait</p>\r\n<p>=3D</p>", false},
+      {"base64", Base64Of(html), false},
+      {"base64", "page.htm", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + (c.in_attachment ? " in an attachment" : ""));
+    const std::string headers =
+        std::string("Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: ") + c.encoding + "\r\n\r\n";
+    const uint32_t flags = kBoundaryAndHeaders | (c.in_attachment ? mimepart::kBodyInFile : 0);
+    Make({Multipart()[0], {mimepart::kBody, flags, "\r\n--b1\r\n", headers, c.body}, Multipart()[3]},
+         c.in_attachment ? std::vector<std::pair<std::string, std::string>>{{"page.htm", html}}
+                         : std::vector<std::pair<std::string, std::string>>{});
+    EXPECT_EQ(ToFile(1), file);
+    session_.CleanUpCachedStuff("ActOnText");
+    const auto cache = ToCache(1);
+    ASSERT_EQ(cache.size(), 1u);
+    if (c.in_attachment)
+      EXPECT_EQ(cache[0], std::make_pair(kCacheAttachmentContent, std::string("page.htm")));
+    else
+      EXPECT_EQ(cache[0].second, html);
+  }
 }
 
 TEST_F(StoredMime, ABareBodyHtmlPartNeedsAHeaderCharacterAfterHtml) {
@@ -198,6 +265,27 @@ TEST_F(StoredMime, BinaryBodiesBecomeBase64InLinesOf76) {
   const auto cache = ToCache(0);
   ASSERT_EQ(cache.size(), 1u);
   EXPECT_NE(cache[0].second.find("Content-Transfer-Encoding: base64\r\n\r\n" + crlf), std::string::npos);
+}
+
+// "binary" or "base64" elsewhere in the header lines (a file name, a
+// description) says nothing of the encoding: such a part is written as it
+// is stored, its file name unchanged and its body not encoded.
+TEST_F(StoredMime, OnlyTheEncodingHeadersValueNamesTheEncoding) {
+  const std::string headers =
+      "Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n"
+      "Content-Disposition: attachment; filename=\"binary.txt\"\r\nContent-Description: not base64\r\n\r\n";
+  Make({Multipart()[0], {mimepart::kBody, kBoundaryAndHeaders, "\r\n--b1\r\n", headers, "hello\r\n"},
+        {mimepart::kBody, kBoundaryAndHeaders | mimepart::kBodyInFile, "\r\n--b1\r\n", headers, "notes.txt"},
+        Multipart()[3]},
+       {{"notes.txt", "as\nstored"}});
+  std::string lf = headers;
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  EXPECT_EQ(ToFile(0), "Content-Type: multipart/alternative; boundary=\"b1\"\n\n\n--b1\n" + lf + "hello\n\n--b1\n" +
+                           lf + "as\nstored\n--b1--\n");
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 3u);
+  EXPECT_NE(cache[0].second.find(headers + "hello\r\n"), std::string::npos) << cache[0].second;
+  EXPECT_EQ(cache[1], std::make_pair(kCacheAttachmentContent, std::string("notes.txt")));
 }
 
 TEST_F(StoredMime, BodiesHeldInAttachmentsComeFromTheAttachment) {

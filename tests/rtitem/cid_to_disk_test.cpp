@@ -50,9 +50,10 @@ class CidToDisk : public ItemTest {
   }
 };
 
-// A failure also leaves the note's attachments as they were: the picture
-// part that names an attachment does not take it out, and the inline part
-// that finds no folder to be written to does not go into the note instead.
+// A failure, or a message with no HTML to convert, also leaves the note's
+// attachments as they were: the picture part that names an attachment and
+// the body read from one do not take it out, and the inline part that finds
+// no folder to be written to does not go into the note instead.
 TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
   const MimePart tiff = MimeBodyPart("Content-Type: image/tiff\r\nContent-ID: <../../pic.gif>\r\n", "II*");
   const MimePart attached =
@@ -67,6 +68,10 @@ TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
     const MimePart* picture = &kPicture;
   } cases[] = {
       {"plain text only", MimeBodyPart("Content-Type: text/plain\r\n", "just text"), 0},
+      {"plain text held in an attachment",
+       MimePart{mimepart::kBody, mimepart::kHasHeaders | mimepart::kBodyInFile, "", "Content-Type: text/plain\r\n",
+                "body.txt"},
+       0},
       {"HTML with a parse error", MimeBodyPart("Content-Type: text/html\r\n", "<p <b>x</b></p>"), 2},
       {"a picture that cannot be shown",
        MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:../../pic.gif\"></p>"), kStatusTablesTooDeep,
@@ -76,6 +81,7 @@ TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
     SCOPED_TRACE(c.label);
     const plat::NOTEHANDLE note = Message({kRelated, c.body, attached, InlinePdf("doc.pdf"), *c.picture});
     Attach(note, "pic.gif");
+    Attach(note, "body.txt");
     const std::vector<Bytes> before = StoredValues(note, "Body");
     const std::vector<Bytes> files = StoredValues(note, "$FILE");
     KavelRTItem item(&session_);
@@ -84,9 +90,7 @@ TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
     EXPECT_EQ(item.ConvertCIDToDisk(unwritable.c_str(), &converted), c.status);
     EXPECT_EQ(converted, 0);
     EXPECT_EQ(StoredValues(note, "Body"), before);
-    if (c.status) {
-      EXPECT_EQ(StoredValues(note, "$FILE"), files) << "attachments added or taken by the failed conversion";
-    }
+    EXPECT_EQ(StoredValues(note, "$FILE"), files) << "attachments added or taken by a conversion that did not happen";
   }
 }
 

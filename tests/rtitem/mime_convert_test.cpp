@@ -2,6 +2,7 @@
 // body appended in pieces, attachments the result does not refer to
 // removed unless the synch list keeps them, and a failed conversion leaving
 // the MIME item and the attachments as they were.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ TEST_F(MimeConvert, APlainTextBodyKeepsItsCharacters) {
   } cases[] = {
       {"Content-Type: text/plain; charset=utf-8\r\n", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
       {"Content-Type: text/plain; charset=iso-8859-1\r\n", "caf\xE9", "caf\xC3\xA9"},
+      {"Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: binary\r\n", "caf\xE9",
+       "caf\xC3\xA9"},
       {"Content-Type: text/plain; charset=utf-8\r\n", across, across},
   };
   for (const auto& c : cases) {
@@ -95,6 +98,38 @@ TEST_F(MimeConvert, APlainTextBodyKeepsItsCharacters) {
       joined += t;
     }
     EXPECT_EQ(plat::LmbcsToUtf8(joined), c.text);
+  }
+}
+
+// A plain-text mail comes in as the text it holds, in any transfer
+// encoding: each line break a new line of the text (a zero byte in the
+// stored run), tabs as tabs, and a byte that is no UTF-8 as its character,
+// never as the markup or references the HTML import is given.
+TEST_F(MimeConvert, APlainTextMailKeepsItsLinesAndCharacters) {
+  const struct {
+    const char* header;
+    std::string body;
+    std::string text;  // in UTF-8, "\n" for a new line
+  } cases[] = {
+      {"Content-Type: text/plain; charset=us-ascii\r\n", "Dear reader,\r\nsee\there\x85 and caf\xE9!\r\n",
+       "Dear reader,\nsee\there\xE2\x80\xA6 and caf\xC3\xA9!\n"},
+      {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
+       "bGluZSBvbmUNCmxpbmUgdHdvwqAhDQpsYXN0IKA=", "line one\nline two\xC2\xA0!\nlast \xC2\xA0"},
+      {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+       "caf=C3=A9 au=\r\n lait=0D=0Anext=A0\r\nlast", "caf\xC3\xA9 au lait\nnext\xC2\xA0\nlast"},
+      {"Content-Type: text/plain\r\n", "unix\nlines", "unix\nlines"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const plat::NOTEHANDLE note = Message({MimeBodyPart(c.header, c.body)});
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+    ASSERT_EQ(BodyType(note), plat::TYPE_COMPOSITE);
+    std::string joined;
+    for (const std::string& t : Texts(note)) joined += t;
+    std::string expected = plat::Utf8ToLmbcs(c.text);
+    std::replace(expected.begin(), expected.end(), '\n', '\0');
+    EXPECT_EQ(joined, expected);
   }
 }
 
