@@ -314,9 +314,11 @@ void WriteLocationAndUID(ical_run& r) {
   const std::string location = ItemText(r.note, "Location", 255);
   if (!location.empty()) Line(r, "LOCATION:" + EscapeICalText(location));
   const std::string uid = EscapeICalText(ItemText(r.note, "$ICAL_UID", 255));
+  // Up to 70 characters on one line, else 68 and the rest on the next: a
+  // character is never split across the break.
   if (uid.empty()) Line(r, std::string("UID:") + r.unid + "-Vezuz_Notes_Generated");
-  else if (uid.size() <= 70) Line(r, "UID:" + uid);
-  else Line(r, "UID:" + uid.substr(0, 68) + "\n " + uid.substr(68));
+  else if (Utf8PrefixBytes(uid, 70) == uid.size()) Line(r, "UID:" + uid);
+  else Line(r, "UID:" + uid.substr(0, Utf8PrefixBytes(uid, 68)) + "\n " + uid.substr(Utf8PrefixBytes(uid, 68)));
   Line(r, std::string("X-VEZUZ-CHILD-UID:") + r.unid);
 }
 

@@ -13,6 +13,9 @@ inline constexpr size_t kICalLineOctets = 75;
 std::string EscapeICalText(std::string_view text);
 // A parameter value: double quotes and control characters dropped.
 std::string ICalParameterText(std::string_view text);
+// The bytes of the first `characters` UTF-8 characters of the text (all of
+// it when it holds fewer).
+size_t Utf8PrefixBytes(std::string_view text, size_t characters);
 // Appends the content line and its line end to `out`, folded ("\r\n ")
 // wherever a physical line would pass 75 octets; a multibyte UTF-8
 // character is never split. Folds the line already holds count as line

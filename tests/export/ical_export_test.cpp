@@ -263,6 +263,13 @@ TEST_F(ICalExport, KindsSummariesDatesAndUIDs) {
        1,
        {"UID:" + uid71.substr(0, 68) + "\r\n " + uid71.substr(68) + "\r\n"}},
       {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", uid70)}, 1, {"UID:" + uid70 + "\r\n"}},
+      // Characters, not bytes, are counted, and none is split by the break.
+      {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", std::string(67, 'w') + "\x81" + "bcd")},
+       1,
+       {"UID:" + std::string(67, 'w') + "\xC3\xBC\r\n bcd\r\n"}},
+      {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", std::string(69, 'w') + "\x81")},
+       1,
+       {"UID:" + std::string(69, 'w') + "\xC3\xBC\r\n"}},
       {{TextItem("Form", "Appointment"), TextItem("Location", "Room 1, floor 2")},
        1,
        {"LOCATION:Room 1\\, floor 2\r\n", "-Vezuz_Notes_Generated\r\n", "X-VEZUZ-CHILD-UID:"}},
