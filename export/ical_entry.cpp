@@ -94,6 +94,21 @@ void DateLine(ical_run& r, const std::string& name, const plat::TIMEDATE& td, bo
   if (!value.empty()) Line(r, name + ":" + value);
 }
 
+// An iCalendar DATE ("20260301") or DATE-TIME ("20260301T140509", with a
+// trailing "Z" in UTC).
+bool IsICalDateText(const std::string& text) {
+  const auto digits = [&](size_t from, size_t count) {
+    if (from + count > text.size()) return false;
+    for (size_t i = from; i < from + count; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 8)) return false;
+  if (text.size() == 8) return true;
+  if (text[8] != 'T' || !digits(9, 6)) return false;
+  return text.size() == 15 || (text.size() == 16 && text[15] == 'Z');
+}
+
 std::string ZoneParameter(const ical_run& r) {
   return r.zone ? std::string(";TZID=\"") + ICalParameterText(r.zone->zone_name) + "\"" : std::string();
 }
@@ -155,8 +170,13 @@ void WriteDates(ical_run& r) {
     } else {
       char text[81] = {};
       plat::ItemConvertToText(r.note, "DueDateTime", text, sizeof text, ";");
-      const std::string due = EscapeICalText(plat::LmbcsToUtf8(text));
-      if (!due.empty()) Line(r, "DUE" + ZoneParameter(r) + ":" + due);
+      const std::string due = text;
+      // A DUE that is no date would make readers refuse the whole calendar:
+      // a text is written only when it is a date or a date and time.
+      if (IsICalDateText(due)) {
+        const bool local_time = due.size() == 15;
+        Line(r, "DUE" + (local_time ? ZoneParameter(r) : std::string()) + ":" + due);
+      }
     }
   }
 }

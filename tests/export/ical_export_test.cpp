@@ -682,6 +682,36 @@ TEST_F(ICalExport, EveryEntryHasItsRequiredPropertiesAndNoneWithoutAValue) {
   }
 }
 
+// A "DueDateTime" that holds text rather than a time gives DUE only when
+// the text is a date or a date and time: any other text would make readers
+// refuse the whole calendar.
+TEST_F(ICalExport, ADueTextIsWrittenOnlyWhenItIsADate) {
+  const struct {
+    const char* text;
+    const char* due;  // null: no DUE
+  } cases[] = {
+      {"next week", nullptr},
+      {"2026030", nullptr},
+      {"20260301T0900", nullptr},
+      {"20260301", "\r\nDUE:20260301\r\n"},
+      {"20260301T090000Z", "\r\nDUE:20260301T090000Z\r\n"},
+  };
+  std::vector<std::string> paths;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = Export({AddDocument({TextItem("Form", "Task"), TextItem("DueDateTime", c.text)})},
+                                    "due" + std::to_string(n++) + ".ics");
+    paths.push_back(path_);
+    if (c.due) EXPECT_NE(text.find(c.due), std::string::npos) << text;
+    else EXPECT_EQ(text.find("\r\nDUE"), std::string::npos) << text;
+  }
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const std::vector<std::string> parsed = Parse(paths);
+  ASSERT_EQ(parsed.size(), paths.size());
+  for (size_t i = 0; i < parsed.size(); ++i) EXPECT_EQ(parsed[i].find("error:"), std::string::npos) << parsed[i];
+}
+
 // For any set of real notes: every composite item, its document taken in
 // turn as it stands and as an appointment, a task and a journal entry,
 // goes into one calendar that the icalendar package reads, with every
