@@ -29,6 +29,7 @@
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "platform/timedate.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
@@ -680,6 +681,21 @@ TEST_F(ICalExport, EveryEntryHasItsRequiredPropertiesAndNoneWithoutAValue) {
     EXPECT_EQ(parsed[i].find("error:"), std::string::npos) << i << ": " << parsed[i];
     EXPECT_EQ(parsed[i].find("problems="), std::string::npos) << i << ": " << parsed[i];
   }
+}
+
+// A calendar file that cannot be written is the export's failure, not a
+// success with the entry lost.
+TEST_F(ICalExport, AFileThatCannotBeWrittenFailsTheExport) {
+  const std::string path = data_dir().File("read-only.ics");
+  std::ofstream(path) << "";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  KavelRTItem* item = Item(AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "Lost")}, 60));
+  int first = 1;
+  item->GenerateICSForRTItem("", "", 0, "", 0, nullptr, nullptr, file, &first, nullptr, 1);
+  std::fclose(file);
+  EXPECT_EQ(item->Status, plat::ERR_IO);
+  EXPECT_NE(item->Error, 0);
 }
 
 // A "DueDateTime" that holds text rather than a time gives DUE only when
