@@ -159,15 +159,14 @@ void WriteGraphic(image_walk& w, cdrecord_info* graphic) {
   if (w.in_attachment && !w.attachment_links) return;
   RAZAviZiredod* session = w.item->Session;
   const std::string icon = w.in_attachment ? AttachmentIcon(w, session) : std::string();
+  if (icon.empty() && !p.header) return;  // nothing to attach: no ATTACH without a value
   std::fflush(w.file);
   const std::string line = AttachLine(name) + "\n ";
   std::fputs(line.c_str(), w.file);
   if (!icon.empty())
     (void)EncodeBase64(session, nullptr, icon.data(), static_cast<uint32_t>(icon.size()), w.file, kBase64Folded, 1);
-  else if (p.header)
-    (void)EncodeImageBase64(session, nullptr, p.header, w.file, kBase64Folded, 1, nullptr);
   else
-    std::fputs("\n", w.file);
+    (void)EncodeImageBase64(session, nullptr, p.header, w.file, kBase64Folded, 1, nullptr);
 }
 
 // The note link of a link record: its three texts' anchor and the 40 bytes

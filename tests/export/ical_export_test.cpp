@@ -505,6 +505,10 @@ TEST_F(ICalExport, PicturesAreAttachedUnderTheirRenderedNamesUnlessTheyStandForL
        "AttachmentLinks=Yes", true, 19},
       {"a file's picture, links cut by the length", InFileHotspot(PictureRecords(gif), "stored", "shown"),
        "AttachmentLinks=Yes", false, 16},
+      // Neither a picture nor an icon (the shown name has no extension):
+      // nothing to attach, and no ATTACH without a value.
+      {"a file's graphic without a picture", InFileHotspot(CdStream().Add(testsupport::GraphicRecord()), "stored", "shown"),
+       "AttachmentLinks=Yes", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
