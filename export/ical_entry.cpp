@@ -25,6 +25,9 @@
 namespace {
 
 constexpr uint32_t kRenderRoom = kReturnAreaSize - 1;  // what a rendering may fill
+// Room a description in a buffer leaves for the lines after it: the next
+// property's name, the location, the UIDs and the closing lines.
+constexpr uint32_t kEntryTailRoom = 2048;
 constexpr uint16_t kAttendeeRoom = 132;
 constexpr size_t kFoldColumn = 74;
 
@@ -311,7 +314,13 @@ void RenderDescription(ical_run& r, const char* kind, const std::string& options
       chunk->GenerateHTMLToMime(0, 0, kind, options.c_str(), static_cast<uint16_t>(options.size()),
                                 rendered.data(), &length, 0, attachment, nullptr, nullptr, nullptr, nullptr,
                                 nullptr, icons, &fifth, nullptr, nullptr, 0);
-      if (!attachment[0]) r.text.append(rendered.data(), length < room ? length : room);
+      rendered.resize(length < room ? length : room);
+      // In a buffer the entry's remaining lines keep their room: a value
+      // too long is cut where it still reads, and the cut is reported.
+      const uint32_t limit = !r.buffer ? room : room > kEntryTailRoom ? room - kEntryTailRoom : 0;
+      const size_t kept = ICalValueCut(rendered, limit);
+      if (kept < rendered.size() && !r.status) r.status = kStatusBufferTooSmall;
+      if (!attachment[0]) r.text.append(rendered.data(), kept);
     }
   }
   r.text += kICalEol;

@@ -22,6 +22,7 @@
 #include "copy/copy.h"
 #include "export/export.h"
 #include "export/file_type_icons.h"
+#include "export/ical_text.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "platform/charset.h"
@@ -776,6 +777,21 @@ TEST_F(ICalExport, RealNotesMakeACalendarThatReadersAccept) {
   const size_t problems = parsed[0].find("problems=");
   EXPECT_EQ(problems, std::string::npos) << parsed[0].substr(problems == std::string::npos ? 0 : problems, 4000);
   EXPECT_EQ(CountOf(parsed[0], "{"), items.size());  // one component with its UID per document
+}
+
+// A rendered value cut to its room still reads: no character, escape or
+// fold is split, and no line end is left for the value's own end to double.
+TEST(ICalText, AValueIsCutWhereItStillReads) {
+  const struct {
+    std::string value;
+    size_t limit;
+    size_t cut;
+  } cases[] = {
+      {"ab\xC3\xBC" "c", 3, 2},  {"ab\xC3\xBC" "c", 4, 4}, {"ab\\,c", 3, 2},     {"ab\\\\c", 4, 4},
+      {"ab\\\\c", 3, 2},       {"ab\r\n c", 3, 2},        {"ab\r\n c", 4, 2},    {"ab\r\n c", 5, 5},
+      {"abc", 3, 3},             {"abc", 9, 3},              {"\xC3\xBC", 1, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ICalValueCut(c.value, c.limit), c.cut) << c.value << " " << c.limit;
 }
 
 TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
