@@ -50,11 +50,22 @@ struct attachment_walk {
   std::FILE* file;
 };
 
+// The attachment's base64 goes through a scratch file first: an
+// attachment whose content cannot be read (or holds nothing) gets no
+// ATTACH property rather than one without a value.
 plat::STATUS WriteOneAttachment(void* context, const plat::AttachmentInfo& info) {
   auto* walk = static_cast<attachment_walk*>(context);
-  const std::string line = AttachLine(plat::LmbcsToUtf8(info.name)) + "\n";
-  std::fputs(line.c_str(), walk->file);
-  (void)WriteAttachmentBase64(walk->session, walk->note, nullptr, info.name, nullptr, walk->file, kBase64Folded);
+  std::FILE* data = std::tmpfile();
+  if (!data) return 0;  // the attachments are best effort
+  (void)WriteAttachmentBase64(walk->session, walk->note, nullptr, info.name, nullptr, data, kBase64Folded);  // judged by what it wrote
+  if (std::ftell(data) > 0) {
+    const std::string line = AttachLine(plat::LmbcsToUtf8(info.name)) + "\n";
+    std::fputs(line.c_str(), walk->file);
+    std::rewind(data);
+    char block[8192];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, data)) > 0;) (void)std::fwrite(block, 1, n, walk->file);  // best effort, as above
+  }
+  std::fclose(data);
   return 0;
 }
 

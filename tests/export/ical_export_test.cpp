@@ -5,6 +5,7 @@
 // package makes of the files.
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "export/ical_text.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "platform/attach.h"
 #include "platform/charset.h"
 #include "platform/companion.h"
 #include "platform/database.h"
@@ -688,6 +690,28 @@ TEST_F(ICalExport, EveryEntryHasItsRequiredPropertiesAndNoneWithoutAValue) {
   }
 }
 
+// An attachment whose content cannot be read (its object is missing) gets
+// no ATTACH property rather than one without a value; the others are kept.
+TEST_F(ICalExport, AnAttachmentThatCannotBeReadIsLeftOut) {
+  testsupport::Bytes missing(sizeof(plat::FILEOBJECT), 0);
+  missing[2] = 0xAD;  // an object ID the database does not hold
+  missing[3] = 0xDE;
+  missing[6] = 8;     // the name's length
+  missing[16] = 10;   // the size
+  for (char c : std::string("gone.txt")) missing.push_back(uint8_t(c));
+  const plat::NOTEID id =
+      AddDocument({TextItem("Form", "Appointment"), ItemSpec{"$FILE", plat::TYPE_OBJECT, 0, missing}}, 60);
+  {
+    testsupport::OpenNote note(db_.handle(), id);
+    ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "kept.txt", "data", 4), 0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  const std::string text = Export({id}, "missing-object.ics");
+  EXPECT_EQ(text.find("X-FILENAME=\"gone.txt\""), std::string::npos) << text;
+  EXPECT_NE(text.find("X-FILENAME=\"kept.txt\":\r\n "), std::string::npos) << text;
+  ExpectRfcLines(text);
+}
+
 // A calendar file that cannot be written is the export's failure, not a
 // success with the entry lost.
 TEST_F(ICalExport, AFileThatCannotBeWrittenFailsTheExport) {
@@ -831,5 +855,6 @@ TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
     }
   }
 }
+
 
 }  // namespace
