@@ -50,11 +50,22 @@ struct attachment_walk {
   std::FILE* file;
 };
 
+// The attachment's base64 goes through a scratch file first: an
+// attachment whose content cannot be read (or holds nothing) gets no
+// ATTACH property rather than one without a value.
 plat::STATUS WriteOneAttachment(void* context, const plat::AttachmentInfo& info) {
   auto* walk = static_cast<attachment_walk*>(context);
-  const std::string line = AttachLine(plat::LmbcsToUtf8(info.name)) + "\n";
-  std::fputs(line.c_str(), walk->file);
-  (void)WriteAttachmentBase64(walk->session, walk->note, nullptr, info.name, nullptr, walk->file, kBase64Folded);
+  std::FILE* data = std::tmpfile();
+  if (!data) return 0;  // the attachments are best effort
+  (void)WriteAttachmentBase64(walk->session, walk->note, nullptr, info.name, nullptr, data, kBase64Folded);  // judged by what it wrote
+  if (std::ftell(data) > 0) {
+    const std::string line = AttachLine(plat::LmbcsToUtf8(info.name)) + "\n";
+    std::fputs(line.c_str(), walk->file);
+    std::rewind(data);
+    char block[8192];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, data)) > 0;) (void)std::fwrite(block, 1, n, walk->file);  // best effort, as above
+  }
+  std::fclose(data);
   return 0;
 }
 
@@ -159,15 +170,14 @@ void WriteGraphic(image_walk& w, cdrecord_info* graphic) {
   if (w.in_attachment && !w.attachment_links) return;
   RAZAviZiredod* session = w.item->Session;
   const std::string icon = w.in_attachment ? AttachmentIcon(w, session) : std::string();
+  if (icon.empty() && !p.header) return;  // nothing to attach: no ATTACH without a value
   std::fflush(w.file);
   const std::string line = AttachLine(name) + "\n ";
   std::fputs(line.c_str(), w.file);
   if (!icon.empty())
     (void)EncodeBase64(session, nullptr, icon.data(), static_cast<uint32_t>(icon.size()), w.file, kBase64Folded, 1);
-  else if (p.header)
-    (void)EncodeImageBase64(session, nullptr, p.header, w.file, kBase64Folded, 1, nullptr);
   else
-    std::fputs("\n", w.file);
+    (void)EncodeImageBase64(session, nullptr, p.header, w.file, kBase64Folded, 1, nullptr);
 }
 
 // The note link of a link record: its three texts' anchor and the 40 bytes

@@ -25,6 +25,9 @@
 namespace {
 
 constexpr uint32_t kRenderRoom = kReturnAreaSize - 1;  // what a rendering may fill
+// Room a description in a buffer leaves for the lines after it: the next
+// property's name, the location, the UIDs and the closing lines.
+constexpr uint32_t kEntryTailRoom = 2048;
 constexpr uint16_t kAttendeeRoom = 132;
 constexpr size_t kFoldColumn = 74;
 
@@ -94,6 +97,21 @@ void DateLine(ical_run& r, const std::string& name, const plat::TIMEDATE& td, bo
   if (!value.empty()) Line(r, name + ":" + value);
 }
 
+// An iCalendar DATE ("20260301") or DATE-TIME ("20260301T140509", with a
+// trailing "Z" in UTC).
+bool IsICalDateText(const std::string& text) {
+  const auto digits = [&](size_t from, size_t count) {
+    if (from + count > text.size()) return false;
+    for (size_t i = from; i < from + count; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 8)) return false;
+  if (text.size() == 8) return true;
+  if (text[8] != 'T' || !digits(9, 6)) return false;
+  return text.size() == 15 || (text.size() == 16 && text[15] == 'Z');
+}
+
 std::string ZoneParameter(const ical_run& r) {
   return r.zone ? std::string(";TZID=\"") + ICalParameterText(r.zone->zone_name) + "\"" : std::string();
 }
@@ -155,8 +173,13 @@ void WriteDates(ical_run& r) {
     } else {
       char text[81] = {};
       plat::ItemConvertToText(r.note, "DueDateTime", text, sizeof text, ";");
-      const std::string due = EscapeICalText(plat::LmbcsToUtf8(text));
-      if (!due.empty()) Line(r, "DUE" + ZoneParameter(r) + ":" + due);
+      const std::string due = text;
+      // A DUE that is no date would make readers refuse the whole calendar:
+      // a text is written only when it is a date or a date and time.
+      if (IsICalDateText(due)) {
+        const bool local_time = due.size() == 15;
+        Line(r, "DUE" + (local_time ? ZoneParameter(r) : std::string()) + ":" + due);
+      }
     }
   }
 }
@@ -291,7 +314,13 @@ void RenderDescription(ical_run& r, const char* kind, const std::string& options
       chunk->GenerateHTMLToMime(0, 0, kind, options.c_str(), static_cast<uint16_t>(options.size()),
                                 rendered.data(), &length, 0, attachment, nullptr, nullptr, nullptr, nullptr,
                                 nullptr, icons, &fifth, nullptr, nullptr, 0);
-      if (!attachment[0]) r.text.append(rendered.data(), length < room ? length : room);
+      rendered.resize(length < room ? length : room);
+      // In a buffer the entry's remaining lines keep their room: a value
+      // too long is cut where it still reads, and the cut is reported.
+      const uint32_t limit = !r.buffer ? room : room > kEntryTailRoom ? room - kEntryTailRoom : 0;
+      const size_t kept = ICalValueCut(rendered, limit);
+      if (kept < rendered.size() && !r.status) r.status = kStatusBufferTooSmall;
+      if (!attachment[0]) r.text.append(rendered.data(), kept);
     }
   }
   r.text += kICalEol;
@@ -314,9 +343,11 @@ void WriteLocationAndUID(ical_run& r) {
   const std::string location = ItemText(r.note, "Location", 255);
   if (!location.empty()) Line(r, "LOCATION:" + EscapeICalText(location));
   const std::string uid = EscapeICalText(ItemText(r.note, "$ICAL_UID", 255));
+  // Up to 70 characters on one line, else 68 and the rest on the next: a
+  // character is never split across the break.
   if (uid.empty()) Line(r, std::string("UID:") + r.unid + "-Vezuz_Notes_Generated");
-  else if (uid.size() <= 70) Line(r, "UID:" + uid);
-  else Line(r, "UID:" + uid.substr(0, 68) + "\n " + uid.substr(68));
+  else if (Utf8PrefixBytes(uid, 70) == uid.size()) Line(r, "UID:" + uid);
+  else Line(r, "UID:" + uid.substr(0, Utf8PrefixBytes(uid, 68)) + "\n " + uid.substr(Utf8PrefixBytes(uid, 68)));
   Line(r, std::string("X-VEZUZ-CHILD-UID:") + r.unid);
 }
 

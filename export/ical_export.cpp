@@ -10,6 +10,7 @@
 #include "export/export.h"
 #include "export/mime_export.h"
 #include "platform/item.h"
+#include "platform/status.h"
 #include "session/session.h"
 
 uint16_t CalendarKindOfNote(plat::DBHANDLE database, plat::NOTEHANDLE note) {
@@ -49,7 +50,13 @@ void KavelRTItem::SaveAsICSInternal(const char* path, const char* /*markup*/, co
     // The host's options as far as their length goes (0: to their NUL).
     const std::string given =
         options ? std::string(options, options_length ? strnlen(options, options_length) : strlen(options)) : "";
-    (void)WriteICalendarEntry(this, nullptr, 0, file, kind, options ? given.c_str() : nullptr, first, 1, time_zone,
-                              last, nullptr);  // the entry's own failures do not change the item's status
+    // The entry's own fallbacks (a name written for its address, a date as
+    // the platform's text) leave the item's status alone; a file that could
+    // not be written is the export's failure.
+    if (WriteICalendarEntry(this, nullptr, 0, file, kind, options ? given.c_str() : nullptr, first, 1, time_zone,
+                            last, nullptr) == plat::ERR_IO) {
+      Status = plat::ERR_IO;
+      Error = kStatusDependencyFailed;
+    }
   });
 }

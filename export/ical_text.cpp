@@ -1,6 +1,7 @@
 // iCalendar content lines: escaping, folding and line ends.
 #include "export/ical_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 std::string EscapeICalText(std::string_view text) {
@@ -40,6 +41,24 @@ size_t Utf8Length(unsigned char lead) {
 }
 
 }  // namespace
+
+size_t Utf8PrefixBytes(std::string_view text, size_t characters) {
+  size_t at = 0;
+  for (; characters && at < text.size(); --characters)
+    at += std::min(Utf8Length(static_cast<unsigned char>(text[at])), text.size() - at);
+  return at;
+}
+
+size_t ICalValueCut(std::string_view value, size_t limit) {
+  if (limit >= value.size()) return value.size();
+  size_t at = limit;
+  while (at > 0 && (static_cast<unsigned char>(value[at]) & 0xC0) == 0x80) --at;
+  size_t backslashes = 0;
+  while (backslashes < at && value[at - 1 - backslashes] == '\\') ++backslashes;
+  if (backslashes % 2) --at;
+  while (at > 0 && (value[at - 1] == '\r' || value[at - 1] == '\n')) --at;
+  return at;
+}
 
 void AppendICalLine(std::string& out, std::string_view line) {
   size_t column = 0;

@@ -13,6 +13,13 @@ inline constexpr size_t kICalLineOctets = 75;
 std::string EscapeICalText(std::string_view text);
 // A parameter value: double quotes and control characters dropped.
 std::string ICalParameterText(std::string_view text);
+// The bytes of the first `characters` UTF-8 characters of the text (all of
+// it when it holds fewer).
+size_t Utf8PrefixBytes(std::string_view text, size_t characters);
+// Where a rendered (escaped and folded) value may be cut at or before
+// `limit` bytes and still read: never inside a UTF-8 character, an escape
+// or a fold, and never on a line end that the value's own end would double.
+size_t ICalValueCut(std::string_view value, size_t limit);
 // Appends the content line and its line end to `out`, folded ("\r\n ")
 // wherever a physical line would pass 75 octets; a multibyte UTF-8
 // character is never split. Folds the line already holds count as line

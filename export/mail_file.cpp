@@ -2,6 +2,7 @@
 // note keeps as items, and its multipart body as MIME part items "Body".
 #include "export/mail_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -155,6 +156,26 @@ const char* Peek(RAZAviZiredod* session, std::FILE* file, int* ahead) {
   return session->ScratchText2;
 }
 
+// A part's body up to the line that opens or closes a known part: a line
+// that begins with "--" but names no known boundary (a signature's "-- ")
+// is the body's text. At most the body's size is kept.
+std::string PartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, const boundaries& b) {
+  std::string body;
+  std::string piece;
+  int all_kept = 1;
+  for (;;) {
+    piece.assign(kBodyMax + 1, '\0');
+    piece.resize(ReadMimePartBody(session, file, ahead, piece.data(), &all_kept));
+    body.append(piece, 0, kBodyMax - std::min<size_t>(body.size(), kBodyMax));
+    const char* next = Peek(session, file, ahead);
+    bool closing = false;
+    if (!next || DelimiterOf(next, b, &closing)) return body;
+    const std::string line = next;
+    *ahead = 0;
+    if (body.size() + line.size() <= kBodyMax) body += line;
+  }
+}
+
 // The header lines up to the first "Content-Type:" line (kept in
 // content_type, empty without one) into their items: 0, or the status of
 // the first header item that could not be written.
@@ -203,10 +224,7 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
             const char* disposition = ReadMimeHeaderLine(session, file, ahead);
             headers.append(disposition, session->ReturnLength);
           }
-          int all_kept = 1;
-          std::string body(kBodyMax + 1, '\0');
-          body.resize(ReadMimePartBody(session, file, ahead, body.data(), &all_kept));
-          status = AppendPart(note, mimepart::kPrologue, flags, delimiter, headers, body);
+          status = AppendPart(note, mimepart::kPrologue, flags, delimiter, headers, PartBody(session, file, ahead, b));
         }
       } else {
         status = AppendPart(note, mimepart::kPrologue, flags, delimiter, MultipartHeaders(*boundary, b), "");
@@ -264,14 +282,19 @@ uint32_t ReadMimePartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, c
   if (!session || !file || !ahead || !output) return 0;
   uint32_t total = 0;
   output[0] = '\0';
-  // A line beginning with "--" is looked at, not taken: it stays for the
-  // next read, and so does the line read ahead of it.
-  for (const char* next = Peek(session, file, ahead); next && std::strncmp(next, "--", 2) != 0;
+  // A body's lines are taken as they stand: a line that begins with blanks
+  // continues no header here. A line beginning with "--" is looked at, not
+  // taken: it stays for the next read. A line longer than the line buffer
+  // comes in pieces, and only a piece that begins a line can end the body.
+  bool line_start = true;
+  for (const char* next = Peek(session, file, ahead); next && !(line_start && std::strncmp(next, "--", 2) == 0);
        next = Peek(session, file, ahead)) {
-    if (!ReadMimeHeaderLine(session, file, ahead)) break;
-    if (total + session->ReturnLength <= kBodyMax) {
-      std::memcpy(output + total, session->ReturnArea, session->ReturnLength);
-      total += session->ReturnLength;
+    *ahead = 0;
+    const uint32_t length = static_cast<uint32_t>(strnlen(next, kScratchTextSize));
+    line_start = length && next[length - 1] == '\n';
+    if (total + length <= kBodyMax) {
+      std::memcpy(output + total, next, length);
+      total += length;
       output[total] = '\0';
     } else if (all_kept) {
       *all_kept = 0;

@@ -13,9 +13,10 @@ class RAZAviZiredod;
 // The physical line read ahead waits in the second scratch text while
 // *ahead is set.
 const char* ReadMimeHeaderLine(RAZAviZiredod* session, std::FILE* file, int* ahead);
-// Logical lines up to the next line beginning with "--" (put back for the
-// next read) copied into the output while they total at most 63,358
-// bytes; a line left out clears *all_kept. The bytes copied.
+// The body's lines as they stand (blanks that begin a line kept) up to the
+// next line beginning with "--" (put back for the next read), copied into
+// the output while they total at most 63,358 bytes; a line left out clears
+// *all_kept. The bytes copied.
 uint32_t ReadMimePartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, char* output, int* all_kept);
 // Reads the mail file of the path into the note: after its "From " line the
 // headers To, Cc, Bcc, From, Sender and Subject become items, and the parts

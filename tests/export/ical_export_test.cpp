@@ -5,6 +5,7 @@
 // package makes of the files.
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -22,13 +23,16 @@
 #include "copy/copy.h"
 #include "export/export.h"
 #include "export/file_type_icons.h"
+#include "export/ical_text.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "platform/attach.h"
 #include "platform/charset.h"
 #include "platform/companion.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "platform/timedate.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
@@ -263,6 +267,13 @@ TEST_F(ICalExport, KindsSummariesDatesAndUIDs) {
        1,
        {"UID:" + uid71.substr(0, 68) + "\r\n " + uid71.substr(68) + "\r\n"}},
       {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", uid70)}, 1, {"UID:" + uid70 + "\r\n"}},
+      // Characters, not bytes, are counted, and none is split by the break.
+      {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", std::string(67, 'w') + "\x81" + "bcd")},
+       1,
+       {"UID:" + std::string(67, 'w') + "\xC3\xBC\r\n bcd\r\n"}},
+      {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", std::string(69, 'w') + "\x81")},
+       1,
+       {"UID:" + std::string(69, 'w') + "\xC3\xBC\r\n"}},
       {{TextItem("Form", "Appointment"), TextItem("Location", "Room 1, floor 2")},
        1,
        {"LOCATION:Room 1\\, floor 2\r\n", "-Vezuz_Notes_Generated\r\n", "X-VEZUZ-CHILD-UID:"}},
@@ -497,6 +508,10 @@ TEST_F(ICalExport, PicturesAreAttachedUnderTheirRenderedNamesUnlessTheyStandForL
        "AttachmentLinks=Yes", true, 19},
       {"a file's picture, links cut by the length", InFileHotspot(PictureRecords(gif), "stored", "shown"),
        "AttachmentLinks=Yes", false, 16},
+      // Neither a picture nor an icon (the shown name has no extension):
+      // nothing to attach, and no ATTACH without a value.
+      {"a file's graphic without a picture", InFileHotspot(CdStream().Add(testsupport::GraphicRecord()), "stored", "shown"),
+       "AttachmentLinks=Yes", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -675,6 +690,73 @@ TEST_F(ICalExport, EveryEntryHasItsRequiredPropertiesAndNoneWithoutAValue) {
   }
 }
 
+// An attachment whose content cannot be read (its object is missing) gets
+// no ATTACH property rather than one without a value; the others are kept.
+TEST_F(ICalExport, AnAttachmentThatCannotBeReadIsLeftOut) {
+  testsupport::Bytes missing(sizeof(plat::FILEOBJECT), 0);
+  missing[2] = 0xAD;  // an object ID the database does not hold
+  missing[3] = 0xDE;
+  missing[6] = 8;     // the name's length
+  missing[16] = 10;   // the size
+  for (char c : std::string("gone.txt")) missing.push_back(uint8_t(c));
+  const plat::NOTEID id =
+      AddDocument({TextItem("Form", "Appointment"), ItemSpec{"$FILE", plat::TYPE_OBJECT, 0, missing}}, 60);
+  {
+    testsupport::OpenNote note(db_.handle(), id);
+    ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "kept.txt", "data", 4), 0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  const std::string text = Export({id}, "missing-object.ics");
+  EXPECT_EQ(text.find("X-FILENAME=\"gone.txt\""), std::string::npos) << text;
+  EXPECT_NE(text.find("X-FILENAME=\"kept.txt\":\r\n "), std::string::npos) << text;
+  ExpectRfcLines(text);
+}
+
+// A calendar file that cannot be written is the export's failure, not a
+// success with the entry lost.
+TEST_F(ICalExport, AFileThatCannotBeWrittenFailsTheExport) {
+  const std::string path = data_dir().File("read-only.ics");
+  std::ofstream(path) << "";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  KavelRTItem* item = Item(AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "Lost")}, 60));
+  int first = 1;
+  item->GenerateICSForRTItem("", "", 0, "", 0, nullptr, nullptr, file, &first, nullptr, 1);
+  std::fclose(file);
+  EXPECT_EQ(item->Status, plat::ERR_IO);
+  EXPECT_NE(item->Error, 0);
+}
+
+// A "DueDateTime" that holds text rather than a time gives DUE only when
+// the text is a date or a date and time: any other text would make readers
+// refuse the whole calendar.
+TEST_F(ICalExport, ADueTextIsWrittenOnlyWhenItIsADate) {
+  const struct {
+    const char* text;
+    const char* due;  // null: no DUE
+  } cases[] = {
+      {"next week", nullptr},
+      {"2026030", nullptr},
+      {"20260301T0900", nullptr},
+      {"20260301", "\r\nDUE:20260301\r\n"},
+      {"20260301T090000Z", "\r\nDUE:20260301T090000Z\r\n"},
+  };
+  std::vector<std::string> paths;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = Export({AddDocument({TextItem("Form", "Task"), TextItem("DueDateTime", c.text)})},
+                                    "due" + std::to_string(n++) + ".ics");
+    paths.push_back(path_);
+    if (c.due) EXPECT_NE(text.find(c.due), std::string::npos) << text;
+    else EXPECT_EQ(text.find("\r\nDUE"), std::string::npos) << text;
+  }
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const std::vector<std::string> parsed = Parse(paths);
+  ASSERT_EQ(parsed.size(), paths.size());
+  for (size_t i = 0; i < parsed.size(); ++i) EXPECT_EQ(parsed[i].find("error:"), std::string::npos) << parsed[i];
+}
+
 // For any set of real notes: every composite item, its document taken in
 // turn as it stands and as an appointment, a task and a journal entry,
 // goes into one calendar that the icalendar package reads, with every
@@ -721,6 +803,21 @@ TEST_F(ICalExport, RealNotesMakeACalendarThatReadersAccept) {
   EXPECT_EQ(CountOf(parsed[0], "{"), items.size());  // one component with its UID per document
 }
 
+// A rendered value cut to its room still reads: no character, escape or
+// fold is split, and no line end is left for the value's own end to double.
+TEST(ICalText, AValueIsCutWhereItStillReads) {
+  const struct {
+    std::string value;
+    size_t limit;
+    size_t cut;
+  } cases[] = {
+      {"ab\xC3\xBC" "c", 3, 2},  {"ab\xC3\xBC" "c", 4, 4}, {"ab\\,c", 3, 2},     {"ab\\\\c", 4, 4},
+      {"ab\\\\c", 3, 2},       {"ab\r\n c", 3, 2},        {"ab\r\n c", 4, 2},    {"ab\r\n c", 5, 5},
+      {"abc", 3, 3},             {"abc", 9, 3},              {"\xC3\xBC", 1, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ICalValueCut(c.value, c.limit), c.cut) << c.value << " " << c.limit;
+}
+
 TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
   const std::string fallback = GetFileTypeIconBase64("no extension");
   const struct {
@@ -758,5 +855,6 @@ TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
     }
   }
 }
+
 
 }  // namespace

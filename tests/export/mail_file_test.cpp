@@ -44,6 +44,14 @@ class MailFile : public testsupport::DataDirTest {
   RAZAviZiredod session_;
 };
 
+std::string Written(std::FILE* file) {
+  std::string text(8192, '\0');
+  std::rewind(file);
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fclose(file);
+  return text;
+}
+
 TEST_F(MailFile, ReadingContinuationLines) {
   const std::string path = Write("lines.txt", "Subject: one\n  two\n\tthree\nNext: x\n");
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -64,6 +72,33 @@ TEST_F(MailFile, ReadingContinuationLines) {
   EXPECT_EQ(all_kept, 1);
   EXPECT_STREQ(ReadMimeHeaderLine(&session_, file, &ahead), "--b1\n");
   std::fclose(file);
+}
+
+// A part's body keeps its lines as they stand: an indented line is not a
+// header's continuation, and a signature's "-- " line, which opens no part,
+// neither ends the body nor loses the text after it.
+TEST_F(MailFile, APartBodyKeepsItsLinesAsTheyStand) {
+  const std::string body = Write("indented.txt", "a\n  b\n\tc\n--b1\n");
+  std::FILE* file = std::fopen(body.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char out[128] = {};
+  int all_kept = 1;
+  int ahead = 0;
+  EXPECT_EQ(ReadMimePartBody(&session_, file, &ahead, out, &all_kept), 9u);
+  EXPECT_STREQ(out, "a\n  b\n\tc\n");
+  EXPECT_STREQ(ReadMimeHeaderLine(&session_, file, &ahead), "--b1\n");
+  std::fclose(file);
+
+  const std::string path = Write("signed.eml",
+                                 "From someone\nFrom: a@b.example\nContent-Type: multipart/mixed; boundary=\"mix1\"\n\n"
+                                 "--mix1\nContent-Type: text/plain\n\nline one\n    indented two\n-- \nsignature\n"
+                                 "--mix1--\n");
+  testsupport::OpenNote note(db_.handle(), db_.AddDocument({}));
+  ASSERT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
+  std::FILE* written = std::tmpfile();
+  ASSERT_EQ(WriteMIMEItemsToFile(&session_, note.handle(), "Body", written, 0), 0);
+  const std::string text = Written(written);
+  EXPECT_NE(text.find("\nline one\n    indented two\n-- \nsignature\n--mix1--"), std::string::npos) << text;
 }
 
 TEST_F(MailFile, AMailFileBecomesItemsAndParts) {
@@ -137,14 +172,6 @@ TEST_F(MailFile, RefusalsAndFilesWithoutAType) {
   const std::string path = Write("plain.eml", "Subject: no From line\nContent-Type: text/plain\n\nbody\n");
   EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
   EXPECT_FALSE(plat::ItemIsPresent(note.handle(), "Body", 4));
-}
-
-std::string Written(std::FILE* file) {
-  std::string text(8192, '\0');
-  std::rewind(file);
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  std::fclose(file);
-  return text;
 }
 
 TEST_F(MailFile, ItemsOfOneNameJoinedAsHeaderText) {

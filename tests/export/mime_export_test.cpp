@@ -2324,6 +2324,22 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
   }
 }
 
+// A description longer than the room of a calendar part in the caller's
+// buffer is cut where it still reads, leaving room for the entry's closing
+// lines, and the cut is reported: the part stays a calendar readers take.
+TEST_F(MimeExport, ACalendarPartTooLongForItsRoomIsCutWhereItStillReads) {
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 900; ++i) paragraphs.push_back("Gr\x81\x81" "e number " + std::to_string(i) + ", with words; and a \\ sign");
+  Connect(Appointment(), CdStream::TextParagraphs(paragraphs));
+  const std::string path = data_dir().File("long-calendar.eml");
+  std::ofstream(path, std::ios::binary) << GenerateIntoCache("charset=UTF-8");
+  EXPECT_EQ(item_->Status, kStatusBufferTooSmall);
+  const std::vector<std::string> calendars = CalendarParts(data_dir(), {path});
+  ASSERT_EQ(calendars.size(), 1u);
+  EXPECT_EQ(calendars[0].rfind("method=REQUEST VCALENDAR VEVENT", 0), 0u) << calendars[0].substr(0, 2000);
+  EXPECT_EQ(calendars[0].find("problems="), std::string::npos) << calendars[0].substr(0, 2000);
+}
+
 // The calendar part of an appointment's message leaves its trace lines
 // ("DBG altrep=...", "DBG (no altrep): ...") in the log above the trace
 // level only: at the default level the log holds no debug lines.
