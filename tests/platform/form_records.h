@@ -44,6 +44,7 @@ struct FieldSpec {
   std::string raw_default;      // compiled bytes given as they are
   uint32_t font_id = 0;
   uint16_t list_delimiters = 0;
+  std::string choices;          // the keyword-choice part as stored, after the name
 };
 
 // A field record (0xFF8A) as stored, with its pad byte.
@@ -60,7 +61,8 @@ inline std::string FieldRecord(const FieldSpec& f) {
   Word(&r, 24, static_cast<uint16_t>(it.size()));
   Word(&r, 28, static_cast<uint16_t>(iv.size()));
   Word(&r, 30, static_cast<uint16_t>(f.name.size()));
-  r += dv + it + iv + f.name;
+  Word(&r, 34, static_cast<uint16_t>(f.choices.size()));
+  r += dv + it + iv + f.name + f.choices;
   Word(&r, 2, static_cast<uint16_t>(r.size()));
   if (r.size() & 1) r.push_back('\0');
   return r;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "richtext/construct/colour_spec.h"
 #include "tests/platform/form_records.h"
 #include "tests/rtitem/item_test_support.h"
+#include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/stored_records.h"
 
@@ -266,6 +268,62 @@ TEST_F(Forms, RenderNoteByNameAndItsFailures) {
   EXPECT_NE(TextOf(target, "Rendered").find("x"), std::string::npos);
   // A target that has its own links gets none of the document's.
   EXPECT_EQ(testsupport::StoredValues(target, "$Links").size(), 1u);
+}
+
+// A keyword field of the form shows, in the rendered copy, its choices with
+// the document's own marked, whether the item renders the document or a
+// chunk appends it.
+TEST_F(Forms, RenderedKeywordFieldListsItsChoicesWithTheDocumentsMarked) {
+  const std::vector<std::string> choices{"Red", "Green|g", "Blue"};
+  std::string list(2, '\0');
+  form_test::Word(&list, 0, uint16_t(choices.size()));
+  for (const std::string& c : choices) list += std::string{char(c.size()), '\0'};
+  for (const std::string& c : choices) list += c;
+  form_test::FieldSpec colour{"Colour"};
+  colour.flags = form_test::kEditable | 0x0200 | 0x4000;  // keywords shown as check boxes
+  colour.data_type = 0x0501;
+  colour.list_delimiters = 0x2000;  // the document's values shown separated by commas
+  colour.font_id = 0x0C020003;
+  colour.choices = list;
+  // As forms store them: the field's extension before the field.
+  std::string extension(36, '\0');
+  form_test::Word(&extension, 0, 0xFFB0);
+  form_test::Word(&extension, 2, 36);
+  auto text = [](const testsupport::Bytes& b) { return std::string(b.begin(), b.end()); };
+  form_test::AddForm(db_.handle(), "Order",
+                     form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::TextRecord("Pick ") +
+                         text(testsupport::BeginRecord(0xFF8A)) + extension + form_test::FieldRecord(colour) +
+                         text(testsupport::EndRecord(0xFF8A)));
+  using Render = std::function<uint16_t(KavelRTItem*, plat::NOTEHANDLE)>;
+  const std::pair<const char*, Render> paths[] = {
+      {"item", [](KavelRTItem* item, plat::NOTEHANDLE doc) { return item->RenderNoteBackend(doc, uint32_t(0), nullptr); }},
+      {"chunk", [](KavelRTItem* item, plat::NOTEHANDLE doc) {
+         std::unique_ptr<KavelRTChunk> chunk(item->DefineChunk("Everything"));
+         const uint16_t status = chunk->AppendRenderedNote(doc, nullptr, nullptr);
+         return status ? status : chunk->Status;
+       }}};
+  for (const auto& [name, render] : paths) {
+    SCOPED_TRACE(name);
+    plat::NOTEHANDLE doc = OpenNewNote({TextItem("Form", "Order"), TextListItem("Colour", {"g", "Blue"})});
+    plat::NOTEHANDLE target = OpenNewNote({TextItem("Form", "Out")});
+    auto item = Connected(target, "Rendered");
+    ASSERT_EQ(render(item.get(), doc), 0);
+    std::vector<testsupport::StoredRecord> keywords;
+    std::string field_class;
+    for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(target, "Rendered"))) {
+      EXPECT_NE(r.signature, 0xFF8A) << "the field itself gives way to its value";
+      if (r.signature == 0xFF8F) keywords.push_back(r);
+      if (r.signature == 0xFF7A) field_class = std::string(r.bytes.begin() + 26, r.bytes.end());
+    }
+    ASSERT_EQ(keywords.size(), 1u);
+    const std::vector<uint8_t>& k = keywords[0].bytes;
+    ASSERT_EQ(k.size(), 14 + choices.size() + list.size());
+    EXPECT_EQ(uint32_t(k[4] | k[5] << 8 | k[6] << 16 | uint32_t(k[7]) << 24), 0x0C020003u);
+    EXPECT_EQ(k[8] | k[9] << 8, 3);
+    EXPECT_EQ(std::string(k.begin() + 12, k.begin() + 15), "011");
+    EXPECT_EQ(std::string(k.begin() + 15, k.begin() + 15 + list.size()), list);
+    EXPECT_EQ(field_class.substr(0, 18), "domino-fieldColour");
+  }
 }
 
 // The form's paper colour and background images reach the target note, each
