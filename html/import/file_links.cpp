@@ -12,6 +12,7 @@
 #include "copy/copy.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
+#include "html/import/image_attributes.h"
 #include "html/import/import_context.h"
 #include "html/import/import_sink.h"
 #include "html/import/link_kinds.h"
@@ -51,7 +52,7 @@ std::string TextNodeText(const html_import_context* import, const html_node* nod
   return std::string(import->lexer->text + node->start, node->end - node->start);
 }
 
-void RemoveRenderedIcon(KavelRTItem* item, const char* src);
+void RemoveRenderedIcon(KavelRTItem* item, const char* src, const std::string& linked);
 
 // The label from the link's content: the first non-empty text along the
 // first children, or the alt text of a picture met first (whose src may
@@ -63,7 +64,7 @@ std::string LabelOfContent(const html_import_context* import, html_node* node, c
     if (child->element && NodeNamed(child, "img")) {
       const char* alt = GetAttributeValue(child, "alt");
       if (alt && *alt) label = alt;
-      RemoveRenderedIcon(item, GetAttributeValue(child, "src"));
+      RemoveRenderedIcon(item, GetAttributeValue(child, "src"), name);
       break;
     }
     if (!child->element) {
@@ -137,8 +138,9 @@ HotspotTexts ApplyFileList(const html_import_context* import, KavelRTItem* item,
 
 // A picture's src naming the file icon a rendering attached beside the
 // file ("<name>.icon.gif"): that icon attachment leaves the document. Only
-// an attachment whose own name is such an icon is removed.
-void RemoveRenderedIcon(KavelRTItem* item, const char* src) {
+// an attachment whose own name is such an icon is removed, and never the
+// one the link itself names: its hotspot refers to it.
+void RemoveRenderedIcon(KavelRTItem* item, const char* src, const std::string& linked) {
   if (!src || std::strlen(src) <= 9 || !std::strstr(src, kIconSuffix)) return;
   const char* slash = std::strrchr(src, '/');
   char name[kTextMax + 1] = {};
@@ -146,6 +148,7 @@ void RemoveRenderedIcon(KavelRTItem* item, const char* src) {
   const size_t n = std::strlen(name);
   const size_t suffix = sizeof kIconSuffix - 1;
   if (n <= suffix || std::strcmp(name + n - suffix, kIconSuffix) != 0) return;
+  if (CompareAsciiNoCase(name, linked.c_str()) == 0) return;
   (void)RemoveAttachmentByName(item->Handle, name, 0);  // an icon already gone leaves nothing to remove
 }
 
@@ -165,7 +168,7 @@ bool NamesAttachment(const html_import_context* import, KavelRTItem* item, const
 // their next sibling, any other node to its first child, up to an img. Its
 // alt text is the label when none was given; a src of the rendering's file
 // icon removes that icon. True when the link holds a picture.
-bool ReadXPagesPicture(html_node* node, KavelRTItem* item, std::string* label) {
+bool ReadXPagesPicture(html_node* node, KavelRTItem* item, const std::string& name, std::string* label) {
   html_node* at = node->first_child;
   while (at) {
     while (at && at->type == TextNode) at = at->next;
@@ -184,7 +187,7 @@ bool ReadXPagesPicture(html_node* node, KavelRTItem* item, std::string* label) {
       ++read;
     } else if (CompareAsciiNoCase(a->name, "src") == 0 && std::strlen(a->value) > 9 &&
                std::strstr(a->value, kIconSuffix)) {
-      RemoveRenderedIcon(item, a->value);
+      RemoveRenderedIcon(item, a->value, name);
       ++read;
     }
   }
@@ -240,6 +243,9 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
     return;
   }
   DiscardNodeChildren(node);
+  // A map among the discarded children is gone: the index of the page's
+  // maps is built again when a picture next asks for one.
+  ReleaseImageMapIndex(import);
 }
 
 
@@ -277,7 +283,7 @@ bool IsXPagesAttachmentHref(const char* href) { return StartsNoCase(href, kXPage
   *claimed = true;
   std::string label;
   if (const char* title = GetAttributeValue(node, "title"); title && std::strchr(title, '.')) label = Cut(title);
-  const bool picture = ReadXPagesPicture(node, item, &label);
+  const bool picture = ReadXPagesPicture(node, item, name, &label);
   if (picture) import->attachment_icon = 1;
   if (label.empty()) label = name;
   const HotspotTexts texts = ApplyFileList(import, item, name, true, label);

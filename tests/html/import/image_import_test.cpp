@@ -861,6 +861,37 @@ TEST_F(ImageImport, AFileLinkPictureOfTheRenderedIconRemovesThatIcon) {
   EXPECT_EQ(AttachmentExists(note_, file, 0, 0), 1);  // a src that only mentions an icon removes nothing
 }
 
+// A link to the rendered icon itself keeps the attachment its hotspot names.
+TEST_F(ImageImport, AFileLinkToARenderedIconKeepsThatAttachment) {
+  ASSERT_EQ(plat::AttachBytes(note_, "GIF89a", 6, "a.pdf.icon.gif", 0), 0);
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "a.pdf.icon.gif'><img alt='icon' src='" + base +
+                 "a.pdf.icon.gif'></a></body></html>"),
+            0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)), (std::vector<std::string>{std::string("a.pdf.icon.gif\0icon\0", 20)}));
+  char icon[] = "a.pdf.icon.gif";
+  EXPECT_EQ(AttachmentExists(note_, icon, 0, 0), 1);
+}
+
+// The drawn icon of a file link takes the place of the link's content: a
+// map among it is gone, and a picture after the link that names it gets no
+// areas (the picture before the link got them).
+TEST_F(ImageImport, AMapInsideAFileLinkIsGoneForThePicturesAfterIt) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  const std::string image = std::string("<img usemap='#m' src='data:image/gif;base64,") + kGifBase64 + "'>";
+  EXPECT_EQ(Walk("<html><body>" + image + "<a href='" + base +
+                 "report.pdf'>report.pdf<map name='m'><area shape='rect' coords='0,0,1,1' href='http://a/'></map></a>" +
+                 image + "</body></html>"),
+            0);
+  size_t areas = 0;
+  for (cdrecord_info* r : Of(kSigBegin)) areas += Word(r, 4) == kSigImageMapArea;
+  EXPECT_EQ(areas, 1u);
+  EXPECT_EQ(Of(kSigGraphic).size(), 3u);  // two pictures and the drawn icon
+}
+
 // A file link of the document draws its icon from the FileIcon= resource.
 TEST_F(ImageImport, AFileLinksIconIsTheResourceThatFileIconNames) {
   item_->DatabaseHandle = db_.handle();
