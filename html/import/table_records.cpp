@@ -37,6 +37,7 @@ constexpr uint16_t kCellPabFullWidth = 0x300;
 constexpr uint16_t kTableCentred = 0x1000;
 constexpr uint16_t kTableRightAligned = 0x20;
 constexpr uint32_t kShareOfFullWidth = 28800;
+constexpr uint32_t kLargestCellEdge = 65535;
 
 // Collects the first failure of the skeleton's records.
 struct Writer {
@@ -238,6 +239,20 @@ void KeepSpacingVersion(const html_import_context* import, html_node* table, uin
   WriteDword(pretable + table_extension::kFlags, flags);
 }
 
+// The edges of a cell are words of twips: columns wider than what is left
+// after the first cell's left edge and the gaps between the cells are
+// narrowed alike, so that no edge passes the largest a word holds.
+void FitColumnsToEdges(uint16_t* widths, int columns, uint32_t start) {
+  uint64_t sum = 0;
+  for (int k = 0; k < columns; ++k) sum += widths[k];
+  const uint64_t used = uint64_t(start) + uint64_t(kCellGap) * uint64_t(columns > 0 ? columns - 1 : 0);
+  const uint64_t room = used < kLargestCellEdge ? kLargestCellEdge - used : 0;
+  if (sum <= room) return;
+  for (int k = 0; k < columns; ++k) widths[k] = uint16_t(uint64_t(widths[k]) * room / sum);
+}
+
+uint16_t CellEdgeTwips(uint32_t twips) { return uint16_t(twips < kLargestCellEdge ? twips : kLargestCellEdge); }
+
 bool OmitsTrailingParagraph(html_node* table) {
   const auto starts_block = [](const html_node* node) {
     return IsEither(node, {g_tags.div, g_tags.p, g_tags.h1, g_tags.h2, g_tags.h3});
@@ -409,6 +424,9 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
   int code[4];
   CellBorderCode(import, code);
   const table_grid& grid = tables->grids[level];
+  uint16_t widths[kGridColumns];
+  std::memcpy(widths, tables->column_widths[level], sizeof widths);
+  FitColumnsToEdges(widths, columns < kGridColumns ? columns : kGridColumns, uint32_t(cell_margin) + spacing);
   const uint8_t cell_signature = uint8_t(nested ? kSigNestedTableCell : kSigTableCell);
   char cell_colour[kOptionValueMax + 1];
   const bool colour_option = import->options && GetOptionValue(import->options, "CellColor=", cell_colour);
@@ -416,14 +434,14 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
     uint32_t x = cell_margin, x2 = cell_margin;
     for (int k = 0; k < columns && k < kGridColumns; ++k) {
       const table_grid_cell& place = grid.cells[j][k];
-      const uint16_t w = tables->column_widths[level][k];
+      const uint16_t w = widths[k];
       uint8_t cell[table_cell::kLength] = {cell_signature, table_cell::kLength};
       cell[table_cell::kRow] = uint8_t(j);
       cell[table_cell::kColumn] = uint8_t(k);
       if (tables->full_width && width > 0) WriteWord(cell + table_cell::kWidthShare, uint16_t(uint32_t(w) * kShareOfFullWidth / width));
-      const uint16_t left = uint16_t(x + spacing);
-      const uint16_t paragraph_left = uint16_t((place.column_span ? x2 : x) + spacing);
-      const uint16_t right = uint16_t(x + spacing + w);
+      const uint16_t left = CellEdgeTwips(x + spacing);
+      const uint16_t paragraph_left = CellEdgeTwips((place.column_span ? x2 : x) + spacing);
+      const uint16_t right = CellEdgeTwips(x + spacing + w);
       WriteWord(cell + table_cell::kLeft, left);
       WriteWord(cell + table_cell::kRight, right);
       x += w + kCellGap;

@@ -691,6 +691,32 @@ TEST_F(TableImport, OversizedTablesAreClamped) {
   for (cdrecord_info* cell : Of(kSigTableCell)) EXPECT_LT(cell->data[table_cell::kColumn], kGridColumns);
 }
 
+// Cell edges are words of twips: a table too wide for them has its columns
+// narrowed alike, and every cell stays right of the one before it.
+TEST_F(TableImport, CellEdgesOfATableWiderThanAWordHoldsStayInOrder) {
+  struct Case {
+    const char* table;
+    const char* options;
+  } cases[] = {
+      {"<table style='width:99in'><tr><td>a</td><td>b</td></tr></table>", ""},
+      {"<table><tr><td style='width:30in'>a</td><td style='width:30in'>b</td><td>c</td></tr></table>", ""},
+      {"<table style='width:40in'><tr><td>a</td><td>b</td></tr></table>", "TableMarginLeft='44in'"},
+  };
+  for (const Case& c : cases) {
+    StartAnotherImport();
+    (void)Walk(std::string("<body>") + c.table + "</body>", c.options);
+    const auto cells = Of(kSigTableCell);
+    ASSERT_FALSE(cells.empty()) << c.table;
+    uint16_t before = 0;
+    for (cdrecord_info* cell : cells) {
+      const uint16_t left = Word(cell, table_cell::kLeft), right = Word(cell, table_cell::kRight);
+      EXPECT_LE(left, right) << c.table;
+      EXPECT_GE(left, before) << c.table;
+      before = right;
+    }
+  }
+}
+
 TEST_F(TableImport, HorizontalRules) {
   struct Case {
     const char* html;
