@@ -127,8 +127,10 @@ KavelRTItem* TargetItem(rtaction_info* context) {
   uint32_t length = kPageColourLength;
   const char* canonical = ItemCalls().ConvertToCanonicalData(item, record, kSigColourMarker, &length);
   if (!canonical) return kStatusOutOfMemory;
-  plat::STATUS status = plat::ItemAppend(note, plat::ITEM_SUMMARY, "$PaperColorEx", 13, plat::TYPE_COMPOSITE,
-                                         canonical, length);
+  // A colour item left by an earlier import gives way: readers take the
+  // first item of a name, so a second one would never be seen.
+  plat::STATUS status = plat::ItemReplace(note, plat::ITEM_SUMMARY, "$PaperColorEx", 13, plat::TYPE_COMPOSITE,
+                                          canonical, length);
   const plat::STATUS number = plat::ItemSetNumber(note, "$PaperColor", double(index));
   return status ? status : number;
 }

@@ -80,11 +80,13 @@ const html_node* AncestorBase(const html_import_context* import, const html_node
   return node;
 }
 
-// A single blank after a font or span whose first child holds text ends
-// that element's text instead.
+// A single blank after a font or span that ends with a text ends that
+// text instead (`TakesBlankAfter` adds it there); after one that ends with
+// an element it is written on its own, so that it is neither lost nor
+// written twice.
 bool JoinsRunBefore(const html_import_context* import, const html_node* node) {
   const html_node* before = node->previous;
-  return TextOf(import, node) == " " && IsFontOrSpan(before) && !TextOf(import, before->first_child).empty();
+  return TextOf(import, node) == " " && IsFontOrSpan(before) && !TextOf(import, before->last_child).empty();
 }
 
 bool TakesBlankAfter(const html_import_context* import, const html_node* node) {

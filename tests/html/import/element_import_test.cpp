@@ -24,6 +24,7 @@
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
 #include "platform/item.h"
+#include "platform/memory.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
@@ -755,6 +756,24 @@ TEST_F(TableImport, PageColourItems) {
   ASSERT_EQ(Walk("<body bgcolor='#ffffff'>x</body>"), 0);
   EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColorEx", 13));
   EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColor", 11));
+}
+
+// A page imported again into the same note gives it its colour: the item
+// is replaced, not joined by a second one that readers would never reach.
+TEST_F(TableImport, PageColourOfALaterImportReplacesTheEarlierOne) {
+  ASSERT_EQ(Walk("<body bgcolor='#ff0000'>x</body>"), 0);
+  StartAnotherImport();
+  ASSERT_EQ(Walk("<body bgcolor='#0000ff'>x</body>"), 0);
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note_, "$PaperColorEx", 13, &item), 0);
+  plat::ItemRef second{};
+  EXPECT_NE(plat::ItemFindNext(note_, item.item, "$PaperColorEx", 13, &second), 0) << "one colour item";
+  std::vector<uint8_t> value(item.length);
+  ASSERT_EQ(value.size(), 2u + 8u);
+  std::memcpy(value.data(), plat::LockBlock(item.value), value.size());
+  plat::UnlockBlock(item.value);
+  EXPECT_EQ(value[2 + 4], 0) << "red";
+  EXPECT_EQ(value[2 + 6], 0xFF) << "blue";
 }
 
 TEST_F(TableImport, ABareInputIsAnEditControl) {

@@ -423,6 +423,21 @@ TEST_F(HtmlConvert, TextsBelowSharedAncestors) {
   for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
 }
 
+// A single blank after a styled run ends that run's text when the run's
+// last text is what it ends with; otherwise it is a run of its own. It is
+// written once either way.
+TEST_F(HtmlConvert, ABlankBetweenStyledRunsIsWrittenOnce) {
+  struct Case {
+    const char* html;
+    const char* runs;
+  } cases[] = {
+      {"<span>a</span> <span>b</span>", "T1,0,0,10:a  T1,0,0,10:b"},
+      {"<span>a<b>c</b></span> <span>d</span>", "T1,0,0,10:a T1,1,0,10:c T1,0,0,10:  T1,0,0,10:d"},
+      {"<font><b>x</b>y</font> <span>z</span>", "T1,1,0,10:x T1,0,0,10:y  T1,0,0,10:z"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
+}
+
 // Texts whose style walks meet the same ancestors from different starts: a
 // walk from a cell stops where the table's parts end, one from an inline
 // element below it climbs on; a nearer value hides a farther one for the
