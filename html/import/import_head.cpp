@@ -16,7 +16,6 @@
 #include "html/parser/parser.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
-#include "session/charsets.h"
 #include "session/session.h"
 
 namespace {
