@@ -29,20 +29,16 @@ plat::NOTEHANDLE NoteOf(rtaction_info* context) {
   return item ? item->Handle : 0;
 }
 
+// The title element's text into the "TitleField=" item, in the platform's
+// character set, at most 1,024 bytes and cut between whole characters.
 void StoreTitle(rtaction_info* context, html_import_context* import, html_node* title) {
   char field[kOptionValueMax + 1] = "";
   if (!GetOptionValue(import->options, "TitleField=", field) || !field[0]) return;
   const plat::NOTEHANDLE note = NoteOf(context);
   if (!note) return;
-  const html_node* text = title->first_child;
-  uint32_t length = 0;
-  const char* start = "";
-  if (text && text->type == TextNode && import->lexer && text->end > text->start &&
-      text->end <= import->lexer->buffer_length) {
-    start = import->lexer->text + text->start;
-    length = std::min<uint32_t>(text->end - text->start, kTitleMax);
-  }
-  (void)plat::ItemSetText(note, field, start, uint16_t(length));  // a title the note refuses is left out
+  char text[kTitleMax + 1];
+  const uint16_t length = GetTextNodeText(import, title->first_child, text, sizeof text, "", 0, 0);
+  (void)plat::ItemSetText(note, field, text, length);  // a title the note refuses is left out
 }
 
 bool HoldsEntry(plat::NOTEHANDLE note, const char* name, const char* entry) {
@@ -55,9 +51,22 @@ bool HoldsEntry(plat::NOTEHANDLE note, const char* name, const char* entry) {
   return false;
 }
 
+// An attribute value in the platform's character set; empty when it does
+// not fit an item entry whole.
+std::string ValueInNotesCharset(const html_import_context* import, const char* value) {
+  const size_t length = std::strlen(value);
+  if (length >= kEntryMax) return {};
+  std::string out(kEntryMax, '\0');
+  const uint16_t n = TranslateToLMBCS(nullptr, value, uint16_t(length), out.data(), kEntryMax, ParsedTextCharset(import));
+  // A translation that filled the buffer may have been cut.
+  out.resize(n < kEntryMax - 1 ? n : 0);
+  return out;
+}
+
 // The content joins the item of the meta name as a further entry (one it
 // holds already is not added); the first meta of a name makes the item with
-// its content. A name beginning "$" is not stored.
+// its content. A name beginning "$" is not stored. Name and content are
+// stored in the platform's character set.
 void StoreMeta(rtaction_info* context, html_import_context* import, html_node* meta) {
   const char* name = GetAttributeValue(meta, "name");
   const char* content = GetAttributeValue(meta, "content");
@@ -68,13 +77,16 @@ void StoreMeta(rtaction_info* context, html_import_context* import, html_node* m
   char store[kOptionValueMax + 1] = "";
   if (!GetOptionValue(import->options, "StoreMetaData=", store) || CompareAsciiNoCase(store, "Yes") != 0) return;
   const plat::NOTEHANDLE note = NoteOf(context);
-  const size_t length = std::strlen(content);
-  if (!note || length > kEntryMax || std::strlen(name) > kEntryMax) return;
+  if (!note) return;
+  const std::string item = ValueInNotesCharset(import, name);
+  const std::string entry = ValueInNotesCharset(import, content);
+  if (item.empty() || entry.empty()) return;
+  const uint16_t length = uint16_t(entry.size());
   // The statuses of the item calls are not kept: the import goes on.
-  if (!plat::ItemIsPresent(note, name, uint16_t(std::strlen(name)))) {
-    (void)plat::ItemCreateTextList(note, name, content, uint16_t(length));  // not kept: the import goes on (above)
-  } else if (!HoldsEntry(note, name, content)) {
-    (void)plat::ItemAppendTextListEntry(note, name, content, uint16_t(length));  // not kept: the import goes on (above)
+  if (!plat::ItemIsPresent(note, item.c_str(), uint16_t(item.size()))) {
+    (void)plat::ItemCreateTextList(note, item.c_str(), entry.c_str(), length);  // not kept: the import goes on (above)
+  } else if (!HoldsEntry(note, item.c_str(), entry.c_str())) {
+    (void)plat::ItemAppendTextListEntry(note, item.c_str(), entry.c_str(), length);  // not kept: the import goes on (above)
   }
 }
 

@@ -39,6 +39,13 @@ bool At(const uint8_t* text, size_t position, size_t length, const char* word, s
   return word_length && position + word_length <= length && std::memcmp(text + position, word, word_length) == 0;
 }
 
+// The bytes of the character at `position`: a character of more than one
+// byte counts whole when the record holds all of it.
+size_t CharacterBytes(const uint8_t* text, size_t position, size_t length) {
+  const int width = plat::nls::LmbcsCharLength(text[position]);
+  return width > 1 && position + size_t(width) <= length ? size_t(width) : 1;
+}
+
 void Escape(uint8_t byte, std::string& out) {
   switch (byte) {
     case '"': out += "&quot;"; break;
@@ -139,7 +146,10 @@ void WriteHeaderLength(uint8_t* record, uint32_t length) {
         state.section = state.fresh = changed = true;
         i += state.start_length;
       } else {
-        rebuilt += char(text[i++]);
+        // A delimiter never starts inside a character of several bytes.
+        const size_t width = CharacterBytes(text, i, length);
+        rebuilt.append(reinterpret_cast<const char*>(text + i), width);
+        i += width;
       }
       continue;
     }
@@ -155,10 +165,10 @@ void WriteHeaderLength(uint8_t* record, uint32_t length) {
       continue;
     }
     state.fresh = false;
-    const int width = plat::nls::LmbcsCharLength(text[i]);
-    if (width > 1 && i + size_t(width) <= length) {
-      rebuilt.append(reinterpret_cast<const char*>(text + i), size_t(width));
-      i += size_t(width);
+    const size_t width = CharacterBytes(text, i, length);
+    if (width > 1) {
+      rebuilt.append(reinterpret_cast<const char*>(text + i), width);
+      i += width;
     } else {
       Escape(text[i++], rebuilt);
     }

@@ -1,6 +1,7 @@
 // Recognising the renderer's tabbed, caption and click-forward tables in a
 // parsed page: the marks it writes (row ids and titles, header row classes,
 // the tab marker font or image) and the texts beside them.
+#include <algorithm>
 #include <cstring>
 
 #include "html/import/import_context.h"
@@ -156,14 +157,11 @@ int GetTabRowTitle(const html_import_context* import, html_node* node, char* tit
   const char* value = GetAttributeValue(row, "title");
   if (!id || !FindNoCase(id, "ttbl") || !FindNoCase(id, "row") || !value || !*value) return 0;
   if (title) {
+    // The whole value is translated and the translation cut between
+    // characters: the page's bytes say nothing of how long it comes out.
     const uint16_t charset = ParsedTextCharset(import);
-    const size_t length = std::strlen(value);
-    const uint16_t in = uint16_t(length < kTabLabelSize - 1 ? length : kTabLabelSize - 1);
-    uint16_t n = TranslateToLMBCS(nullptr, value, in, title, kTabLabelSize, charset);
-    if (n == 0) {
-      n = in;
-      std::memcpy(title, value, n);
-    }
+    const uint16_t in = uint16_t(std::min<size_t>(std::strlen(value), kWholeText - 1));
+    const uint16_t n = TranslateToLMBCS(nullptr, value, in, title, kTabLabelSize, charset);
     title[n < kTabLabelSize ? n : kTabLabelSize - 1] = '\0';
   }
   return 1;

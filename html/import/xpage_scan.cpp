@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr size_t kNameSize = 256;
-constexpr size_t kLineSize = 600;
-
 enum class Dependency { ScriptLibrary, FileResource, Form, View, ImageResource, CustomControl };
 
 // The texts of one kind of dependency.
@@ -53,19 +50,13 @@ struct ScanContext {
   const plat::TIMEDATE* dest_replica_id;
 };
 
-// One reference: its kind, its name and whether a script library is the
-// client-side kind.
+// One reference: its kind, its whole name (a cut name could be another
+// design element's) and whether a script library is the client-side kind.
 struct Reference {
   Dependency kind;
-  char name[kNameSize];
+  std::string name;
   bool client_side;
 };
-
-void SetName(Reference* r, const char* text, size_t length) {
-  if (length > kNameSize - 1) length = kNameSize - 1;
-  std::memcpy(r->name, text, length);
-  r->name[length] = '\0';
-}
 
 // The value of the attribute's last occurrence in the source that
 // qualifies (the node's list runs in reverse): null when none does.
@@ -87,16 +78,16 @@ const char* FirstRootedValue(const html_node* node, const char* attribute) {
 // What the element refers to; false for elements that refer to nothing.
 bool ReadReference(const html_node* node, Reference* r) {
   const char* element = node->element;
-  r->name[0] = '\0';
+  r->name.clear();
   r->client_side = false;
   auto rooted = [&](const char* attribute) {
-    if (const char* value = LastValue(node, attribute, true)) SetName(r, value + 1, std::strlen(value + 1));
+    if (const char* value = LastValue(node, attribute, true)) r->name = value + 1;
   };
   if (std::strcmp(element, "xp:script") == 0) {
     r->kind = Dependency::ScriptLibrary;
     rooted("src");
-    const size_t length = std::strlen(r->name);
-    if (length > 4 && EndsWithNoCase(r->name, length, ".jss")) r->name[length - 4] = '\0';
+    const size_t length = r->name.size();
+    if (length > 4 && EndsWithNoCase(r->name.c_str(), length, ".jss")) r->name.resize(length - 4);
     const char* side = LastValue(node, "clientSide", false);
     r->client_side = side && std::strcmp(side, "true") == 0;
   } else if (std::strcmp(element, "xp:bundle") == 0) {
@@ -105,14 +96,13 @@ bool ReadReference(const html_node* node, Reference* r) {
   } else if (std::strcmp(element, "xp:dominoDocument") == 0 || std::strcmp(element, "xp:dominoView") == 0) {
     const bool form = element[9] == 'D';
     r->kind = form ? Dependency::Form : Dependency::View;
-    if (const char* value = LastValue(node, form ? "formName" : "viewName", false))
-      SetName(r, value, std::strlen(value));
+    if (const char* value = LastValue(node, form ? "formName" : "viewName", false)) r->name = value;
   } else if (std::strcmp(element, "xp:image") == 0) {
     r->kind = Dependency::ImageResource;
     rooted("url");
   } else if (std::strncmp(element, "xc:", 3) == 0) {
     r->kind = Dependency::CustomControl;
-    std::snprintf(r->name, kNameSize, "%s.xsp", element + 3);
+    r->name = std::string(element + 3) + ".xsp";
   } else {
     return false;
   }
@@ -120,27 +110,23 @@ bool ReadReference(const html_node* node, Reference* r) {
 }
 
 bool Lookup(RAZAviZiredod* session, plat::DBHANDLE db, Reference* r, plat::NOTEID* id) {
+  const char* name = r->name.c_str();
   switch (r->kind) {
-    case Dependency::ScriptLibrary: return FindLibraryNote(session, db, r->name, id, r->client_side ? 1 : 0) != 0;
-    case Dependency::FileResource: return FindFileResourceNote(session, db, r->name, id) != 0;
-    case Dependency::Form: return FindFormNote(session, db, r->name, id) != 0;
-    case Dependency::View: return FindViewNote(session, db, r->name, id) != 0;
+    case Dependency::ScriptLibrary: return FindLibraryNote(session, db, name, id, r->client_side ? 1 : 0) != 0;
+    case Dependency::FileResource: return FindFileResourceNote(session, db, name, id) != 0;
+    case Dependency::Form: return FindFormNote(session, db, name, id) != 0;
+    case Dependency::View: return FindViewNote(session, db, name, id) != 0;
     case Dependency::ImageResource: {
-      char name[kNameSize];
-      std::memcpy(name, r->name, kNameSize);  // the finder may cut its copy at "?"
+      std::string copy = r->name;  // the finder may cut its copy at "?"
       uint16_t width = 0, height = 0;
-      return FindImageResourceNote(session, db, name, id, &width, &height) != 0;
+      return FindImageResourceNote(session, db, copy.data(), id, &width, &height) != 0;
     }
-    case Dependency::CustomControl: return FindCustomControlNote(session, db, r->name, id) != 0;
+    case Dependency::CustomControl: return FindCustomControlNote(session, db, name, id) != 0;
   }
   return false;
 }
 
-void Show(const char* name, const char* suffix) {
-  char line[kLineSize];
-  std::snprintf(line, sizeof line, "%s%s", name, suffix);
-  ShowStatusMessage(line);
-}
+void Show(const std::string& name, const char* suffix) { ShowStatusMessage((name + suffix).c_str()); }
 
 // The source's note brought over the destination's (the copy first: a
 // failed copy leaves the destination's element as it was).
@@ -151,9 +137,9 @@ void Overwrite(const ScanContext& s, const Reference& r, plat::NOTEID source_id,
   if (done.status)
     LogText(done.status, done.copy_failed ? "Attempt to overwrite %s '%s' - copy failed."
                                           : "Attempt to overwrite %s '%s' - deletion failed.",
-            t.word, r.name);
+            t.word, r.name.c_str());
   else
-    LogText(0, "Successfully overwrote %s '%s'.", t.word, r.name);
+    LogText(0, "Successfully overwrote %s '%s'.", t.word, r.name.c_str());
 }
 
 void HandleReference(const ScanContext& s, Reference* r) {
@@ -165,7 +151,7 @@ void HandleReference(const ScanContext& s, Reference* r) {
     return;
   }
   if (!in_source) {
-    if (t.report_missing_source) LogText(kStatusBadArgument, "Dependency %s '%s' not found in source db", t.word, r->name);
+    if (t.report_missing_source) LogText(kStatusBadArgument, "Dependency %s '%s' not found in source db", t.word, r->name.c_str());
     return;
   }
   plat::NOTEID dest_id = 0;
@@ -173,7 +159,7 @@ void HandleReference(const ScanContext& s, Reference* r) {
     Overwrite(s, *r, source_id, dest_id);
     return;
   }
-  LogText(0, "%s '%s' exists - not overwritten.", t.kept, r->name);
+  LogText(0, "%s '%s' exists - not overwritten.", t.kept, r->name.c_str());
 }
 
 // A custom control's first gotoPage that begins with "/": a custom control,
@@ -181,11 +167,10 @@ void HandleReference(const ScanContext& s, Reference* r) {
 void ShowGotoPage(const ScanContext& s, const html_node* node) {
   const char* value = FirstRootedValue(node, "gotoPage");
   if (!value) return;
-  char name[kNameSize];
-  std::snprintf(name, sizeof name, "%s", value + 1);
-  if (FindCustomControlNote(s.session, s.source_db, name, nullptr))
+  const std::string name = value + 1;
+  if (FindCustomControlNote(s.session, s.source_db, name.c_str(), nullptr))
     Show(name, " exists (cc via gotoPage)");
-  else if (FindXPageDesignNote(s.session, s.source_db, name, nullptr))
+  else if (FindXPageDesignNote(s.session, s.source_db, name.c_str(), nullptr))
     Show(name, " exists (xpage via gotoPage)");
   else
     Show(name, " does not exist in this database  (via gotoPage)");
@@ -265,7 +250,7 @@ uint16_t ScanXPageDependenciesFromFile(RAZAviZiredod* session, plat::DBHANDLE so
 int FindXPageDesignNote(RAZAviZiredod*, plat::DBHANDLE db, const char* name, plat::NOTEID* note_id) {
   if (!name) return 0;
   plat::NOTEID found = 0;
-  if (plat::DesignLookup(db, plat::NOTE_CLASS_FORM, "*gK", name, uint16_t(strnlen(name, 0xFFFF)), &found)) return 0;
+  if (LookUpDesignByName(db, plat::NOTE_CLASS_FORM, "*gK", name, &found)) return 0;  // the whole name, never a cut one
   if (note_id) *note_id = found;
   return 1;
 }

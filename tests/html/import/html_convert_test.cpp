@@ -16,6 +16,7 @@
 #include "html/import/import_driver.h"
 #include "html/import/import_sink.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
@@ -534,6 +535,28 @@ TEST_F(HtmlConvert, TitleIntoTheNamedItemCutAt1024Bytes) {
   (void)Convert("<html><head><title>" + std::string(1500, 't') + "</title></head><body></body></html>",
                 "TitleField=PageTitle");
   EXPECT_EQ(NoteText("PageTitle"), std::string(1024, 't'));
+}
+
+// The note's items hold the platform's character set: a title and meta
+// data outside ASCII read back as the page wrote them, and a title cut at
+// 1,024 bytes ends between whole characters.
+TEST_F(HtmlConvert, TitleAndMetaDataAreStoredInTheNotesCharacterSet) {
+  const struct {
+    std::string title;
+    std::string stored;
+  } cases[] = {
+      {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {std::string(1023, 't') + "\xE4\xB8\xAD", std::string(1023, 't')},
+  };
+  for (const auto& c : cases) {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    (void)Convert("<html><head><title>" + c.title + "</title><meta name=\"kw\" content=\"\xC3\xA9t\xC3\xA9\">"
+                  "</head><body></body></html>",
+                  "TitleField=PageTitle StoreMetaData=yes");
+    EXPECT_EQ(plat::LmbcsToUtf8(NoteText("PageTitle")), c.stored);
+    EXPECT_EQ(plat::LmbcsToUtf8(NoteText("kw")), "\xC3\xA9t\xC3\xA9");
+  }
 }
 
 TEST_F(HtmlConvert, MetaContentsAppendedInOrderOnce) {

@@ -632,6 +632,14 @@ TEST_F(Marking, DelimitersCompareWithCaseAndRightToLeftStays) {
   EXPECT_EQ(Mark("<<ab", ">>"), (std::vector<std::string>{"T:<<AB>>", "T:<<ab>>"}));
 }
 
+// A character of more than one byte is stepped over whole outside a section
+// as inside one: a delimiter never starts in its last byte, whatever that
+// byte is ("{" ends this double-byte character).
+TEST_F(Marking, ADelimiterNeverStartsInsideACharacter) {
+  Add(kSigText, "\x10\x88{{{<b>}}");
+  EXPECT_EQ(Mark(), (std::vector<std::string>{"T:\x10\x88{[&lt;b&gt;]"}));
+}
+
 TEST_F(Marking, EscapedTextLongerThanARecordGoesOnInMoreRecords) {
   Add(kSigText, "{{" + std::string(30000, '<') + "}}");
   const std::vector<std::string> texts = Mark();

@@ -3,6 +3,7 @@
 // styling spans they give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "RAZAviZiredod.h"
@@ -10,6 +11,7 @@
 #include "html/import/import_driver.h"
 #include "html/import/rendered_tables.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "richtext/engine/engine.h"
 #include "tests/html/import/css_test_rules.h"
 #include "tests/support/html_trees.h"
@@ -174,6 +176,22 @@ TEST(RenderedTables, AnswersWithoutOutputsAndLeavesTheTree) {
   rtaction_info action{};
   action.session = &session;
   ReleaseImportContext(&action, import, true);
+}
+
+// A tab row's title is translated first and then cut to the label's size:
+// text that takes fewer bytes in the platform's set than in the page is
+// kept whole, and a longer one ends between whole characters.
+TEST(RenderedTables, TabRowTitlesAreCutAfterTheirTranslation) {
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";  // 200 bytes in the page, 100 in the platform's set
+  const std::string longer = std::string(126, 'a') + "\xC3\xA9";
+  for (const std::string& title : {accents, longer, std::string(200, 'b')}) {
+    std::string expected = plat::Utf8ToLmbcs(title);
+    expected.resize(std::min<size_t>(expected.size(), kTabLabelSize - 1));
+    const Case c{"title", "<table><tr id='ttbl1row1' title='" + title + "'><td>x</td></tr></table>", "tr", 0,
+                 Shape::kRowTitle, 1, "", false};
+    EXPECT_EQ(Ask(c).text, expected);
+  }
 }
 
 }  // namespace

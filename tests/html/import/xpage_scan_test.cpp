@@ -160,6 +160,18 @@ TEST_F(XPageScan, NamesAreReadAsTheSourceWritesThem) {
   EXPECT_EQ(Shown(), expected);
 }
 
+// A name longer than 255 bytes is looked up and shown whole: the form named
+// by its first 255 bytes is not the one the source names.
+TEST_F(XPageScan, LongNamesAreLookedUpWhole) {
+  const std::string name(300, 'a');
+  source_.AddDesignNote(DesignKind::Form, name.substr(0, 255));
+  const std::string text = "<xp:view><xp:dominoDocument formName=\"" + name + "\"/></xp:view>";
+  EXPECT_EQ(ScanXPageDependencies(&session_, source_.handle(), 0, nullptr, nullptr, nullptr, text.data(),
+                                  uint32_t(text.size()), nullptr),
+            0);
+  EXPECT_EQ(Shown(), std::vector<std::string>{name + " form does not exist in this database"});
+}
+
 // A source with parse errors shows nothing and logs nothing about its
 // dependencies, and still answers 0.
 TEST_F(XPageScan, ParseErrorsExamineNoDependency) {
