@@ -128,8 +128,9 @@ long ZCALLBACK ZipIOSeek(voidpf opaque, voidpf /*stream*/, uLong offset, int ori
     case ZLIB_FILEFUNC_SEEK_END: whence = SEEK_END; break;
     default: return -1;
   }
-  std::fseek(storage->file, static_cast<long>(offset), whence);
-  return 0;
+  // A refused seek would leave minizip writing its headers at the wrong
+  // place and taking the package for whole.
+  return std::fseek(storage->file, static_cast<long>(offset), whence) == 0 ? 0 : -1;
 }
 
 int ZCALLBACK ZipIOClose(voidpf opaque, voidpf /*stream*/) {

@@ -54,15 +54,26 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
   return segment;
 }
 
-// A value that is not composite data becomes one text record.
+// The list no longer holds every stored byte.
+void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
+
+// A value that is not composite data becomes one text record. A text
+// longer than the record holds keeps its first kMaxTextValue bytes, and the
+// list says it is not whole: no edit writes the cut text back over the item.
 [[nodiscard]] plat::STATUS LoadAsText(rtload_info& ctx) {
   rtbody_info* list = ctx.list;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kMaxTextValue + 1);
+  // One byte more than a record holds tells a text that was cut.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kMaxTextValue + 2);
   char* text = buffer.get();
   TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 3");
-  const uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text,
-                                                  kMaxTextValue + 1, ";");
+  uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text, kMaxTextValue + 2, ";");
   TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 4");
+  const bool cut = length > kMaxTextValue;
+  if (cut) {
+    length = kMaxTextValue;
+    LogText(kStatusTruncated, "%s: The text of item %s in NoteID=%ld is longer than %ld bytes; only those were read",
+            ProductName(ctx), list->item_name, NoteIdOf(ctx), long(kMaxTextValue));
+  }
   if (!AddSegment(ctx, nullptr, length + kTextChars)) {
     TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Out 2");
     return kStatusOutOfMemory;
@@ -87,7 +98,9 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
   ++ctx.record_count;
   list->current_segment->last_record_number = 1;
   TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Out 3");
-  return 0;
+  if (!cut) return 0;
+  MarkIncomplete(ctx);
+  return kStatusTruncated;
 }
 
 // Copies the stored value of an item into a pool block of its own.
@@ -110,9 +123,6 @@ uint8_t* CopyValue(rtload_info& ctx, const plat::ItemRef& ref, const char* lock_
   plat::UnlockBlock(ref.value);
   return copy;
 }
-
-// The list no longer holds every stored byte.
-void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
 
 // The header reader's status at `p` for the loader: a header that is cut
 // off or holds a zero length or signature (546 from the reader) is damage,

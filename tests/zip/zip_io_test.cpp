@@ -162,6 +162,10 @@ TEST(FileStream, OpenModesAndSeeks) {
   EXPECT_EQ(ZipIOSeek(&storage, nullptr, 2, ZLIB_FILEFUNC_SEEK_SET), 0);
   EXPECT_EQ(ZipIOSeek(&storage, nullptr, 1, 7), -1);
   EXPECT_EQ(ZipIOTell(&storage, nullptr), 2);
+  // A seek the C runtime refuses (before the start of the file) is a
+  // failure, not a position minizip may go on writing at.
+  EXPECT_EQ(ZipIOSeek(&storage, nullptr, ~uLong{0}, ZLIB_FILEFUNC_SEEK_SET), -1);
+  EXPECT_EQ(ZipIOTell(&storage, nullptr), 2);
   EXPECT_EQ(ZipIOClose(&storage, nullptr), 0);
   EXPECT_EQ(storage.file, nullptr);
   ASSERT_NE(ZipIOOpen(&storage, path.c_str(), ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING), nullptr);

@@ -1,6 +1,7 @@
 // Loading stored rich text into a record list: header forms, padding, side
 // blocks, text items, MIME items, several items of one name, and damaged
 // values.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +145,26 @@ TEST_F(Loader, TextListItemBecomesOneTextRecordInTheDefaultFont) {
   const Bytes expected{0x85, 0xFF, 11, 0, 1, 0, 0, 10, 'a', ';', 'b'};
   EXPECT_EQ(Bytes(nodes[0]->data, nodes[0]->data + 11), expected);
   EXPECT_EQ(list->first_segment->used, 11u);
+}
+
+// A text item longer than one text record holds: the record keeps what it
+// can, and the list says it is not whole, so that no edit stores the cut
+// text over the item. A text that fits exactly is whole.
+TEST_F(Loader, TextItemLongerThanARecordIsLoadedCutAndSaysSo) {
+  struct Case {
+    size_t length;
+    bool cut;
+  };
+  for (const Case c : {Case{65341, false}, Case{65342, true}, Case{70000, true}}) {
+    SCOPED_TRACE(c.length);
+    UseNote({testsupport::TextItem("Body", std::string(c.length, 'x'), 0)});
+    ListPtr list = Load();
+    auto nodes = Nodes(list.get());
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]->record_length, std::min<size_t>(c.length, 65341) + 8);
+    EXPECT_EQ(list->load_status, c.cut ? kStatusTruncated : 0);
+    EXPECT_EQ(bool(list->load_incomplete), c.cut);
+  }
 }
 
 TEST_F(Loader, MimePartsOfAMimeItemStayRaw) {
