@@ -976,6 +976,32 @@ TEST_F(MimeExport, NoteTargetRefusesAPartItCannotHoldWhole) {
   for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) EXPECT_NE(p.type, mimepart::kBody) << p.body;
 }
 
+// A conversion that fails after some of its part items are appended takes
+// those off again, and only those: the items of the name that it was to
+// replace stay as they were.
+TEST_F(MimeExport, AFailedConversionTakesOffThePartItemsItAppended) {
+  note_id_ = db_.AddDocument({TextItem("MimeBody", "kept"), CompositeItem("Body", Paragraphs())});
+  {
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "a.txt", "one", 3), 0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  session_ = std::make_unique<RAZAviZiredod>();
+  item_ = std::make_unique<KavelRTItem>(session_.get());
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+  // The body part cannot be held whole; the mixed level's part comes before it.
+  std::string header = "Content-type: text/html; x=\"";
+  header += std::string(kMimePartBlockSize - mimepart::kFixed - header.size(), 'h') + "\"";
+  item_->ConvertToMIME("MimeBody", header.c_str(), nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, kStatusBufferTooSmall);
+  const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "MimeBody");
+  ASSERT_EQ(values.size(), 1u) << "no part item is left beside the item it was to replace";
+  EXPECT_EQ(values[0][0] | values[0][1] << 8, plat::TYPE_TEXT);
+  char kept[16] = {};
+  plat::ItemGetText(item_->Handle, "MimeBody", kept, sizeof kept);
+  EXPECT_STREQ(kept, "kept");
+}
+
 CdStream LongBody() {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
