@@ -51,11 +51,20 @@ std::string OptionText(const char* options, const char* key, bool* present = nul
   return value;
 }
 
+// A title item's text in at most 60 bytes of whole characters: read a few
+// bytes beyond, so that the cut can tell where the characters end.
+std::string TitleItemText(plat::NOTEHANDLE note, const char* name) {
+  constexpr size_t kTitleBytes = 60;
+  constexpr size_t kLongestCharacter = 3;  // of the note's character set
+  char text[kTitleBytes + kLongestCharacter + 1] = {};
+  const uint16_t length = plat::ItemGetText(note, name, text, sizeof text);
+  return std::string(text, plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, length), kTitleBytes));
+}
+
 std::string NoteTitle(plat::NOTEHANDLE note) {
-  char text[61] = {};
-  plat::ItemGetText(note, "Title", text, sizeof text);
-  if (!text[0]) plat::ItemGetText(note, "Subject", text, sizeof text);
-  if (!text[0]) return "Document 1";
+  std::string text = TitleItemText(note, "Title");
+  if (text.empty()) text = TitleItemText(note, "Subject");
+  if (text.empty()) return "Document 1";
   return XmlText(text, true);
 }
 
