@@ -1909,6 +1909,37 @@ TEST_F(MimeExport, JsonAttachmentMembersNameTheAttachmentAsStored) {
   EXPECT_TRUE(std::regex_match(got[1], encoded)) << got[1];
 }
 
+// A name longer than its 255 bytes is cut between characters and
+// translated whole, from the attachment list and from a file hotspot: its
+// word reads back as the start of the name, with no character that the
+// name does not hold.
+TEST_F(MimeExport, ALongNonAsciiAttachmentNameIsCutBetweenCharacters) {
+  std::string utf8 = "a";
+  for (int i = 0; i < 90; ++i) utf8 += "\xC9\x90";  // ɐ: three bytes in LMBCS, two in UTF-8
+  const std::string lmbcs = plat::Utf8ToLmbcs(utf8 + ".txt");
+  ASSERT_GT(lmbcs.size(), 255u);
+  struct Case {
+    const char* file;
+    bool hotspot;
+  } cases[] = {{"listed.eml", false}, {"shown.eml", true}};
+  for (const Case& c : cases) {
+    if (c.hotspot)
+      ConnectWithAttachments({{"ATT0001", "x"}}, WithFileHotspot("ATT0001", lmbcs, image_header::kGif,
+                                                                  picturetest::GifBytes(300)));
+    else
+      ConnectWithAttachments({{lmbcs, "x"}});
+    const std::string text = Export(c.file);
+    const size_t at = text.find("filename=\"=?UTF-8?B?");
+    ASSERT_NE(at, std::string::npos) << c.file << "\n" << text;
+    const size_t start = at + 20;
+    std::string name(400, '\0');
+    const std::string word = text.substr(start, text.find("?=", start) - start);
+    name.resize(DecodeBase64(word.c_str(), reinterpret_cast<unsigned char*>(name.data()), static_cast<uint32_t>(word.size())));
+    EXPECT_EQ(utf8.rfind(name, 0), 0u) << c.file << " " << Hex(name);
+    EXPECT_GT(name.size(), 160u) << c.file;
+  }
+}
+
 // With a positive part number the caller's buffer takes, of the check-list
 // boxes, only the image part of that number (the first image part is 5).
 TEST_F(MimeExport, APartNumberSelectsOneBuiltInPicture) {
