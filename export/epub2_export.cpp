@@ -44,11 +44,16 @@ std::string XmlText(const std::string& lmbcs_or_utf8, bool from_note) {
   return EpubXmlText(from_note ? plat::LmbcsToUtf8(lmbcs_or_utf8) : lmbcs_or_utf8);
 }
 
+// An option's value (UTF-8, as the package's texts) in at most 4,095 bytes
+// of whole characters: read a few bytes beyond, so that the cut can tell
+// where the characters end.
 std::string OptionText(const char* options, const char* key, bool* present = nullptr) {
-  char value[kOptionValueMax + 1] = {};
-  const int found = options ? GetOptionValue(options, key, value) : 0;
+  constexpr uint16_t kLongestCharacter = 4;
+  char value[kOptionValueMax + kLongestCharacter + 1] = {};
+  const int found = options ? GetOptionValueN(options, key, value, kOptionValueMax + kLongestCharacter) : 0;
   if (present) *present = found != 0;
-  return value;
+  const std::string_view text(value);
+  return std::string(text.substr(0, plat::WholeCharacterLength(plat::CS_UTF8, text, kOptionValueMax)));
 }
 
 // A title item's text in at most 60 bytes of whole characters: read a few

@@ -153,6 +153,15 @@ TEST_F(Epub2Export, ALongTitleIsCutBetweenCharacters) {
   EXPECT_NE(Entry(book, "content.opf").find("<dc:title>" + head + "</dc:title>"), std::string::npos);
 }
 
+// An option's value longer than its 4,095 bytes is cut between characters.
+TEST_F(Epub2Export, ALongOptionValueIsCutBetweenCharacters) {
+  std::string title = "xx";
+  for (int i = 0; i < 2100; ++i) title += "\xC3\xA9";  // é: the 4,095th byte is the first of one
+  const std::string options = "dc:title='" + title + "'";
+  const std::string opf = Entry(Book("long_option.epub", {TextItem("Title", "Kept")}, options.c_str()), "content.opf");
+  EXPECT_NE(opf.find("<dc:title>" + title.substr(0, 4094) + "</dc:title>"), std::string::npos);
+}
+
 // What the renderer makes a reader toggle (a collapsible section, as a bar
 // the record loop meets and as a section hotspot, collapsed by CSS and by
 // the page's script; the tab strip, caption rows and click-forward rows of
