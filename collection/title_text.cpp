@@ -27,19 +27,6 @@ int EntityStart(const char* text, uint32_t end) {
   return -1;
 }
 
-// Bytes of the whole characters of `set` within the first `limit` bytes of
-// the text: a cut never leaves half a character behind.
-uint32_t WholeCharactersWithin(const plat::NlsInfo* set, const char* text, uint32_t length, uint32_t limit) {
-  if (length <= limit) return length;
-  uint32_t at = 0;
-  while (at < length) {
-    const uint32_t bytes = plat::NlsCharBytes(set, text + at, length - at);
-    if (at + bytes > limit) break;
-    at += bytes;
-  }
-  return at;
-}
-
 }  // namespace
 
 uint32_t EvaluateToText(plat::FORMULAHANDLE compute, plat::NOTEHANDLE note, uint16_t iso_form,
@@ -74,8 +61,8 @@ uint32_t TrimEscapedText(char* text, uint32_t length) {
 }
 
 void FinishTitleText(RAZAviZiredod* session, const char* raw, int translate, char* field) {
-  const uint32_t raw_length = WholeCharactersWithin(plat::NlsProcessInfo(), raw,
-                                                    static_cast<uint32_t>(strnlen(raw, kScratchRoom)), kRawTitleLength);
+  const uint32_t raw_length = static_cast<uint32_t>(
+      plat::WholeCharacterLength(plat::NlsProcessInfo(), std::string_view(raw, strnlen(raw, kScratchRoom)), kRawTitleLength));
   char* work = session->ScratchText1;
   memset(work, 0, kScratchTextSize);
   uint32_t length = 0;
@@ -87,7 +74,7 @@ void FinishTitleText(RAZAviZiredod* session, const char* raw, int translate, cha
     const plat::NlsInfo* output = session->Globals && session->Globals->export_converter
                                       ? session->Globals->export_converter
                                       : plat::NlsProcessInfo();
-    length = WholeCharactersWithin(output, work, length, kTitleMaxLength);
+    length = static_cast<uint32_t>(plat::WholeCharacterLength(output, std::string_view(work, length), kTitleMaxLength));
     work[length] = '\0';
   } else {
     EscapeTextForHTML(session, 0, raw, static_cast<uint16_t>(raw_length), work, kScratchTextSize, 1, 0, 1,

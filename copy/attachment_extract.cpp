@@ -9,6 +9,7 @@
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/item.h"
 #include "session/session.h"
@@ -32,15 +33,21 @@ std::vector<std::string> CacheTexts(RAZAviZiredod* session, const char* cache_na
 }
 
 std::string Translated(RAZAviZiredod* session, const std::string& text, uint16_t charset, bool to_lmbcs) {
+  constexpr size_t kTranslatedPiece = 1024;
   std::string out;
   char piece[4096];
-  // Pieces short enough for one conversion; a piece that ends inside a
-  // multibyte character is rare in caches of whole lines.
-  for (size_t at = 0; at < text.size(); at += 1024) {
-    const auto n = static_cast<uint16_t>(std::min<size_t>(1024, text.size() - at));
+  // Pieces short enough for one conversion, each ending between two
+  // characters of the text's own set.
+  for (size_t at = 0; at < text.size();) {
+    const std::string_view rest(text.data() + at, text.size() - at);
+    size_t length = to_lmbcs ? plat::WholeCharacterLength(charset, rest, kTranslatedPiece)
+                             : plat::WholeCharacterLength(ProcessCharsetInfo(session), rest, kTranslatedPiece);
+    if (length == 0) length = std::min(rest.size(), kTranslatedPiece);  // no whole character: the bytes as they come
+    const auto n = static_cast<uint16_t>(length);
     const uint16_t got = to_lmbcs ? TranslateToLMBCS(nullptr, text.data() + at, n, piece, sizeof piece, charset)
                                   : TranslateFromLMBCS(session, text.data() + at, n, piece, sizeof piece, charset);
     out.append(piece, got);
+    at += length;
   }
   return out;
 }

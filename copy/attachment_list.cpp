@@ -1,11 +1,13 @@
 // Listing a note's attachments for the MIME conversion, and the walks that
 // clean up or describe them.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "copy/attachments.h"
 #include "platform/attach.h"
+#include "platform/charset.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -35,12 +37,16 @@ std::string WithoutNumbering(const std::string& name) {
   return numbering ? name.substr(0, previous) + name.substr(last) : name;
 }
 
-uint16_t Translate(RAZAviZiredod* session, const char* text, char* out, uint16_t charset) {
-  return TranslateFromLMBCS(session, text, static_cast<uint16_t>(std::strlen(text)), out, 256, charset);
+// The whole name translated: a translation of a cut name would end in
+// half a character.
+uint16_t Translate(RAZAviZiredod* session, const std::string& text, char* out, uint16_t charset) {
+  return TranslateFromLMBCS(session, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), kWholeText - 1)),
+                            out, 256, charset);
 }
 
-void CopyCut(const std::string& text, char* out) {
-  const size_t n = std::min(text.size(), kListNameMax);
+// The name in its 256 bytes, cut between characters.
+void CopyCut(RAZAviZiredod* session, const std::string& text, char* out) {
+  const size_t n = plat::WholeCharacterLength(ProcessCharsetInfo(session), text, kListNameMax);
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
 }
@@ -49,12 +55,13 @@ mime_file_image* MakeNode(RAZAviZiredod* session, const std::string& stored, uin
                           int remove_numbering) {
   auto* node = static_cast<mime_file_image*>(std::calloc(1, sizeof(mime_file_image)));
   if (!node) return nullptr;
-  CopyCut(stored, node->second_name);
-  const uint16_t translated = Translate(session, node->second_name, node->fourth_name, charset);
+  CopyCut(session, stored, node->second_name);
+  const uint16_t translated = Translate(session, stored, node->fourth_name, charset);
   if (!remove_numbering) return node;
   if (translated > 5) {
-    CopyCut(WithoutNumbering(node->second_name), node->name);
-    Translate(session, node->name, node->third_name, charset);
+    const std::string display = WithoutNumbering(stored);
+    CopyCut(session, display, node->name);
+    Translate(session, display, node->third_name, charset);
   } else {
     std::memcpy(node->name, node->second_name, sizeof node->name);
     std::memcpy(node->third_name, node->fourth_name, sizeof node->third_name);

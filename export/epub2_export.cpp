@@ -44,18 +44,32 @@ std::string XmlText(const std::string& lmbcs_or_utf8, bool from_note) {
   return EpubXmlText(from_note ? plat::LmbcsToUtf8(lmbcs_or_utf8) : lmbcs_or_utf8);
 }
 
+// An option's value (UTF-8, as the package's texts) in at most 4,095 bytes
+// of whole characters: read a few bytes beyond, so that the cut can tell
+// where the characters end.
 std::string OptionText(const char* options, const char* key, bool* present = nullptr) {
-  char value[kOptionValueMax + 1] = {};
-  const int found = options ? GetOptionValue(options, key, value) : 0;
+  constexpr uint16_t kLongestCharacter = 4;
+  char value[kOptionValueMax + kLongestCharacter + 1] = {};
+  const int found = options ? GetOptionValueN(options, key, value, kOptionValueMax + kLongestCharacter) : 0;
   if (present) *present = found != 0;
-  return value;
+  const std::string_view text(value);
+  return std::string(text.substr(0, plat::WholeCharacterLength(plat::CS_UTF8, text, kOptionValueMax)));
+}
+
+// A title item's text in at most 60 bytes of whole characters: read a few
+// bytes beyond, so that the cut can tell where the characters end.
+std::string TitleItemText(plat::NOTEHANDLE note, const char* name) {
+  constexpr size_t kTitleBytes = 60;
+  constexpr size_t kLongestCharacter = 3;  // of the note's character set
+  char text[kTitleBytes + kLongestCharacter + 1] = {};
+  const uint16_t length = plat::ItemGetText(note, name, text, sizeof text);
+  return std::string(text, plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, length), kTitleBytes));
 }
 
 std::string NoteTitle(plat::NOTEHANDLE note) {
-  char text[61] = {};
-  plat::ItemGetText(note, "Title", text, sizeof text);
-  if (!text[0]) plat::ItemGetText(note, "Subject", text, sizeof text);
-  if (!text[0]) return "Document 1";
+  std::string text = TitleItemText(note, "Title");
+  if (text.empty()) text = TitleItemText(note, "Subject");
+  if (text.empty()) return "Document 1";
   return XmlText(text, true);
 }
 

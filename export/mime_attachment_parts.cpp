@@ -1,6 +1,7 @@
 // The document's file attachments as parts of the mixed level: first those
 // the item's file hotspots show, in hotspot order, then every other one;
 // their names, header lines and data in each target, and count1.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "format/field_layout.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "platform/charset.h"
 #include "platform/status.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -35,7 +37,8 @@ using attachment_names = mime_attachment_names;
 
 std::string Utf8(RAZAviZiredod* session, const std::string& text) {
   char out[kNameSize] = {};
-  TranslateFromLMBCS(session, text.c_str(), kWholeText, out, kNameSize, kUtf8Charset);
+  TranslateFromLMBCS(session, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), kWholeText - 1)), out,
+                     kNameSize, kUtf8Charset);
   return out;
 }
 
@@ -256,15 +259,16 @@ mime_attachment_names MimeHotspotNames(const mime_export& x, const cdrecord_info
   if (end <= kHotspotData) return n;
   const char* data = reinterpret_cast<const char*>(r->data + kHotspotData);
   const size_t room = end - kHotspotData;
-  const size_t a_length = strnlen(data, room);
-  n.a.assign(data, a_length < kNameMax ? a_length : kNameMax);
-  if (a_length + 1 < room) {
-    const size_t d_length = strnlen(data + a_length + 1, room - a_length - 1);
-    n.d.assign(data + a_length + 1, d_length < kNameMax ? d_length : kNameMax);
-  }
-  if (n.d.empty()) n.d = n.a;
-  n.a8 = Utf8(x.session, n.a);
-  n.d8 = Utf8(x.session, n.d);
+  const std::string a(data, strnlen(data, room));
+  std::string d;
+  if (a.size() + 1 < room) d.assign(data + a.size() + 1, strnlen(data + a.size() + 1, room - a.size() - 1));
+  if (d.empty()) d = a;
+  // The names are kept in 255 bytes and translated whole, both cut between
+  // characters.
+  n.a = a.substr(0, plat::WholeCharacterLength(ProcessCharsetInfo(x.session), a, kNameMax));
+  n.d = d.substr(0, plat::WholeCharacterLength(ProcessCharsetInfo(x.session), d, kNameMax));
+  n.a8 = Utf8(x.session, a);
+  n.d8 = Utf8(x.session, d);
   SetEncoding(n);
   return n;
 }

@@ -100,6 +100,9 @@ struct mime_export {
   // Note target: the items the parts replace, deleted once the body is
   // written (the item's records are read from them until then).
   std::vector<plat::BLOCKID> replaced_items;
+  // Note target: the part items this export appended, taken off again
+  // when it fails.
+  std::vector<plat::BLOCKID> appended_parts;
   int32_t icon_flags[4] = {};  // link icons the rendering used: document, view, database, anchor
   uint32_t image_counter = 0;  // the running number of the image parts
   std::vector<std::string> written_resources;  // image resources that have their part
@@ -314,6 +317,8 @@ void AppendMimePartItem(mime_export& x, uint8_t part_type, uint32_t flags, std::
                         std::string_view headers, std::string_view body);
 void StoreMimeMarkers(mime_export& x);
 [[nodiscard]] uint16_t DeleteReplacedItems(mime_export& x);
+// A failed export takes off the part items it appended, and only those.
+void RemoveAppendedParts(mime_export& x);
 
 // A MIME item as rich text: its parts converted on a copy of its note that
 // is never stored, so that the document and the item stay as they are. The

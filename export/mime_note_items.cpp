@@ -164,10 +164,20 @@ void AppendMimePartItem(mime_export& x, uint8_t part_type, uint32_t flags, std::
   value.append(boundary);
   value.append(headers);
   value.append(body);
+  plat::BLOCKID appended{};
   if (plat::STATUS status =
           plat::ItemAppend(x.item->Handle, kPartItemFlags, x.path.c_str(), static_cast<uint16_t>(x.path.size()),
-                           plat::TYPE_MIME_PART, value.data(), static_cast<uint32_t>(value.size())))
+                           plat::TYPE_MIME_PART, value.data(), static_cast<uint32_t>(value.size()), &appended))
     Failed(x, status);
+  else
+    x.appended_parts.push_back(appended);
+}
+
+void RemoveAppendedParts(mime_export& x) {
+  for (const plat::BLOCKID& item : x.appended_parts)
+    if (plat::STATUS status = plat::ItemDeleteByBlock(x.item->Handle, item))
+      plat::LogWrite(status, "TARNO: a part item of a failed MIME export could not be taken off");
+  x.appended_parts.clear();
 }
 
 void StoreMimeMarkers(mime_export& x) {

@@ -125,6 +125,7 @@ void Finish(mime_export& x) {
   if (x.status) {
     item->Status = x.status;
     item->Error = kStatusDependencyFailed;
+    if (x.target == mime_target::note) RemoveAppendedParts(x);
   } else if (x.target == mime_target::note) {
     // Only a body converted into part items makes the document a MIME
     // document, and only the item whose own parts they are a MIME item: an

@@ -25,17 +25,6 @@ const cJSON* FirstObjectOf(const cJSON* node) {
   return cJSON_IsArray(node) && cJSON_IsObject(node->child) ? node->child : node;
 }
 
-// The bytes of the characters of the LMBCS text that fit in `maximum` bytes.
-size_t WholeCharactersWithin(const std::string& lmbcs, size_t maximum) {
-  size_t at = 0;
-  while (at < lmbcs.size()) {
-    const size_t bytes = plat::NlsCharBytes(plat::NlsProcessInfo(), lmbcs.data() + at, uint32_t(lmbcs.size() - at));
-    if (at + bytes > maximum) break;
-    at += bytes;
-  }
-  return at;
-}
-
 }  // namespace
 
 cJSON* ParseJSONValue(const char* text, const char** error_at) {
@@ -95,12 +84,12 @@ std::string JSONTextToLMBCS(const char* text, size_t maximum) {
   const uint16_t written = TranslateToLMBCS(nullptr, text, static_cast<uint16_t>(length), out.data(),
                                             static_cast<uint16_t>(room), kUTF8);
   out.resize(written);
-  if (out.size() > maximum) out.resize(WholeCharactersWithin(out, maximum));
+  if (out.size() > maximum) out.resize(plat::WholeCharacterLength(plat::CS_LMBCS, out, maximum));
   return out;
 }
 
 std::string CutToWholeCharacters(std::string lmbcs, size_t maximum) {
-  if (lmbcs.size() > maximum) lmbcs.resize(WholeCharactersWithin(lmbcs, maximum));
+  if (lmbcs.size() > maximum) lmbcs.resize(plat::WholeCharacterLength(plat::CS_LMBCS, lmbcs, maximum));
   return lmbcs;
 }
 

@@ -35,7 +35,7 @@ constexpr size_t kNameLimit = 63;
 // The first `limit` bytes of a UTF-8 text, cut before a character that does
 // not fit whole (the name goes back out in an error response).
 std::string Utf8Prefix(const std::string& text, size_t limit) {
-  return text.substr(0, plat::Utf8CutLength(text, limit));
+  return text.substr(0, plat::WholeCharacterLength(plat::CS_UTF8, text, limit));
 }
 
 struct RunState {

@@ -50,10 +50,15 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail);
 [[nodiscard]] STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
                       uint32_t* bytes);
 [[nodiscard]] STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars);
-// How many of a UTF-8 text's bytes fit in `limit` without cutting a character:
-// the whole text when it fits, else `limit` moved back to the start of the
-// character it falls in (0 when only continuation bytes come before it).
-size_t Utf8CutLength(std::string_view utf8, size_t limit);
+// How many of the text's first bytes, at most `limit`, hold whole characters
+// of the set: the whole text when it fits, else the longest start that ends
+// between two characters (0 when the first character does not fit). The set
+// is a loaded one, or a number: CS_LMBCS is the process's own set, CS_UTF8
+// is read by its byte patterns (a cut in a character moves back to its
+// start; 0 when only continuation bytes come before it), any other number is
+// loaded for the call (an unknown one cuts at `limit`).
+size_t WholeCharacterLength(const NlsInfo* set, std::string_view text, size_t limit);
+size_t WholeCharacterLength(uint16_t charset, std::string_view text, size_t limit);
 // Whether the character at p (avail bytes readable) is a letter or a digit
 // of any script; false for an empty or invalid character.
 bool NlsIsAlnum(const NlsInfo* info, const char* p, uint32_t avail);

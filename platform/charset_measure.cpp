@@ -144,11 +144,29 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail) {
   return NOERROR;
 }
 
-size_t Utf8CutLength(std::string_view utf8, size_t limit) {
-  if (utf8.size() <= limit) return utf8.size();
-  size_t end = limit;
-  while (end > 0 && (static_cast<uint8_t>(utf8[end]) & 0xC0) == 0x80) --end;
-  return end;
+size_t WholeCharacterLength(const NlsInfo* set, std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  if (set == nullptr) return limit;
+  nls::CharWalker walker(set, text.data(), static_cast<uint32_t>(text.size()));
+  size_t whole = 0;
+  bool is_nul = false;
+  while (walker.Next(&is_nul) != 0 && walker.Offset() <= limit) whole = walker.Offset();
+  return whole;
+}
+
+size_t WholeCharacterLength(uint16_t charset, std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  if (charset == CS_UTF8) {
+    size_t end = limit;
+    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+    return end;
+  }
+  if (charset == CS_LMBCS) return WholeCharacterLength(NlsProcessInfo(), text, limit);
+  NlsInfo* set = nullptr;
+  if (NlsLoad(charset, &set) != NOERROR) return limit;
+  const size_t whole = WholeCharacterLength(set, text, limit);
+  NlsUnload(set);
+  return whole;
 }
 
 }  // namespace plat

@@ -25,7 +25,7 @@ render_info* CloseAutomaticLink(render_info* c) {
   // A URL longer than 512 bytes is repeated through its first 512 (never
   // ending inside a character) and an ellipsis, so that the element is
   // closed all the same.
-  const auto shown = static_cast<uint32_t>(plat::Utf8CutLength(std::string_view(start, length), kLinkTextMax));
+  const auto shown = static_cast<uint32_t>(plat::WholeCharacterLength(plat::CS_UTF8, std::string_view(start, length), kLinkTextMax));
   std::string closing = "\">";
   // The address holds "&" as "&amp;" already; a bare "&" is escaped.
   for (uint32_t i = 0; i < shown; ++i) {

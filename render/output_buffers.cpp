@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/charset.h"
 #include "render/option_flags.h"
 #include "render/render_parts.h"
 #include "session/session.h"
@@ -58,15 +59,7 @@ void NoteWriteFailure(render_info* c) {
 // The longest start of text, at most `room` bytes, that ends on a whole
 // character of the platform's character set.
 uint32_t WholeCharacters(const char* text, uint32_t length, uint32_t room) {
-  if (room >= length) return length;
-  plat::NlsInfo* info = plat::NlsProcessInfo();
-  uint32_t taken = 0;
-  while (taken < room) {
-    const uint32_t n = plat::NlsCharBytes(info, text + taken, length - taken);
-    if (taken + n > room) break;
-    taken += n;
-  }
-  return taken;
+  return static_cast<uint32_t>(plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, length), room));
 }
 
 // Flushes the main buffer from inside a write; true when it made room.

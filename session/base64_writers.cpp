@@ -105,20 +105,22 @@ uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void*
   const auto* in = static_cast<const uint8_t*>(bytes);
   uint32_t left = count;
   if (layout.width == 0) {
-    // One unbroken line, written in pieces of whole groups.
+    // One unbroken line, written in pieces of whole groups and the last
+    // bytes, each piece escaped in code 3.
     char line[kLineBufferSize];
+    auto write_piece = [&](char* end) {
+      *end = '\0';
+      if (layout.json_escaped) EscapeJSONStringShort(line), end = line + std::strlen(line);
+      if (end != line) sink.Write(line, static_cast<uint32_t>(end - line));
+    };
     constexpr uint32_t kGroupsPerPiece = 19;
     while (left >= 3) {
       const uint32_t groups = left / 3 < kGroupsPerPiece ? left / 3 : kGroupsPerPiece;
-      char* end = EncodeBase64Groups(in, groups, line);
-      *end = '\0';
-      if (layout.json_escaped) EscapeJSONStringShort(line), end = line + std::strlen(line);
-      sink.Write(line, static_cast<uint32_t>(end - line));
+      write_piece(EncodeBase64Groups(in, groups, line));
       in += groups * 3;
       left -= groups * 3;
     }
-    char* end = EncodeBase64Tail(in, left, line);
-    if (end != line) sink.Write(line, static_cast<uint32_t>(end - line));
+    write_piece(EncodeBase64Tail(in, left, line));
   } else {
     const uint32_t line_bytes = layout.width / 4 * 3;
     char line[kLineBufferSize];

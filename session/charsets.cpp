@@ -173,8 +173,9 @@ uint16_t TranslateFromLMBCS(RAZAviZiredod* session, const char* text, uint16_t l
   if (!converter.get() || measure != 0 || measured < significant) {
     return CopyUnchanged(text, available, dest, size);
   }
-  size_t n = significant;
-  if (n > size_t(size - 1)) n = size - 1;
+  // Text beyond the room is left out by whole characters: a character cut
+  // in two would come out as a character that is not in the text.
+  size_t n = plat::WholeCharacterLength(ProcessCharsetInfo(session), std::string_view(text, significant), size - 1);
   while (n && text[n - 1] == '\0') --n;
   uint16_t out = 0;
   if (!Convert(text, uint32_t(n), dest, size,

@@ -364,7 +364,7 @@ TextFont WorkOutFont(rtaction_info* context, html_import_context* import, html_n
 
 // Pieces that end on a UTF-8 character boundary.
 uint32_t PieceLength(std::string_view text) {
-  const size_t end = plat::Utf8CutLength(text, kTranslatePiece);
+  const size_t end = plat::WholeCharacterLength(plat::CS_UTF8, text, kTranslatePiece);
   return end ? uint32_t(end) : kTranslatePiece;
 }
 

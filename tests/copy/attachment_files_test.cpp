@@ -13,6 +13,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "format/statuses.h"
@@ -209,6 +210,21 @@ TEST_F(CdFiles, UncreatableFileIsAFailure) {
   testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::TextItem("S", "x")}));
   ASSERT_EQ(item.ConnectBackend(note.handle(), "Body", 1), 0);
   EXPECT_EQ(WriteItemToCDFile(&item, data_dir().File("none/x.cd").c_str()), kStatusNoNote);
+}
+
+// A cache longer than one piece of translation is translated between
+// characters: no character is split between two pieces.
+TEST_F(AttachmentFiles, ACacheIsTranslatedInPiecesOfWholeCharacters) {
+  std::string utf8 = "ab";
+  for (int i = 0; i < 600; ++i) utf8 += "\xC9\x90";  // ɐ: three bytes in LMBCS, the 1,024th byte inside one
+  const std::string lmbcs = plat::Utf8ToLmbcs(utf8);
+  session_.CopyToCachedStuff(static_cast<uint32_t>(lmbcs.size()), "Long", lmbcs.data(), 0);
+  const std::string path = data_dir().File("long.txt");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(WriteCacheTranslated(&session_, file, "Long", 171), 0);
+  std::fclose(file);
+  EXPECT_EQ(FileText(path), utf8);
 }
 
 TEST_F(AttachmentFiles, FurtherWriters) {

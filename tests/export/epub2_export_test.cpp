@@ -15,6 +15,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/names.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
@@ -139,6 +140,26 @@ TEST_F(Epub2Export, PackageDocumentsAndLayout) {
 
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
   EXPECT_EQ(EpubCheckFailures(book), "") << book;
+}
+
+// A title longer than its 60 bytes is cut between characters: a character
+// that would pass the 60th byte is left out whole, never written in part.
+TEST_F(Epub2Export, ALongTitleIsCutBetweenCharacters) {
+  const std::string head(59, 'x');
+  const std::string title = plat::Utf8ToLmbcs(head + "\xE6\x97\xA5" "tail");  // 日 takes bytes 60 to 62
+  ASSERT_EQ(title.substr(0, 59), head);
+  const std::string book = Book("long_title.epub", {TextItem("Title", title)});
+  EXPECT_NE(Entry(book, "toc.ncx").find("<text>" + head + "</text>"), std::string::npos) << Entry(book, "toc.ncx");
+  EXPECT_NE(Entry(book, "content.opf").find("<dc:title>" + head + "</dc:title>"), std::string::npos);
+}
+
+// An option's value longer than its 4,095 bytes is cut between characters.
+TEST_F(Epub2Export, ALongOptionValueIsCutBetweenCharacters) {
+  std::string title = "xx";
+  for (int i = 0; i < 2100; ++i) title += "\xC3\xA9";  // é: the 4,095th byte is the first of one
+  const std::string options = "dc:title='" + title + "'";
+  const std::string opf = Entry(Book("long_option.epub", {TextItem("Title", "Kept")}, options.c_str()), "content.opf");
+  EXPECT_NE(opf.find("<dc:title>" + title.substr(0, 4094) + "</dc:title>"), std::string::npos);
 }
 
 // What the renderer makes a reader toggle (a collapsible section, as a bar

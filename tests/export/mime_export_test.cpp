@@ -976,6 +976,32 @@ TEST_F(MimeExport, NoteTargetRefusesAPartItCannotHoldWhole) {
   for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) EXPECT_NE(p.type, mimepart::kBody) << p.body;
 }
 
+// A conversion that fails after some of its part items are appended takes
+// those off again, and only those: the items of the name that it was to
+// replace stay as they were.
+TEST_F(MimeExport, AFailedConversionTakesOffThePartItemsItAppended) {
+  note_id_ = db_.AddDocument({TextItem("MimeBody", "kept"), CompositeItem("Body", Paragraphs())});
+  {
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "a.txt", "one", 3), 0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  session_ = std::make_unique<RAZAviZiredod>();
+  item_ = std::make_unique<KavelRTItem>(session_.get());
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+  // The body part cannot be held whole; the mixed level's part comes before it.
+  std::string header = "Content-type: text/html; x=\"";
+  header += std::string(kMimePartBlockSize - mimepart::kFixed - header.size(), 'h') + "\"";
+  item_->ConvertToMIME("MimeBody", header.c_str(), nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, kStatusBufferTooSmall);
+  const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "MimeBody");
+  ASSERT_EQ(values.size(), 1u) << "no part item is left beside the item it was to replace";
+  EXPECT_EQ(values[0][0] | values[0][1] << 8, plat::TYPE_TEXT);
+  char kept[16] = {};
+  plat::ItemGetText(item_->Handle, "MimeBody", kept, sizeof kept);
+  EXPECT_STREQ(kept, "kept");
+}
+
 CdStream LongBody() {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
@@ -1881,6 +1907,37 @@ TEST_F(MimeExport, JsonAttachmentMembersNameTheAttachmentAsStored) {
   const std::regex encoded(
       "application/pdf; name=\"(=\\?UTF-8\\?B\\?[A-Za-z0-9+/=]+\\?=)\"\\|\\1\\|attachment; filename=\"\\1\"\\|-");
   EXPECT_TRUE(std::regex_match(got[1], encoded)) << got[1];
+}
+
+// A name longer than its 255 bytes is cut between characters and
+// translated whole, from the attachment list and from a file hotspot: its
+// word reads back as the start of the name, with no character that the
+// name does not hold.
+TEST_F(MimeExport, ALongNonAsciiAttachmentNameIsCutBetweenCharacters) {
+  std::string utf8 = "a";
+  for (int i = 0; i < 90; ++i) utf8 += "\xC9\x90";  // ɐ: three bytes in LMBCS, two in UTF-8
+  const std::string lmbcs = plat::Utf8ToLmbcs(utf8 + ".txt");
+  ASSERT_GT(lmbcs.size(), 255u);
+  struct Case {
+    const char* file;
+    bool hotspot;
+  } cases[] = {{"listed.eml", false}, {"shown.eml", true}};
+  for (const Case& c : cases) {
+    if (c.hotspot)
+      ConnectWithAttachments({{"ATT0001", "x"}}, WithFileHotspot("ATT0001", lmbcs, image_header::kGif,
+                                                                  picturetest::GifBytes(300)));
+    else
+      ConnectWithAttachments({{lmbcs, "x"}});
+    const std::string text = Export(c.file);
+    const size_t at = text.find("filename=\"=?UTF-8?B?");
+    ASSERT_NE(at, std::string::npos) << c.file << "\n" << text;
+    const size_t start = at + 20;
+    std::string name(400, '\0');
+    const std::string word = text.substr(start, text.find("?=", start) - start);
+    name.resize(DecodeBase64(word.c_str(), reinterpret_cast<unsigned char*>(name.data()), static_cast<uint32_t>(word.size())));
+    EXPECT_EQ(utf8.rfind(name, 0), 0u) << c.file << " " << Hex(name);
+    EXPECT_GT(name.size(), 160u) << c.file;
+  }
 }
 
 // With a positive part number the caller's buffer takes, of the check-list

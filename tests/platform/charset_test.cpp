@@ -207,31 +207,44 @@ TEST(Charset, UnknownSetsAreRefusedAndTextCopiedUnchanged) {
   EXPECT_EQ(status, NOERROR);
 }
 
-TEST(Charset, Utf8CutLengthNeverEndsInsideACharacter) {
+TEST(Charset, WholeCharacterLengthNeverEndsInsideACharacter) {
   struct Case {
     const char* what;
+    uint16_t charset;
     std::string text;
     size_t limit;
     size_t expected;
   };
+  const std::string lmbcs = Utf8ToLmbcs("a\xE2\x82\xAC\xE6\x97\xA5");  // a€日: 1 + 2 + 3 bytes in LMBCS
+  ASSERT_EQ(lmbcs.size(), 6u);
   const Case cases[] = {
-      {"fits whole", "abc", 3, 3},
-      {"shorter than the limit", "ab", 10, 2},
-      {"empty", "", 4, 0},
-      {"limit zero", "abc", 0, 0},
-      {"cut at a boundary", "abcd", 2, 2},
-      {"inside a 2-byte character", "a\xC3\xA9" "b", 2, 1},          // aéb
-      {"after a 2-byte character", "a\xC3\xA9" "b", 3, 3},
-      {"inside a 3-byte character, 1 in", "a\xE6\x97\xA5", 2, 1},   // a日
-      {"inside a 3-byte character, 2 in", "a\xE6\x97\xA5", 3, 1},
-      {"inside a 4-byte character, 1 in", "\xF0\x9F\x98\x80" "x", 1, 0},
-      {"inside a 4-byte character, 3 in", "a\xF0\x9F\x98\x80" "x", 4, 1},
-      {"after a 4-byte character", "a\xF0\x9F\x98\x80" "x", 5, 5},
-      {"only continuation bytes", "\x80\x80\x80", 2, 0},
+      {"fits whole", CS_UTF8, "abc", 3, 3},
+      {"shorter than the limit", CS_UTF8, "ab", 10, 2},
+      {"empty", CS_UTF8, "", 4, 0},
+      {"limit zero", CS_UTF8, "abc", 0, 0},
+      {"cut at a boundary", CS_UTF8, "abcd", 2, 2},
+      {"inside a 2-byte character", CS_UTF8, "a\xC3\xA9" "b", 2, 1},          // aéb
+      {"after a 2-byte character", CS_UTF8, "a\xC3\xA9" "b", 3, 3},
+      {"inside a 3-byte character, 1 in", CS_UTF8, "a\xE6\x97\xA5", 2, 1},   // a日
+      {"inside a 3-byte character, 2 in", CS_UTF8, "a\xE6\x97\xA5", 3, 1},
+      {"inside a 4-byte character, 1 in", CS_UTF8, "\xF0\x9F\x98\x80" "x", 1, 0},
+      {"inside a 4-byte character, 3 in", CS_UTF8, "a\xF0\x9F\x98\x80" "x", 4, 1},
+      {"after a 4-byte character", CS_UTF8, "a\xF0\x9F\x98\x80" "x", 5, 5},
+      {"only continuation bytes", CS_UTF8, "\x80\x80\x80", 2, 0},
+      {"LMBCS fits whole", CS_LMBCS, lmbcs, 6, 6},
+      {"LMBCS inside a 2-byte character", CS_LMBCS, lmbcs, 2, 1},
+      {"LMBCS after a 2-byte character", CS_LMBCS, lmbcs, 3, 3},
+      {"LMBCS inside a 3-byte character", CS_LMBCS, lmbcs, 5, 3},
+      {"LMBCS limit zero", CS_LMBCS, lmbcs, 0, 0},
+      {"another set by number (latin1 bytes are whole)", CS_LATIN1, "\xE9\xE9\xE9", 2, 2},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Utf8CutLength(c.text, c.limit), c.expected) << c.what;
+    EXPECT_EQ(WholeCharacterLength(c.charset, c.text, c.limit), c.expected) << c.what;
   }
+  // A loaded set answers as its number does.
+  auto utf8 = Load(CS_UTF8);
+  EXPECT_EQ(WholeCharacterLength(utf8.get(), "a\xE6\x97\xA5", 3), 1u);
+  EXPECT_EQ(WholeCharacterLength(NlsProcessInfo(), lmbcs, 5), 3u);
 }
 
 TEST(Charset, OutputIsCutAtACharacterBoundaryAndTerminated) {

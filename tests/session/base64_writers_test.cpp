@@ -66,6 +66,10 @@ TEST(Base64Writers, LineLayouts) {
       {b57, 7, 1, Encode(b57, 0, 0) + "\n"},  // modes above 3 as 1
       {std::string("\xFF\xFF\xFF", 3), 3, 0, "\\/\\/\\/\\/"},
       {std::string("\xFF\xFF\xFF", 3), 3, 1, "\\/\\/\\/\\/\\r\\n"},
+      // The last one or two bytes are escaped like the groups before them.
+      {std::string("\xFF", 1), 3, 0, "\\/w=="},
+      {std::string("\xFF\xFF", 2), 3, 0, "\\/\\/8="},
+      {std::string("\xFF\xFF\xFF\xFF", 4), 3, 0, "\\/\\/\\/\\/\\/w=="},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.bytes.size()) + " mode " + std::to_string(row.mode));

@@ -251,6 +251,19 @@ TEST(TranslateLMBCS, OutputThatDoesNotFitIsCutAtACharacter) {
   EXPECT_EQ(out[n], '\0');
 }
 
+// LMBCS text longer than the room is read up to its last whole character:
+// a character cut in two would come out as one the text does not hold.
+TEST(TranslateLMBCS, TextLongerThanTheRoomIsReadByWholeCharacters) {
+  // ɐ takes three bytes in LMBCS and two in UTF-8: the room of 7 bytes
+  // ends inside the second one, and what is left of the room would hold a
+  // replacement character.
+  const std::string lmbcs = plat::Utf8ToLmbcs("ab\xC9\x90\xC9\x90" "c");
+  ASSERT_EQ(lmbcs.size(), 9u);
+  char out[16];
+  const uint16_t n = TranslateFromLMBCS(nullptr, lmbcs.data(), uint16_t(lmbcs.size()), out, 8, 171);
+  EXPECT_EQ(std::string(out, n), "ab\xC9\x90");
+}
+
 // Text into LMBCS keeps size - 1 bytes of output and the terminator: a
 // text whose LMBCS is that long is kept whole, one byte less room drops its
 // last character whole. From UTF-8 and from Latin-1, with one-byte and
