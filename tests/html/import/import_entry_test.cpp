@@ -379,6 +379,25 @@ TEST_F(ImportEntry, DoclinkTextFromTheSettingOrTheWords) {
   ReleaseImportContext(action.get(), import, true);
 }
 
+// A page read as XML gets no head element from the parser: its text is
+// converted once, by the walk of its body, and a fragment without a body
+// too.
+TEST_F(ImportEntry, AnXmlPageWithoutAHeadGivesItsTextOnce) {
+  const std::string page = data_dir().File("page.xml");
+  const std::string fragment = data_dir().File("fragment.xml");
+  std::FILE* file = std::fopen(page.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("<html><body><p>one</p><p>two</p></body></html>", file);
+  std::fclose(file);
+  file = std::fopen(fragment.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("<p>three</p>", file);
+  std::fclose(file);
+  ASSERT_EQ(Append("FILE", page, "xml"), 0);
+  ASSERT_EQ(Append("FILE", fragment, "xml"), 0);
+  EXPECT_EQ(StoredTexts(), (std::vector<std::string>{"before", "one", "two", "three"}));
+}
+
 TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
   const std::string page = data_dir().File("errors.htm");
   std::FILE* file = std::fopen(page.c_str(), "w");
