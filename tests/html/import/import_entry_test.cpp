@@ -398,6 +398,19 @@ TEST_F(ImportEntry, AnXmlPageWithoutAHeadGivesItsTextOnce) {
   EXPECT_EQ(StoredTexts(), (std::vector<std::string>{"before", "one", "two", "three"}));
 }
 
+// Converting a caller's context needs a page parsed into it: one that
+// holds none (never parsed, or a parse-only check released it) is refused.
+TEST_F(ImportEntry, ConvertingAContextWithoutAParsedPageIsRefused) {
+  auto action = Action();
+  html_import_context unparsed{};
+  unparsed.session = session_.get();
+  EXPECT_EQ(ImportHTMLFromMemory(nullptr, 0, "", action.get(), &unparsed, 2), kStatusBadArgument);
+  html_import_context checked{};
+  ASSERT_EQ(ImportHTMLFromMemory("<p>checked</p>", 0, "", action.get(), &checked, 1), 0);
+  EXPECT_EQ(ImportHTMLFromMemory(nullptr, 0, "", action.get(), &checked, 2), kStatusBadArgument);
+  EXPECT_EQ(action->writer.alternate_sink, nullptr);
+}
+
 TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
   const std::string page = data_dir().File("errors.htm");
   std::FILE* file = std::fopen(page.c_str(), "w");
