@@ -411,6 +411,28 @@ TEST_F(ImportEntry, ConvertingAContextWithoutAParsedPageIsRefused) {
   EXPECT_EQ(action->writer.alternate_sink, nullptr);
 }
 
+// The item's font table has room for so many faces: a face named when it
+// is full leaves the text in the face in force (a font element's and a
+// style's alike), never in the serif face whose number a failed
+// definition answers.
+TEST_F(ImportEntry, AFaceTheFontTableHasNoRoomForKeepsTheFaceInForce) {
+  std::string html = "<p>";
+  for (int i = 0; i < 300; ++i) html += "<font face='Face" + std::to_string(i) + "'>w" + std::to_string(i) + "</font>";
+  html += "<span style=\"font-family: 'Styled Face'\">styled</span></p>";
+  ASSERT_EQ(Append("INLINE", html), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  item_.reset();
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  int checked = 0;
+  for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"))) {
+    const std::string text = r.Text();
+    if (text.empty() || text == "before") continue;
+    EXPECT_NE(r.Font().face, 0) << text;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 301);
+}
+
 TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
   const std::string page = data_dir().File("errors.htm");
   std::FILE* file = std::fopen(page.c_str(), "w");
