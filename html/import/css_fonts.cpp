@@ -55,11 +55,14 @@ uint8_t DefineItemFont(rtaction_info* context, const char* name) {
 }
 
 // The face table remembers the first ten names; a name met when it is full
-// is defined again at each use (the item finds it in its font table).
-uint8_t TableFace(rtaction_info* context, html_import_context* import, const std::string& name) {
+// is defined again at each use (the item finds it in its font table). A
+// name the item's font table has no room for gives `in_force` (the item
+// answers 0, the serif face's number), and is not remembered.
+uint8_t TableFace(rtaction_info* context, html_import_context* import, const std::string& name, uint8_t in_force) {
   for (uint16_t i = 0; i < import->face_count && i < kImportFaces; ++i)
     if (CompareAsciiNoCase(import->face_names[i], name.c_str()) == 0) return import->face_ids[i];
   const uint8_t id = DefineItemFont(context, name.c_str());
+  if (!id) return in_force;
   if (import->face_count < kImportFaces) {
     std::snprintf(import->face_names[import->face_count], kImportFaceNameMax + 1, "%s", name.c_str());
     import->face_ids[import->face_count] = id;
@@ -209,7 +212,7 @@ uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint
   return CssFontSizePoints(import, value, current, reading);
 }
 
-uint8_t CssFamilyFace(rtaction_info* context, html_import_context* import, const char* family) {
+uint32_t WithFamilyFace(rtaction_info* context, html_import_context* import, uint32_t id, const char* family) {
   std::string name = std::string(family ? family : "").substr(0, kImportFaceNameMax);
   name = name.substr(0, name.find(','));
   size_t first = 0;
@@ -218,8 +221,8 @@ uint8_t CssFamilyFace(rtaction_info* context, html_import_context* import, const
   while (last > first && IsFamilyTrim(name[last - 1])) --last;
   name = name.substr(first, last - first);
   const int standard = StandardFace(name);
-  if (standard >= 0) return uint8_t(standard);
-  return TableFace(context, import, name);
+  if (standard >= 0) return WithFace(id, uint8_t(standard));
+  return WithFace(id, TableFace(context, import, name, FontIdFace(id)));
 }
 
 void CalcFontIdFromStyle(rtaction_info* context, html_import_context* import, html_node* node, uint32_t* font_id,
@@ -231,7 +234,7 @@ void CalcFontIdFromStyle(rtaction_info* context, html_import_context* import, ht
   }
   uint32_t id = *font_id;
   if (const StyleValue family = InlineStyleOf(node, "font-family"); family && *family.get())
-    id = WithFace(id, CssFamilyFace(context, import, family.get()));
+    id = WithFamilyFace(context, import, id, family.get());
   if (const StyleValue size = InlineStyleOf(node, "font-size"))
     id = WithSize(id, FontSizePoints(import, size.get(), FontIdPointSize(id), false));
   if (const StyleValue value = InlineStyleOf(node, "color"))
@@ -280,7 +283,7 @@ int CalcFontIdFromCssRule(html_import_context* import, rtaction_info* context, c
     if (!p->name || !p->value) continue;
     const char* value = p->value;
     if (CompareAsciiNoCase(p->name, "font-family") == 0) {
-      if (*value) id = WithFace(id, CssFamilyFace(context, import, value));
+      if (*value) id = WithFamilyFace(context, import, id, value);
     } else if (CompareAsciiNoCase(p->name, "text-decoration") == 0) {
       id = TextDecoration(id, value);
     } else if (CompareAsciiNoCase(p->name, "font-weight") == 0) {

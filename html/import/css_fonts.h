@@ -52,10 +52,11 @@ struct FontSizeReading {
 uint8_t CssFontSizePoints(html_import_context* import, const char* value, uint8_t current,
                           const FontSizeReading& reading);
 
-// The face of a family text (its first family, blanks and quotes trimmed):
-// a standard face, else the item's font number for the name, remembered in
-// the import's face table.
-uint8_t CssFamilyFace(rtaction_info* context, html_import_context* import, const char* family);
+// The font ID with the face of a family text (its first family, blanks and
+// quotes trimmed): a standard face, else the item's font number for the
+// name, remembered in the import's face table; the face of `id` stays when
+// the item's font table has no room for the name.
+uint32_t WithFamilyFace(rtaction_info* context, html_import_context* import, uint32_t id, const char* family);
 
 // Changes the font ID (and the colour value, which may be null) by the
 // element's style attribute and its first child; with `reset` they start

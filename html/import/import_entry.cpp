@@ -149,6 +149,8 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
     }
   }
   if (!import) return kStatusBadArgument;
+  // A context to convert that holds no parsed page has nothing to give.
+  if (mode == kConvertParsed && !import->root) status = kStatusBadArgument;
   if (!status) status = ReadSharedImportOptions(context, import);
   if (!status) status = ReadMemoryOptions(context, import);
   if (!status) {

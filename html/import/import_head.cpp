@@ -98,6 +98,9 @@ void StartHeadElement(rtaction_info* context, html_import_context* import, html_
   else if (tag == g_tags.link) import->status = LoadLinkedStyleSheet(context, import, node, level + 1);
   else if (tag == g_tags.head) import->in_head = node->first_child ? 1 : import->in_head;
   else if (tag == g_tags.script) import->skip_children = 1;
+  // A tree without a head element hands the head its root: the body is the
+  // tree walk's, which converts it once.
+  else if (tag == g_tags.body) import->skip_children = 1;
   else if (tag == g_tags.title) StoreTitle(context, import, node);
   else if (tag == g_tags.meta) StoreMeta(context, import, node);
 }
@@ -106,7 +109,8 @@ void StartHeadNode(rtaction_info* context, html_import_context* import, html_nod
   import->skip_children = 0;
   import->current_node = node;
   if (node->type == CommentNode || node->type == PiNode) import->skip_children = 1;
-  else if (node->type == TextNode) ConvertTextNode(context, import, node);
+  // Text outside the head (of a tree without one) is the tree walk's too.
+  else if (node->type == TextNode && (import->in_head || import->in_style)) ConvertTextNode(context, import, node);
   else if ((node->type == StartTag || node->type == SelfClosingTag) && node->element && node->tag)
     StartHeadElement(context, import, node, level);
 }

@@ -67,11 +67,11 @@ void CopyColour(html_import_context* import, const char* colour) {
   import->font_colour[kImportFontColourMax] = '\0';
 }
 
-// The face of a face attribute: its first family, trimmed.
-uint8_t FaceOf(rtaction_info* context, html_import_context* import, const char* value) {
+// The font with the face of a face attribute: its first family, trimmed.
+uint32_t WithFaceAttribute(rtaction_info* context, html_import_context* import, uint32_t font, const char* value) {
   std::string name(value, strnlen(value, kImportFaceNameMax));
   name = name.substr(0, name.find(','));
-  return CssFamilyFace(context, import, name.c_str());
+  return WithFamilyFace(context, import, font, name.c_str());
 }
 
 // The pop-up text of a title: "&nbsp;" a blank, "&#13;" and "&#10;" the
@@ -118,7 +118,7 @@ std::string PopupText(const char* title) {
   for (const html_attribute* a = node->attributes; a; a = a->next) {
     if (!a->name || !a->value) continue;
     if (CompareAsciiNoCase(a->name, "face") == 0) {
-      font = WithFace(font, FaceOf(context, import, a->value));
+      font = WithFaceAttribute(context, import, font, a->value);
     } else if (CompareAsciiNoCase(a->name, "size") == 0) {
       const char* digits = a->value + (a->value[0] == '+' || a->value[0] == '-');
       font = WithSize(font, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], uint8_t(font >> 24)));

@@ -115,7 +115,7 @@ void ApplyFontElement(rtaction_info* context, html_import_context* import, html_
     }
     if (face) {
       const StyleValue own = InlineStyleOf(element, "font-family");
-      font.id = WithFace(font.id, CssFamilyFace(context, import, own ? own.get() : a->value));
+      font.id = WithFamilyFace(context, import, font.id, own ? own.get() : a->value);
     } else if (size) {
       const char* digits = a->value + (a->value[0] == '+' || a->value[0] == '-');
       font.id = WithSize(font.id, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], SizeOf(font.id)));
@@ -284,7 +284,7 @@ void ApplyFamily(rtaction_info* context, html_import_context* import, StyleChain
     font.id = WithFace(font.id, kMonospaceFace);
     return;
   }
-  font.id = WithFace(font.id, CssFamilyFace(context, import, first.c_str()));
+  font.id = WithFamilyFace(context, import, font.id, first.c_str());
 }
 
 uint16_t HighlightFlags(const char* value) {

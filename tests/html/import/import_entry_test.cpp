@@ -379,6 +379,60 @@ TEST_F(ImportEntry, DoclinkTextFromTheSettingOrTheWords) {
   ReleaseImportContext(action.get(), import, true);
 }
 
+// A page read as XML gets no head element from the parser: its text is
+// converted once, by the walk of its body, and a fragment without a body
+// too.
+TEST_F(ImportEntry, AnXmlPageWithoutAHeadGivesItsTextOnce) {
+  const std::string page = data_dir().File("page.xml");
+  const std::string fragment = data_dir().File("fragment.xml");
+  std::FILE* file = std::fopen(page.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("<html><body><p>one</p><p>two</p></body></html>", file);
+  std::fclose(file);
+  file = std::fopen(fragment.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("<p>three</p>", file);
+  std::fclose(file);
+  ASSERT_EQ(Append("FILE", page, "xml"), 0);
+  ASSERT_EQ(Append("FILE", fragment, "xml"), 0);
+  EXPECT_EQ(StoredTexts(), (std::vector<std::string>{"before", "one", "two", "three"}));
+}
+
+// Converting a caller's context needs a page parsed into it: one that
+// holds none (never parsed, or a parse-only check released it) is refused.
+TEST_F(ImportEntry, ConvertingAContextWithoutAParsedPageIsRefused) {
+  auto action = Action();
+  html_import_context unparsed{};
+  unparsed.session = session_.get();
+  EXPECT_EQ(ImportHTMLFromMemory(nullptr, 0, "", action.get(), &unparsed, 2), kStatusBadArgument);
+  html_import_context checked{};
+  ASSERT_EQ(ImportHTMLFromMemory("<p>checked</p>", 0, "", action.get(), &checked, 1), 0);
+  EXPECT_EQ(ImportHTMLFromMemory(nullptr, 0, "", action.get(), &checked, 2), kStatusBadArgument);
+  EXPECT_EQ(action->writer.alternate_sink, nullptr);
+}
+
+// The item's font table has room for so many faces: a face named when it
+// is full leaves the text in the face in force (a font element's and a
+// style's alike), never in the serif face whose number a failed
+// definition answers.
+TEST_F(ImportEntry, AFaceTheFontTableHasNoRoomForKeepsTheFaceInForce) {
+  std::string html = "<p>";
+  for (int i = 0; i < 300; ++i) html += "<font face='Face" + std::to_string(i) + "'>w" + std::to_string(i) + "</font>";
+  html += "<span style=\"font-family: 'Styled Face'\">styled</span></p>";
+  ASSERT_EQ(Append("INLINE", html), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  item_.reset();
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  int checked = 0;
+  for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"))) {
+    const std::string text = r.Text();
+    if (text.empty() || text == "before") continue;
+    EXPECT_NE(r.Font().face, 0) << text;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 301);
+}
+
 TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
   const std::string page = data_dir().File("errors.htm");
   std::FILE* file = std::fopen(page.c_str(), "w");
