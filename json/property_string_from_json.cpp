@@ -32,8 +32,12 @@ const cJSON* MembersOf(const cJSON* tree) {
   return cJSON_IsObject(tree) && tree->child ? tree : nullptr;
 }
 
+// A member whose whole Name='value' does not fit is left out: a cut one
+// would leave its value open and swallow the options after it.
 void AppendPlain(char* destination, size_t capacity, const char* name, const char* value) {
   const size_t used = std::strlen(destination);
+  const size_t piece = std::strlen(name) + std::strlen(value) + 4;
+  if (used + piece >= capacity) return;
   std::snprintf(destination + used, capacity - used, "%s='%s' ", name, value);
 }
 

@@ -197,6 +197,9 @@ TEST(ScriptResponses, AJSONObjectAsAnOptionText) {
       {R"({"Q":"a'b|c\"d"})", 200, "Q=~a'b|c\"d~ "},
       {R"({"":1,"L":[1],"O":{},"N":3})", 200, "N='3' "},
       {R"({"Long":"value","S":1})", 24, "Long='value' "},
+      // A value that would be cut is left out whole, never half written.
+      {R"({"A":-1.23456789e+300,"B":1})", 17, "B='1' "},
+      {R"({"A":-1.23456789e+300})", 18, ""},
       {R"({"A":1})", 2, nullptr},
       {"[1]", 100, nullptr},
       {"{}", 100, nullptr},
