@@ -77,7 +77,12 @@ KavelRTChunk* KavelRTChunk::DefineChunk(KavelRTItem* item, const char* definitio
     FreeChunkDefinitions(Context->Levels);
     Context->Levels = levels;
     Context->SimpleDefinition = simple;
-    if (item) Item = item;
+    if (item && item != Item) {
+      // The default chunk of one item that moves to another is no longer
+      // the first item's: that item must not keep it (nor delete it later).
+      if (Item->Everything == this) Item->Everything = nullptr;
+      Item = item;
+    }
     StoreText(Definition, text);
     LastLevelType = uint16_t(LastLevel(levels)->type);
     return this;

@@ -1,9 +1,12 @@
 // Named properties of a chunk, read and written through the chunk property
 // table: the chunk answers a few itself and asks the engine for the rest.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -316,10 +319,12 @@ const property_info* FirstListedRow(RAZAviZiredod* session, const char* list, st
     if (!row.set_action) continue;
     char* key = session->ScratchText2;
     std::snprintf(key, kScratchTextSize, "%s=", row.name);
-    char* found = session->ScratchText1;
-    found[0] = '\0';
-    if (!GetOptionValue(list, key, found)) continue;
-    *value = found;
+    // The value is read at its own length: a scratch text would cut it.
+    const size_t room = std::min<size_t>(std::strlen(list), UINT16_MAX);
+    std::string found(room + 1, '\0');
+    if (!GetOptionValueN(list, key, found.data(), uint16_t(room))) continue;
+    found.resize(std::strlen(found.c_str()));
+    *value = std::move(found);
     return &row;
   }
   return nullptr;

@@ -23,6 +23,7 @@ constexpr uint32_t kWidthAttributeRoom = 60;
 constexpr double kTwipsPerInch = 1440;
 constexpr uint32_t kDefaultPixelMultiplier = 96;
 constexpr uint32_t kMaxPixelMultiplier = 999;
+constexpr double kLargestWidthValue = 2147483647;
 
 enum class WidthUnit { kInches, kPixels, kPercent };
 
@@ -62,6 +63,7 @@ void ApplyColumnWidth(RAZAviZiredod* session, const TableLayout& layout, const c
   value[0] = '\0';
   if (!column_text || !GetOptionValue(column_text, "Width=", value)) return;
   double w = std::strtod(value, nullptr);
+  if (!std::isfinite(w)) return;
   WidthUnit unit = layout.default_unit;
   if (std::strstr(value, "px")) unit = WidthUnit::kPixels;
   else if (std::strchr(value, '%')) unit = WidthUnit::kPercent;
@@ -69,7 +71,8 @@ void ApplyColumnWidth(RAZAviZiredod* session, const TableLayout& layout, const c
     w = -w;
     *fixed = 1;
   }
-  const long whole = long(w);
+  // The attribute's number: whole, and no larger than a 32-bit number.
+  const long whole = w < kLargestWidthValue ? long(w) : long(kLargestWidthValue);
   if (unit == WidthUnit::kPixels) {
     *width = ClampTwips(w / layout.pixel_multiplier * kTwipsPerInch);
     if (copy) std::sprintf(copy + std::strlen(copy), " CellHTMLOther=\"width='%ld'\"", whole);

@@ -17,6 +17,19 @@ namespace {
 // Locates the first target: true when there is one.
 bool TargetFound(KavelRTChunk* chunk) { return LocateTarget(chunk, kActionPropertyExists).found(); }
 
+// Stepping an index forward: true when the next index finds a target that
+// starts on another record than the previous index's did (*previous keeps
+// that record; 0 before the first step). Two elements of one kind never
+// start on one record, while a relation such as Before or Outside finds the
+// same records for every index past the last element: without this a count
+// or a run to the last target would go on through every 32-bit index.
+bool FurtherTargetFound(KavelRTChunk* chunk, uint32_t* previous) {
+  const uint32_t first = LocateTarget(chunk, kActionPropertyExists).first;
+  if (!first || first == *previous) return false;
+  *previous = first;
+  return true;
+}
+
 void StepForward(chunkdef_info* level) {
   for (uint32_t i = 0; i < level->range_count && i < kChunkRangeMax; ++i) {
     ++level->range_from[i];
@@ -87,8 +100,9 @@ int KavelRTChunk::GetLastTarget(int) {
   return Guarded(this, [&]() -> int {
     chunkdef_info* level = SteppableLevel(this);
     if (!level) return 0;
+    uint32_t previous = 0;
     do MoveFirstIndexes(level, 1);
-    while (TargetFound(this));
+    while (FurtherTargetFound(this, &previous));
     bool found = false;
     while (!found) {
       MoveFirstIndexes(level, -1);
@@ -120,7 +134,8 @@ long KavelRTChunk::GetCount(const char* element_type) {
     LastLevelType = uint16_t(counted_last->type);
 
     long count = 0;
-    while (counted_last->range_count && TargetFound(this)) {
+    uint32_t previous = 0;
+    while (counted_last->range_count && FurtherTargetFound(this, &previous)) {
       count = long(counted_last->range_from[0]);
       MoveFirstIndexes(counted_last, 1);
     }

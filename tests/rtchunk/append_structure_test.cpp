@@ -55,6 +55,12 @@ TEST_F(AppendStructure, ColumnWidthsFromTheColumnTexts) {
       {nullptr, "Width=1.5", 2160, 0, ""},
       {nullptr, "Width=-2", 2880, 1, ""},
       {nullptr, "Width=0", 0, 1, ""},
+      // Widths past what a column holds stop at its largest; a value that
+      // is no number leaves the column as if it had none.
+      {nullptr, "Width=1e30px", 65535, 0, " CellHTMLOther=\"width='2147483647'\""},
+      {nullptr, "Width=1e30%", 65535, 0, " CellHTMLOther=\"width='2147483647%'\""},
+      {nullptr, "Width=nan%", 2160, 0, ""},
+      {nullptr, "Width=-inf", 2160, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column ? c.column : "none");

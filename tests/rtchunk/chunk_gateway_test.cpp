@@ -235,5 +235,20 @@ TEST_F(ChunkGateway, GetCountCountsConsecutiveTargetsInsideTheChunk) {
   }
 }
 
+// Before, Outside and Ends With find a target for every index past the last
+// element (the same records each time): counting them and running to the
+// last of them end there instead of going through every 32-bit index.
+TEST_F(ChunkGateway, CountsAndLastTargetsOfRelationsThatFindEveryIndexEnd) {
+  for (const char* type : {"Before Table", "Outside Table", "Ends With Table"}) {
+    SCOPED_TRACE(type);
+    const long count = Chunk("Everything")->GetCount(type);
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, 3);
+    KavelRTChunk* chunk = Chunk((std::string(type) + " 1").c_str());
+    EXPECT_EQ(chunk->GetLastTarget(), 1);
+    EXPECT_EQ(LastChunkLevel(chunk)->range_from[0] <= 4, true) << chunk->Definition;
+  }
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -56,6 +56,23 @@ TEST_F(ChunkTest, DestroyingTheDefaultChunkClearsTheItemsPointer) {
   EXPECT_EQ(item_->Everything, nullptr);
 }
 
+// The item's default chunk defined on another item belongs to that one: the
+// first item lets go of it, so neither destroying the chunk nor the first
+// item reaches it twice.
+TEST_F(ChunkTest, TheDefaultChunkMovedToAnotherItemIsNoLongerTheFirstItems) {
+  auto* other = new KavelRTItem(&session_);
+  other->IsConnected = 1;
+  KavelRTChunk* chunk = new KavelRTChunk(&session_, item_);
+  item_->Everything = chunk;
+  ASSERT_EQ(chunk->DefineChunk(other, "Table 1"), chunk);
+  EXPECT_EQ(chunk->Item, other);
+  EXPECT_EQ(item_->Everything, nullptr);
+  delete chunk;
+  delete item_;
+  EXPECT_TRUE(LiveChunks().empty());
+  delete other;
+}
+
 TEST_F(ChunkTest, ResetClearsTheContextWithoutFreeing) {
   ChunkContext context;
   context.Matched = 1;

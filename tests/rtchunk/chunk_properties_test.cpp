@@ -226,6 +226,16 @@ TEST_F(ChunkProperties, ListSetsTheFirstSettableRowInTableOrder) {
   EXPECT_EQ(r.sub, "Text 1");
 }
 
+// A listed value longer than a scratch text is sent whole, not cut.
+TEST_F(ChunkProperties, AListedValueGoesWhole) {
+  const std::string text(5000, 'x');
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->SetPropertyText(("Text='" + text + "'").c_str(), nullptr, 0), 1);
+  const SentRequest r = One(kActionSetText);
+  EXPECT_EQ(r.text1, text);
+  EXPECT_EQ(r.n[1], text.size());
+}
+
 TEST_F(ChunkProperties, TextValuesAndFormulas) {
   KavelRTChunk* chunk = Chunk("Everything");
   EXPECT_EQ(chunk->SetPropertyText("Text", "new words", 3, "Text 1"), 1);
