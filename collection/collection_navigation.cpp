@@ -40,7 +40,7 @@ kavel_collection* NodeOfText(KavelCollection* c, const char* unid_text) {
 
 // Runs the JSON writer for one document into a pool block and hands back a
 // heap copy of its text; null, with the status word set, when the document
-// does not fit the block (the error word would stop every later run). The UNID is a copy: the writer's walk moves the
+// does not fit the block. The UNID is a copy: the writer's walk moves the
 // current entry of a view-backed node.
 char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID unid, const char* item_list,
                      const char* properties, uint16_t length) {

@@ -52,19 +52,24 @@ plat::STATUS EncodeStoredWhole(RAZAviZiredod* session, plat::NOTEHANDLE note,
   const plat::STATUS status = plat::ObjectRead(DatabaseOf(note), entry.descriptor.Header.RRV, 0,
                                                plat::kObjectReadToEnd, &block);
   const auto* bytes = block ? static_cast<const uint8_t*>(plat::MemLock(block)) : nullptr;
-  if (status || !bytes) {
+  // An object shorter than the file size it states is a damaged attachment:
+  // a read failure, not a short text answered as the whole file.
+  const plat::STATUS failure = status                                     ? status
+                               : !bytes                                   ? plat::STATUS{kStatusOutOfMemory}
+                               : entry.descriptor.FileSize > plat::MemSize(block) ? plat::STATUS{plat::ERR_CORRUPT_VALUE}
+                                                                          : plat::STATUS{0};
+  if (failure) {
     plat::ORIGINATORID oid{};
     (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // for the log line only: a note without one logs the zero ID
     uint32_t unid[4];
     std::memcpy(unid, &oid, sizeof unid);
-    LogText(status ? status : plat::STATUS{kStatusOutOfMemory}, "%s: Error reading attached file %s in %08X%08X%08X%08X",
-            Product(session), entry.name.c_str(), unid[1], unid[0], unid[3], unid[2]);
+    LogText(failure, "%s: Error reading attached file %s in %08X%08X%08X%08X", Product(session),
+            entry.name.c_str(), unid[1], unid[0], unid[3], unid[2]);
+    if (bytes) plat::MemUnlock(block);
     if (block) plat::MemFree(block);
-    return status ? status : plat::STATUS{kStatusOutOfMemory};
+    return failure;
   }
-  uint32_t size = entry.descriptor.FileSize;
-  const size_t held = plat::MemSize(block);
-  if (size > held) size = static_cast<uint32_t>(held);
+  const uint32_t size = entry.descriptor.FileSize;
   const uint32_t line_bytes = state->mode == 2 ? 51 : 57;
   const uint32_t whole = size / line_bytes * line_bytes;
   (void)EncodeBase64Lines(bytes, whole, state);

@@ -11,6 +11,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/filters.h"
+#include "platform/status.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
@@ -134,8 +135,17 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   plat::FilterEntry entry = nullptr;
   char work[kExportWorkSize];
   if (plat::STATUS status = LoadFilter(module, cd_file, work, sizeof work, &handle, &entry)) return status;
-  const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, target_path);
-  if (!status && !HoldsPath(work, sizeof work)) return UnloadedWith(handle, kStatusBadArgument);
+  // The filter writes a part file beside the target, which replaces the
+  // target only once the filter has succeeded: a failing filter leaves the
+  // file that stood there as it was, and no part of its own.
+  plat::STATUS status = 0;
+  const plat::STATUS written =
+      plat::WriteThroughPartFile(target_path, plat::ERR_IO, [&](const char* part) -> plat::STATUS {
+        status = entry(work, kFilterMode, handle, entry_point, part);
+        if (status) return status;
+        return HoldsPath(work, sizeof work) ? plat::STATUS{0} : plat::STATUS{kStatusBadArgument};
+      });
+  if (!status && written) return UnloadedWith(handle, written);
   if (status) {
     char message[kScratchTextSize];
     const int lead = std::snprintf(message, sizeof message, "TARNO: ");

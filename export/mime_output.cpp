@@ -31,13 +31,17 @@ void AppendToBuffer(mime_export& x, std::string_view text) {
 void MimeFlush(mime_export& x) {
   if (x.target != mime_target::caller || !x.act_on_text || x.fill == 0 || !x.buffer) return;
   std::snprintf(x.session->ScratchText3, kScratchTextSize, "%s", kRestartEvent);
-  const uint16_t length = static_cast<uint16_t>(x.fill > 0xFFFF ? 0xFFFF : x.fill);
-  // The host's answer does not stop the export. The handler is called
-  // directly: a rendering releases the chunk's own binding when it ends.
-  if (x.collection)
-    (void)x.collection->RaiseActOnText(x.buffer, length);  // always 0; a failure is in the collection's Status
-  else
-    (void)x.act_on_text(x.item->Everything, x.buffer, length);  // the host's handler answers nothing the export reads
+  // One call carries a 16-bit length: a larger buffer goes in pieces. The
+  // host's answer does not stop the export. The handler is called directly:
+  // a rendering releases the chunk's own binding when it ends.
+  for (uint32_t at = 0; at < x.fill;) {
+    const uint16_t length = static_cast<uint16_t>(std::min<uint32_t>(x.fill - at, 0xFFFF));
+    if (x.collection)
+      (void)x.collection->RaiseActOnText(x.buffer + at, length);  // always 0; a failure is in the collection's Status
+    else
+      (void)x.act_on_text(x.item->Everything, x.buffer + at, length);  // the host's handler answers nothing the export reads
+    at += length;
+  }
   x.session->ScratchText3[0] = '\0';
   std::memset(x.buffer, 0, x.fill);
   x.fill = 0;

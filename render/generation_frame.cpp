@@ -310,11 +310,11 @@ void WriteAfterBody(render_info* c, const generation_frame& f) {
                             threadmap.c_str());
 }
 
-uint32_t MeasuredLength(const render_info* c) {
+}  // namespace
+
+uint32_t RunTextLength(const render_info* c) {
   return c->MainBuffer ? static_cast<uint32_t>(strnlen(c->MainBuffer, c->BufferCapacity)) : 0;
 }
-
-}  // namespace
 
 std::string RunOption(const char* options, const char* key, bool* given) {
   char value[kValueMax + 1];
@@ -363,7 +363,7 @@ uint32_t WriteDocumentClosing(render_info* c, const generation_frame& f) {
   bool given = false;
   const std::string postscript = Option(f, "Postscript=", &given);
   if (given) Write(c, postscript);
-  const uint32_t length = MeasuredLength(c);
+  const uint32_t length = RunTextLength(c);
   if (EPub(c))
     c->EPubZip->AddDataToZip(c->EPubEntryName, c->MainBuffer, length, c->EPubFirstBlock ? 1 : 0, 1, 0);
   c->OutputFormat = f.saved_format;

@@ -81,6 +81,9 @@ bool TakeCapsuleNoteOpened(render_info* context);
                                         std::FILE* file, char* attachment_name);
 // The image database the run opened for itself is closed.
 void CloseRunImageDatabase(render_info* context);
+// The length of the text in the run's main buffer (the session's 16-bit
+// result length holds at most 0xFFFF of it).
+uint32_t RunTextLength(const render_info* context);
 // A copy of the run's result text, its first `length` bytes (session-
 // allocated), null when empty.
 char* TakeRunText(RAZAviZiredod* session, const render_info* context, uint32_t length);

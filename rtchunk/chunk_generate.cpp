@@ -202,6 +202,9 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
     GenerateXML(reserved, mime, "", given_kind, given.given, given.length(), buffer, buffer_size,
                 part_file_number, file, nullptr, file_name, collection, act_on_text,
                 query_link_data, nullptr);
+    // The session's result length stops at 0xFFFF: a longer text in the
+    // caller's buffer is measured, so the caller is told all of it.
+    const uint32_t result_length = s->ReturnLength < 0xFFFF ? s->ReturnLength : RunTextLength(c);
     CountRunImprovements(s, c);
     // A marker may have switched the item to another note: one the run
     // opened is closed, and the item gets its own back.
@@ -215,7 +218,7 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
     RunCollapseIconFlag(c, fifth);
     if (const uint16_t status = FinishMimeOutput(s, c, Item ? Item->Handle : 0, file, attachment_name))
       Status = status;
-    if (buffer_size) *buffer_size = s->ReturnLength;
+    if (buffer_size) *buffer_size = result_length;
     if (Error == 0) CloseRunImageDatabase(c);
     EndRunDocument(c);
     Release(this, c, run.kept);

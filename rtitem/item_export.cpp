@@ -7,6 +7,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "format/statuses.h"
 #include "platform/files.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -66,7 +67,12 @@ uint16_t KavelRTItem::Export(const char* file_path, const char* format) {
     }
     const bool cd_file = (format && *format && std::strrchr(format, '.')) ? HasCDExtension(format)
                                                                          : HasCDExtension(file_path);
-    if (!cd_file) return 0;
+    // No filter converts to this format and it is no CD-record file: nothing
+    // can be written, which the caller is told rather than answered success.
+    if (!cd_file) {
+      Error = kStatusMissingArgument;
+      return uint16_t(kStatusBadArgument);
+    }
     if (plat::STATUS status = WriteCDFileAt(this, file_path)) return WriteFailure(this, status);
     return 0;
   });

@@ -29,13 +29,20 @@ namespace {
 constexpr size_t kPartBodyLimit = 65342;
 constexpr size_t kNameMax = 255;
 constexpr size_t kAttachmentNameMax = 2047;
-constexpr char kUnnamedFile[] = "file001";
-
 struct mime_import_context {
   RAZAviZiredod* session = nullptr;
   mime_image_part* images = nullptr;
   const char* folder = nullptr;
+  uint32_t unnamed_files = 0;  // parts without a file name so far
 };
+
+// The name of a part that gives none: "file001", then "file002" and on, so
+// that one unnamed part does not replace another.
+std::string UnnamedFileName(mime_import_context& context) {
+  char name[32];
+  std::snprintf(name, sizeof name, "file%03u", unsigned(++context.unnamed_files));
+  return name;
+}
 
 using part_reader = uint16_t (*)(plat::NOTEHANDLE, const stored_part&, mime_import_context&);
 
@@ -98,8 +105,8 @@ uint16_t SaveMimeAttachmentPart(plat::NOTEHANDLE note, const stored_part& part, 
     return kStatusNotFound;
   const std::string bytes = Contains(h, "base64") ? DecodedBase64(part.body) : part.body;
   std::string name = PartFileName(h);
-  name = name.empty() ? std::string(kUnnamedFile) : SafeFileName(name);
   if (bytes.empty()) return 0;
+  name = name.empty() ? UnnamedFileName(context) : SafeFileName(name);
   if (context.folder && *context.folder && CreateDirectoryPath(context.folder) &&
       WriteFile(FolderPath(context.folder, name), bytes))
     return 0;

@@ -74,9 +74,9 @@ int zipstorage::AddDataToZip(const char* name, const void* bytes, uint32_t count
                              int last, int stored) {
   if (!name || !bytes) return ZIP_INTERNALERROR;
   if (first) {
-    // A name that would leave the package's folder when extracted is not
-    // written.
-    if (!EntryNameStaysInside(name)) return ZIP_PARAMERROR;
+    // A name that would leave the package's folder when extracted, or an
+    // empty one that names no file, is not written.
+    if (!*name || !EntryNameStaysInside(name)) return ZIP_PARAMERROR;
     const zip_fileinfo info = EntryInfo(name);
     int status = zipOpenNewFileInZip(writer, name, &info, nullptr, 0, nullptr, 0, nullptr,
                                      stored ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION);

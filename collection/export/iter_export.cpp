@@ -491,9 +491,14 @@ void KavelCollection::SaveAsIterInternal(const char* path, const char* markup, c
     run->properties_length = static_cast<uint16_t>(options.size());
     if (query_link_data) QueryLinkData = query_link_data;
     if (act_on_text) ActOnText = act_on_text;
+    // The run stops on an error word set while it runs; one left by an
+    // earlier run must not stop it, and stays when this run sets none.
+    const uint16_t earlier_error = Error;
+    Error = 0;
     RunIteration(*run, item_list, linked_item_list, buffer);
     ReleaseRows(*run);
     CloseDocument(*run);
     Release(*run);
+    if (!Error) Error = earlier_error;
   });
 }

@@ -12,6 +12,7 @@
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
 #include "collection/export/view_restriction.h"
+#include "format/statuses.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -85,8 +86,12 @@ void Append(iter_run& run, const char* text, size_t length) {
       run.used += static_cast<uint32_t>(room);
       RaisePart(run);
     } else {
-      std::memcpy(run.buffer + run.used, text, room);  // the caller's buffer is full: the rest is cut
+      // The caller's buffer is full: the rest is cut, and the run fails with
+      // the buffer limit rather than answering a cut text as the export.
+      std::memcpy(run.buffer + run.used, text, room);
       run.used += static_cast<uint32_t>(room);
+      if (!run.collection->Error) run.collection->Error = kStatusOutputLimit;
+      if (!run.collection->Status) run.collection->Status = kStatusOutputLimit;
       break;
     }
     text += room;

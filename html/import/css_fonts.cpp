@@ -75,13 +75,15 @@ uint8_t RoundedSize(double size) { return FontPointsOf(std::floor(size + 0.5)); 
 
 // The point size of a font-size value of a style or a rule: units in any
 // case, whole points; `pc_whole` reads picas as whole numbers (the rules'
-// way), else as 12 pixels each.
+// way), else as 12 pixels each. A size below one point (0, negative, no
+// number) is no size: the current one stays.
 uint8_t FontSizePoints(html_import_context* import, const char* value, uint8_t current, bool pc_whole) {
   const FontSizeReading reading{.units_any_case = true,
                                 .whole_numbers = true,
                                 .picas_as_pixels = !pc_whole,
                                 .percent_of = ImportTextPointSize(import)};
-  return CssFontSizePoints(import, value, current, reading);
+  const uint8_t points = CssFontSizePoints(import, value, current, reading);
+  return points ? points : current;
 }
 
 bool HasUnit(const char* value, const char* unit, const FontSizeReading& reading) {

@@ -57,9 +57,10 @@ std::string TableOptions(html_import_context* import, html_node* table) {
   (void)CalcCellBorderFromHTML(import, table, properties, sizeof properties);  // its answer only says whether both words were found
   const char* border = GetAttributeValue(table, "border");
   if (!border) return options + " " + properties;
+  // The caller's "CellBorder=" already stands in its options: its value is
+  // not repeated as a word of its own, where it would read as an option.
   char value[kOptionValueMax + 1];
-  if (import->options && GetOptionValue(import->options, "CellBorder=", value))
-    return options + " " + value + " " + properties;
+  if (import->options && GetOptionValue(import->options, "CellBorder=", value)) return options + " " + properties;
   const char side = border[0] ? border[0] : '1';
   return options + " CellBorder='" + std::string(4, side) + "' " + properties;
 }

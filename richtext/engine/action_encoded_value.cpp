@@ -76,6 +76,9 @@ void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
   std::string encoded = EncodingBuffer();
   uint32_t written =
       WriteAttachmentBase64(c->session, c->note_handle, encoded.data(), name, nullptr, nullptr, kBase64LF);
+  // One word answers a count or a failure status: it is a count only when
+  // that many characters stand in the buffer. A failure answers nothing.
+  if (written != strnlen(encoded.data(), encoded.size())) return;
   // The attachment writer knows only lines: unbroken, its line feeds go.
   if (c->number3 != kEncodeLines && written <= Room(c)) written = WithoutLineFeeds(encoded.data(), written);
   AnswerEncoded(c, &encoded, written <= Room(c) ? written : 0);

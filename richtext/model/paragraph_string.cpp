@@ -1,9 +1,11 @@
 // Reading paragraph strings into paragraph definitions, masks and markers.
 #include "richtext/model/paragraph_string.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "KavelRTItem.h"
 #include "session/session.h"
@@ -33,11 +35,20 @@ int64_t Truncate(double value) {
   return static_cast<int64_t>(value);
 }
 
-uint16_t Twips16(const char* value) { return static_cast<uint16_t>(InchesToTwips(value)); }
-
-uint16_t Percent16(const char* value) {
-  return static_cast<uint16_t>(std::strtol(value, nullptr, 10));
+// A number held within the range of the field it is stored in: a margin
+// too large or below 0 becomes the nearest value the field can hold rather
+// than wrapping round to an unrelated one.
+template <typename Field>
+Field HeldIn(int64_t value) {
+  return static_cast<Field>(
+      std::clamp<int64_t>(value, std::numeric_limits<Field>::min(), std::numeric_limits<Field>::max()));
 }
+
+uint16_t Twips16(const char* value) { return HeldIn<uint16_t>(InchesToTwips(value)); }
+
+int16_t TabTwips(const char* value) { return HeldIn<int16_t>(InchesToTwips(value)); }
+
+uint16_t Percent16(const char* value) { return HeldIn<uint16_t>(std::strtoll(value, nullptr, 10)); }
 
 uint16_t SpacingCode(const char* value) {
   if (CompareAsciiNoCase(value, "DOUBLE") == 0) return 2;
@@ -160,7 +171,7 @@ void ParseTabList(const char* value, CDPABDEFEXT* def) {
       if (type < 0) break;
       ++p;
     }
-    def->Tab[count] = static_cast<int16_t>(InchesToTwips(p));
+    def->Tab[count] = TabTwips(p);
     // The types word has room for 16 stops; later stops stay left stops.
     if (type && count < 16) def->TabTypes |= static_cast<uint32_t>(type) << (2 * count);
     ++count;
@@ -192,7 +203,7 @@ void ParseLayoutKeys(const char* text, PabTarget* t) {
     t->markers[k.marker] = 1;
   }
   if (KeyValue(text, "TabInterval=", t)) {
-    def->Tab[0] = static_cast<int16_t>(InchesToTwips(t->value));
+    def->Tab[0] = TabTwips(t->value);
     def->Tabs = 0;
     t->markers[kMarkTabInterval] = 1;
   }

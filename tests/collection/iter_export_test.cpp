@@ -322,6 +322,25 @@ TEST_F(IterExport, TheBufferStopsBeforeADocumentPastTheLimit) {
   ASSERT_EQ(raising.AddByFormula("", "big.nsf", "SELECT @All", ""), 40u);
   delete[] raising.GenerateCSV("Subject", "RaiseErrorOnBufferLimit=Yes", 0, "");
   EXPECT_EQ(raising.Error, kStatusOutputLimit);
+  // The error word of that run does not stop the next one; it is still
+  // there when the next run has no error of its own.
+  char* again = raising.GenerateCSV("@Left(Subject;3)", "", 0, "");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Lines(again).size(), 40u);
+  delete[] again;
+  EXPECT_EQ(raising.EntriesProcessed, 40u);
+  EXPECT_EQ(raising.Error, kStatusOutputLimit);
+}
+
+// A document whose text does not fit the rest of the caller's buffer is
+// cut there: the run says so instead of answering a cut text as the export.
+TEST_F(IterExport, ADocumentCutAtTheEndOfTheBufferIsReported) {
+  db_ = std::make_unique<TestDatabase>("cut.nsf");
+  for (int i = 0; i < 4; ++i) db_->AddDocument({TextItem("Subject", std::string(20000, 'a' + i))});
+  ASSERT_EQ(C()->AddByFormula("", "cut.nsf", "SELECT @All", ""), 4u);
+  delete[] C()->GenerateCSV("Subject", "", 0, "");
+  EXPECT_EQ(C()->Error, kStatusOutputLimit);
+  EXPECT_NE(C()->Status, 0);
 }
 
 TEST_F(IterExport, TheBreakCheckEndsARunWith257) {

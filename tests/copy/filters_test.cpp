@@ -3,7 +3,9 @@
 // through the engine's import chain.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -86,6 +88,13 @@ int& FilesLeft() {
 [[nodiscard]] plat::STATUS FailsAfterWriting(char* work, uint16_t, plat::FILTERMODULE, const char*, const char*) {
   std::ofstream(work, std::ios::binary) << "partial";
   return 0x1235;
+}
+
+// An export filter that begins its target file, then fails.
+[[nodiscard]] plat::STATUS ExportFailsAfterWriting(char*, uint16_t, plat::FILTERMODULE, const char*,
+                                                   const char* target) {
+  std::ofstream(target, std::ios::binary) << "partial";
+  return 0x1236;
 }
 
 class Filters : public enginetest::EngineTest {
@@ -238,6 +247,27 @@ TEST_F(Filters, ExportThroughTheFilter) {
   EXPECT_EQ(Shown().back(), "TARNO: the picture is broken");
   EXPECT_NE(ReadText(plat::LogPath()).find("FileName=" + target + ", ModulePath=IBROKEN, EntryPoint=Entry"),
             std::string::npos);
+}
+
+// The filter writes beside the target, which it replaces only when it has
+// succeeded: a failing filter leaves the file there as it was, and nothing
+// beside it.
+TEST_F(Filters, AFailedExportLeavesTheTargetAsItWas) {
+  const std::string cd = data_dir().File("item.cd");
+  WriteFile(cd, CdStream{testsupport::TextRecord("Hello")}.ItemValue());
+  const std::filesystem::path folder = data_dir().File("exported");
+  std::filesystem::create_directory(folder);
+  const std::string target = (folder / "out.txt").string();
+  WriteFile(target, Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(plat::FilterModuleRegister("XHALF", ExportFailsAfterWriting, nullptr), 0);
+  char work[kFilterFilePathSize] = "";
+  EXPECT_EQ(RunExportFilter(&session_, target.c_str(), "XHALF", "x", work, cd.c_str()), 0x1236);
+  EXPECT_EQ(ReadText(target), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no part file is left";
+  EXPECT_EQ(plat::FilterModuleUnregister("XHALF"), 0);
+  ASSERT_EQ(RunExportFilter(&session_, target.c_str(), "XTEXT", "ExportText", work, cd.c_str()), 0);
+  EXPECT_EQ(ReadText(target), "Hello");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 // The engine's import of a file that it does not read itself: the filter's

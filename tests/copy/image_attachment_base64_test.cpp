@@ -14,6 +14,7 @@
 #include "platform/item.h"
 #include "platform/environment.h"
 #include "platform/object.h"
+#include "platform/status.h"
 #include "session/session.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/record_nodes.h"
@@ -120,15 +121,17 @@ class AttachmentBase64 : public ::testing::Test {
   void Attach(const std::string& name, const Bytes& bytes) {
     ASSERT_EQ(plat::AttachBytes(note_.handle(), bytes.data(), uint32_t(bytes.size()), name.c_str(), 0), 0);
   }
-  // An attachment marked compressed whose stored object holds `stored` bytes.
-  void AttachCompressed(const std::string& name, const Bytes& stored, uint32_t file_size) {
+  // An attachment marked compressed (or not) whose stored object holds
+  // `stored` bytes.
+  void AttachCompressed(const std::string& name, const Bytes& stored, uint32_t file_size,
+                        uint16_t compression = 1) {
     uint32_t object_id = 0;
     ASSERT_EQ(plat::ObjectAllocate(db_.handle(), uint32_t(stored.size()), 1, 0, &object_id), 0);
     ASSERT_EQ(plat::ObjectWrite(db_.handle(), object_id, 0, stored.data(), uint32_t(stored.size())), 0);
     plat::FILEOBJECT descriptor{};
     descriptor.Header.RRV = object_id;
     descriptor.FileNameLength = uint16_t(name.size());
-    descriptor.CompressionType = 1;
+    descriptor.CompressionType = compression;
     descriptor.FileSize = file_size;
     std::string value(reinterpret_cast<const char*>(&descriptor), sizeof descriptor);
     value += name;
@@ -191,6 +194,23 @@ TEST_F(AttachmentBase64, CompressedOrNotGiveOneText) {
   const std::string json = Written("plain.bin", 3);
   EXPECT_NE(json.find("\\r\\n"), std::string::npos);
   EXPECT_EQ(json.find('\n'), std::string::npos);
+}
+
+// An uncompressed attachment whose object is shorter than its stated size
+// gives no short text answered as a count: the read failure is logged and
+// returned, as for an object that cannot be read.
+TEST_F(AttachmentBase64, AnObjectShorterThanItsFileSizeFails) {
+  AttachCompressed("short.bin", Pattern(4000), 5000, 0);
+  uint32_t result = 0;
+  EXPECT_EQ(Written("short.bin", 1, &result), "");
+  EXPECT_EQ(result, uint32_t{plat::ERR_CORRUPT_VALUE});
+  std::ifstream log(plat::LogPath());
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("Error reading attached file short.bin"), std::string::npos);
+  // Its stated size met, the same object is encoded whole.
+  AttachCompressed("whole.bin", Pattern(4000), 4000, 0);
+  EXPECT_EQ(Written("whole.bin", 1), Reference(Pattern(4000), 76, "\n"));
 }
 
 TEST_F(AttachmentBase64, TheRepairIsLogged) {

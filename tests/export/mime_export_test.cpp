@@ -845,19 +845,21 @@ TEST_F(MimeExport, CallerBufferGoesToTheActOnTextCache) {
 // A body longer than the caller's buffer: through a handler the host gets
 // the whole message, its last paragraph and closing lines included, and
 // the document gains no attachment; without one the export answers that
-// the buffer is too small.
+// the buffer is too small. A buffer larger than one handler call carries
+// (a 16-bit length) reaches the host whole too, in several calls.
 TEST_F(MimeExport, ABodyLongerThanTheCallersBufferComesWholeOrIsRefused) {
   std::vector<std::string> paragraphs;
   for (int i = 0; i < 500; ++i)
     paragraphs.push_back("Paragraph " + std::to_string(i) + " " + std::string(110, 'w') + " end");
   const struct {
     bool handler;
+    size_t capacity;
     uint16_t status;
-  } cases[] = {{true, 0}, {false, kStatusBufferTooSmall}};
+  } cases[] = {{true, 65406, 0}, {true, 300000, 0}, {false, 65406, kStatusBufferTooSmall}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.handler);
+    SCOPED_TRACE(testing::Message() << c.handler << " " << c.capacity);
     Connect({}, CdStream::TextParagraphs(paragraphs));
-    std::vector<char> buffer(65406, '\0');
+    std::vector<char> buffer(c.capacity, '\0');
     uint32_t length = static_cast<uint32_t>(buffer.size());
     if (c.handler) {
       item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,

@@ -82,6 +82,23 @@ bool EndsWith(const std::string& s, const std::string& p) {
   return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
 
+// A caller's buffer larger than 0xFFFF bytes: the length handed back is
+// that of the whole text written into it.
+TEST_F(GenerateHtml, ATextLongerThanSixteenBitsIsMeasuredWhole) {
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 800; ++i) paragraphs.push_back("Paragraph " + std::to_string(i) + " " + std::string(110, 'w'));
+  Connect(CdStream::TextParagraphs(paragraphs));
+  std::vector<char> buffer(300000, '\0');
+  uint32_t size = uint32_t(buffer.size());
+  char name[16] = {};
+  Define("Everything")->GenerateHTMLToMime(0, 0, "HTML", "", 0, buffer.data(), &size, 1, name, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  const size_t written = strnlen(buffer.data(), buffer.size());
+  ASSERT_GT(written, 0xFFFFu);
+  EXPECT_EQ(size, written);
+  EXPECT_NE(std::string(buffer.data(), size).find("Paragraph 799 "), std::string::npos);
+}
+
 TEST_F(GenerateHtml, TheXhtmlFrameWithoutCharsetHasNoDeclaration) {
   Connect(Paragraphs());
   const std::string out = Render(Define("Everything"), "XHTML", "");

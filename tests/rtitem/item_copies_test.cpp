@@ -213,8 +213,14 @@ TEST_F(ItemCopies, ExportWritesACDFileOnlyForTheCDExtension) {
   ASSERT_GT(written.size(), 2u);
   EXPECT_EQ(written.substr(0, 2), std::string("\x01\x00", 2));
   EXPECT_NE(written.find("exported text"), std::string::npos);
-  EXPECT_EQ(item->Export(txt.c_str(), nullptr), 0);
-  EXPECT_FALSE(std::filesystem::exists(txt));
+  // No filter and no CD-record file: nothing is written, and the call fails.
+  for (const char* format : {static_cast<const char*>(nullptr), "", "Text"}) {
+    SCOPED_TRACE(format ? format : "null");
+    EXPECT_EQ(item->Export(txt.c_str(), format), kStatusBadArgument);
+    EXPECT_EQ(item->Error, kStatusMissingArgument);
+    EXPECT_FALSE(std::filesystem::exists(txt));
+  }
+  EXPECT_EQ(item->Export(nullptr, nullptr), kStatusBadArgument);
   const std::filesystem::path by_format = data_dir().File("by_format.bin");
   EXPECT_EQ(item->Export(by_format.c_str(), "Item.CD"), 0);
   EXPECT_EQ(FileBytes(by_format), written);

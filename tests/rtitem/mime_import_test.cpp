@@ -232,6 +232,18 @@ TEST_F(MimeImport, InlineAttachmentPartsBecomeFilesInsideTheFolderOrAttachments)
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, "%PDF-");
   }
+  // Unnamed parts of one message get names of their own: none replaces another.
+  const std::string unnamed = "Content-Type: application/octet-stream\r\nContent-Disposition: inline\r\n"
+                              "Content-Transfer-Encoding: base64\r\n";
+  const std::string several = data_dir().File("several");
+  const MimePart prolog{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/mixed\r\n", ""};
+  Make({prolog, MimeBodyPart(unnamed, "QUJD"), MimeBodyPart(unnamed, "REVG"), MimeBodyPart(unnamed, "R0hJ")});
+  EXPECT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", several.c_str(), &session_), 0);
+  const std::pair<const char*, const char*> expected[] = {{"file001", "ABC"}, {"file002", "DEF"}, {"file003", "GHI"}};
+  for (const auto& [file, bytes] : expected) {
+    std::ifstream in(several + "/" + file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes) << file;
+  }
   EXPECT_FALSE(std::filesystem::exists(data_dir().File("evil.pdf")));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir().path()).parent_path() / "evil.pdf"));
 

@@ -68,7 +68,9 @@ TEST(ParagraphString, KeysAndConversions) {
   const KeyCase cases[] = {
       {"LEFTMARGIN=1.5", [](auto& o) { return D(o).LeftMargin; }, 2160, {0}},
       {"leftmargin=2cm", [](auto& o) { return D(o).LeftMargin; }, 2880, {0}},
-      {"LEFTMARGIN=100", [](auto& o) { return D(o).LeftMargin; }, 144000 & 0xFFFF, {0}},
+      {"LEFTMARGIN=100", [](auto& o) { return D(o).LeftMargin; }, 0xFFFF, {0}},  // held, not wrapped
+      {"LEFTMARGIN=-1", [](auto& o) { return D(o).LeftMargin; }, 0, {0}},
+      {"TabInterval=30", [](auto& o) { return D(o).Tab[0] | D(o).Tabs << 16; }, 0x7FFF, {7}},
       {"LEFTMARGIN=nan", [](auto& o) { return D(o).LeftMargin; }, 0, {0}},
       {"XLEFTMARGIN=2", [](auto& o) { return D(o).LeftMargin; }, 0, {}},
       {"RIGHTMARGIN=0.25", [](auto& o) { return D(o).RightMargin; }, 360, {1}},
@@ -118,6 +120,11 @@ TEST(ParagraphString, MarginModeKeys) {
       {"RightMarginOffset=2", 2880, 4, 0x0040, 0x0040, 0x0480, {10, 11, 13}},
       {"RightMarginPercent=0", 100, 5, 0x0080, 0x0080, 0x0440, {10, 11, 13}},
       {"RightMarginPercent=75", 75, 5, 0x0080, 0x0080, 0x0440, {10, 11, 13}},
+      // Outside the field's range: held at its nearest end, not wrapped.
+      {"LEFTMARGINPERCENT=-5", 0, 1, 0x0008, 0x0008, 0x0004, {10, 11, 12}},
+      {"FirstLineLeftMarginPercent=70000", 0xFFFF, 3, 0x0020, 0x0020, 0x0010, {10, 11, 14}},
+      {"RightMarginOffset=-1", 0, 4, 0x0040, 0x0040, 0x0480, {10, 11, 13}},
+      {"RightMarginPercent=-20", 100, 5, 0x0080, 0x0080, 0x0440, {10, 11, 13}},
   };
   for (const auto& c : cases) {
     auto out = Parse(c.text);

@@ -126,11 +126,12 @@ TEST_F(ZipWrite, NullNameOrBytesWriteNothing) {
 }
 
 // Names may come from documents: one that would leave the package's folder
-// when extracted is not written, and the package stays whole.
+// when extracted, or an empty one that names no file, is not written, and
+// the package stays whole.
 TEST_F(ZipWrite, NamesThatLeaveTheFolderAreRefused) {
   zipstorage storage(&session_);
   ASSERT_EQ(storage.OpenZipForWriting(0, nullptr), 0);
-  for (const char* name : {"../x.gif", "OEBPS/../../../x.gif", "/etc/x", "\\x", "c:\\x", "a\\..\\..\\x", ".."}) {
+  for (const char* name : {"", "../x.gif", "OEBPS/../../../x.gif", "/etc/x", "\\x", "c:\\x", "a\\..\\..\\x", ".."}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(storage.AddDataToZip(name, "x", 1, 1, 1, 0), -102);
   }

@@ -67,8 +67,10 @@ TEST_F(CssFonts, SizesOfTheStyleAttribute) {
       {"12pt", 12}, {"2pc", 18}, {"9", 9},     {"1.5EM", 15},
       // Units in any case; points and bare numbers read as whole numbers.
       {"12PX", 9}, {"1e1pt", 1}, {"1.5pc", 14}, {"9.9", 9},
-      // Sizes past any whole number keep to the largest (or smallest) one.
-      {"1e30px", 255}, {"-1e30px", 0}, {"1e30em", 255}, {"1e30%", 255}, {"1e30pc", 255},
+      // Sizes past any whole number keep to the largest one.
+      {"1e30px", 255}, {"1e30em", 255}, {"1e30%", 255}, {"1e30pc", 255},
+      // No size below a point: the size before (here the reset one, 10) stays.
+      {"0px", 10}, {"-5px", 10}, {"0pt", 10}, {"-1e30px", 10}, {"0.5pt", 10}, {"0%", 10},
   };
   for (const Case& c : cases) {
     const std::string html = std::string("<p style='font-size: ") + c.size + "'>x</p>";
@@ -158,6 +160,9 @@ TEST_F(CssFonts, RulesOfHeadingsLinksAndDeclarations) {
       // A rule's picas are whole ones, 12 points each.
       {csstest::Element("div"), "font-size: 1.5PC", MakeFontId(1, 0, 0, 12), 1},
       {csstest::Element("div"), "font-size: 1e1pt", MakeFontId(1, 0, 0, 1), 1},
+      // An invalid size is ignored: the size before stays.
+      {csstest::Element("div"), "font-size: 0px", MakeFontId(1, 0, 0, 10), 0},
+      {csstest::Element("div"), "font-size: -5px; font-style: italic", MakeFontId(1, kFontItalic, 0, 10), 1},
   };
   for (const Case& c : cases) {
     css_rule* rule = csstest::MakeRule({c.selector}, c.declarations);
@@ -195,6 +200,7 @@ TEST_F(CssFonts, TheShorthandSizeUnitsInTheirOrder) {
       {"font: 2em/13px Arial", 10},   // 13 pixels
       {"font: 12px Optima", 9},       // the "pt" of the family is no unit
       {"font: bold Optima", 10},      // no size: the one before stays
+      {"font: 0px Arial", 10},        // nor does a size of 0
   };
   for (const Case& c : cases) {
     css_rule* rule = csstest::MakeRule({csstest::Element("p")}, c.declaration);

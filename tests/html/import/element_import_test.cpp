@@ -274,6 +274,17 @@ TEST_F(TableImport, CellBorderWidthsFromTheRow) {
   EXPECT_EQ(Word(cells[2], table_cell::kBorderWidths), 0x1315);
 }
 
+// With a border attribute, the caller's CellBorder= is the table's: its
+// value is no option of its own (here it would make the table fit the window).
+TEST_F(TableImport, TheCellBorderOptionValueIsNoOptionOfItsOwn) {
+  ASSERT_EQ(Walk("<body><table border=1><tr><td>a</td></tr></table></body>", "CellBorder='TableWidth=FIT_TO_WINDOW'"),
+            0);
+  EXPECT_EQ(Of(kSigPreTable).at(0)->data[table_extension::kFlags] & table_extension::kFit, 0);
+  StartAnotherImport();
+  ASSERT_EQ(Walk("<body><table border=1><tr><td>a</td></tr></table></body>", "CellBorder=SD"), 0);
+  EXPECT_EQ(Of(kSigTableCell).at(0)->data[table_cell::kBorders], (1 << 4) | (2 << 6) | 2 | (2 << 2));
+}
+
 TEST_F(TableImport, CellBorderCodesStopAtTheFirstPositionNotGiven) {
   // The styles of the sides (their widths are the cell's own, from its CSS).
   struct Case {

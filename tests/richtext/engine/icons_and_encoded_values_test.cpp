@@ -7,6 +7,8 @@
 
 #include "format/statuses.h"
 #include "platform/attach.h"
+#include "platform/item.h"
+#include "platform/object.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
@@ -141,6 +143,28 @@ TEST_F(IconsAndEncodedValues, AttachmentsComeBackInTheFormAskedFor) {
     EXPECT_EQ(joined.size(), encoded);
     EXPECT_EQ(joined.substr(0, 4), "AwoR");  // the first three bytes 3, 10, 17
   }
+}
+
+// An attachment whose stored object is shorter than the size it states is
+// damaged: no text is handed back as its base64.
+TEST_F(IconsAndEncodedValues, AnAttachmentShorterThanItsSizeGivesNothing) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(HotspotWithData(4, 0, std::string("short.bin") + '\0' + "short.bin" + '\0')).Add(HotspotEndRecord());
+  UseRecords(body);
+  const std::string stored(300, 'x');
+  uint32_t object_id = 0;
+  ASSERT_EQ(plat::ObjectAllocate(db_.handle(), uint32_t(stored.size()), 1, 0, &object_id), 0);
+  ASSERT_EQ(plat::ObjectWrite(db_.handle(), object_id, 0, stored.data(), uint32_t(stored.size())), 0);
+  plat::FILEOBJECT descriptor{};
+  descriptor.Header.RRV = object_id;
+  descriptor.FileNameLength = 9;
+  descriptor.FileSize = 400;
+  const std::string value = std::string(reinterpret_cast<const char*>(&descriptor), sizeof descriptor) + "short.bin";
+  ASSERT_EQ(plat::ItemAppend(note_, 7, "$FILE", 5, plat::TYPE_OBJECT, value.data(), uint32_t(value.size())), 0);
+  session_.ReturnArea[0] = '\0';
+  session_.ReturnLength = 0;
+  Chunk("Everything")->AlterRichText(kActionGetEncodedValue, 4096, 1, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), "");
 }
 
 // A link or another hotspot before the attachment names no file: the
