@@ -48,11 +48,13 @@ const char* ListSeparator(const formulaout_info& out) { return out.list_separato
   } else {
     char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
     if (!translated) return false;
-    uint32_t translated_length = kTranslationCapacity;
+    // The translation is bounded by the room left (its terminator included),
+    // so that a text cut to fit ends on a whole character.
+    const uint32_t left = out.text.size - out.text.length;
+    uint32_t translated_length = left < kTranslationCapacity ? left : kTranslationCapacity;
     (void)TranslateTextToCharset(  // always 0: the text as far as it translated
         out.session, text, length, translated, &translated_length, out.translation_mode);
-    const uint32_t room = out.text.size - 1;
-    AppendBounded(&out.text, translated, translated_length < room ? translated_length : room);
+    AppendBounded(&out.text, translated, translated_length);
     TARNO_FREE(out.session, translated);
   }
   if (out.result_item)

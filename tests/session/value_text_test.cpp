@@ -214,6 +214,23 @@ TEST_F(ValueText, AFailedAllocationNeverAnswersAnEmptyText) {
   plat::NlsUnload(utf8);
 }
 
+// A text that grows in the output character set and is cut to the buffer
+// ends on a whole character: three two-byte box-drawing characters become
+// nine bytes of UTF-8, and eight bytes of room keep two of them.
+TEST_F(ValueText, AConvertedTextCutToTheBufferEndsOnAWholeCharacter) {
+  ASSERT_EQ(plat::ItemSetText(note(), "Boxes", "\x01\xC4\x01\xC4\x01\xC4", 6), 0);
+  plat::NlsInfo* utf8 = nullptr;
+  ASSERT_EQ(plat::NlsLoad(plat::CS_UTF8, &utf8), 0);
+  S()->Globals->export_converter = utf8;
+  EXPECT_EQ(Evaluate("Boxes", 0, nullptr, nullptr, 40), "\u2500\u2500\u2500");
+  EXPECT_EQ(Evaluate("Boxes", 0, nullptr, nullptr, 8), "\u2500\u2500");
+  char text[12] = "xxxx";  // appended: the same eight bytes of room
+  ASSERT_EQ(EvaluateFormulaToText(S(), note(), "Boxes", 5, 0, nullptr, text, sizeof text, 1, 0, 0), 0);
+  EXPECT_STREQ(text, "xxxx\u2500\u2500");
+  S()->Globals->export_converter = nullptr;
+  plat::NlsUnload(utf8);
+}
+
 TEST_F(ValueText, ARawResultThatReachesTheSizeGivesNoText) {
   uint16_t type = 0;
   EXPECT_EQ(Evaluate("\"abcdef\"", 0, nullptr, &type, 6), "status 1033");
