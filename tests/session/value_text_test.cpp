@@ -158,6 +158,22 @@ TEST_F(ValueText, ResultItemsAreSetOnTheNote) {
   EXPECT_FALSE(plat::ItemIsPresent(note(), "", 0));
 }
 
+// A text result longer than a text item holds is stored cut to the largest
+// 16-bit length, not to its length taken modulo 65,536.
+TEST_F(ValueText, ALongTextResultIsStoredCutNotWrapped) {
+  ASSERT_EQ(plat::ItemReplace(note(), plat::ITEM_SUMMARY, "Long", 4, plat::TYPE_TEXT,
+                              std::string(66000, 'a').data(), 66000),
+            0);
+  std::vector<char> text(70000);
+  ASSERT_EQ(EvaluateFormulaToTextEx(S(), note(), "Long", 4, 0, nullptr, text.data(), uint32_t(text.size()), 0, 0,
+                                    0, 0, 0, "Copy"),
+            0);
+  EXPECT_EQ(std::strlen(text.data()), 66000u);
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note(), "Copy", 4, &item), 0);
+  EXPECT_EQ(item.length, 2u + 0xFFFF);
+}
+
 TEST_F(ValueText, ACompiledFormulaAndAStartedComputationServeToo) {
   const Bytes code = Compiled("Subject + \"?\"");
   char text[50] = "";
