@@ -16,6 +16,7 @@ constexpr uint32_t kNumberRoom = 8;      // what a number list keeps free before
 constexpr uint32_t kTimeTextSize = 81;   // a time as text, at most 80 characters
 constexpr uint32_t kRangeTextSize = 164; // a time range as text, at most 163 characters
 constexpr uint16_t kJoinLimit = 0xFFFF;
+constexpr uint32_t kTextItemMax = 0xFFFF;  // a text item's length is 16-bit
 
 // What one evaluation works with: where the text goes and the session's
 // output character set.
@@ -48,15 +49,20 @@ const char* ListSeparator(const formulaout_info& out) { return out.list_separato
   } else {
     char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
     if (!translated) return false;
-    uint32_t translated_length = kTranslationCapacity;
+    // The translation is bounded by the room left (its terminator included),
+    // so that a text cut to fit ends on a whole character.
+    const uint32_t left = out.text.size - out.text.length;
+    uint32_t translated_length = left < kTranslationCapacity ? left : kTranslationCapacity;
     (void)TranslateTextToCharset(  // always 0: the text as far as it translated
         out.session, text, length, translated, &translated_length, out.translation_mode);
-    const uint32_t room = out.text.size - 1;
-    AppendBounded(&out.text, translated, translated_length < room ? translated_length : room);
+    AppendBounded(&out.text, translated, translated_length);
     TARNO_FREE(out.session, translated);
   }
+  // A text longer than an item holds is stored cut to the largest length,
+  // never with its length wrapped.
+  const uint32_t stored = out.text.length < kTextItemMax ? out.text.length : kTextItemMax;
   if (out.result_item)
-    (void)plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(out.text.length));  // a mirror only
+    (void)plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(stored));  // a mirror only
   return true;
 }
 

@@ -158,6 +158,22 @@ TEST_F(ValueText, ResultItemsAreSetOnTheNote) {
   EXPECT_FALSE(plat::ItemIsPresent(note(), "", 0));
 }
 
+// A text result longer than a text item holds is stored cut to the largest
+// 16-bit length, not to its length taken modulo 65,536.
+TEST_F(ValueText, ALongTextResultIsStoredCutNotWrapped) {
+  ASSERT_EQ(plat::ItemReplace(note(), plat::ITEM_SUMMARY, "Long", 4, plat::TYPE_TEXT,
+                              std::string(66000, 'a').data(), 66000),
+            0);
+  std::vector<char> text(70000);
+  ASSERT_EQ(EvaluateFormulaToTextEx(S(), note(), "Long", 4, 0, nullptr, text.data(), uint32_t(text.size()), 0, 0,
+                                    0, 0, 0, "Copy"),
+            0);
+  EXPECT_EQ(std::strlen(text.data()), 66000u);
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note(), "Copy", 4, &item), 0);
+  EXPECT_EQ(item.length, 2u + 0xFFFF);
+}
+
 TEST_F(ValueText, ACompiledFormulaAndAStartedComputationServeToo) {
   const Bytes code = Compiled("Subject + \"?\"");
   char text[50] = "";
@@ -210,6 +226,23 @@ TEST_F(ValueText, AFailedAllocationNeverAnswersAnEmptyText) {
     plat::DisarmAllocFailure();
     EXPECT_TRUE(answer == "words" || answer.rfind("status ", 0) == 0) << "allocation " << n << ": " << answer;
   }
+  S()->Globals->export_converter = nullptr;
+  plat::NlsUnload(utf8);
+}
+
+// A text that grows in the output character set and is cut to the buffer
+// ends on a whole character: three two-byte box-drawing characters become
+// nine bytes of UTF-8, and eight bytes of room keep two of them.
+TEST_F(ValueText, AConvertedTextCutToTheBufferEndsOnAWholeCharacter) {
+  ASSERT_EQ(plat::ItemSetText(note(), "Boxes", "\x01\xC4\x01\xC4\x01\xC4", 6), 0);
+  plat::NlsInfo* utf8 = nullptr;
+  ASSERT_EQ(plat::NlsLoad(plat::CS_UTF8, &utf8), 0);
+  S()->Globals->export_converter = utf8;
+  EXPECT_EQ(Evaluate("Boxes", 0, nullptr, nullptr, 40), "\u2500\u2500\u2500");
+  EXPECT_EQ(Evaluate("Boxes", 0, nullptr, nullptr, 8), "\u2500\u2500");
+  char text[12] = "xxxx";  // appended: the same eight bytes of room
+  ASSERT_EQ(EvaluateFormulaToText(S(), note(), "Boxes", 5, 0, nullptr, text, sizeof text, 1, 0, 0), 0);
+  EXPECT_STREQ(text, "xxxx\u2500\u2500");
   S()->Globals->export_converter = nullptr;
   plat::NlsUnload(utf8);
 }
