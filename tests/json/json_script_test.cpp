@@ -848,6 +848,24 @@ TEST_F(JSONScripts, EveryChunkPropertyAnswersAValueOfItsKind) {
 }
 
 // The length properties answer what the engine counts over the target.
+// A text read over a script holds the whole text the chunk reads, its line
+// breaks as newlines: it used to end at the first line break.
+TEST_F(JSONScripts, TextReadsKeepTheirLineBreaks) {
+  KavelRTItem lines(&session_);
+  const plat::NOTEID note =
+      db_.AddDocument({CompositeItem("Body", CdStream::TextParagraphs({std::string("one\0two", 7), "three"}))});
+  ASSERT_EQ(lines.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
+  KavelRTChunk* all = lines.DefineChunk("Everything");
+  ASSERT_NE(all, nullptr);
+  struct { const char* request; const char* answer; } cases[] = {
+      {R"({"method":"getUnformattedText","id":1})", R"({"jsonrpc": "2.0", "result": "one\ntwothree", "id": 1})"},
+      {R"({"method":"GetUnformattedText","id":1})", R"({"jsonrpc": "2.0", "result": "one\ntwothree", "id": 1})"},
+      {R"({"method":"getText","id":1})", R"({"jsonrpc": "2.0", "result": "one\ntwo", "id": 1})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunOnChunk(c.request, all), c.answer) << c.request;
+  delete all;
+}
+
 TEST_F(JSONScripts, TextLengthsAnswerTheCountOfTheTarget) {
   EXPECT_EQ(RunOnChunk(R"({"method":"getTextLen","id":1})"), "{\"jsonrpc\": \"2.0\", \"result\": 6, \"id\": 1}");
   KavelRTChunk* second = item_->DefineChunk("Paragraph 2");
