@@ -266,6 +266,16 @@ TEST(ValueLists, UnpackAndPackAgain) {
   EXPECT_EQ(UnpackValueList(&session, other.data(), uint32_t(other.size()), &list), kStatusValueTypeNotListed);
   const std::vector<uint8_t> cut = Packed(plat::TYPE_TEXT_LIST, {2, 0, 5, 0, 1, 0, 'a'});
   EXPECT_EQ(UnpackValueList(&session, cut.data(), uint32_t(cut.size()), &list), kStatusBadStructure);
+  // A single value longer than an entry holds is refused: its entry would
+  // keep only the first 65,535 bytes and packing would lose the rest.
+  for (const size_t bytes : {size_t(0xFFFF), size_t(0x10000)}) {
+    std::vector<uint8_t> single = Packed(plat::TYPE_TEXT, {});
+    single.insert(single.end(), bytes, 'x');
+    EXPECT_EQ(UnpackValueList(&session, single.data(), uint32_t(single.size()), &list),
+              bytes > 0xFFFF ? kStatusValueTooLarge : 0)
+        << bytes;
+    FreeValueList(&session, &list, 0, 1);
+  }
   ASSERT_EQ(SetValueListText(&session, "hello", 5, &list), 0);
   std::vector<uint8_t> out(list.total_length);
   uint32_t length = 0;
