@@ -4,6 +4,7 @@
 // property's action.
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,18 @@ PropertyValue ReturnAreaAnswer(KavelRTChunk* c, uint16_t action, uint32_t id, ui
   s->ReturnLength = 0;
   Act(c, action, id, n2);
   return ReturnAreaText(s);
+}
+
+// A text the engine leaves in the return area with its line breaks as zero
+// bytes: the whole length it reports, each line break as a newline, instead
+// of the text up to its first line break.
+PropertyValue ReturnAreaLinesAnswer(KavelRTChunk* c, uint16_t action, uint32_t id, uint32_t n2 = 0) {
+  RAZAviZiredod* s = c->Session;
+  (void)ReturnAreaAnswer(c, action, id, n2);  // leaves the text and its length in the return area
+  const size_t length = s->ReturnLength < kReturnAreaSize ? s->ReturnLength : kReturnAreaSize - 1;
+  std::string text(s->ReturnArea, length);
+  std::replace(text.begin(), text.end(), '\0', '\n');
+  return {PropertyValue::kText, 0, 0, std::move(text)};
 }
 
 // An attachment's creation or modification time as the engine writes it
@@ -241,10 +254,12 @@ uint16_t EventSlot(uint32_t id) { return uint16_t(id - script_codes::chunk::kPro
 PropertyValue GetEventString(const PropertyCall& p) { return Text(p.c->EventRetString[EventSlot(p.id) - 1]); }
 PropertyValue GetEventShort1(const PropertyCall& p) { return {PropertyValue::kShort, int16_t(p.c->EventRetShort1), 0, {}}; }
 PropertyValue GetEventShort2(const PropertyCall& p) { return {PropertyValue::kShort, int16_t(p.c->EventRetShort2), 0, {}}; }
-PropertyValue GetButtonText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionButtonTextRead, p.id); }
+PropertyValue GetButtonText(const PropertyCall& p) { return ReturnAreaLinesAnswer(p.c, kActionButtonTextRead, p.id); }
 PropertyValue GetPopUpText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionPopupTextRead, p.id); }
-PropertyValue GetText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionTextRead, p.id); }
-PropertyValue GetUnformattedText(const PropertyCall& p) { return ReturnAreaAnswer(p.c, kActionTextRead, p.id, 1); }
+PropertyValue GetText(const PropertyCall& p) { return ReturnAreaLinesAnswer(p.c, kActionTextRead, p.id); }
+PropertyValue GetUnformattedText(const PropertyCall& p) {
+  return ReturnAreaLinesAnswer(p.c, kActionTextRead, p.id, 1);
+}
 PropertyValue GetClientJavaScript(const PropertyCall& p) {
   return Connected(p.c) ? ReturnAreaAnswer(p.c, kActionClientJavaScriptRead, p.id) : Text("");
 }

@@ -45,10 +45,12 @@ uint16_t ListType(uint16_t single) {
                                        : uint16_t(plat::TYPE_TIME_RANGE);
 }
 
+// An entry's length is 16 bits: a longer single value is refused, not cut.
 uint16_t UnpackSingle(RAZAviZiredod* session, uint16_t type, const uint8_t* body, uint32_t room,
                       valuelist_info* list) {
+  if (room > 0xFFFF) return kStatusValueTooLarge;
   if (!TakeTable(session, list, 1)) return kStatusNoEntryTable;
-  list->entries[0] = {body, uint16_t(room > 0xFFFF ? 0xFFFF : room)};
+  list->entries[0] = {body, uint16_t(room)};
   list->type = ListType(type);
   list->total_length += type == plat::TYPE_TEXT ? 2 : 4;
   return 0;

@@ -20,7 +20,8 @@ struct valuelist_info {
 
 // Splits the packed value (type word first) into entries; a single text,
 // number or time becomes a list of one. 0; 12552 for a type that is not
-// split; 12583 without room for the entry table; 1027 for a value cut short.
+// split; 12583 without room for the entry table; 1027 for a value cut short;
+// 563 for a single value longer than an entry holds (65,535 bytes).
 [[nodiscard]] uint16_t UnpackValueList(RAZAviZiredod* session, const uint8_t* packed, uint32_t length,
                                        valuelist_info* list);
 // Writes the value (type word first) into the destination, which holds at

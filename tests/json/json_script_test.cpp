@@ -269,6 +269,16 @@ TEST(ValueLists, UnpackAndPackAgain) {
   EXPECT_EQ(UnpackValueList(&session, other.data(), uint32_t(other.size()), &list), kStatusValueTypeNotListed);
   const std::vector<uint8_t> cut = Packed(plat::TYPE_TEXT_LIST, {2, 0, 5, 0, 1, 0, 'a'});
   EXPECT_EQ(UnpackValueList(&session, cut.data(), uint32_t(cut.size()), &list), kStatusBadStructure);
+  // A single value longer than an entry holds is refused: its entry would
+  // keep only the first 65,535 bytes and packing would lose the rest.
+  for (const size_t bytes : {size_t(0xFFFF), size_t(0x10000)}) {
+    std::vector<uint8_t> single = Packed(plat::TYPE_TEXT, {});
+    single.insert(single.end(), bytes, 'x');
+    EXPECT_EQ(UnpackValueList(&session, single.data(), uint32_t(single.size()), &list),
+              bytes > 0xFFFF ? kStatusValueTooLarge : 0)
+        << bytes;
+    FreeValueList(&session, &list, 0, 1);
+  }
   ASSERT_EQ(SetValueListText(&session, "hello", 5, &list), 0);
   std::vector<uint8_t> out(list.total_length);
   uint32_t length = 0;
@@ -851,6 +861,24 @@ TEST_F(JSONScripts, EveryChunkPropertyAnswersAValueOfItsKind) {
 }
 
 // The length properties answer what the engine counts over the target.
+// A text read over a script holds the whole text the chunk reads, its line
+// breaks as newlines: it used to end at the first line break.
+TEST_F(JSONScripts, TextReadsKeepTheirLineBreaks) {
+  KavelRTItem lines(&session_);
+  const plat::NOTEID note =
+      db_.AddDocument({CompositeItem("Body", CdStream::TextParagraphs({std::string("one\0two", 7), "three"}))});
+  ASSERT_EQ(lines.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
+  KavelRTChunk* all = lines.DefineChunk("Everything");
+  ASSERT_NE(all, nullptr);
+  struct { const char* request; const char* answer; } cases[] = {
+      {R"({"method":"getUnformattedText","id":1})", R"({"jsonrpc": "2.0", "result": "one\ntwothree", "id": 1})"},
+      {R"({"method":"GetUnformattedText","id":1})", R"({"jsonrpc": "2.0", "result": "one\ntwothree", "id": 1})"},
+      {R"({"method":"getText","id":1})", R"({"jsonrpc": "2.0", "result": "one\ntwo", "id": 1})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunOnChunk(c.request, all), c.answer) << c.request;
+  delete all;
+}
+
 TEST_F(JSONScripts, TextLengthsAnswerTheCountOfTheTarget) {
   EXPECT_EQ(RunOnChunk(R"({"method":"getTextLen","id":1})"), "{\"jsonrpc\": \"2.0\", \"result\": 6, \"id\": 1}");
   KavelRTChunk* second = item_->DefineChunk("Paragraph 2");
