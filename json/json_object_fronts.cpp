@@ -123,6 +123,8 @@ char* KavelRTItem::GetJSON(const char* item_list, const char* properties) {
     collection->GenerateJSON("XHTML", list, nullptr, properties ? properties : "", length, block, nullptr, nullptr);
     // A run that failed may have stopped halfway: its text is no answer.
     if (collection->Status) Status = collection->Status;
+    // The writer cuts what does not fit the block: a full block is a cut text.
+    else if (strnlen(block, kJSONBlockSize) >= kJSONBlockSize - 1) Status = kStatusOutputLimit;
     if (Status || !*block) {
       Session->KavelDeallocPtr(block);
       return nullptr;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint16_t kDelimiterMax = 15;
 constexpr uint16_t kWordMax = 131;
-constexpr size_t kNameMax = 99;  // bytes of a placeholder's name
 constexpr size_t kReplacementMax = 131;
 constexpr size_t kTextReplacementMax = 130;  // bytes of a text value in the Notes character set
 
@@ -95,15 +94,14 @@ uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* prope
   const replace_options o = ReadOptions(properties);
   for (const cJSON* member = object->child; member; member = member->next) {
     if (!Replaces(member, o)) continue;
-    // The text is searched in the Notes character set: so is the name.
-    const std::string name = JSONTextToLMBCS(member->string, kNameMax);
-    char placeholder[2 * kDelimiterMax + kNameMax + 1];
-    snprintf(placeholder, sizeof placeholder, "%s%s%s", o.start, name.c_str(), o.end);
+    // The text is searched in the Notes character set: so is the name. The
+    // whole name: its beginning alone would name another placeholder.
+    std::string placeholder = o.start + JSONTextToLMBCS(member->string) + o.end;
     const std::string replacement = ReplacementOf(member, o);
     chunk->Status = 0;
     chunk->AlterRichText(kActionReplaceText, static_cast<uint32_t>(replacement.size()),
-                         static_cast<uint32_t>(strlen(placeholder)), scope_flags, 0,
-                         const_cast<char*>(replacement.c_str()), placeholder, nullptr, nullptr);
+                         static_cast<uint32_t>(placeholder.size()), scope_flags, 0,
+                         const_cast<char*>(replacement.c_str()), placeholder.data(), nullptr, nullptr);
   }
   return 0;
 }

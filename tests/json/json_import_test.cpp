@@ -594,6 +594,22 @@ TEST_F(JSONImport, ItemJSONIsWholeOrNone) {
   }
 }
 
+// A note whose JSON does not fit the item's block is no answer: a cut text
+// would not even parse. What fits is handed back whole.
+TEST_F(JSONImport, ItemJSONTooLargeForItsBlockIsRefused) {
+  const plat::NOTEID id = db_->AddDocument(
+      {testsupport::TextItem("Body", std::string(60000, 'x')), testsupport::TextItem("Big", std::string(60000, 'y'))});
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+  EXPECT_EQ(item.GetJSON("*", ""), nullptr);
+  EXPECT_EQ(item.Status, kStatusOutputLimit);
+  char* own = item.GetJSON("", "");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(item.Status, 0);
+  ExpectJqAccepts(own, Folder().string());
+  S()->KavelDeallocPtr(own);
+}
+
 TEST_F(JSONImport, ItemUpdatesItsNoteAndWritesItAsJSON) {
   ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":2})", ""), 1u);
   const plat::NOTEID id = Documents().at(0);

@@ -107,6 +107,20 @@ TEST_F(TextChanges, FontAndParagraphMethods) {
   EXPECT_EQ(Chunk("Everything")->FontInUse(""), 0) << "no text";
 }
 
+// A long name replaces its own placeholder, never one that holds only the
+// name's beginning.
+TEST_F(TextChanges, ReplaceTextWithJsonKeepsLongNamesWhole) {
+  const std::string value(100, 'v'), name(100, 'n');
+  const std::string start = "{{" + name.substr(0, 99) + "}}";
+  UseRecords(CdStream::TextParagraphs({"<{{v}}>" + start + "|{{" + name + "}}"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string json = "{\"v\": \"" + value + "\", \"" + name + "\": \"R\"}";
+  ASSERT_EQ(chunk->ReplaceTextWithJSON(json.c_str(), nullptr, nullptr), 0);
+  std::string text;
+  for (const std::string& run : Runs(StoredRecords())) text += run;
+  EXPECT_EQ(text, "<" + value + ">" + start + "|R");
+}
+
 TEST_F(TextChanges, ReplaceTextWithJsonChecksItsArguments) {
   UseRecords(CdStream::TextParagraphs({"{{name}}"}));
   KavelRTChunk* chunk = Chunk("Everything");
