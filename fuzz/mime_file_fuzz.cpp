@@ -1,11 +1,13 @@
 // Fuzz entry point for mail files, names and addresses: the input, written
 // to a file, is read into a stored note by ImportMimeFileToNote, whose
-// part items then write out as text again; cut into texts at each line
-// feed it goes through the address and the display-name forms of
-// ExtractMailAddress and through ScrubName. Every outcome is a status or a
+// part items then write out as text again (all of them, and each on its
+// own with its HTML alone); cut into texts at each line feed it goes
+// through the address and the display-name forms of ExtractMailAddress
+// and through ScrubName. Every outcome is a status or a
 // text of fewer than 256 characters that the call may have rewritten,
 // never a crash.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +17,7 @@
 #include "export/mime_export.h"
 #include "fuzz/support/fuzz_store.h"
 #include "platform/files.h"
+#include "platform/item.h"
 #include "platform/note.h"
 #include "session/session.h"
 
@@ -43,6 +46,16 @@ void OneText(const std::string& line) {
     if (*c == ' ') std::abort();
 }
 
+// The part items written one by one, their HTML alone, as a caller that
+// walks the items itself writes them.
+void WritePartByPart(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* out) {
+  plat::ItemRef ref{};
+  uint16_t counter = 0;
+  for (plat::STATUS s = plat::ItemFind(note, "Body", 4, &ref); s == 0;
+       s = plat::ItemFindNext(note, ref.item, "Body", 4, &ref))
+    (void)WriteStoredMimePart(session, note, ref.item, ref.value, ref.length, &counter, out, 1);  // answers 0
+}
+
 void MailFile(const std::string& input) {
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   char path[1024];
@@ -59,6 +72,7 @@ void MailFile(const std::string& input) {
     (void)ImportMimeFileToNote(&session, 0, note, path);  // any status; the note must stay usable
     if (std::FILE* out = std::tmpfile()) {
       (void)WriteMIMEItemsToFile(&session, note, "Body", out, 0);
+      WritePartByPart(&session, note, out);
       std::fclose(out);
     }
   }

@@ -14,7 +14,9 @@
 // documents it links to ("$Links") and its exports as JSON, CSV and XML
 // (text lists, numbers, times and the other types); bits 5 to 7 of the
 // switches pick one more export of the item or of the note's collection
-// (EPUB, iCalendar, HTML attached, MIME, mail and web archives, XML, views).
+// (EPUB, iCalendar, HTML attached, MIME, mail and web archives, XML, views;
+// with MIME a MIME item is also exported as its parts, before the rich text
+// connection converts it).
 // Every outcome is a status or a text; none is a crash or a leak.
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +184,19 @@ void ExportNoteAs(RAZAviZiredod& session, plat::NOTEHANDLE note, uint8_t pick,
   }
 }
 
+// A MIME item connected as its parts and exported as a message before the
+// rich text connection converts it: without the mail fields its parts are
+// rendered like rich text (on a copy of the note), with them written as
+// they are stored. Any other item is refused by the connection.
+void ExportMimeItem(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* item_name, bool mail_fields,
+                    const fuzzsupport::OutputFolder& output) {
+  KavelRTItem mime(&session);
+  mime.SuppressMessages = 1;
+  if (mime.ConnectMimeBackend(note, item_name, 0, nullptr) != 0 || !mime.IsConnected) return;
+  mime.ExportToMIME(output.File("mime.eml").c_str(), nullptr, nullptr, "HTML", mail_fields ? "UseMailFields=Yes" : "", 0,
+                    "", 0, nullptr);
+}
+
 void GenerateMIME(KavelRTItem& item) {
   std::vector<char> buffer(8192);
   uint32_t length = uint32_t(buffer.size());
@@ -209,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static RAZAviZiredod session;
   static const fuzzsupport::OutputFolder output("note-exports");
   const uint8_t export_pick = uint8_t(switches >> 5);
+  if (export_pick == 3) ExportMimeItem(session, note, kRichTextItems[switches & 3], switches & 8, output);
   {
     KavelRTItem item(&session);
     item.SuppressMessages = 1;

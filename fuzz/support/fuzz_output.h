@@ -26,6 +26,8 @@ class OutputFolder {
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
+  const std::string& Path() const { return path_; }
+
   // A file in the folder named by the letters, digits and dots of `text`.
   std::string File(const std::string& text) const {
     std::string name = "out";
