@@ -8,6 +8,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "render/element_attributes.h"
 #include "render/element_stack.h"
 #include "render/font_markup.h"
 #include "render/head_internal.h"
@@ -146,8 +147,14 @@ void WriteDocumentHead(render_info* c) {
       !(c->OutputFormat & genopt::QuotedPrintable))
     AppendOutputString(c, kMainOutput, "\n");
   if (!(c->OptionFlagsF & genopt::WrapMailFields)) WriteBodyOpening(c);
-  if (c->OptionFlagsE & genopt::EPubOutput)
+  if (c->OptionFlagsE & genopt::EPubOutput) {
     AppendOutputString(c, kMainOutput, "<p><a id=\"_TOP_\"></a></p>");
+    // XHTML 1.1 takes no text or inline element straight in the body: what
+    // an EPUB 2 page writes outside a block of its own (text and links
+    // after a table, pictures, pass-through HTML) goes in one division,
+    // which the body's end closes.
+    if (IsEpub2BookPage(c) && MainTextHolds(c, "<body")) AppendOutputString(c, kMainOutput, "<div>");
+  }
   if (c->PrependBody[0]) AppendOutputString(c, kMainOutput, c->PrependBody);
   CatchUpMainCursor(c);
   MapFonts(c, texts);

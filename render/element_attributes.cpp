@@ -104,25 +104,52 @@ void WriteId(render_info* c, const text_span& id) {
   AppendOutputString(c, kMainOutput, "\"");
 }
 
-// Whether the extra attributes name an event handler ("onclick=..."): the
-// names of the text, values (quoted or bare) passed over.
-bool HoldsEventAttribute(const char* text, uint32_t length) {
+// Each attribute of stored extra attributes, values (quoted or bare) passed
+// over: `visit` gets the offsets of its name and of its whole text, and
+// ends the walk by answering true. True when a visit ended it.
+template <typename Visit>
+bool VisitStoredAttributes(const char* text, uint32_t length, Visit visit) {
   uint32_t i = 0;
   auto blank = [&] { return text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'; };
   while (i < length && text[i]) {
     while (i < length && blank()) ++i;
     const uint32_t name = i;
     while (i < length && text[i] && text[i] != '=' && !blank()) ++i;
-    if (i - name > 2 && AsciiLower(text[name]) == 'o' && AsciiLower(text[name + 1]) == 'n') return true;
+    const uint32_t name_end = i;
     while (i < length && blank()) ++i;
-    if (i >= length || text[i] != '=') continue;
-    ++i;
-    while (i < length && blank()) ++i;
-    const char quote = i < length && (text[i] == '"' || text[i] == '\'') ? text[i++] : '\0';
-    while (i < length && text[i] && (quote ? text[i] != quote : !blank())) ++i;
-    if (quote && i < length) ++i;
+    if (i < length && text[i] == '=') {
+      ++i;
+      while (i < length && blank()) ++i;
+      const char quote = i < length && (text[i] == '"' || text[i] == '\'') ? text[i++] : '\0';
+      while (i < length && text[i] && (quote ? text[i] != quote : !blank())) ++i;
+      if (quote && i < length) ++i;
+    }
+    if (name_end > name && visit(name, name_end, i)) return true;
   }
   return false;
+}
+
+bool IsStoredEventName(const char* text, uint32_t name, uint32_t name_end) {
+  return name_end - name > 2 && AsciiLower(text[name]) == 'o' && AsciiLower(text[name + 1]) == 'n';
+}
+
+// Whether the extra attributes name an event handler ("onclick=..."): the
+// names of the text, values (quoted or bare) passed over.
+bool HoldsEventAttribute(const char* text, uint32_t length) {
+  return VisitStoredAttributes(text, length, [&](uint32_t name, uint32_t name_end, uint32_t) {
+    return IsStoredEventName(text, name, name_end);
+  });
+}
+
+// The extra attributes less their event handlers, each kept one after a
+// blank as it stands.
+std::string WithoutEventAttributes(const char* text, uint32_t length) {
+  std::string kept;
+  (void)VisitStoredAttributes(text, length, [&](uint32_t name, uint32_t name_end, uint32_t end) {
+    if (!IsStoredEventName(text, name, name_end)) kept.append(" ").append(text + name, end - name);
+    return false;
+  });
+  return kept;
 }
 
 // The names of the attributes of a quoted attribute text (" a=\"1\" b='2'
@@ -235,8 +262,17 @@ std::string QuotedExtraAttributes(const char* text, uint32_t length, bool lower_
   return out;
 }
 
-void WriteStoredAttributes(render_info* c, const char* text) {
-  const auto length = static_cast<uint32_t>(std::strlen(text));
+void WriteStoredAttributes(render_info* c, const char* stored) {
+  const char* text = stored;
+  auto length = static_cast<uint32_t>(std::strlen(text));
+  // A page that can run no script keeps no event handler.
+  std::string without_events;
+  if (IsEpub2BookPage(c) && HoldsEventAttribute(text, length)) {
+    without_events = WithoutEventAttributes(text, length);
+    text = without_events.c_str();
+    length = static_cast<uint32_t>(without_events.size());
+    if (!length) return;
+  }
   if (IsBookPage(c) && HoldsEventAttribute(text, length)) c->EPubZip->MarkScripted(c->EPubEntryName);
   CatchUpMainCursor(c);
   if (WritesXhtml(c)) {
@@ -256,8 +292,10 @@ std::string EventAttributeName(render_info* c, const char* name) {
   return written;
 }
 
+bool IsEpub2BookPage(const render_info* c) { return IsBookPage(c) && !c->EPubZip->scriptedPages; }
+
 bool ScriptCallsAsClasses(const render_info* c) {
-  return (c->OptionFlagsF & genopt::PseudoJavaScript) || (IsBookPage(c) && !c->EPubZip->scriptedPages);
+  return (c->OptionFlagsF & genopt::PseudoJavaScript) || IsEpub2BookPage(c);
 }
 
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extra_text,

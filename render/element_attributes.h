@@ -34,12 +34,17 @@ std::string QuotedExtraAttributes(const char* text, uint32_t length, bool lower_
 // written after an element's own attributes at MainCursor: in XHTML through
 // QuotedExtraAttributes with lower-case names, in HTML as they stand after a
 // blank. A book's page that they give an event handler ("onclick=", any
-// case) is marked as scripted.
+// case) is marked as scripted; a page that runs no scripts leaves the
+// handlers out.
 void WriteStoredAttributes(render_info* context, const char* text);
 // The name of an event attribute the renderer writes itself, as HTML spells
 // it ("OnClick"): in lower case in XHTML. A book's page that holds one is
 // marked as scripted.
 std::string EventAttributeName(render_info* context, const char* name);
+// Whether the page is a book's page whose package cannot declare a page
+// scripted (an EPUB 2 package): its XHTML 1.1 keeps no event attribute and
+// no script, and its body holds blocks only.
+bool IsEpub2BookPage(const render_info* context);
 // Whether the renderer's script calls are written as class names instead of
 // event attributes: with the pseudo script, and on a book's page whose
 // package cannot declare a page scripted (its pages take no events).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "render/element_attributes.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "session/session.h"
@@ -104,6 +105,8 @@ void AppendToDestination(char** destination, const char* end, const char* text) 
 }
 
 void WriteClosed(render_info* c, const char* closing, char** destination, const char* end) {
+  // The body of an EPUB 2 page holds its content in one division.
+  if (IsEpub2BookPage(c) && std::strcmp(closing, "</body>") == 0) closing = "</div></body>";
   if (destination) {
     AppendToDestination(destination, end, closing);
     return;

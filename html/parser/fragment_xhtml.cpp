@@ -289,7 +289,7 @@ class RememberedChecks {
 // The fragment followed by `mark`, printed without the body's tags into
 // `xhtml`. False when the parser cannot serve.
 bool PrintMarked(std::string_view fragment, const std::string& mark, std::string& xhtml,
-                 const RememberedChecks& checks, xhtml5_findings* found) {
+                 const RememberedChecks& checks, xhtml5_findings* found, fragment_scripts scripts) {
   const std::string html = std::string(fragment) + mark;
   const FragmentOptions restore;
   std::vector<char> block(html.size() * kGrowth + kSlack);
@@ -308,7 +308,7 @@ bool PrintMarked(std::string_view fragment, const std::string& mark, std::string
     input->lexer = lexer;
     lexer->error_output = nullptr;
     html_node* root = BuildDocumentTree(lexer);
-    MakeXhtml5Markup(root, checks.pictures(), found, checks.links());
+    MakeXhtml5Markup(root, checks.pictures(), found, checks.links(), scripts);
     HtmlFree(input);
     lexer->input = nullptr;
     // Printed in ASCII: every other character as a numeric reference.
@@ -333,7 +333,7 @@ bool PrintMarked(std::string_view fragment, const std::string& mark, std::string
 }  // namespace
 
 bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const PictureSourceCheck& pictures,
-                         xhtml5_findings* found, const LinkTargetCheck& links) {
+                         xhtml5_findings* found, const LinkTargetCheck& links, fragment_scripts scripts) {
   xhtml5_findings findings;
   xhtml.clear();
   if (fragment.empty()) return true;
@@ -341,11 +341,11 @@ bool HtmlFragmentAsXhtml(std::string_view fragment, std::string& xhtml, const Pi
   const std::string mark = EndMarkFor(fragment);
   const RememberedChecks checks(pictures, links);
   std::string printed, other;
-  if (!PrintMarked(fragment, mark, printed, checks, &findings)) return false;
+  if (!PrintMarked(fragment, mark, printed, checks, &findings, scripts)) return false;
   std::vector<size_t> places;
   if (!LoneMark(fragment, printed, mark, places)) {
     xhtml5_findings again;
-    if (!PrintMarked(fragment, OtherMark(mark), other, checks, &again)) return false;
+    if (!PrintMarked(fragment, OtherMark(mark), other, checks, &again, scripts)) return false;
     places = MarkPlaces(printed, other);
   }
   CutEndMarks(printed, mark, places);

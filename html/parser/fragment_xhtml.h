@@ -12,9 +12,11 @@
 // HTML 4 markup that XHTML 5 no longer has as CSS or left out, and pictures
 // as `pictures` answers their sources (all kept without one), and links
 // with the targets `links` keeps (all kept without one). `found` (when
-// given) learns whether the result holds scripts. False (and `xhtml` empty)
+// given) learns whether the result holds scripts; with `scripts` dropped it
+// holds none (no script element, no event attribute). False (and `xhtml` empty)
 // when the parser cannot serve: it is busy with another operation, or it
 // abandoned this one.
 [[nodiscard]] bool HtmlFragmentAsXhtml(std::string_view html, std::string& xhtml,
                                        const PictureSourceCheck& pictures = {}, xhtml5_findings* found = nullptr,
-                                       const LinkTargetCheck& links = {});
+                                       const LinkTargetCheck& links = {},
+                                       fragment_scripts scripts = fragment_scripts::kKept);

@@ -201,12 +201,15 @@ bool MapPresentation(html_node* node, const std::string& n, const std::string& v
 }
 
 // One attribute: its CSS, and whether it stays as it is.
-bool KeepAttribute(html_node* node, const html_attribute* a, xhtml5_findings* found) {
+bool KeepAttribute(html_node* node, const html_attribute* a, xhtml5_findings* found, fragment_scripts scripts) {
   const char* e = node->element;
   if (!a->name) return true;
   const std::string n = Lower(a->name);
   const std::string v = Trimmed(a->value);
-  if (IsEventAttribute(a->name)) found->scripted = true;
+  if (IsEventAttribute(a->name)) {
+    if (scripts == fragment_scripts::kDropped) return false;
+    found->scripted = true;
+  }
   if (MapPresentation(node, n, v)) return false;
   if (n == "border") {
     bool keep = false;
@@ -228,7 +231,7 @@ void MapCellPadding(html_node* node) {
   if (AllDigits(padding)) DeclareCss(node, "padding", padding + "px");
 }
 
-void MapAttributes(html_node* node, xhtml5_findings* found) {
+void MapAttributes(html_node* node, xhtml5_findings* found, fragment_scripts scripts) {
   MapCellPadding(node);
   std::vector<html_attribute*> dropped;
   // A "border" added while mapping goes to the front of the list, ahead of
@@ -236,7 +239,7 @@ void MapAttributes(html_node* node, xhtml5_findings* found) {
   std::vector<html_attribute*> all;
   for (html_attribute* a = node->attributes; a; a = a->next) all.push_back(a);
   for (html_attribute* a : all)
-    if (!KeepAttribute(node, a, found)) dropped.push_back(a);
+    if (!KeepAttribute(node, a, found, scripts)) dropped.push_back(a);
   for (html_attribute* a : dropped) DeleteNodeAttribute(node, a);
 }
 
@@ -334,13 +337,14 @@ void CheckLinkTarget(html_node* node, const LinkTargetCheck& links) {
 }
 
 void Walk(html_node* node, const PictureSourceCheck& pictures, xhtml5_findings* found,
-          const LinkTargetCheck& links) {
+          const LinkTargetCheck& links, fragment_scripts scripts) {
   for (html_node* child = node->first_child; child;) {
     html_node* next = child->next;
-    if (child->element && (Dropped(child) || !KeepPicture(child, pictures))) {
+    const bool unrun = scripts == fragment_scripts::kDropped && Is(child->element, "script");
+    if (child->element && (Dropped(child) || unrun || !KeepPicture(child, pictures))) {
       (void)RemoveAndFreeNode(child);
     } else {
-      Walk(child, pictures, found, links);
+      Walk(child, pictures, found, links, scripts);
       // XHTML 5 has no applet: what it shows without its program stays.
       if (Is(child->element, "applet")) (void)RemoveElementKeepContent(child);
     }
@@ -351,7 +355,7 @@ void Walk(html_node* node, const PictureSourceCheck& pictures, xhtml5_findings* 
   WriteUrlsAsUris(node);
   CheckLinkTarget(node, links);
   MapElement(node);
-  MapAttributes(node, found);
+  MapAttributes(node, found, scripts);
 }
 
 bool IsHex(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); }
@@ -382,6 +386,6 @@ std::string UrlAsUri(const std::string& url) {
 }
 
 void MakeXhtml5Markup(html_node* root, const PictureSourceCheck& pictures, xhtml5_findings* found,
-                      const LinkTargetCheck& links) {
-  if (root) Walk(root, pictures, found, links);
+                      const LinkTargetCheck& links, fragment_scripts scripts) {
+  if (root) Walk(root, pictures, found, links, scripts);
 }

@@ -20,11 +20,15 @@ using PictureSourceCheck = std::function<std::string(const std::string& source)>
 // True when a link's target (already written as a URI) may stay.
 using LinkTargetCheck = std::function<bool(const std::string& target)>;
 
+// Whether the fragment's reader runs scripts; one that runs none gets no
+// script element and no event attribute.
+enum class fragment_scripts { kKept, kDropped };
+
 // Changes the tree below `root` in place. With a check, every img whose
 // source it refuses is removed (its alternate text stays as text), and
 // every link whose target it refuses loses its target (its text stays).
 void MakeXhtml5Markup(html_node* root, const PictureSourceCheck& pictures, xhtml5_findings* found,
-                      const LinkTargetCheck& links = {});
+                      const LinkTargetCheck& links = {}, fragment_scripts scripts = fragment_scripts::kKept);
 
 // A URL as a URI: blanks, quotes, angle brackets, backslashes, braces,
 // bars, carets, grave accents, control characters, bytes past ASCII, a

@@ -83,7 +83,8 @@ void WriteTable(render_info* c, const char* table, size_t length) {
   }
   std::string xhtml;
   xhtml5_findings found;
-  if (!HtmlFragmentAsXhtml(plat::LmbcsToUtf8(std::string(table, length)), xhtml, pictures, &found, links)) {
+  const fragment_scripts scripts = IsEpub2BookPage(c) ? fragment_scripts::kDropped : fragment_scripts::kKept;
+  if (!HtmlFragmentAsXhtml(plat::LmbcsToUtf8(std::string(table, length)), xhtml, pictures, &found, links, scripts)) {
     OutEscaped(c, table, length);
     return;
   }

@@ -9,6 +9,7 @@
 #include "platform/charset.h"
 #include "render/elements/picture_internal.h"
 #include "render/elements/table_internal.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
@@ -110,7 +111,8 @@ void WriteWellFormed(passthru_copy& p) {
   PictureSourceCheck pictures;
   if (book) pictures = [c](const std::string& source) { return PackagedPicture(c, source); };
   xhtml5_findings found;
-  if (HtmlFragmentAsXhtml(plat::LmbcsToUtf8(p.pending), xhtml, pictures, &found)) {
+  const fragment_scripts scripts = IsEpub2BookPage(c) ? fragment_scripts::kDropped : fragment_scripts::kKept;
+  if (HtmlFragmentAsXhtml(plat::LmbcsToUtf8(p.pending), xhtml, pictures, &found, {}, scripts)) {
     if (book && found.scripted) c->EPubZip->MarkScripted(c->EPubEntryName);
     p.whole = false;
     for (size_t at = 0; at < xhtml.size(); at += kFlushStride) {

@@ -20,6 +20,7 @@
 #include "session/session.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
+#include "tests/render/elements/table_driver.h"
 #include "tests/render/elements/toggled_bodies.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/cd_records_tables.h"
@@ -229,6 +230,42 @@ TEST_F(Epub2Export, TheSectionIconsThePageNamesAreInTheBook) {
   }
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
   EXPECT_EQ(EpubCheckFailures(book), "") << book;
+}
+
+// Markup an OPS 2 page cannot hold: event attributes stored in any case
+// (a table cell's, a link's in pass-through HTML), a script element and an
+// applet in pass-through HTML, text that follows a table with no paragraph
+// of its own, and tables nested in a
+// table's cells as an outline page holds them. The page keeps what each
+// shows, none of the events or the script, and epubcheck takes the book.
+TEST_F(Epub2Export, EventsScriptsAndTextAfterTablesMakeAValidBook) {
+  using testsupport::TextRecord;
+  tabletest::Table inner = tabletest::Grid(1, 2);
+  inner.nested = true;
+  inner.cells[0].content = {testsupport::PabReferenceRecord(1), TextRecord("inner one")};
+  inner.cells[1].content = {testsupport::CellHtmlAttributesRecord({"", "", "", "", "OnMouseOver=hi()", ""}),
+                            testsupport::PabReferenceRecord(1), TextRecord("inner two")};
+  CdStream nested;
+  tabletest::AddTable(nested, inner);
+  tabletest::Table outer = tabletest::Grid(1, 2);
+  outer.cells[0].content = {testsupport::PabReferenceRecord(1), TextRecord("outer")};
+  outer.cells[1].content = {testsupport::Bytes(nested.Records().begin(), nested.Records().end())};
+  CdStream body;
+  tabletest::AddTable(body, outer);
+  body.Add(TextRecord("after the table"));
+  body.Add(testsupport::ParagraphRecord());
+  body.Add(testsupport::PassthruBeginRecord());
+  body.Add(TextRecord("<A HREF=\"#_TOP_\" OnClick=\"go()\" onMouseOut='x()'>link</A><SCRIPT>go();</SCRIPT>"
+                      "<APPLET CODE=A.class WIDTH=10 HEIGHT=10><PARAM NAME=p VALUE=v>Shown without Java</APPLET>"));
+  body.Add(testsupport::PassthruEndRecord());
+  const std::string book = Book("events.epub", {TextItem("Subject", "Events")}, body, "");
+  const std::string page = Entry(book, unid_ + ".html");
+  for (const char* text : {"inner one", "inner two", "outer", "after the table", "link", "Shown without Java"})
+    EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+  for (const char* gone : {"onclick", "OnClick", "onmouse", "OnMouse", "<script", "go();", "applet", "A.class"})
+    EXPECT_EQ(page.find(gone), std::string::npos) << gone << "\n" << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << page;
 }
 
 TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {
