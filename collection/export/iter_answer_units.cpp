@@ -52,19 +52,24 @@ std::string Prepared(const iter_run& run, const std::string& raw) {
       if (c == '\0') c = '\n';
     return out;
   }
+  // Only whole pieces are taken, and no more than the expansion keeps: a
+  // piece cut in two would leave a backslash that escapes the unit's
+  // closing quote, and a longer text would not be expanded at all.
   for (char c : raw) {
-    if (out.size() > kInlineMax) break;
+    std::string piece;
     switch (c) {
       case '\n':
-      case '\0': out += run.plain_text ? "\\\\n" : "<br>"; break;
-      case '\t': out += "\\\\t"; break;
-      case '"': out += "\\\""; break;
-      case '/': out += "\\/"; break;
-      case '\\': out += "\\\\"; break;
+      case '\0': piece = run.plain_text ? "\\\\n" : "<br>"; break;
+      case '\t': piece = "\\\\t"; break;
+      case '"': piece = "\\\""; break;
+      case '/': piece = "\\/"; break;
+      case '\\': piece = "\\\\"; break;
       default:
-        if ((c >= 1 && c <= 8) || c == 12 || c == 13) break;
-        out += c;
+        if ((c >= 1 && c <= 8) || c == 12 || c == 13) continue;
+        piece = std::string(1, c);
     }
+    if (out.size() + piece.size() > kInlineMax) break;
+    out += piece;
   }
   return out;
 }
@@ -159,7 +164,11 @@ void WriteAnswerUnits(iter_run& run) {
   const bool own_file = mode != unit_mode::inline_json && first_record && any;
   if (own_file) {
     document = plat::OpenPartFile(DocumentFile(run).c_str(), "wb", &part);
-    if (!document) LogLine(run, "%s: Unable to create %s\n", run.unid_text, DocumentFile(run).c_str());
+    if (!document) {
+      // The record names this file: a run that cannot make it has failed.
+      LogLine(run, "%s: Unable to create %s\n", run.unid_text, DocumentFile(run).c_str());
+      run.collection->Status = plat::ERR_IO;
+    }
     run.file = document;
   }
   const bool head = !run.body_template.empty() && mode == unit_mode::html_file;

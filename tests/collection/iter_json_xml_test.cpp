@@ -19,6 +19,7 @@
 #include "format/record_signatures.h"
 #include "format/statuses.h"
 #include "platform/alloc_hook.h"
+#include "platform/status.h"
 #include "platform/store_testing.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/file_size_limit.h"
@@ -1315,6 +1316,35 @@ TEST_F(IterAnswerUnits, HTMLFileModeWritesOneFilePerDocument) {
   ExpectJSON(path);
 }
 
+
+// Inline templates whose escaped form reaches the length limit are cut at a
+// whole escape, so each unit's text still ends at its closing quote, and
+// their item references are still replaced.
+TEST_F(IterAnswerUnits, LongInlineTemplatesAreCutAtAWholeEscape) {
+  AddDocuments({{TextItem("Subject", "First"), TextItem("Other", "one")}});
+  definition_ = std::make_unique<testsupport::OpenNote>(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "JSON"), TextItem("Main1Name", "Other"),
+                                       TextItem("FormatBody", "$$Other " + std::string(40000, '"')),
+                                       TextItem("FormatIteration", std::string(40001, '\\'))}));
+  KavelCollection c(S());
+  ASSERT_EQ(c.AddByFormula("", "records.nsf", "SELECT Subject != \"\"", ""), 1u);
+  const std::string path = Path("long_units.json");
+  ASSERT_EQ(c.ExportToJSON(path.c_str(), "Other", Options().c_str(), 0, ""), 1) << c.Status;
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"text\":\"one \\\"\\\""), std::string::npos) << json.substr(0, 400);
+  ExpectJSON(path);
+}
+
+// A document file that cannot be made fails the run, where the record would
+// name a file that is not there.
+TEST_F(IterAnswerUnits, ADocumentFileThatCannotBeMadeFailsTheRun) {
+  AddDocumentsAndDefinition("JSON HTML", "h1");
+  std::filesystem::create_directories(Path(UnidText(0) + ".htm"));  // a folder stands where the file goes
+  const std::string path = Path("blocked.json");
+  EXPECT_EQ(C()->ExportToJSON(path.c_str(), "Other", Options().c_str(), 0, ""), 0);
+  EXPECT_EQ(C()->Status, plat::ERR_IO);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
 }  // namespace
 
 namespace {
