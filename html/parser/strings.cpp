@@ -57,7 +57,10 @@ void HtmlStrNCpy(char* destination, const char* text, int32_t n) {
     HtmlStrCpy(destination, text);
     return;
   }
-  std::memmove(destination, text, uint32_t(n));
+  // A shorter text ends the copy at its terminator; zeros fill the n bytes.
+  const size_t length = strnlen(text, size_t(n));
+  std::memmove(destination, text, length);
+  std::memset(destination + length, 0, size_t(n) - length);
 }
 
 void HtmlStrCat(char* destination, const char* text) {

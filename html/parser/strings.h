@@ -6,7 +6,8 @@
 char* HtmlStrDup(const char* text);                // null for null
 char* HtmlStrNDup(const char* text, int32_t n);    // at most n characters; null for null or n < 0
 void HtmlStrCpy(char* destination, const char* text);
-// Exactly n bytes (no terminator added); n < 0: up to and with the terminator.
+// Exactly n bytes (no terminator added; a shorter text is followed by
+// zeros up to n); n < 0: up to and with the terminator.
 void HtmlStrNCpy(char* destination, const char* text, int32_t n);
 void HtmlStrCat(char* destination, const char* text);
 uint32_t HtmlStrLen(const char* text);             // 0 for null

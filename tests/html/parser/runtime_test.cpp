@@ -300,6 +300,17 @@ TEST(ParserStrings, Routines) {
   EXPECT_EQ(HtmlStrLen(nullptr), 0u);
 }
 
+// A text shorter than the count ends the copy: nothing past its terminator
+// is read, and the rest of the n bytes are zeros.
+TEST(ParserStrings, CountedCopyStopsAtAShortTextsEnd) {
+  const auto text = std::make_unique<char[]>(3);  // exactly "ab" and its terminator
+  std::memcpy(text.get(), "ab", 3);
+  char buffer[12];
+  std::memset(buffer, 'x', sizeof buffer);
+  HtmlStrNCpy(buffer, text.get(), 10);
+  EXPECT_EQ(std::memcmp(buffer, "ab\0\0\0\0\0\0\0\0xx", 12), 0);
+}
+
 TEST(ParserCharClasses, ClassesHoldBeforeAndAfterStartUp) {
   EXPECT_EQ(LowerAsciiLetter('D'), 'd');  // no start-up in this test
   InitCharClasses();
