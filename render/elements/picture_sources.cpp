@@ -47,8 +47,8 @@ bool WantsAlt(const render_info* c, const picture_group& g) {
 // each, so the main buffer never holds a whole picture. False when the
 // picture is not to be a data URI.
 bool WriteDataURI(render_info* c, picture_group* g, uint16_t* status) {
-  if (!c->DataImagesLimit || !g->image_header) return false;
-  const uint32_t size = ReadDword(g->image_header->data + image_header::kDataSize);
+  uint32_t size = 0;
+  if (!c->DataImagesLimit || !ImageDataSize(g->image_header, &size)) return false;
   if (size > c->DataImagesLimit || size > 0x7FFFFFFFu) return false;
   const uint32_t encoded = GetImageRecordEncodedLength(g->image_header, 0, 0);
   std::vector<char> block;

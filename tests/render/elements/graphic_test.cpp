@@ -94,6 +94,28 @@ TEST(Graphic, DataImagesTakesSmallPicturesOnly) {
   EXPECT_NE(large.find("?OpenElement&amp;FieldElemFormat=gif\""), std::string::npos) << large;
 }
 
+// An image header cut short before its data size gives no size to weigh
+// against "DataImages=": the picture keeps its server form, and nothing past
+// the header's own bytes is read.
+TEST(Graphic, AHeaderWithoutItsDataSizeIsNoDataURI) {
+  RenderHarness h;
+  CdStream records;
+  for (const Bytes& r : GifGroup(100)) records.Add(r);
+  records.Add(TextRecord("after"));
+  h.SetRecords(records);
+  ASSERT_NE(h.Prepare({"HTML", "DataImages=Yes"}), nullptr);
+  cdrecord_info* header = h.Records().at(1);
+  ASSERT_EQ(header->record_type, 125);
+  // The header's bytes up to its data size, alone in their own memory.
+  std::vector<uint8_t> cut(header->data, header->data + image_header::kDataSize);
+  header->data = cut.data();
+  header->record_length = image_header::kDataSize;
+  const std::string out = h.Run().output;
+  EXPECT_EQ(out.find("data:image"), std::string::npos) << out;
+  EXPECT_NE(out.find("?OpenElement&amp;FieldElemFormat="), std::string::npos) << out;
+  EXPECT_NE(out.find("after"), std::string::npos) << out;
+}
+
 // In a mail body a stored picture is a content id: its type number, the
 // item segment, the offset as six upper-case hex digits and the note part of
 // the document's id.
