@@ -30,7 +30,10 @@ const char* DecryptionKey(const render_info* c) {
 }
 
 void WriteAttachmentData(render_info* c, const std::string& name) {
-  if (c->BlockSize != 0) (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
+  // The data goes straight into the output file: the text before it goes
+  // there first, even in a run that flushes only at its end.
+  if (c->BlockSize != 0 || c->OutputFile)
+    (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
   if (c->OutputFile) {
     WriteAttachmentBase64(c->Session, RenderingNote(c), nullptr, name.c_str(), nullptr,
                           c->OutputFile, 1);

@@ -36,6 +36,14 @@ bool PlainAjaxId(const char* value) {
   return *value && !std::strpbrk(value, " \"&'<");
 }
 
+// A page colour fit for the body's single-quoted style attribute: a hash
+// sign with six characters, or a text without markup; never an apostrophe,
+// which would end the attribute.
+bool PlainBodyColour(const char* value) {
+  if (std::strchr(value, '\'')) return false;
+  return (std::strlen(value) == 7 && value[0] == '#') || !std::strpbrk(value, "<>&");
+}
+
 // A background URL that stays inside url(...) in a single-quoted attribute.
 bool PlainURL(const char* url) { return *url && !std::strpbrk(url, "'\"<>()\\ \t\r\n"); }
 
@@ -58,8 +66,7 @@ plat::NOTEID FormNoteId(render_info* c) {
 void BodyStyle(render_info* c) {
   char value[kOptionValueMax + 1];
   char colour[32];
-  if (PairValue(c, "bgcolor=", value) &&
-      ((std::strlen(value) == 7 && value[0] == '#') || !std::strpbrk(value, "<>&"))) {
+  if (PairValue(c, "bgcolor=", value) && PlainBodyColour(value)) {
     AppendOutputFormat(c, kMainOutput, "style='background-color: %s;", value);
   } else {
     PaperColorToHTML(RenderingNote(c), colour);

@@ -343,6 +343,14 @@ TEST(DocumentHead, PageColour) {
   EXPECT_TRUE(Holds(h.Run().output, "<body style='background-color: #ff0000;'>"));
   h.Prepare({"HTML", "bgcolor=#00ff00"});
   EXPECT_TRUE(Holds(h.Run().output, "<body style='background-color: #00ff00;'>"));
+  // The value stands in a single-quoted attribute: an apostrophe would end it.
+  for (const char* bad : {"bgcolor=red'onclick='x", "bgcolor=#0'a=1'"}) {
+    SCOPED_TRACE(bad);
+    h.Prepare({"HTML", bad});
+    ASSERT_EQ(plat::ItemSetNumber(h.item().Handle, "$PaperColor", 2), 0);
+    const std::string out = h.Run().output;
+    EXPECT_TRUE(Holds(out, "<body style='background-color: #ff0000;'>")) << out;
+  }
   char colour[8];
   PaperColorToHTML(0, colour);
   EXPECT_STREQ(colour, "#ffffff");

@@ -1,11 +1,15 @@
 // The record stream driver: its buffer rules, the interruption hook, the
 // records it handles itself, the range and the end of a run.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/attach.h"
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "render/element_stack.h"
@@ -14,6 +18,7 @@
 #include "richtext/engine/engine.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -269,6 +274,34 @@ TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:,<[a.png]>\"><[]>");
   EXPECT_EQ(h_.Run().status, 0);
   EXPECT_EQ(h_.Output(), "x<img src=\"data:,\"><[]>");  // the data itself is not written yet
+}
+
+TEST_F(DriverTest, BottomAttachmentDataFollowsTheTextBeforeItInTheFile) {
+  // The data goes straight into the output file: the text written before it
+  // must be there first, whether or not the run flushes in blocks.
+  testsupport::TempDataDir dir;
+  for (const char* flushing : {"OutputToEvent=No", "OutputToEvent=Yes"}) {
+    SCOPED_TRACE(flushing);
+    RenderHarness h;
+    h.SetRecords(CdStream{Text("x")});
+    render_info* c = h.Prepare({"HTML", std::string("ImageAttachmentsAtBottom=Yes DataImages=Yes "
+                                                    "Generation=Fragment SuppressFonts=all ") +
+                                            flushing});
+    ASSERT_EQ(plat::AttachBytes(h.item().Handle, "PNGDATA", 7, "a.png", 0), 0);
+    const std::string path = dir.File("out.htm");
+    c->OutputFile = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(c->OutputFile, nullptr);
+    AppendOutputString(c, kMainOutput, "<html><body>");
+    std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:image/png;base64,<[a.png]>\">");
+    EXPECT_EQ(h.Run().status, 0);
+    std::fclose(c->OutputFile);
+    c->OutputFile = nullptr;
+    std::ifstream file(path);
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_EQ(written.str(),
+              "<html><body>x<img src=\"data:image/png;base64,UE5HREFUQQ==\n\"></body></html>");
+  }
 }
 
 TEST_F(DriverTest, ATableLeftOpenGoesOnAndIsClosedByTheFinishingCall) {
