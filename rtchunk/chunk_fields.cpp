@@ -14,7 +14,9 @@
 namespace {
 
 const char* OrDefault(const char* text, const char* fallback) { return text && *text ? text : fallback; }
-uint16_t LengthOf(const char* text, uint16_t length) { return text ? length : 0; }
+// The caller's length, ended early by the text's terminator: a length that
+// passes the end of the text never reads beyond it.
+uint16_t LengthOf(const char* text, uint16_t length) { return text ? uint16_t(strnlen(text, length)) : 0; }
 
 }  // namespace
 

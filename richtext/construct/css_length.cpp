@@ -1,5 +1,6 @@
 // CSS lengths: read from a text into the 12-byte value of positioning and
 // size records, and written back as CSS.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -54,7 +55,10 @@ int ParseCSSLength(CSSLength* value, const char* text, int accumulate) {
       break;
     }
   }
-  value->length = accumulate ? value->length + number : number;
+  // Inches as twips, or a sum, may pass the largest double: such a length is
+  // stored as 0, as a number that does not read as finite is.
+  const double result = accumulate ? value->length + number : number;
+  value->length = std::isfinite(result) ? result : 0;
   return recognised;
 }
 

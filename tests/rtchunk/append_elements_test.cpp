@@ -2,6 +2,7 @@
 // appended at a chunk: what each method prepares and sends, and what the
 // builders make of it where they exist.
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,17 @@ TEST_F(AppendElements, FieldWhoseFormulaDoesNotCompileSendsNothing) {
   EXPECT_NE(chunk->AppendField("Total", "Number", "Computed", "1+(", 3), 0);
   EXPECT_TRUE(Of(kActionAppendField).empty());
   for (uint32_t handle : chunk->Context->FieldHandles) EXPECT_EQ(handle, 0u);
+}
+
+// A length that passes the end of its text: the text ends at its terminator.
+TEST_F(AppendElements, FieldTextsEndAtTheirTerminatorWhateverTheLengthSays) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::unique_ptr<char[]> formula(new char[2]{'1', 0});
+  const std::unique_ptr<char[]> choices(new char[4]{'a', ',', 'b', 0});
+  EXPECT_EQ(chunk->AppendField("Total", "Check", "Computed", formula.get(), 40, nullptr, 0, nullptr, 0, nullptr,
+                               choices.get(), 40),
+            0);
+  EXPECT_EQ(Of(kActionAppendField).size(), 1u);
 }
 
 TEST_F(AppendElements, GraphicKinds) {

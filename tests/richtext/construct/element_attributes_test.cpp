@@ -143,6 +143,10 @@ TEST(CSSLength, ReadAndWritten) {
       {"4ex", 0, {}, 1, 0, 4, 5},
       {"2ch", 0, {}, 1, 0, 2, 6},
       {"10px auto", 0, {}, 1, 0x1, 10, 0},
+      // A length that would not stay finite is stored as 0, as a number
+      // that does not read as finite is.
+      {"1e308in", 0, {}, 1, 0, 0, 1},
+      {"1e308", 1, {0, 1e308, 2, 0}, 0, 0, 0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
