@@ -124,7 +124,9 @@ char* KavelRTItem::GetJSON(const char* item_list, const char* properties) {
     // A run that failed may have stopped halfway: its text is no answer.
     // A text cut at the end of the block is the output limit, whichever
     // step of the run noticed it.
-    if (collection->Status) Status = collection->Error == kStatusOutputLimit ? kStatusOutputLimit : collection->Status;
+    if (collection->Status)
+      Status = collection->Error == kStatusOutputLimit ? static_cast<decltype(Status)>(kStatusOutputLimit)
+                                                       : collection->Status;
     // The writer cuts what does not fit the block: a full block is a cut text.
     else if (strnlen(block, kJSONBlockSize) >= kJSONBlockSize - 1) Status = kStatusOutputLimit;
     if (Status || !*block) {
