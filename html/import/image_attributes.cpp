@@ -14,6 +14,8 @@
 #include "html/import/node_helpers.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
+#include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -80,6 +82,11 @@ image_attributes ReadImageAttributes(html_import_context* import, html_node* nod
   image.align = Attribute(node, "align");
   image.alt = Attribute(node, "alt");
   if (image.alt && image.alt->empty() && import->blank_alt_text) image.alt = std::string(import->blank_alt_text);
+  // An alternate text longer than its record holds would cost the picture
+  // itself: the text keeps what fits, ending between two characters.
+  constexpr size_t kAltRoom = kScratchTextSize - alt_text::kHead - 1;
+  if (image.alt && image.alt->size() > kAltRoom)
+    image.alt->resize(plat::WholeCharacterLength(ParsedTextCharset(import), *image.alt, kAltRoom));
   image.hspace = Attribute(node, "hspace");
   image.vspace = Attribute(node, "vspace");
   ReadAlignment(import, node, &image);

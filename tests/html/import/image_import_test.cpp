@@ -241,6 +241,17 @@ TEST_F(ImageImport, AShortageEarlyInTheWalkIsTheImportsResult) {
   EXPECT_GT(allocations, 1u);     // the write-out after the walk went on
 }
 
+// An alternate text longer than its record holds keeps what fits, ending
+// between two characters; the picture stays.
+TEST_F(ImageImport, AnAltTextLongerThanItsRecordKeepsThePicture) {
+  std::string alt;
+  for (int i = 0; i < 2500; ++i) alt += "\xC3\xA9";  // 5,000 bytes of "é"
+  EXPECT_EQ(Walk("<html><head><meta charset='utf-8'></head><body><img alt='" + alt +
+                 "' src='data:image/gif;base64," + kGifBase64 + "'></body></html>"),
+            0);
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
 TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {
   const std::string html = std::string("<html><body><img alt='x' border='2' src='data:image/gif;base64,") +
                            kGifBase64 + "'></body></html>";
