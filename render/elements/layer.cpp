@@ -122,6 +122,13 @@ bool LayerIsEmpty(const cdrecord_info* from, cdrecord_info** end) {
   return true;
 }
 
+// Past the layer's own END, which the record loop does not meet: the
+// layer depth that the loop raised at the layer's BEGIN comes down again.
+void StepOverLayerEnd(render_info* c, cdrecord_info* end) {
+  c->CurrentRecord = end->next;
+  if (c->LayerDepth > 0) --c->LayerDepth;
+}
+
 }  // namespace
 
 uint16_t ProcessXMLLayer(render_info* c, uint16_t /*nested_kind*/, uint16_t level) {
@@ -142,11 +149,14 @@ uint16_t ProcessXMLLayer(render_info* c, uint16_t /*nested_kind*/, uint16_t leve
   cdrecord_info* end = nullptr;
   if (stop && stop->record_type == kSigEnd && Wrapped(stop) == kSigLayer) {
     // A layer without content: its own end stopped the passes.
+    StepOverLayerEnd(c, stop);
   } else if (status == 0) {
     if (c->CurrentRecord && !LayerIsEmpty(c->CurrentRecord, &end)) {
       status = ProcessXMLStream(c, kSigLayer, level, 0);
+    } else if (end) {
+      StepOverLayerEnd(c, end);
     } else {
-      c->CurrentRecord = end ? end->next : nullptr;
+      c->CurrentRecord = nullptr;
     }
   }
   Out(c, "</div>");

@@ -137,6 +137,28 @@ TEST(Layers, EmptyLayerIsAnEmptyDivAndTheBodyGoesOn) {
   EXPECT_LT(bare_out.find("</div>"), bare_out.find("after")) << bare_out;
 }
 
+// A layer stepped over as empty is left as the record loop leaves a full
+// one: what follows is no longer inside a layer (paragraph margins and list
+// indents read that depth).
+TEST(Layers, AfterAnEmptyLayerTheBodyIsNoLongerInsideOne) {
+  LayerParts empty;
+  empty.content = {testsupport::PabReferenceRecord(1)};
+  CdStream bare = CdStream::TextParagraphs({"before"});
+  bare.Add(testsupport::BeginRecord(kLayer)).Add(LayerRecord()).Add(PositionRecord(3, 5, 10, 20));
+  bare.Add(SizeRecord(250, 150)).Add(testsupport::EndRecord(kLayer)).Add(Text("after"));
+  LayerParts full;
+  full.content = {Text("inside")};
+  for (const CdStream& records : {LayerStream(empty), bare, LayerStream(full)}) {
+    testsupport::RenderHarness h;
+    h.SetRecords(records);
+    render_info* c = h.Prepare({"HTML", ""});
+    const testsupport::RenderResult r = h.Run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Holds(r.output, "after")) << r.output;
+    EXPECT_EQ(c->LayerDepth, 0) << r.output;
+  }
+}
+
 TEST(Layers, ImageMapInsideALayerRendersItsAreas) {
   using namespace picturetest;
   LayerParts p;
