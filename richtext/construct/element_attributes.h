@@ -46,6 +46,9 @@ void LayOutHtmlAttributes(uint8_t* record, const HtmlAttributeTexts& texts);
 // 4,070 bytes together are refused: the record keeps its empty head, 0.
 int ParseHTMLAttributeProperties(RAZAviZiredod* session, uint8_t* record, const char* prefix,
                                  const char* properties);
+// Whether the prefixed attributes of the property text fit one attribute
+// record; builders that must not lose them refuse the element otherwise.
+bool HtmlAttributesFit(const char* properties, const char* prefix);
 
 // CSS length, 12 bytes inside positioning and size records.
 #pragma pack(push, 1)

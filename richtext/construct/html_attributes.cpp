@@ -21,6 +21,9 @@ bool ReadValue(const char* properties, const std::string& key, char* buffer, std
   return true;
 }
 
+// The texts share a 4,096-byte scratch with the head: more does not fit.
+bool TextsFitRecord(const HtmlAttributeTexts& texts) { return texts.total <= html_attributes::kTextsMax; }
+
 }  // namespace
 
 HtmlAttributeTexts ReadHtmlAttributeTexts(const char* properties, const char* prefix, int name_fallback) {
@@ -52,8 +55,11 @@ int ParseHTMLAttributeProperties(RAZAviZiredod*, uint8_t* record, const char* pr
                                  const char* properties) {
   if (!record) return 0;
   const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(properties, prefix, 1);
-  // The texts share a 4,096-byte scratch with the head: more is refused.
-  if (texts.total > html_attributes::kTextsMax) return 0;
+  if (!TextsFitRecord(texts)) return 0;
   LayOutHtmlAttributes(record, texts);
   return texts.total > 0 ? 1 : 0;
+}
+
+bool HtmlAttributesFit(const char* properties, const char* prefix) {
+  return TextsFitRecord(ReadHtmlAttributeTexts(properties, prefix, 1));
 }

@@ -138,6 +138,7 @@ const cdrecord_info* AnchorRecord(const rtaction_info* c) {
     return record.Write(w);
   }
   if (!options) return 0;
+  if (!HtmlAttributesFit(options, "Hotspot")) return kStatusBadInput;
   record.SetLength(html_attributes::kHead);
   if (!ParseHTMLAttributeProperties(session, record.data(), "Hotspot", options)) return 0;
   record.SetLength(ReadWord(record.data() + 2));

@@ -1,6 +1,8 @@
 // A layer: a positioned box of rich text floating over the item, with its
 // position, size, background, a first paragraph of its own and a first
 // text run.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -36,6 +38,7 @@ bool Usable(const rtaction_info* c) {
 
 [[nodiscard]] plat::STATUS WriteLayerAttributes(rtaction_info* c, const char* options) {
   if (!options || !FindNoCase(options, "LayerHTML")) return 0;
+  if (!HtmlAttributesFit(options, "Layer")) return kStatusBadInput;
   ScratchRecord record(HeaderForm::kWord, kSigHtmlAttributes, html_attributes::kHead);
   if (!ParseHTMLAttributeProperties(c->session, record.data(), "Layer", options)) return 0;
   record.SetLength(ReadWord(record.data() + 2));
@@ -74,6 +77,17 @@ bool Usable(const rtaction_info* c) {
   return 0;
 }
 
+// The whole "Text=" value (a value is never longer than the text that
+// holds it); false when the options do not give it.
+bool WholeLayerText(const char* options, std::string* text) {
+  if (!options) return false;
+  const size_t room = std::min<size_t>(std::strlen(options), UINT16_MAX);
+  std::string value(room + 1, '\0');
+  if (!GetOptionValueN(options, "Text=", value.data(), uint16_t(room))) return false;
+  text->assign(value.c_str());
+  return true;
+}
+
 // The first text run, in the item's text template with "TextFont=" (or,
 // with PermanentPen, the action's font) applied to it for good.
 [[nodiscard]] plat::STATUS WriteLayerText(rtaction_info* c, const char* options) {
@@ -91,7 +105,9 @@ bool Usable(const rtaction_info* c) {
     ApplyFontSpec(&font_id, &g->pending_colour, &g->text_colour_flags, &c->fonts[0], &c->font_masks[0]);
     WriteDword(text_template + 4, font_id);
   }
-  const std::string text = o.Has("Text=") ? std::string(o.Value("Text=")) : std::string();
+  std::string text;
+  WholeLayerText(options, &text);
+  if (text.size() > UINT16_MAX - kTextChars) return kStatusBadInput;
   return AppendCDText(text.c_str(), uint16_t(text.size()), text_template, &c->writer);
 }
 

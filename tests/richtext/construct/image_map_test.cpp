@@ -288,6 +288,18 @@ TEST_F(ImageMaps, TextsThatWouldPassTheScratchAreRefused) {
   EXPECT_EQ(status, kStatusBadInput);
 }
 
+// "Hotspot" HTML attributes too long for their record are refused, not
+// left out of an area that still reports success.
+TEST_F(ImageMaps, AttributesPastTheirRecordAreRefused) {
+  const std::string options = "HotspotHTMLID=a HotspotHTMLOther='" + std::string(5000, 'o') + "'";
+  Area a;
+  a.options = options.c_str();
+  plat::STATUS status = 0;
+  const std::vector<Bytes> records = Add(a, &status);
+  EXPECT_EQ(status, kStatusBadInput);
+  EXPECT_EQ(Count(records, kSigHtmlAttributes), 0u);
+}
+
 // The image-map hotspot action (SetImageHotspot) on a graphic: a new map
 // behind it, then a second area in that map.
 TEST_F(ImageMaps, HotspotActionAddsAreasToTheGraphicsMap) {

@@ -180,6 +180,26 @@ TEST_F(Layers, AFailedRecordInTheMiddleIsReported) {
   for (const Bytes& r : records) EXPECT_LE(r.size(), 4096u);
 }
 
+// The first text run keeps the whole "Text=" value, however long, and HTML
+// attributes too long for their record are refused, not left out.
+TEST_F(Layers, LongTextIsKeptAndLongAttributesAreRefused) {
+  const std::string text(5000, 't');
+  const std::string with_text = "Text='" + text + "'";
+  plat::STATUS status = 1;
+  std::vector<Bytes> records = Layer(with_text.c_str(), nullptr, &status);
+  ASSERT_EQ(status, 0);
+  const Bytes* run = nullptr;
+  for (const Bytes& r : records)
+    if (Sig(r) == kText) run = &r;
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->size(), 8 + text.size());
+  EXPECT_TRUE(Text(*run, 8, run->size() - 8) == text);
+  const std::string attributes = "LayerHTMLID=a LayerHTMLOther='" + std::string(5000, 'o') + "'";
+  records = Layer(attributes.c_str(), nullptr, &status);
+  EXPECT_EQ(status, kStatusBadInput);
+  EXPECT_EQ(Count(records, kEnd), 0u);
+}
+
 // Through the actions: a layer and a picture are appended to the item; a
 // refused one leaves the stored item as it was.
 TEST_F(Layers, AppendActionsStoreOrLeaveTheItem) {
