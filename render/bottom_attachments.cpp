@@ -5,12 +5,16 @@
 #include <string>
 
 #include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "render/output_buffers.h"
 #include "render/stream_internal.h"
 #include "session/session.h"
 
 namespace {
+
+constexpr char kBottomDataCache[] = "BottomData";  // a cache name of at most 15 characters
+constexpr uint32_t kBottomDataPiece = 16384;
 
 // Length of the marker "<[name]>" at text (name of 1 to 254 characters), or 0.
 size_t MarkerLength(const char* text, std::string* name) {
@@ -30,17 +34,31 @@ const char* DecryptionKey(const render_info* c) {
 }
 
 void WriteAttachmentData(render_info* c, const std::string& name) {
-  // The data goes straight into the output file: the text before it goes
-  // there first, even in a run that flushes only at its end.
-  if (c->BlockSize != 0 || c->OutputFile)
-    (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
   if (c->OutputFile) {
+    // The data goes straight into the output file: the text before it goes
+    // there first, even in a run that flushes only at its end.
+    (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
     WriteAttachmentBase64(c->Session, RenderingNote(c), nullptr, name.c_str(), nullptr,
                           c->OutputFile, 1);
-  } else {
-    StreamAttachmentBase64(c->Session, RenderingNote(c), "ActOnText", name.c_str(),
-                           DecryptionKey(c), 1);
+    return;
   }
+  // Anywhere else the data takes the text's own road (the host's event, the
+  // text kept for the caller, a part file, a package entry), so that it
+  // stands where its marker stood and reaches whoever reads the text.
+  RAZAviZiredod* s = c->Session;
+  if (!s) return;
+  s->CleanUpCachedStuff(kBottomDataCache);
+  (void)StreamAttachmentBase64(s, RenderingNote(c), kBottomDataCache, name.c_str(), DecryptionKey(c),
+                               1);  // an attachment the note lacks leaves the source empty
+  std::string piece(kBottomDataPiece, '\0');
+  for (uint32_t at = 0;;) {
+    const uint32_t n = s->CopyFromCachedStuff(kBottomDataPiece, kBottomDataCache, piece.data(), at);
+    if (n == 0) break;
+    CatchUpMainCursor(c);
+    WriteOutputBytes(c, kMainOutput, piece.data(), n);
+    at += n;
+  }
+  s->CleanUpCachedStuff(kBottomDataCache);
 }
 
 }  // namespace

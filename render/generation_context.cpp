@@ -5,6 +5,7 @@
 // text and the release of the context.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "platform/attach.h"
@@ -24,6 +25,7 @@ constexpr uint16_t kPartFileAttachFlags = 2304;
 constexpr size_t kAttachmentNameClear = 8;
 constexpr char kActOnTextCache[] = "ActOnText";
 constexpr size_t kMessageSize = 1024;
+constexpr int kPartNameTries = 1000;
 
 // The settings every fresh rendering of a chunk starts from; the page, the
 // design and the MIME renderings add their own (an EPUB entry has a list of
@@ -79,6 +81,28 @@ render_info* ChooseContext(RAZAviZiredod* s, const char* options, bool* fresh, b
   return c;
 }
 
+// The part file's name made free among the note's attachments: a part
+// rendered earlier into the same note (another item, or the same part
+// number within the name's time cycle) may bear it already, and two
+// attachments of one name would leave one of them unreachable. A number
+// goes before the extension until the name is free; false when none is.
+bool FreePartAttachmentName(plat::NOTEHANDLE note, render_info* c) {
+  plat::AttachmentInfo found{};
+  if (plat::AttachmentFind(note, c->PartFileName, &found) != 0) return true;
+  std::string stem = c->PartFileName;
+  const size_t dot = stem.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : stem.substr(dot);
+  if (dot != std::string::npos) stem.resize(dot);
+  for (int n = 1; n < kPartNameTries; ++n) {
+    const std::string name = stem + "_" + std::to_string(n) + extension;
+    if (name.size() >= sizeof c->PartFileName) return false;
+    if (plat::AttachmentFind(note, name.c_str(), &found) == 0) continue;
+    std::memcpy(c->PartFileName, name.c_str(), name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
 // The part file of a body too long for memory becomes a "$FILE" attachment
 // of the note. When it cannot be attached the file is removed and no name is
 // handed back: a name of an attachment that does not exist would make a part
@@ -94,6 +118,7 @@ uint16_t AttachPartFile(RAZAviZiredod* s, render_info* c, plat::NOTEHANDLE note,
   const char* path = c->PartFilePath ? c->PartFilePath : c->PartFileName;
   plat::STATUS status = flushed;
   if (!status && !closed) status = plat::ERR_IO;
+  if (!status && !FreePartAttachmentName(note, c)) status = plat::ERR_EXISTS;
   if (!status) status = plat::AttachFile(note, path, c->PartFileName, kPartFileAttachFlags);
   // The temporary file goes in every case, and a failed attachment hands
   // back no name: none of the note's attachments bears it.

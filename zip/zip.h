@@ -19,6 +19,12 @@
 class RAZAviZiredod;
 class ZipIndex;
 
+// Whether a relative name (a package's entry, or a path a document stores)
+// stays inside the folder it stands for: not absolute, no drive, no ".."
+// part ("/" and "\" both separate). Names may come from documents and
+// packages: they must not steer a path anywhere else.
+bool EntryNameStaysInside(const char* name);
+
 // Registers how a session closes the package it still holds when it ends;
 // the library's start-up calls it once.
 void RegisterZipPackageCloser();

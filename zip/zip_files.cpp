@@ -6,6 +6,7 @@
 #include "platform/disk_files.h"
 #include "platform/timedate.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 void TimeToTimedate(std::time_t time, plat::TIMEDATE* timedate) {
   std::tm local{};

@@ -16,9 +16,3 @@ void TimeToTimedate(std::time_t time, plat::TIMEDATE* timedate);
 // time; the date in the high 16 bits, the time in the low 16), keeping its
 // access time: 0, or nonzero when the file cannot be changed.
 int SetFileTimeFromDos(const char* path, uint32_t dos_date_time);
-
-// Whether an entry name stays inside the folder it stands for: not
-// absolute, no drive, no ".." part ("/" and "\\" both separate). Names
-// may come from documents and packages: they must not steer a path
-// anywhere else.
-bool EntryNameStaysInside(const char* name);

@@ -53,6 +53,9 @@ bool AttachmentFolderReady(render_info* c, const std::string& folder) {
 file_names FormNames(render_info* c, const std::string& folder) {
   file_names n;
   const std::string internal = SafeFileName(c->AttachmentName);
+  // The link names the file as it was written: the same characters made
+  // safe in the converted name (an entity holds none of them).
+  const std::string internal_html = SafeFileName(c->AttachmentNameHTML);
   char digest[40] = {};
   if ((c->OptionFlagsF & AttachmentMD5AsName) &&
       DigestAttachment(AttachmentNote(c), digest, c->AttachmentName, nullptr) == 0) {
@@ -63,10 +66,10 @@ file_names FormNames(render_info* c, const std::string& folder) {
     const std::string ext = Extension(c->AttachmentNameHTML);
     if (!ext.empty()) {
       n.path += SafeFileName(ext);
-      n.url += ext;
+      n.url += SafeFileName(ext);
     } else {
       n.path += "_" + internal;
-      n.url += std::string("_") + c->AttachmentNameHTML;
+      n.url += "_" + internal_html;
     }
     return n;
   }
@@ -93,11 +96,11 @@ file_names FormNames(render_info* c, const std::string& folder) {
       n.url += "_";
     }
     n.path += internal;
-    n.url += c->AttachmentNameHTML;
+    n.url += internal_html;
     return n;
   }
   n.path = folder + kSeparator + internal;
-  n.url = URLPrefix(c->AttachmentURLDirectory) + c->AttachmentNameHTML;
+  n.url = URLPrefix(c->AttachmentURLDirectory) + internal_html;
   return n;
 }
 

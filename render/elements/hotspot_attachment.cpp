@@ -40,13 +40,23 @@ void CopyName(char* dest, const std::string& text) {
   std::memcpy(dest, text.data(), std::min<size_t>(text.size(), kNameMax));
 }
 
+// How much of the converted text fits in limit bytes without cutting a
+// character of the output set or an entity ("&amp;" cut to "&am" would
+// break the markup, and an XML reader would refuse the page).
+size_t WholeMarkupLength(const render_info* c, const std::string& text, size_t limit) {
+  size_t cut = plat::WholeCharacterLength(c->CharsetNum, text, limit);
+  const size_t amp = cut ? text.rfind('&', cut - 1) : std::string::npos;
+  if (amp != std::string::npos && text.find(';', amp) >= cut) cut = amp;
+  return cut;
+}
+
 std::string Converted(render_info* c, const std::string& text) {
   std::string out(kNameMax * 8 + 1, '\0');
   if (!text.empty())
     ConvertTextToHTML(c, text.data(), static_cast<uint16_t>(text.size()), nullptr, out.data(),
                       static_cast<uint32_t>(out.size()), 0, 0, 0, 0, 0, 0, 0);
   out.resize(std::strlen(out.c_str()));
-  if (out.size() > kNameMax) out.resize(kNameMax);
+  if (out.size() > kNameMax) out.resize(WholeMarkupLength(c, out, kNameMax));
   return out;
 }
 

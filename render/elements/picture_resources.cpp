@@ -22,6 +22,7 @@
 #include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 using namespace genopt;
 
@@ -123,7 +124,11 @@ uint16_t ResourceDatabaseName(render_info* c, const resource_ref_info& ref, std:
     }
     return 0;
   }
-  if (!ref.file_hint.empty()) {
+  // The hint is a path the document stores: it names a database below the
+  // data directory, never one elsewhere; one that would leave it is passed
+  // over and the database is found by its replica ID.
+  if (!ref.file_hint.empty() && EntryNameStaysInside(ref.file_hint.c_str()) &&
+      ref.file_hint.find("!!") == std::string::npos) {
     *db_name = ref.file_hint;
     return 0;
   }
@@ -142,10 +147,14 @@ uint16_t ResourceDatabaseName(render_info* c, const resource_ref_info& ref, std:
       plat::TIMEDATE replica{};
       replica.Innards[0] = ref.replica_low;
       replica.Innards[1] = ref.replica_high;
+      // A replica this machine lacks names its database by the replica
+      // form; the tries that follow (the rendered item's own database among
+      // them) decide, and a resource none of them holds is reported there
+      // while the body goes on.
       char path[kFileNameMax] = {};
-      const uint16_t status = static_cast<uint16_t>(GetDatabasePathForReplica(c->Session, &replica, path));
+      (void)GetDatabasePathForReplica(c->Session, &replica, path);
       *db_name = path;
-      return status;
+      return 0;
     }
   }
 }

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "KavelRTChunk.h"
+#include "platform/attach.h"
 #include "platform/exclusive_files.h"
 #include "platform/item.h"
 #include "platform/status.h"
@@ -228,6 +230,54 @@ TEST(FlushDestinations, APartFileWhoseLastBlockFailedIsNotAttached) {
   EXPECT_FALSE(plat::ItemIsPresent(h.item().Handle, "$FILE", 5));
   struct stat info {};
   EXPECT_NE(stat(path.c_str(), &info), 0) << "the part file is left";
+}
+
+// Parts of two renderings into one note (two items, or one part number
+// within the name's time cycle) may be given one file name: each becomes
+// an attachment of its own name, and the name handed back finds its text.
+TEST(FlushDestinations, TwoPartFilesOfOneNameBecomeTwoAttachments) {
+  ScopedTempDir temp;
+  RenderHarness h;
+  h.SetRecords(CdStream{});
+  std::vector<std::string> names;
+  for (const char* text : {"the first part", "the second part"}) {
+    render_info* c = h.Prepare({"HTML", "", true});
+    WriteOutputString(c, kMainOutput, text);
+    ASSERT_EQ(RunFlushSteps(c, 0, 0), 0);
+    ASSERT_NE(c->PartFile, nullptr);
+    std::snprintf(c->PartFileName, sizeof c->PartFileName, "%s", "MP1_0_77.htm");
+    char name[256] = {};
+    ASSERT_EQ(FinishMimeOutput(&h.session(), c, h.item().Handle, nullptr, name), 0);
+    names.push_back(name);
+  }
+  ASSERT_NE(names[0], names[1]);
+  struct seen_names {
+    std::vector<std::string> all;
+  } seen;
+  ASSERT_EQ(plat::AttachmentList(
+                h.item().Handle,
+                [](void* ctx, const plat::AttachmentInfo& info) -> plat::STATUS {
+                  static_cast<seen_names*>(ctx)->all.push_back(info.name);
+                  return 0;
+                },
+                &seen),
+            0);
+  std::sort(seen.all.begin(), seen.all.end());
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(seen.all, expected);
+  plat::AttachmentInfo second{};
+  ASSERT_EQ(plat::AttachmentFind(h.item().Handle, names[1].c_str(), &second), 0);
+  std::string content;
+  ASSERT_EQ(plat::AttachmentExtract(
+                h.item().Handle, second.item,
+                [](void* ctx, const void* data, uint32_t length) -> plat::STATUS {
+                  static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), length);
+                  return 0;
+                },
+                &content),
+            0);
+  EXPECT_NE(content.find("the second part"), std::string::npos) << content;
 }
 
 TEST(FlushDestinations, ExclusiveCreationNeverFollowsALink) {

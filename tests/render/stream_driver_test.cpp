@@ -273,35 +273,44 @@ TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
       {"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes Generation=Fragment SuppressFonts=all"});
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:,<[a.png]>\"><[]>");
   EXPECT_EQ(h_.Run().status, 0);
-  EXPECT_EQ(h_.Output(), "x<img src=\"data:,\"><[]>");  // the data itself is not written yet
+  EXPECT_EQ(h_.Output(), "x<img src=\"data:,\"><[]>");  // the note holds no a.png
 }
 
-TEST_F(DriverTest, BottomAttachmentDataFollowsTheTextBeforeItInTheFile) {
-  // The data goes straight into the output file: the text written before it
-  // must be there first, whether or not the run flushes in blocks.
+// The data stands where its marker stood, after the text written before
+// it, whether or not the run flushes in blocks: in the output file, where
+// it goes straight, and without one on the text's own road (the text kept
+// for the caller, or the host's event).
+TEST_F(DriverTest, BottomAttachmentDataFollowsTheTextBeforeIt) {
   testsupport::TempDataDir dir;
-  for (const char* flushing : {"OutputToEvent=No", "OutputToEvent=Yes"}) {
-    SCOPED_TRACE(flushing);
-    RenderHarness h;
-    h.SetRecords(CdStream{Text("x")});
-    render_info* c = h.Prepare({"HTML", std::string("ImageAttachmentsAtBottom=Yes DataImages=Yes "
-                                                    "Generation=Fragment SuppressFonts=all ") +
-                                            flushing});
-    ASSERT_EQ(plat::AttachBytes(h.item().Handle, "PNGDATA", 7, "a.png", 0), 0);
-    const std::string path = dir.File("out.htm");
-    c->OutputFile = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(c->OutputFile, nullptr);
-    AppendOutputString(c, kMainOutput, "<html><body>");
-    std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:image/png;base64,<[a.png]>\">");
-    EXPECT_EQ(h.Run().status, 0);
-    std::fclose(c->OutputFile);
-    c->OutputFile = nullptr;
-    std::ifstream file(path);
-    std::stringstream written;
-    written << file.rdbuf();
-    EXPECT_EQ(written.str(),
-              "<html><body>x<img src=\"data:image/png;base64,UE5HREFUQQ==\n\"></body></html>");
-  }
+  for (const bool to_file : {true, false})
+    for (const char* flushing : {"OutputToEvent=No", "OutputToEvent=Yes"}) {
+      SCOPED_TRACE(std::string(flushing) + (to_file ? " to a file" : " kept"));
+      RenderHarness h;
+      h.SetRecords(CdStream{Text("x")});
+      render_info* c = h.Prepare({"HTML", std::string("ImageAttachmentsAtBottom=Yes DataImages=Yes "
+                                                      "Generation=Fragment SuppressFonts=all ") +
+                                              flushing});
+      ASSERT_EQ(plat::AttachBytes(h.item().Handle, "PNGDATA", 7, "a.png", 0), 0);
+      const std::string path = dir.File("out.htm");
+      if (to_file) {
+        c->OutputFile = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(c->OutputFile, nullptr);
+      }
+      AppendOutputString(c, kMainOutput, "<html><body>");
+      std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:image/png;base64,<[a.png]>\">");
+      const testsupport::RenderResult r = h.Run();
+      EXPECT_EQ(r.status, 0);
+      std::string written = r.output;
+      if (to_file) {
+        std::fclose(c->OutputFile);
+        c->OutputFile = nullptr;
+        std::ifstream file(path);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        written = bytes.str();
+      }
+      EXPECT_EQ(written, "<html><body>x<img src=\"data:image/png;base64,UE5HREFUQQ==\n\"></body></html>");
+    }
 }
 
 TEST_F(DriverTest, ATableLeftOpenGoesOnAndIsClosedByTheFinishingCall) {

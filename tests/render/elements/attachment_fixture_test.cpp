@@ -235,10 +235,12 @@ TEST(AttachmentDisk, ADataImageAtTheBottomFindsANameMarkupEscapes) {
       {"HTML", "AttachmentHandling=DISK ImageAttachmentsAtBottom=Yes DataImages=Yes AttachmentDirectory='" +
                    dir.path() + "/files'"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("data:image/gif;base64,"), std::string::npos) << r.output;
+  const std::string lead = "data:image/gif;base64,";
+  const size_t at = r.output.find(lead);
+  ASSERT_NE(at, std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("<["), std::string::npos) << r.output;
-  std::string text(4096, '\0');
-  text.resize(h.session().CopyFromCachedStuff(uint32_t(text.size()), "ActOnText", text.data()));
+  // The data stands in the text, in the marker's place.
+  std::string text = r.output.substr(at + lead.size(), r.output.find('"', at) - at - lead.size());
   std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r'; });
   std::string decoded(text.size(), '\0');
   decoded.resize(DecodeBase64(text.data(), reinterpret_cast<unsigned char*>(decoded.data()),

@@ -2,6 +2,7 @@
 // alternate text and the image modes that write data URIs, server URLs and
 // files; image maps.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "render/elements/elements.h"
@@ -18,6 +20,7 @@
 #include "session/image_resource.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/record_nodes.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -271,6 +274,49 @@ TEST(Graphic, AnImageResourceMissingFromTheDatabaseLeavesTheBodyWhole) {
       "ImageHandling='DISK' ImageResourceToDisk=Yes ImageDirectory='" + dir.path() + "/img'");
   EXPECT_NE(out.find("missing.gif\""), std::string::npos) << out;
   EXPECT_NE(out.find("after"), std::string::npos) << out;
+}
+
+// The database a reference's file hint names is read below the data
+// directory only: a hint that would leave it (absolute, or with "..")
+// opens nothing there, and the picture comes from no other folder.
+TEST(Graphic, AResourceFileHintOpensDatabasesBelowTheDataDirectoryOnly) {
+  testsupport::TempDataDir outside("hinted");
+  RenderHarness h;
+  const std::string inside = plat::DataDirectory() + "/pics/other.nsf";
+  const std::string beside = outside.File("other.nsf");
+  const struct {
+    std::string file;
+    std::string hint;
+    bool written;
+  } cases[] = {
+      {inside, "pics\\other.nsf", true},
+      {beside, beside, false},
+      {beside, "../" + std::filesystem::path(outside.path()).filename().string() + "/other.nsf", false},
+  };
+  std::filesystem::create_directories(plat::DataDirectory() + "/pics");
+  for (const std::string& file : {inside, beside}) {
+    plat::DBHANDLE db = 0;
+    ASSERT_EQ(plat::DbCreate(file.c_str(), "other", &db), 0) << file;
+    std::vector<Bytes> records{Graphic()};
+    for (Bytes& r : Picture(1, GifBytes(300))) records.push_back(r);
+    testsupport::RecordNodeList picture(records);
+    ASSERT_EQ(CreateImageResourceNote("logo.gif", picture.first(), db, 1), 0);
+    ASSERT_EQ(plat::DbClose(db), 0);
+  }
+  for (const auto& k : cases) {
+    const std::string folder = outside.File("img");
+    std::filesystem::remove_all(folder);
+    ByteWriter b;
+    b.U32(0).U16(3).U16(19).U16(8).U16(0).U16(uint16_t(k.hint.size())).Zeros(8).Text(k.hint);
+    b.U32(0x1234).U32(0x5678).Text("logo.gif");
+    CdStream records;
+    records.Add(Graphic()).Add(testsupport::Record(0xFFF6, b.bytes())).Add(TextRecord("after"));
+    h.SetRecords(records);
+    const std::string out =
+        h.Render({"HTML", "ImageHandling='DISK' ImageResourceToDisk=Yes ImageDirectory='" + folder + "'"}).output;
+    EXPECT_EQ(std::filesystem::exists(folder + "/logo.gif"), k.written) << k.hint << "\n" << out;
+    EXPECT_NE(out.find("after"), std::string::npos) << out;
+  }
 }
 
 TEST(Graphic, APictureWithoutDataAndSourceIsDropped) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "KavelCollection.h"
+#include "platform/attach.h"
 #include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/formula.h"
@@ -655,6 +656,32 @@ TEST(Attachments, ServerLinkAndEPubPictureNames) {
     const std::string out = h.Run().output;
     EXPECT_TRUE(Has(out, k.picture)) << out;
   }
+}
+
+// A name longer than the name fields hold is cut before an entity the cut
+// would break, never inside it.
+TEST(Attachments, ALongNameIsCutBeforeAnEntityNotInsideIt) {
+  const std::string name = std::string(253, 'n') + "&<";
+  const std::string data = name + std::string(1, '\0') + name + std::string(1, '\0');
+  const std::string out = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)}, "Ravelmont=Yes");
+  EXPECT_TRUE(Has(out, " title=\"" + std::string(253, 'n') + "\" target=")) << out;
+}
+
+// A name the document stores with folder parts is written as one file in
+// the attachment folder, and the link names that file.
+TEST(Attachments, TheLinkNamesTheFileAsWrittenOnDisk) {
+  testsupport::TempDataDir dir("attachments");
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {HotspotA9(4, 0, std::string("sub/a b.txt\0\0", 13)), TextRecord("i"), HotspotEndRecord(false)})
+    stream.Add(r);
+  h.SetRecords(stream);
+  h.Prepare({"HTML", "AttachmentHandling=DISK AttachmentDirectory='" + dir.path() + "/files'"});
+  ASSERT_EQ(plat::AttachBytes(h.item().Handle, "DATA", 4, "sub/a b.txt", 0), 0);
+  const testsupport::RenderResult r = h.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/files/sub_a b.txt"));
+  EXPECT_TRUE(Has(r.output, "<a href=\"./sub_a b.txt\">")) << r.output;
 }
 
 TEST(Attachments, MailBodyNotes) {
