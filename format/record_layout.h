@@ -106,11 +106,27 @@ inline constexpr uint32_t kJavaScript = 0x200000;
 // after a colour
 namespace section_record {
 inline constexpr uint32_t kFlags = 4;
+inline constexpr uint32_t kFont = 8;               // face, attributes, colour index, size
+inline constexpr uint32_t kExpanded = 0x2;
+inline constexpr uint32_t kExpandOnRead = 0x10;
+inline constexpr uint32_t kCollapseOnRead = 0x100;
 inline constexpr uint32_t kTitleFormula = 0x2000;
+inline constexpr uint32_t kTitleHiddenExpanded = 0x4000;
 inline constexpr uint32_t kHasColour = 0x4000000;
+inline constexpr uint32_t kStyleShift = 28;        // title style 0 to 7 in bits 28 to 30
+inline constexpr uint32_t kStyleBits = 7;
 inline constexpr uint32_t kCaption = 12;
 inline constexpr uint32_t kCaptionAfterColour = 14;
 }  // namespace section_record
+
+// ---- the style record (98) after a section bar: kind 128 gives the title
+// style in the low three bits of its value
+namespace section_style_record {
+inline constexpr uint32_t kKind = 4;
+inline constexpr uint16_t kKindTitle = 128;
+inline constexpr uint32_t kValue = 10;
+inline constexpr uint32_t kLength = 14;
+}  // namespace section_style_record
 
 // ---- anchor (0xFFCB): the text's length, the text after the fixed part
 namespace named_anchor {

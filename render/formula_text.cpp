@@ -1,8 +1,10 @@
 // Evaluating a formula on a note and writing its result as text.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "render/render_parts.h"
@@ -59,8 +61,12 @@ const char* ListSeparator(const formulaout_info& out) { return out.list_separato
     TARNO_FREE(out.session, translated);
   }
   // A text longer than an item holds is stored cut to the largest length,
-  // never with its length wrapped.
-  const uint32_t stored = out.text.length < kTextItemMax ? out.text.length : kTextItemMax;
+  // never with its length wrapped, and before a character the cut would
+  // split: the text is in the output character set, else the process's.
+  const std::string_view written(out.text.base, out.text.length);
+  plat::NlsInfo* const converter = OutputConverter(out.session);
+  const size_t stored = converter ? plat::WholeCharacterLength(converter, written, kTextItemMax)
+                                  : plat::WholeCharacterLength(plat::CS_LMBCS, written, kTextItemMax);
   if (out.result_item)
     (void)plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(stored));  // a mirror only
   return true;

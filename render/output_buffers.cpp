@@ -182,6 +182,23 @@ char* AppendOutputFormatV(render_info* c, uint16_t kind, const char* format, va_
   return WriteOutputBytes(c, kind, large.data(), static_cast<uint32_t>(needed));
 }
 
+std::string FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int needed = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (needed > 0) {
+    text.resize(static_cast<size_t>(needed) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(needed));
+  }
+  va_end(args);
+  return text;
+}
+
 char* AppendOutputFormat(render_info* c, uint16_t kind, const char* format, ...) {
   va_list args;
   va_start(args, format);

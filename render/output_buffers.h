@@ -30,6 +30,9 @@ void ResetOutputBuffer(render_info* context, uint16_t kind, uint16_t length);
 char* AppendOutputFormat(render_info* context, uint16_t kind, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 char* AppendOutputFormatV(render_info* context, uint16_t kind, const char* format, va_list args);
+// The formatted text, whole, for markup that is put together before it is
+// written.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends the text to the text at the cursor; the cursor moves to the end
 // of the result. A null text does nothing.
 char* AppendOutputString(render_info* context, uint16_t kind, const char* text);

@@ -29,4 +29,5 @@
 #include "render/tables_by_id.h"
 #include "render/picture_text_hand_over.h"
 #include "render/private_folder.h"
+#include "render/section_bar_fields.h"
 #include "render/section_links.h"

@@ -1,13 +1,12 @@
 // Section bars met by the record loop: the header of a collapsible section
 // and the opening of its content, in the styled form (eleven title styles)
 // or the classic form (a rule, or expand and collapse links).
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "platform/charset.h"
 #include "render/attribute_helpers.h"
 #include "render/dispatch_internal.h"
@@ -17,6 +16,7 @@
 #include "render/option_flags.h"
 #include "render/option_run.h"
 #include "render/output_buffers.h"
+#include "render/section_bar_fields.h"
 #include "render/section_links.h"
 #include "render/stream_internal.h"
 #include "render/tag_writers.h"
@@ -28,36 +28,12 @@ using namespace genopt;
 
 namespace {
 
-// The section bar record (0xFFAC).
-constexpr uint32_t kBarFlags = 4;
-constexpr uint32_t kBarFont = 8;
-constexpr uint32_t kBarTitle = 12;
-constexpr uint32_t kExpandedFlags = 0x2 | 0x10;
-constexpr uint32_t kCollapsedFlag = 0x100;
-constexpr uint32_t kTitleFormula = 0x2000;
-constexpr uint32_t kTitleHiddenExpanded = 0x4000;
-constexpr uint32_t kTitlePrefix = 0x4000000;  // two bytes stand before the title
-constexpr uint32_t kStyleShift = 28;
-// The style record (98) that may follow the bar.
-constexpr uint32_t kStyleRecordKind = 4;
-constexpr uint16_t kStyleRecordKindTitle = 128;
-constexpr uint32_t kStyleRecordValue = 10;
 constexpr uint32_t kMinimumTitleLength = 16;
 constexpr uint8_t kFontSize = 3;
 constexpr uint8_t kFontColour = 2;
 
 constexpr const char* kDown = "&#x25BC;";
 constexpr const char* kRight = "&#x25B6;";
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 struct section_bar {
   const cdrecord_info* record = nullptr;
@@ -80,38 +56,23 @@ struct section_bar {
 
 void ReadBar(render_info* c, section_bar* b) {
   const cdrecord_info* r = c->CurrentRecord;
+  const section_bar_fields f = ReadSectionBarFields(c, r);
   b->record = r;
-  b->flags = RecordDword(r, kBarFlags);
-  b->font = RecordDword(r, kBarFont);
+  b->flags = f.flags;
+  b->font = f.font;
   std::memcpy(b->font_bytes, &b->font, 4);
-  const uint32_t start = kBarTitle + ((b->flags & kTitlePrefix) ? 2 : 0);
-  if (r->record_length > start) {
-    b->title = reinterpret_cast<const char*>(r->data) + start;
-    b->title_length = static_cast<uint16_t>(strnlen(b->title, r->record_length - start));
-  }
-  b->style = (b->flags >> kStyleShift) & 7;
-  const cdrecord_info* next = r->next;
-  if (IsRecord(next, kSigColourMarker) && next->record_length >= 7 && (RecordWord(next, 2) & 1)) {
+  b->title = f.title;
+  b->title_length = f.title_length;
+  b->style = f.style;
+  if (f.colour_rgb) {
     b->has_rgb = true;
-    b->red = next->data[4];
-    b->green = next->data[5];
-    b->blue = next->data[6];
+    b->red = f.colour->data[4];
+    b->green = f.colour->data[5];
+    b->blue = f.colour->data[6];
   }
-  const cdrecord_info* s = next;
-  for (int step = 0; s && step < 2; ++step, s = s->next) {
-    if (!IsRecord(s, kSigSectionStyle) || RecordWord(s, kStyleRecordKind) != kStyleRecordKindTitle)
-      continue;
-    const uint32_t value = RecordDword(s, kStyleRecordValue) & 7;
-    b->style = value == 0 ? 7 : value == 1 ? 8 : value == 2 ? 9 : 10;
-    break;
-  }
+  b->expanded = f.expanded;
+  b->hidden_when_expanded = f.hidden_when_expanded;
   b->n = c->SectionCount + 1;
-  const bool in_css = c->OptionFlagsB & SectionsInCSS;
-  if ((c->OptionFlagsF & ExpandAll) || !in_css)
-    b->expanded = true;
-  else
-    b->expanded = !((b->flags & kCollapsedFlag) || !(b->flags & kExpandedFlags));
-  b->hidden_when_expanded = b->flags & kTitleHiddenExpanded;
   if (b->has_rgb) {
     b->colour = HexColour(b->red, b->green, b->blue);
   } else {
@@ -136,7 +97,7 @@ std::string ConvertedTitle(render_info* c, const section_bar& b) {
   char* saved = nullptr;
   const uint16_t write_status = c->WriteStatus;
   BeginCapture(c, buffer.data(), kScratchTextSize, &saved);
-  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & kTitleFormula) ? 1 : 0,
+  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & section_record::kTitleFormula) ? 1 : 0,
                    0, 0);
   EndCapture(c, saved);
   std::string title = buffer.c_str();
@@ -164,7 +125,7 @@ std::string DisplayMarkup(const render_info* c, const section_bar& b, const std:
   if (!b.hidden_when_expanded) return title;
   const bool shown = !b.expanded || (c->OptionFlagsF & PseudoJavaScript);
   // The title is joined, not formatted: it may be longer than a format's room.
-  return Format("<span style=\"display:%s;\" id=\"sctnt%dc\">", shown ? "inline" : "none", b.n) + title +
+  return FormatText("<span style=\"display:%s;\" id=\"sctnt%dc\">", shown ? "inline" : "none", b.n) + title +
          "</span>";
 }
 
@@ -226,7 +187,7 @@ void TruncateOutputAt(render_info* c, char* at) {
 void OpenWrapper(render_info* c, const section_bar& b, bool reuse) {
   const char* align = ParagraphAlignAttribute(c, c->LastParagraphID, 0);
   const std::string full =
-      Format("<div class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align);
+      FormatText("<div class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align);
   // Only a block of the current table cell is closed: the cell and its
   // table stay open around the section.
   if (c->OptionFlagsD & UsePTags) {
@@ -245,7 +206,7 @@ void OpenWrapper(render_info* c, const section_bar& b, bool reuse) {
       const bool has_class = close && std::string(div, close).find("class=") != std::string::npos;
       if (close && !has_class) {
         TruncateOutputAt(c, close);
-        Put(c, Format(" class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align));
+        Put(c, FormatText(" class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align));
         return;
       }
     }
@@ -259,36 +220,36 @@ void OpenWrapper(render_info* c, const section_bar& b, bool reuse) {
 void OpenHeader(render_info* c, const section_bar& b) {
   const bool in_css = c->OptionFlagsB & SectionsInCSS;
   const bool pseudo = ScriptCallsAsClasses(c);
-  Put(c, Format("<div id='sctn%dh' ", b.n));
+  Put(c, FormatText("<div id='sctn%dh' ", b.n));
   if (in_css)
-    Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b.n)
-                  : EventAttributeName(c, "onClick") + Format("=\"expandCollapseSection(%d)\" ", b.n));
+    Put(c, pseudo ? FormatText("class='expandCollapseSection_%d ", b.n)
+                  : EventAttributeName(c, "onClick") + FormatText("=\"expandCollapseSection(%d)\" ", b.n));
   if (!(in_css && pseudo)) Put(c, "class='");
   if (b.has_rgb)
-    Put(c, Format("sctnh-%02x%02x%02x%lu' ", b.red, b.green, b.blue,
+    Put(c, FormatText("sctnh-%02x%02x%02x%lu' ", b.red, b.green, b.blue,
                   static_cast<unsigned long>(b.font)));
   else
-    Put(c, Format("sctnh-000000%lu'", static_cast<unsigned long>(b.font)));
+    Put(c, FormatText("sctnh-000000%lu'", static_cast<unsigned long>(b.font)));
 }
 
 void GradientStyle(render_info* c, const section_bar& b) {
   const char* colour = b.colour.c_str();
-  Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' "
+  Put(c, FormatText("<table class='RTSection%u' cellspacing='0' cellpadding='0' "
                 "style='width:95%%;border:none;padding:0;border-spacing:0;border-collapse:collapse;'>"
                 "<tr style='vertical-align:top;'><td",
                 b.style));
   const char* direction = c->ParagraphRTL ? "to left" : "to right";
   if (b.colour.find("ffffff") != std::string::npos)
-    Put(c, Format(" bgcolor='%s' style=\"background:linear-gradient(%s, %s, #000000); "
+    Put(c, FormatText(" bgcolor='%s' style=\"background:linear-gradient(%s, %s, #000000); "
                   "background-color:%s;\">",
                   colour, direction, colour, colour));
   else
-    Put(c, Format("  bgcolor='%s' style=\"background:linear-gradient(%s, %s, #ffffff); "
+    Put(c, FormatText("  bgcolor='%s' style=\"background:linear-gradient(%s, %s, #ffffff); "
                   "background-color:%s;\">",
                   colour, direction, colour, colour));
   TitleFont(c, b);
   if (c->OptionFlagsB & SectionsInCSS)
-    Put(c, Format("<span id=\"sctnc%dc\">%s</span>", b.n, b.twisty.c_str()));
+    Put(c, FormatText("<span id=\"sctnc%dc\">%s</span>", b.n, b.twisty.c_str()));
   else
     Put(c, b.expanded && b.hidden_when_expanded ? Nbsp(c) : kDown);
   Put(c, DisplayMarkup(c, b, b.title_markup));
@@ -298,7 +259,7 @@ void GradientStyle(render_info* c, const section_bar& b) {
 
 uint32_t TitleCharacters(const section_bar& b) {
   uint32_t count = 0;
-  if (b.flags & kTitleFormula)
+  if (b.flags & section_record::kTitleFormula)
     count = static_cast<uint32_t>(b.title_markup.size()) + 1;
   else if (b.title && plat::NlsStringChars(plat::NlsProcessInfo(), b.title, b.title_length, &count) != 0)
     count = b.title_length;
@@ -310,19 +271,19 @@ void TabStyle(render_info* c, const section_bar& b) {
   if (c->Session) font_style = FontTagsMarkup(b.font_bytes, nullptr, nullptr, c, 0, c->ParagraphRTL, 0, 1);
   const char* colour = b.colour.c_str();
   const bool rtl = c->ParagraphRTL;
-  Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' "
+  Put(c, FormatText("<table class='RTSection%u' cellspacing='0' cellpadding='0' "
                 "style=\"border:none;padding:0;border-spacing:0;width:40%%;",
                 b.style));
   if (rtl) Put(c, "direction: rtl;text-align: right;");
   Put(c, "\">");
-  Put(c, Format("<tr><td bgcolor='%s' style='%sborder: none; background-color:%s;'>%s", colour,
+  Put(c, FormatText("<tr><td bgcolor='%s' style='%sborder: none; background-color:%s;'>%s", colour,
                 font_style.c_str(), colour, kDown));
   Put(c, DisplayMarkup(c, b, b.title_markup));
   CloseTitleSpan(c);
   Put(c, "</td>");
   if (b.style == 9) {
     const double em = (TitleCharacters(b) / 60 + 1) * 1.5;  // NOLINT(bugprone-integer-division): 1.5em per whole 60 characters
-    Put(c, Format("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid "
+    Put(c, FormatText("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid "
                   "transparent;\"></td></tr></table></div>",
                   font_style.c_str(), em, colour, rtl ? "left" : "right"));
   } else {
@@ -357,19 +318,19 @@ void MailHeaderStyle(render_info* c, const section_bar& b) {
   Put(c, " style=\"margin-top:2px;\">");
   Put(c, "<table class='sctnht' style='width:100%; border-spacing:0;border-collapse:collapse;'>");
   Put(c, "<tr style='vertical-align:middle;'><td ");
-  Put(c, Format("style='width:16px;padding:0.0000in 0.0403in; border-color:%s;border-style:solid "
+  Put(c, FormatText("style='width:16px;padding:0.0000in 0.0403in; border-color:%s;border-style:solid "
                 "none solid solid; border-width:1px 0 1px 1px;'>",
                 colour));
   TitleFont(c, b);
   if (c->OptionFlagsB & SectionsInCSS)
-    Put(c, Format("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", colour, b.n,
+    Put(c, FormatText("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", colour, b.n,
                   b.twisty.c_str()));
   else
-    Put(c, Format("<span style=\"color:%s;\">%s</span>", colour,
+    Put(c, FormatText("<span style=\"color:%s;\">%s</span>", colour,
                   b.expanded && b.hidden_when_expanded ? Nbsp(c) : kDown));
   CloseTitleSpan(c);
   WriteLineBreak(c, 0, 0);
-  Put(c, Format("</td><td width='22%%' style='padding: 0.0000in 0.0403in; border-color:%s;"
+  Put(c, FormatText("</td><td width='22%%' style='padding: 0.0000in 0.0403in; border-color:%s;"
                 "border-style: solid solid solid none; ",
                 colour));
   Put(c, "border-width:1px 1px 1px 0;'>");
@@ -378,12 +339,12 @@ void MailHeaderStyle(render_info* c, const section_bar& b) {
   CloseTitleSpan(c);
   // The cell's width is a literal "53%", not a format.
   Put(c, "</td><td width='53%' style='padding: 0.0000in 0.0403in; ");
-  Put(c, Format("border: 1px solid %s; border-right: none;vertical-align:middle;' ", colour));
+  Put(c, FormatText("border: 1px solid %s; border-right: none;vertical-align:middle;' ", colour));
   Put(c, "bgcolor='#e0f1ff'>");
-  Put(c, Format("<span style='font-size: %upt; color: rgb(66,66,130); font-family: sans-serif; '>",
+  Put(c, FormatText("<span style='font-size: %upt; color: rgb(66,66,130); font-family: sans-serif; '>",
                 b.font_bytes[kFontSize]));
   Put(c, parts[2]);
-  Put(c, Format("</span></td><td width='192' style='padding: 0.0000in 0.0403in; border:1px solid "
+  Put(c, FormatText("</span></td><td width='192' style='padding: 0.0000in 0.0403in; border:1px solid "
                 "%s;border-left:none;vertical-align:middle;' ",
                 colour));
   Put(c, "bgcolor='#e0f1ff'><div align='right'><span style='font-size: 10pt; color: "
@@ -397,26 +358,26 @@ std::string LineStyleClose(const render_info* c, const section_bar& b) {
   switch (b.style) {
     case 1:
       if (c->OptionFlagsF & SuppressSectionLines) return ">";
-      return Format(" style=\"border-style:none none dashed none; border-color:%s; padding:0 0 1px "
+      return FormatText(" style=\"border-style:none none dashed none; border-color:%s; padding:0 0 1px "
                     "0; border-width:0 0 1px 0;\">",
                     colour);
     case 2:
-      return Format(" style=\"border-style:none none solid none; border-color:%s; padding:0 0 1px 0; "
+      return FormatText(" style=\"border-style:none none solid none; border-color:%s; padding:0 0 1px 0; "
                     "border-width:0 0 1px 0;\">",
                     colour);
     case 3:
     case 4:
-      return Format(" style=\"border-style:none none solid none; border-color: %s; padding:0 0 1px "
+      return FormatText(" style=\"border-style:none none solid none; border-color: %s; padding:0 0 1px "
                     "0; border-width:0 0 %dpx 0;\">",
                     colour, b.style == 3 ? 2 : 3);
     case 5:
-      return Format(" style=\"border-style:none none double none; border-color:%s; padding:0 0 1px "
+      return FormatText(" style=\"border-style:none none double none; border-color:%s; padding:0 0 1px "
                     "0; border-width:0 0 3px 0;\">",
                     colour);
     case 6:
-      return Format(" style=\"background-color:%s;\">", colour);
+      return FormatText(" style=\"background-color:%s;\">", colour);
     default:
-      return Format(" style=\"border-style:solid; border-color: %s; padding:1px 2px 2px 1px; "
+      return FormatText(" style=\"border-style:solid; border-color: %s; padding:1px 2px 2px 1px; "
                     "border-width:1px 2px 2px 1px;\">",
                     colour);
   }
@@ -427,10 +388,10 @@ void LineStyle(render_info* c, const section_bar& b) {
   TitleFont(c, b);
   const char* colour = b.colour.c_str();
   if (c->OptionFlagsB & SectionsInCSS)
-    Put(c, Format("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", colour, b.n,
+    Put(c, FormatText("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", colour, b.n,
                   b.expanded ? kDown : kRight));
   else
-    Put(c, Format("<span style=\"color:%s;\">%s</span>", colour, kDown));
+    Put(c, FormatText("<span style=\"color:%s;\">%s</span>", colour, kDown));
   Put(c, DisplayMarkup(c, b, b.title_markup));
   CloseTitleSpan(c);
   Put(c, "</div>");
@@ -440,44 +401,44 @@ std::string ContentStyle(const render_info* c, const section_bar& b) {
   const char* colour = b.colour.c_str();
   switch (b.style) {
     case 0:
-      return Format("border-style:none none solid none; border-color: %s; padding:0px 0 2px 0; "
+      return FormatText("border-style:none none solid none; border-color: %s; padding:0px 0 2px 0; "
                     "border-width:0px 0 2px 0;margin-bottom:8px;\" >",
                     colour);
     case 1:
       if (c->OptionFlagsF & SuppressSectionLines)
         return "border-style:none; padding:0 0 2px 0; border-width:0;margin-bottom:8px;\" >";
-      return Format("border-style:none none dashed none; border-color:%s; padding:0 0 1px 0; "
+      return FormatText("border-style:none none dashed none; border-color:%s; padding:0 0 1px 0; "
                     "border-width:0 0 1px 0;margin-bottom:8px;\" >",
                     colour);
     case 2:
-      return Format("border-style:none none solid none; border-color:%s; padding:0 0 1px 0; "
+      return FormatText("border-style:none none solid none; border-color:%s; padding:0 0 1px 0; "
                     "border-width:0 0 1px 0;margin-bottom:8px;\" >",
                     colour);
     case 3:
     case 4:
-      return Format("border-style:none none solid none; border-color: %s; padding:0 0 1px 0; "
+      return FormatText("border-style:none none solid none; border-color: %s; padding:0 0 1px 0; "
                     "border-width:0 0 %dpx 0;margin-bottom:8px;\" >",
                     colour, b.style == 3 ? 2 : 3);
     case 5:
-      return Format("border-style:none none double none; border-color:%s; padding:0 0 1px 0; "
+      return FormatText("border-style:none none double none; border-color:%s; padding:0 0 1px 0; "
                     "border-width:0 0 3px 0;margin-bottom:8px;\" >",
                     colour);
     case 6:
-      return Format("border-style:none none dashed none; border-color: %s; margin:0 0 0px 0; "
+      return FormatText("border-style:none none dashed none; border-color: %s; margin:0 0 0px 0; "
                     "padding:0 0 1px 0; border-width:1px 0 1px 0;\" >",
                     colour);
     case 7: {
       const bool rtl = c->ParagraphRTL;
-      return Format("border-style:none none solid none;border-color:%s; margin:1px %dpx 0px "
+      return FormatText("border-style:none none solid none;border-color:%s; margin:1px %dpx 0px "
                     "%dpx;padding:1px 2px 1px 0px;border-width:0px 0px 1px 0px;\" >",
                     colour, rtl ? 0 : 50, rtl ? 50 : 0);
     }
     case 10:
-      return Format("border-style:none none dashed none; border-color: %s; margin: 0px 0 3px 0; "
+      return FormatText("border-style:none none dashed none; border-color: %s; margin: 0px 0 3px 0; "
                     "padding:0px 0 1px 0; border-width:0px 0 1px 0;\" >",
                     colour);
     default:
-      return Format("border-style:none none dashed none;border-color: %s; padding:0 0 2px 0; "
+      return FormatText("border-style:none none dashed none;border-color: %s; padding:0 0 2px 0; "
                     "border-width:0 0 2px 0;margin-bottom:8px;\" >",
                     colour);
   }
@@ -485,10 +446,10 @@ std::string ContentStyle(const render_info* c, const section_bar& b) {
 
 void OpenContent(render_info* c, const section_bar& b) {
   if (c->OptionFlagsB & SectionsInCSS)
-    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"display:%s;", b.style, b.n,
+    Put(c, FormatText("<div class='sctnc%u' id='sctn%dc' style=\"display:%s;", b.style, b.n,
                   b.expanded ? "block" : "none"));
   else
-    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"", b.style, b.n));
+    Put(c, FormatText("<div class='sctnc%u' id='sctn%dc' style=\"", b.style, b.n));
   Put(c, ContentStyle(c, b));
 }
 
@@ -538,13 +499,13 @@ std::optional<std::string> PairValue(render_info* c, const char* key) {
 // and the content (id "sctn<n>c", which the page's script toggles) while
 // it is expanded.
 void OpenView(render_info* c, const section_bar& b, const char* id_suffix, bool shown) {
-  Put(c, Format("%c<div id=\"sctn%d%s\" style=\"display:%s;\">%c", '\n', b.n, id_suffix,
+  Put(c, FormatText("%c<div id=\"sctn%d%s\" style=\"display:%s;\">%c", '\n', b.n, id_suffix,
                 shown ? "block" : "none", '\n'));
 }
 
 void ClassicTitle(render_info* c, const section_bar& b) {
   if (!b.title || !b.title_length) return;
-  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & kTitleFormula) ? 1 : 0, 0,
+  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & section_record::kTitleFormula) ? 1 : 0, 0,
                    0);
 }
 

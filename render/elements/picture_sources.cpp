@@ -3,7 +3,6 @@
 // web server that serves the picture out of the document, a content ID of a
 // mail body part, the storage link's URL, or a file or resource that the
 // renderer writes.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,16 +81,6 @@ uint16_t LinkKind(const picture_group& g) {
   return link && link->record_length >= storage_link::kKind + 2 ? ReadWord(link->data + storage_link::kKind) : 0;
 }
 
-std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Formatted(const char* format, ...) {
-  char text[kScratchTextSize];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
 std::string Upper(std::string text, size_t from) {
   for (size_t i = from; i < text.size(); ++i)
     if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
@@ -126,13 +115,13 @@ void WriteServerSource(render_info* c, picture_group* g) {
     const bool located = SideBlockOf(g->bitmap_header) != nullptr;
     PictureLocation(c, located ? g->bitmap_header : g->bitmap_header->prev, &segment, &offset);
     if (located && c->MimeOutput) {
-      WriteSourceText(c, Upper(Formatted("cid:_%d_%.6d%.6x%08X%08X", ImageContentIdNumber(g->image_type),
+      WriteSourceText(c, Upper(FormatText("cid:_%d_%.6d%.6x%08X%08X", ImageContentIdNumber(g->image_type),
                                          segment, offset, note_high, note_low), 9));
     } else if (relative) {
-      WriteSourceText(c, Formatted("%s/%s/%d.%x%sgif", base.c_str(), item, segment, offset, open));
+      WriteSourceText(c, FormatText("%s/%s/%d.%x%sgif", base.c_str(), item, segment, offset, open));
       Write(c, " border='0'");
     } else {
-      WriteSourceText(c, Formatted("%s/0/%s/%s/%d.%x%sgif", base.c_str(), unid.c_str(), item, segment, offset, open));
+      WriteSourceText(c, FormatText("%s/0/%s/%s/%d.%x%sgif", base.c_str(), unid.c_str(), item, segment, offset, open));
       Write(c, " border='0'");
     }
     if (WantsAlt(c, *g)) Write(c, " alt=\"Inline GIF image\"");
@@ -141,15 +130,15 @@ void WriteServerSource(render_info* c, picture_group* g) {
   PictureLocation(c, g->graphic, &segment, &offset);
   const bool located = SideBlockOf(g->graphic) != nullptr;
   if (located && c->MimeOutput) {
-    WriteSourceText(c, Formatted("cid:_%d_%.6d%.6X%08X%08X", ImageContentIdNumber(g->image_type), segment,
+    WriteSourceText(c, FormatText("cid:_%d_%.6d%.6X%08X%08X", ImageContentIdNumber(g->image_type), segment,
                                  offset, note_high, note_low));
   } else if (relative) {
-    WriteSourceText(c, Formatted("%s%s%s/%d.%x%s%s", base.c_str(), base.empty() ? "" : "/", item, segment,
+    WriteSourceText(c, FormatText("%s%s%s/%d.%x%s%s", base.c_str(), base.empty() ? "" : "/", item, segment,
                                  offset, open, ext));
   } else if (located && Has(c->OptionFlagsE, EPubOutput)) {
-    WriteSourceText(c, Formatted("../images/%s-%s%d_%x.%s", unid.c_str(), item, segment, offset, ext));
+    WriteSourceText(c, FormatText("../images/%s-%s%d_%x.%s", unid.c_str(), item, segment, offset, ext));
   } else {
-    WriteSourceText(c, Formatted("%s/0/%s/%s/%d.%x%s%s", base.c_str(), unid.c_str(), item, segment, offset,
+    WriteSourceText(c, FormatText("%s/0/%s/%s/%d.%x%s%s", base.c_str(), unid.c_str(), item, segment, offset,
                                  open, ext));
   }
   if (!WantsAlt(c, *g)) return;

@@ -3,7 +3,6 @@
 // title looks ("BrixLinksSections="), or, in the classic form, the markup of
 // the section options or expand and collapse links with icons. The
 // container is closed at the hotspot's end.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,11 +21,7 @@ using namespace genopt;
 
 namespace {
 
-constexpr uint32_t kExpanded = 0x2, kExpandOnRead = 0x10, kCollapseOnRead = 0x100, kFormulaTitle = 0x2000,
-                   kHiddenWhenExpanded = 0x4000, kColourWord = 0x4000000;
-constexpr uint32_t kBarFlags = 4, kBarFont = 8, kBarTitle = 12;
-constexpr uint16_t kStyleExtensionMark = 128;
-constexpr uint32_t kStyleExtensionLength = 14, kStyleCode = 10;
+constexpr uint32_t kFormulaTitle = section_record::kTitleFormula;
 
 struct bar {
   const cdrecord_info* record = nullptr;
@@ -38,18 +33,11 @@ struct bar {
   bool hidden = false;  // the title is hidden while expanded
   std::string title;    // as HTML
   std::string raw_title;
+  bool extended_style = false;                   // a style record gave the style
+  const cdrecord_info* colour_record = nullptr;  // the colour record after the bar
+  bool colour_rgb = false;
   std::string colour;
 };
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 void Put(render_info* c, const std::string& text) { AppendOutputString(c, kMainOutput, text.c_str()); }
 
@@ -66,53 +54,28 @@ std::string Converted(render_info* c, const std::string& raw, bool formula) {
   return out;
 }
 
-const cdrecord_info* ColourRecord(const cdrecord_info* r) {
-  const cdrecord_info* next = r->next;
-  return next && next->record_type == kSigColourMarker && next->record_length >= 7 ? next : nullptr;
-}
-
 void ReadBar(render_info* c, bar* b) {
   const cdrecord_info* r = c->CurrentRecord;
+  const section_bar_fields f = ReadSectionBarFields(c, r);
   b->record = r;
-  b->flags = r->record_length >= kBarFlags + 4 ? ReadDword(r->data + kBarFlags) : 0;
-  b->font = r->record_length >= kBarFont + 4 ? ReadDword(r->data + kBarFont) : 0;
-  b->style = (b->flags >> 28) & 7;
-  if ((c->OptionFlagsF & ExpandAll) || !CSS(c))
-    b->expanded = 1;
-  else if (b->flags & kCollapseOnRead)
-    b->expanded = 0;
-  else
-    b->expanded = (b->flags & (kExpanded | kExpandOnRead)) ? 1 : 0;
-  const uint32_t w = (b->flags & kColourWord) ? 2 : 0;
-  if (r->record_length > kBarTitle + w) {
-    const char* title = reinterpret_cast<const char*>(r->data + kBarTitle + w);
-    const uint32_t n = r->record_length - w - 13;
-    b->raw_title.assign(title, strnlen(title, n));
-  }
-  b->hidden = b->flags & kHiddenWhenExpanded;
+  b->flags = f.flags;
+  b->font = f.font;
+  b->style = f.style;
+  b->extended_style = f.extended_style;
+  b->colour_record = f.colour;
+  b->colour_rgb = f.colour_rgb;
+  b->expanded = f.expanded ? 1 : 0;
+  if (f.title) b->raw_title.assign(f.title, f.title_length);
+  b->hidden = f.hidden_when_expanded;
   b->number = c->SectionCount + 1;
 }
 
 std::string ColourText(const bar& b) {
-  if (const cdrecord_info* colour = ColourRecord(b.record))
+  if (const cdrecord_info* colour = b.colour_record)
     return HexColour(colour->data[4], colour->data[5], colour->data[6]);
   char name[40] = "#006400";
   (void)ColorIndexToName(static_cast<uint16_t>((b.font >> 16) & 0xFF), name, 2, kClientPreferenceNotes);  // an unknown index keeps the default
   return name;
-}
-
-// The title look of the style-extension record after the bar; false when
-// there is none.
-bool ExtendedStyle(bar* b) {
-  const cdrecord_info* r = b->record->next;
-  for (int k = 0; k < 2 && r; ++k, r = r->next) {
-    if (r->record_type != kSigSectionStyle || r->record_length < kStyleExtensionLength) continue;
-    if (ReadWord(r->data + 4) != kStyleExtensionMark) continue;
-    const uint32_t code = ReadDword(r->data + kStyleCode) & 7;
-    b->style = code == 0 ? 7 : code == 1 ? 8 : code == 2 ? 9 : 10;
-    return true;
-  }
-  return false;
 }
 
 void FontMarkup(render_info* c, const bar& b) {
@@ -131,9 +94,9 @@ void CloseFontSpans(render_info* c) {
 std::string Marker(const render_info* c, const bar& b) {
   if (CSS(c)) {
     const char* text = !b.expanded ? "&#x25B6;" : b.hidden ? Nbsp(c) : "&#x25BC;";
-    return Format("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", b.colour.c_str(), b.number, text);
+    return FormatText("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", b.colour.c_str(), b.number, text);
   }
-  return Format("<span style=\"color:%s;\">%s</span>", b.colour.c_str(), b.hidden ? Nbsp(c) : "&#x25BC;");
+  return FormatText("<span style=\"color:%s;\">%s</span>", b.colour.c_str(), b.hidden ? Nbsp(c) : "&#x25BC;");
 }
 
 std::string TitlePiece(const render_info* c, const bar& b, const std::string& title) {
@@ -161,7 +124,7 @@ void ReplaceOpeningTag(render_info* c, char* p, const std::string& tag, const ch
 // The open paragraph becomes the section element, or one is appended.
 void OpenSectionElement(render_info* c, hotspot_call* h, const bar& b) {
   const std::string attributes =
-      Format("class='RTSection%u' id='sctn%d'%s", b.style, b.number, ParagraphAlignAttribute(c, c->LastParagraphID, 0));
+      FormatText("class='RTSection%u' id='sctn%d'%s", b.style, b.number, ParagraphAlignAttribute(c, c->LastParagraphID, 0));
   char* cursor = CatchUpMainCursor(c);
   const bool p_tags = c->OptionFlagsD & UsePTags;
   if (p_tags) {
@@ -250,7 +213,7 @@ void TabHeader(render_info* c, const bar& b) {
   }
   uint32_t t = b.flags & kFormulaTitle ? static_cast<uint32_t>(b.title.size()) + 1 : CharacterCount(b.raw_title);
   if (t < 16) t = 16;
-  Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' style=\"border:none;padding:0;border-spacing:0;width:40%%;",
+  Put(c, FormatText("<table class='RTSection%u' cellspacing='0' cellpadding='0' style=\"border:none;padding:0;border-spacing:0;width:40%%;",
                 b.style));
   if (c->ParagraphRTL) Put(c, "direction: rtl;text-align: right;");
   Put(c, "\">");
@@ -260,7 +223,7 @@ void TabHeader(render_info* c, const bar& b) {
   CloseFontSpans(c);
   Put(c, "</td>");
   if (b.style == 9)
-    Put(c, Format("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid transparent;\"></td></tr></table></div>",
+    Put(c, FormatText("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid transparent;\"></td></tr></table></div>",
                   font_css.c_str(), (t / 60 + 1) * 1.5,  // NOLINT(bugprone-integer-division): 1.5em per whole 60 characters
                   b.colour.c_str(), c->ParagraphRTL ? "left" : "right"));
   else
@@ -284,7 +247,7 @@ void PostReplyHeader(render_info* c, const bar& b, bool extension) {
   Put(c, " style=\"margin-top:2px;\">");
   Put(c, "<table class='sctnht' width='100%' cellspacing='0' ");
   Put(c, "style='border-collapse:collapse;'><tr style='vertical-align:middle;'><td width='16' ");
-  Put(c, Format("style='padding: 0.0000in 0.0403in; border-top: 1px solid %s; border-left: 1px solid %s; border-right: none; border-bottom: 1px solid %s;'>",
+  Put(c, FormatText("style='padding: 0.0000in 0.0403in; border-top: 1px solid %s; border-left: 1px solid %s; border-right: none; border-bottom: 1px solid %s;'>",
                 k, k, k));
   CatchUpMainCursor(c);
   FontMarkup(c, b);
@@ -292,19 +255,19 @@ void PostReplyHeader(render_info* c, const bar& b, bool extension) {
   CloseFontSpans(c);
   WriteLineBreak(c, 1, 0);
   CatchUpMainCursor(c);
-  Put(c, Format("</td><td width='22%%' style='padding: 0.0000in 0.0403in; border-top: 1px solid %s; ", k));
-  Put(c, Format("border-left: none; border-right: 1px solid %s; border-bottom: 1px solid %s;'>", k, k));
+  Put(c, FormatText("</td><td width='22%%' style='padding: 0.0000in 0.0403in; border-top: 1px solid %s; ", k));
+  Put(c, FormatText("border-left: none; border-right: 1px solid %s; border-bottom: 1px solid %s;'>", k, k));
   CatchUpMainCursor(c);
   FontMarkup(c, b);
   Put(c, TitlePiece(c, b, parts[0]));
   CloseFontSpans(c);
   Put(c, "</td><td width='53%' style='padding: 0.0000in 0.0403in; ");
-  Put(c, Format("border: 1px solid %s; border-right: none;vertical-align:middle;' ", k));
+  Put(c, FormatText("border: 1px solid %s; border-right: none;vertical-align:middle;' ", k));
   Put(c, "bgcolor='#e0f1ff'><span style='font-size: ");
   Put(c, (c->OptionFlagsE & RelativePtSizePercent) ? "100%" : (c->OptionFlagsE & RelativePtSize) ? "1em" : "10pt");
   Put(c, "; color: rgb(66,66,130); font-family: sans-serif; '>");
   Put(c, parts[2]);
-  Put(c, Format("</span></td><td width='192' style='padding: 0.0000in 0.0403in; border: 1px solid %s; border-left: none;vertical-align:middle;' ",
+  Put(c, FormatText("</span></td><td width='192' style='padding: 0.0000in 0.0403in; border: 1px solid %s; border-left: none;vertical-align:middle;' ",
                 k));
   Put(c, "bgcolor='#e0f1ff'><div align='right'><span style='font-size: 10pt; color: rgb(66,66,130); font-family: sans-serif; '>");
   Put(c, parts[1]);
@@ -319,33 +282,33 @@ void ContainerForm(render_info* c, hotspot_call* h, bar* b) {
     b->title = Converted(c, b->raw_title, b->flags & kFormulaTitle);
   }
   b->colour = ColourText(*b);
-  const bool extension = ExtendedStyle(b);
+  const bool extension = b->extended_style;
   OpenSectionElement(c, h, *b);
-  Put(c, Format("<div id='sctn%dh' ", b->number));
+  Put(c, FormatText("<div id='sctn%dh' ", b->number));
   const bool pseudo = ScriptCallsAsClasses(c);
   if (CSS(c))
-    Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b->number)
-                  : EventAttributeName(c, "onClick") + Format("=\"expandCollapseSection(%d)\" ", b->number));
+    Put(c, pseudo ? FormatText("class='expandCollapseSection_%d ", b->number)
+                  : EventAttributeName(c, "onClick") + FormatText("=\"expandCollapseSection(%d)\" ", b->number));
   if (!(CSS(c) && pseudo)) Put(c, "class='");
-  const cdrecord_info* colour = ColourRecord(b->record);
-  if (colour && (ReadWord(colour->data + 2) & 1))
-    Put(c, Format("sctnh-%02x%02x%02x%lu' ", colour->data[4], colour->data[5], colour->data[6],
+  const cdrecord_info* colour = b->colour_record;
+  if (b->colour_rgb)
+    Put(c, FormatText("sctnh-%02x%02x%02x%lu' ", colour->data[4], colour->data[5], colour->data[6],
                   static_cast<unsigned long>(b->font)));
   else
-    Put(c, Format("sctnh-000000%lu'", static_cast<unsigned long>(b->font)));
+    Put(c, FormatText("sctnh-000000%lu'", static_cast<unsigned long>(b->font)));
   const char* k = b->colour.c_str();
   switch (b->style) {
     case 0:
-      Put(c, Format(" bgcolor='%s' style=\"border-style:solid; border-color: %s; padding:1px 2px 2px 1px; border-width:1px 2px 2px 1px;\"", k, k));
+      Put(c, FormatText(" bgcolor='%s' style=\"border-style:solid; border-color: %s; padding:1px 2px 2px 1px; border-width:1px 2px 2px 1px;\"", k, k));
       PlainHeader(c, *b);
       break;
     case 6:
-      Put(c, Format(" bgcolor='%s' style=\"background-color:%s;\"", k, k));
+      Put(c, FormatText(" bgcolor='%s' style=\"background-color:%s;\"", k, k));
       PlainHeader(c, *b);
       break;
     case 7: {
       const char* end = FindNoCase(k, "ffffff") ? "#000000" : "#ffffff";
-      Put(c, Format(" bgcolor='%s' style=\"background:linear-gradient(%s, %s, %s); background-color:%s;\"", k,
+      Put(c, FormatText(" bgcolor='%s' style=\"background:linear-gradient(%s, %s, %s); background-color:%s;\"", k,
                     c->ParagraphRTL ? "to left" : "to right", k, end, k));
       PlainHeader(c, *b);
       break;
@@ -361,11 +324,11 @@ void ContainerForm(render_info* c, hotspot_call* h, bar* b) {
       PlainHeader(c, *b);
   }
   if (CSS(c))
-    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"display:%s;", b->style, b->number,
+    Put(c, FormatText("<div class='sctnc%u' id='sctn%dc' style=\"display:%s;", b->style, b->number,
                   b->expanded ? "block" : "none"));
   else
-    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"", b->style, b->number));
-  Put(c, Format(ContentBorder(c, b->style), k));
+    Put(c, FormatText("<div class='sctnc%u' id='sctn%dc' style=\"", b->style, b->number));
+  Put(c, FormatText(ContentBorder(c, b->style), k));
   CatchUpMainCursor(c);
 }
 
@@ -388,12 +351,12 @@ void ClassicForm(render_info* c, bar* b) {
     include_title = include_option;
   } else if (!CSS(c)) {
     include_title = include_option;
-    Put(c, Format(include_title ? "<hr%s><h3>" : "<hr%s>", end));
+    Put(c, FormatText(include_title ? "<hr%s><h3>" : "<hr%s>", end));
   } else {
     if (IsElementOpen(c, 0, "</div>", 1)) CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 1);
     // The expand link shows while the section is collapsed; the collapse
     // link and the content share the one element the page's script toggles.
-    Put(c, Format("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
+    Put(c, FormatText("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
     WriteSectionLinkOpen(c, b->number, kSectionExpandIconUsed);
     include_title = true;
   }
@@ -407,7 +370,7 @@ void ClassicForm(render_info* c, bar* b) {
   } else {
     WriteSectionLinkClose(c);
     Put(c, "</div>\n");
-    Put(c, Format("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
+    Put(c, FormatText("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
     WriteSectionLinkOpen(c, b->number, kSectionCollapseIconUsed);
     Put(c, title);
     WriteSectionLinkClose(c);

@@ -233,6 +233,23 @@ TEST_F(ValueText, AFailedAllocationNeverAnswersAnEmptyText) {
 // A text that grows in the output character set and is cut to the buffer
 // ends on a whole character: three two-byte box-drawing characters become
 // nine bytes of UTF-8, and eight bytes of room keep two of them.
+// The stored copy is cut before a character that the largest length would
+// split, never inside it.
+TEST_F(ValueText, ALongTextResultIsStoredCutOnAWholeCharacter) {
+  std::string value(0xFFFE, 'a');
+  value += "\x01\xC4\x01\xC4";  // a two-byte character across the largest length
+  ASSERT_EQ(plat::ItemReplace(note(), plat::ITEM_SUMMARY, "Long", 4, plat::TYPE_TEXT, value.data(),
+                              uint32_t(value.size())),
+            0);
+  std::vector<char> text(70000);
+  ASSERT_EQ(EvaluateFormulaToTextEx(S(), note(), "Long", 4, 0, nullptr, text.data(), uint32_t(text.size()), 0, 0,
+                                    0, 0, 0, "Copy"),
+            0);
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note(), "Copy", 4, &item), 0);
+  EXPECT_EQ(item.length, 2u + 0xFFFE);
+}
+
 TEST_F(ValueText, AConvertedTextCutToTheBufferEndsOnAWholeCharacter) {
   ASSERT_EQ(plat::ItemSetText(note(), "Boxes", "\x01\xC4\x01\xC4\x01\xC4", 6), 0);
   plat::NlsInfo* utf8 = nullptr;
