@@ -330,6 +330,7 @@ uint16_t BeginGenerationFrame(render_info* c, generation_frame& f) {
   c->RenderedChunk = f.chunk;
   SetEventSwitches(c, f);
   FillOptions(c, f);
+  if (c->RefusedOptionStatus) return c->RefusedOptionStatus;
   c->MimeOutput = f.mime ? 1 : 0;
   c->CollectionBeingExported = f.collection;
   c->MimePartNumber = f.part_file_number;

@@ -140,7 +140,8 @@ std::string RunOption(const char* options, const char* key, bool* given = nullpt
 
 // The context is set up for the frame: the options read, the output bound
 // to the caller's buffer (zeroed) or one of its own, the extension chosen.
-// 0, or the failure of the buffer.
+// 0, the status of an option value the options refused, or the failure of
+// the buffer.
 [[nodiscard]] uint16_t BeginGenerationFrame(render_info* context, generation_frame& frame);
 // The style sheet read from resource (text of size bytes) becomes the run's
 // (copied first to "ExportStylesheet=" when set).

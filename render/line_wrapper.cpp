@@ -183,7 +183,7 @@ uint32_t ChooseCut(const wrap_settings& w, const char* text, uint32_t len, uint3
     }
   }
   while (n >= half && n > 0 && s + n <= len && text[s + n - 1] == ' ') --n;
-  if (n == 0) n = L - 1;
+  if (n == 0) n = L > 1 ? L - 1 : 1;  // every line takes a byte: the wrapper always ends
   return KeepTextWhole(w, text, len, s, n);
 }
 

@@ -1,5 +1,6 @@
 // The base folder, the folders and URL prefixes of written images and
 // attachments, and the link keys.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,10 +15,18 @@ using namespace genopt;
 namespace {
 
 // Takes a folder into BasePathname; one that does not fit is refused (the
-// base folder stays empty) rather than cut into another folder.
-void SetBasePathname(render_info* c, const std::string& folder) {
+// base folder stays empty) rather than cut into another folder. A folder the
+// caller named is refused aloud: the runs of the context answer the refusal.
+void SetBasePathname(render_info* c, const std::string& folder, bool named_by_caller) {
   if (folder.size() >= sizeof c->BasePathname) {
-    LogText(0, "TARNO: Base folder of %zu characters refused", folder.size());
+    char message[128];
+    std::snprintf(message, sizeof message, "TARNO: Base folder of %zu characters refused (at most %zu)",
+                  folder.size(), sizeof c->BasePathname - 1);
+    LogText(0, "%s", message);
+    if (named_by_caller) {
+      ShowStatusMessage(message);
+      c->RefusedOptionStatus = kStatusBadArgument;
+    }
     return;
   }
   std::memcpy(c->BasePathname, folder.c_str(), folder.size() + 1);
@@ -86,12 +95,12 @@ void ReadBasePathname(option_run& r) {
   render_info* c = r.c;
   std::memset(c->BasePathname, 0, sizeof c->BasePathname);
   if (const char* value = r.Text("BasePathname=")) {
-    SetBasePathname(c, value);
+    SetBasePathname(c, value, true);
   } else if (r.file_name && std::strlen(r.file_name) > 2) {
     const char* separator = LastPathSeparator(r.file_name);
-    SetBasePathname(c, separator ? std::string(r.file_name, separator) : std::string(r.file_name));
+    SetBasePathname(c, separator ? std::string(r.file_name, separator) : std::string(r.file_name), true);
   } else {
-    SetBasePathname(c, c->PrivateFiles ? std::string(RunPrivateFolder(c)) : RendererTempFolder());
+    SetBasePathname(c, c->PrivateFiles ? std::string(RunPrivateFolder(c)) : RendererTempFolder(), false);
   }
 }
 

@@ -109,6 +109,7 @@ void RAZAviZiredod::PreprocessXMLProperties(render_info* context, int /*unused*/
   Guarded(this, [&] {
     if (!context) return;
     context->Session = this;
+    context->RefusedOptionStatus = 0;
     context->MimeOutput = mime_output ? 1 : 0;
     SetFlavour(context, flavour);
     option_run run(context, this, to_file, file_name);

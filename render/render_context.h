@@ -415,6 +415,9 @@ struct render_info {
   int32_t ParagraphRTL;
   uint16_t SymbolFont;
   char BasePathname[kBasePathnameSize];
+  // The status of an option value the procedure refused (0 = none): every
+  // run of the context answers it instead of rendering without the value.
+  uint16_t RefusedOptionStatus;
   char IconFont[64];
   uint32_t IconPtSize;
   css_stylesheet* RestoredStyles;

@@ -110,7 +110,12 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
                            Item ? Item->FilePath : nullptr,
                            ThreadEntries,
                            0};
-    if (BeginGenerationFrame(c, frame) != 0) return;
+    if (const uint16_t status = BeginGenerationFrame(c, frame)) {
+      // Nothing was rendered: the run answers why.
+      Status = status;
+      if (status == kStatusBadArgument) Error = kStatusMissingArgument;
+      return;
+    }
     UseStyleSheet(this, c, frame.options);
     if (RunMarkDelimited(this, frame.options)) MarkRecordsRewritten(c);
     WriteDocumentOpening(c, frame);

@@ -445,3 +445,19 @@ TEST(LineWrapper, NewlineLinesEndInLineFeeds) {
   const std::string out = h.Render({"HTML", "Generation=Fragment AddNewlines=Yes"}).output;
   EXPECT_NE(out.find("the last paragraph of the body"), std::string::npos) << out;
 }
+
+// "MaxLineLength=" keeps its number in 16 bits: 65,537 reads as a line of
+// one byte. Every line still takes at least one byte, so the wrapper ends.
+TEST(LineWrapper, ALineLengthOfOneStillEndsEveryBlock) {
+  RenderHarness h;
+  render_info* c = h.Prepare({"HTML", "MaxLineLength=65537"});
+  ASSERT_EQ(c->MaxLineLength, 1);
+  const std::string text = "<p>two words</p><br>" + std::string(300, 'z');
+  ResetOutputBuffer(c, kMainOutput, 0);
+  WriteOutputString(c, kMainOutput, text.c_str());
+  EXPECT_EQ(FlushOutputBuffer(c, 0), 0);
+  std::string joined(c->MainBuffer, MainTextLength(c));
+  joined.erase(std::remove_if(joined.begin(), joined.end(), [](char ch) { return ch == '\r' || ch == '\n'; }),
+               joined.end());
+  EXPECT_EQ(joined, text);
+}

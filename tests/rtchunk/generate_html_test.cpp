@@ -221,6 +221,21 @@ TEST_F(GenerateHtml, WritingIntoAFileThatFailsGivesTheStatus) {
   }
 }
 
+// A base folder too long to be kept is refused: the run answers the refusal
+// instead of writing pictures somewhere the caller did not name.
+TEST_F(GenerateHtml, ARefusedBaseFolderFailsTheRun) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  const std::string options = "ImageHandling=DISK BasePathname=/srv/" + std::string(3000, 'a');
+  EXPECT_EQ(Render(chunk, "HTML", options.c_str()), "<null>");
+  EXPECT_EQ(chunk->Status, kStatusBadArgument);
+  EXPECT_EQ(chunk->Error, kStatusMissingArgument);
+
+  // The next run with a folder that fits is not held back by the refusal.
+  EXPECT_NE(Render(chunk, "HTML", "BasePathname=/srv/site").find("Text 2"), std::string::npos);
+  EXPECT_EQ(chunk->Status, 0);
+}
+
 TEST_F(GenerateHtml, NothingRenderedGivesNull) {
   Connect(Paragraphs());
   EXPECT_EQ(Render(Define("Table 1"), "Plain Text", ""), "<null>");
