@@ -13,6 +13,7 @@
 
 #include "copy/attachment_icon.h"
 #include "copy/copy.h"
+#include "platform/attach.h"
 #include "platform/environment.h"
 #include "platform/filters.h"
 #include "richtext/records/record_header.h"
@@ -316,6 +317,36 @@ TEST_F(Filters, IconPictureLeavesNoFileBehind) {
   item_->Backend->OutputRecords = nullptr;
   EXPECT_EQ(plat::FilterModuleUnregister("ITESTPICTURE"), 0);
   EXPECT_FALSE(std::ifstream(work).good()) << "the work file is removed";
+  std::remove(work.c_str());
+}
+
+
+// A picture path longer than the 255 characters it is read into is refused
+// before anything is attached or written: cut short it names another file.
+TEST_F(Filters, AnIconPicturePathTooLongIsRefused) {
+  Set("EDITIMP1", "Test picture,x,ITESTPICTURE,ImportPicture,.PRT");
+  UseRecords(CdStream::TextParagraphs({"own"}));
+  const std::string work = plat::TempDirectory() + "tarno-icon-" + std::to_string(getpid()) + ".cd";
+  item_->ImportExportFile = strdup(work.c_str());
+  const std::string base = data_dir().File("");
+  const std::string picture = base + std::string(255 - base.size() - 4, 'p') + ".prt";
+  ASSERT_EQ(picture.size(), 255u);
+  WriteFile(picture, Bytes{1, 2, 3});
+  const std::string document = data_dir().File("doc.txt");
+  WriteFile(document, Bytes{'x'});
+  ASSERT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
+  auto c = Context();
+  ASSERT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
+  FilesLeft() = 0;
+  const std::string options = "Sign=No UseGraphic='" + picture + "zzz'";
+  EXPECT_EQ(AttachFileWithIcon(document.c_str(), "doc.txt", nullptr, 1, options.c_str(), c.get()), kStatusBadInput);
+  EXPECT_EQ(FilesLeft(), 0) << "the filter did not run";
+  EXPECT_TRUE(enginetest::RecordBytes(item_->Backend->OutputRecords).empty()) << "nothing was written";
+  plat::AttachmentInfo info{};
+  EXPECT_NE(plat::AttachmentFind(item_->Handle, "doc.txt", &info), 0) << "nothing was attached";
+  ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+  item_->Backend->OutputRecords = nullptr;
+  EXPECT_EQ(plat::FilterModuleUnregister("ITESTPICTURE"), 0);
   std::remove(work.c_str());
 }
 
