@@ -118,6 +118,20 @@ class Filters : public enginetest::EngineTest {
     c->chunk = Chunk("Everything");
     return c;
   }
+
+  // What an attachment icon's picture import needs: the test filter of .prt
+  // files, the item's work file (its path returned) and the document
+  // doc.txt to attach.
+  std::string UseIconPictureFilter() {
+    Set("EDITIMP1", "Test picture,x,ITESTPICTURE,ImportPicture,.PRT");
+    UseRecords(CdStream::TextParagraphs({"own"}));
+    // The filter's work-file buffer holds 100 bytes: a short path.
+    const std::string work = plat::TempDirectory() + "tarno-icon-" + std::to_string(getpid()) + ".cd";
+    item_->ImportExportFile = strdup(work.c_str());
+    WriteFile(data_dir().File("doc.txt"), Bytes{'x'});
+    EXPECT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
+    return work;
+  }
 };
 
 TEST_F(Filters, EntryForAKey) {
@@ -297,17 +311,11 @@ TEST_F(Filters, ImportChainInsertsTheFiltersRecords) {
 // the item's work file; that file goes also when its records cannot be
 // copied.
 TEST_F(Filters, IconPictureLeavesNoFileBehind) {
-  Set("EDITIMP1", "Test picture,x,ITESTPICTURE,ImportPicture,.PRT");
-  UseRecords(CdStream::TextParagraphs({"own"}));
-  // The filter's work-file buffer holds 100 bytes: a short path.
-  const std::string work = plat::TempDirectory() + "tarno-icon-" + std::to_string(getpid()) + ".cd";
-  item_->ImportExportFile = strdup(work.c_str());
+  const std::string work = UseIconPictureFilter();
   const std::string picture = data_dir().File("icon.prt");
   WriteFile(picture, Bytes{1, 2, 3});
   const std::string document = data_dir().File("doc.txt");
-  WriteFile(document, Bytes{'x'});
   const std::string options = "Sign=No UseGraphic='" + picture + "'";
-  ASSERT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
   auto c = Context();
   ASSERT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
   FilesLeft() = 0;
@@ -320,21 +328,15 @@ TEST_F(Filters, IconPictureLeavesNoFileBehind) {
   std::remove(work.c_str());
 }
 
-
 // A picture path longer than the 255 characters it is read into is refused
 // before anything is attached or written: cut short it names another file.
 TEST_F(Filters, AnIconPicturePathTooLongIsRefused) {
-  Set("EDITIMP1", "Test picture,x,ITESTPICTURE,ImportPicture,.PRT");
-  UseRecords(CdStream::TextParagraphs({"own"}));
-  const std::string work = plat::TempDirectory() + "tarno-icon-" + std::to_string(getpid()) + ".cd";
-  item_->ImportExportFile = strdup(work.c_str());
+  const std::string work = UseIconPictureFilter();
   const std::string base = data_dir().File("");
   const std::string picture = base + std::string(255 - base.size() - 4, 'p') + ".prt";
   ASSERT_EQ(picture.size(), 255u);
   WriteFile(picture, Bytes{1, 2, 3});
   const std::string document = data_dir().File("doc.txt");
-  WriteFile(document, Bytes{'x'});
-  ASSERT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
   auto c = Context();
   ASSERT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
   FilesLeft() = 0;
