@@ -180,11 +180,20 @@ char* FetchIconSource(rtaction_info* c, const char* options, const std::string& 
   return AppendCDEnd(kSigHotspotEndV4, 0, &c->writer);
 }
 
+// A picture path longer than the 255 characters it is read into is refused:
+// cut short, it could name another file.
+bool UseGraphicPathFits(const char* options) {
+  char path[kCaptionSize + 1] = "";
+  GetOptionValueN(options, "UseGraphic=", path, kCaptionSize);
+  return std::strlen(path) < kCaptionSize;
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name, int32_t annotate,
                                 const char* options, rtaction_info* c) {
   if (!path || !stored_name || !c) return kStatusBadArgument;
+  if (!UseGraphicPathFits(options)) return kStatusBadInput;
   char scratch[16];
   const bool attached_already =
       GetOptionValueN(options, "AlreadyAttached=", scratch, sizeof scratch - 1) && CompareAsciiNoCase(scratch, "Yes") == 0;

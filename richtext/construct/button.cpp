@@ -205,11 +205,7 @@ uint16_t ButtonWidth(ButtonBuild& b) {
 
 [[nodiscard]] plat::STATUS WriteHtmlAttributes(ButtonBuild& b) {
   if (!b.html) return 0;
-  RecordBuffer record(b.session, kSigHtmlAttributes, kScratchTextSize);
-  if (record.status()) return record.status();
-  record.Word(2, 26);
-  if (!ParseHTMLAttributeProperties(b.session, record.data(), "Hotspot", b.options.text())) return 0;
-  return WriteEvenRecord(record.data(), kSigHtmlAttributes, ReadWord(record.data() + 2), false, b.writer);
+  return WriteHtmlAttributeRecord(b.session, kSigHtmlAttributes, "Hotspot", b.options.text(), b.writer);
 }
 
 [[nodiscard]] plat::STATUS WriteEnd(ButtonBuild& b) {

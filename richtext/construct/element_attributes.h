@@ -12,6 +12,7 @@
 #include "richtext/records/records.h"
 
 class RAZAviZiredod;
+struct cdwriter_info;
 
 // Border: fills or changes the border record from the border keys of the
 // text (only for signature 0xFFFC). With `new_record` the caller has zeroed
@@ -46,9 +47,14 @@ void LayOutHtmlAttributes(uint8_t* record, const HtmlAttributeTexts& texts);
 // 4,070 bytes together are refused: the record keeps its empty head, 0.
 int ParseHTMLAttributeProperties(RAZAviZiredod* session, uint8_t* record, const char* prefix,
                                  const char* properties);
-// Whether the prefixed attributes of the property text fit one attribute
-// record; builders that must not lose them refuse the element otherwise.
-bool HtmlAttributesFit(const char* properties, const char* prefix);
+
+// Writes the element's HTML attribute record (`signature` 0xFF7A, 0xFF7B for
+// a table cell) of the prefixed keys when at least one has a value, in a
+// record as long as its texts (exact length word, passed even): every text
+// the option reader gives is kept. 0 when there is nothing to write, else
+// the status of the buffer or the write.
+[[nodiscard]] plat::STATUS WriteHtmlAttributeRecord(RAZAviZiredod* session, uint16_t signature, const char* prefix,
+                                                    const char* properties, cdwriter_info* writer);
 
 // CSS length, 12 bytes inside positioning and size records.
 #pragma pack(push, 1)

@@ -4,6 +4,7 @@
 
 #include "richtext/construct/element_attributes.h"
 #include "richtext/construct/property_values.h"
+#include "richtext/construct/record_buffer.h"
 #include "session/session.h"
 
 using namespace construct_detail;
@@ -60,6 +61,12 @@ int ParseHTMLAttributeProperties(RAZAviZiredod*, uint8_t* record, const char* pr
   return texts.total > 0 ? 1 : 0;
 }
 
-bool HtmlAttributesFit(const char* properties, const char* prefix) {
-  return TextsFitRecord(ReadHtmlAttributeTexts(properties, prefix, 1));
+[[nodiscard]] plat::STATUS WriteHtmlAttributeRecord(RAZAviZiredod* session, uint16_t signature, const char* prefix,
+                                                    const char* properties, cdwriter_info* writer) {
+  const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(properties, prefix, 1);
+  if (!texts.total) return 0;
+  RecordBuffer record(session, signature, html_attributes::kHead + texts.total);
+  if (record.status()) return record.status();
+  LayOutHtmlAttributes(record.data(), texts);
+  return record.Write(writer);
 }

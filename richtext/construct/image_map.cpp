@@ -138,11 +138,7 @@ const cdrecord_info* AnchorRecord(const rtaction_info* c) {
     return record.Write(w);
   }
   if (!options) return 0;
-  if (!HtmlAttributesFit(options, "Hotspot")) return kStatusBadInput;
-  record.SetLength(html_attributes::kHead);
-  if (!ParseHTMLAttributeProperties(session, record.data(), "Hotspot", options)) return 0;
-  record.SetLength(ReadWord(record.data() + 2));
-  return record.Write(w);
+  return WriteHtmlAttributeRecord(session, kSigHtmlAttributes, "Hotspot", options, w);
 }
 
 [[nodiscard]] plat::STATUS WriteFormulaEvent(uint16_t signature, std::string_view formula, cdwriter_info* w) {

@@ -38,11 +38,7 @@ bool Usable(const rtaction_info* c) {
 
 [[nodiscard]] plat::STATUS WriteLayerAttributes(rtaction_info* c, const char* options) {
   if (!options || !FindNoCase(options, "LayerHTML")) return 0;
-  if (!HtmlAttributesFit(options, "Layer")) return kStatusBadInput;
-  ScratchRecord record(HeaderForm::kWord, kSigHtmlAttributes, html_attributes::kHead);
-  if (!ParseHTMLAttributeProperties(c->session, record.data(), "Layer", options)) return 0;
-  record.SetLength(ReadWord(record.data() + 2));
-  return record.Write(&c->writer);
+  return WriteHtmlAttributeRecord(c->session, kSigHtmlAttributes, "Layer", options, &c->writer);
 }
 
 // The layer's paragraph definition: the default one with the action's

@@ -193,12 +193,7 @@ std::string CellText(TableBuild& t, const char* options) {
 }
 
 [[nodiscard]] plat::STATUS WriteCellAttributes(TableBuild& t, const char* options) {
-  uint8_t* record = t.work;
-  std::memset(record, 0, kTableWorkSize);
-  PutWord(record, 0, kSigCellHtmlAttributes);
-  PutWord(record, 2, uint16_t(html_attributes::kHead));
-  if (!ParseHTMLAttributeProperties(t.session, record, "Cell", options)) return 0;
-  return WriteWorkRecord(t, kSigCellHtmlAttributes);
+  return WriteHtmlAttributeRecord(t.session, kSigCellHtmlAttributes, "Cell", options, &t.context->writer);
 }
 
 // What follows the cell's paragraph reference; the status of the last write.

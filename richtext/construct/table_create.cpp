@@ -157,9 +157,9 @@ int32_t TableHideFormulaSwitch() { return g_hide_formula; }
   uint8_t record[row_label::kLength] = {};
   PutWord(record, 0, kSigRowLabel);
   PutWord(record, 2, uint16_t(row_label::kLength));
-  const size_t available = text ? std::strlen(text) : 0;
-  size_t n = length < available ? length : available;
-  if (n > row_label::kTextMax) n = row_label::kTextMax;
+  // The label ends at its length or its terminator, whichever comes first:
+  // a label given with its length need not be terminated.
+  const size_t n = text ? strnlen(text, length < row_label::kTextMax ? length : row_label::kTextMax) : 0;
   if (n) std::memcpy(record + row_label::kText, text, n);
   PutWord(record, row_label::kKind, kind);
   return AppendCDRecord(record, kSigRowLabel, sizeof record, writer);

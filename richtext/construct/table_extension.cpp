@@ -120,12 +120,7 @@ uint32_t HexValue(const std::string& digits) { return uint32_t(std::strtoul(digi
 }
 
 [[nodiscard]] plat::STATUS WriteTableAttributes(TableBuild& t) {
-  uint8_t* record = t.work;
-  std::memset(record, 0, kTableWorkSize);
-  PutWord(record, 0, kSigHtmlAttributes);
-  PutWord(record, 2, uint16_t(html_attributes::kHead));
-  if (!ParseHTMLAttributeProperties(t.session, record, "Table", t.options)) return 0;
-  return WriteWorkRecord(t, kSigHtmlAttributes);
+  return WriteHtmlAttributeRecord(t.session, kSigHtmlAttributes, "Table", t.options, &t.context->writer);
 }
 
 }  // namespace

@@ -63,11 +63,7 @@ const char* LinkFontSpec(rtaction_info* c) {
 // The CDIDNAME of the lent options when they name HTML attributes.
 [[nodiscard]] plat::STATUS WriteOptionAttributes(rtaction_info* c, const char* options) {
   if (!options || !FindNoCase(options, "HTML")) return 0;
-  RecordBuffer record(c->session, kSigHtmlAttributes, kScratchTextSize);
-  if (record.status()) return record.status();
-  record.Word(2, 26);
-  if (!ParseHTMLAttributeProperties(c->session, record.data(), "", options)) return 0;
-  return WriteEvenRecord(record.data(), kSigHtmlAttributes, ReadWord(record.data() + 2), false, &c->writer);
+  return WriteHtmlAttributeRecord(c->session, kSigHtmlAttributes, "", options, &c->writer);
 }
 
 [[nodiscard]] plat::STATUS WriteOptionTarget(rtaction_info* c, const char* options) {

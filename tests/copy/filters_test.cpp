@@ -13,6 +13,7 @@
 
 #include "copy/attachment_icon.h"
 #include "copy/copy.h"
+#include "platform/attach.h"
 #include "platform/environment.h"
 #include "platform/filters.h"
 #include "richtext/records/record_header.h"
@@ -116,6 +117,20 @@ class Filters : public enginetest::EngineTest {
     c->session = &session_;
     c->chunk = Chunk("Everything");
     return c;
+  }
+
+  // What an attachment icon's picture import needs: the test filter of .prt
+  // files, the item's work file (its path returned) and the document
+  // doc.txt to attach.
+  std::string UseIconPictureFilter() {
+    Set("EDITIMP1", "Test picture,x,ITESTPICTURE,ImportPicture,.PRT");
+    UseRecords(CdStream::TextParagraphs({"own"}));
+    // The filter's work-file buffer holds 100 bytes: a short path.
+    const std::string work = plat::TempDirectory() + "tarno-icon-" + std::to_string(getpid()) + ".cd";
+    item_->ImportExportFile = strdup(work.c_str());
+    WriteFile(data_dir().File("doc.txt"), Bytes{'x'});
+    EXPECT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
+    return work;
   }
 };
 
@@ -296,17 +311,11 @@ TEST_F(Filters, ImportChainInsertsTheFiltersRecords) {
 // the item's work file; that file goes also when its records cannot be
 // copied.
 TEST_F(Filters, IconPictureLeavesNoFileBehind) {
-  Set("EDITIMP1", "Test picture,x,ITESTPICTURE,ImportPicture,.PRT");
-  UseRecords(CdStream::TextParagraphs({"own"}));
-  // The filter's work-file buffer holds 100 bytes: a short path.
-  const std::string work = plat::TempDirectory() + "tarno-icon-" + std::to_string(getpid()) + ".cd";
-  item_->ImportExportFile = strdup(work.c_str());
+  const std::string work = UseIconPictureFilter();
   const std::string picture = data_dir().File("icon.prt");
   WriteFile(picture, Bytes{1, 2, 3});
   const std::string document = data_dir().File("doc.txt");
-  WriteFile(document, Bytes{'x'});
   const std::string options = "Sign=No UseGraphic='" + picture + "'";
-  ASSERT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
   auto c = Context();
   ASSERT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
   FilesLeft() = 0;
@@ -316,6 +325,30 @@ TEST_F(Filters, IconPictureLeavesNoFileBehind) {
   item_->Backend->OutputRecords = nullptr;
   EXPECT_EQ(plat::FilterModuleUnregister("ITESTPICTURE"), 0);
   EXPECT_FALSE(std::ifstream(work).good()) << "the work file is removed";
+  std::remove(work.c_str());
+}
+
+// A picture path longer than the 255 characters it is read into is refused
+// before anything is attached or written: cut short it names another file.
+TEST_F(Filters, AnIconPicturePathTooLongIsRefused) {
+  const std::string work = UseIconPictureFilter();
+  const std::string base = data_dir().File("");
+  const std::string picture = base + std::string(255 - base.size() - 4, 'p') + ".prt";
+  ASSERT_EQ(picture.size(), 255u);
+  WriteFile(picture, Bytes{1, 2, 3});
+  const std::string document = data_dir().File("doc.txt");
+  auto c = Context();
+  ASSERT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
+  FilesLeft() = 0;
+  const std::string options = "Sign=No UseGraphic='" + picture + "zzz'";
+  EXPECT_EQ(AttachFileWithIcon(document.c_str(), "doc.txt", nullptr, 1, options.c_str(), c.get()), kStatusBadInput);
+  EXPECT_EQ(FilesLeft(), 0) << "the filter did not run";
+  EXPECT_TRUE(enginetest::RecordBytes(item_->Backend->OutputRecords).empty()) << "nothing was written";
+  plat::AttachmentInfo info{};
+  EXPECT_NE(plat::AttachmentFind(item_->Handle, "doc.txt", &info), 0) << "nothing was attached";
+  ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+  item_->Backend->OutputRecords = nullptr;
+  EXPECT_EQ(plat::FilterModuleUnregister("ITESTPICTURE"), 0);
   std::remove(work.c_str());
 }
 

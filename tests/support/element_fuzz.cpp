@@ -45,7 +45,11 @@ std::string CheckRecord(const cdrecord_info* node) {
   if (declared != length && declared + 1 != length)
     return "record " + std::to_string(signature) + " declares " + std::to_string(declared) + " bytes, holds " +
            std::to_string(length);
-  if (signature != kSigText && signature != kSigHotspotBegin && length > kWorkArea)
+  // Text runs, hotspot data and HTML attribute records are as long as what
+  // they hold; every other record fits the work area.
+  const bool sized_to_content = signature == kSigText || signature == kSigHotspotBegin ||
+                                signature == kSigHtmlAttributes || signature == kSigCellHtmlAttributes;
+  if (!sized_to_content && length > kWorkArea)
     return "record " + std::to_string(signature) + " of " + std::to_string(length) + " bytes, past the work area";
   return "";
 }

@@ -288,16 +288,21 @@ TEST_F(ImageMaps, TextsThatWouldPassTheScratchAreRefused) {
   EXPECT_EQ(status, kStatusBadInput);
 }
 
-// "Hotspot" HTML attributes too long for their record are refused, not
-// left out of an area that still reports success.
-TEST_F(ImageMaps, AttributesPastTheirRecordAreRefused) {
-  const std::string options = "HotspotHTMLID=a HotspotHTMLOther='" + std::string(5000, 'o') + "'";
+// "Hotspot" HTML attributes that together pass a fixed record's room are
+// kept whole in a record as long as they are.
+TEST_F(ImageMaps, AttributesPastAFixedRecordAreKeptWhole) {
+  const std::string other(4000, 'o'), style(1000, 's');
+  const std::string options = "HotspotHTMLID=a HotspotHTMLOther='" + other + "' HotspotHTMLStyle='" + style + "'";
   Area a;
   a.options = options.c_str();
-  plat::STATUS status = 0;
+  plat::STATUS status = 1;
   const std::vector<Bytes> records = Add(a, &status);
-  EXPECT_EQ(status, kStatusBadInput);
-  EXPECT_EQ(Count(records, kSigHtmlAttributes), 0u);
+  EXPECT_EQ(status, 0);
+  const Bytes* attributes = First(records, kSigHtmlAttributes);
+  ASSERT_NE(attributes, nullptr);
+  const std::string stored(attributes->begin(), attributes->end());
+  EXPECT_NE(stored.find(other), std::string::npos);
+  EXPECT_NE(stored.find(style), std::string::npos);
 }
 
 // The image-map hotspot action (SetImageHotspot) on a graphic: a new map

@@ -181,8 +181,8 @@ TEST_F(Layers, AFailedRecordInTheMiddleIsReported) {
 }
 
 // The first text run keeps the whole "Text=" value, however long, and HTML
-// attributes too long for their record are refused, not left out.
-TEST_F(Layers, LongTextIsKeptAndLongAttributesAreRefused) {
+// attributes past a fixed record's room are kept whole.
+TEST_F(Layers, LongTextAndLongAttributesAreKept) {
   const std::string text(5000, 't');
   const std::string with_text = "Text='" + text + "'";
   plat::STATUS status = 1;
@@ -194,10 +194,17 @@ TEST_F(Layers, LongTextIsKeptAndLongAttributesAreRefused) {
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->size(), 8 + text.size());
   EXPECT_TRUE(Text(*run, 8, run->size() - 8) == text);
-  const std::string attributes = "LayerHTMLID=a LayerHTMLOther='" + std::string(5000, 'o') + "'";
+  const std::string other(4000, 'o'), style(1000, 's');
+  const std::string attributes = "LayerHTMLID=a LayerHTMLOther='" + other + "' LayerHTMLStyle='" + style + "'";
   records = Layer(attributes.c_str(), nullptr, &status);
-  EXPECT_EQ(status, kStatusBadInput);
-  EXPECT_EQ(Count(records, kEnd), 0u);
+  ASSERT_EQ(status, 0);
+  bool kept = false;
+  for (const Bytes& r : records)
+    if (Sig(r) == kSigHtmlAttributes) {
+      const std::string stored(r.begin(), r.end());
+      kept = stored.find(other) != std::string::npos && stored.find(style) != std::string::npos;
+    }
+  EXPECT_TRUE(kept);
 }
 
 // Through the actions: a layer and a picture are appended to the item; a

@@ -337,6 +337,27 @@ TEST_F(Links, MakeLinkWrapsTheTarget) {
   }
 }
 
+// HTML attributes longer together than a scratch text are kept whole: the
+// record is as long as its texts.
+TEST_F(Links, UrlLinksKeepLongHtmlAttributes) {
+  const std::string style(2100, 's'), title(2100, 't');
+  const std::string options = "HTMLStyle='" + style + "' HTMLTitle='" + title + "' HTMLID=i";
+  session_.Globals->GlobalProperties = options.c_str();
+  plat::STATUS status = 1;
+  const std::vector<Bytes> written = Direct(
+      [](rtaction_info* c) { return CreateURLLinkRun("Site", 0, "http://x.org/", 0, c, 0); }, &status);
+  ASSERT_EQ(status, 0);
+  const Bytes* attributes = First(written, 0xFF7A);
+  ASSERT_NE(attributes, nullptr);
+  ASSERT_EQ(Word(*attributes, 2), 26 + 1 + 2100 + 2100);
+  EXPECT_EQ(attributes->size(), size_t(26 + 1 + 2100 + 2100 + 1));
+  EXPECT_EQ(Word(*attributes, 4), 1);
+  EXPECT_EQ(Word(*attributes, 8), 2100);
+  EXPECT_EQ(Word(*attributes, 10), 2100);
+  EXPECT_EQ(Text(*attributes, 26, 1) + Text(*attributes, 27, 2100) + Text(*attributes, 2127, 2100),
+            "i" + style + title);
+}
+
 TEST_F(Links, UrlLinksCarryTheTargetOfTheOptions) {
   session_.Globals->GlobalProperties = "Target=_blank";
   plat::STATUS status = 0;

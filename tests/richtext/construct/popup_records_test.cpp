@@ -1,6 +1,8 @@
 // Popup hotspots, table labels, value records and pass-through HTML text.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,23 @@ TEST_F(Popups, TextsThatDoNotFitAreRefusedBeforeAnythingIsWritten) {
 }
 
 class ImportRecords : public ElementTest {};
+
+// The import hands labels as pieces of its HTML text with their lengths: a
+// label that is not terminated is read to its length and no further.
+TEST_F(ImportRecords, NameRecordReadsAnUnterminatedLabelToItsLength) {
+  for (const uint16_t length : {uint16_t(10), uint16_t(127)}) {
+    SCOPED_TRACE(length);
+    const std::unique_ptr<char[]> label(new char[length]);
+    std::memset(label.get(), 'L', length);
+    plat::STATUS status = 1;
+    const std::vector<Bytes> records =
+        Direct([&](rtaction_info* ctx) { return AppendNameRecord(2, label.get(), length, &ctx->writer); }, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Text(records[0], 4, length), std::string(length, 'L'));
+    EXPECT_EQ(records[0][4 + length], 0);
+  }
+}
 
 TEST_F(ImportRecords, NameRecordIsAlways140Bytes) {
   const std::string label(200, 'L');
