@@ -156,6 +156,23 @@ TEST_F(GenerateHtml, OptionTextsAppearVerbatim) {
   EXPECT_EQ(out.find("<!-- Tarno"), std::string::npos);
 }
 
+// A verbatim text longer than an ordinary option value is written whole: a
+// head with a long script keeps its end.
+TEST_F(GenerateHtml, LongVerbatimOptionTextsAreWrittenWhole) {
+  Connect(Paragraphs());
+  const std::string preface = "<!--" + std::string(5000, 'p') + "-->";
+  const std::string head = "<head><script>" + std::string(4500, 'h') + "</script>";
+  const std::string postscript = "<!--" + std::string(4200, 'q') + "-->";
+  const std::string out = Render(Define("Everything"), "HTML",
+                                 ("Preface='" + preface + "' HeadTag='" + head + "' Postscript='" + postscript + "'")
+                                     .c_str());
+  EXPECT_TRUE(StartsWith(out, preface + "<!DOCTYPE html"));
+  const size_t at = out.find(head);
+  ASSERT_NE(at, std::string::npos) << "the head's script is closed";
+  EXPECT_EQ(out.substr(at + head.size(), 13), "</head><body ");
+  EXPECT_TRUE(EndsWith(out, postscript));
+}
+
 TEST_F(GenerateHtml, TheTitleAndTheAbstracts) {
   Connect(Paragraphs(), {testsupport::TextItem("Subject", "A & B")});
   std::string out = Render(Define("Everything"), "HTML", "");
@@ -507,6 +524,25 @@ TEST_F(GenerateHtml, MarkDelimitedHtmlMakesPassThroughHtml) {
   const std::vector<std::string> expected = {"{", "<!--DelimitedStart--><", "b>bold</b", "><!--E-->",
                                              "}", " after", "{", "<!--DelimitedStart--><", "i>open", "}"};
   EXPECT_EQ(seen, expected);
+}
+
+// The option marks delimited HTML whether or not an earlier call of the
+// item loaded its records: the first run after connecting marks too, and so
+// does each later one.
+TEST_F(GenerateHtml, MarkDelimitedHtmlOptionWorksOnAFreshItem) {
+  CdStream body;
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1));
+  body.Add(testsupport::TextRecord("[<")).Add(testsupport::TextRecord("b>bold</b"))
+      .Add(testsupport::TextRecord(">]")).Add(testsupport::TextRecord(" after"));
+  Connect(body);
+  KavelRTChunk* chunk = Define("Everything");
+  ASSERT_EQ(item_->Backend->records, nullptr) << "nothing loaded the records yet";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::string out = Render(chunk, "HTML", "MarkDelimitedHTML=Yes Generation=Fragment");
+    EXPECT_NE(out.find("<!--DelimitedStart--><b>bold</b><!--DelimitedEnd-->"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[&lt;"), std::string::npos) << out;
+  }
 }
 
 // "UseStyleSheet=" names a file resource of the item's database: its file
