@@ -339,6 +339,9 @@ uint16_t BeginGenerationFrame(render_info* c, generation_frame& f) {
   c->CollectionBeingExported = f.collection;
   c->MimePartNumber = f.part_file_number;
   c->OutputFile = f.file;
+  // A caller's buffer that cannot hold even the terminator takes no text:
+  // refused as a buffer too small for the text is.
+  if (f.buffer && f.buffer_size == 0) return kStatusOutOfMemory;
   if (const uint16_t status = AttachMainBuffer(c, f.buffer, f.buffer ? f.buffer_size : 0)) return status;
   if (f.buffer) std::memset(f.buffer, 0, f.buffer_size);
   if (!f.collection) WithoutCollection(c);

@@ -115,7 +115,11 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
                            Item ? Item->FilePath : nullptr,
                            ThreadEntries,
                            0};
-    if (BeginGenerationFrame(c, frame) != 0) return;
+    // A run that cannot begin (no output buffer) writes nothing and says so.
+    if (const uint16_t status = BeginGenerationFrame(c, frame)) {
+      Status = status;
+      return;
+    }
     UseStyleSheet(this, c, frame.options);
     if (RunMarkDelimited(this, frame.options)) MarkRecordsRewritten(c);
     WriteDocumentOpening(c, frame);

@@ -99,6 +99,23 @@ TEST_F(GenerateHtml, ATextLongerThanSixteenBitsIsMeasuredWhole) {
   EXPECT_NE(std::string(buffer.data(), size).find("Paragraph 799 "), std::string::npos);
 }
 
+// A caller's buffer that cannot hold even the terminator takes no text: the
+// run says so, as it does for a buffer too small for the whole text.
+TEST_F(GenerateHtml, ACallersBufferOfNoSizeIsReported) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  for (uint32_t capacity : {0u, 2u}) {
+    SCOPED_TRACE(capacity);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    uint32_t size = capacity;
+    char name[16] = {};
+    chunk->GenerateHTMLToMime(0, 0, "HTML", "", 0, buffer, &size, 1, name, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(chunk->Status, kStatusOutOfMemory);
+    EXPECT_EQ(buffer[3], 'x') << "nothing written past the capacity";
+  }
+}
+
 TEST_F(GenerateHtml, TheXhtmlFrameWithoutCharsetHasNoDeclaration) {
   Connect(Paragraphs());
   const std::string out = Render(Define("Everything"), "XHTML", "");
