@@ -27,6 +27,7 @@ bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; 
 constexpr uint32_t kTitleMax = 63;
 constexpr uint32_t kLanguageMax = 10;
 constexpr uint32_t kValueMax = kOptionValueMax;
+constexpr size_t kLongestRunOption = 0xFFFF;
 
 std::string Option(const generation_frame& f, const char* key, bool* given = nullptr) {
   return RunOption(f.options, key, given);
@@ -316,11 +317,15 @@ uint32_t RunTextLength(const render_info* c) {
   return c->MainBuffer ? static_cast<uint32_t>(strnlen(c->MainBuffer, c->BufferCapacity)) : 0;
 }
 
+// A value is read whole, however long: the texts written verbatim (a
+// preface, a head, a postscript) may be longer than an ordinary value.
 std::string RunOption(const char* options, const char* key, bool* given) {
-  char value[kValueMax + 1];
-  value[0] = '\0';  // a key not found leaves it untouched; a value is ended with a NUL
-  const int found = GetOptionValueN(options, key, value, kValueMax);
+  const size_t length = options ? std::strlen(options) : 0;
+  const uint16_t room = static_cast<uint16_t>(length < kLongestRunOption ? length : kLongestRunOption);
+  std::string value(size_t(room) + 1, '\0');  // a key not found leaves it empty
+  const int found = GetOptionValueN(options, key, value.data(), room);
   if (given) *given = found != 0;
+  value.resize(std::strlen(value.c_str()));
   return value;
 }
 
@@ -335,6 +340,9 @@ uint16_t BeginGenerationFrame(render_info* c, generation_frame& f) {
   c->CollectionBeingExported = f.collection;
   c->MimePartNumber = f.part_file_number;
   c->OutputFile = f.file;
+  // A caller's buffer that cannot hold even the terminator takes no text:
+  // refused as a buffer too small for the text is.
+  if (f.buffer && f.buffer_size == 0) return kStatusOutOfMemory;
   if (const uint16_t status = AttachMainBuffer(c, f.buffer, f.buffer ? f.buffer_size : 0)) return status;
   if (f.buffer) std::memset(f.buffer, 0, f.buffer_size);
   if (!f.collection) WithoutCollection(c);

@@ -170,7 +170,15 @@ uint16_t KavelRTChunk::SetImageHotspot(const char* HotspotType, const char* Valu
     g->GlobalProperties = type;
     g->HotspotCodeKind = kind;
     uint16_t status = 0;
-    if (Value) status = PrepareCode(Session, kind, Value, value_length);
+    if (Value) {
+      status = PrepareCode(Session, kind, Value, value_length);
+    } else {
+      // No code: the area gets no action, and an answer an earlier call left
+      // in the return area is not handed on as one.
+      Session->ReturnArea[0] = '\0';
+      Session->ReturnLength = 0;
+      g->HotspotCodeKind = 0;
+    }
     if (status == kStatusNotFound) {
       g->HotspotCodeKind = 0;  // a formula compiled to nothing: no hotspot
       status = 0;

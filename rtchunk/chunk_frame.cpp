@@ -33,7 +33,12 @@ bool RunMarkDelimited(KavelRTChunk* chunk, const char* options) {
   char scratch[16];
   if (!GetOptionYesNo(options, "MarkDelimitedHTML=", scratch, 0)) return false;
   KavelRTItem* item = chunk->Item;
-  if (!item || !item->Backend || !item->Backend->records) return false;
+  if (!item || !item->Backend || item->Backend->container_type == kContainerMime) return false;
+  // The marks go into the records the body is rendered from: an item whose
+  // records no earlier call loaded has them loaded now.
+  if (!item->Backend->records)
+    item->Backend->records = LoadRichTextRecords(item, nullptr, int(item->Backend->empty_text), 0, nullptr);
+  if (!item->Backend->records) return false;
   // Cached records with edits not yet saved are left alone: a later Save
   // would store the markers.
   if (item->CacheRecords && item->Modified) return false;
@@ -111,7 +116,7 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
                            ThreadEntries,
                            0};
     if (const uint16_t status = BeginGenerationFrame(c, frame)) {
-      // Nothing was rendered: the run answers why.
+      // Nothing was rendered (no output buffer, an option refused): the run answers why.
       Status = status;
       if (status == kStatusBadArgument) Error = kStatusMissingArgument;
       return;

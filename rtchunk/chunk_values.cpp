@@ -3,6 +3,7 @@
 // Each is one engine request whose answer the session holds.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -152,11 +153,13 @@ char* KavelRTChunk::GetTargetProperties(const char* element_type, const char* pr
     if (!property_name || !*property_name) return answer;
     char* key = Session->ScratchText2;
     std::snprintf(key, kScratchTextSize, "%s=", property_name);
-    char* value = Session->ScratchText1;
-    value[0] = '\0';
-    GetOptionValue(answer, key, value);
-    const size_t length = std::strlen(value);
-    std::memcpy(answer, value, length + 1);
+    // The value may be as long as the property text (a long HTML style),
+    // longer than an option value of a caller's option string.
+    const uint16_t room = uint16_t(std::strlen(answer));
+    std::string value(size_t(room) + 1, '\0');
+    GetOptionValueN(answer, key, value.data(), room);
+    const size_t length = std::strlen(value.c_str());
+    std::memcpy(answer, value.c_str(), length + 1);
     Session->ReturnLength = uint16_t(length);
     return answer;
   }, nullptr);

@@ -7,6 +7,8 @@
 
 #include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_records_render.h"
 
 namespace {
 
@@ -106,6 +108,26 @@ TEST_F(ChunkValues, TargetPropertiesOfEachElementType) {
   sent_.clear();
   EXPECT_STREQ(chunk->GetTargetProperties(nullptr, "x"), "");
   EXPECT_TRUE(sent_.empty());
+}
+
+// A value of the property text is handed back whole, however long: the
+// property text itself may run to the size of the return area.
+TEST_F(ChunkValues, ATargetPropertyValueIsNotCut) {
+  testsupport::HtmlAttributes attributes;
+  attributes.id = "tid";
+  attributes.style = std::string(5000, 's');
+  CdStream body = CdStream::TextParagraphs({"before"});
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::BeginRecord(0xFFFB))
+      .Add(testsupport::PreTableBeginRecord(1, 1)).Add(testsupport::HtmlAttributesRecord(attributes))
+      .Add(testsupport::EndRecord(0xFFFB)).Add(testsupport::TableBeginRecord())
+      .Add(testsupport::TableCellRecord({})).Add(testsupport::TextRecord("x")).Add(testsupport::TableEndRecord());
+  UseRecords(body);
+  KavelRTChunk* table = Chunk("Table 1");
+  const std::string style = table->GetTargetProperties("Table", "TableHTMLStyle");
+  EXPECT_EQ(style.size(), attributes.style.size());
+  EXPECT_TRUE(style == attributes.style);
+  EXPECT_EQ(session_.ReturnLength, attributes.style.size());
+  EXPECT_STREQ(table->GetTargetProperties("Table", "TableHTMLId"), "tid");
 }
 
 TEST_F(ChunkValues, EncodedValueArguments) {

@@ -116,5 +116,20 @@ TEST_F(ElementMethods, SetImageHotspotRefusesCodeThatCannotFitTheReturnArea) {
   }
 }
 
+// An area given no code gets no click event: whatever an earlier call left
+// in the session's return area is not taken for a compiled formula.
+TEST_F(ElementMethods, SetImageHotspotWithoutCodeWritesNoEvent) {
+  constexpr uint16_t kEvent = 0xFFF9;
+  UseRecords(Picture());
+  KavelRTChunk* chunk = Chunk("Graphic 1");
+  char text[32];
+  ASSERT_GT(Chunk("Everything")->GetTextValue(nullptr, text, sizeof text, 0, nullptr), 0u);
+  ASSERT_GT(session_.ReturnLength, 0) << "an answer is left in the return area";
+  ASSERT_EQ(chunk->SetImageHotspot("Formula", nullptr, 0, "left=1", "Rectangle", 6), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_NE(First(records, kArea), nullptr);
+  EXPECT_EQ(First(records, kEvent), nullptr);
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -99,6 +99,23 @@ TEST_F(GenerateHtml, ATextLongerThanSixteenBitsIsMeasuredWhole) {
   EXPECT_NE(std::string(buffer.data(), size).find("Paragraph 799 "), std::string::npos);
 }
 
+// A caller's buffer that cannot hold even the terminator takes no text: the
+// run says so, as it does for a buffer too small for the whole text.
+TEST_F(GenerateHtml, ACallersBufferOfNoSizeIsReported) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  for (uint32_t capacity : {0u, 2u}) {
+    SCOPED_TRACE(capacity);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    uint32_t size = capacity;
+    char name[16] = {};
+    chunk->GenerateHTMLToMime(0, 0, "HTML", "", 0, buffer, &size, 1, name, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(chunk->Status, kStatusOutOfMemory);
+    EXPECT_EQ(buffer[3], 'x') << "nothing written past the capacity";
+  }
+}
+
 TEST_F(GenerateHtml, TheXhtmlFrameWithoutCharsetHasNoDeclaration) {
   Connect(Paragraphs());
   const std::string out = Render(Define("Everything"), "XHTML", "");
@@ -154,6 +171,23 @@ TEST_F(GenerateHtml, OptionTextsAppearVerbatim) {
   EXPECT_TRUE(StartsWith(out, "<!--pre--><!DOCTYPE x><html class=\"o\"><head><title>T</title>")) << out;
   EXPECT_TRUE(EndsWith(out, "<!--post-->")) << out;
   EXPECT_EQ(out.find("<!-- Tarno"), std::string::npos);
+}
+
+// A verbatim text longer than an ordinary option value is written whole: a
+// head with a long script keeps its end.
+TEST_F(GenerateHtml, LongVerbatimOptionTextsAreWrittenWhole) {
+  Connect(Paragraphs());
+  const std::string preface = "<!--" + std::string(5000, 'p') + "-->";
+  const std::string head = "<head><script>" + std::string(4500, 'h') + "</script>";
+  const std::string postscript = "<!--" + std::string(4200, 'q') + "-->";
+  const std::string out = Render(Define("Everything"), "HTML",
+                                 ("Preface='" + preface + "' HeadTag='" + head + "' Postscript='" + postscript + "'")
+                                     .c_str());
+  EXPECT_TRUE(StartsWith(out, preface + "<!DOCTYPE html"));
+  const size_t at = out.find(head);
+  ASSERT_NE(at, std::string::npos) << "the head's script is closed";
+  EXPECT_EQ(out.substr(at + head.size(), 13), "</head><body ");
+  EXPECT_TRUE(EndsWith(out, postscript));
 }
 
 TEST_F(GenerateHtml, TheTitleAndTheAbstracts) {
@@ -522,6 +556,25 @@ TEST_F(GenerateHtml, MarkDelimitedHtmlMakesPassThroughHtml) {
   const std::vector<std::string> expected = {"{", "<!--DelimitedStart--><", "b>bold</b", "><!--E-->",
                                              "}", " after", "{", "<!--DelimitedStart--><", "i>open", "}"};
   EXPECT_EQ(seen, expected);
+}
+
+// The option marks delimited HTML whether or not an earlier call of the
+// item loaded its records: the first run after connecting marks too, and so
+// does each later one.
+TEST_F(GenerateHtml, MarkDelimitedHtmlOptionWorksOnAFreshItem) {
+  CdStream body;
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1));
+  body.Add(testsupport::TextRecord("[<")).Add(testsupport::TextRecord("b>bold</b"))
+      .Add(testsupport::TextRecord(">]")).Add(testsupport::TextRecord(" after"));
+  Connect(body);
+  KavelRTChunk* chunk = Define("Everything");
+  ASSERT_EQ(item_->Backend->records, nullptr) << "nothing loaded the records yet";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::string out = Render(chunk, "HTML", "MarkDelimitedHTML=Yes Generation=Fragment");
+    EXPECT_NE(out.find("<!--DelimitedStart--><b>bold</b><!--DelimitedEnd-->"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[&lt;"), std::string::npos) << out;
+  }
 }
 
 // "UseStyleSheet=" names a file resource of the item's database: its file
