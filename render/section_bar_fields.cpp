@@ -7,7 +7,7 @@
 #include "format/record_signatures.h"
 #include "render/option_flags.h"
 #include "render/render_context.h"
-#include "richtext/cdrecord/record_node.h"
+#include "richtext/cdrecord/cdrecord.h"
 
 using namespace genopt;
 
