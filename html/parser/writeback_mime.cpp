@@ -58,17 +58,18 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   return false;
 }
 
-// Moves a body that spilled into a part file onto the note as an attachment.
-[[nodiscard]] plat::STATUS AttachSpilledBody(KavelRTItem* item, rtbody_info* list, html_output& out) {
+// Moves a body that spilled into a part file onto the note as an attachment,
+// which goes again with the new parts when the write fails.
+[[nodiscard]] plat::STATUS AttachSpilledBody(rtbody_info* list, html_output& out, ItemReplacement& target) {
   std::fclose(out.file);
   out.file = nullptr;
-  plat::STATUS status = plat::AttachFile(list->note_handle, out.part_path, out.part_name, kAttachFlags);
+  plat::BLOCKID file_item{};
+  plat::STATUS status = plat::AttachFile(list->note_handle, out.part_path, out.part_name, kAttachFlags, &file_item);
   std::remove(out.part_path);
-  (void)item;
-  return status;
+  return status ? status : target.Attached(file_item);
 }
 
-[[nodiscard]] plat::STATUS WriteHtmlPart(rtbody_info* list, KavelRTItem* item, const uint8_t* value,
+[[nodiscard]] plat::STATUS WriteHtmlPart(rtbody_info* list, const uint8_t* value,
                            const MimePartLayout& layout, ItemReplacement& target) {
   const uint32_t prefix = kTypeWord + layout.header_size + layout.boundary_length +
                           layout.headers_length;
@@ -95,7 +96,7 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   uint8_t* header = block + kTypeWord;
   uint32_t flags = ReadDword(header + kFlagsOffset) & ~kPartInFile;
   if (out.file) {
-    const plat::STATUS attached = AttachSpilledBody(item, list, out);
+    const plat::STATUS attached = AttachSpilledBody(list, out, target);
     if (!status) status = attached;
     flags |= kPartInFile;
   }
@@ -112,7 +113,7 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
 
 }  // namespace
 
-[[nodiscard]] plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* item, rtsegment_info* segment,
+[[nodiscard]] plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* /*item*/, rtsegment_info* segment,
                            ItemReplacement& target) {
   const uint8_t* value = segment->buffer;
   if (!value || segment->used < kTypeWord) return kStatusBadInput;
@@ -120,6 +121,6 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   const char* headers = reinterpret_cast<const char*>(value) + kTypeWord + layout.header_size +
                         layout.boundary_length;
   if (layout.valid && list->html_document && HeadersNameHtml(headers, layout.headers_length))
-    return WriteHtmlPart(list, item, value, layout, target);
+    return WriteHtmlPart(list, value, layout, target);
   return AppendLoadedMimePart(segment, target);
 }
