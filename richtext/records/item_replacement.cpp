@@ -70,11 +70,19 @@ plat::STATUS ItemReplacement::Added(plat::STATUS status, const plat::BLOCKID& bl
   return status;
 }
 
+plat::STATUS ItemReplacement::Replaces(const plat::BLOCKID& file_item) {
+  return old_attachments_.Add(file_item) ? 0 : kStatusOutOfMemory;
+}
+
 plat::STATUS ItemReplacement::Commit() {
   committed_ = true;
   plat::STATUS result = 0;
   for (const plat::BLOCKID& block : old_items_) {
     plat::STATUS status = plat::ItemDeleteByBlock(note_, block);
+    if (status && !result) result = status;
+  }
+  for (const plat::BLOCKID& block : old_attachments_) {
+    plat::STATUS status = plat::AttachmentDelete(note_, block);
     if (status && !result) result = status;
   }
   return result;

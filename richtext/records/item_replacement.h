@@ -50,6 +50,9 @@ class ItemReplacement {
   // goes with them unless Commit is called. 263 (the attachment removed at
   // once) when it cannot be noted.
   [[nodiscard]] plat::STATUS Attached(const plat::BLOCKID& file_item);
+  // Notes an attachment that only the old items use (a part file they
+  // name): it goes with them at Commit. 263 when it cannot be noted.
+  [[nodiscard]] plat::STATUS Replaces(const plat::BLOCKID& file_item);
   // The new items stay and the old ones go.
   [[nodiscard]] plat::STATUS Commit();
   size_t appended() const { return new_items_.size(); }
@@ -66,4 +69,5 @@ class ItemReplacement {
   ItemBlockList old_items_;
   ItemBlockList new_items_;
   ItemBlockList new_attachments_;
+  ItemBlockList old_attachments_;
 };

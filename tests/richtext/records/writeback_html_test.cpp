@@ -141,5 +141,24 @@ TEST_F(HtmlWriteback, AFailedWriteTakesTheSpilledPartFileAway) {
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
+// A part whose body went into a part file names that file: written again,
+// the part's new file takes the old one's place instead of joining it.
+TEST_F(HtmlWriteback, WritingASpilledPartAgainKeepsOnePartFile) {
+  std::string page;
+  for (int i = 0; i < 2000; ++i) page += "<p>paragraph " + std::to_string(i) + " of a long page</p>";
+  WriteBack(page);
+  ListPtr list = Load();
+  list->html_document = parsed_->lexer;
+  list->html_nodes = parsed_->root;
+  list->mime_part_writer = &WriteMimePart;
+  ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
+  std::vector<std::string> names;
+  ASSERT_EQ(plat::AttachmentList(note_, [](void* found, const plat::AttachmentInfo& info) -> plat::STATUS {
+              static_cast<std::vector<std::string>*>(found)->push_back(info.name);
+              return 0;
+            }, &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"$MIME_PART"});
+}
+
 }  // namespace
 }  // namespace recordstore
