@@ -7,14 +7,6 @@
 #include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
-namespace {
-
-uint16_t LengthOf(const char* text) {
-  return text ? static_cast<uint16_t>(strnlen(text, 0xFFFF)) : 0;
-}
-
-}  // namespace
-
 void KavelCollection::SetActOnText(ActOnTextHandler handler) {
   Guarded(this, [&] {
     ActOnText = handler;
@@ -48,8 +40,8 @@ void KavelCollection::RaiseQueryLinkData(const char*, uint16_t, uint16_t link_ki
     const plat::TIMEDATE replica_id = ReplicaIdFromLinkText(replica_text);
     const plat::UNIVERSALNOTEID view_unid = UnidFromLinkText(view_unid_text);
     const plat::UNIVERSALNOTEID note_unid = UnidFromLinkText(note_unid_text);
-    QueryLinkData(this, link_kind, replica_text, LengthOf(replica_text), replica_id, view_unid, note_unid,
-                  text1, LengthOf(text1), text2, LengthOf(text2), text3, LengthOf(text3));
+    QueryLinkData(this, link_kind, replica_text, ShortTextLength(replica_text), replica_id, view_unid, note_unid,
+                  text1, ShortTextLength(text1), text2, ShortTextLength(text2), text3, ShortTextLength(text3));
   });
 }
 

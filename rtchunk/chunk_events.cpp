@@ -15,10 +15,6 @@ namespace {
 
 constexpr uint16_t kSlotCount = 6;
 
-uint16_t TextLength(const char* text) {
-  return text ? static_cast<uint16_t>(strnlen(text, 0xFFFF)) : 0;
-}
-
 }  // namespace
 
 void KavelRTChunk::SetActOnText(ActOnTextHandler handler) {
@@ -43,9 +39,9 @@ void KavelRTChunk::RaiseQueryLinkData(const char*, int, uint16_t link_kind, char
     const plat::TIMEDATE replica_id = ReplicaIdFromLinkText(replica_text);
     const plat::UNIVERSALNOTEID view_unid = UnidFromLinkText(view_unid_text);
     const plat::UNIVERSALNOTEID note_unid = UnidFromLinkText(note_unid_text);
-    Context->QueryLinkData(this, link_kind, replica_text, TextLength(replica_text), replica_id,
-                           view_unid, note_unid, text1, TextLength(text1), text2, TextLength(text2),
-                           text3, TextLength(text3));
+    Context->QueryLinkData(this, link_kind, replica_text, ShortTextLength(replica_text), replica_id,
+                           view_unid, note_unid, text1, ShortTextLength(text1), text2, ShortTextLength(text2),
+                           text3, ShortTextLength(text3));
   });
 }
 

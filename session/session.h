@@ -28,6 +28,7 @@
 #include "session/options.h"
 #include "session/package_hook.h"
 #include "session/pool.h"
+#include "session/short_text.h"
 #include "session/directories.h"
 #include "format/statuses.h"
 #include "session/text_nocase.h"

@@ -1,6 +1,7 @@
 // Writing MIME part items back.
 #include "html/parser/writeback_mime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -58,21 +59,37 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   return false;
 }
 
-// Moves a body that spilled into a part file onto the note as an attachment.
-[[nodiscard]] plat::STATUS AttachSpilledBody(KavelRTItem* item, rtbody_info* list, html_output& out) {
+// Moves a body that spilled into a part file onto the note as an attachment,
+// which goes again with the new parts when the write fails.
+[[nodiscard]] plat::STATUS AttachSpilledBody(rtbody_info* list, html_output& out, ItemReplacement& target) {
   std::fclose(out.file);
   out.file = nullptr;
-  plat::STATUS status = plat::AttachFile(list->note_handle, out.part_path, out.part_name, kAttachFlags);
+  plat::BLOCKID file_item{};
+  plat::STATUS status = plat::AttachFile(list->note_handle, out.part_path, out.part_name, kAttachFlags, &file_item);
   std::remove(out.part_path);
-  (void)item;
-  return status;
+  return status ? status : target.Attached(file_item);
 }
 
-[[nodiscard]] plat::STATUS WriteHtmlPart(rtbody_info* list, KavelRTItem* item, const uint8_t* value,
+// A part stored with its body in a part file names that file in its body:
+// the file goes with the old part when the new one replaces it.
+[[nodiscard]] plat::STATUS NoteOldPartFile(rtbody_info* list, const uint8_t* value, uint32_t prefix, uint32_t used,
+                                           ItemReplacement& target) {
+  if (!(ReadDword(value + kTypeWord + kFlagsOffset) & kPartInFile) || used <= prefix) return 0;
+  char name[sizeof plat::AttachmentInfo{}.name] = {};
+  const uint32_t length = std::min<uint32_t>(used - prefix, sizeof name - 1);
+  std::memcpy(name, value + prefix, length);
+  plat::AttachmentInfo old{};
+  if (!name[0] || plat::AttachmentFind(list->note_handle, name, &old)) return 0;  // no file left to take away
+  return target.Replaces(old.item);
+}
+
+[[nodiscard]] plat::STATUS WriteHtmlPart(rtbody_info* list, const uint8_t* value, uint32_t used,
                            const MimePartLayout& layout, ItemReplacement& target) {
   const uint32_t prefix = kTypeWord + layout.header_size + layout.boundary_length +
                           layout.headers_length;
   if (prefix >= kHtmlPartBlock) return kStatusBadInput;
+  // Before the new part file is attached, which may bear the same name.
+  if (plat::STATUS status = NoteOldPartFile(list, value, prefix, used, target)) return status;
   plat::DHANDLE handle = 0;
   if (plat::STATUS status = plat::MemAlloc(kHtmlPartBlock, &handle)) return status;
   auto* block = static_cast<uint8_t*>(plat::MemLock(handle));
@@ -95,7 +112,7 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   uint8_t* header = block + kTypeWord;
   uint32_t flags = ReadDword(header + kFlagsOffset) & ~kPartInFile;
   if (out.file) {
-    const plat::STATUS attached = AttachSpilledBody(item, list, out);
+    const plat::STATUS attached = AttachSpilledBody(list, out, target);
     if (!status) status = attached;
     flags |= kPartInFile;
   }
@@ -112,7 +129,7 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
 
 }  // namespace
 
-[[nodiscard]] plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* item, rtsegment_info* segment,
+[[nodiscard]] plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* /*item*/, rtsegment_info* segment,
                            ItemReplacement& target) {
   const uint8_t* value = segment->buffer;
   if (!value || segment->used < kTypeWord) return kStatusBadInput;
@@ -120,6 +137,6 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   const char* headers = reinterpret_cast<const char*>(value) + kTypeWord + layout.header_size +
                         layout.boundary_length;
   if (layout.valid && list->html_document && HeadersNameHtml(headers, layout.headers_length))
-    return WriteHtmlPart(list, item, value, layout, target);
+    return WriteHtmlPart(list, value, segment->used, layout, target);
   return AppendLoadedMimePart(segment, target);
 }

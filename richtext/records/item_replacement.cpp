@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/attach.h"
 #include "platform/item.h"
 #include "platform/status.h"
 #include "session/session.h"
@@ -41,6 +42,14 @@ ItemReplacement::~ItemReplacement() {
   if (committed_) return;
   for (const plat::BLOCKID& block : new_items_)
     (void)plat::ItemDeleteByBlock(note_, block);  // rollback: the first failure is the answer
+  for (const plat::BLOCKID& block : new_attachments_)
+    (void)plat::AttachmentDelete(note_, block);  // rollback: the first failure is the answer
+}
+
+plat::STATUS ItemReplacement::Attached(const plat::BLOCKID& file_item) {
+  if (new_attachments_.Add(file_item)) return 0;
+  (void)plat::AttachmentDelete(note_, file_item);  // untracked, it goes at once: the shortage is the answer
+  return kStatusOutOfMemory;
 }
 
 plat::STATUS ItemReplacement::Append(uint16_t type, const void* value, uint32_t length) {
@@ -61,11 +70,19 @@ plat::STATUS ItemReplacement::Added(plat::STATUS status, const plat::BLOCKID& bl
   return status;
 }
 
+plat::STATUS ItemReplacement::Replaces(const plat::BLOCKID& file_item) {
+  return old_attachments_.Add(file_item) ? 0 : kStatusOutOfMemory;
+}
+
 plat::STATUS ItemReplacement::Commit() {
   committed_ = true;
   plat::STATUS result = 0;
   for (const plat::BLOCKID& block : old_items_) {
     plat::STATUS status = plat::ItemDeleteByBlock(note_, block);
+    if (status && !result) result = status;
+  }
+  for (const plat::BLOCKID& block : old_attachments_) {
+    plat::STATUS status = plat::AttachmentDelete(note_, block);
     if (status && !result) result = status;
   }
   return result;

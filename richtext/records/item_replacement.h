@@ -31,7 +31,8 @@ class ItemReplacement {
  public:
   // Notes which items of the name the note holds now.
   ItemReplacement(plat::NOTEHANDLE note, const char* name);
-  // Removes the new items again unless Commit was called.
+  // Removes the new items, and the attachments made for them, again unless
+  // Commit was called.
   ~ItemReplacement();
   ItemReplacement(const ItemReplacement&) = delete;
   ItemReplacement& operator=(const ItemReplacement&) = delete;
@@ -45,6 +46,13 @@ class ItemReplacement {
   // The same for a stored value (type word first) that the new item takes
   // over instead of copying.
   [[nodiscard]] plat::STATUS Append(std::vector<uint8_t>&& value);
+  // Notes an attachment made for the new items (a part file they name): it
+  // goes with them unless Commit is called. 263 (the attachment removed at
+  // once) when it cannot be noted.
+  [[nodiscard]] plat::STATUS Attached(const plat::BLOCKID& file_item);
+  // Notes an attachment that only the old items use (a part file they
+  // name): it goes with them at Commit. 263 when it cannot be noted.
+  [[nodiscard]] plat::STATUS Replaces(const plat::BLOCKID& file_item);
   // The new items stay and the old ones go.
   [[nodiscard]] plat::STATUS Commit();
   size_t appended() const { return new_items_.size(); }
@@ -60,4 +68,6 @@ class ItemReplacement {
   bool committed_ = false;
   ItemBlockList old_items_;
   ItemBlockList new_items_;
+  ItemBlockList new_attachments_;
+  ItemBlockList old_attachments_;
 };

@@ -627,8 +627,10 @@ plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
 
 [[nodiscard]] plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
                                   cdrecord_info** position) {
+  // The buffer is the length rounded up to even: for the largest length no
+  // 32-bit size holds it.
   const uint32_t buffer_length = length + (length & 1);
-  cdrecord_info* node = NewRecordNode(buffer_length);
+  cdrecord_info* node = buffer_length < length ? nullptr : NewRecordNode(buffer_length);
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;

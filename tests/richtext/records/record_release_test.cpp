@@ -76,6 +76,12 @@ TEST_F(RecordRelease, NodeCopiesArePaddedToEvenLengthAndLinkedInOrder) {
   ASSERT_EQ(AppendRecordNodeCopy(seven, 131, 6, &position), 0);
   EXPECT_EQ(first->next, position);
   EXPECT_EQ(position->prev, first);
+  // A length whose even rounding 32 bits cannot hold gets no node (rounded,
+  // it would wrap to a buffer of 0 bytes under a node of 4 GiB).
+  cdrecord_info* kept = position;
+  EXPECT_EQ(AppendRecordNodeCopy(nullptr, 0xFF85, UINT32_MAX, &position), kStatusOutOfMemory);
+  EXPECT_EQ(position, kept);
+  EXPECT_EQ(kept->next, nullptr);
   FreeRecordNode(S(), position);
   FreeRecordNode(S(), first);
 }

@@ -8,6 +8,7 @@
 #include "html/parser/parser.h"
 #include "platform/attach.h"
 #include "platform/environment.h"
+#include "platform/status.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/writeback.h"
 #include "tests/richtext/records/record_store_test.h"
@@ -115,6 +116,48 @@ TEST_F(HtmlWriteback, AFailedSpillIsReportedAndTheNoteKept) {
   list->mime_part_writer = &WriteMimePart;
   EXPECT_NE(WriteRichTextRecords(list.get(), item_.get()), 0);
   EXPECT_EQ(StoredValues(), before);
+}
+
+// A later part that cannot be written fails the write: the part file that an
+// earlier part spilled into goes with the items written, and the note keeps
+// what it had.
+TEST_F(HtmlWriteback, AFailedWriteTakesTheSpilledPartFileAway) {
+  UseNote({{"Body", plat::TYPE_MIME_PART, 0, HtmlPartValue("<p>old</p>")},
+           {"Body", plat::TYPE_MIME_PART, 0, Bytes(40, 1)}});
+  item_->Backend->container_type = kContainerMime;
+  const std::vector<Bytes> before = StoredValues();
+  std::string page;
+  for (int i = 0; i < 2000; ++i) page += "<p>paragraph " + std::to_string(i) + " of a long page</p>";
+  parsed_ = testsupport::ParseHtmlText(page);
+  ListPtr list = Load();
+  list->html_document = parsed_->lexer;
+  list->html_nodes = parsed_->root;
+  list->mime_part_writer = &WriteMimePart;
+  list->first_segment->next->used = 1;  // the second part is too short to hold its type word
+  EXPECT_NE(WriteRichTextRecords(list.get(), item_.get()), 0);
+  EXPECT_EQ(StoredValues(), before);
+  plat::AttachmentInfo info{};
+  EXPECT_EQ(plat::AttachmentFind(note_, "$MIME_PART", &info), plat::ERR_ATTACHMENT);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+// A part whose body went into a part file names that file: written again,
+// the part's new file takes the old one's place instead of joining it.
+TEST_F(HtmlWriteback, WritingASpilledPartAgainKeepsOnePartFile) {
+  std::string page;
+  for (int i = 0; i < 2000; ++i) page += "<p>paragraph " + std::to_string(i) + " of a long page</p>";
+  WriteBack(page);
+  ListPtr list = Load();
+  list->html_document = parsed_->lexer;
+  list->html_nodes = parsed_->root;
+  list->mime_part_writer = &WriteMimePart;
+  ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
+  std::vector<std::string> names;
+  ASSERT_EQ(plat::AttachmentList(note_, [](void* found, const plat::AttachmentInfo& info) -> plat::STATUS {
+              static_cast<std::vector<std::string>*>(found)->push_back(info.name);
+              return 0;
+            }, &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"$MIME_PART"});
 }
 
 }  // namespace
