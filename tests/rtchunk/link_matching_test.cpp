@@ -514,6 +514,8 @@ TEST_F(WikiMatching, ABarWithNothingAfterItShowsTheLinkPart) {
       {"[[Budget|]]", "Budget"},
       {"[[https://example.com/a|]]", "example.com/a"},
       {"[[google:two words|]]", "two words"},
+      {"[[Nowhere|]]", "Nowhere"},  // no such key: the compose hotspot's label
+      {"[[Nowhere#Part 2|]]", "Nowhere"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.wiki);
@@ -536,6 +538,19 @@ TEST_F(WikiMatching, KeysLinkTheirDocumentAndUnknownKeysComposeOne) {
   EXPECT_EQ(links[2], "Nothing here") << "a compose hotspot";
   EXPECT_EQ(Wiki(chunk), 0);
   EXPECT_EQ(LinkTexts(StoredRecords()), links) << "a second run gives the same links";
+}
+
+// A second run gives a long link its whole text back, not its first kilobyte.
+TEST_F(WikiMatching, ALongLinkKeepsItsWholeTextOverASecondRun) {
+  AddKey("Budget");
+  const std::string shown = std::string(1500, 'x') + " end";
+  UseRecords(CdStream::TextParagraphs({"[[Budget|" + shown + "]]"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(Wiki(chunk), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{shown}));
+  }
 }
 
 // With a tag only wiki texts that begin with the tag and a colon are taken.
