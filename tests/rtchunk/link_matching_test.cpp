@@ -335,6 +335,17 @@ TEST_F(LinkMatching, KeywordMatchingCollectsWithoutChangingTheItem) {
   EXPECT_EQ(StoredRecords(), before);
 }
 
+// The list the method answers holds whole keywords: one that the return
+// text has no room for is left out, never cut.
+TEST_F(LinkMatching, KeywordMatchingListsOnlyWholeKeywords) {
+  for (const char* key : {"Alpha", "Beta", "Gamma"})
+    test_views::AddTextDocument(db_.handle(), {{"Form", "Key"}, {"Key", key}, {"Long", std::string(30000, key[0])}});
+  UseRecords(CdStream::TextParagraphs({"Alpha Beta Gamma"}));
+  const char* found = Chunk("Everything")->KeywordMatching("", db_.path().c_str(), "Keys", "Key", "Long", "MinLength=1");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(std::string(found), std::string(30000, 'A') + "," + std::string(30000, 'B'));
+}
+
 // A number list from the key or value formula counts as its first number.
 TEST_F(LinkMatching, ANumberListResultIsItsFirstNumber) {
   AddKey("cat");
