@@ -179,6 +179,26 @@ TEST(PabConsolidation, OneReferencedDefinitionGivesNoTable) {
   EXPECT_TRUE(out.table.empty());
 }
 
+// A hide formula the hidden-ID list has no room for still keeps its
+// definition apart: with more of them than the list holds nothing is
+// grouped, rather than a hidden paragraph taking a visible one's ID.
+TEST(PabConsolidation, MoreHideFormulasThanTheListHoldsGroupNothing) {
+  for (const bool overfull : {false, true}) {
+    SCOPED_TRACE(overfull);
+    CdStream body = TwoParagraphs({}, {});
+    for (uint16_t id = 100; id < (overfull ? 611 : 110); ++id) body.Add(HideRecord(id));
+    body.Add(HideRecord(2));
+    for (const Learns learns : {Learns::kOwnWalk, Learns::kSurvey}) {
+      const Consolidation out = Consolidate(body, "", learns);
+      EXPECT_EQ(out.status, 0);
+      if (overfull) {
+        EXPECT_TRUE(out.table.empty());
+      }
+      EXPECT_EQ(out.references, (std::vector<uint16_t>{1, 2}));
+    }
+  }
+}
+
 TEST(PabConsolidation, TruncatedRecordsAreReadSafely) {
   // Definitions shorter than their fixed part and references without an ID.
   CdStream body;
