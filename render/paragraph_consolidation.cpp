@@ -220,6 +220,18 @@ const consolidation_survey* ValidSurvey(const render_info* c, const rtbody_info*
 using id_set = std::vector<bool>;
 id_set NoIds(size_t bound) { return id_set(bound, false); }
 
+// Whether an ID is defined more than once: a later definition of an ID
+// stands for it from there on.
+bool AnIdIsDefinedAgain(const list_survey& survey, size_t id_bound) {
+  id_set defined = NoIds(id_bound);
+  for (const placed_definition& d : survey.definitions) {
+    const uint16_t id = DefinitionId(d.node);
+    if (defined[id]) return true;
+    defined[id] = true;
+  }
+  return false;
+}
+
 // One more than the highest ID of the surveyed definitions.
 size_t DefinitionIdBound(const list_survey& survey) {
   size_t bound = 1;
@@ -365,8 +377,10 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
     c->ConsolidatedDefs[c->ConsolidatedDefCount++] = d.node;
   }
   // A definition hidden by a formula the list could not hold would be
-  // taken for a visible one: nothing is grouped then.
-  if (c->ConsolidatedDefCount < 2 || hidden.overflowed) {
+  // taken for a visible one, and a reference rewritten to an ID defined
+  // again would take whichever of its definitions stands before it:
+  // nothing is grouped then.
+  if (c->ConsolidatedDefCount < 2 || hidden.overflowed || AnIdIsDefinedAgain(survey, id_bound)) {
     FreeDefinitionList(session, c);
     return 0;
   }
