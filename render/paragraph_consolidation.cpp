@@ -46,6 +46,7 @@ bool IsDefault(uint16_t margin) { return margin == 0 || margin == 1440; }
 struct hidden_ids {
   uint16_t ids[kHiddenIdMax];
   uint16_t count = 0;
+  bool overflowed = false;  // a hide formula's ID found no room
   bool Has(uint16_t id) const { return std::find(ids, ids + count, id) != ids + count; }
 };
 
@@ -164,8 +165,12 @@ void NoteRecord(cdrecord_info* r, uint32_t place, hidden_ids* hidden, list_surve
       survey->naming.push_back(r);
       break;
     case kSigHideFormula:
-      if (hidden->count < kHiddenIdMax && r->record_length >= kHideFormulaPabId + 2)
-        hidden->ids[hidden->count++] = ReadWord(r->data + kHideFormulaPabId);
+      if (r->record_length >= kHideFormulaPabId + 2) {
+        if (hidden->count < kHiddenIdMax)
+          hidden->ids[hidden->count++] = ReadWord(r->data + kHideFormulaPabId);
+        else
+          hidden->overflowed = true;
+      }
       survey->naming.push_back(r);
       break;
     case kSigPabFormulaPair:
@@ -214,6 +219,18 @@ const consolidation_survey* ValidSurvey(const render_info* c, const rtbody_info*
 // A set of definition IDs below a bound.
 using id_set = std::vector<bool>;
 id_set NoIds(size_t bound) { return id_set(bound, false); }
+
+// Whether an ID is defined more than once: a later definition of an ID
+// stands for it from there on.
+bool AnIdIsDefinedAgain(const list_survey& survey, size_t id_bound) {
+  id_set defined = NoIds(id_bound);
+  for (const placed_definition& d : survey.definitions) {
+    const uint16_t id = DefinitionId(d.node);
+    if (defined[id]) return true;
+    defined[id] = true;
+  }
+  return false;
+}
 
 // One more than the highest ID of the surveyed definitions.
 size_t DefinitionIdBound(const list_survey& survey) {
@@ -359,7 +376,11 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
     listed[id] = true;
     c->ConsolidatedDefs[c->ConsolidatedDefCount++] = d.node;
   }
-  if (c->ConsolidatedDefCount < 2) {
+  // A definition hidden by a formula the list could not hold would be
+  // taken for a visible one, and a reference rewritten to an ID defined
+  // again would take whichever of its definitions stands before it:
+  // nothing is grouped then.
+  if (c->ConsolidatedDefCount < 2 || hidden.overflowed || AnIdIsDefinedAgain(survey, id_bound)) {
     FreeDefinitionList(session, c);
     return 0;
   }

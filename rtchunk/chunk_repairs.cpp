@@ -285,6 +285,9 @@ uint16_t KavelRTChunk::SwitchRTFieldToNotSaveAsMIME(const char* field_name) {
 
 uint16_t KavelRTChunk::SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result) {
   return Guarded(this, [&]() -> uint16_t {
+    // The engine answers here only when it switches a field: the result is
+    // this call's, never a text an earlier operation left.
+    if (Session) Session->ScratchText1[0] = '\0';
     const uint16_t status = SendWithOptions(this, kActionSwitchRTFieldsToHTMLEditor, uint32_t(kind), nullptr, properties);
     if (result && Session) {
       const size_t n = strnlen(Session->ScratchText1, kScratchTextSize - 1);

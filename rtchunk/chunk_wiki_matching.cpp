@@ -23,6 +23,7 @@ namespace {
 
 constexpr size_t kTagMax = 31;
 constexpr uint16_t kRunTextMax = 1024;
+constexpr size_t kLinkTextMax = 0xFFFE;  // a link's whole text, as a property reads it
 constexpr size_t kFormNameMax = 255;
 constexpr int kMaxSteps = 10000;  // targets visited by one loop at most
 
@@ -120,10 +121,17 @@ void UnlinkEarlierRuns(KavelRTChunk* chunk, const WikiSettings& s, bool links) {
       if (!sub->GetNextTarget()) break;
       continue;
     }
-    char shown[kRunTextMax + 1] = {};
-    sub->GetPropertyText("Text", shown, sizeof shown);
+    // The whole text: a link rebuilt from a cut one would lose the rest.
+    std::string shown(kLinkTextMax + 1, '\0');
+    sub->GetPropertyText("Text", shown.data(), uint16_t(shown.size()));
+    shown.resize(std::strlen(shown.c_str()));
     const std::string title = AttributeOf(sub, "Title", target);
     const std::string wiki = RebuiltWikiText(shown, title, s);
+    if (shown.size() >= kLinkTextMax || wiki.size() > kLinkTextMax) {
+      // Too long to be read whole or written back: the link stays a link.
+      if (!sub->GetNextTarget()) break;
+      continue;
+    }
     (void)sub->SetPropertyText("Text", wiki.c_str(), uint16_t(wiki.size()));  // outcome in the sub-chunk's status
     if (links) (void)sub->RemoveLinks(1);  // outcome in the sub-chunk's status
     else (void)sub->RemoveHotspots();  // outcome in the sub-chunk's status
@@ -164,9 +172,10 @@ void MakeComposeHotspot(KavelRTChunk* run, std::string_view inner, const WikiSet
   if (bar != std::string_view::npos) {
     shown = inner.substr(bar + 1);
     while (shown.size() > 1 && shown.back() == s.right[0]) shown.remove_suffix(1);
-  } else {
-    shown = hash != std::string_view::npos && hash > 0 ? inner.substr(0, hash) : inner;
   }
+  // Nothing after the bar shows the target part, as a text without a bar
+  // does: the hotspot never goes without a label.
+  if (shown.empty()) shown = hash != std::string_view::npos && hash > 0 ? target.substr(0, hash) : target;
   const std::string_view inserted = hash != std::string_view::npos ? target.substr(0, hash) : target;
   const std::string formula = ComposeFormula(server, path, form, inserted);
   const std::string klass = "WikiLink" + s.tag;

@@ -62,6 +62,12 @@ struct FaceSearch {
   uint8_t highest = kHighestStandardFace;
 };
 
+bool HasFaceNameCharacter(const char* cleaned) {
+  for (const char* p = cleaned; *p; ++p)
+    if (IsAsciiAlnum(*p)) return true;
+  return false;
+}
+
 FaceSearch SearchFaces(const uint8_t* record, uint16_t count, const char* name) {
   FaceSearch search;
   for (uint16_t i = 0; i < count; ++i) {
@@ -109,6 +115,9 @@ uint8_t KavelRTItem::AddToFontTable(const char* face_name, uint8_t family) {
     if (!face_name || !*face_name) return 0;
     char name[kFaceNameSize];
     CleanFaceName(face_name, name);
+    // Nothing of the name is left (it held only marks or blanks): there is
+    // no face to name, as for an empty name.
+    if (!HasFaceNameCharacter(name)) return 0;
     const int generic = GenericFaceID(face_name, name);
     if (generic >= 0) return uint8_t(generic);
     RespellKnownFace(name);

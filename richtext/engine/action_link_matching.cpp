@@ -261,6 +261,10 @@ plat::STATUS CollectKeyword(RecordSearch& s) {
   char separator[64] = ",";
   const char* options = c->session->Globals->GlobalProperties;
   if (options) GetOptionValueN(options, "Separator=", separator, sizeof separator - 1);
+  // Only whole keywords: the list goes to the return text, which must hold
+  // it with its terminator.
+  const size_t adding = (used ? std::strlen(separator) : 0) + s.return_text.size();
+  if (used + adding >= kReturnAreaSize) return 0;
   std::snprintf(buffer + used, kKeywordBufferSize - used, "%s%s", used ? separator : "", s.return_text.c_str());
   return 0;
 }

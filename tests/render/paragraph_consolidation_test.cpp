@@ -179,6 +179,47 @@ TEST(PabConsolidation, OneReferencedDefinitionGivesNoTable) {
   EXPECT_TRUE(out.table.empty());
 }
 
+// A hide formula the hidden-ID list has no room for still keeps its
+// definition apart: with more of them than the list holds nothing is
+// grouped, rather than a hidden paragraph taking a visible one's ID.
+TEST(PabConsolidation, MoreHideFormulasThanTheListHoldsGroupNothing) {
+  for (const bool overfull : {false, true}) {
+    SCOPED_TRACE(overfull);
+    CdStream body = TwoParagraphs({}, {});
+    for (uint16_t id = 100; id < (overfull ? 611 : 110); ++id) body.Add(HideRecord(id));
+    body.Add(HideRecord(2));
+    for (const Learns learns : {Learns::kOwnWalk, Learns::kSurvey}) {
+      const Consolidation out = Consolidate(body, "", learns);
+      EXPECT_EQ(out.status, 0);
+      if (overfull) {
+        EXPECT_TRUE(out.table.empty());
+      }
+      EXPECT_EQ(out.references, (std::vector<uint16_t>{1, 2}));
+    }
+  }
+}
+
+// An ID defined again means another definition from there on: a reference
+// rewritten to it would take whichever definition stands before it, so
+// nothing is grouped.
+TEST(PabConsolidation, AnIdDefinedTwiceGroupsNothing) {
+  ParagraphDefinition left;
+  ParagraphDefinition centred;
+  centred.justification = 3;
+  ParagraphDefinition other = left;
+  other.id = 2;
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(left)).Add(testsupport::PabReferenceRecord(1))
+      .Add(testsupport::TextRecord("x"));
+  body.Add(testsupport::PabDefinitionRecord(centred)).Add(testsupport::PabDefinitionRecord(other));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(2)).Add(testsupport::TextRecord("y"));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1)).Add(testsupport::TextRecord("z"));
+  const Consolidation out = Consolidate(body);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_TRUE(out.table.empty());
+  EXPECT_EQ(out.references, (std::vector<uint16_t>{1, 2, 1}));
+}
+
 TEST(PabConsolidation, TruncatedRecordsAreReadSafely) {
   // Definitions shorter than their fixed part and references without an ID.
   CdStream body;

@@ -1,6 +1,7 @@
 // The chunk's removal, repair and conversion methods: the requests they send
 // (counted as walks of the item through the interruption hook, which every
 // walk polls at its first record) and what they answer.
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -109,6 +110,16 @@ TEST_F(ChunkRepairs, ExtractOLEFileReportsThatNothingWasExtracted) {
   const std::string path = data_dir().File("object.bin");
   EXPECT_NE(Chunk("Everything")->ExtractOLEFile(path.c_str(), ""), 0);
   EXPECT_FALSE(std::ifstream(path).good());
+}
+
+// The result text is what this call's request answered: a body without
+// fields answers nothing, and the text an earlier call left is not handed on.
+TEST_F(ChunkRepairs, TheEditorSwitchHandsOnNoTextOfAnEarlierCall) {
+  UseRecords(CdStream::TextParagraphs({"one"}));
+  std::snprintf(session_.ScratchText1, kScratchTextSize, "%s", "left by an earlier call");
+  char result[kScratchTextSize] = "untouched";
+  EXPECT_EQ(Chunk("Everything")->SwitchRTFieldsToHTMLEditor(1, "", result), 0);
+  EXPECT_STREQ(result, "");
 }
 
 TEST_F(ChunkRepairs, FixupKind13SendsNothing) {

@@ -335,6 +335,17 @@ TEST_F(LinkMatching, KeywordMatchingCollectsWithoutChangingTheItem) {
   EXPECT_EQ(StoredRecords(), before);
 }
 
+// The list the method answers holds whole keywords: one that the return
+// text has no room for is left out, never cut.
+TEST_F(LinkMatching, KeywordMatchingListsOnlyWholeKeywords) {
+  for (const char* key : {"Alpha", "Beta", "Gamma"})
+    test_views::AddTextDocument(db_.handle(), {{"Form", "Key"}, {"Key", key}, {"Long", std::string(30000, key[0])}});
+  UseRecords(CdStream::TextParagraphs({"Alpha Beta Gamma"}));
+  const char* found = Chunk("Everything")->KeywordMatching("", db_.path().c_str(), "Keys", "Key", "Long", "MinLength=1");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(std::string(found), std::string(30000, 'A') + "," + std::string(30000, 'B'));
+}
+
 // A number list from the key or value formula counts as its first number.
 TEST_F(LinkMatching, ANumberListResultIsItsFirstNumber) {
   AddKey("cat");
@@ -514,6 +525,8 @@ TEST_F(WikiMatching, ABarWithNothingAfterItShowsTheLinkPart) {
       {"[[Budget|]]", "Budget"},
       {"[[https://example.com/a|]]", "example.com/a"},
       {"[[google:two words|]]", "two words"},
+      {"[[Nowhere|]]", "Nowhere"},  // no such key: the compose hotspot's label
+      {"[[Nowhere#Part 2|]]", "Nowhere"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.wiki);
@@ -536,6 +549,19 @@ TEST_F(WikiMatching, KeysLinkTheirDocumentAndUnknownKeysComposeOne) {
   EXPECT_EQ(links[2], "Nothing here") << "a compose hotspot";
   EXPECT_EQ(Wiki(chunk), 0);
   EXPECT_EQ(LinkTexts(StoredRecords()), links) << "a second run gives the same links";
+}
+
+// A second run gives a long link its whole text back, not its first kilobyte.
+TEST_F(WikiMatching, ALongLinkKeepsItsWholeTextOverASecondRun) {
+  AddKey("Budget");
+  const std::string shown = std::string(1500, 'x') + " end";
+  UseRecords(CdStream::TextParagraphs({"[[Budget|" + shown + "]]"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(Wiki(chunk), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{shown}));
+  }
 }
 
 // With a tag only wiki texts that begin with the tag and a colon are taken.

@@ -144,6 +144,9 @@ TEST_F(FontTable, NamesAreCleanedMappedAndRespelledBeforeTheyAreLookedUp) {
       {"fantasy", 0, nullptr},
       {"monospace", 4, nullptr},
       {"", 0, nullptr},
+      {"!!;;", 0, nullptr},  // nothing of the name is left: no unnamed face
+      {"; ;", 0, nullptr},
+      {"\nArial", 0, nullptr},
       {"Monospace", 5, "Monospace"},
       {"Semi;Bold", 6, "SemiBold"},
       {"Upper\nLower", 7, "Upper"},
