@@ -35,9 +35,15 @@ void Trace(const render_info* c, const char* text) {
   if (RendererDebugLevel(c) > 0) LogText(0, "%s", text);
 }
 
+// The longest start of the name that fits a name field and ends between two
+// characters.
+size_t FittingNameLength(const std::string& text) {
+  return text.size() <= kNameMax ? text.size() : plat::WholeCharacterLength(plat::CS_LMBCS, text, kNameMax);
+}
+
 void CopyName(char* dest, const std::string& text) {
   std::memset(dest, 0, kNameMax + 1);
-  std::memcpy(dest, text.data(), std::min<size_t>(text.size(), kNameMax));
+  std::memcpy(dest, text.data(), FittingNameLength(text));
 }
 
 std::string Converted(render_info* c, const std::string& text) {
@@ -46,7 +52,12 @@ std::string Converted(render_info* c, const std::string& text) {
     ConvertTextToHTML(c, text.data(), static_cast<uint16_t>(text.size()), nullptr, out.data(),
                       static_cast<uint32_t>(out.size()), 0, 0, 0, 0, 0, 0, 0);
   out.resize(std::strlen(out.c_str()));
-  if (out.size() > kNameMax) out.resize(kNameMax);
+  if (out.size() <= kNameMax) return out;
+  // Cut between characters, and before an entity the cut would split.
+  size_t n = FittingNameLength(out);
+  const size_t amp = n ? out.rfind('&', n - 1) : std::string::npos;
+  if (amp != std::string::npos && out.find(';', amp) >= n) n = amp;
+  out.resize(n);
   return out;
 }
 

@@ -670,6 +670,25 @@ TEST(Attachments, MailBodyNotes) {
   EXPECT_FALSE(Has(hidden, "Attached file")) << hidden;
 }
 
+// A name longer than its field keeps a whole last character and a whole
+// last entity: the cut falls before what it would split.
+TEST(Attachments, ALongNameIsCutBetweenCharactersAndEntities) {
+  struct Case {
+    std::string tail;
+    std::string note_end;
+  } cases[] = {
+      {"&b.txt", std::string(253, 'a') + "')</i>"},             // "&amp;" would be cut after "&a"
+      {"\x10\x82z.txt", std::string(254, 'a') + "')</i>"},      // a two-byte character across the end
+  };
+  for (const Case& k : cases) {
+    const std::string file = std::string(k.tail[0] == '&' ? 253 : 254, 'a') + k.tail;
+    const std::string out = Render({HotspotA9(4, 0, "ATT1" + std::string(1, '\0') + file + '\0'), TextRecord("i"),
+                                    HotspotEndRecord(false)},
+                                   "AttachmentHandling=REF");
+    EXPECT_TRUE(Has(out, "<i>(Attached file: '" + k.note_end)) << out;
+  }
+}
+
 TEST(Attachments, MailBodyReferencesByMode) {
   const std::string data("ATT1\0a b&c.txt\0", 15);
   struct Case {
