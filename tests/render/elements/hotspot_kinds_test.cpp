@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "KavelCollection.h"
+#include "KavelRTChunk.h"
 #include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/formula.h"
@@ -625,6 +626,39 @@ TEST(DocumentLinks, TwoLinkRecordsInOneHotspotOpenOneAnchor) {
 TEST(DocumentLinks, DisabledLinksWriteNothing) {
   const std::string out = Render({TextRecord("x"), InlineLink("c", "", "")}, "DisableDoclinks=Yes");
   EXPECT_FALSE(Has(out, "<a ")) << out;
+}
+
+// A disabled link leaves nothing of its opening even where its long title
+// reached past a block handed to the host.
+std::string* g_link_blocks = nullptr;
+uint16_t CollectLinkBlock(void*, char* text, uint16_t length) {
+  g_link_blocks->append(text, length);
+  return 0;
+}
+
+TEST(DocumentLinks, ADisabledLinkWithALongTitleLeavesNoOpeningBehind) {
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {TextRecord("x"), InlineLink(std::string(3000, 'c'), "", ""), TextRecord("after")})
+    stream.Add(r);
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", "WAICompliant=Yes DisableDoclinks=Yes OutputToEvent=Yes OutputAllToEvent=Yes"});
+  ASSERT_NE(c, nullptr);
+  c->BlockSize = 1024;  // the title spans blocks
+  KavelRTChunk chunk(&h.session(), &h.item());
+  chunk.SetActOnText(CollectLinkBlock);
+  c->RenderedChunk = &chunk;
+  std::string whole;
+  g_link_blocks = &whole;
+  const testsupport::RenderResult r = h.Run();
+  g_link_blocks = nullptr;
+  c->RenderedChunk = nullptr;
+  EXPECT_EQ(r.status, 0);
+  whole += r.output;
+  EXPECT_FALSE(Has(whole, "<a ")) << whole;
+  EXPECT_FALSE(Has(whole, "ccc")) << whole;
+  EXPECT_TRUE(Has(whole, "doclink icon\" border=\"0\">")) << whole;
+  EXPECT_TRUE(Has(whole, "after")) << whole;
 }
 
 TEST(DocumentLinks, AMissingIndexRendersTheBrokenLink) {
