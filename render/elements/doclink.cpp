@@ -327,9 +327,10 @@ uint16_t ProcessXMLDoclink(render_info* c, uint16_t /*enclosing*/, uint16_t /*le
                            int* same_note) {
   if (!c || !c->CurrentRecord) return 0;
   CloseAutomaticLink(c);
-  char* link_start = CatchUpMainCursor(c);
-  const size_t start_offset = MainTextLength(c);
-  AppendOutputString(c, kMainOutput, "<a href=\"");
+  CatchUpMainCursor(c);
+  // A disabled link writes no opening at all: one written and then erased
+  // could already have gone out with a flushed block.
+  const bool disabled = Flag(c->OptionFlagsB, DisableDoclinks);
   link_state s;
   (void)ReadNotesLink(c, c->CurrentRecord, &s.link);  // no link: the broken-link form
   KavelRTItem* item = c->RenderedItem;
@@ -343,32 +344,25 @@ uint16_t ProcessXMLDoclink(render_info* c, uint16_t /*enclosing*/, uint16_t /*le
   } else {
     BuildURL(c, &s);
   }
-  WriteEscaped(c, s.href);
+  if (!disabled) {
+    AppendOutputString(c, kMainOutput, "<a href=\"");
+    WriteEscaped(c, s.href);
+  }
   bool chosen = false;
   const link_icon_kind kind = IconKind(s, &chosen);
   std::string icon_text = chosen ? IconText(c, kind) : "/icons/doclink.gif";
   const char* label = chosen ? LinkIcon(kind).label : nullptr;
   if (chosen) ProvideIcon(c, kind, &icon_text);
-  if (!s.link.comment.empty() && Accessible(c)) {
+  if (!disabled && !s.link.comment.empty() && Accessible(c)) {
     AppendOutputString(c, kMainOutput, "\" title=\"");
     AppendTextAsHTML(c, s.link.comment.data(), static_cast<uint16_t>(s.link.comment.size()), nullptr, 1, 0, 0, 1, 1);
     CatchUpMainCursor(c);
   }
-  bool link_kept = true;
-  if (Flag(c->OptionFlagsB, DisableDoclinks)) {
-    // Nothing of the link stays, when it is still in the buffer.
-    char* end = CatchUpMainCursor(c);
-    if (MainTextLength(c) >= start_offset && link_start >= c->MainBuffer && link_start <= end) {
-      std::memset(link_start, 0, static_cast<size_t>(end - link_start));
-      c->MainCursor = link_start;
-    }
-    link_kept = false;
-  } else {
+  if (!disabled)
     AppendOutputString(c, kMainOutput, Accessible(c) ? "\" style=\"text-decoration:none;\">" : "\">");
-  }
   if (complete) {
     if (icon_text.empty() && !chosen) icon_text = "/icons/doclink.gif";
-    WriteIcon(c, icon_text, label, s, link_kept);
+    WriteIcon(c, icon_text, label, s, !disabled);
   }
   CatchUpMainCursor(c);
   c->AtBlockStart = 0;

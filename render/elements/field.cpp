@@ -5,6 +5,7 @@
 // the stored values chosen. While a design is rendered into rich text the
 // field's own records are copied instead. Names, choices and values come
 // from documents and are escaped.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ using namespace genopt;
 namespace {
 
 constexpr uint16_t kEmbeddedControlHotspot = 28;  // V4 hotspot type of an embedded control
-constexpr uint16_t kStoredValueMax = 256;         // characters of a stored value compared
+constexpr uint16_t kStoredValueMax = 0xFFFF;      // bytes of a stored value read (a text list entry's most)
 
 bool IsFieldPart(uint16_t s) {
   return s == kSigFieldFFF7 || s == kSigField || s == kSigFieldFFB0 || s == kSigFieldFFFE ||
@@ -148,10 +149,11 @@ std::vector<std::string> StoredValues(render_info* c, const std::string& name) {
   const plat::NOTEHANDLE note = c->Session->Globals ? c->Session->Globals->lookup_note : 0;
   if (!note || name.empty()) return values;
   const uint16_t count = plat::ItemTextListCount(note, name.c_str());
-  char value[kStoredValueMax + 1];
+  // Read whole: a value cut short could equal an entry it is not.
+  std::vector<char> value(kStoredValueMax);
   for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t n = plat::ItemGetTextListEntry(note, name.c_str(), i, value, sizeof value);
-    values.emplace_back(value, n < sizeof value ? n : kStoredValueMax);
+    const uint16_t n = plat::ItemGetTextListEntry(note, name.c_str(), i, value.data(), kStoredValueMax);
+    values.emplace_back(value.data(), std::min<size_t>(n, kStoredValueMax));
   }
   return values;
 }

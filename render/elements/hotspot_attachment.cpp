@@ -35,9 +35,15 @@ void Trace(const render_info* c, const char* text) {
   if (RendererDebugLevel(c) > 0) LogText(0, "%s", text);
 }
 
+// The longest start of the name that fits a name field and ends between two
+// characters.
+size_t FittingNameLength(const std::string& text) {
+  return text.size() <= kNameMax ? text.size() : plat::WholeCharacterLength(plat::CS_LMBCS, text, kNameMax);
+}
+
 void CopyName(char* dest, const std::string& text) {
   std::memset(dest, 0, kNameMax + 1);
-  std::memcpy(dest, text.data(), std::min<size_t>(text.size(), kNameMax));
+  std::memcpy(dest, text.data(), FittingNameLength(text));
 }
 
 // How much of the converted text fits in limit bytes without cutting a

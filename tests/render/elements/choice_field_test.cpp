@@ -288,6 +288,18 @@ TEST(Field, KeywordEntriesChosenByTheirValueInAnyCase) {
   }
 }
 
+// A stored value is compared whole: one longer than 256 characters is not
+// the entry made of its first 256.
+TEST(Field, ALongStoredValueChoosesOnlyTheEntryEqualToItWhole) {
+  const std::string start(256, 'a');
+  FieldSpec f;
+  f.flags = cdfield::kKeywords;
+  f.keywords = {start, start + "zz"};
+  const std::string out = RenderField(CdStream{FieldRecordOf(f)}, "", {start + "ZZ"});
+  EXPECT_EQ(Count(out, "selected=\"selected\""), 1u) << out;
+  EXPECT_NE(out.find("<option selected=\"selected\">" + start + "zz</option>"), std::string::npos) << out;
+}
+
 // Rows of the table hold as many entries as the field has columns: a full
 // row is closed and the next opened, never a line break between cells.
 TEST(Field, ThreeColumnsOfSevenEntriesStartRowsAfterTheThirdAndSixth) {

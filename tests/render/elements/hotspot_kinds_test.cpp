@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "KavelCollection.h"
+#include "KavelRTChunk.h"
 #include "platform/attach.h"
 #include "platform/charset.h"
 #include "platform/database.h"
@@ -628,6 +629,39 @@ TEST(DocumentLinks, DisabledLinksWriteNothing) {
   EXPECT_FALSE(Has(out, "<a ")) << out;
 }
 
+// A disabled link leaves nothing of its opening even where its long title
+// reached past a block handed to the host.
+std::string* g_link_blocks = nullptr;
+uint16_t CollectLinkBlock(void*, char* text, uint16_t length) {
+  g_link_blocks->append(text, length);
+  return 0;
+}
+
+TEST(DocumentLinks, ADisabledLinkWithALongTitleLeavesNoOpeningBehind) {
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {TextRecord("x"), InlineLink(std::string(3000, 'c'), "", ""), TextRecord("after")})
+    stream.Add(r);
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", "WAICompliant=Yes DisableDoclinks=Yes OutputToEvent=Yes OutputAllToEvent=Yes"});
+  ASSERT_NE(c, nullptr);
+  c->BlockSize = 1024;  // the title spans blocks
+  KavelRTChunk chunk(&h.session(), &h.item());
+  chunk.SetActOnText(CollectLinkBlock);
+  c->RenderedChunk = &chunk;
+  std::string whole;
+  g_link_blocks = &whole;
+  const testsupport::RenderResult r = h.Run();
+  g_link_blocks = nullptr;
+  c->RenderedChunk = nullptr;
+  EXPECT_EQ(r.status, 0);
+  whole += r.output;
+  EXPECT_FALSE(Has(whole, "<a ")) << whole;
+  EXPECT_FALSE(Has(whole, "ccc")) << whole;
+  EXPECT_TRUE(Has(whole, "doclink icon\" border=\"0\">")) << whole;
+  EXPECT_TRUE(Has(whole, "after")) << whole;
+}
+
 TEST(DocumentLinks, AMissingIndexRendersTheBrokenLink) {
   ByteWriter body;
   body.U16(7).U8(0).U8(0).U8(0);
@@ -695,6 +729,25 @@ TEST(Attachments, MailBodyNotes) {
   const std::string hidden = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)},
                                     "AttachmentHandling=REF HideAttachments=Yes");
   EXPECT_FALSE(Has(hidden, "Attached file")) << hidden;
+}
+
+// A name longer than its field keeps a whole last character and a whole
+// last entity: the cut falls before what it would split.
+TEST(Attachments, ALongNameIsCutBetweenCharactersAndEntities) {
+  struct Case {
+    std::string tail;
+    std::string note_end;
+  } cases[] = {
+      {"&b.txt", std::string(253, 'a') + "')</i>"},             // "&amp;" would be cut after "&a"
+      {"\x10\x82z.txt", std::string(254, 'a') + "')</i>"},      // a two-byte character across the end
+  };
+  for (const Case& k : cases) {
+    const std::string file = std::string(k.tail[0] == '&' ? 253 : 254, 'a') + k.tail;
+    const std::string out = Render({HotspotA9(4, 0, "ATT1" + std::string(1, '\0') + file + '\0'), TextRecord("i"),
+                                    HotspotEndRecord(false)},
+                                   "AttachmentHandling=REF");
+    EXPECT_TRUE(Has(out, "<i>(Attached file: '" + k.note_end)) << out;
+  }
 }
 
 TEST(Attachments, MailBodyReferencesByMode) {
