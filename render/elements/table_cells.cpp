@@ -117,12 +117,8 @@ table_step CellBegins(table_call& t) {
   if (IsElementOpenBefore(c, 0, "</th>", "</tr>", "</table>", nullptr)) CloseInTable(c, "</th>");
   StyleClear(c);
   c->ParagraphPending = 0;
-  // A status the cell's attributes set (a background picture that failed)
-  // stands: the record loop ends after this cell with it.
-  if (const uint16_t status = WriteCellStartTag(t, written, content)) {
-    t.status = status;
-    return table_step::leave;
-  }
+  t.status = WriteCellStartTag(t, written, content);
+  if (t.status) return table_step::leave;
   c->CurrentCellRecord = written;
   c->LevelFirstCell[level] = written;
   c->AtBlockStart = 1;

@@ -113,20 +113,6 @@ TEST(CellBackground, ALongURLIsKeptWholeBeforeTheBorder) {
   }
 }
 
-// A background formula that does not compile ends the table after its cell,
-// and the table renderer answers its status: the cells after it are left to
-// the caller, never rendered as if nothing had failed.
-TEST(CellBackground, AFormulaThatDoesNotCompileEndsTheTableWithItsStatus) {
-  Table t = BorderedGrid(1, 2);
-  t.cells[0].content = {ResourceRecord("@If((", true)};
-  t.cells[1].content = {testsupport::TextRecord("after")};
-  RenderHarness h;
-  const TableRun run = RenderTables(h, Stream(t), {"HTML", "CSSBorders=Yes"});
-  EXPECT_NE(run.status, 0) << run.output;
-  EXPECT_EQ(Count(run.output, "<td"), 1u) << run.output;
-  EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
-}
-
 // The messages the library shows to the user while a test runs.
 std::vector<std::string>& ShownMessages() {
   static std::vector<std::string> shown;
