@@ -144,23 +144,43 @@ uint16_t PrepareHideWhenFormula(const char* field_name, uint16_t flags, int /*te
   return result;
 }
 
-int SkipHiddenTable(render_info* c, cdrecord_info** record) {
-  if (!c || !record || !*record || !(c->OptionFlagsB & RespectHiddenFormulas)) return 0;
+namespace {
+
+// Walks the table that begins at `begin` to its end: the first paragraph
+// reference whose paragraph is not hidden, or null when every one is (or
+// the table has none); `end` receives the table's end record (null at the
+// list's end).
+cdrecord_info* FirstShownReference(render_info* c, cdrecord_info* begin, cdrecord_info** end) {
   int depth = 0;
-  cdrecord_info* r = *record;
+  cdrecord_info* r = begin;
   for (; r; r = r->next) {
     if (IsTableBeginSignature(r->record_type)) {
       ++depth;
     } else if (IsTableEndSignature(r->record_type)) {
       if (--depth <= 0) break;
-    } else if (r->record_type == kSigPabReference) {
-      const uint16_t id = TranslatePABID(c, RecordWord(r, 2));
-      if (!IsHiddenId(c, id)) {
-        SelectDefinition(c, r, id);
-        return 0;
-      }
+    } else if (r->record_type == kSigPabReference && !IsHiddenId(c, TranslatePABID(c, RecordWord(r, 2)))) {
+      return r;
     }
   }
-  *record = r ? r->next : nullptr;
+  *end = r;
+  return nullptr;
+}
+
+}  // namespace
+
+int SkipHiddenTable(render_info* c, cdrecord_info** record) {
+  if (!c || !record || !*record || !(c->OptionFlagsB & RespectHiddenFormulas)) return 0;
+  cdrecord_info* end = nullptr;
+  if (const cdrecord_info* shown = FirstShownReference(c, *record, &end)) {
+    SelectDefinition(c, shown, TranslatePABID(c, RecordWord(shown, 2)));
+    return 0;
+  }
+  *record = end ? end->next : nullptr;
   return 1;
+}
+
+int IsHiddenTable(render_info* c, cdrecord_info* begin) {
+  if (!c || !begin || !(c->OptionFlagsB & RespectHiddenFormulas)) return 0;
+  cdrecord_info* end = nullptr;
+  return FirstShownReference(c, begin, &end) ? 0 : 1;
 }

@@ -24,3 +24,6 @@ uint16_t PrepareHideWhenFormula(const char* field_name, uint16_t flags, int text
 // paragraph definitions are on the run's hidden list, or it has none); the
 // pointer then moves past the table's end. Else 0, the pointer unchanged.
 int SkipHiddenTable(render_info* context, cdrecord_info** record);
+// The same answer without moving anything or selecting a definition: 1 when
+// SkipHiddenTable would skip the table that begins at `begin`.
+int IsHiddenTable(render_info* context, cdrecord_info* begin);

@@ -117,6 +117,8 @@ table_step CellBegins(table_call& t) {
   if (IsElementOpenBefore(c, 0, "</th>", "</tr>", "</table>", nullptr)) CloseInTable(c, "</th>");
   StyleClear(c);
   c->ParagraphPending = 0;
+  // A background picture that failed leaves the cell without it; the table
+  // and the page after it go on.
   t.status = WriteCellStartTag(t, written, content);
   if (t.status) return table_step::leave;
   c->CurrentCellRecord = written;

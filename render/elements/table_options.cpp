@@ -24,34 +24,32 @@ bool TakeYesKey(char* text, const char* key) {
   return yes;
 }
 
-void OpenSection(render_info* c, const char* open, const char* closing) {
+// A table's sections are siblings, never nested: a head or foot asked for
+// while one is open in the table goes on in it; any other section open in
+// the table is closed before a new one begins (a body always begins anew).
+void OpenSection(render_info* c, const char* open, const char* closing, bool goes_on) {
+  if (goes_on && IsElementOpenBefore(c, 0, closing, "</table>", nullptr, nullptr)) return;
+  for (const char* section : {"</thead>", "</tfoot>", "</tbody>"}) CloseInTable(c, section);
   Out(c, open);
   PushOpenElement(c, 0, closing);
 }
 
 void WriteSections(render_info* c, const section_keys& keys) {
-  if (keys.head) {
-    OpenSection(c, "<thead>", "</thead>");
-  } else if (keys.foot) {
-    CloseInTable(c, "</thead>");
-    OpenSection(c, "<tfoot>", "</tfoot>");
-  } else if (keys.body) {
-    CloseInTable(c, "</thead>");
-    CloseInTable(c, "</tfoot>");
-    CloseInTable(c, "</tbody>");
-    OpenSection(c, "<tbody>", "</tbody>");
-  }
+  if (keys.head)
+    OpenSection(c, "<thead>", "</thead>", true);
+  else if (keys.foot)
+    OpenSection(c, "<tfoot>", "</tfoot>", true);
+  else if (keys.body)
+    OpenSection(c, "<tbody>", "</tbody>", false);
 }
 
 void WriteAutomaticSections(render_info* c, cdrecord_info* cell) {
   const uint32_t flags = FindCellDataFlags(cell->next);
   const bool head_open = IsElementOpenBefore(c, 0, "</thead>", "</table>", nullptr, nullptr);
-  if (head_open && !(flags & 0x1)) {
-    CloseInTable(c, "</thead>");
-    OpenSection(c, "<tbody>", "</tbody>");
-  } else if (!head_open && (flags & 0x1)) {
-    OpenSection(c, "<thead>", "</thead>");
-  }
+  if (head_open && !(flags & 0x1))
+    OpenSection(c, "<tbody>", "</tbody>", false);
+  else if (!head_open && (flags & 0x1))
+    OpenSection(c, "<thead>", "</thead>", true);
 }
 
 // The font of the last text record of the cell (the companion record's font

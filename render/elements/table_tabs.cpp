@@ -238,6 +238,10 @@ void TabStripAtPreTable(table_call& t, cdrecord_info* pretable) {
     if (r && r->record_type == kSigPabReference) c->ParagraphPending = 1;
   }
   const uint16_t level = StateLevel(static_cast<uint16_t>(c->TableLevel + 1));
+  cdrecord_info* begin = TableBeginAfter(pretable);
+  // A table that its hide-when formulas hide shows nothing, its tab strip
+  // neither, and gives its level no kind of row display.
+  if (IsHiddenTable(c, begin)) return;
   const uint8_t display = RecordByte(pretable, table_extension::kDisplay);
   const uint32_t flags = RecordDword(pretable, table_extension::kFlags);
   uint16_t kind = kRowDisplayBasic;
@@ -263,7 +267,6 @@ void TabStripAtPreTable(table_call& t, cdrecord_info* pretable) {
               Pseudo(c) && ExpandAll(c) ? "style='display:none;' " : "");
     CountImprovement(c);
   }
-  cdrecord_info* begin = TableBeginAfter(pretable);
   int16_t rows = 0;
   ForEachTableCell(begin, [&](cdrecord_info* cell) {
     if (RecordByte(cell, table_cell::kColumn) == 0) ++rows;

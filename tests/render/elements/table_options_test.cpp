@@ -1,5 +1,7 @@
 // Keys of the extra HTML attributes of tables and cells: captions, data
 // tables, header cells, table sections and automatic ids.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "render/elements/table_internal.h"
@@ -86,6 +88,50 @@ TEST(TableOptions, DataFlagsOpenAHeadThatTheNextRowTurnsIntoABody) {
   EXPECT_NE(run.output.find("<thead><tr><th scope=\"col\""), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("</tr></thead><tbody><tr><td"), std::string::npos) << run.output;
   EXPECT_EQ(Count(run.output, "<tbody>"), 1u) << run.output;
+}
+
+// The table's sections and rows in order, as "thead tr /thead ...".
+std::string SectionOutline(const std::string& html) {
+  static const char* const kTags[] = {"<thead>", "</thead>", "<tbody>", "</tbody>", "<tfoot>", "</tfoot>", "<tr"};
+  std::string outline;
+  for (size_t at = 0; at < html.size(); ++at) {
+    for (const char* tag : kTags) {
+      if (html.compare(at, std::strlen(tag), tag) != 0) continue;
+      if (!outline.empty()) outline += ' ';
+      outline += std::string(tag).substr(1, std::strcspn(tag + 1, ">"));
+    }
+  }
+  return outline;
+}
+
+// The sections of a table are siblings: a row that asks for the section it
+// is in goes on in it, and a section begun closes the one open before it.
+TEST(TableOptions, SectionsAreNeverNested) {
+  const std::vector<Bytes> head_flag = {testsupport::DataFlagsRecord(kSigPabReference, {0x1})};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Bytes>> rows;  // content of each row's cell
+    const char* outline;
+  };
+  const Case cases[] = {
+      {"two head rows, two foot rows",
+       {{CellAttributes("TarnoTHEAD=Yes")}, {CellAttributes("TarnoTHEAD=Yes")}, {CellAttributes("TarnoTFOOT=Yes")},
+        {CellAttributes("TarnoTFOOT=Yes")}},
+       "thead tr tr /thead tfoot tr tr /tfoot"},
+      {"a head by data flags, then a head by key, then a body",
+       {head_flag, {CellAttributes("TarnoTHEAD=Yes")}, {}},
+       "thead tr tr /thead tbody tr /tbody"},
+      {"a body by key, then a head by data flags", {{CellAttributes("TarnoTBODY=Yes")}, head_flag},
+       "tbody tr /tbody thead tr /thead"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Table t = Grid(int(k.rows.size()), 1);
+    for (size_t i = 0; i < k.rows.size(); ++i) t.cells[i].content = k.rows[i];
+    RenderHarness h;
+    const std::string out = RenderTables(h, Stream(t)).output;
+    EXPECT_EQ(SectionOutline(out), k.outline) << out;
+  }
 }
 
 TEST(TableOptions, AutomaticCellIdsGiveWayToTheCellsOwnId) {

@@ -82,6 +82,37 @@ TEST(TableRender, ATableWhoseParagraphsAreAllHiddenWritesNothing) {
   EXPECT_EQ(c->TableLevel, 0);
 }
 
+// Under "RespectHiddenFormulas=": a tabbed table whose paragraphs are all
+// hidden shows nothing of itself, its tab strip and labels included, and
+// leaves no kind of row display to the next table of its level.
+TEST(TableRender, AHiddenTabbedTableWritesNoTabStrip) {
+  Table tabbed = Grid(2, 1);
+  tabbed.pre.display = 4;
+  for (Cell& cell : tabbed.cells)
+    cell.content = {testsupport::PabReferenceRecord(5), testsupport::RowLabelRecord("Secret")};
+  Table plain = Grid(1, 1);
+  plain.cells[0].content = {testsupport::PabReferenceRecord(6), testsupport::TextRecord("shown")};
+  CdStream stream;
+  AddTable(stream, tabbed);
+  stream.Add(testsupport::TableBeginRecord({}));  // a table of the older form, without its pre-table group
+  stream.Add(testsupport::TableCellRecord({}));
+  stream.Add(testsupport::PabReferenceRecord(6));
+  stream.Add(testsupport::TableEndRecord(false));
+  AddTable(stream, plain);
+  RenderHarness h;
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", "RespectHiddenFormulas=Yes TabbedTablesInCSS=Yes"});
+  c->HiddenParagraphIds[0] = 5;
+  c->HiddenParagraphCount = 1;
+  const TableRun run = RunTables(c);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find("Secret"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("tabnav"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("ttbl"), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "<table"), 2u) << run.output;
+  EXPECT_NE(run.output.find("shown"), std::string::npos) << run.output;
+}
+
 // A table whose only cell holds the next one, `depth` tables in all.
 CdStream NestedTables(int depth) {
   CdStream stream;
