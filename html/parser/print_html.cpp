@@ -165,6 +165,7 @@ int IndentsContent(const html_node* node) {
 
 void PrintNodeAsHtml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* root) {
   if (!root || !out) return;
+  const KeptPrintOptions options;
   const KeptDivChains chains;
   HtmlFrameStack<HtmlFrame> frames;
   html_node* node = root;

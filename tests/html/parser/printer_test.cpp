@@ -192,6 +192,36 @@ TEST_F(PrinterTest, AFullBufferSpillsIntoAPartFile) {
   EXPECT_EQ(text, Print(kXml, parsed_->root));  // what a buffer large enough receives
 }
 
+// A print abandoned where memory runs out leaves the options it changes
+// for a while (wrap inside a pre, quote-marks inside a doctype) as they
+// were: the next print wraps and quotes as before.
+TEST_F(PrinterTest, AnAbandonedPrintLeavesTheOptionsAsTheyWere) {
+  const std::string html = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"" + std::string(300, 'd') +
+                           "\"><pre>" + std::string(600, 'y') + "</pre>";
+  std::vector<char> buffer(1 << 16);
+  int abandoned = 0;
+  for (int64_t successes = 0; successes < 200; ++successes) {
+    // An abandoned print shut the parser down: the next starts it again.
+    ASSERT_EQ(RunHtmlParserOperation([] { InitHtmlParser(); }), 0);
+    Tree(html);
+    g_parser_options.quote_marks = 1;
+    FreeLineBuffer();  // so that the line grows within the print
+    html_output out{};
+    InitMemoryOutputStream(&out, buffer.data(), uint32_t(buffer.size()));
+    out.encoding = kEncodingUtf8;
+    const plat::STATUS status = RunHtmlParserOperation([&] {
+      HtmlFailAllocationAfter(successes);
+      PrintNodeAsXml(&out, 0, 0, parsed_->lexer, parsed_->root);
+    });
+    HtmlFailAllocationAfter(-1);
+    if (status == 0) break;
+    ++abandoned;
+    EXPECT_EQ(g_parser_options.wrap, 68) << successes;
+    EXPECT_EQ(g_parser_options.quote_marks, 1) << successes;
+  }
+  EXPECT_GT(abandoned, 0);
+}
+
 // Runs the slide writer with a temporary folder as the current one.
 class SlideTest : public PrinterTest {
  protected:
