@@ -187,6 +187,9 @@ bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer*
 // The HTML pretty-printer's content rule and the slide writer.
 int IndentsContent(const html_node* node);
 void WriteSlideFiles(html_lexer* lexer, html_node* document);
+// Whether the slide writer is writing its pages: only then does the split
+// option hand a body's content to the slide page.
+bool WritingSlides();
 void PrintSlidePage(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer);
 void PrintSlideNavigation(html_output* out, int32_t indent);
 int32_t CountSlideHeadings(const html_node* body);
