@@ -27,8 +27,8 @@ struct html_output {
 inline constexpr int32_t kPartFileNames = 2000;
 
 // Prepares a stream over the caller's buffer: null (the stream left as it
-// was) when the stream or the buffer is null or the capacity is 0. The
-// caller sets the encoding.
+// was) when the stream or the buffer is null or the capacity is 0. A failed
+// spill of an earlier buffer is forgotten. The caller sets the encoding.
 html_output* InitMemoryOutputStream(html_output* stream, char* buffer, uint32_t capacity);
 // A stream over an open file in the given encoding (state 0).
 html_output* InitFileOutputStream(html_output* stream, std::FILE* file, int32_t encoding);

@@ -83,6 +83,8 @@ html_output* InitMemoryOutputStream(html_output* stream, char* buffer, uint32_t 
   stream->buffer = buffer;
   stream->capacity = capacity;
   stream->used = 0;
+  // A spill that failed on an earlier buffer says nothing of this one.
+  stream->spill_failed = 0;
   return stream;
 }
 

@@ -165,6 +165,7 @@ int IndentsContent(const html_node* node) {
 
 void PrintNodeAsHtml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* root) {
   if (!root || !out) return;
+  const KeptPrintOptions options;
   const KeptDivChains chains;
   HtmlFrameStack<HtmlFrame> frames;
   html_node* node = root;
@@ -182,7 +183,7 @@ void PrintNodeAsHtml(html_output* out, int32_t mode, int32_t indent, html_lexer*
       } else {
         frames.Push(EnterElement(out, mode, indent, lexer, node));
         entered = true;
-        if (Is(node, g_tags.body) && g_parser_options.split) {
+        if (Is(node, g_tags.body) && g_parser_options.split && WritingSlides()) {
           // The slide writer prints the body's content itself.
           PrintSlidePage(out, mode, indent + ExtraIndent(), lexer);
           LeaveElement(out, frames.Pop());

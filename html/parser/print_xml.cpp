@@ -232,6 +232,7 @@ int32_t NestedIndent(int32_t indent) {
 
 void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* root) {
   if (!root || !out) return;
+  const KeptPrintOptions options;
   const KeptDivChains chains;
   HtmlFrameStack<XmlFrame> frames;
   html_node* node = root;

@@ -62,6 +62,23 @@ class KeptDivChains {
   DivChainMemo* memo_;  // owned; null when an outer one keeps the chains
 };
 
+// The options that printing changes for a while (the wrap option inside
+// content that must not break, quote-marks inside a doctype, split while
+// slides are written): put back as they were when a print ends, also when a
+// fatal error abandons it, since they outlive the print.
+class KeptPrintOptions {
+ public:
+  KeptPrintOptions();
+  ~KeptPrintOptions();
+  KeptPrintOptions(const KeptPrintOptions&) = delete;
+  KeptPrintOptions& operator=(const KeptPrintOptions&) = delete;
+
+ private:
+  int32_t wrap_;
+  int32_t quote_marks_;
+  int32_t split_;
+};
+
 void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
 // A div that prints without attributes: it has none, or loses every one in
 // XML output (a chain of such divs goes on through it).
@@ -170,6 +187,9 @@ bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer*
 // The HTML pretty-printer's content rule and the slide writer.
 int IndentsContent(const html_node* node);
 void WriteSlideFiles(html_lexer* lexer, html_node* document);
+// Whether the slide writer is writing its pages: only then does the split
+// option hand a body's content to the slide page.
+bool WritingSlides();
 void PrintSlidePage(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer);
 void PrintSlideNavigation(html_output* out, int32_t indent);
 int32_t CountSlideHeadings(const html_node* body);

@@ -42,6 +42,8 @@ void ResetHtmlParser() {
   g_parser_runtime.total_errors = 0;
   g_parser_runtime.input_file = nullptr;
   g_parser_runtime.error_output = nullptr;
+  // The name belongs to the caller of the parse before, which has ended.
+  g_parser_runtime.input_name = nullptr;
   ResetPerParseOptions();
 }
 

@@ -25,7 +25,7 @@ extern thread_local parser_runtime g_parser_runtime;
 // dictionaries, in that order, unless they are built already.
 void InitHtmlParser();
 // Before each parse: clears the totals, the per-parse options, the input
-// file slot and the error output.
+// file slot, the error output and the input name.
 void ResetHtmlParser();
 // Frees the tag, attribute, entity and option dictionaries; the next parse
 // initialises again.

@@ -33,6 +33,23 @@ constexpr const char* kSlideMark = "<div onclick=\"document.location='slide";
 
 bool IsH2(const html_node* node) { return node && g_tags.h2 && node->tag == g_tags.h2; }
 
+// One run of the writer: its state and the options it sets go when it
+// ends, also when a fatal error abandons it.
+struct SlideRun {
+  KeptPrintOptions options;
+  SlideRun() = default;
+  SlideRun(const SlideRun&) = delete;
+  SlideRun& operator=(const SlideRun&) = delete;
+  ~SlideRun() { g_slides = slide_state{}; }
+};
+
+// A page that is passed over takes its content along: the cursor moves
+// past its heading and up to the next one, as printing it would.
+void PassOverSlideContent() {
+  if (IsH2(g_slides.cursor)) g_slides.cursor = g_slides.cursor->next;
+  while (g_slides.cursor && !IsH2(g_slides.cursor)) g_slides.cursor = g_slides.cursor->next;
+}
+
 void PutFormatted(html_output* out, int32_t indent, const char* format, int32_t n) {
   char text[96];
   std::snprintf(text, sizeof text, format, n);
@@ -60,6 +77,8 @@ bool IsSlidePage(const char* name) {
 }
 
 }  // namespace
+
+bool WritingSlides() { return g_slides.count > 0; }
 
 int32_t CountSlideHeadings(const html_node* body) {
   int32_t count = 1;
@@ -130,11 +149,11 @@ void PrintSlidePage(html_output* out, int32_t mode, int32_t indent, html_lexer* 
 void WriteSlideFiles(html_lexer* lexer, html_node* document) {
   html_node* body = GetBodyElement(document);
   if (!body) return;  // nothing to split
+  const SlideRun run;
   g_slides = slide_state{1, CountSlideHeadings(body), body->first_child};
   AddSlideTransition(lexer, document, -1, 3);
   // The pretty-printer hands the body's content to the slide page only
   // while the split option is set.
-  const int32_t split = g_parser_options.split;
   g_parser_options.split = 1;
   char name[32];
   for (int32_t s = 1; s <= g_slides.count; ++s) {
@@ -144,19 +163,20 @@ void WriteSlideFiles(html_lexer* lexer, html_node* document) {
     // midway leaves the page that stood under its name as it was.
     std::string part;
     std::FILE* file = plat::OpenPartFile(name, "w", &part);
-    if (!file) continue;
+    if (!file) {
+      PassOverSlideContent();
+      continue;
+    }
     html_output out;
     InitFileOutputStream(&out, file, g_parser_options.char_encoding);
     PrintNodeAsHtml(&out, 0, 0, lexer, document);
     EndOutputLine(&out, 0);
     if (!plat::ClosePartFile(file, part, name, true)) continue;  // passed over, as a page that does not open
   }
-  g_parser_options.split = split;
   // Pages left by a longer run before; a file of that name that this
   // writer did not write stays.
   for (int32_t n = g_slides.count + 1;; ++n) {
     SlideFileName(name, sizeof name, n);
     if (!IsSlidePage(name) || std::remove(name) != 0) break;
   }
-  g_slides = slide_state{};
 }

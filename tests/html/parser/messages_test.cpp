@@ -1,5 +1,7 @@
 // The report functions: what they count and, with an error output, what
 // they write.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/html/parser/parser_fixture.h"
@@ -181,6 +183,19 @@ TEST_F(MessagesTest, ClosingReports) {
             "This document has errors that must be fixed before loading.\n");
   lexer_.text = nullptr;
   ReportDocumentErrors(nullptr);  // nothing happens without an output
+}
+
+// The input name a parse start remembers is the caller's text, which ends
+// with that parse: the next parse's positions do not read it.
+TEST_F(MessagesTest, AResetForgetsTheInputNameOfTheParseBefore) {
+  char* name = strdup("earlier.html");
+  ReportParseStart(nullptr, "4th August 2000", name);
+  std::free(name);
+  ResetHtmlParser();
+  g_parser_options.gnu_emacs = 1;
+  g_parser_options.show_warnings = 1;
+  ReportEntityProblem(&lexer_, kUnescapedAmpersand, nullptr);
+  EXPECT_EQ(output_.Text(), ":1:1: Warning: unescaped & which should be written as &amp;\n");
 }
 
 TEST_F(MessagesTest, ParseSummaryOnlyFromDebugLevelThree) {

@@ -102,6 +102,21 @@ TEST_F(OutputStreamTest, WhenEveryNameIsTakenTheStreamFailsAndWritesNothingMore)
   EXPECT_EQ(stream_.used, 4u);
 }
 
+// A stream made again over a new buffer starts afresh: the failed spill of
+// its earlier buffer does not drop what goes into the new one.
+TEST_F(OutputStreamTest, AStreamMadeAgainAfterAFailedSpillWritesAgain) {
+  ASSERT_EQ(plat::EnvSetString("$TarnoTempDirectory", (folder_ + "/no-such-folder").c_str()), 0);
+  char first[4];
+  InitMemoryOutputStream(&stream_, first, sizeof first);
+  Put("abcdef");
+  ASSERT_EQ(stream_.spill_failed, 1);
+  char second[8] = {};
+  ASSERT_EQ(InitMemoryOutputStream(&stream_, second, sizeof second), &stream_);
+  Put("xyz");
+  EXPECT_EQ(stream_.spill_failed, 0);
+  EXPECT_EQ(std::string(second, stream_.used), "xyz");
+}
+
 TEST_F(OutputStreamTest, InitRefusesMissingArguments) {
   char buffer[4];
   stream_.used = 7;

@@ -192,6 +192,36 @@ TEST_F(PrinterTest, AFullBufferSpillsIntoAPartFile) {
   EXPECT_EQ(text, Print(kXml, parsed_->root));  // what a buffer large enough receives
 }
 
+// A print abandoned where memory runs out leaves the options it changes
+// for a while (wrap inside a pre, quote-marks inside a doctype) as they
+// were: the next print wraps and quotes as before.
+TEST_F(PrinterTest, AnAbandonedPrintLeavesTheOptionsAsTheyWere) {
+  const std::string html = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"" + std::string(300, 'd') +
+                           "\"><pre>" + std::string(600, 'y') + "</pre>";
+  std::vector<char> buffer(1 << 16);
+  int abandoned = 0;
+  for (int64_t successes = 0; successes < 200; ++successes) {
+    // An abandoned print shut the parser down: the next starts it again.
+    ASSERT_EQ(RunHtmlParserOperation([] { InitHtmlParser(); }), 0);
+    Tree(html);
+    g_parser_options.quote_marks = 1;
+    FreeLineBuffer();  // so that the line grows within the print
+    html_output out{};
+    InitMemoryOutputStream(&out, buffer.data(), uint32_t(buffer.size()));
+    out.encoding = kEncodingUtf8;
+    const plat::STATUS status = RunHtmlParserOperation([&] {
+      HtmlFailAllocationAfter(successes);
+      PrintNodeAsXml(&out, 0, 0, parsed_->lexer, parsed_->root);
+    });
+    HtmlFailAllocationAfter(-1);
+    if (status == 0) break;
+    ++abandoned;
+    EXPECT_EQ(g_parser_options.wrap, 68) << successes;
+    EXPECT_EQ(g_parser_options.quote_marks, 1) << successes;
+  }
+  EXPECT_GT(abandoned, 0);
+}
+
 // Runs the slide writer with a temporary folder as the current one.
 class SlideTest : public PrinterTest {
  protected:
@@ -261,6 +291,48 @@ TEST_F(SlideTest, TwoHeadingsGiveThreeLinkedSlides) {
   EXPECT_TRUE(Has(third, "document.location='slide1.html'"));
   EXPECT_FALSE(Has(third, "next"));
   EXPECT_EQ(File("slide5.html"), "someone else's");
+}
+
+// A page whose file cannot be opened is passed over with its content: the
+// pages after it hold their own.
+TEST_F(SlideTest, APageThatCannotBeOpenedIsPassedOverWithItsContent) {
+  std::filesystem::create_directories(folder_ + "/slide2.html");  // no file can be opened there
+  WriteSlides("<p>intro</p><h2>One</h2><p>a</p><h2>Two</h2><p>b</p>");
+  const std::string third = File("slide3.html");
+  EXPECT_TRUE(Has(third, "<h2>Two</h2>")) << third;
+  EXPECT_FALSE(Has(third, "One")) << third;
+  EXPECT_TRUE(Has(File("slide1.html"), "intro"));
+}
+
+// The split option hands a body's content to the slide writer only while
+// it writes pages: a document printed otherwise keeps its content, also
+// after a run of the writer that was abandoned midway.
+TEST_F(SlideTest, ABodyPrintedOutsideTheSlideWriterKeepsItsContent) {
+  const std::string html = "<p>intro</p><h2>One</h2><p>a</p>";
+  int abandoned = 0;
+  for (int64_t successes = 0; successes < 400; ++successes) {
+    ASSERT_EQ(RunHtmlParserOperation([] { InitHtmlParser(); }), 0);
+    Tree(html);
+    // The tree holds what the run added to it: abandoned, it goes too.
+    const plat::STATUS status = RunReleasingHtmlParserOperation(
+        [&] {
+          HtmlFailAllocationAfter(successes);
+          WriteSlideFiles(parsed_->lexer, parsed_->root);
+        },
+        [&] { parsed_.reset(); });
+    HtmlFailAllocationAfter(-1);
+    if (status == 0) break;
+    ++abandoned;
+    EXPECT_EQ(g_parser_options.split, 0) << successes;
+  }
+  EXPECT_GT(abandoned, 0);
+  ASSERT_EQ(RunHtmlParserOperation([] { InitHtmlParser(); }), 0);
+  Tree(html);
+  g_parser_options.split = 1;
+  const std::string printed = Print(kHtml, parsed_->root);
+  EXPECT_TRUE(Has(printed, "<p>intro</p>")) << printed;
+  EXPECT_TRUE(Has(printed, "<h2>One</h2>")) << printed;
+  EXPECT_FALSE(Has(printed, "onclick")) << printed;
 }
 
 // A page that cannot be written whole leaves the page that stood under its
