@@ -960,6 +960,23 @@ TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   ExpectXML(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes"));
 }
 
+// A repeated text is cut at every ";" whatever the format: a list's entries
+// and the pieces of one text alike make rows of their own.
+TEST_F(IterRepeat, ItemRowsCutTextsAtEverySemicolonInEveryFormat) {
+  AddDocuments({{TextItem("Tags", "a;b"), TextListItem("Kinds", {"x;y", "z"}), TextItem("Subject", "One")}});
+  for (const char* items : {"Tags,Subject", "Kinds,Subject"}) {
+    SCOPED_TRACE(items);
+    const size_t rows = std::string(items) == "Tags,Subject" ? 2 : 3;
+    EXPECT_EQ(Lines(ReadFile(CSV(items, "RepeatBy=Item"))).size(), rows);
+    const std::string json_path = JSON(items, "RepeatBy=Item");
+    const std::string json = ReadFile(json_path);
+    EXPECT_EQ(Occurrences(json, "\"Subject\":\"One\""), rows) << json;
+    EXPECT_EQ(json.find(";"), std::string::npos) << json;
+    ExpectJSON(json_path);
+    EXPECT_EQ(Occurrences(ReadFile(XML(items, "RepeatBy=Item")), "<iteration>"), rows);
+  }
+}
+
 // XML item rows say so in their tag, and the elements of the repeated
 // entries carry the row number; the other entries stand as usual.
 TEST_F(IterRepeat, XMLItemRowsCarryTheirPositions) {
