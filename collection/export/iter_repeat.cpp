@@ -144,7 +144,8 @@ void WriteChunkInfo(iter_run& run, uint32_t n) {
     RowMember(run, std::string("\"") + at + "chunkdef\":{\"rtfield\":" + JSONString(s.body) +
                     ", \"target\": " + JSONString(target) + "}");
   } else if (IsCSV(run)) {
-    AppendFormat(run, "%s%s%s%s", s.body, run.separator, s.definition.c_str(), run.separator);
+    AppendFormat(run, "%s%s%s%s", CSVCell(run, s.body).c_str(), run.separator, CSVCell(run, s.definition).c_str(),
+                 run.separator);
   }
 }
 
@@ -264,7 +265,7 @@ void WriteAttachmentCells(iter_run& run, const std::string& name, uint32_t n, ui
   const repeat_rows& s = State(run);
   if (IsCSV(run)) {
     const char* sep = run.separator;
-    AppendFormat(run, "%s%s%u%s%u%s", name.c_str(), sep, n, sep, count, sep);
+    AppendFormat(run, "%s%s%u%s%u%s", CSVCell(run, name).c_str(), sep, n, sep, count, sep);
     if (s.hash) AppendFormat(run, "%s%s", file ? Digest(run, file).c_str() : kZeroDigest, sep);
   } else if (IsJSON(run)) {
     RowMember(run, "\"attname\":" + JSONString(name) + ", \"attpos\":" + std::to_string(n) +

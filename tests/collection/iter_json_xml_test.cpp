@@ -1037,6 +1037,25 @@ TEST_F(IterRepeat, AttachmentRowsNameEachFile) {
   ExpectXML(xml_path);
 }
 
+// The repeat cells are CSV cells like the values: one that holds the
+// separator or a double quote is quoted, so that the columns hold.
+TEST_F(IterRepeat, RepeatCellsAreQuotedWhenTheyHoldTheSeparatorOrAQuote) {
+  AddBodies();
+  Attach(0, "a;b \"q\".txt", "content");
+  const struct {
+    const char* options;
+    const char* row;
+  } cases[] = {{"RepeatBy=Attachments Separator=;", "\"a;b \"\"q\"\".txt\";1;1;"},
+               {"RepeatBy=Attachments", "\"a;b \"\"q\"\".txt\",1,1,"},
+               {"RepeatBy=Chunk RepeatChunk='Table *; Row 1' Separator=;", "Body;\"Table 1; Row 1\";"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::vector<std::string> csv = Lines(ReadFile(CSV("Subject", c.options)));
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv[0].rfind(c.row, 0), 0u) << csv[0];
+  }
+}
+
 TEST_F(IterRepeat, ADocumentWithoutAttachmentsHasARowOnlyWhenAsked) {
   AddDocuments({{TextItem("Subject", "Plain")}});
   EXPECT_TRUE(Lines(ReadFile(CSV("Subject", "RepeatBy=Attachments"))).empty());
