@@ -1244,6 +1244,26 @@ TEST_F(IterViewTable, CellsHoldTextEscapedOnceAndRichTextAsMarkup) {
   EXPECT_EQ(html.find("&lt;/"), std::string::npos) << "no markup shown as text\n" << html;
 }
 
+// A category longer than the value flush size is still compared and given
+// its own row: the rich text writer does not hand the buffer on before the
+// cell's end has read the value.
+TEST_F(IterViewTable, ALongRichTextCategoryStandsInARowOfItsOwn) {
+  auto body = [](const std::string& text) {
+    return testsupport::CdStream{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                                 testsupport::TextRecord(text)};
+  };
+  const std::string long_category(9000, 'a');
+  AddDocuments({{testsupport::CompositeItem("Cat", body(long_category)), TextItem("Subject", "S1"), TextItem("Other", "1")},
+                {testsupport::CompositeItem("Cat", body(long_category)), TextItem("Subject", "S2"), TextItem("Other", "2")},
+                {testsupport::CompositeItem("Cat", body("b")), TextItem("Subject", "S3"), TextItem("Other", "3")}});
+  AddView("SELECT @All", 2, false);
+  const std::string html = Table("");
+  EXPECT_EQ(Occurrences(html, " colspan=3>"), 2u) << html;    // one category row each
+  EXPECT_EQ(Occurrences(html, "</td></tr><tr bgcolor="), 2u) << html;
+  EXPECT_EQ(Occurrences(html, ">&nbsp;</td>"), 3u) << html;  // every row's category cell is empty
+  EXPECT_EQ(Occurrences(html, long_category), 1u);
+}
+
 // A number stands bare in its cell, in double quotes with the T option.
 TEST_F(IterViewTable, ANumberIsQuotedInItsCellWithTheTOption) {
   AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), testsupport::NumberItem("Other", 12)}});
