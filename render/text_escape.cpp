@@ -1,6 +1,7 @@
 // The exports' HTML escaper: the renderer's character rules without a
 // renderer context, in a character set the caller names.
 #include <cstring>
+#include <string>
 
 #include "html/parser/parser.h"
 #include "platform/status.h"
@@ -164,9 +165,8 @@ void EscapeTextForHTML(RAZAviZiredod* /*session*/, uint16_t charset, const char*
       const char* name =
           utf8 ? nullptr : EntityNameFromChar(plat::NlsProcessInfo(), text + i, n, numeric);
       if (name) {
-        out.Put("&");
-        out.Put(numeric[0] ? numeric : name);
-        out.Put(";");
+        // One piece: a reference that does not fit is left out whole.
+        out.Put(("&" + std::string(numeric[0] ? numeric : name) + ";").c_str());
       } else {
         tables.Load();
         PutCharacter(text + i, n, utf8, tables.target, tables.unicode, out);

@@ -1,5 +1,6 @@
 // One value as a CSV field, or as the text of an HTML view cell.
 #include <cstring>
+#include <string>
 
 #include "KavelCollection.h"
 #include "collection/collection.h"
@@ -100,6 +101,13 @@ void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value
   }
   const bool bare_options = (item.flags & (kItemOptionM | kItemOptionH | marked)) != 0;
   AppendQuoted(run, value, text, length, !view && (must_quote || !bare_options));
+}
+
+std::string CSVCell(const iter_run& run, const std::string& text) {
+  if (!NeedsQuotes(run, text.data(), static_cast<uint32_t>(text.size()))) return text;
+  std::string cell = "\"";
+  for (const char c : text) cell += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return cell + "\"";
 }
 
 void WriteCSVMissing(iter_run& run, const iter_item& item) {

@@ -144,7 +144,8 @@ void WriteChunkInfo(iter_run& run, uint32_t n) {
     RowMember(run, std::string("\"") + at + "chunkdef\":{\"rtfield\":" + JSONString(s.body) +
                     ", \"target\": " + JSONString(target) + "}");
   } else if (IsCSV(run)) {
-    AppendFormat(run, "%s%s%s%s", s.body, run.separator, s.definition.c_str(), run.separator);
+    AppendFormat(run, "%s%s%s%s", CSVCell(run, s.body).c_str(), run.separator, CSVCell(run, s.definition).c_str(),
+                 run.separator);
   }
 }
 
@@ -264,7 +265,7 @@ void WriteAttachmentCells(iter_run& run, const std::string& name, uint32_t n, ui
   const repeat_rows& s = State(run);
   if (IsCSV(run)) {
     const char* sep = run.separator;
-    AppendFormat(run, "%s%s%u%s%u%s", name.c_str(), sep, n, sep, count, sep);
+    AppendFormat(run, "%s%s%u%s%u%s", CSVCell(run, name).c_str(), sep, n, sep, count, sep);
     if (s.hash) AppendFormat(run, "%s%s", file ? Digest(run, file).c_str() : kZeroDigest, sep);
   } else if (IsJSON(run)) {
     RowMember(run, "\"attname\":" + JSONString(name) + ", \"attpos\":" + std::to_string(n) +
@@ -341,15 +342,21 @@ void OpenResponse(iter_run& run, uint32_t n) {
 
 // --- Item rows ------------------------------------------------------------
 
-// Cuts a value at every list separator of the format; empty pieces are left out.
-std::vector<std::string> Pieces(const iter_run& run, const std::string& text) {
-  const std::string cut = IsJSON(run) ? "];[" : ";";
+// Cuts a value at every ";"; empty pieces are left out. JSON joins a list's
+// entries with "];[", which counts as one ";", so that every format cuts a
+// text into the same pieces.
+std::vector<std::string> Pieces(const iter_run& run, std::string text) {
+  if (IsJSON(run)) {
+    const std::string joint = "];[";
+    for (size_t at = text.find(joint); at != std::string::npos; at = text.find(joint, at + 1))
+      text.replace(at, joint.size(), ";");
+  }
   std::vector<std::string> pieces;
   size_t at = 0;
   while (at <= text.size()) {
-    const size_t end = std::min(text.find(cut, at), text.size());
+    const size_t end = std::min(text.find(';', at), text.size());
     if (end > at) pieces.push_back(text.substr(at, end - at));
-    at = end + cut.size();
+    at = end + 1;
   }
   return pieces;
 }

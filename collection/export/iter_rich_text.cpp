@@ -555,6 +555,8 @@ uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& va
   WriteResult(run, item, value, result);
   ReportFieldCut(run);
   KeepValue(run, value, result.text);
-  FlushAfterValue(run);
+  // A view cell's end still reads the value from the buffer (a category is
+  // compared there); the entry's own flush follows it.
+  if (!(run.format & kExportHTMLView)) FlushAfterValue(run);
   return 0;
 }

@@ -258,6 +258,9 @@ enum class boolean_markers : uint8_t { text_item, property };
 bool TextIsTrue(const std::string& v, boolean_markers markers);
 void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value, bool separator_after);
 void WriteCSVMissing(iter_run& run, const iter_item& item);
+// A cell the row writes of its own (the repeat cells): quoted, its quotes
+// doubled, when it holds the separator, a double quote or a line end.
+std::string CSVCell(const iter_run& run, const std::string& text);
 // A rich text or MIME part value rendered, counted or written to a file,
 // in the run's format (iter_rich_text.cpp). 0, or the failure that leaves
 // the value empty.

@@ -28,7 +28,8 @@ uint16_t ProcessXMLPassthru(render_info* context, uint16_t nested_kind);
 uint16_t ProcessXMLDoclink(render_info* context, uint16_t enclosing, uint16_t level, int complete,
                            int* same_note);
 // Renders the layout region at CurrentRecord and moves CurrentRecord past
-// it; the status of the last element renderer it called (0 for none).
+// it; the status of the last element renderer it called (0 for none): an
+// element renderer that fails is the last one called.
 [[nodiscard]] uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
 // Writes the choices of a keyword record (the record given, or CurrentRecord
 // for null: the record loop's call) as read-only form controls. Control

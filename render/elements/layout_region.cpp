@@ -242,6 +242,9 @@ uint16_t ProcessXMLLayout(render_info* c, uint16_t level) {
   region_walk w{c, level};
   cdrecord_info* r = c->CurrentRecord;
   for (; r && r->record_type != kSigLayoutRegionEnd; r = r->next) {
+    // An element that failed ends the region's rendering with its status, as
+    // it ends the record loop outside a region; the rest is passed over.
+    if (w.status) continue;
     switch (r->record_type) {
       case kSigLayoutRegion: Region(w, r); break;
       case kSigLayoutField:

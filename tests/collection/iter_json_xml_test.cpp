@@ -960,6 +960,23 @@ TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   ExpectXML(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes"));
 }
 
+// A repeated text is cut at every ";" whatever the format: a list's entries
+// and the pieces of one text alike make rows of their own.
+TEST_F(IterRepeat, ItemRowsCutTextsAtEverySemicolonInEveryFormat) {
+  AddDocuments({{TextItem("Tags", "a;b"), TextListItem("Kinds", {"x;y", "z"}), TextItem("Subject", "One")}});
+  for (const char* items : {"Tags,Subject", "Kinds,Subject"}) {
+    SCOPED_TRACE(items);
+    const size_t rows = std::string(items) == "Tags,Subject" ? 2 : 3;
+    EXPECT_EQ(Lines(ReadFile(CSV(items, "RepeatBy=Item"))).size(), rows);
+    const std::string json_path = JSON(items, "RepeatBy=Item");
+    const std::string json = ReadFile(json_path);
+    EXPECT_EQ(Occurrences(json, "\"Subject\":\"One\""), rows) << json;
+    EXPECT_EQ(json.find(";"), std::string::npos) << json;
+    ExpectJSON(json_path);
+    EXPECT_EQ(Occurrences(ReadFile(XML(items, "RepeatBy=Item")), "<iteration>"), rows);
+  }
+}
+
 // XML item rows say so in their tag, and the elements of the repeated
 // entries carry the row number; the other entries stand as usual.
 TEST_F(IterRepeat, XMLItemRowsCarryTheirPositions) {
@@ -1018,6 +1035,25 @@ TEST_F(IterRepeat, AttachmentRowsNameEachFile) {
   EXPECT_NE(xml.find(" attname=\"a-b.txt\" attpos=\"1\" attcount=\"3\">"), std::string::npos) << xml;
   EXPECT_NE(xml.find(" attname=\"" + UnidText(0) + "_Body.htm\" attpos=\"3\" attcount=\"3\">"), std::string::npos) << xml;
   ExpectXML(xml_path);
+}
+
+// The repeat cells are CSV cells like the values: one that holds the
+// separator or a double quote is quoted, so that the columns hold.
+TEST_F(IterRepeat, RepeatCellsAreQuotedWhenTheyHoldTheSeparatorOrAQuote) {
+  AddBodies();
+  Attach(0, "a;b \"q\".txt", "content");
+  const struct {
+    const char* options;
+    const char* row;
+  } cases[] = {{"RepeatBy=Attachments Separator=;", "\"a;b \"\"q\"\".txt\";1;1;"},
+               {"RepeatBy=Attachments", "\"a;b \"\"q\"\".txt\",1,1,"},
+               {"RepeatBy=Chunk RepeatChunk='Table *; Row 1' Separator=;", "Body;\"Table 1; Row 1\";"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::vector<std::string> csv = Lines(ReadFile(CSV("Subject", c.options)));
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv[0].rfind(c.row, 0), 0u) << csv[0];
+  }
 }
 
 TEST_F(IterRepeat, ADocumentWithoutAttachmentsHasARowOnlyWhenAsked) {
@@ -1206,6 +1242,26 @@ TEST_F(IterViewTable, CellsHoldTextEscapedOnceAndRichTextAsMarkup) {
   EXPECT_EQ(html.find("&amp;amp;"), std::string::npos) << html;
   EXPECT_EQ(html.find("&amp;lt;"), std::string::npos) << html;
   EXPECT_EQ(html.find("&lt;/"), std::string::npos) << "no markup shown as text\n" << html;
+}
+
+// A category longer than the value flush size is still compared and given
+// its own row: the rich text writer does not hand the buffer on before the
+// cell's end has read the value.
+TEST_F(IterViewTable, ALongRichTextCategoryStandsInARowOfItsOwn) {
+  auto body = [](const std::string& text) {
+    return testsupport::CdStream{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                                 testsupport::TextRecord(text)};
+  };
+  const std::string long_category(9000, 'a');
+  AddDocuments({{testsupport::CompositeItem("Cat", body(long_category)), TextItem("Subject", "S1"), TextItem("Other", "1")},
+                {testsupport::CompositeItem("Cat", body(long_category)), TextItem("Subject", "S2"), TextItem("Other", "2")},
+                {testsupport::CompositeItem("Cat", body("b")), TextItem("Subject", "S3"), TextItem("Other", "3")}});
+  AddView("SELECT @All", 2, false);
+  const std::string html = Table("");
+  EXPECT_EQ(Occurrences(html, " colspan=3>"), 2u) << html;    // one category row each
+  EXPECT_EQ(Occurrences(html, "</td></tr><tr bgcolor="), 2u) << html;
+  EXPECT_EQ(Occurrences(html, ">&nbsp;</td>"), 3u) << html;  // every row's category cell is empty
+  EXPECT_EQ(Occurrences(html, long_category), 1u);
 }
 
 // A number stands bare in its cell, in double quotes with the T option.

@@ -172,6 +172,9 @@ TEST_F(TextConversionTest, EscapeTextForHTMLBySet) {
   small[0] = '\0';
   EscapeTextForHTML(&h_.session(), 171, "abcdefghij", 10, small, sizeof small, 0, 0, 0, 0, 0);
   EXPECT_STREQ(small, "abcdefg");  // plain characters go one by one as far as they fit
+  small[0] = '\0';
+  EscapeTextForHTML(&h_.session(), 32, "\x82\x82", 2, small, sizeof small, 0, 0, 0, 0, 0);
+  EXPECT_STREQ(small, "&#233;");  // a reference is whole or left out, never its "&" alone
   out[0] = '\0';
   EscapeTextForHTML(&h_.session(), 171, "a b\"c", 5, out, sizeof out, 0, 1, 0, 0, 0);
   EXPECT_STREQ(out, "a&#160;b&quot;c");

@@ -3,6 +3,7 @@
 // inside; the region's div and the absolutely placed divs of its fields,
 // graphics and text boxes, in pixels.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -300,6 +302,37 @@ TEST(LayoutRegions, KeywordRecordInAFieldGoesToTheChoiceRenderer) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(Holds(r.output, "RTLayoutFld")) << r.output;
   EXPECT_LT(r.output.find("</div></div>"), r.output.find("after")) << r.output;
+}
+
+// A picture that cannot be saved fails the run as it does outside a region:
+// the elements after it do not turn the failure into success.
+TEST(LayoutRegions, AnElementThatFailsIsTheRegionsStatus) {
+  const testsupport::TempDataDir images("layout-images");
+  const std::string options = "ImageHandling=DISK ImageDirectory='" + images.path() + "/'";
+  Element picture, field;
+  field.top = 1440;
+  const CdStream records = RegionStream(
+      {RegionRecord(1440, 4320, 2880), ElementRecord(kGraphic, picture), testsupport::GraphicRecord(),
+       testsupport::GifHeader(20), testsupport::ImageSegmentRecord(testsupport::GifData(20)),
+       ElementRecord(kField, field), Text("shown")});
+  {
+    testsupport::RenderHarness h;
+    h.SetRecords(records);
+    ASSERT_EQ(h.Render({"HTML", options}).status, 0);
+  }
+  // The picture's file name is taken by a folder: the picture cannot be saved.
+  size_t blocked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(images.path())) {
+    std::filesystem::remove(entry.path());
+    std::filesystem::create_directory(entry.path());
+    ++blocked;
+  }
+  ASSERT_EQ(blocked, 1u);
+  testsupport::RenderHarness h;
+  h.SetRecords(records);
+  const testsupport::RenderResult r = h.Render({"HTML", options});
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_FALSE(Holds(r.output, "after")) << r.output;
 }
 
 }  // namespace
