@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "KavelCollection.h"
 #include "KavelRTChunk.h"
@@ -19,6 +20,7 @@
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
@@ -126,7 +128,9 @@ rich_result ChunkProperty(iter_run& run, KavelRTItem* rt, KavelRTChunk* chunk, c
     // The answer is a length, or a status when the read failed: the text
     // never runs past its terminator either way.
     const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
-    const std::string read(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept}));
+    const std::string_view whole(text.c_str(), std::min<size_t>(n, std::strlen(text.c_str())));
+    // Cut between two characters: half of one would be written as a stray byte.
+    const std::string read(whole.substr(0, plat::WholeCharacterLength(plat::NlsProcessInfo(), whole, kept)));
     // Converted for HTML, as a text item is; XML escapes its own way.
     result.html_text = !(run.format & kExportXML);
     result.text = result.html_text ? HTMLEscaped(run, read) : InOutputCharset(run, read);

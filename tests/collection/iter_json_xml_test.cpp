@@ -27,6 +27,7 @@
 #include "tests/support/stored_records.h"
 #include "tests/support/view_notes.h"
 #include "platform/attach.h"
+#include "platform/charset.h"
 #include "platform/note.h"
 #include "platform/item.h"
 #include "platform/odsconv.h"
@@ -1559,6 +1560,15 @@ TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
   const std::vector<std::string> short_csv = Lines(ReadFile(CSV("Body[Everything$Text]{T11}", "", "short.csv")));
   ASSERT_EQ(short_csv.size(), 1u);
   EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
+}
+
+// A text property cut to the entry's length ends between two characters:
+// a character of several bytes is kept whole or left out, never half of it.
+TEST_F(IterRichText, ACutTextPropertyEndsBetweenCharacters) {
+  AddTextBody(plat::Utf8ToLmbcs("\xD0\x96\xD0\x96\xD0\x96"));  // three characters of two bytes each
+  const std::string json =
+      ReadFile(JSON("Body[Everything$Text]{T4}=A,Body[Everything$Text]{T2}=B", "IncludeUNID=No"));
+  EXPECT_NE(json.find("{\"A\":\"\xD0\x96\",\"B\":\"\"}"), std::string::npos) << json;
 }
 
 // With the Boolean option a text property becomes true or false by the
