@@ -446,6 +446,17 @@ TEST_F(IterJSONXML, AFileRunWithoutADatabasePathSaysSoInItsLog) {
   EXPECT_NE(log.find("Failed to create CSV file '" + path + "' - missing filepath\n"), std::string::npos) << log;
 }
 
+// An element name of any length is written whole, in its start and end
+// tags, also for a missing item.
+TEST_F(IterJSONXML, LongElementNamesAreWrittenWhole) {
+  AddDocuments({{TextItem("Subject", "s")}});
+  const std::string name = "X" + std::string(5000, 'a');
+  const std::string text = ReadFile(XML(("Subject=" + name + "," + name + "{B}").c_str(), ""));
+  EXPECT_NE(text.find("<" + name + ">s</" + name + ">\n"), std::string::npos) << text.size();
+  EXPECT_NE(text.find("<" + name + ">false</" + name + ">\n"), std::string::npos) << text.size();
+  ExpectXML(Path("out.xml"));
+}
+
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   AddDocuments({{TextItem("Form", "A<&\"B"), TextItem("Subject", "One")}, {TextItem("Subject", "Two")}});
   const std::string path =
