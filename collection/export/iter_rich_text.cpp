@@ -388,11 +388,22 @@ bool XMLCDATAOpen(iter_run& run, const iter_item& item) {
 // The field size limit of CSV: a field whose content (its quotes doubled)
 // would pass it is cut before the character that passes it, and the
 // collection's error word tells so. CSVFieldSizeLimit=No lifts it.
+// The bytes of the character at `at` in the run's output character set:
+// the Notes set when the run has none (the text is written as it is), UTF-8
+// by its patterns, another set by its table when it could be loaded.
+size_t OutputCharacterLength(const iter_run& run, const std::string& text, size_t at) {
+  const plat::NlsInfo* set = run.charset == 0 ? plat::NlsProcessInfo()
+                             : run.charset != kCharsetUTF8 && run.session->Globals ? run.session->Globals->export_converter
+                                                                                   : nullptr;
+  if (!set) return std::max<size_t>(SequenceLength(text, at), 1);
+  return plat::NlsCharBytes(set, text.data() + at, static_cast<uint32_t>(text.size() - at));
+}
+
 void HoldToFieldLimit(iter_run& run, std::string& text) {
   if (!(run.format & kExportCSV) || !PairYesNo(run, "CSVFieldSizeLimit=", true)) return;
   uint32_t bytes = 0;
   for (size_t at = 0; at < text.size();) {
-    const size_t n = std::max<size_t>(SequenceLength(text, at), 1);
+    const size_t n = std::min(OutputCharacterLength(run, text, at), text.size() - at);
     const uint32_t piece = n == 1 && (text[at] == '"' || text[at] == '\0') ? 2 : static_cast<uint32_t>(n);
     if (bytes + piece > kCSVFieldContentLimit) {
       text.resize(at);

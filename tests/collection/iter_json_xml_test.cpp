@@ -715,6 +715,25 @@ TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
 
 // The T option flattens the whole item to plain text; a chunk it names
 // keeps the export's markup.
+// A field cut at the size limit ends between two characters of the
+// output's character set (here the Notes set, CSV having none of its own).
+TEST_F(IterRichText, ACutCSVFieldEndsBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xD0\x96");  // one character of two bytes
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1)};
+  for (int i = 0; i < 4; ++i) {
+    std::string text = i == 0 ? "a" : "";
+    for (int k = 0; k < 9000; ++k) text += wide;
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::TextRecord(text));
+  }
+  AddDocuments({{CompositeItem("Body", body)}});
+  const std::string csv = ReadFile(CSV("Body{T}", ""));
+  const size_t end = csv.rfind('"');
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_GT(end, 32000u) << csv.size();
+  EXPECT_EQ(csv.substr(end - 2, 2), wide);
+}
+
 TEST_F(IterRichText, TheTOptionFlattensTheWholeItemOnly) {
   AddBodies();
   const std::string path = JSON("Body[Table 1]{T}=First,Body{T}=Whole", "IncludeUNID=No");
