@@ -446,6 +446,14 @@ TEST_F(IterJSONXML, AFileRunWithoutADatabasePathSaysSoInItsLog) {
   EXPECT_NE(log.find("Failed to create CSV file '" + path + "' - missing filepath\n"), std::string::npos) << log;
 }
 
+// Each entry of a text list is an element of its own, also one that holds
+// the ";" the entries are otherwise joined by.
+TEST_F(IterJSONXML, AListEntryHoldingASemicolonStaysOneElement) {
+  AddDocuments({{TextItem("Subject", "s"), TextListItem("Tags", {"a;b", "c"})}});
+  const std::string text = ReadFile(XML("Tags", ""));
+  EXPECT_NE(text.find("<Tags>a;b</Tags>\n<Tags>c</Tags>\n"), std::string::npos) << text;
+}
+
 // An element name of any length is written whole, in its start and end
 // tags, also for a missing item.
 TEST_F(IterJSONXML, LongElementNamesAreWrittenWhole) {
