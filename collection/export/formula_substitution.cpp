@@ -11,6 +11,7 @@
 #include "collection/export/formula_substitution.h"
 #include "collection/export/item_lists.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -25,20 +26,48 @@ constexpr uint16_t kSelectionCapacity = 511;
 
 // The value escaped for a formula text: line ends as "<br>" (or "\\n" for
 // plain text), tabs "\\t", quotes, slashes and backslashes behind a
-// backslash, other control characters dropped; at most `capacity` in all.
-std::string EscapeValue(const std::string& value, size_t capacity, int plain_text) {
+// backslash, other control characters dropped. A character of several bytes
+// is one piece, kept whole. Whole pieces only, at most `room` bytes in all.
+std::string EscapeValue(const std::string& value, size_t room, int plain_text) {
+  const plat::NlsInfo* set = plat::NlsProcessInfo();
   std::string out;
-  for (char c : value) {
+  for (size_t at = 0; at < value.size();) {
+    const size_t bytes = plat::NlsCharBytes(set, value.data() + at, static_cast<uint32_t>(value.size() - at));
+    const char c = value[at];
     std::string piece;
-    if (c == '\0' || c == '\n') piece = plain_text ? "\\\\n" : "<br>";
+    if (bytes > 1) piece = value.substr(at, bytes);
+    else if (c == '\0' || c == '\n') piece = plain_text ? "\\\\n" : "<br>";
     else if (c == '\t') piece = "\\\\t";
-    else if ((c >= 1 && c <= 8) || c == 12 || c == 13) continue;
+    else if ((c >= 1 && c <= 8) || c == 12 || c == 13) piece.clear();
     else if (c == '"' || c == '/' || c == '\\') piece = std::string("\\") + c;
     else piece = std::string(1, c);
-    if (out.size() + piece.size() >= capacity) break;
+    at += std::max<size_t>(bytes, 1);
+    if (out.size() + piece.size() > room) break;
     out += piece;
   }
   return out;
+}
+
+// Where an unescaped value may be cut at `limit` or before: between two
+// characters, and not inside an entity ("&amp;") or a tag ("<p class=x>")
+// that the cut would leave open.
+size_t WholeValueLength(const std::string& value, size_t limit) {
+  if (value.size() <= limit) return value.size();
+  size_t n = plat::WholeCharacterLength(plat::NlsProcessInfo(), value, limit);
+  const size_t amp = n ? value.rfind('&', n - 1) : std::string::npos;
+  if (amp != std::string::npos) {
+    size_t end = amp + 1;
+    while (end < value.size() && (IsAsciiAlnum(value[end]) || value[end] == '#')) ++end;
+    if (end >= n && end < value.size() && value[end] == ';') n = amp;
+  }
+  const size_t lt = n ? value.rfind('<', n - 1) : std::string::npos;
+  if (lt != std::string::npos && lt + 1 < value.size()) {
+    const char next = value[lt + 1];
+    const bool tag = IsAsciiLetter(next) || next == '/' || next == '!';
+    const size_t gt = value.find('>', lt);
+    if (tag && gt != std::string::npos && gt >= n) n = lt;
+  }
+  return n;
 }
 
 std::string NullsAsLineFeeds(std::string value) {
@@ -46,17 +75,32 @@ std::string NullsAsLineFeeds(std::string value) {
   return value;
 }
 
-// Replaces [at, at + removed) of the text by the value, cut so that the
-// text stays shorter than the capacity. The position after the value.
-size_t Splice(char* text, size_t length, size_t at, size_t removed, std::string value, uint16_t capacity) {
-  const size_t rest = length - at - removed;
-  const size_t room = capacity > 0 ? capacity - 1 : 0;
+// The bytes a value may take in place of [at, at + removed) so that the
+// text stays shorter than the capacity.
+size_t RoomForValue(size_t length, size_t removed, uint16_t capacity) {
+  const size_t room = capacity > 0 ? capacity - 1u : 0;
   const size_t base = length - removed;
-  if (base + value.size() > room) value.resize(room > base ? room - base : 0);
+  return room > base ? room - base : 0;
+}
+
+// Replaces [at, at + removed) of the text by the value, which fits the room
+// left (RoomForValue). The position after the value.
+size_t Splice(char* text, size_t length, size_t at, size_t removed, const std::string& value) {
+  const size_t rest = length - at - removed;
   std::memmove(text + at + value.size(), text + at + removed, rest);
   std::memcpy(text + at, value.data(), value.size());
   text[at + value.size() + rest] = '\0';
   return at + value.size();
+}
+
+// A value as it goes into the text, in at most `room` bytes: escaped (cut
+// between escapes) or, for the plain and HTML text exports, unescaped with
+// NULs as line feeds (cut between characters, entities and tags).
+std::string FittedValue(const std::string& raw, bool escape, size_t room, int plain_text) {
+  if (escape) return EscapeValue(raw, room, plain_text);
+  std::string value = NullsAsLineFeeds(raw);
+  value.resize(WholeValueLength(value, room));
+  return value;
 }
 
 bool ResultIsTrue(const plat::FormulaResult& result) {
@@ -105,10 +149,13 @@ uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat
       if (!name.empty()) (void)chunk->GetPropertyText(name.c_str(), buffer, static_cast<uint16_t>(sizeof buffer), nullptr, nullptr,  // a property that cannot be read gives an empty value
                                                      static_cast<const char*>(nullptr));
       std::string raw(buffer, strnlen(buffer, sizeof buffer));
-      value = (format & 12) ? NullsAsLineFeeds(raw) : EscapeValue(raw, capacity, plain_text);
+      // The quotes always fit: the call they replace is longer.
+      const size_t room = RoomForValue(length, removed, capacity);
+      value = FittedValue(raw, !(format & 12), room >= 2 ? room - 2 : 0, plain_text);
       value.insert(0, 1, '"').push_back('"');
     }
-    at = Splice(text, length, at, removed, value, capacity);
+    if (value.size() > RoomForValue(length, removed, capacity)) value.clear();  // a number that does not fit whole
+    at = Splice(text, length, at, removed, value);
     length = std::strlen(text);
   }
   (void)session;
@@ -136,10 +183,9 @@ uint16_t ReplaceItemReferences(RAZAviZiredod* session, plat::NOTEHANDLE note, ch
       got = static_cast<uint16_t>(plat::ItemConvertToText(note, reference.c_str() + 2, area, kItemValueMax + 1, ";"));
       escape = true;
     }
-    std::string value(area, got);
-    if (escape && !(format & 12)) value = EscapeValue(value, capacity, plain_text);
-    else value = NullsAsLineFeeds(value);
-    at = Splice(text, length, at, end - at, value, capacity);
+    const std::string value =
+        FittedValue(std::string(area, got), escape && !(format & 12), RoomForValue(length, end - at, capacity), plain_text);
+    at = Splice(text, length, at, end - at, value);
     length = std::strlen(text);
   }
   return static_cast<uint16_t>(length);

@@ -102,13 +102,24 @@ void Append(iter_run& run, const char* text, size_t length) {
 
 void Append(iter_run& run, const char* text) { Append(run, text, text ? std::strlen(text) : 0); }
 
+// Written whole whatever its length (an element name comes from the
+// caller's item list): a text longer than the small area is formatted again
+// into one of its size.
 void AppendFormat(iter_run& run, const char* format, ...) {
   char text[4200];
-  va_list args;
+  va_list args, again;
   va_start(args, format);
+  va_copy(again, args);
   const int n = vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (n > 0) Append(run, text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
+  if (n > 0 && static_cast<size_t>(n) < sizeof text) {
+    Append(run, text, static_cast<size_t>(n));
+  } else if (n > 0) {
+    std::string large(static_cast<size_t>(n) + 1, '\0');
+    (void)vsnprintf(large.data(), large.size(), format, again);  // the same length as measured
+    Append(run, large.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
 }
 
 std::string ShowAndLog(uint16_t status, const char* format, const char* a, const char* b) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "KavelCollection.h"
 #include "KavelRTChunk.h"
@@ -19,6 +20,7 @@
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
@@ -126,7 +128,9 @@ rich_result ChunkProperty(iter_run& run, KavelRTItem* rt, KavelRTChunk* chunk, c
     // The answer is a length, or a status when the read failed: the text
     // never runs past its terminator either way.
     const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
-    const std::string read(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept}));
+    const std::string_view whole(text.c_str(), std::min<size_t>(n, std::strlen(text.c_str())));
+    // Cut between two characters: half of one would be written as a stray byte.
+    const std::string read(whole.substr(0, plat::WholeCharacterLength(plat::NlsProcessInfo(), whole, kept)));
     // Converted for HTML, as a text item is; XML escapes its own way.
     result.html_text = !(run.format & kExportXML);
     result.text = result.html_text ? HTMLEscaped(run, read) : InOutputCharset(run, read);
@@ -384,11 +388,22 @@ bool XMLCDATAOpen(iter_run& run, const iter_item& item) {
 // The field size limit of CSV: a field whose content (its quotes doubled)
 // would pass it is cut before the character that passes it, and the
 // collection's error word tells so. CSVFieldSizeLimit=No lifts it.
+// The bytes of the character at `at` in the run's output character set:
+// the Notes set when the run has none (the text is written as it is), UTF-8
+// by its patterns, another set by its table when it could be loaded.
+size_t OutputCharacterLength(const iter_run& run, const std::string& text, size_t at) {
+  const plat::NlsInfo* set = run.charset == 0 ? plat::NlsProcessInfo()
+                             : run.charset != kCharsetUTF8 && run.session->Globals ? run.session->Globals->export_converter
+                                                                                   : nullptr;
+  if (!set) return std::max<size_t>(SequenceLength(text, at), 1);
+  return plat::NlsCharBytes(set, text.data() + at, static_cast<uint32_t>(text.size() - at));
+}
+
 void HoldToFieldLimit(iter_run& run, std::string& text) {
   if (!(run.format & kExportCSV) || !PairYesNo(run, "CSVFieldSizeLimit=", true)) return;
   uint32_t bytes = 0;
   for (size_t at = 0; at < text.size();) {
-    const size_t n = std::max<size_t>(SequenceLength(text, at), 1);
+    const size_t n = std::min(OutputCharacterLength(run, text, at), text.size() - at);
     const uint32_t piece = n == 1 && (text[at] == '"' || text[at] == '\0') ? 2 : static_cast<uint32_t>(n);
     if (bytes + piece > kCSVFieldContentLimit) {
       text.resize(at);

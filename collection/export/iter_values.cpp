@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
@@ -203,6 +204,20 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
   }
 }
 
+// The entries of a text list item, as many as the joined value holds.
+std::vector<std::string> ListEntries(plat::NOTEHANDLE note, const char* name) {
+  std::vector<std::string> entries;
+  std::string entry(kListValueMax, '\0');
+  size_t total = 0;
+  const uint16_t count = plat::ItemTextListCount(note, name);
+  for (uint16_t i = 0; i < count && total < kListValueMax; ++i) {
+    const uint16_t n = plat::ItemGetTextListEntry(note, name, i, entry.data(), static_cast<uint16_t>(entry.size()));
+    entries.emplace_back(entry.data(), std::min<size_t>(n, kListValueMax - total));
+    total += entries.back().size() + 1;
+  }
+  return entries;
+}
+
 // A formula with chunk calls, evaluated for the row's chunk into the value area.
 uint16_t EvaluateChunkFormula(iter_run& run, const iter_item& item, plat::NOTEHANDLE note, uint16_t& type) {
   if (!note) return kStatusNotFound;
@@ -262,6 +277,8 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
     value.length = ConvertItem(run, item, found->type, bytes + 2, found->length - 2);
     value.html_text = found->type == plat::TYPE_TEXT && !(item.flags & kItemOptionC);
     plat::UnlockBlock(found->value);
+    if ((run.format & kExportXML) && found->type == plat::TYPE_TEXT_LIST)
+      value.list_entries = ListEntries(note, item.name);
   } else {
     value.status = kStatusBadInput;
   }

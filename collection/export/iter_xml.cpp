@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
@@ -62,20 +63,25 @@ void WriteMissing(iter_run& run, const iter_item& item, const std::string& name)
 }
 
 // A text list's entries, each in an element of its own, or joined by ";".
+// The entries of an item come one by one; a formula's list is split at ";".
 void WriteListEntries(iter_run& run, const item_value& value, const std::string& name, bool cdata) {
   const bool separate = PairYesNo(run, "SeparateListEntries=", true);
-  const std::string all(value.text, value.length);
-  size_t at = 0;
-  for (bool first = true;; first = false) {
-    const size_t cut = all.find(';', at);
-    const size_t end = cut == std::string::npos ? all.size() : cut;
-    if (!first) {
+  std::vector<std::string> entries = value.list_entries;
+  if (entries.empty()) {
+    const std::string all(value.text, value.length);
+    for (size_t at = 0;;) {
+      const size_t cut = all.find(';', at);
+      entries.push_back(all.substr(at, cut == std::string::npos ? std::string::npos : cut - at));
+      if (cut == std::string::npos) break;
+      at = cut + 1;
+    }
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) {
       if (separate) AppendFormat(run, cdata ? "]]></%s>\n<%s><![CDATA[" : "</%s>\n<%s>", name.c_str(), name.c_str());
       else Append(run, ";");
     }
-    AppendEscaped(run, all.data() + at, end - at);
-    if (cut == std::string::npos) break;
-    at = cut + 1;
+    AppendEscaped(run, entries[i].data(), entries[i].size());
   }
 }
 

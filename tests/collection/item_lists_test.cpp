@@ -13,6 +13,7 @@
 #include "collection/export/iter_run.h"
 #include "format/statuses.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "tests/collection/collection_fixture.h"
@@ -545,6 +546,35 @@ TEST_F(ItemLists, ItemReferencesTakeTheKeptValueFirst) {
   EXPECT_EQ(ReplaceChunkFunctions(S(), nullptr, note.handle(), chunkless, sizeof chunkless, 0, 0), 11);
 }
 
+// A value cut to the room left in the text is cut between two escapes,
+// two characters, and outside an entity or a tag, so that what follows it
+// in the text keeps its meaning.
+TEST_F(ItemLists, ItemReferencesCutBetweenWholePieces) {
+  testsupport::TestDatabase db("refcuts.nsf");
+  const std::string cyrillic = plat::Utf8ToLmbcs("\xD0\x96\xD0\x96");
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::TextItem("P", "a/b/c/d"),
+                                                          testsupport::TextItem("$$Amp", "x &amp; y"),
+                                                          testsupport::TextItem("$$Tag", "<b class=x>bold</b>"),
+                                                          testsupport::TextItem("Cy", cyrillic)}));
+  struct cut_case {
+    const char* text;
+    uint16_t capacity;
+    std::string result;
+  } const cases[] = {
+      {"X$$P!", 8, "Xa\\/b!"},
+      {"[$$Amp]", 8, "[x ]"},
+      {"[$$Tag]", 8, "[]"},
+      {"$$Cy", 64, cyrillic},
+  };
+  for (const cut_case& c : cases) {
+    std::vector<char> text(c.capacity, '\0');
+    std::strncpy(text.data(), c.text, c.capacity - 1);
+    const uint16_t length = ReplaceItemReferences(S(), note.handle(), text.data(), c.capacity, kExportCSV, 0);
+    EXPECT_EQ(std::string(text.data()), c.result) << c.text;
+    EXPECT_EQ(length, std::strlen(text.data())) << c.text;
+  }
+}
+
 // Chunk calls take the chunk's values: numbers as they print, texts quoted
 // and escaped for a formula unless the export writes plain or HTML text;
 // the text never reaches its capacity.
@@ -570,7 +600,7 @@ TEST_F(ItemLists, ChunkCallsTakeTheChunksValues) {
       {"@ChunkNum(Chars)>0", 64, kExportCSV, 0, count.c_str()},
       {"x:=@chunkstr(Text);x", 64, kExportCSV, 0, "x:=\"Say \\\"hi\\\"\\/now\\\\tend\";x"},
       {"@ChunkStr(Text)", 64, kExportCSV | 4, 0, "\"Say \"hi\"/now\tend\""},
-      {"@ChunkStr(Text)", 20, kExportCSV, 0, "\"Say \\\"hi\\\"\\/now\\\\t"},
+      {"@ChunkStr(Text)", 20, kExportCSV, 0, "\"Say \\\"hi\\\"\\/now\""},  // cut between escapes, quotes kept
       {"@ChunkStr(NoSuchProperty)", 64, kExportCSV, 0, "\"\""},
       {"@ChunkNum(NoSuchProperty)>0", 64, kExportCSV, 0, ">0"},
   };

@@ -27,6 +27,7 @@
 #include "tests/support/stored_records.h"
 #include "tests/support/view_notes.h"
 #include "platform/attach.h"
+#include "platform/charset.h"
 #include "platform/note.h"
 #include "platform/item.h"
 #include "platform/odsconv.h"
@@ -445,6 +446,25 @@ TEST_F(IterJSONXML, AFileRunWithoutADatabasePathSaysSoInItsLog) {
   EXPECT_NE(log.find("Failed to create CSV file '" + path + "' - missing filepath\n"), std::string::npos) << log;
 }
 
+// Each entry of a text list is an element of its own, also one that holds
+// the ";" the entries are otherwise joined by.
+TEST_F(IterJSONXML, AListEntryHoldingASemicolonStaysOneElement) {
+  AddDocuments({{TextItem("Subject", "s"), TextListItem("Tags", {"a;b", "c"})}});
+  const std::string text = ReadFile(XML("Tags", ""));
+  EXPECT_NE(text.find("<Tags>a;b</Tags>\n<Tags>c</Tags>\n"), std::string::npos) << text;
+}
+
+// An element name of any length is written whole, in its start and end
+// tags, also for a missing item.
+TEST_F(IterJSONXML, LongElementNamesAreWrittenWhole) {
+  AddDocuments({{TextItem("Subject", "s")}});
+  const std::string name = "X" + std::string(5000, 'a');
+  const std::string text = ReadFile(XML(("Subject=" + name + "," + name + "{B}").c_str(), ""));
+  EXPECT_NE(text.find("<" + name + ">s</" + name + ">\n"), std::string::npos) << text.size();
+  EXPECT_NE(text.find("<" + name + ">false</" + name + ">\n"), std::string::npos) << text.size();
+  ExpectXML(Path("out.xml"));
+}
+
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   AddDocuments({{TextItem("Form", "A<&\"B"), TextItem("Subject", "One")}, {TextItem("Subject", "Two")}});
   const std::string path =
@@ -703,6 +723,25 @@ TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
 
 // The T option flattens the whole item to plain text; a chunk it names
 // keeps the export's markup.
+// A field cut at the size limit ends between two characters of the
+// output's character set (here the Notes set, CSV having none of its own).
+TEST_F(IterRichText, ACutCSVFieldEndsBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xD0\x96");  // one character of two bytes
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1)};
+  for (int i = 0; i < 4; ++i) {
+    std::string text = i == 0 ? "a" : "";
+    for (int k = 0; k < 9000; ++k) text += wide;
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::TextRecord(text));
+  }
+  AddDocuments({{CompositeItem("Body", body)}});
+  const std::string csv = ReadFile(CSV("Body{T}", ""));
+  const size_t end = csv.rfind('"');
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_GT(end, 32000u) << csv.size();
+  EXPECT_EQ(csv.substr(end - 2, 2), wide);
+}
+
 TEST_F(IterRichText, TheTOptionFlattensTheWholeItemOnly) {
   AddBodies();
   const std::string path = JSON("Body[Table 1]{T}=First,Body{T}=Whole", "IncludeUNID=No");
@@ -1615,6 +1654,15 @@ TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
   const std::vector<std::string> short_csv = Lines(ReadFile(CSV("Body[Everything$Text]{T11}", "", "short.csv")));
   ASSERT_EQ(short_csv.size(), 1u);
   EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
+}
+
+// A text property cut to the entry's length ends between two characters:
+// a character of several bytes is kept whole or left out, never half of it.
+TEST_F(IterRichText, ACutTextPropertyEndsBetweenCharacters) {
+  AddTextBody(plat::Utf8ToLmbcs("\xD0\x96\xD0\x96\xD0\x96"));  // three characters of two bytes each
+  const std::string json =
+      ReadFile(JSON("Body[Everything$Text]{T4}=A,Body[Everything$Text]{T2}=B", "IncludeUNID=No"));
+  EXPECT_NE(json.find("{\"A\":\"\xD0\x96\",\"B\":\"\"}"), std::string::npos) << json;
 }
 
 // With the Boolean option a text property becomes true or false by the
