@@ -1335,6 +1335,18 @@ TEST_F(IterAnswerUnits, LongInlineTemplatesAreCutAtAWholeEscape) {
   ExpectJSON(path);
 }
 
+// A status word left by an earlier call does not make the run drop the
+// document files it writes.
+TEST_F(IterAnswerUnits, AStatusLeftByAnEarlierCallKeepsTheDocumentFiles) {
+  AddDocumentsAndDefinition("JSON HTML", "none");
+  C()->Status = kStatusNotFound;
+  const std::string path = Path("after_failure.json");
+  (void)C()->ExportToJSON(path.c_str(), "Other", Options().c_str(), 0, "");
+  EXPECT_TRUE(std::filesystem::exists(Path(UnidText(0) + ".htm")));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(C()->Status, kStatusNotFound);
+}
+
 // A document file that cannot be made fails the run, where the record would
 // name a file that is not there.
 TEST_F(IterAnswerUnits, ADocumentFileThatCannotBeMadeFailsTheRun) {
