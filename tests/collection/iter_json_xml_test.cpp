@@ -149,6 +149,17 @@ TEST_F(IterJSONXML, JSONWithoutOptionsHasTheFrameTheRecordsAndTheCount) {
   ExpectJSON(path);
 }
 
+// A text whose escaped form passes 64K is escaped whole, not cut.
+TEST_F(IterJSONXML, ALongTextIsEscapedWhole) {
+  iter_run run;
+  run.collection = C();
+  run.session = S();
+  const std::string text = std::string(14000, '&') + "end";
+  const std::string escaped = XMLEscaped(run, text);
+  EXPECT_EQ(escaped.size(), 14000u * 5 + 3);
+  EXPECT_EQ(escaped.substr(escaped.size() - 8), "&amp;end");
+}
+
 TEST_F(IterJSONXML, EachFlavourOpensItsRecordsAsItSays) {
   AddTwoDocuments();
   struct flavour_case {
