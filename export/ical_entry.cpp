@@ -47,9 +47,7 @@ struct ical_run {
 };
 
 std::string ItemText(plat::NOTEHANDLE note, const char* name, uint16_t characters) {
-  std::string text(characters + 1u, '\0');
-  text.resize(plat::ItemGetText(note, name, text.data(), static_cast<uint16_t>(text.size())));
-  return plat::LmbcsToUtf8(text);
+  return plat::LmbcsToUtf8(ItemTextWhole(note, name, characters));
 }
 
 void Line(ical_run& r, const std::string& line) { AppendICalLine(r.text, line); }

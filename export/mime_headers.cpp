@@ -31,10 +31,7 @@ bool Has(const mime_export& x, const char* item) {
 
 std::string ItemText(plat::NOTEHANDLE note, const char* item, const char* separator,
                      uint32_t size = kMimeHeaderLineSize) {
-  std::string text(size, '\0');
-  const uint32_t length = plat::ItemConvertToText(note, item, text.data(), size, separator);
-  text.resize(length);
-  return text;
+  return ItemTextWhole(note, item, size - 1, separator);
 }
 
 std::string Text(const mime_export& x, const char* item) { return ItemText(x.document, item, ","); }

@@ -2,7 +2,9 @@
 #include "session/options.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "platform/charset.h"
 #include "session/text_nocase.h"
 
 namespace {
@@ -37,8 +39,8 @@ void CopyValue(const char* value, char* destination, uint16_t maximum) {
     end = std::strchr(value, ' ');
     if (!end) end = value + std::strlen(value);
   }
-  size_t length = static_cast<size_t>(end - value);
-  if (length > maximum) length = maximum;
+  // A cut ends between two characters of the platform's set.
+  const size_t length = plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(value, size_t(end - value)), maximum);
   std::memcpy(destination, value, length);
   destination[length] = '\0';
 }

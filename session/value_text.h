@@ -35,6 +35,11 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
                                    char* text, uint32_t size, int append, uint16_t date_style,
                                    int compiled);
 
+// The text of the note's first item of the name (list entries joined by
+// `separator`), at most `limit` bytes that end between two characters of the
+// platform's set; empty when the item is missing or holds no text.
+std::string ItemTextWhole(plat::NOTEHANDLE note, const char* name, uint32_t limit, const char* separator = ";");
+
 // Where the texts of a computed result differ between their readers. The
 // default is the plain form: a text as it is, times as the platform writes
 // them.

@@ -24,6 +24,7 @@
 #include "collection/export/view_restriction.h"
 #include "export/export.h"
 #include "format/capsule_navigation.h"
+#include "platform/charset.h"
 #include "platform/compound_text.h"
 #include "platform/environment.h"
 #include "platform/item.h"
@@ -38,10 +39,11 @@ namespace {
 
 constexpr uint16_t kKindHTML = 0;
 constexpr uint16_t kKindMail = 2;
-constexpr size_t kExcludedMost = 50;
 constexpr size_t kDataImagesYes = 8192;
 constexpr size_t kDataImagesLeast = 256;
 constexpr size_t kIdTextMost = 63;
+constexpr size_t kContentsTitleMost = 95;
+constexpr uint32_t kEntryTitleMost = 255;  // bytes of a contents entry's "Title" or "Subject"
 constexpr uint32_t kOwnBufferSize = 65406;  // a caller's buffer, and an item exporter's block
 constexpr char kWhite[] = "#ffffff";
 constexpr char kDashes[] = "--------------------------------------------------";
@@ -125,7 +127,7 @@ bool Excluded(const combined_run& run, const std::string& unid) {
 void ReadExcluded(combined_run& run) {
   const std::string list = Option(run.options, "ExcludeUNIDs=");
   size_t at = 0;
-  while (at < list.size() && run.excluded.size() < kExcludedMost) {
+  while (at < list.size()) {
     size_t comma = list.find(',', at);
     if (comma == std::string::npos) comma = list.size();
     std::string id = list.substr(at, comma - at);
@@ -502,7 +504,7 @@ std::string DocumentId(combined_run& run, plat::NOTEHANDLE note, const std::stri
   result.erase(0, FolderPart(result).size());
   // An empty text leaves the UNID (a safe name of nothing would give every
   // such document the same file).
-  return result.empty() ? unid : SafeFileName(result.substr(0, kIdTextMost));
+  return result.empty() ? unid : SafeFileName(result.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, result, kIdTextMost)));
 }
 
 struct capsule_page {
@@ -586,9 +588,8 @@ std::string SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_p
 std::string EntryTitle(const kavel_collection* node, plat::NOTEHANDLE note, uint32_t n) {
   if (const collection_document* record = node->Document(); record && record->title[0])
     return std::string(record->linked_from ? "Link: " : "") + record->title;
-  char text[256] = {};
   for (const char* item : {"Title", "Subject"})
-    if (plat::ItemGetText(note, item, text, sizeof text) > 0 && text[0]) return text;
+    if (std::string text = ItemTextWhole(note, item, kEntryTitleMost); !text.empty() && text[0]) return text;
   return "Document " + std::to_string(n);
 }
 
@@ -653,7 +654,7 @@ void AppendEntryLink(KavelRTChunk* page, const std::string& text, const std::str
 std::string ContentsTitle(const combined_run& run) {
   std::string title = Option(run.options, "TOCTitle=");
   if (title.empty()) title = "Table of Contents";
-  title.resize(std::min<size_t>(title.size(), 95));
+  title.resize(plat::WholeCharacterLength(plat::CS_LMBCS, title, kContentsTitleMost));
   return title;
 }
 
@@ -914,6 +915,11 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
                                          uint32_t* length_out, int to_file, ActOnTextHandler act_on_text,
                                          QueryLinkDataHandler query_link_data, KavelRTItem* front_pages,
                                          KavelRTItem* end_pages) {
+  // The combined page is written only while the status word stays clear: a
+  // word left by an earlier call must not stop it, and stays when this call
+  // sets none.
+  const uint16_t earlier_status = Status;
+  Status = 0;
   Guarded(this, [&] {
     combined_run run;
     run.c = this;
@@ -1044,4 +1050,5 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
       }
     }
   });
+  if (!Status) Status = earlier_status;
 }

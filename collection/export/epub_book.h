@@ -60,6 +60,8 @@ struct epub_book {
   std::string cover_kind;         // the cover written, by its bytes: "jpg", "png", "gif"; "" for none
 
   std::string Option(const char* key, bool* present = nullptr) const;
+  // An option's text as the book shows it: in UTF-8, not yet escaped.
+  std::string ShownOption(const char* key, bool* present = nullptr) const;
   int FirstLevel() const { return documents.empty() ? 0 : documents.front().level; }
   bool InTree(const epub_document& d) const { return d.HasUnid() && d.written && d.level < FirstLevel() + expand; }
 };

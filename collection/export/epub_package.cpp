@@ -33,7 +33,7 @@ std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
 
 // The contents' title, escaped.
 std::string ContentsTitle(const epub_book& book) {
-  const std::string given = book.Option("TOCTitle=");
+  const std::string given = book.ShownOption("TOCTitle=");
   return given.empty() ? kDefaultContentsTitle : EpubXmlText(given);
 }
 
@@ -59,16 +59,16 @@ std::string Identifier(const epub_book& book) {
 // and the path, or "Untitled collection"; `for_ncx` never takes the path.
 std::string BookTitle(const epub_book& book, bool for_ncx) {
   bool present = false;
-  const std::string given = book.Option("dc:title=", &present);
+  const std::string given = book.ShownOption("dc:title=", &present);
   if (!given.empty()) return EpubXmlText(given);
   if (book.documents.size() == 1 && !book.documents.front().title.empty())
     return EpubXmlText(book.documents.front().title);
-  if (book.documents.size() != 1 && !present && !for_ncx) return "EPub File: " + EpubXmlText(book.path);
+  if (book.documents.size() != 1 && !present && !for_ncx) return "EPub File: " + EpubXmlText(plat::LmbcsToUtf8(book.path));
   return "Untitled collection";
 }
 
 std::string Author(const epub_book& book) {
-  const std::string given = book.Option("dc:creator=");
+  const std::string given = book.ShownOption("dc:creator=");
   if (!given.empty()) return EpubXmlText(given);
   char name[256] = {}, canonical[256] = {}, abbreviated[256] = {};
   uint16_t length = 0;
@@ -158,6 +158,10 @@ bool epub_document::HasUnid() const {
   return std::memcmp(&unid, &zero, sizeof zero) != 0;
 }
 
+std::string epub_book::ShownOption(const char* key, bool* present) const {
+  return plat::LmbcsToUtf8(Option(key, present));
+}
+
 std::string epub_book::Option(const char* key, bool* present) const {
   std::string value(kOptionValueMax + 1, '\0');
   const int found = GetOptionValue(options.c_str(), key, value.data());
@@ -223,7 +227,7 @@ void WriteEpubStyleSheet(epub_book& book) {
 }
 
 void WriteEpubTitlePage(epub_book& book) {
-  const std::string title = book.Option("TitlePage=");
+  const std::string title = book.ShownOption("TitlePage=");
   if (title.empty()) return;
   const std::string p = EpubXmlText(title);
   epub_entry e(book, "EPUB/xhtml/titlepage.xhtml");
@@ -237,7 +241,7 @@ void WriteEpubTitlePage(epub_book& book) {
                            "            div { margin: 0pt; padding: 0pt; text-align: center; }", "        </style>",
                            "    </head>", "    <body>", "        <div>"})
     e.Line(line);
-  const std::string cover = book.Option("CoverImg=");
+  const std::string cover = book.ShownOption("CoverImg=");
   const std::string& kind = book.cover_kind;
   if (!kind.empty())
     e.Line("            <img src=\"../images/cover." + kind + "\" alt=\"" + EpubXmlText(cover) + "\" style=\"height: 100%\"/>");
@@ -254,11 +258,11 @@ void WriteEpubPackageDocument(epub_book& book) {
   e.Line(std::string("  <metadata xmlns:xsi=") + Quoted(kXsi) + " xmlns:opf=" + Quoted(kOpf) +
          " xmlns:dcterms=" + Quoted(kDcTerms) + " xmlns:dc=" + Quoted(kDcElements) + ">");
   e.Line("    <dc:publisher>Tarno LSX</dc:publisher>");
-  const std::string description = book.Option("dc:description=");
+  const std::string description = book.ShownOption("dc:description=");
   e.Line("    <dc:description>" +
          (description.empty() ? std::string("Collection of documents creating using the Tarno LSX.") : EpubXmlText(description)) +
          "</dc:description>");
-  const std::string language = book.Option("dc:language=");
+  const std::string language = book.ShownOption("dc:language=");
   e.Line("    <dc:language>" + (language.empty() ? std::string("en") : EpubXmlText(language)) + "</dc:language>");
   e.Line("    <meta property=\"dcterms:modified\">" + Modified() + "</meta>");
   const std::string author = Author(book);
@@ -270,7 +274,7 @@ void WriteEpubPackageDocument(epub_book& book) {
   const std::string& cover_kind = book.cover_kind;
   const bool cover = !cover_kind.empty();
   if (cover) e.Line("    <meta name=\"cover\" content=\"cover\"/>");
-  const std::string producer = book.Option("BookProducedBy=");
+  const std::string producer = book.ShownOption("BookProducedBy=");
   if (!producer.empty()) {
     // EPUB 3 gives a contributor's role by a refining property.
     e.Line("    <dc:contributor id=\"producer\">" + EpubXmlText(producer) + "</dc:contributor>");

@@ -18,8 +18,14 @@ uint16_t SendCacheToActOnText(KavelCollection* collection, const char* cache_nam
   if (!collection || !collection->Session || !cache_name) return 0;
   for (cachedstuff_info* segment = collection->Session->GetNextCache(cache_name, nullptr); segment;
        segment = collection->Session->GetNextCache(cache_name, segment)) {
-    if (!segment->buffer || segment->used == 0) continue;
-    (void)collection->RaiseActOnText(segment->buffer, static_cast<uint16_t>(segment->used > 0xFFFF ? 0xFFFF : segment->used));  // failures are in Status
+    // The host sets the used length itself: the event gets no more than the
+    // segment's buffer holds.
+    const uint32_t used = std::min<uint32_t>(uint32_t{segment->used}, uint32_t{segment->capacity});  // copies: the record is packed
+    char* const buffer = segment->buffer;
+    if (!buffer || used == 0) continue;
+    // An event takes at most 65,535 bytes: a larger segment goes in blocks.
+    for (uint32_t at = 0; at < used; at += 0xFFFF)
+      (void)collection->RaiseActOnText(buffer + at, static_cast<uint16_t>(std::min<uint32_t>(used - at, 0xFFFF)));  // failures are in Status
     if (sent) *sent = 1;
   }
   return 0;

@@ -491,14 +491,18 @@ void KavelCollection::SaveAsIterInternal(const char* path, const char* markup, c
     run->properties_length = static_cast<uint16_t>(options.size());
     if (query_link_data) QueryLinkData = query_link_data;
     if (act_on_text) ActOnText = act_on_text;
-    // The run stops on an error word set while it runs; one left by an
-    // earlier run must not stop it, and stays when this run sets none.
+    // The run stops on an error word set while it runs, and keeps its files
+    // only while its status word stays clear; words left by an earlier call
+    // must do neither, and stay when this run sets none.
     const uint16_t earlier_error = Error;
+    const uint16_t earlier_status = Status;
     Error = 0;
+    Status = 0;
     RunIteration(*run, item_list, linked_item_list, buffer);
     ReleaseRows(*run);
     CloseDocument(*run);
     Release(*run);
     if (!Error) Error = earlier_error;
+    if (!Status) Status = earlier_status;
   });
 }

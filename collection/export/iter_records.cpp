@@ -218,11 +218,22 @@ std::string HTMLEscaped(const iter_run& run, const std::string& text) {
 }
 
 std::string XMLEscaped(iter_run& run, const std::string& text) {
-  std::string out(text.size() * 6 + 8, '\0');
-  std::memcpy(out.data(), text.data(), text.size());
-  if (EscapeXMLString(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF))) != 0)
-    FailRunForMemory(run);
-  out.resize(std::strlen(out.c_str()));
+  // In pieces whose escaped form always fits the escaper's room, so that
+  // no text is cut however long it is.
+  constexpr size_t kPiece = 4096;
+  std::string out;
+  char area[kPiece * 6 + 8];
+  const size_t length = strnlen(text.c_str(), text.size());  // the text ends at a null character
+  for (size_t at = 0; at < length; at += kPiece) {
+    const size_t n = std::min(kPiece, length - at);
+    std::memcpy(area, text.data() + at, n);
+    area[n] = '\0';
+    if (EscapeXMLString(area, sizeof area) != 0) {
+      FailRunForMemory(run);
+      return {};
+    }
+    out += area;
+  }
   return out;
 }
 

@@ -18,20 +18,9 @@
 
 namespace {
 
-constexpr size_t kEscapePiece = 4096;
-
 void AppendEscaped(iter_run& run, const char* text, size_t length) {
-  char area[kEscapePiece * 6 + 8];
-  for (size_t at = 0; at < length; at += kEscapePiece) {
-    const size_t n = std::min(kEscapePiece, length - at);
-    std::memcpy(area, text + at, n);
-    area[n] = '\0';
-    if (EscapeXMLString(area, sizeof area) != 0) {
-      FailRunForMemory(run);
-      return;
-    }
-    Append(run, area);
-  }
+  const std::string escaped = XMLEscaped(run, std::string(text, length));
+  Append(run, escaped.data(), escaped.size());
 }
 
 bool RichTextToFiles(iter_run& run) {

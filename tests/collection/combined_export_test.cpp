@@ -159,6 +159,10 @@ TEST_F(CombinedExport, ExcludedDocumentsAndThoseUpToTheResumePointAreSkipped) {
   } cases[] = {
       {"excluded", "ExcludeUNIDs='" + Unid(1) + "," + Unid(2) + "'", {true, false, false}},
       {"resumed", "ResumeAfterUNID=" + Unid(0) + " Logging=All", {false, true, true}},
+      // Every ID given counts, past the fiftieth too.
+      {"many", "ExcludeUNIDs='" + [] { std::string ids; for (int i = 0; i < 50; ++i) ids += std::string(32, '0') + ","; return ids; }() +
+                   Unid(2) + "'",
+       {true, true, false}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -190,6 +194,18 @@ TEST_F(CombinedExport, AContentsPageAtTheOutputFileLinksEveryDocumentsFile) {
     EXPECT_NE(page.find("Doc " + std::to_string(i + 1)), std::string::npos) << page;
     EXPECT_TRUE(std::filesystem::exists(Folder() / file));
   }
+}
+
+// A contents title cut to its 95 bytes ends between two characters.
+TEST_F(CombinedExport, AContentsTitleIsCutAtAWholeCharacter) {
+  Fill(1);
+  std::string properties = "IncludeTOC=Yes TOCTitle='" + std::string(94, 'a') + "\x01\xC4'";
+  const std::filesystem::path path = Folder() / "cut.html";
+  Export(path.string(), 0, properties);
+  const std::string page = FileText(path);
+  const size_t at = page.find(std::string(94, 'a'));
+  ASSERT_NE(at, std::string::npos) << page;
+  EXPECT_EQ(page[at + 94], '<') << page.substr(at, 120);
 }
 
 TEST_F(CombinedExport, ACategorisedCollectionGetsAPagePerCategoryUnderAMasterPage) {
@@ -358,6 +374,19 @@ TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
   EXPECT_EQ(MessageDefects(messages), "");
 }
 
+// A status word left by an earlier call stays for the host to read; it does
+// not keep this call from writing its combined page.
+TEST_F(CombinedExport, AStatusLeftByAnEarlierCallStillWritesTheCombinedPage) {
+  Fill(2);
+  std::string properties = "Capsule=Yes";
+  const std::filesystem::path path = Folder() / "after_failure.html";
+  C()->Status = kStatusNotFound;
+  Export(path.string(), 0, properties);
+  const std::string page = FileText(path);
+  EXPECT_NE(page.find("BodyOfDoc2"), std::string::npos) << page;
+  EXPECT_EQ(C()->Status, kStatusNotFound);
+}
+
 // The end page follows the documents on the combined page; its note, which
 // a marker of the page switches the rendering to, stays open for its owner.
 TEST_F(CombinedExport, TheEndPagesNoteStaysOpenForItsOwner) {
@@ -471,6 +500,9 @@ TEST_F(CombinedExport, UniqueIdFormulaNamesTheDocumentsFiles) {
       {"text", "\"id\" + @Right(Subject; 1)", {"id1", "id2"}},
       {"after the last separator", "\"a\\\\b/id\" + @Right(Subject; 1)", {"id1", "id2"}},
       {"empty", "@Left(Subject; 0)", {Unid(0), Unid(1)}},
+      // Cut at 63 bytes that end between two characters.
+      {"cut", "\"" + std::string(61, 'a') + "\" + @Right(Subject; 1) + \"\x01\xC4\"",
+       {std::string(61, 'a') + "1", std::string(61, 'a') + "2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

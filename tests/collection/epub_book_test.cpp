@@ -244,6 +244,8 @@ TEST_F(EpubBook, TitlesOfTheBookAndTheContents) {
       {C(), "", "EPub File: " + (Folder() / "t1.epub").string(), "Untitled collection"},
       {C(), "dc:title=", "Untitled collection", "Untitled collection"},
       {C(), "dc:title='A <b> & c'", "A &lt;b&gt; &amp; c", "A &lt;b&gt; &amp; c"},
+      // An option's text is in the platform's set; the book is UTF-8.
+      {C(), "dc:title='M\x81ller'", "M\xC3\xBCller", "M\xC3\xBCller"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -254,6 +256,13 @@ TEST_F(EpubBook, TitlesOfTheBookAndTheContents) {
   }
   const std::string amp = Book("amp.epub", "RenderWithForm=No TOCTitle='Q&A'");
   EXPECT_NE(Entry(amp, "EPUB/xhtml/nav.xhtml").find("<h1>Q&amp;A</h1>"), std::string::npos);
+  const std::string utf8 = Book("utf8.epub", "RenderWithForm=No TOCTitle='Gr\x81\xE1" "e' TitlePage='\x81" "ber' "
+                                             "dc:creator='J\x81rgen' dc:description='\x81' BookProducedBy='\x94'");
+  EXPECT_NE(Entry(utf8, "EPUB/xhtml/nav.xhtml").find("<h1>Gr\xC3\xBC\xC3\x9F" "e</h1>"), std::string::npos)
+      << Entry(utf8, "EPUB/xhtml/nav.xhtml");
+  EXPECT_NE(Entry(utf8, "EPUB/xhtml/titlepage.xhtml").find("<title>\xC3\xBC" "ber</title>"), std::string::npos);
+  for (const char* text : {">J\xC3\xBCrgen</dc:creator>", ">\xC3\xBC</dc:description>", ">\xC3\xB6</dc:contributor>"})
+    EXPECT_NE(Entry(utf8, "EPUB/content.opf").find(text), std::string::npos) << text << Entry(utf8, "EPUB/content.opf");
   EXPECT_NE(Entry(amp, "EPUB/toc.ncx").find("<text>Q&amp;A</text>"), std::string::npos);
   // The NCX and the package name the book by one identifier.
   const std::string opf = Entry(amp, "EPUB/content.opf");

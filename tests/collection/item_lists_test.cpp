@@ -452,6 +452,51 @@ TEST(ExportText, EscapeXMLAndUNIDLists) {
   EXPECT_STREQ(out, "");
 }
 
+std::vector<std::string> g_cache_blocks;
+uint16_t KeepCacheBlock(void*, char* text, uint16_t length) {
+  g_cache_blocks.emplace_back(text, length);
+  return 0;
+}
+
+// A cache segment whose used length the host set past its buffer hands the
+// event its buffer only; no cache raises nothing and leaves the flag alone.
+TEST_F(RunOptions, ACacheSegmentReachesTheEventWholeAndNoFurther) {
+  g_cache_blocks.clear();
+  C()->SetActOnText(&KeepCacheBlock);
+  int sent = 7;
+  EXPECT_EQ(SendCacheToActOnText(C(), "NoSuchCache", &sent), 0);
+  EXPECT_EQ(sent, 7);
+  EXPECT_TRUE(g_cache_blocks.empty());
+  cachedstuff_info* segment = S()->CreateCachedStuff(64, "Blocks");
+  ASSERT_NE(segment, nullptr);
+  char* const buffer = segment->buffer;  // copies: the record is packed
+  ASSERT_NE(buffer, nullptr);
+  const uint32_t capacity = segment->capacity;
+  std::memset(buffer, 'x', capacity);
+  segment->used = capacity + 1000;
+  EXPECT_EQ(SendCacheToActOnText(C(), "Blocks", &sent), 0);
+  EXPECT_EQ(sent, 1);
+  ASSERT_EQ(g_cache_blocks.size(), 1u);
+  EXPECT_EQ(g_cache_blocks[0], std::string(capacity, 'x'));
+  S()->CleanUpCachedStuff("Blocks");
+  // A segment larger than one event takes goes in blocks, none left out.
+  g_cache_blocks.clear();
+  cachedstuff_info* large = S()->CreateCachedStuff(70000, "Large");
+  ASSERT_NE(large, nullptr);
+  char* const bytes = large->buffer;
+  ASSERT_NE(bytes, nullptr);
+  const uint32_t size = large->capacity;
+  ASSERT_GT(size, 0xFFFFu);
+  std::memset(bytes, 'y', size);
+  large->used = size;
+  EXPECT_EQ(SendCacheToActOnText(C(), "Large", nullptr), 0);
+  size_t total = 0;
+  for (const std::string& b : g_cache_blocks) total += b.size();
+  EXPECT_EQ(total, size);
+  C()->SetActOnText(nullptr);
+  S()->CleanUpCachedStuff("Large");
+}
+
 // A list of `count` IDs, each of 16 bytes of its index.
 std::vector<uint8_t> UNIDList(uint16_t count) {
   std::vector<uint8_t> list(2 + 16u * count);

@@ -207,6 +207,17 @@ TEST_F(IterExport, AFileThatDoesNotTakeTheOutputFailsTheExport) {
   }
 }
 
+// A status word left by an earlier call stays for the host to read, but the
+// run judges its own output by what fails while it runs.
+TEST_F(IterExport, AStatusLeftByAnEarlierCallDoesNotDiscardTheNextFile) {
+  AddExportDocuments();
+  const std::string path = Path("after_failure.csv");
+  C()->Status = kStatusNotFound;
+  (void)C()->ExportToCSV(path.c_str(), kItemList, "", "");
+  EXPECT_EQ(ReadFile(path), Golden());
+  EXPECT_EQ(C()->Status, kStatusNotFound);
+}
+
 // Every allocation of a run without an item list may fail in turn. When the
 // one that fails is a copy of a gathered item name, the run answers 263
 // instead of writing a file whose columns leave that item out.

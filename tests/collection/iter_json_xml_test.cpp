@@ -150,6 +150,17 @@ TEST_F(IterJSONXML, JSONWithoutOptionsHasTheFrameTheRecordsAndTheCount) {
   ExpectJSON(path);
 }
 
+// A text whose escaped form passes 64K is escaped whole, not cut.
+TEST_F(IterJSONXML, ALongTextIsEscapedWhole) {
+  iter_run run;
+  run.collection = C();
+  run.session = S();
+  const std::string text = std::string(14000, '&') + "end";
+  const std::string escaped = XMLEscaped(run, text);
+  EXPECT_EQ(escaped.size(), 14000u * 5 + 3);
+  EXPECT_EQ(escaped.substr(escaped.size() - 8), "&amp;end");
+}
+
 TEST_F(IterJSONXML, EachFlavourOpensItsRecordsAsItSays) {
   AddTwoDocuments();
   struct flavour_case {
@@ -1428,6 +1439,18 @@ TEST_F(IterAnswerUnits, LongInlineTemplatesAreCutAtAWholeEscape) {
   const std::string json = ReadFile(path);
   EXPECT_NE(json.find("\"text\":\"one \\\"\\\""), std::string::npos) << json.substr(0, 400);
   ExpectJSON(path);
+}
+
+// A status word left by an earlier call does not make the run drop the
+// document files it writes.
+TEST_F(IterAnswerUnits, AStatusLeftByAnEarlierCallKeepsTheDocumentFiles) {
+  AddDocumentsAndDefinition("JSON HTML", "none");
+  C()->Status = kStatusNotFound;
+  const std::string path = Path("after_failure.json");
+  (void)C()->ExportToJSON(path.c_str(), "Other", Options().c_str(), 0, "");
+  EXPECT_TRUE(std::filesystem::exists(Path(UnidText(0) + ".htm")));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(C()->Status, kStatusNotFound);
 }
 
 // A document file that cannot be made fails the run, where the record would

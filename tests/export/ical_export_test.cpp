@@ -287,6 +287,14 @@ TEST_F(ICalExport, KindsSummariesDatesAndUIDs) {
   }
 }
 
+// A summary cut at its length keeps whole characters of the note's text.
+TEST_F(ICalExport, ASummaryCutAtItsLengthKeepsWholeCharacters) {
+  std::string text = Export({AddDocument({TextItem("Form", "Task"), TextItem("Subject", std::string(130, 's') + "\x01\xC4")}, 1)},
+                            "cutsummary.ics");
+  for (size_t at; (at = text.find("\r\n ")) != std::string::npos;) text.erase(at, 3);
+  EXPECT_NE(text.find("SUMMARY:" + std::string(130, 's') + "\r\n"), std::string::npos) << text;
+}
+
 // A document without a form takes its kind from the database's default form.
 TEST_F(ICalExport, WithoutAFormTheDefaultFormGivesTheKind) {
   const plat::NOTEID without = AddDocument({TextItem("Subject", "Formless")}, 60);

@@ -66,6 +66,11 @@ TEST(OptionValue, LongValuesAreCutToTheMaximum) {
   char small[4];
   EXPECT_EQ(GetOptionValueN("T='abcdef'", "T=", small, 3), 1);
   EXPECT_STREQ(small, "abc");
+  // A cut never splits a character of the platform's set.
+  EXPECT_EQ(GetOptionValueN("T='a\x01\xC4\x01\xC4'", "T=", small, 2), 1);
+  EXPECT_STREQ(small, "a");
+  EXPECT_EQ(GetOptionValueN("T='a\x01\xC4\x01\xC4'", "T=", small, 3), 1);
+  EXPECT_STREQ(small, "a\x01\xC4");
 }
 
 TEST(OptionValue, YesNoAndFlags) {

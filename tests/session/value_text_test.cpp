@@ -264,6 +264,16 @@ TEST_F(ValueText, AConvertedTextCutToTheBufferEndsOnAWholeCharacter) {
   plat::NlsUnload(utf8);
 }
 
+// An item's text cut to a length keeps whole characters of the platform's
+// set: a two-byte character that the limit would split is left out.
+TEST_F(ValueText, AnItemTextCutToALengthEndsOnAWholeCharacter) {
+  ASSERT_EQ(plat::ItemSetText(note(), "Boxes", "a\x01\xC4\x01\xC4", 5), 0);
+  const struct { uint32_t limit; const char* text; } cases[] = {
+      {5, "a\x01\xC4\x01\xC4"}, {4, "a\x01\xC4"}, {3, "a\x01\xC4"}, {2, "a"}, {1, "a"}, {0, ""}};
+  for (const auto& one : cases) EXPECT_EQ(ItemTextWhole(note(), "Boxes", one.limit), one.text) << one.limit;
+  EXPECT_EQ(ItemTextWhole(note(), "Missing", 10), "");
+}
+
 TEST_F(ValueText, ARawResultThatReachesTheSizeGivesNoText) {
   uint16_t type = 0;
   EXPECT_EQ(Evaluate("\"abcdef\"", 0, nullptr, &type, 6), "status 1033");
