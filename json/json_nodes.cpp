@@ -13,11 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kUTF8 = 171;
 constexpr size_t kPathMax = kOptionValueMax;
-// The Notes character set takes at most three bytes for each byte of UTF-8.
-constexpr size_t kLMBCSGrowth = 3;
-constexpr size_t kTranslationMax = 0xFFFF;
 
 bool IsPathSeparator(char c) { return c == '.' || c == '/' || c == '\\'; }
 
@@ -78,14 +74,9 @@ char* JSONNumberText(double value, char* text, size_t size) {
 
 std::string JSONTextToLMBCS(const char* text, size_t maximum) {
   if (!text || !*text) return std::string();
-  const size_t length = std::min(strlen(text), size_t{0xFFFE});
-  const size_t room = std::min(length * kLMBCSGrowth + 1, kTranslationMax);
-  std::string out(room, '\0');
-  const uint16_t written = TranslateToLMBCS(nullptr, text, static_cast<uint16_t>(length), out.data(),
-                                            static_cast<uint16_t>(room), kUTF8);
-  out.resize(written);
-  if (out.size() > maximum) out.resize(plat::WholeCharacterLength(plat::CS_LMBCS, out, maximum));
-  return out;
+  // Translated whole, whatever its length: a caller that stores it measures
+  // it and refuses a text too long for its item, rather than storing a cut.
+  return CutToWholeCharacters(plat::Utf8ToLmbcs(text), maximum);
 }
 
 std::string CutToWholeCharacters(std::string lmbcs, size_t maximum) {

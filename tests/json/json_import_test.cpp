@@ -336,6 +336,45 @@ TEST_F(JSONItems, ShapesOfValues) {
   EXPECT_EQ(status, 1028);
 }
 
+std::string Repeated(const std::string& piece, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A text is translated whole: one that fits a text item is stored whole,
+// one past it is refused, never stored cut. It is measured after the
+// translation: 32,768 "é" are 65,536 bytes of UTF-8 but half that stored.
+TEST_F(JSONItems, TextsAreTranslatedWholeAndStoredWholeOrRefused) {
+  struct Case {
+    std::string text;
+    size_t stored;  // 0: refused
+  } cases[] = {
+      {std::string(0xFFFF, 'x'), 0xFFFF},
+      {std::string(0x10000, 'x'), 0},
+      {std::string(70000, 'x'), 0},
+      {Repeated("\\u00e9", 0x8000), 0x8000},
+  };
+  for (const Case& c : cases) {
+    uint16_t status = 1;
+    const bool changed = Write(("{\"Big\": \"" + c.text + "\"}").c_str(), true, &status);
+    plat::ItemRef ref{};
+    const bool found = plat::ItemFind(note_, "Big", 3, &ref) == 0;
+    if (c.stored) {
+      EXPECT_EQ(status, 0) << c.text.size();
+      EXPECT_TRUE(changed);
+      ASSERT_TRUE(found) << c.text.size();
+      EXPECT_EQ(ref.length, c.stored + 2) << c.text.size();  // the type word and the text
+    } else {
+      EXPECT_EQ(status, kStatusValueTooLarge) << c.text.size();
+      EXPECT_FALSE(found) << c.text.size();
+    }
+    if (found) {
+      ASSERT_EQ(plat::ItemDelete(note_, "Big", 3), 0);
+    }
+  }
+}
+
 TEST_F(JSONImport, AStringOntoRichTextImportsItAsHTML) {
   const plat::NOTEID id =
       db_->AddDocument({testsupport::CompositeItem("Rich", testsupport::CdStream::TextParagraphs({"old words"}))});
