@@ -383,6 +383,9 @@ struct render_info {
   uint16_t StyleNameIndex;
   uint16_t TableLevel;
   uint16_t LayerDepth;
+  // Entries of element stack 0 when the innermost open layer began: its end
+  // closes only what was opened inside it.
+  uint32_t LayerElementMark;
   plat::DBHANDLE ImageDbHandle;
   uint32_t OptionFlagsA;
   uint32_t OptionFlagsB;
