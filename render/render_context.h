@@ -341,6 +341,13 @@ struct render_info {
   char Extension[64];
   char DocumentUniqueId[kDocumentUniqueIdSize];
   int32_t InAttachmentHotspot;
+  // What closes the caption wrapper that the open attachment hotspot wrote
+  // (and its link, where no element entry does): the caption of its picture
+  // closes it, else the hotspot's end. Null when none is open.
+  const char* AttachmentCaptionClose;
+  // The wrapped link's element entry: kCaptionLinkEntry while it is open,
+  // kCaptionLinkClosed once the caption closed it; 0 otherwise.
+  int32_t AttachmentLinkEntry;
   char AttachmentName[256];
   char AttachmentNameHTML[256];
   char AttachmentFileName[256];
