@@ -212,7 +212,8 @@ void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r) {
                              "Content-Transfer-Encoding: base64" + eol + "Content-ID: " + content_id + eol + eol +
                              base64 + eol;
     if (text.size() + kCallerSpare > Room(x)) MimeFlush(x);
-    if (text.size() + kCallerSpare > Room(x)) return;  // a picture the buffer cannot hold is left out
+    // A picture larger than the buffer goes to the host's handler in
+    // pieces; without one the write answers that the buffer is too small.
     MimeWrite(x, text);
     MimeFlush(x);
   } else {

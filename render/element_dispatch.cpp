@@ -111,7 +111,8 @@ uint16_t GroupEnd(render_info* c, uint16_t nested, uint16_t level, int* after) {
   if (wrapped == kSigLayer) {
     if (c->LayerDepth > 0) --c->LayerDepth;
     if (!StandardFonts(c)) {
-      if (IsElementOpen(c, 0, "</div>", 1))
+      // A "</div>" from before the layer is not the layer's to close.
+      if (IsElementOpen(c, 0, "</div>", 1) && OpenElementCount(c, 0) > c->LayerElementMark)
         CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
       StepToNextRecord(c);
       if (level > 0) *after = kStepReturn;

@@ -341,6 +341,13 @@ struct render_info {
   char Extension[64];
   char DocumentUniqueId[kDocumentUniqueIdSize];
   int32_t InAttachmentHotspot;
+  // What closes the caption wrapper that the open attachment hotspot wrote
+  // (and its link, where no element entry does): the caption of its picture
+  // closes it, else the hotspot's end. Null when none is open.
+  const char* AttachmentCaptionClose;
+  // The wrapped link's element entry: kCaptionLinkEntry while it is open,
+  // kCaptionLinkClosed once the caption closed it; 0 otherwise.
+  int32_t AttachmentLinkEntry;
   char AttachmentName[256];
   char AttachmentNameHTML[256];
   char AttachmentFileName[256];
@@ -383,6 +390,9 @@ struct render_info {
   uint16_t StyleNameIndex;
   uint16_t TableLevel;
   uint16_t LayerDepth;
+  // Entries of element stack 0 when the innermost open layer began: its end
+  // closes only what was opened inside it.
+  uint32_t LayerElementMark;
   plat::DBHANDLE ImageDbHandle;
   uint32_t OptionFlagsA;
   uint32_t OptionFlagsB;

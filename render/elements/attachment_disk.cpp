@@ -154,6 +154,7 @@ void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, con
     AppendOutputFormat(c, kMainOutput, "%s<a %s href=\"", w.wrapper, extra.c_str());
   else
     AppendOutputFormat(c, kMainOutput, "%s<a href=\"", w.wrapper);
+  c->AttachmentCaptionClose = w.close;  // the link becomes an element entry
   if ((c->OptionFlagsE & ImageAttachmentsAtBottom) && IsPictureFileName(c->AttachmentFileName)) {
     const std::string anchor = [&] {
       std::string a = c->AttachmentName;
@@ -186,6 +187,7 @@ void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, con
   if (c->AttachmentTextInLink) AppendOutputString(c, kMainOutput, c->AttachmentFileNameHTML);
   CatchUpMainCursor(c);
   PushOpenElement(c, 0, "</a>");
+  if (*w.close) c->AttachmentLinkEntry = kCaptionLinkEntry;
   h->link_open = 1;
 }
 

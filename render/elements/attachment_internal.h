@@ -11,8 +11,14 @@
 struct attachment_wrapper {
   const char* wrapper = "";  // written before the link
   const char* style = "";    // added to the link's tag
+  const char* close = "";    // closes the wrapper
+  const char* anchor_close = "";  // closes a link left open, then the wrapper
 };
 
+inline constexpr int32_t kCaptionLinkEntry = 1, kCaptionLinkClosed = 2;
+// Closes the caption wrapper left open (AttachmentCaptionClose) with its
+// link: the link's element entry, else the text that closes both.
+void CloseAttachmentCaption(render_info* context);
 // The wrapper and link style chosen by "UseAttachCaption=".
 attachment_wrapper ChooseAttachmentWrapper(const render_info* context);
 // The file name holds ".gif", ".jpg", ".jpeg" or ".png" (any case).

@@ -92,6 +92,8 @@ uint16_t XPageReference(render_info* c, const attachment_wrapper& w) {
   CatchUpMainCursor(c);
   uint16_t icon = 0;
   if (link && !(c->OptionFlagsF & UseAttachCaption)) icon = WriteAttachmentIcon(c);
+  // With a caption the link stays open for the picture: no entry closes it.
+  if (link) c->AttachmentCaptionClose = w.anchor_close;
   return status ? status : icon;
 }
 
@@ -133,6 +135,7 @@ uint16_t AttachmentByReference(render_info* c, const attachment_wrapper& w) {
     ++c->AttachmentCount;
     AppendOutputFormat(c, kMainOutput, "%s<a href=\"%s\" title=\"%s\"%s>", w.wrapper, c->AttachmentNameHTML,
                        c->AttachmentFileNameHTML, w.style);
+    c->AttachmentCaptionClose = w.close;  // the icon below closes the link
     const char* end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
     if (c->OutputFormat & ICSNoImages)
       AppendOutputFormat(c, kMainOutput, "<img border=\"0\" alt=\"%s\" src=\"cid:ATTIMG_%d\"%s></a>",

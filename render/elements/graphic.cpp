@@ -9,6 +9,7 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
+#include "render/elements/attachment_internal.h"
 #include "render/elements/elements.h"
 #include "render/elements/picture_internal.h"
 #include "render/render_parts.h"
@@ -270,17 +271,16 @@ void WriteUseMap(render_info* c, const cdrecord_info* map) {
 
 void WriteAttachmentCaption(render_info* c, const picture_group& g) {
   if (!Has(c->OptionFlagsF, UseAttachCaption) || !c->InAttachmentHotspot) return;
-  char text[kBottomAttachmentsSize];
-  if (Has(c->OptionFlagsF, AttachCaptionFigure)) {
-    std::snprintf(text, sizeof text, "<figcaption>%s</figcaption></a></figure>", c->AttachmentFileNameHTML);
-  } else if (c->AttachmentFileNameHTML[0] && g.caption) {
-    std::snprintf(text, sizeof text, "<br%s>%s</a></td></tr></table>", c->EmptyTagEnd ? c->EmptyTagEnd : "",
-                  c->AttachmentFileNameHTML);
-  } else {
-    std::snprintf(text, sizeof text, "%s", "</a></td></tr></table>");
-  }
-  Write(c, text);
   c->InAttachmentHotspot = 0;
+  // Only a wrapper that the hotspot opened gets the caption and is closed.
+  if (!c->AttachmentCaptionClose) return;
+  char text[kBottomAttachmentsSize] = "";
+  if (Has(c->OptionFlagsF, AttachCaptionFigure))
+    std::snprintf(text, sizeof text, "<figcaption>%s</figcaption>", c->AttachmentFileNameHTML);
+  else if (c->AttachmentFileNameHTML[0] && g.caption)
+    std::snprintf(text, sizeof text, "<br%s>%s", c->EmptyTagEnd ? c->EmptyTagEnd : "", c->AttachmentFileNameHTML);
+  Write(c, text);
+  CloseAttachmentCaption(c);
 }
 
 // The stored picture's source, by the image mode (a picture without data

@@ -169,6 +169,8 @@ uint16_t ProcessXMLHotspot(render_info* c, uint16_t enclosing, uint16_t level) {
   h.level = level;
   uint16_t status = 0;
   c->InAttachmentHotspot = 0;
+  c->AttachmentCaptionClose = nullptr;
+  c->AttachmentLinkEntry = 0;
   Trace(c, "PXMLH - IN");
   if (c->CurrentRecord->record_type == kSigBegin) {
     h.started_at_begin = 1;

@@ -157,12 +157,15 @@ uint16_t ServerLink(render_info* c, hotspot_call* h, const attachment_wrapper& w
       AppendOutputFormat(c, kMainOutput, " title=\"%s\" target=\"_blank\"", c->AttachmentFileNameHTML);
     AppendOutputString(c, kMainOutput, ">");
   }
+  // The link is an element entry, or the icon closes it: the wrapper is left.
+  c->AttachmentCaptionClose = w.close;
   CatchUpMainCursor(c);
   if (c->OptionFlagsB & RavelmontMode) {
     const uint16_t icon = WriteAttachmentIcon(c);
     return status ? status : icon;
   }
   PushOpenElement(c, 0, "</a>");
+  if (*w.close) c->AttachmentLinkEntry = kCaptionLinkEntry;
   h->link_open = 1;
   return status;
 }
@@ -197,13 +200,29 @@ attachment_wrapper ChooseAttachmentWrapper(const render_info* c) {
         "<figure class=\"RTAttach\" style=\"float:left;text-align:center;font-family:Arial;font-size:9pt;"
         "border:none;margin:0px;\">";
     w.style = " style=\"color:black;text-decoration:none;\"";
+    w.close = "</figure>";
+    w.anchor_close = "</a></figure>";
   } else {
     w.wrapper =
         "<table class=\"RTAttach\" cellspacing=\"0\" style=\"font-family:Arial;font-size:9pt;\"><tr><td "
         "style=\"padding:0px;text-align:center;\">";
     w.style = " style=\"display:block;color:black;text-decoration:none;\"";
+    w.close = "</td></tr></table>";
+    w.anchor_close = "</a></td></tr></table>";
   }
   return w;
+}
+
+void CloseAttachmentCaption(render_info* c) {
+  if (!c->AttachmentCaptionClose) return;
+  CatchUpMainCursor(c);
+  if (c->AttachmentLinkEntry == kCaptionLinkEntry) {
+    if (IsElementOpen(c, 0, "</a>", 0)) CloseOpenElementsNoText(c, 0, "</a>", 1, 1, 0, 0, 0);
+    c->AttachmentLinkEntry = kCaptionLinkClosed;
+  }
+  AppendOutputString(c, kMainOutput, c->AttachmentCaptionClose);
+  CatchUpMainCursor(c);
+  c->AttachmentCaptionClose = nullptr;
 }
 
 bool IsPictureFileName(const char* name) {

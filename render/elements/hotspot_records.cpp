@@ -6,6 +6,7 @@
 
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "render/elements/attachment_internal.h"
 #include "render/elements/elements.h"
 #include "render/elements/hotspot_internal.h"
 #include "render/render_parts.h"
@@ -148,7 +149,9 @@ uint16_t HotspotContinuationBegin(render_info* c, hotspot_call* h) {
 uint16_t HotspotEnd(render_info* c, hotspot_call* h) {
   CloseSectionContainer(c, h);
   LowerDepth(c);
-  if (h->link_open) {
+  // A caption wrapper that no picture closed is closed here, with its link.
+  if (c->InAttachmentHotspot) CloseAttachmentCaption(c);
+  if (h->link_open && c->AttachmentLinkEntry != kCaptionLinkClosed) {
     if (h->popup_open && IsElementOpen(c, 0, "</abbr>", 0)) {
       CloseOpenElementsNoText(c, 0, "</abbr>", 1, 1, 0, 0, 0);
       h->popup_open = 0;
@@ -160,6 +163,8 @@ uint16_t HotspotEnd(render_info* c, hotspot_call* h) {
          IsElementOpen(c, 0, "</div>", 0) && GetOpenElementValue(c, 0, "</div>", 0) == c->HotspotDepth) {
     if (!CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 0)) break;
   }
+  c->AttachmentCaptionClose = nullptr;
+  c->AttachmentLinkEntry = 0;
   c->InAttachmentHotspot = 0;
   c->HotspotLinkOpen = 0;
   CatchUpMainCursor(c);

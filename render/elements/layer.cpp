@@ -33,14 +33,22 @@ bool IsLayerStart(const cdrecord_info* r) {
 
 bool EndsPasses(const cdrecord_info* r) { return r->record_type == kSigEnd || r->record_type == kSigParagraph; }
 
-// The CSS text of the 12-byte length at `at`; a record too short for it
-// reads as a length of nothing.
+// The CSS text of the 12-byte length at `at`; empty when the record is too
+// short for it or the length formats to nothing.
 std::string Length(const cdrecord_info* r, uint32_t at) {
+  if (r->record_length < at + layer_position::kLengthSize) return {};
   CSSLength value{};
-  if (r->record_length >= at + layer_position::kLengthSize) std::memcpy(&value, r->data + at, sizeof value);
+  std::memcpy(&value, r->data + at, sizeof value);
   char text[kLengthText] = "";
   FormatCSSLength(&value, text, sizeof text);
   return text;
+}
+
+// "name: length; ", or nothing when the length has no text: a declaration
+// without a value would be dropped by the browser, or worse, swallow the next.
+std::string LengthDeclaration(const char* name, const cdrecord_info* r, uint32_t at) {
+  const std::string value = Length(r, at);
+  return value.empty() ? std::string() : std::string(name) + ": " + value + "; ";
 }
 
 const char* SchemeText(uint8_t scheme) {
@@ -57,12 +65,12 @@ std::string PositionStyle(const cdrecord_info* r) {
   const uint32_t z = r->record_length >= layer_position::kZIndex + 4 ? ReadDword(r->data + layer_position::kZIndex) : 0;
   char z_text[48];
   std::snprintf(z_text, sizeof z_text, "z-index: %u; ", z);
-  return std::string("position: ") + SchemeText(scheme) + "top: " + Length(r, layer_position::kTop) + "; left: " +
-         Length(r, layer_position::kLeft) + "; " + z_text;
+  return std::string("position: ") + SchemeText(scheme) + LengthDeclaration("top", r, layer_position::kTop) +
+         LengthDeclaration("left", r, layer_position::kLeft) + z_text;
 }
 
 std::string SizeStyle(const cdrecord_info* r) {
-  return "width: " + Length(r, layer_size::kWidth) + "; height: " + Length(r, layer_size::kHeight) + "; ";
+  return LengthDeclaration("width", r, layer_size::kWidth) + LengthDeclaration("height", r, layer_size::kHeight);
 }
 
 std::string BackgroundStyle(const cdrecord_info* r) {
@@ -152,7 +160,10 @@ uint16_t ProcessXMLLayer(render_info* c, uint16_t /*nested_kind*/, uint16_t leve
     StepOverLayerEnd(c, stop);
   } else if (status == 0) {
     if (c->CurrentRecord && !LayerIsEmpty(c->CurrentRecord, &end)) {
+      const uint32_t outer_mark = c->LayerElementMark;
+      c->LayerElementMark = OpenElementCount(c, 0);
       status = ProcessXMLStream(c, kSigLayer, level, 0);
+      c->LayerElementMark = outer_mark;
     } else if (end) {
       StepOverLayerEnd(c, end);
     } else {

@@ -1339,6 +1339,34 @@ TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
   EXPECT_EQ(stored, 1u);
 }
 
+// An image resource larger than the caller's buffer: through a handler the
+// host gets its part whole; without one the export answers that the buffer
+// is too small instead of leaving the picture out unsaid.
+TEST_F(MimeExport, AResourcePictureLargerThanTheCallersBufferComesWholeOrIsRefused) {
+  const testsupport::Bytes gif = picturetest::GifBytes(60000);
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "big.gif", {CompositeItem("$ImageData", ResourceImage(gif))});
+  CdStream body = CdStream::TextParagraphs({"Before the picture"});
+  body.Add(picturetest::Graphic(16, 16)).Add(picturetest::ImageResource("big.gif")).Add(testsupport::TextRecord("x"));
+  for (const bool handler : {true, false}) {
+    SCOPED_TRACE(handler);
+    Connect({}, body);
+    std::vector<char> buffer(65406, '\0');
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    if (handler) {
+      item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,
+                                   nullptr, nullptr, nullptr);
+      EXPECT_EQ(item_->Status, 0);
+      const std::string text = CachedText();
+      EXPECT_NE(text.find("src=\"cid:big.gif\""), std::string::npos) << text.substr(0, 2000);
+      EXPECT_EQ(CountOf(text, "Content-ID: <big.gif>"), 1u) << text.substr(0, 2000);
+    } else {
+      item_->SaveAsMimeInternal("0", nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, 1, 0, nullptr,
+                                nullptr, nullptr, nullptr, 0);
+      EXPECT_EQ(item_->Status, kStatusBufferTooSmall);
+    }
+  }
+}
+
 // A resource named by a formula: the picture of the name it computes on the
 // document, under the content ID the HTML names.
 TEST_F(MimeExport, FormulaNamedImageResourceGetsItsPart) {

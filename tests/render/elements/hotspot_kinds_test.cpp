@@ -19,6 +19,7 @@
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "render/elements/elements.h"
+#include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_records_render.h"
@@ -775,6 +776,57 @@ TEST(Attachments, MailBodyReferencesByMode) {
     if (k.no_images) c->OutputFormat |= genopt::ICSNoImages;
     const std::string out = h.Run().output;
     EXPECT_TRUE(Has(out, k.expected)) << k.options << "\n" << out;
+  }
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The caption wrapper of an attachment is closed with its link, by the
+// caption of the picture or, without one, by the hotspot's end; each
+// element once.
+TEST(Attachments, TheCaptionWrapperClosesWithOrWithoutAPicture) {
+  const std::string data("ATT1\0a.txt\0", 11);
+  std::vector<Bytes> picture = {picturetest::Graphic(16, 16)};
+  for (const Bytes& r : picturetest::Picture(1, picturetest::GifBytes(100), 16, 16)) picture.push_back(r);
+  struct Case {
+    const char* options;
+    bool mime;
+    bool with_picture;
+  } cases[] = {
+      {"UseAttachCaption=Yes", false, false},
+      {"UseAttachCaption=Figure", false, false},
+      {"UseAttachCaption=Yes AttachmentHandling=REF XPage=Yes", true, false},
+      {"UseAttachCaption=Figure AttachmentHandling=REF XPage=Yes", true, false},
+      {"UseAttachCaption=Yes", false, true},
+      {"UseAttachCaption=Yes AttachmentHandling=REF XPage=Yes", true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.options << " picture " << k.with_picture);
+    RenderHarness h;
+    CdStream stream;
+    stream.Add(HotspotA9(4, 0, data));
+    if (k.with_picture)
+      for (const Bytes& r : picture) stream.Add(r);
+    else
+      stream.Add(TextRecord("i"));
+    stream.Add(HotspotEndRecord(false)).Add(TextRecord("after"));
+    h.SetRecords(stream);
+    ASSERT_NE(h.Prepare({"HTML", k.options, k.mime}), nullptr);
+    const std::string out = h.Run().output;
+    ASSERT_EQ(CountOf(out, "class=\"RTAttach\""), 1u) << out;
+    const size_t after = out.find("after");
+    for (const std::string tag : {"table", "tr", "td", "figure", "a"}) {
+      const std::string closing = "</" + tag + ">";
+      EXPECT_EQ(CountOf(out, "<" + tag + " ") + CountOf(out, "<" + tag + ">"), CountOf(out, closing)) << tag << "\n" << out;
+      const size_t last = out.rfind(closing);
+      if (last != std::string::npos) {
+        EXPECT_LT(last, after) << tag << "\n" << out;
+      }
+    }
   }
 }
 

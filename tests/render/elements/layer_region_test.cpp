@@ -161,6 +161,53 @@ TEST(Layers, AfterAnEmptyLayerTheBodyIsNoLongerInsideOne) {
   }
 }
 
+// A position or size record too short for its lengths writes no
+// declaration without a value.
+TEST(Layers, ALengthTheRecordDoesNotHoldIsLeftOut) {
+  ByteWriter position;
+  position.U8(3).U8(0).U32(5).Raw(Length(10));  // the left length is missing
+  ByteWriter size;
+  size.Raw(Length(250)).Zeros(4);  // the height is cut
+  CdStream s = CdStream::TextParagraphs({"before"});
+  s.Add(testsupport::BeginRecord(kLayer)).Add(LayerRecord()).Add(Record(kPosition, position.Take()));
+  s.Add(Record(kSize, size.Take())).Add(testsupport::ParagraphRecord()).Add(Text("inside"));
+  s.Add(testsupport::EndRecord(kLayer));
+  const std::string out = Render(s);
+  EXPECT_TRUE(Holds(out, "<div style=\"position: fixed; top: 10px; z-index: 5; width: 250px; \">")) << out;
+  EXPECT_FALSE(Holds(out, ": ;")) << out;
+}
+
+// Text after a layer nested in another stays in the outer layer: the inner
+// layer's end closes only what was opened inside it.
+TEST(Layers, TextAfterANestedLayerStaysInTheOuterLayer) {
+  LayerParts p;
+  p.content = {Text("first"), testsupport::BeginRecord(kLayer), LayerRecord(), PositionRecord(3, 5, 10, 20),
+               SizeRecord(250, 150), testsupport::ParagraphRecord(), Text("inner"),
+               testsupport::EndRecord(kLayer), testsupport::ParagraphRecord(), Text("second")};
+  for (const char* flavour : {"HTML", "XHTML"}) {
+    SCOPED_TRACE(flavour);
+    const std::string out = Render(LayerStream(p), "", flavour);
+    const size_t outer = out.rfind("<div", out.find(kFixedStyle)), nested = out.find(kFixedStyle, outer + 5);
+    ASSERT_NE(nested, std::string::npos) << out;
+    const size_t second = out.find("second"), after = out.find("after");
+    ASSERT_NE(second, std::string::npos) << out;
+    // Between the outer layer's opening and "after": the divs opened and
+    // closed balance only once the outer layer is closed, after "second".
+    int depth = 0;
+    size_t outer_close = std::string::npos;
+    for (size_t at = outer; at < after; ++at) {
+      if (out.compare(at, 4, "<div") == 0) ++depth;
+      if (out.compare(at, 6, "</div>") == 0 && --depth == 0) {
+        outer_close = at;
+        break;
+      }
+    }
+    ASSERT_NE(outer_close, std::string::npos) << out;
+    EXPECT_LT(out.find("inner"), outer_close) << out;
+    EXPECT_LT(second, outer_close) << out;
+  }
+}
+
 TEST(Layers, ImageMapInsideALayerRendersItsAreas) {
   using namespace picturetest;
   LayerParts p;
