@@ -103,7 +103,7 @@ uint16_t KindsOf(const html_node* node) {
 
 StyleChainEntry EntryOf(html_node* node) {
   StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}, {}, 0, 0, 0, 0,
-                        false};
+                        false, 0, {}, {}};
   for (size_t walk = 0; walk < kChainWalks; ++walk) {
     for (size_t pass = 0; pass < 2; ++pass) entry.up_all[walk][pass] = entry.up_run[walk][pass] = kLevelUnknown;
   }
@@ -428,30 +428,36 @@ bool StyleChain::KeptLooksHold(html_import_context* import, const StyleChainEntr
 
 void StyleChain::Reach(html_import_context* import, html_node* node) {
   if (import->root != root_ || import->sheet_generation != sheet_generation_) {
-    entries_.clear();
+    Clear();
     root_ = import->root;
     sheet_generation_ = import->sheet_generation;
   }
   // The entries kept are those that the node's path from the root begins
-  // with; the path's levels below them join the chain.
-  size_t depth = 0;
-  for (const html_node* n = node; n; n = n->parent) ++depth;
-  size_t kept = std::min(entries_.size(), depth);
-  const html_node* n = node;
-  for (size_t level = depth; level > kept; --level) n = n->parent;
-  for (size_t level = kept; level > 0; --level, n = n->parent) {
-    if (entries_[level - 1].node != n) kept = level - 1;
-  }
-  entries_.resize(kept);
-  assert(KeptEntriesHold(import));
+  // with: up to the nearest of its ancestors (or itself) that the chain
+  // holds. The path's levels below it join the chain.
   path_.clear();
-  for (html_node* joining = node; path_.size() < depth - kept; joining = joining->parent) path_.push_back(joining);
+  size_t kept = 0;
+  for (html_node* n = node; n; n = n->parent) {
+    const auto held = levels_.find(n);
+    if (held != levels_.end() && held->second < entries_.size() && entries_[held->second].node == n) {
+      kept = held->second + 1;
+      break;
+    }
+    path_.push_back(n);
+  }
+  while (entries_.size() > kept) {
+    levels_.erase(entries_.back().node);
+    entries_.pop_back();
+  }
+  assert(KeptEntriesHold(import));
   for (auto joining = path_.rbegin(); joining != path_.rend(); ++joining) {
     const size_t i = entries_.size();
     entries_.push_back(EntryOf(*joining));
+    levels_[*joining] = i;
     InheritKinds(entries_.back(), i ? &entries_[i - 1] : nullptr, i);
     JoinAnswers(import, i);
   }
+  assert(entries_.empty() || entries_.back().node == node);
 }
 
 void StartStyleChain(html_import_context* import) {

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct html_import_context;
@@ -89,6 +90,13 @@ struct StyleChainEntry {
   // Whether this element or one above it may have a CSS value (worked out
   // when the element joins the chain).
   bool css_on_path;
+  // The left margin (0) and padding (1) lengths summed from this element up
+  // to the root, once read (bit per property in `lengths_known`): the
+  // nearest length (0 past a cell without one) and the sum of them all. An
+  // element's sums are read from those of the element above it.
+  uint8_t lengths_known;
+  float length_nearest[2];
+  float length_total[2];
 };
 
 class StyleChain {
@@ -97,7 +105,10 @@ class StyleChain {
   // before are kept; those of another branch, and all of them after a
   // change of the style sheets, are read again.
   void Reach(html_import_context* import, html_node* node);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    levels_.clear();
+  }
 
   size_t size() const { return entries_.size(); }
   StyleChainEntry& at(size_t i) { return entries_[i]; }
@@ -179,6 +190,10 @@ class StyleChain {
   bool NextLevelInWalk(size_t i, uint8_t kind) const;
 
   std::vector<StyleChainEntry> entries_;
+  // The level of each node of the chain, so that reaching the next node of
+  // the walk finds where its path leaves the chain without counting the
+  // levels above.
+  std::unordered_map<const html_node*, size_t> levels_;
   std::vector<html_node*> path_;  // scratch: the nodes that join the chain, the last first
   const html_node* root_ = nullptr;
   uint32_t sheet_generation_ = 0;
