@@ -312,7 +312,7 @@ float ChainSum(html_import_context* import, StyleChain& chain, const char* prope
   return mode == 0 ? top.length_nearest[p] : top.length_total[p];
 }
 
-bool SameLength(float a, float b) { return a == b || (a != a && b != b); }
+[[maybe_unused]] bool SameLength(float a, float b) { return a == b || (a != a && b != b); }
 
 }  // namespace
 
