@@ -1,8 +1,10 @@
 // Converting the renderer's HTML of real records (about 1 and 10 MB of
 // records) back into records, with 500 CSS rules keyed by the elements and
-// class words the renderer writes, beside parsing the same HTML alone.
+// class words the renderer writes, beside parsing the same HTML alone; a
+// table of cells and divs nested 500 to 2,000 deep, beside their parse.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -86,29 +88,69 @@ std::string TablePage(int rows, int columns) {
   return html + "</table></body></html>";
 }
 
+// Parses and converts the page, with the rules when given; the records stay
+// in the import's list.
+void ConvertPage(RAZAviZiredod& session, const std::string& html, const char* rules) {
+  auto parsed = testsupport::ParseHtmlText(html);
+  rtaction_info action{};
+  action.session = &session;
+  html_import_context* import = CreateImportContext(&session);
+  if (rules) (void)ParseStyleSheet(import, nullptr, rules, uint32_t(std::strlen(rules)));
+  DivertRecordWriter(&action, import);
+  import->root = parsed->root;
+  import->lexer = parsed->lexer;
+  parsed->root = nullptr;
+  parsed->lexer = nullptr;
+  ConvertHTMLNode(&action, import, import->root, 1);
+  benchmark::DoNotOptimize(import->list_tail);
+  ReleaseImportContext(&action, import, true);
+}
+
 // The cells are found in the table's records as the walk meets them: the
 // time grows with the cells, not with their square.
 void BM_ConvertTable(benchmark::State& state) {
   const int rows = int(state.range(0)), columns = int(state.range(1));
   const std::string html = TablePage(rows, columns);
   RAZAviZiredod session;
-  for (auto _ : state) {
-    auto parsed = testsupport::ParseHtmlText(html);
-    rtaction_info action{};
-    action.session = &session;
-    html_import_context* import = CreateImportContext(&session);
-    DivertRecordWriter(&action, import);
-    import->root = parsed->root;
-    import->lexer = parsed->lexer;
-    parsed->root = nullptr;
-    parsed->lexer = nullptr;
-    ConvertHTMLNode(&action, import, import->root, 1);  // the records stay in the import's list
-    benchmark::DoNotOptimize(import->list_tail);
-    ReleaseImportContext(&action, import, true);
-  }
+  for (auto _ : state) ConvertPage(session, html, nullptr);
   bench::Label(state, bench::kInMemory,
                std::to_string(rows) + " x " + std::to_string(columns) + " cells, parsed and converted");
 }
 BENCHMARK(BM_ConvertTable)->Args({100, 20})->Args({200, 40})->Unit(benchmark::kMillisecond);
+
+// Divs nested the given depth, each holding a text and the next div.
+std::string NestedDivs(int depth) {
+  std::string html = "<html><body>";
+  for (int i = 0; i < depth; ++i) html += (i % 2 ? "<div class=k>t" : "<div>t") + std::to_string(i);
+  for (int i = 0; i < depth; ++i) html += "</div>";
+  return html + "</body></html>";
+}
+
+// Every level has a left margin and padding from the rules, so each
+// paragraph's margins are summed over all its ancestors: beside the parse
+// alone (the baseline), the conversion's time should grow about as the
+// depth does, not as its square.
+void BM_ConvertDeepNesting(benchmark::State& state) {
+  static constexpr char kRules[] = "div{margin-left:2px;padding-left:1px} .k{margin-top:1px}";
+  const int depth = int(state.range(0));
+  const bool convert = state.range(1) != 0;
+  const std::string html = NestedDivs(depth);
+  RAZAviZiredod session;
+  for (auto _ : state) {
+    if (convert) ConvertPage(session, html, kRules);
+    else benchmark::DoNotOptimize(testsupport::ParseHtmlText(html)->root);
+  }
+  bench::Label(state, bench::kInMemory,
+               "divs nested " + std::to_string(depth) + " deep, " +
+                   (convert ? "parsed and converted with margin rules" : "parsed alone (baseline)"));
+}
+BENCHMARK(BM_ConvertDeepNesting)
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,8 +73,13 @@ std::string ContentId(const char* url) {
   return std::string(at, std::strcspn(at, "'\")"));
 }
 
+// The longest record whose 16-bit length, rounded up to even, still fits.
+constexpr size_t kLongestWordRecord = 0xFFFE;
+
 [[nodiscard]] plat::STATUS WriteImageByName(html_import_context* import, const std::string& name) {
-  if (name.empty() || name.size() > html_attributes::kTextsMax) return 0;
+  if (name.empty()) return 0;
+  // A name too long for the record is refused, never cut to another name.
+  if (kImageNameAt + name.size() > kLongestWordRecord) return kStatusBadInput;
   std::vector<uint8_t> record(kImageNameAt + name.size());
   WriteWord(record.data(), kSigResourceFF78);
   WriteWord(record.data() + kRecordLengthField, uint16_t(record.size()));
@@ -90,7 +95,7 @@ std::string ContentId(const char* url) {
   for (const char* property : {"background-color", "background-repeat", "background-position"})
     if (const StyleValue value = ElementStyleOf(import, cell, property)) style += std::string(" ") + value.get();
   style += ";";
-  if (style.size() > html_attributes::kTextsMax) return 0;
+  if (html_attributes::kHead + style.size() > kLongestWordRecord) return kStatusBadInput;
   std::vector<uint8_t> record(html_attributes::kHead + style.size());
   WriteWord(record.data(), kSigCellHtmlAttributes);
   WriteWord(record.data() + kRecordLengthField, uint16_t(record.size()));

@@ -45,9 +45,15 @@ StyleValue ChainLookups::Own(const char* property, const char* attribute) const 
 }
 
 StyleValue ChainLookups::Upward(const char* property) const {
-  if (walk_css_) return StyleOf(import_, node_, property, nullptr, 1);
-  assert(!StyleOf(import_, node_, property, nullptr, 1));
-  return StyleValue(nullptr, 0);
+  if (!walk_css_) {
+    assert(!StyleOf(import_, node_, property, nullptr, 1));
+    return StyleValue(nullptr, 0);
+  }
+  if (!chain_ || !property || !*property) return StyleOf(import_, node_, property, nullptr, 1);
+  // The chain keeps what the walks from the levels above found, so a deep
+  // tree is not walked again for every block.
+  chain_->Reach(import_, node_);
+  return chain_->WalkProperty(import_, property);
 }
 
 StyleValue ChainLookups::Element(const char* property) const {

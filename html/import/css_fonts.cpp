@@ -157,9 +157,12 @@ uint32_t FontShorthandOf(rtaction_info* context, html_import_context* import, co
   if (TakeWord(text, "bold") || bolder) id = SetAttribute(id, kFontBold);
   const size_t unit = ShorthandSizeUnit(text);
   if (unit != std::string::npos) {
-    const size_t start = NumberStart(text, unit);
-    const std::string size = text.substr(start, unit + 2 - start);
-    id = WithSize(id, FontSizePoints(import, size.c_str(), FontIdPointSize(id), true));
+    // A negative size is no size: the one before stays.
+    const size_t number = NumberStart(text, unit);
+    const bool negative = number > 0 && text[number - 1] == '-';
+    const size_t start = negative ? number - 1 : number;
+    const std::string size = text.substr(number, unit + 2 - number);
+    if (!negative) id = WithSize(id, FontSizePoints(import, size.c_str(), FontIdPointSize(id), true));
     text.replace(start, unit + 2 - start, unit + 2 - start, ' ');
   }
   size_t at = text.find_first_not_of(" \t\r\n");

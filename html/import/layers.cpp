@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int32_t kNoZIndex = 999;
-constexpr size_t kPropertiesMax = 2048;
 constexpr size_t kParagraphWordsMax = 4096;
 const char* const kPlaceWords[] = {"position", "left", "top", "bottom", "right"};
 const char* const kLayerWords[] = {"position", "left", "top", "right", "bottom", "width", "height", "background-color"};
@@ -31,8 +30,7 @@ char QuoteFor(const std::string& value) {
 
 void AddWord(std::string& out, const char* name, const std::string& value) {
   const char quote = QuoteFor(value);
-  std::string word = std::string(name) + "=" + quote + value + quote + " ";
-  if (out.size() + word.size() < kPropertiesMax) out += word;  // a word that does not fit is left out
+  out += std::string(name) + "=" + quote + value + quote + " ";
 }
 
 }  // namespace

@@ -281,6 +281,39 @@ float SumLengths(html_import_context* import, html_node* node, const char* prope
   return total;
 }
 
+// SumLengths in mode 0 or 2 when the walk does not stop at cells, from the
+// sums the chain keeps: an element's are its own length and those of the
+// element above it, so each element's length is read once while the walk is
+// inside it, not once for every paragraph below it.
+float ChainSum(html_import_context* import, StyleChain& chain, const char* property, uint16_t mode, StyleLook look) {
+  assert(chain.size() > 0 && (mode == 0 || mode == 2));
+  const int p = look == kLookMarginLeft ? 0 : 1;
+  const uint8_t bit = uint8_t(1u << p);
+  size_t first = chain.size();
+  while (first > 0 && !(chain.at(first - 1).lengths_known & bit)) --first;
+  for (size_t i = first; i < chain.size(); ++i) {
+    StyleChainEntry& entry = chain.at(i);
+    const StyleChainEntry* above = i ? &chain.at(i - 1) : nullptr;
+    float nearest = above ? above->length_nearest[p] : 0;
+    float total = above ? above->length_total[p] : 0;
+    const Value value = chain.Has(import, entry, look) ? Own(import, entry.node, property, 0) : Value(nullptr, 0);
+    if (value) {
+      const float length = CssLengthOrPercentToInches(import, value.get());
+      nearest = length;
+      total = length + total;
+    } else if (NodeNamed(entry.node, "td") || NodeNamed(entry.node, "th")) {
+      nearest = 0;
+    }
+    entry.length_nearest[p] = nearest;
+    entry.length_total[p] = total;
+    entry.lengths_known = uint8_t(entry.lengths_known | bit);
+  }
+  const StyleChainEntry& top = chain.at(chain.size() - 1);
+  return mode == 0 ? top.length_nearest[p] : top.length_total[p];
+}
+
+[[maybe_unused]] bool SameLength(float a, float b) { return a == b || (a != a && b != b); }
+
 }  // namespace
 
 // Walks up without recursion (trees may be very deep). Mode 0 takes the
@@ -303,6 +336,11 @@ float SumStyleLengthUpward(html_import_context* import, html_node* node, const c
   if (chain && !chain->PathMayHaveCss(import)) {
     assert(SumLengths(import, node, property, mode, stop_at_cell, nullptr, look) == 0);
     return 0;
+  }
+  if (chain && !stop_at_cell && (mode == 0 || mode == 2)) {
+    const float sum = ChainSum(import, *chain, property, mode, look);
+    assert(SameLength(sum, SumLengths(import, node, property, mode, stop_at_cell, nullptr, look)));
+    return sum;
   }
   return SumLengths(import, node, property, mode, stop_at_cell, chain, look);
 }

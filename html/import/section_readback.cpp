@@ -2,6 +2,7 @@
 // form (a header div whose class carries the title colour and font, with a
 // twisty character), the table form (the twisty in a cell) and the forms
 // with a twisty image.
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
 #include "html/import/rendered_sections.h"
+#include "html/import/style_chain.h"
 #include "html/parser/parser.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"
@@ -51,14 +53,28 @@ bool IsTwistyImage(const html_node* node) {
   return alt && CompareAsciiNoCase(alt, kTwistyAlt) == 0;
 }
 
+// Whether the node is in the import's tree: the climb stops at its root or
+// at a node the walk's style chain holds (one of the tree's), so that a deep
+// tree is not climbed to its root for every div.
+bool InImportTree(html_import_context* import, const html_node* node) {
+  const StyleChain* chain = WalkStyleChain(import);
+  bool in_tree = false;
+  for (const html_node* n = node; n && !in_tree; n = n->parent)
+    in_tree = n == import->root || (chain && chain->HoldsInTree(import, n));
+  assert(in_tree == [&] {
+    const html_node* top = node;
+    while (top->parent) top = top->parent;
+    return top == import->root;
+  }());
+  return in_tree;
+}
+
 // Whether the page can hold a twisty image below the node: every div asks
 // for one in all of its content, so the whole tree is looked through once
 // per walk. The walk may take nodes out of the tree, never put one in: a
 // page without one stays without.
 bool MayHoldTwistyImage(html_import_context* import, const html_node* node) {
-  const html_node* top = node;
-  while (top->parent) top = top->parent;
-  if (!import->root || top != import->root) return true;
+  if (!import->root || !InImportTree(import, node)) return true;
   if (!import->twisty_images) {
     import->twisty_images = kTwistyImagesNone;
     const html_node* n = import->root;

@@ -103,7 +103,7 @@ uint16_t KindsOf(const html_node* node) {
 
 StyleChainEntry EntryOf(html_node* node) {
   StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}, {}, 0, 0, 0, 0,
-                        false};
+                        false, 0, {}, {}, {}};
   for (size_t walk = 0; walk < kChainWalks; ++walk) {
     for (size_t pass = 0; pass < 2; ++pass) entry.up_all[walk][pass] = entry.up_run[walk][pass] = kLevelUnknown;
   }
@@ -153,6 +153,15 @@ static_assert(std::size(kOwnWalkRules) == kLookWeight);
                     fresh_source == source;
   if (fresh && owned) HtmlFree(fresh);
   return same;
+}
+
+// WalkProperty's answer is what StyleOf gives made afresh from the node
+// (checked in debug builds).
+[[maybe_unused]] bool PropertyAsFresh(html_import_context* import, html_node* node, const char* property,
+                                      const StyleValue& kept) {
+  const StyleValue fresh = StyleOf(import, node, property, nullptr, 1);
+  return bool(fresh) == bool(kept) && (!fresh || std::strcmp(fresh.get(), kept.get()) == 0) &&
+         fresh.source() == kept.source();
 }
 
 bool Found(char* value, int32_t owned) {
@@ -231,9 +240,9 @@ void StyleChain::ReadWithoutCss([[maybe_unused]] html_import_context* import, St
   assert(KeptLooksHold(import, entry));
 }
 
-int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style) {
+template <class KeptOf, class AnswersAt>
+int32_t StyleChain::NearestAnswering(size_t top, KeptOf&& kept, AnswersAt&& answers) {
   const uint8_t kind = entries_[top].walk_kind;
-  auto kept = [&](size_t i) -> int32_t& { return KeptLevel(i, kind, look, own_style); };
   int32_t level = kLevelNone;
   size_t last = top;  // the highest level the walk looked at
   for (size_t i = top;; --i) {
@@ -242,7 +251,7 @@ int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, Styl
       level = kept(i);
       break;
     }
-    if (Answers(import, entries_[i], look, own_style)) {
+    if (answers(i)) {
       level = int32_t(i);
       break;
     }
@@ -251,6 +260,47 @@ int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, Styl
   // Every level passed over answers as the one the walk stopped at.
   for (size_t j = last; j <= top; ++j) kept(j) = level;
   return level;
+}
+
+int32_t StyleChain::AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style) {
+  const uint8_t kind = entries_[top].walk_kind;
+  return NearestAnswering(
+      top, [&](size_t i) -> int32_t& { return KeptLevel(i, kind, look, own_style); },
+      [&](size_t i) { return Answers(import, entries_[i], look, own_style); });
+}
+
+uint32_t StyleChain::PropertyNumber(const char* property) {
+  for (size_t number = 0; number < properties_.size(); ++number)
+    if (properties_[number] == property) return uint32_t(number);
+  properties_.emplace_back(property);
+  return uint32_t(properties_.size() - 1);
+}
+
+PropertyLevels& StyleChain::LevelsOf(size_t i, uint32_t number) {
+  std::vector<PropertyLevels>& levels = entries_[i].properties;
+  if (levels.size() <= number) levels.resize(number + 1);
+  return levels[number];
+}
+
+bool StyleChain::PropertyAnswers(html_import_context* import, size_t i, uint32_t number, const char* property,
+                                 size_t pass) {
+  PropertyLevels& levels = LevelsOf(i, number);
+  const uint8_t bit = uint8_t(1u << pass);
+  if (!(levels.known & bit)) {
+    levels.known = uint8_t(levels.known | bit);
+    // An element that no CSS can reach has no value in either pass.
+    html_node* node = entries_[i].node;
+    bool has = false;
+    if (Styled(import, entries_[i]) && (pass == 0 || import->style_sheet || import->second_sheet)) {
+      int32_t owned = 0;
+      char* value = pass == 0 ? GetStyleValue(node, property, &owned, nullptr, nullptr)
+                              : GetStyleValueFromSheets(node, property, &owned, import->style_sheet,
+                                                        import->second_sheet);
+      has = Found(value, owned);
+    }
+    if (has) levels.found = uint8_t(levels.found | bit);
+  }
+  return (levels.found & bit) != 0;
 }
 
 inline StyleChain::Step StyleChain::NearestStep(html_import_context* import, size_t i, StyleLook look) {
@@ -396,6 +446,32 @@ StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {
   return StyleValue(nullptr, 0, 0);
 }
 
+StyleValue StyleChain::WalkProperty(html_import_context* import, const char* property) {
+  assert(property && *property);
+  if (entries_.empty()) return StyleValue(nullptr, 0, 0);
+  const uint32_t number = PropertyNumber(property);
+  const size_t top = entries_.size() - 1;
+  const uint8_t kind = entries_[top].walk_kind;
+  // Style attributes first, all the way up; then the sheets level by level.
+  for (size_t pass = 0; pass < 2; ++pass) {
+    auto kept = [&](size_t i) -> int32_t& {
+      PropertyLevels& levels = LevelsOf(i, number);
+      return kind != kStyleWalkAll ? levels.up_run[pass] : levels.up_all[pass];
+    };
+    int32_t level = kept(top);
+    if (level == kLevelUnknown)
+      level = NearestAnswering(top, kept, [&](size_t i) { return PropertyAnswers(import, i, number, property, pass); });
+    if (level == kLevelNone) continue;
+    // The level's own look-up gives its style attribute before its sheets,
+    // and in the sheets' pass no level has a style attribute.
+    StyleValue value = StyleOf(import, entries_[size_t(level)].node, property, nullptr, 0);
+    assert(PropertyAsFresh(import, entries_[top].node, property, value));
+    return value;
+  }
+  assert(PropertyAsFresh(import, entries_[top].node, property, StyleValue(nullptr, 0, 0)));
+  return StyleValue(nullptr, 0, 0);
+}
+
 // Every answer the chain kept for its elements is what a fresh look-up
 // gives (checked in debug builds).
 bool StyleChain::KeptEntriesHold(html_import_context* import) {
@@ -426,32 +502,44 @@ bool StyleChain::KeptLooksHold(html_import_context* import, const StyleChainEntr
   return true;
 }
 
+bool StyleChain::HoldsInTree(const html_import_context* import, const html_node* node) const {
+  if (!root_ || import->root != root_ || import->sheet_generation != sheet_generation_) return false;
+  const auto held = levels_.find(node);
+  return held != levels_.end() && held->second < entries_.size() && entries_[held->second].node == node;
+}
+
 void StyleChain::Reach(html_import_context* import, html_node* node) {
   if (import->root != root_ || import->sheet_generation != sheet_generation_) {
-    entries_.clear();
+    Clear();
     root_ = import->root;
     sheet_generation_ = import->sheet_generation;
   }
   // The entries kept are those that the node's path from the root begins
-  // with; the path's levels below them join the chain.
-  size_t depth = 0;
-  for (const html_node* n = node; n; n = n->parent) ++depth;
-  size_t kept = std::min(entries_.size(), depth);
-  const html_node* n = node;
-  for (size_t level = depth; level > kept; --level) n = n->parent;
-  for (size_t level = kept; level > 0; --level, n = n->parent) {
-    if (entries_[level - 1].node != n) kept = level - 1;
-  }
-  entries_.resize(kept);
-  assert(KeptEntriesHold(import));
+  // with: up to the nearest of its ancestors (or itself) that the chain
+  // holds. The path's levels below it join the chain.
   path_.clear();
-  for (html_node* joining = node; path_.size() < depth - kept; joining = joining->parent) path_.push_back(joining);
+  size_t kept = 0;
+  for (html_node* n = node; n; n = n->parent) {
+    const auto held = levels_.find(n);
+    if (held != levels_.end() && held->second < entries_.size() && entries_[held->second].node == n) {
+      kept = held->second + 1;
+      break;
+    }
+    path_.push_back(n);
+  }
+  while (entries_.size() > kept) {
+    levels_.erase(entries_.back().node);
+    entries_.pop_back();
+  }
+  assert(KeptEntriesHold(import));
   for (auto joining = path_.rbegin(); joining != path_.rend(); ++joining) {
     const size_t i = entries_.size();
     entries_.push_back(EntryOf(*joining));
+    levels_[*joining] = i;
     InheritKinds(entries_.back(), i ? &entries_[i - 1] : nullptr, i);
     JoinAnswers(import, i);
   }
+  assert(entries_.empty() || entries_.back().node == node);
 }
 
 void StartStyleChain(html_import_context* import) {

@@ -12,6 +12,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct html_import_context;
@@ -61,6 +63,18 @@ inline constexpr size_t kChainWalks = kLookCount - kLookWeight;
 inline constexpr int32_t kLevelUnknown = -2;
 inline constexpr int32_t kLevelNone = -1;
 
+// What the walk up for one CSS property alone (no HTML attribute, no
+// element names) learnt of an element, per pass (style attributes, then the
+// sheets): whether the element has a value of its own (bit per pass in
+// `known` once read, in `found` when it has one), and the nearest level at
+// or above it that answers, as `up_all` and `up_run` of StyleChainEntry.
+struct PropertyLevels {
+  uint8_t known = 0;
+  uint8_t found = 0;
+  int32_t up_all[2] = {kLevelUnknown, kLevelUnknown};
+  int32_t up_run[2] = {kLevelUnknown, kLevelUnknown};
+};
+
 struct StyleChainEntry {
   html_node* node;
   uint16_t kinds;      // kChain...
@@ -89,6 +103,16 @@ struct StyleChainEntry {
   // Whether this element or one above it may have a CSS value (worked out
   // when the element joins the chain).
   bool css_on_path;
+  // The left margin (0) and padding (1) lengths summed from this element up
+  // to the root, once read (bit per property in `lengths_known`): the
+  // nearest length (0 past a cell without one) and the sum of them all. An
+  // element's sums are read from those of the element above it.
+  uint8_t lengths_known;
+  float length_nearest[2];
+  float length_total[2];
+  // Per property the walks up for a CSS property alone asked (numbered by
+  // the chain), what they learnt of this element; grown as they ask.
+  std::vector<PropertyLevels> properties;
 };
 
 class StyleChain {
@@ -97,9 +121,15 @@ class StyleChain {
   // before are kept; those of another branch, and all of them after a
   // change of the style sheets, are read again.
   void Reach(html_import_context* import, html_node* node);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    levels_.clear();
+  }
 
   size_t size() const { return entries_.size(); }
+  // Whether the node is one of the chain's, for the import's current tree:
+  // the chain is forgotten when a node leaves the tree, so the node is in it.
+  bool HoldsInTree(const html_import_context* import, const html_node* node) const;
   StyleChainEntry& at(size_t i) { return entries_[i]; }
 
   // The element has a value for the CSS property of the look-up (one before
@@ -125,6 +155,12 @@ class StyleChain {
   // `ancestors` set, for a look-up from kLookWeight on: its value, source
   // and ownership as StyleAttrElem answers them.
   StyleValue Walk(html_import_context* import, StyleLook look);
+  // The walk up from the chain's last node that StyleAttrElem makes with
+  // `ancestors` set for a CSS property alone (no HTML attribute, no element
+  // names): its value and source as StyleOf answers them. Each element's
+  // own values are read once, and each level keeps the answer of the walk
+  // from it, so a walk from an element below reads no level twice.
+  StyleValue WalkProperty(html_import_context* import, const char* property);
   // Whether the element `up` levels above the chain's last node (0: that
   // node) may have a CSS value at all (MayHaveStyleValues, asked once per
   // element); false for a level above the root.
@@ -157,6 +193,16 @@ class StyleChain {
   // walk, within the levels the walk from `top` reads; kLevelNone for none.
   // What the levels in between answered is kept on them.
   int32_t AnsweringLevel(html_import_context* import, size_t top, StyleLook look, bool own_style);
+  // The walk of AnsweringLevel with what a level keeps (`kept(i)`, an
+  // int32_t&) and whether it answers (`answers(i)`) given.
+  template <class KeptOf, class AnswersAt>
+  int32_t NearestAnswering(size_t top, KeptOf&& kept, AnswersAt&& answers);
+  // The number of a property WalkProperty asked, given at its first look-up.
+  uint32_t PropertyNumber(const char* property);
+  PropertyLevels& LevelsOf(size_t i, uint32_t number);
+  // Whether entry `i` has a value of its own for the property in the pass
+  // (0: style attribute, 1: the sheets), read once.
+  bool PropertyAnswers(html_import_context* import, size_t i, uint32_t number, const char* property, size_t pass);
   bool KeptEntriesHold(html_import_context* import);
   // What a level does to Nearest's walk: answers, ends it without an
   // answer, or passes it on to the level above.
@@ -179,6 +225,11 @@ class StyleChain {
   bool NextLevelInWalk(size_t i, uint8_t kind) const;
 
   std::vector<StyleChainEntry> entries_;
+  // The level of each node of the chain, so that reaching the next node of
+  // the walk finds where its path leaves the chain without counting the
+  // levels above.
+  std::unordered_map<const html_node*, size_t> levels_;
+  std::vector<std::string> properties_;  // those WalkProperty asked, by number
   std::vector<html_node*> path_;  // scratch: the nodes that join the chain, the last first
   const html_node* root_ = nullptr;
   uint32_t sheet_generation_ = 0;

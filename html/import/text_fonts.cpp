@@ -129,6 +129,8 @@ void ApplyFontElement(rtaction_info* context, html_import_context* import, html_
 void ApplyFontElements(rtaction_info* context, html_import_context* import, StyleChain& chain, TextFont& font) {
   import->font_depth = 0;
   import->font_colour[0] = '\0';
+  // Most texts have no font ancestor: the chain's kinds say so at its top.
+  if (!chain.size() || !(chain.top().kinds_above & kChainFont)) return;
   bool size_reset = false;
   for (size_t i = 0; i < chain.size(); ++i) {
     if (!(chain.at(i).kinds & kChainFont)) continue;

@@ -201,6 +201,8 @@ TEST_F(CssFonts, TheShorthandSizeUnitsInTheirOrder) {
       {"font: 12px Optima", 9},       // the "pt" of the family is no unit
       {"font: bold Optima", 10},      // no size: the one before stays
       {"font: 0px Arial", 10},        // nor does a size of 0
+      {"font: -5px Arial", 10},       // nor a negative one
+      {"font: bold -2em Arial", 10},
   };
   for (const Case& c : cases) {
     css_rule* rule = csstest::MakeRule({csstest::Element("p")}, c.declaration);

@@ -403,6 +403,30 @@ TEST_F(TableImport, GradientAndImageBackgrounds) {
   EXPECT_LT(shape.find("Td"), shape.find("?65403"));
 }
 
+// A background's image name or style longer than the texts of a built
+// attribute record is kept whole while the record's 16-bit length holds it;
+// one longer than that is refused, never written cut.
+TEST_F(TableImport, LongBackgroundNamesAndStylesAreKeptWhole) {
+  const std::string name(5000, 'n');
+  const std::string url = "http://x.org/" + std::string(5000, 'u') + ".png";
+  ASSERT_EQ(Walk("<body><table><tr><td style=\"background-image:url('cid:" + name + "')\">a</td>"
+                 "<td style='background-image:url(" + url + ")'>b</td></tr></table></body>"),
+            0);
+  const auto images = Of(kSigResourceFF78);
+  ASSERT_EQ(images.size(), 1u);
+  ASSERT_EQ(Word(images[0], resource_ref::kNameLength), name.size());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(images[0]->data) + 34, name.size()), name);
+  const auto styles = Of(kSigCellHtmlAttributes);
+  ASSERT_EQ(styles.size(), 1u);
+  const uint16_t length = Word(styles[0], html_attributes::kStyleLength);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(styles[0]->data) + html_attributes::kHead, length),
+            "background: url(" + url + ");");
+  StartAnotherImport();
+  const std::string too_long = "http://x.org/" + std::string(70000, 'u') + ".png";
+  (void)Walk("<body><table><tr><td style='background-image:url(" + too_long + ")'>b</td></tr></table></body>");
+  EXPECT_TRUE(Of(kSigCellHtmlAttributes).empty());
+}
+
 TEST_F(TableImport, ASideWithoutBorderTakesItsNeighboursWidth) {
   ASSERT_EQ(Walk("<body><table><tr><td style='border-bottom-width:3px'>a</td><td style='border-left:none'>b</td>"
                  "<td style='border-right-width:2px'>x</td><td style='border-left-width:none'>y</td></tr>"
@@ -663,6 +687,12 @@ TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
   EXPECT_EQ(LayerProperties(import_, divs[0]), "position='absolute' left='10px' top='20px' width='100px' ");
   EXPECT_EQ(LayerProperties(import_, divs[4]), "left='1px' LayerHTMLClass=\"it's\" ");
   EXPECT_EQ(LayerProperties(import_, divs[5]), "left='1px' LayerHTMLClass=|a\"b'c| LayerHTMLID='i' ");
+  // A long class name is passed on whole, the words after it too.
+  const std::string name(3000, 'k');
+  auto long_class = testsupport::ParseHtmlText("<div style='left:1px' class=" + name + " id=j>g</div>");
+  import_->lexer = long_class->lexer;
+  EXPECT_EQ(LayerProperties(import_, csstest::FindElement(long_class->root, "div", 0)),
+            "left='1px' LayerHTMLClass='" + name + "' LayerHTMLID='j' ");
   import_->lexer = nullptr;
 }
 
