@@ -130,7 +130,8 @@ uint16_t KeywordFlags(const Rendering& r) {
 }
 
 // A choice is marked when its alias (after its first "|", else the whole
-// text) is one item of the document's comma-separated value.
+// text) is one item of the document's value: parted by commas or by the
+// field's own separator.
 void MarkChoices(const uint8_t* list, uint32_t list_length, uint8_t* marks, const Rendering& r) {
   if (list_length < 2) return;
   const uint16_t n = ReadWord(list);
@@ -142,7 +143,7 @@ void MarkChoices(const uint8_t* list, uint32_t list_length, uint8_t* marks, cons
     const char* bar = static_cast<const char*>(std::memchr(choice, '|', length));
     const char* alias = bar ? bar + 1 : choice;
     const uint16_t alias_length = uint16_t(length - (alias - choice));
-    marks[i] = IsInCommaList(ValueText(r), ValueLength(r), alias, alias_length) ? '1' : '0';
+    marks[i] = IsItemOfFieldValue(r.group.field, ValueText(r), ValueLength(r), alias, alias_length) ? '1' : '0';
     text_at += length;
   }
 }

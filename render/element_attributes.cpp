@@ -263,7 +263,10 @@ std::string QuotedExtraAttributes(const char* text, uint32_t length, bool lower_
 }
 
 void WriteStoredAttributes(render_info* c, const char* stored) {
+  // Text the library's own keys were all of leaves no attribute, and no
+  // blank to stand before the next one.
   const char* text = stored;
+  if (!text[std::strspn(text, " ")]) return;
   auto length = static_cast<uint32_t>(std::strlen(text));
   // A page that can run no script keeps no event handler.
   std::string without_events;

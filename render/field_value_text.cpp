@@ -376,6 +376,14 @@ uint32_t ItemAsText(plat::NOTEHANDLE note, const fielddef_info& field, char* tex
 
 }  // namespace
 
+int IsItemOfFieldValue(const cdrecord_info* field, const char* value, uint16_t value_length, const char* word,
+                       uint16_t word_length) {
+  if (IsInCommaList(value, value_length, word, word_length)) return 1;
+  if (!field || !field->data || field->record_length < cdfield::kDelimiters + 2) return 0;
+  const char separator = FieldSeparator(ReadWord(field->data + cdfield::kDelimiters));
+  return separator && separator != ',' ? IsInSeparatedList(value, value_length, word, word_length, separator) : 0;
+}
+
 [[nodiscard]] plat::STATUS FormatItemValue(RAZAviZiredod* session, uint16_t hide_when_flags, plat::NOTEHANDLE note,
                                          const cdrecord_info* field_node, const cdrecord_info* field_extension,
                                          int store, std::string* text) {

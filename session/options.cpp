@@ -234,12 +234,17 @@ int HasPairName(const char* const* names, const uint16_t* lengths, uint16_t coun
 
 int IsInCommaList(const char* list, uint16_t list_length, const char* word,
                   uint16_t word_length) {
+  return IsInSeparatedList(list, list_length, word, word_length, ',');
+}
+
+int IsInSeparatedList(const char* list, uint16_t list_length, const char* word, uint16_t word_length,
+                      char separator) {
   if (!list || !word || list_length < word_length) return 0;
   for (uint16_t start = 0; start + word_length <= list_length;) {
-    const char* comma = static_cast<const char*>(std::memchr(list + start, ',', list_length - start));
-    uint16_t end = comma ? static_cast<uint16_t>(comma - list) : list_length;
+    const char* next = static_cast<const char*>(std::memchr(list + start, separator, list_length - start));
+    uint16_t end = next ? static_cast<uint16_t>(next - list) : list_length;
     if (end - start == word_length && std::memcmp(list + start, word, word_length) == 0) return 1;
-    if (!comma) break;
+    if (!next) break;
     start = static_cast<uint16_t>(end + 1);
   }
   return 0;

@@ -43,6 +43,10 @@ int HasPairName(const char* const* names, const uint16_t* lengths, uint16_t coun
 
 // Text searches (FindNoCase and FindWholeWord are in text_nocase.h).
 int IsInCommaList(const char* list, uint16_t list_length, const char* word, uint16_t word_length);
+// The same with the items parted by `separator` (a zero byte parts nothing:
+// the whole list is one item).
+int IsInSeparatedList(const char* list, uint16_t list_length, const char* word, uint16_t word_length,
+                      char separator);
 int IsHexText(const char* text, uint16_t length);
 
 // The quote to put around a text written as an option value: the first of

@@ -79,6 +79,12 @@ void EvaluateComputationText(plat::FORMULAHANDLE computation, plat::NOTEHANDLE n
                                          const cdrecord_info* field, const cdrecord_info* field_extension, int store,
                                          std::string* text);
 
+// 1 when the word is one whole item of a field's value text as
+// FormatItemValue gives it: an item parted by commas, or by the separator
+// the field's entries are joined with; else 0.
+int IsItemOfFieldValue(const cdrecord_info* field, const char* value, uint16_t value_length, const char* word,
+                       uint16_t word_length);
+
 // Appends a number to the note's number-list item (an item holding one
 // number becomes a list). 0 (also when duplicates are not allowed and the
 // number is already there); 5051 for note 0; 546 without a name; 1095 when

@@ -126,6 +126,13 @@ void WriteWellFormed(passthru_copy& p) {
   p.pending.clear();
 }
 
+// Inside a table marked text ends with its cell: a cell, a table's begin or
+// end is never copied over, whether or not the HTML end comes before it.
+bool EndsPassthruInTable(const render_info* c, const cdrecord_info* r) {
+  const uint16_t s = r->record_type;
+  return c->TableLevel > 0 && (IsTableCellSignature(s) || IsTableEndSignature(s) || IsTableBeginSignature(s));
+}
+
 }  // namespace
 
 uint16_t ProcessXMLPassthru(render_info* context, uint16_t /*nested_kind*/) {
@@ -133,7 +140,7 @@ uint16_t ProcessXMLPassthru(render_info* context, uint16_t /*nested_kind*/) {
   CatchUpMainCursor(context);
   passthru_copy p{context, (context->OptionFlagsA & genopt::NewlineCRLF) != 0, {}, WritesXhtml(context)};
   cdrecord_info* r = context->CurrentRecord;
-  while (r && r->record_type != kSigPassthruEnd && InRenderRange(context, r)) {
+  while (r && r->record_type != kSigPassthruEnd && InRenderRange(context, r) && !EndsPassthruInTable(context, r)) {
     CopyRecord(p, r);
     // The last record of the list is copied too; the walk then ends on no record.
     r = r->next;

@@ -147,8 +147,10 @@ bool FollowsSectionEnd(const cdrecord_info* node) {
   return prev && IsEndRecord(prev->record_type) && FieldWord(prev, kGroupSignature) == kSigSectionTitle;
 }
 
-// A choice of a keyword list: the text after its first "|", blanks trimmed.
-bool ChoiceInValue(const char* choice, uint32_t length, const char* value, uint16_t value_length) {
+// A choice of a keyword list: the text after its first "|", blanks trimmed,
+// as an item of the field's value.
+bool ChoiceInValue(const cdrecord_info* field, const char* choice, uint32_t length, const char* value,
+                   uint16_t value_length) {
   const void* bar = std::memchr(choice, '|', length);
   if (bar) {
     const auto* after = static_cast<const char*>(bar) + 1;
@@ -157,19 +159,19 @@ bool ChoiceInValue(const char* choice, uint32_t length, const char* value, uint1
   }
   while (length && (*choice == ' ' || *choice == '\t')) ++choice, --length;
   while (length && (choice[length - 1] == ' ' || choice[length - 1] == '\t')) --length;
-  return IsInCommaList(value, value_length, choice, uint16_t(length)) != 0;
+  return IsItemOfFieldValue(field, value, value_length, choice, uint16_t(length)) != 0;
 }
 
 // Marks the choices of a list (count, lengths, texts) found in the value.
-void MarkChoices(const uint8_t* list, uint32_t list_length, uint8_t* marks, const char* value,
-                 uint16_t value_length) {
+void MarkChoices(const cdrecord_info* field, const uint8_t* list, uint32_t list_length, uint8_t* marks,
+                 const char* value, uint16_t value_length) {
   if (list_length < 2) return;
   const uint16_t n = ReadWord(list);
   uint32_t text_at = 2 + 2u * n;
   for (uint16_t i = 0; i < n && 2 + 2u * i + 2 <= list_length; ++i) {
     const uint16_t choice_length = ReadWord(list + 2 + 2 * i);
     if (text_at + choice_length > list_length) break;
-    if (ChoiceInValue(reinterpret_cast<const char*>(list + text_at), choice_length, value, value_length))
+    if (ChoiceInValue(field, reinterpret_cast<const char*>(list + text_at), choice_length, value, value_length))
       marks[i] = '1';
     text_at += choice_length;
   }
@@ -216,7 +218,8 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
   KeywordHead(w, n);
   std::memset(w.work + kKeywordMarks, '0', n);
   std::memcpy(w.work + kKeywordMarks + n, choices, w.parts.choices_length);
-  MarkChoices(choices, w.parts.choices_length, w.work + kKeywordMarks, w.value.data(), uint16_t(w.value.size()));
+  MarkChoices(w.group.field, choices, w.parts.choices_length, w.work + kKeywordMarks, w.value.data(),
+              uint16_t(w.value.size()));
   return length;
 }
 
@@ -242,7 +245,8 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
       KeywordHead(w, count);
       std::memset(w.work + kKeywordMarks, '0', count);
       std::memcpy(w.work + kKeywordMarks + count, value + 2, result.length - 2);
-      MarkChoices(value + 2, result.length - 2, w.work + kKeywordMarks, w.value.data(), uint16_t(w.value.size()));
+      MarkChoices(w.group.field, value + 2, result.length - 2, w.work + kKeywordMarks, w.value.data(),
+                  uint16_t(w.value.size()));
     }
   } else {
     const uint16_t n = uint16_t(w.value.size());

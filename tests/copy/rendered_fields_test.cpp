@@ -148,6 +148,21 @@ TEST_F(RenderedFields, KeywordChoicesAreMarkedByWholeItemsOfTheValue) {
   }
 }
 
+// A value of several entries is joined by the field's own separator (a
+// semicolon unless the field names another): each entry marks its choice.
+TEST_F(RenderedFields, EveryEntryOfAListValueMarksItsChoice) {
+  for (const uint16_t delimiters : {0x0000, 0x1000, 0x2000, 0x3000}) {
+    SCOPED_TRACE(delimiters);
+    Bytes field = FieldRecord("Colour", 0x0200, TextList({"Red", "Green", "Blue"}));
+    PutWord(field, 8, delimiters);
+    const std::vector<Bytes> out =
+        Render(FieldGroup(field, Extension(0, 0)), {testsupport::TextListItem("Colour", {"Red", "Blue"})});
+    const Bytes* keywords = Find(out, kSigKeywordChoices);
+    ASSERT_NE(keywords, nullptr);
+    EXPECT_EQ(Marks(*keywords), "101");
+  }
+}
+
 TEST_F(RenderedFields, AKeywordFormulaOfOneTextGivesTheValueMarked) {
   plat::DHANDLE compiled = 0;
   uint32_t compiled_length = 0;

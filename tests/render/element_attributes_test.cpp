@@ -106,6 +106,17 @@ TEST_F(AttributeWriters, LibraryKeysNeverReachTheOutput) {
   EXPECT_EQ(Write(c, {"", "", "", "", "src=a.gif TarnoTH=1 border=0", ""}), " border=0");
   char extra[] = "TarnoDataTable=Yes  height=5";
   EXPECT_EQ(Write(c, {"", "", "", "", "ignored=1", ""}, extra), " height=5");
+  // Extra attributes that were library keys alone leave no blank behind.
+  for (const char* keys : {"TarnoTFOOT=Yes", "Caption=Sales TarnoTH=1", " TarnoTFOOT=Yes "}) {
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(Write(c, {"", "", "", "", keys, ""}), "");
+    std::string copy = keys;
+    EXPECT_EQ(Write(c, {"", "", "", "", "ignored=1", ""}, copy.data()), "");
+    const auto flavour = c->Flavour;
+    c->Flavour = genopt::FlavourXHTML;
+    EXPECT_EQ(Write(c, {"", "", "", "", keys, ""}), "");
+    c->Flavour = flavour;
+  }
 }
 
 TEST_F(AttributeWriters, AutoQuotedExtraAttributes) {

@@ -197,4 +197,29 @@ TEST(Passthru, InACellUnlessSkipPassthruIsYes) {
   }
 }
 
+// Marked text without its HTML end in a cell ends with the cell: the next
+// cell and the table's end keep their markup.
+TEST(Passthru, AnUnendedRunInACellStopsAtTheCellsEnd) {
+  struct Case {
+    int rows, columns;
+    size_t cells;
+  } cases[] = {{1, 2, 2}, {2, 1, 2}, {1, 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rows << "x" << k.columns);
+    Table t = Grid(k.rows, k.columns);
+    t.cells[0].content = {testsupport::PassthruBeginRecord(), Text("<b>x</b>")};
+    t.cells.back().content.push_back(Text("after"));
+    CdStream stream;
+    AddTable(stream, t);
+    stream.Add(Text("tail"));
+    RenderHarness h;
+    const TableRun run = RenderTables(h, stream, {"HTML", ""});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("<b>x</b>"), std::string::npos) << run.output;
+    EXPECT_EQ(Count(run.output, "<td"), k.cells) << run.output;
+    EXPECT_EQ(Count(run.output, "</table>"), 1u) << run.output;
+    EXPECT_EQ(run.output.find("tail"), std::string::npos) << run.output;
+  }
+}
+
 }  // namespace

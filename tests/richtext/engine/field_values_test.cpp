@@ -61,6 +61,32 @@ TEST_F(FieldValues, CheckBoxChoicesAreMarkedByTheValue) {
   EXPECT_EQ(std::string(keywords[0].begin() + 12, keywords[0].begin() + 14), "01");
 }
 
+// A value of several entries is joined by the field's own separator (a
+// semicolon unless the field names another): each entry marks its choice.
+TEST_F(FieldValues, EveryEntryOfAListValueMarksItsChoice) {
+  struct Case {
+    uint16_t delimiters;
+    const char* marks;
+  } cases[] = {{0, "101"}, {0x1000, "101"}, {0x2000, "101"}, {0x3000, "101"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.delimiters);
+    FieldSpec f;
+    f.flags = 0x200 | 0x4000;
+    f.type = 1281;
+    f.name = "Colour";
+    f.choices = ChoiceList({"Red|r", "Green|g", "Blue|b"});
+    Bytes field = FieldRecordOf(f);
+    field[8] = uint8_t(k.delimiters);
+    field[9] = uint8_t(k.delimiters >> 8);
+    UseForm(Around({BeginRecord(0xFF8A), field, FieldExtension(0, 0), EndRecord(0xFF8A)}),
+            {testsupport::TextListItem("Colour", {"r", "b"})});
+    ASSERT_EQ(Render(), 0);
+    const std::vector<Bytes> keywords = OfSignature(StoredRecords(), 0xFF8F);
+    ASSERT_EQ(keywords.size(), 1u);
+    EXPECT_EQ(std::string(keywords[0].begin() + 12, keywords[0].begin() + 15), k.marks);
+  }
+}
+
 TEST_F(FieldValues, AFramedKeywordFieldRendersInsideAControlFrame) {
   // Radio buttons shown as a control: the extension's top bits ask for the
   // frame, its other style bits go to the keyword record's style word.
