@@ -12,7 +12,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "richtext/records/records.h"
-#include "session/pool.h"
+#include "session/session.h"
 
 namespace {
 
