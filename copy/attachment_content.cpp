@@ -114,13 +114,14 @@ std::string LowerAscii(std::string text) {
   return 0;
 }
 
-// The size the content is handed out with: the file size, except that an
-// attachment stored without compression holds its content whole, so a file
-// size beyond what its object holds (a damaged descriptor) is cut to that.
+// The size the content is handed out with: the file size, bounded by what
+// the object holds. Content is never decompressed, so a compressed
+// attachment's bytes past its object would only be filler, and a file size
+// beyond the object (a damaged descriptor, up to 4 GB) must not size the
+// block.
 uint32_t ContentSize(const AttachmentEntry& entry, size_t held) {
   const uint32_t file_size = entry.descriptor.FileSize;
-  if (entry.descriptor.CompressionType != 0 || file_size <= held) return file_size;
-  return static_cast<uint32_t>(held);
+  return file_size <= held ? file_size : static_cast<uint32_t>(held);
 }
 
 }  // namespace
@@ -148,8 +149,7 @@ uint32_t ContentSize(const AttachmentEntry& entry, size_t held) {
     plat::MemFree(object);
     return kStatusOutOfMemory;
   }
-  // A compressed attachment holds fewer bytes than its file size.
-  std::memcpy(block, plat::MemLock(object), std::min<size_t>(content_size, held));
+  std::memcpy(block, plat::MemLock(object), content_size);
   plat::MemUnlock(object);
   plat::MemFree(object);
   if (remove) {

@@ -41,6 +41,7 @@ struct ical_run {
   std::string text;   // assembled and not yet written
   uint32_t used = 0;  // bytes of the caller's buffer written
   uint16_t status = 0;
+  bool cut = false;   // the caller's buffer was full: nothing more goes in
   timezone_ics_info* zone = nullptr;
   char unid[kUNIDTextSize] = {};
   plat::TIMEDATE created_stamp{};  // the note part of the originator ID
@@ -59,12 +60,20 @@ void Flush(ical_run& r) {
     if (std::fwrite(r.text.data(), 1, r.text.size(), r.file) != r.text.size() && !r.status)
       r.status = plat::ERR_IO;
   } else if (r.buffer) {
+    // A text longer than the room is cut after its last whole line there,
+    // and what follows is left out, so the buffer never holds part of a
+    // property, part of a character or a gap.
     const uint32_t room = r.size > r.used + 1 ? r.size - r.used - 1 : 0;
-    const uint32_t n = r.text.size() < room ? static_cast<uint32_t>(r.text.size()) : room;
+    size_t n = r.cut ? 0 : r.text.size();
+    if (n > room) {
+      const size_t eol = room ? r.text.rfind('\n', room - 1) : std::string::npos;
+      n = eol == std::string::npos ? 0 : eol + 1;
+      r.cut = true;
+    }
     std::memcpy(r.buffer + r.used, r.text.data(), n);
-    r.used += n;
+    r.used += static_cast<uint32_t>(n);
     r.buffer[r.used] = 0;
-    if (n < r.text.size() && !r.status) r.status = kStatusBufferTooSmall;
+    if (r.cut && !r.status) r.status = kStatusBufferTooSmall;
   } else {
     return;  // the session's text is handed over at the end
   }

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t kLogicalLineMax = 65341;
 constexpr uint32_t kBodyMax = 63358;
-constexpr size_t kBoundaryMax = 131;
 constexpr uint32_t kPartBlockSize = 65406;
 
 struct header_map_entry {
@@ -38,8 +37,8 @@ struct boundaries {
   std::string mixed, alternative, related;
 };
 
-// The value of "boundary=" in a content-type line (quotes taken off, at
-// most 131 characters); false without one.
+// The value of "boundary=" in a content-type line (quotes taken off), whole:
+// a part's delimiter line must name all of it; false without one.
 bool BoundaryOf(const std::string& line, std::string* boundary) {
   const char* at = FindNoCase(line.c_str(), "boundary=");
   if (!at) return false;
@@ -50,7 +49,7 @@ bool BoundaryOf(const std::string& line, std::string* boundary) {
   }
   const size_t end = value.find_first_of(";\r\n");
   if (end != std::string::npos) value.resize(end);
-  *boundary = value.substr(0, kBoundaryMax);
+  *boundary = value;
   return !boundary->empty();
 }
 
@@ -122,11 +121,16 @@ plat::STATUS AppendPart(plat::NOTEHANDLE note, uint8_t type, uint32_t flags, std
                           static_cast<uint32_t>(value.size()));
 }
 
-// The boundary a "--" line opens or closes, and whether it closes.
+// The boundary a "--" line opens or closes, and whether it closes. The
+// boundary must stand whole: only "--" and blanks may follow it, so one
+// boundary that begins another does not take the other's lines.
 const std::string* DelimiterOf(const std::string& line, const boundaries& b, bool* closing) {
   for (const std::string* known : {&b.mixed, &b.alternative, &b.related}) {
-    if (known->empty() || line.compare(2, known->size(), *known) != 0) continue;
-    *closing = line.compare(2 + known->size(), 2, "--") == 0;
+    if (known->empty() || line.size() < 2 + known->size() || line.compare(2, known->size(), *known) != 0) continue;
+    const size_t end = 2 + known->size();
+    const bool closes = line.compare(end, 2, "--") == 0;
+    if (line.find_first_not_of(" \t\r\n", closes ? end + 2 : end) != std::string::npos) continue;
+    *closing = closes;
     return known;
   }
   return nullptr;
@@ -193,9 +197,10 @@ std::string PartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, const 
   return 0;
 }
 
-// The body of the file after its message headers, part by part.
+// The body of the file after its message headers, part by part. Each part
+// keeps the delimiter line of the boundary that opened it, so parts nested
+// under another boundary write out under it again.
 plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note, boundaries& b) {
-  bool first = true;
   for (const char* line = ReadMimeHeaderLine(session, file, ahead); line;
        line = ReadMimeHeaderLine(session, file, ahead)) {
     const std::string text(line, session->ReturnLength);
@@ -206,12 +211,12 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
     bool closing = false;
     const std::string* boundary = text.rfind("--", 0) == 0 ? DelimiterOf(text, b, &closing) : nullptr;
     if (!boundary) continue;
-    const std::string delimiter = b.mixed.empty() ? std::string() : "--" + b.mixed + "\r\n";
+    const std::string delimiter = "--" + *boundary + "\r\n";
     plat::STATUS status = 0;
     if (closing) {
       status = AppendPart(note, mimepart::kEpilogue, mimepart::kHasBoundary, text, "", "");
     } else {
-      const uint32_t flags = mimepart::kHasHeaders | (first ? 0 : mimepart::kHasBoundary);
+      const uint32_t flags = mimepart::kHasHeaders | mimepart::kHasBoundary;
       const char* next = Peek(session, file, ahead);
       if (next && StartsNoCase(next, "Content-Type:")) {
         const char* type_line = ReadMimeHeaderLine(session, file, ahead);
@@ -229,7 +234,6 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
       } else {
         status = AppendPart(note, mimepart::kPrologue, flags, delimiter, MultipartHeaders(*boundary, b), "");
       }
-      first = false;
     }
     if (status) return status;
   }
@@ -249,7 +253,10 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
     LogTrace(session, "DBG: Missing boundary in '%.*s'", 200, content_type.c_str());
     return 0;
   }
-  const plat::STATUS status = ReadParts(session, file, ahead, note, b);
+  // The message's own content type is the first part, the one without a
+  // delimiter line; every part after it has one.
+  plat::STATUS status = AppendPart(note, mimepart::kPrologue, mimepart::kHasHeaders, "", content_type + "\r\n", "");
+  if (!status) status = ReadParts(session, file, ahead, note, b);
   return status ? status : plat::NoteUpdate(note, 0);
 }
 

@@ -3,7 +3,6 @@
 // text, a layout region or a tabbed or animated table, as a code text asks.
 // Every stored segment of the item is walked.
 #include <cstring>
-#include <vector>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -13,6 +12,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 
@@ -96,12 +96,18 @@ uint16_t ScanItemForIterExport(KavelRTItem* item, const char* code, char* result
       item->Error = kStatusNotRichText;
       return 0;
     }
+    // The segment is scanned in a copy taken from the session's pool.
     const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-    if (!value) return kStatusOutOfMemory;
-    std::vector<uint8_t> copy(value, value + ref.length);
+    auto* copy = value ? static_cast<uint8_t*>(TARNO_ALLOC(item->Session, ref.length, 0)) : nullptr;
+    if (!copy) {
+      if (value) plat::UnlockBlock(ref.value);
+      return kStatusOutOfMemory;
+    }
+    std::memcpy(copy, value, ref.length);
     plat::UnlockBlock(ref.value);
-    if (copy.size() < 2) continue;
-    if (const char* found = ScanSegment(codes, copy.data() + 2, static_cast<uint32_t>(copy.size() - 2))) {
+    const char* found = ref.length < 2 ? nullptr : ScanSegment(codes, copy + 2, ref.length - 2);
+    TARNO_FREE(item->Session, copy);
+    if (found) {
       if (result) std::strcpy(result, found);
       return 1;
     }

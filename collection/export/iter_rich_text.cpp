@@ -44,6 +44,7 @@ struct rich_result {
   bool markup = false;    // a rendering in markup (an HTML view cell holds it as it is)
   bool notes_charset = false;  // plain text: the Notes set until it is written
   bool html_text = false;      // converted for HTML already (a view cell takes it as it is)
+  uint16_t failed = 0;         // the status of a value that could not be read
 };
 
 bool RichTextToFiles(iter_run& run, char* value) {
@@ -113,8 +114,14 @@ rich_result ChunkProperty(iter_run& run, KavelRTItem* rt, KavelRTChunk* chunk, c
     const long count = chunk->GetCount(item.property);
     result.text = std::to_string(count < 0 ? 0 : count);
   } else if (CompareAsciiNoCase(item.property, "Convertible") == 0) {
+    // The scan answers 1 for an element found, 0 for none, else a status.
+    const uint16_t found = ScanItemForIterExport(rt, "+", nullptr);
+    if (found > 1) {
+      result.failed = found;
+      return result;
+    }
     result.kind = rich_kind::number;
-    result.text = NumberOrBoolean(item, ScanItemForIterExport(rt, "+", nullptr) != 0 ? 0 : 1);
+    result.text = NumberOrBoolean(item, found == 1 ? 0 : 1);
   } else if (item.flags & kItemPropertyNumber) {
     result.kind = rich_kind::number;
     result.text = NumberOrBoolean(item, chunk->GetPropertyNumber(item.property));
@@ -264,7 +271,7 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   }
   if (item.property) {
     result = ChunkProperty(run, rt.get(), chunk, item, ReadsChunkProperties(run, item));
-    if (item.flags & kItemBoolean) result = AsTruth(item, result);
+    if ((item.flags & kItemBoolean) && !result.failed) result = AsTruth(item, result);
     return true;
   }
   if (plain_definition && (item.flags & kItemOptionM)) {
@@ -488,7 +495,8 @@ std::string PropertyKeepName(const iter_item& item) {
 }
 
 // Reads the entry's item; an item that does not connect leaves the value
-// empty, a failure while reading is logged and answered with 257.
+// empty, a failure while reading is logged and answered with its status
+// (257 when it threw).
 [[nodiscard]] uint16_t ReadGuarded(iter_run& run, const iter_item& item, rich_result& result) {
   bool read = false;
   try {
@@ -496,6 +504,10 @@ std::string PropertyKeepName(const iter_item& item) {
   } catch (...) {
     LogCatastrophe(run, item);
     return kStatusBadInput;
+  }
+  if (read && result.failed) {
+    LogCatastrophe(run, item);
+    return result.failed;
   }
   if (!read) result = rich_result{};
   return 0;

@@ -1488,6 +1488,32 @@ TEST_F(IterRichText, ConvertibleAndMarkersReadTheItem) {
   EXPECT_EQ(marked.find("Price"), std::string::npos) << marked;
 }
 
+// A scan that could not copy the item found nothing: whichever allocation
+// fails, an item without a button is never written as not convertible; the
+// run then fails instead.
+TEST_F(IterRichText, AFailedScanNeverReadsAsAButtonFound) {
+  AddDocuments({{TextItem("Subject", "Plain"), CompositeItem("Body", BodyWithTables(1, 1))}});
+  const std::string path = Path("short.csv");
+  plat::CountAllocations();
+  ASSERT_EQ(C()->ExportToCSV(path.c_str(), "Subject,Body[%Convertible]", "", ""), 1) << C()->Status;
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  ASSERT_NE(ReadFile(path).find("Plain,1"), std::string::npos) << ReadFile(path);
+  for (uint64_t n = 0; n < count; ++n) {
+    std::remove(path.c_str());
+    C()->Status = 0;
+    C()->Error = 0;
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const int answer = C()->ExportToCSV(path.c_str(), "Subject,Body[%Convertible]", "", "");
+    plat::DisarmAllocFailure();
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.find("Plain,0"), std::string::npos) << "allocation " << n << " of " << count << ": " << text;
+    if (answer == 0) {
+      EXPECT_NE(C()->Status, 0) << "allocation " << n << " of " << count;
+    }
+  }
+}
+
 TEST_F(IterRichText, KeptPropertiesFillDollarItemsInsteadOfTheOutput) {
   AddBodies();
   const std::vector<std::string> csv = Lines(ReadFile(

@@ -234,7 +234,7 @@ TEST_F(Attachments, CopyMovesStoredBytesOfCompressedContent) {
   std::string value(reinterpret_cast<const char*>(&descriptor), sizeof descriptor);
   value += "z.txt";
   ASSERT_EQ(plat::ItemAppend(source_, 7, "$FILE", 5, plat::TYPE_OBJECT, value.data(), uint32_t(value.size())), 0);
-  EXPECT_EQ(ReadBack(source_, "z.txt"), std::string("zzz") + std::string(7, '\0'));
+  EXPECT_EQ(ReadBack(source_, "z.txt"), "zzz");
   char copied[2048] = "";
   ASSERT_EQ(CopyAttachmentToNote(db(), source_, target_, "z.txt", copied), 0);
   uint16_t compression = 0;
@@ -247,11 +247,10 @@ TEST_F(Attachments, CopyMovesStoredBytesOfCompressedContent) {
   EXPECT_EQ(stored_size, 3u);
 }
 
-// Content read into memory: an attachment stored uncompressed is what its
-// object holds, so a descriptor that states a larger file size (damaged,
-// up to the largest) gives those bytes and no block of that size; a
-// compressed one keeps its file size, the bytes past the object zero.
-TEST_F(Attachments, ContentReadIsBoundedByTheObjectUnlessCompressed) {
+// Content read into memory is what the attachment's object holds, so a
+// descriptor that states a larger file size (damaged, up to the largest),
+// compressed or not, gives those bytes and no block of that size.
+TEST_F(Attachments, ContentReadIsBoundedByTheObject) {
   const struct {
     const char* name;
     uint16_t compression;
@@ -261,7 +260,8 @@ TEST_F(Attachments, ContentReadIsBoundedByTheObjectUnlessCompressed) {
       {"huge.txt", 0, 0xFFFFFFF0u, "zzz"},
       {"more.txt", 0, 10, "zzz"},
       {"less.txt", 0, 2, "zz"},
-      {"packed.txt", 2, 10, std::string("zzz") + std::string(7, '\0')},
+      {"packed.txt", 2, 10, "zzz"},
+      {"huge_packed.txt", 1, 0xFFFFFFF0u, "zzz"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

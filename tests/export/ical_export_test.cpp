@@ -608,13 +608,29 @@ TEST_F(ICalExport, AnEntryWrittenIntoABufferEndsEveryLineWithCRLF) {
   EXPECT_NE(text.find("Alpha\\, words"), std::string::npos) << text;
   EXPECT_NE(text.find("END:VCALENDAR\r\n"), std::string::npos);
   ExpectRfcLines(text);
-  // A buffer too small for the entry is reported, never overrun.
-  std::vector<char> small(64, 'z');
+  // A buffer too small for the entry is reported, never overrun, and holds
+  // whole lines only: no part of a property or of a character.
   first = 1;
-  EXPECT_EQ(WriteICalendarEntry(item, small.data(), static_cast<uint32_t>(small.size()), nullptr, 1, "", &first, 0,
+  ASSERT_EQ(WriteICalendarEntry(item, buffer.data(), static_cast<uint32_t>(buffer.size()), nullptr, 1, "", &first, 0,
                                 nullptr, 1, nullptr),
-            kStatusBufferTooSmall);
-  EXPECT_EQ(std::strlen(small.data()), 63u);
+            0);
+  const std::string whole(buffer.data());
+  for (const size_t size : {size_t{1}, size_t{2}, size_t{17}, size_t{18}, size_t{64}, whole.size() / 2,
+                            whole.size() - 40, whole.size()}) {
+    SCOPED_TRACE(size);
+    std::vector<char> small(size, 'z');
+    first = 1;
+    EXPECT_EQ(WriteICalendarEntry(item, small.data(), static_cast<uint32_t>(small.size()), nullptr, 1, "", &first, 0,
+                                  nullptr, 1, nullptr),
+              kStatusBufferTooSmall);
+    const std::string kept(small.data(), strnlen(small.data(), size));
+    ASSERT_LT(kept.size(), size);
+    EXPECT_EQ(whole.compare(0, std::min<size_t>(kept.size(), 40), kept, 0, std::min<size_t>(kept.size(), 40)), 0);
+    if (!kept.empty()) {
+      EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n") << kept;
+    }
+    ExpectRfcLines(kept);
+  }
 }
 
 // DESCRIPTION is the item as plain text: its paragraphs on lines of their

@@ -114,7 +114,7 @@ TEST_F(MailFile, AMailFileBecomesItemsAndParts) {
   EXPECT_EQ(Text(note.handle(), "Subject"), "A long\nsubject line");
   EXPECT_FALSE(plat::ItemIsPresent(note.handle(), "X-Other", 7));
   const auto parts = testsupport::StoredValues(note.handle(), "Body");
-  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_EQ(parts.size(), 4u);  // the message's type, two parts, the closing
   std::FILE* out = std::tmpfile();
   ASSERT_EQ(WriteMIMEItemsToFile(&session_, note.handle(), "Body", out, 0), 0);
   std::string written(4096, '\0');
@@ -158,7 +158,7 @@ TEST_F(MailFile, AnItemNotWrittenFailsTheImport) {
     EXPECT_EQ(Text(note.handle(), "SendTo"), "jane@example.com, bob@example.com");
     EXPECT_EQ(Text(note.handle(), "CopyTo"), "carl@example.com");
     EXPECT_EQ(Text(note.handle(), "Subject"), "A long\nsubject line");
-    EXPECT_EQ(testsupport::StoredValues(note.handle(), "Body").size(), 3u);
+    EXPECT_EQ(testsupport::StoredValues(note.handle(), "Body").size(), 4u);  // the type, two parts, the closing
   }
   EXPECT_GT(failed, 0u);
 }
@@ -245,6 +245,39 @@ TEST_F(MailFile, FieldNamesOutsideAsciiKeepTheHeadReadable) {
   const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
                                                               data_dir().File("check.txt"));
   EXPECT_EQ(verdict, "text/plain defects=- crlf=1 messages=1 missing=-\n");
+}
+
+// Parts nested under another boundary keep their own delimiter lines and
+// the message's content type comes first, so the note's parts write out as
+// the message's tree again; a boundary longer than 131 characters, and one
+// that begins another, still delimit only their own parts.
+TEST_F(MailFile, NestedPartsWriteOutAsTheirTree) {
+  for (const std::string& outer : {std::string("mix"), std::string(140, 'm')}) {
+    SCOPED_TRACE(outer.size());
+    const std::string inner = outer + "_alt";
+    const std::string mail =
+        "From x\nSubject: nested\nContent-Type: multipart/mixed; boundary=\"" + outer + "\"\n\npreamble\n"
+        "--" + outer + "\nContent-Type: multipart/alternative; boundary=\"" + inner + "\"\n\n"
+        "--" + inner + "\nContent-Type: text/plain\n\nplain\n"
+        "--" + inner + "\nContent-Type: text/html\n\n<p>html</p>\n"
+        "--" + inner + "--\n"
+        "--" + outer + "\nContent-Type: application/octet-stream\n"
+        "Content-Disposition: attachment; filename=\"a.bin\"\n\nQUJD\n"
+        "--" + outer + "--\n";
+    const std::string path = Write("nested.eml", mail);
+    testsupport::OpenNote note(db_.handle(), db_.AddDocument({}));
+    ASSERT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
+    std::FILE* written = std::tmpfile();
+    ASSERT_EQ(WriteMIMEItemsToFile(&session_, note.handle(), "Body", written, 0), 0);
+    const std::string text = Written(written);
+    const std::string out = data_dir().File("nested_out.eml");
+    std::ofstream(out, std::ios::binary) << "MIME-Version: 1.0\r\n" << text;
+    const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", out + "\n",
+                                                                data_dir().File("check.txt"));
+    EXPECT_EQ(verdict.substr(0, verdict.find(" crlf=")),
+              "multipart/mixed(multipart/alternative(text/plain,text/html),application/octet-stream) defects=-")
+        << text;
+  }
 }
 
 }  // namespace
