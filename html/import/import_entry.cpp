@@ -16,7 +16,6 @@
 #include "html/import/import_entry.h"
 #include "html/import/parse_setup.h"
 #include "html/import/style_sheet.h"
-#include "html/parser/input.h"
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
