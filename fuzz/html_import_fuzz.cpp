@@ -3,7 +3,9 @@
 // chunk's AppendHTML with those options, the note is saved and read back;
 // and the page, cut into text records, has its sections between the
 // delimiters of the options ("PassthruHTMLStart=", "PassthruHTMLEnd=", by
-// default "{{" and "}}") marked as for an import from rich text. Any status
+// default "{{" and "}}") marked as for an import from rich text. The option
+// line loses its slashes and backslashes ("%P" is the entry's own folder), so
+// that "Package=" and the other path options name no file elsewhere. Any status
 // is fine; a crash, a leak, a note that does not load again or a marked
 // record whose header disagrees with its length is not.
 #include <cstddef>
@@ -17,6 +19,8 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "format/record_signatures.h"
+#include "fuzz/support/fuzz_options.h"
+#include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
 #include "html/import/import.h"
 #include "html/parser/parser.h"
@@ -91,7 +95,9 @@ void MarkPieces(const std::string& options, const std::string& page) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const size_t line = bytes.find('\n');
-  const std::string options = line == std::string::npos ? "" : bytes.substr(0, line);
+  static const fuzzsupport::OutputFolder folder("html-import");
+  const std::string options =
+      line == std::string::npos ? "" : fuzzsupport::ConfinedOptions(bytes.substr(0, line), folder.Path());
   // The page is a zero-terminated text, as AppendHTML takes it.
   std::string page = line == std::string::npos ? bytes : bytes.substr(line + 1);
   page = page.substr(0, std::strlen(page.c_str()));

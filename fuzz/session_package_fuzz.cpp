@@ -20,6 +20,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_options.h"
 #include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
 #include "fuzz/zip_fuzz_target.h"
@@ -30,21 +31,6 @@
 namespace {
 
 constexpr size_t kMaxInput = 1u << 16;
-
-// The options with the input's separators dropped and "%P" standing for
-// the folder.
-std::string OptionsIn(const std::string& line, const std::string& folder) {
-  std::string options;
-  for (size_t at = 0; at < line.size(); ++at) {
-    if (line.compare(at, 2, "%P") == 0) {
-      options += folder + "/";
-      ++at;
-    } else if (line[at] != '/' && line[at] != '\\') {
-      options += line[at];
-    }
-  }
-  return options;
-}
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -82,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       KavelRTChunk* chunk = item.DefineChunk("Everything");
       if (!chunk) std::abort();
       for (const std::string& line : {first, second}) {
-        (void)chunk->AppendHTML("INLINE", page.c_str(), OptionsIn(line, output.Path()).c_str());  // any answer will do
+        (void)chunk->AppendHTML("INLINE", page.c_str(), fuzzsupport::ConfinedOptions(line, output.Path()).c_str());  // any answer will do
         CheckPackage(session);
       }
       (void)chunk->AppendHTML("NONE", nullptr, "");

@@ -122,13 +122,12 @@ char* KavelRTItem::GetJSON(const char* item_list, const char* properties) {
     const uint16_t length = properties ? static_cast<uint16_t>(strnlen(properties, 0xFFFF)) : 0;
     collection->GenerateJSON("XHTML", list, nullptr, properties ? properties : "", length, block, nullptr, nullptr);
     // A run that failed may have stopped halfway: its text is no answer.
-    // A text cut at the end of the block is the output limit, whichever
-    // step of the run noticed it.
+    // The writer reports a text it cut at the end of the block as the
+    // output limit, whichever step of the run noticed it; a text that fills
+    // the block exactly is whole.
     if (collection->Status)
       Status = collection->Error == kStatusOutputLimit ? static_cast<decltype(Status)>(kStatusOutputLimit)
                                                        : collection->Status;
-    // The writer cuts what does not fit the block: a full block is a cut text.
-    else if (strnlen(block, kJSONBlockSize) >= kJSONBlockSize - 1) Status = kStatusOutputLimit;
     if (Status || !*block) {
       Session->KavelDeallocPtr(block);
       return nullptr;

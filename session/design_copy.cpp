@@ -129,6 +129,10 @@ DesignReplacement ReplaceDesignNote(plat::DBHANDLE source_db, const plat::TIMEDA
   if (plat::STATUS copy = plat::DbCopyNote(source_db, nullptr, source_replica_id, source_id, dest_db, dest_db_id,
                                            dest_replica_id, &copied, nullptr))
     return {copy, true};
-  if (copied != dest_id) return {plat::NoteDelete(dest_db, dest_id), false};
-  return {0, false};
+  if (copied == dest_id) return {0, false};
+  const plat::STATUS deletion = plat::NoteDelete(dest_db, dest_id);
+  // The old element stays: the copy goes again, so that one element of the
+  // name is left, and the failed deletion is reported.
+  if (deletion) (void)plat::NoteDelete(dest_db, copied);  // the deletion's status is the one reported
+  return {deletion, false};
 }

@@ -27,7 +27,9 @@ struct DesignReplacement {
 // Copies the note `source_id` into the destination over its note `dest_id`.
 // The copy comes first, so a copy that fails leaves the destination's note
 // as it was; the old note is deleted only when the copy landed as another
-// note (a copy of the same universal ID takes its place itself). The IDs
+// note (a copy of the same universal ID takes its place itself); when that
+// deletion fails, the copy is deleted again and the deletion's status
+// returned, so the destination keeps its own note alone. The IDs
 // are those DbCopyNote checks (nullptr: not checked).
 [[nodiscard]] DesignReplacement ReplaceDesignNote(plat::DBHANDLE source_db, const plat::TIMEDATE* source_replica_id,
                                                   plat::NOTEID source_id, plat::DBHANDLE dest_db,

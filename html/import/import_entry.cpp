@@ -102,6 +102,17 @@ void SetFileBasePath(html_import_context* import, const char* path) {
   import->base_path[kept] = '\0';
 }
 
+// Whether the records the rich-text stream reads (those after the cursor's
+// own) hold any text: without it there is no HTML to import.
+bool HoldsSourceText(const cdrecord_info* first) {
+  for (const cdrecord_info* record = first ? first->next : nullptr; record; record = record->next) {
+    const uint8_t* start = nullptr;
+    const uint8_t* end = nullptr;
+    if (RecordTextSpan(record, &start, &end) && start < end) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void LayOutStandardImportPab(uint8_t* pab) {
@@ -197,7 +208,7 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
   if (!text) {
     KavelRTItem* item = ItemOf(context);
     const rtbody_info* loaded = item && item->Backend ? item->Backend->records : nullptr;
-    if (loaded && loaded->first_record) {
+    if (loaded && HoldsSourceText(loaded->first_record)) {
       own.record = loaded->first_record;
       text = reinterpret_cast<char*>(&own);
     }

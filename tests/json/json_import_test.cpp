@@ -649,6 +649,26 @@ TEST_F(JSONImport, ItemJSONTooLargeForItsBlockIsRefused) {
   S()->KavelDeallocPtr(own);
 }
 
+// A JSON text that fills the item's block to its last byte but the
+// terminator is whole: it is handed back.
+TEST_F(JSONImport, ItemJSONThatFitsItsBlockExactlyIsHandedBack) {
+  constexpr size_t kBlockText = 65405;  // the block's size less its terminator
+  auto json_length = [&](size_t body) -> size_t {
+    const plat::NOTEID id = db_->AddDocument({testsupport::TextItem("Body", std::string(body, 'x'))});
+    KavelRTItem item(S());
+    EXPECT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+    char* json = item.GetJSON("", "");
+    const size_t length = json ? std::strlen(json) : 0;
+    if (json) S()->KavelDeallocPtr(json);
+    return length;
+  };
+  const size_t small = json_length(100);
+  ASSERT_GT(small, 100u);
+  const size_t body = kBlockText - (small - 100);
+  EXPECT_EQ(json_length(body), kBlockText);
+  EXPECT_EQ(json_length(body + 1), 0u);
+}
+
 TEST_F(JSONImport, ItemUpdatesItsNoteAndWritesItAsJSON) {
   ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":2})", ""), 1u);
   const plat::NOTEID id = Documents().at(0);

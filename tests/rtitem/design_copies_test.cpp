@@ -5,6 +5,7 @@
 // destination, and the database theme's style sheets are reported or
 // brought over.
 #include <cstdio>
+#include <sqlite3.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -200,6 +201,31 @@ TEST_F(DesignCopies, AFailedReplacementKeepsTheDestinationsElement) {
   EXPECT_EQ(done.status, 0);
   EXPECT_EQ(Marker(dest_, FindFormNote, "Memo"), "source");
   EXPECT_EQ(CountTitled(dest_, "Memo"), 1);
+}
+
+// When the old element cannot be deleted after the copy landed, the copy
+// goes again: one element of the name is left, the destination's own.
+TEST_F(DesignCopies, AFailedDeletionTakesTheCopyBack) {
+  const plat::NOTEID source_id = db_.AddDesignNote(DesignKind::Form, "Memo", {TextItem("Marker", "source")});
+  const plat::NOTEID dest_id = dest_.AddDesignNote(DesignKind::Form, "Memo", {TextItem("Marker", "dest")});
+  plat::DbInfo source{}, dest{};
+  ASSERT_EQ(plat::DbGetInfo(db_.handle(), &source), 0);
+  ASSERT_EQ(plat::DbGetInfo(dest_.handle(), &dest), 0);
+  {
+    // The store refuses to delete the destination's element.
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(data_dir().File(dest_.path()).c_str(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string trigger = "CREATE TRIGGER keep_old BEFORE DELETE ON notes WHEN old.note_id = " +
+                                std::to_string(dest_id) + " BEGIN SELECT RAISE(ABORT, 'kept'); END";
+    EXPECT_EQ(sqlite3_exec(file, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(file);
+    sqlite3_close(file);
+  }
+  const DesignReplacement done = ReplaceDesignNote(db_.handle(), &source.replica_id, source_id, dest_.handle(),
+                                                   &dest.database_id, &dest.replica_id, dest_id);
+  EXPECT_NE(done.status, 0);
+  EXPECT_FALSE(done.copy_failed);
+  EXPECT_EQ(CountTitled(dest_, "Memo"), 1);
+  EXPECT_EQ(Marker(dest_, FindFormNote, "Memo"), "dest");
 }
 
 TEST_F(DesignCopies, TheThemeAndItsStyleSheetsAreReported) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "html/parser/parser.h"
+#include "fuzz/support/fuzz_options.h"
 #include "tests/support/fuzz_loops.h"
 
 #define LLVMFuzzerTestOneInput HtmlImportFuzzOne
@@ -25,6 +26,14 @@ TEST(HtmlImportFuzz, PagesConvertWithoutFaults) {
                          "<>/=\"' \n{}:;#.abdefhilmnoprstuyz-0123\x80\xc3\0"s, 300);
   ShutdownHtmlParser();
   EXPECT_EQ(HtmlLiveBlockCount(), before);
+}
+
+// The entry's option line names no path outside the entry's own folder:
+// a fuzzed "Package=" could otherwise open any file, a FIFO among them.
+TEST(HtmlImportFuzz, PathOptionsStayInTheEntrysFolder) {
+  EXPECT_EQ(fuzzsupport::ConfinedOptions("Package=/dev/stdin DBResource=\\\\srv\\a.nsf", "/f"),
+            "Package=devstdin DBResource=srva.nsf");
+  EXPECT_EQ(fuzzsupport::ConfinedOptions("Package=%Ppkg.zip", "/f"), "Package=/f/pkg.zip");
 }
 
 }  // namespace

@@ -223,6 +223,18 @@ TEST_F(ImportEntry, TheItemsOwnTextIsASource) {
   EXPECT_GE(std::count(texts.begin(), texts.end(), "before"), 2) << "the item's text read as HTML and appended";
 }
 
+// An item with no records holds no HTML to read: the import answers so and
+// says it in the chunk's error word, as a file that cannot be opened does.
+TEST_F(ImportEntry, AnEmptyItemIsNoSourceOfHTML) {
+  const plat::NOTEID empty = db_.AddDocument({testsupport::TextItem("Subject", "empty")});
+  KavelRTItem item(session_.get());
+  ASSERT_EQ(item.Connect("", db_.path().c_str(), empty, "Body", 1, ""), 0);
+  KavelRTChunk* chunk = item.DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(chunk->AppendHTML("BodyContext", nullptr, ""), kStatusNoNote);
+  EXPECT_EQ(chunk->Error, 20029);
+}
+
 TEST_F(ImportEntry, FileAndPackageEntryAreSources) {
   const std::string page = data_dir().File("page.htm");
   {
