@@ -311,6 +311,21 @@ TEST_F(Epub2Export, ThePicturesThePageShowsAreInTheBook) {
   EXPECT_EQ(EpubCheckFailures(book), "") << page;
 }
 
+// A button on an OPS 2 page, which holds no form controls, is its caption
+// as text; the book stays valid.
+TEST_F(Epub2Export, AButtonIsItsCaptionAsText) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::HotspotBeginRecord(3)).Add(testsupport::ButtonRecord("Press me"));
+  body.Add(testsupport::Record(114, {0, 0, 0xD4, 0xD0, 0xC8, 0}));  // its background colour
+  body.Add(testsupport::HotspotEndRecord()).Add(testsupport::TextRecord("after"));
+  const std::string book = Book("button.epub", {TextItem("Subject", "Button")}, body, "");
+  const std::string page = Entry(book, unid_ + ".html");
+  for (const char* text : {"Before", "Press me", "after"}) EXPECT_NE(page.find(text), std::string::npos) << page;
+  EXPECT_EQ(page.find("button"), std::string::npos) << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << page;
+}
+
 TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   std::vector<std::string> books;
