@@ -1,6 +1,6 @@
 // The EPUB 2 package of one item and its document: the page rendered from
-// the item, a title page, a style sheet, the link and section icons the page
-// uses, the package document listing every file, a container and an NCX with
+// the item, the pictures it shows, a title page, a style sheet, the link and
+// section icons the page uses, the package document listing every file, a container and an NCX with
 // one entry, built in memory and written to the file at the end.
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +248,8 @@ void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, c
     AddText(zip, "META-INF/container.xml", Container());
     AddText(zip, "stylesheet.css", StyleSheet());
     AddText(zip, "titlepage.xhtml", TitlePage());
+    // The page's pictures first: it names only those the package holds.
+    AddEpubPagePictures(this, &zip, "images/", b.unid, std::string::npos, [](const std::string&, bool) {});
     int32_t icons[4] = {};
     int32_t collapse = 0;
     Everything->GenerateHTMLToEPub(&zip, b.page.c_str(), option_text.c_str(),

@@ -107,6 +107,8 @@ void AppendToDestination(char** destination, const char* end, const char* text) 
 void WriteClosed(render_info* c, const char* closing, char** destination, const char* end) {
   // The body of an EPUB 2 page holds its content in one division.
   if (IsEpub2BookPage(c) && std::strcmp(closing, "</body>") == 0) closing = "</div></body>";
+  // A button of an EPUB 2 page is its caption in a span (no form controls).
+  if (IsEpub2BookPage(c) && std::strcmp(closing, "</button>") == 0) closing = "</span>";
   if (destination) {
     AppendToDestination(destination, end, closing);
     return;

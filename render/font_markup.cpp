@@ -14,6 +14,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "render/attribute_helpers.h"
+#include "render/element_attributes.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -249,9 +250,11 @@ void SpanOpening(const FontRun& r, std::string* out) {
   render_info* c = r.c;
   const bool button = r.is_button();
   if (button) {
-    *out += (c->OptionFlagsF & genopt::TextButtons)
-                ? "<div class='buttonbg' bgcolor='#e4e4e4'><span "
-                : "<button disabled=\"disabled\" type=\"button\" title=\"Button disabled\" ";
+    // An EPUB 2 page holds no form controls: its button is a span (closed
+    // as a span by the element stack).
+    *out += (c->OptionFlagsF & genopt::TextButtons) ? "<div class='buttonbg' bgcolor='#e4e4e4'><span "
+            : IsEpub2BookPage(c)                    ? "<span title=\"Button disabled\" "
+                                                    : "<button disabled=\"disabled\" type=\"button\" title=\"Button disabled\" ";
   } else {
     *out += "<span ";
   }

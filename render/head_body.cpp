@@ -11,11 +11,13 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "render/attribute_helpers.h"
+#include "render/book_pictures.h"
 #include "render/head_internal.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/paragraphs.h"
 #include "render/stream_internal.h"
+#include "render/text_conversion.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"
 
@@ -74,7 +76,9 @@ void BodyStyle(render_info* c) {
   }
   const plat::NOTEID form = FormNoteId(c);
   std::string url;
-  if (FindBackgroundImage(c->Session, OwnNote(c), form, c, &url) == 1 && PlainURL(url.c_str()))
+  // A book's page names only a background its package holds.
+  if (FindBackgroundImage(c->Session, OwnNote(c), form, c, &url) == 1 && PlainURL(url.c_str()) &&
+      (!IsBookPage(c) || !PackagedPicture(c, url).empty()))
     AppendOutputFormat(c, kMainOutput,
                        "background-image:url(%s);background-repeat:no-repeat;background-size:100%% 100%%;",
                        url.c_str());

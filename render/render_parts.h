@@ -19,6 +19,7 @@
 #include "render/text_conversion.h"
 #include "render/text_services.h"
 #include "render/attribute_helpers.h"
+#include "render/book_pictures.h"
 #include "render/border_classes.h"
 #include "render/collection_links.h"
 #include "render/text_formula.h"

@@ -148,25 +148,10 @@ void ScanItem(epub_book& book, KavelRTItem* item, uint16_t slot) {
 
 // The pictures of the page: one entry per JPEG, GIF or PNG graphic.
 void AddPagePictures(epub_book& book, KavelRTItem* item, const std::string& unid, uint16_t slot) {
-  KavelRTChunk* graphic = item->DefineChunk("Graphic 1");
-  if (!graphic) return;
-  char format[32] = {}, offset[64] = {};
-  for (int more = graphic->Exists(); more; more = graphic->GetNextTarget()) {
-    graphic->GetPropertyText("GraphicFormat", format, sizeof format);
-    const char* ext = CompareAsciiNoCase(format, "JPEG") == 0 ? ".jpg"
-                      : CompareAsciiNoCase(format, "GIF") == 0 ? ".gif"
-                      : CompareAsciiNoCase(format, "PNG") == 0 ? ".png"
-                                                               : nullptr;
-    if (!ext) continue;
-    graphic->GetPropertyText("GraphicOffset", offset, sizeof offset);
-    std::string name = "EPUB/images/" + unid + "-" + item->FieldName + offset;
-    for (char& ch : name)
-      if (ch == '.') ch = '_';
-    name += ext;
-    name.resize(std::min(name.size(), kImageNameMost));
+  AddEpubPagePictures(item, book.zip, "EPUB/images/", unid, kImageNameMost, [&](const std::string& name, bool written) {
     book.images.push_back({0, name, slot, {}});
-    if (graphic->AddImageToZip(book.zip, name.c_str()) == 0) book.written.insert(name);
-  }
+    if (written) book.written.insert(name);
+  });
 }
 
 // Loads the item's records, with its default chunk and its pictures made

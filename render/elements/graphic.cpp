@@ -387,7 +387,7 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
   }
   if (const uint16_t s = WriteResourceSources(c, &g); s && !status) status = s;
   if (HoldsNoPicture(c, g)) g.withdrawn = true;
-  if (g.withdrawn || !WriteAttributes(c, &g, &status)) {
+  if (g.withdrawn || !WriteAttributes(c, &g, &status) || g.withdrawn) {
     // Nothing to show: the element is withdrawn when it is still in the buffer.
     if (element_start <= c->MainCursor && std::strncmp(element_start, "<img", 4) == 0) {
       *element_start = '\0';

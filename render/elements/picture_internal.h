@@ -48,13 +48,6 @@ void WriteAttributeText(render_info* context, const char* text, uint32_t length)
 // a blank as "%20"; the path as it is otherwise.
 std::string URLFilePath(const render_info* context, const std::string& path);
 
-// On a book's page: the source when it is a data URI or names, relative to
-// the page, an entry its package holds; else "", and the host is told that
-// the page leaves the picture out.
-std::string PackagedPicture(render_info* context, const std::string& source);
-// On a book's page: false for a link target that names, relative to the
-// page, an entry its package does not hold; true for any other.
-bool LinksWithinPackage(render_info* context, const std::string& target);
 
 // Image type names (the file extension is in elements.h): data URI type,
 // alternate-text name and content-ID number.

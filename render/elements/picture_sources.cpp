@@ -87,6 +87,13 @@ std::string Upper(std::string text, size_t from) {
   return text;
 }
 
+// The book's picture folder as the page names it: "images" beside the
+// folder of a page that lies in one, beside the page itself at the root.
+std::string BookImageFolder(const render_info* c) {
+  const bool at_root = c->EPubEntryName && !std::strchr(c->EPubEntryName, '/');
+  return at_root ? "images/" : "../images/";
+}
+
 // The web server's forms of the source.
 void WriteServerSource(render_info* c, picture_group* g) {
   uint32_t note_high = 0, note_low = 0;
@@ -136,7 +143,12 @@ void WriteServerSource(render_info* c, picture_group* g) {
     WriteSourceText(c, FormatText("%s%s%s/%d.%x%s%s", base.c_str(), base.empty() ? "" : "/", item, segment,
                                  offset, open, ext));
   } else if (located && Has(c->OptionFlagsE, EPubOutput)) {
-    WriteSourceText(c, FormatText("../images/%s-%s%d_%x.%s", unid.c_str(), item, segment, offset, ext));
+    const std::string source = BookImageFolder(c) + FormatText("%s-%s%d_%x.%s", unid.c_str(), item, segment, offset, ext);
+    if (IsBookPage(c) && PackagedPicture(c, source).empty()) {
+      g->withdrawn = true;  // said to the host
+      return;
+    }
+    WriteSourceText(c, source);
   } else {
     WriteSourceText(c, FormatText("%s/0/%s/%s/%d.%x%s%s", base.c_str(), unid.c_str(), item, segment, offset,
                                  open, ext));

@@ -185,7 +185,11 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 // The segments of one image written as one entry of the package: 257 when
 // the package refuses a piece.
 [[nodiscard]] plat::STATUS AddSegmentsToZip(rtaction_info* c, const cdrecord_info* from, uint32_t n) {
-  if (ImageResourceAfter(from, false)) return 0;
+  // An image header with segments of its own is its own picture: a resource
+  // further on (a later table cell's background) is not this picture's.
+  const bool resource = from->record_type == kSigImageHeader ? ImageResourceAfterHeader(from, false) != nullptr
+                                                            : ImageResourceAfter(from, false) != nullptr;
+  if (resource) return 0;
   auto* package = reinterpret_cast<zipstorage*>(c->text2);
   const char* entry = c->text1;
   if (!package || !entry) return 0;

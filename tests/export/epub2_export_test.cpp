@@ -26,6 +26,7 @@
 #include "tests/support/cd_records_tables.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/picture_documents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -57,6 +58,23 @@ size_t CountOf(const std::string& text, const std::string& word) {
   size_t count = 0;
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
   return count;
+}
+
+// The pictures a page names inside its book: the sources and the style
+// url()s that are neither data nor absolute.
+std::vector<std::string> PicturesNamed(const std::string& page) {
+  std::vector<std::string> named;
+  auto take = [&](const std::string& opening, char closing) {
+    for (size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1)) {
+      const size_t start = at + opening.size();
+      const std::string name = page.substr(start, page.find(closing, start) - start);
+      if (name.rfind("data:", 0) != 0 && name.find("://") == std::string::npos && name[0] != '/' && name[0] != '#')
+        named.push_back(name);
+    }
+  };
+  take("src=\"", '"');
+  take("url(", ')');
+  return named;
 }
 
 bool HaveEpubCheck() {
@@ -268,6 +286,46 @@ TEST_F(Epub2Export, EventsScriptsAndTextAfterTablesMakeAValidBook) {
   EXPECT_EQ(EpubCheckFailures(book), "") << page;
 }
 
+// The pictures the page shows are in the book and listed, named from the
+// page; a picture whose bytes the note does not hold leaves no reference in
+// the page, and the book stays valid.
+TEST_F(Epub2Export, ThePicturesThePageShowsAreInTheBook) {
+  using namespace testsupport;
+  const Bytes gif = StoredPictureGif();
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(GraphicRecord()).Add(GifHeader(uint32_t(gif.size()))).Add(ImageSegmentRecord(gif));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("between"));
+  body.Add(GraphicRecord()).Add(GifHeader(uint32_t(gif.size())));  // its bytes are not in the note
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("after"));
+  const std::string book = Book("pictures.epub", {TextItem("Subject", "Pictures")}, body, "");
+  const std::string page = Entry(book, unid_ + ".html");
+  for (const char* text : {"Before", "between", "after"}) EXPECT_NE(page.find(text), std::string::npos) << page;
+  EXPECT_EQ(CountOf(page, "<img src=\"images/"), 1u) << page;
+  const size_t from = page.find("<img src=\"images/");
+  ASSERT_NE(from, std::string::npos) << page;
+  const size_t start = from + 10;
+  const std::string picture = page.substr(start, page.find('"', start) - start);
+  EXPECT_EQ(Entry(book, picture), std::string(gif.begin(), gif.end())) << picture;
+  EXPECT_NE(Entry(book, "content.opf").find("href=\"" + picture + "\""), std::string::npos) << picture;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << page;
+}
+
+// A button on an OPS 2 page, which holds no form controls, is its caption
+// as text; the book stays valid.
+TEST_F(Epub2Export, AButtonIsItsCaptionAsText) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::HotspotBeginRecord(3)).Add(testsupport::ButtonRecord("Press me"));
+  body.Add(testsupport::Record(114, {0, 0, 0xD4, 0xD0, 0xC8, 0}));  // its background colour
+  body.Add(testsupport::HotspotEndRecord()).Add(testsupport::TextRecord("after"));
+  const std::string book = Book("button.epub", {TextItem("Subject", "Button")}, body, "");
+  const std::string page = Entry(book, unid_ + ".html");
+  for (const char* text : {"Before", "Press me", "after"}) EXPECT_NE(page.find(text), std::string::npos) << page;
+  EXPECT_EQ(page.find("button"), std::string::npos) << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << page;
+}
+
 TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   std::vector<std::string> books;
@@ -282,6 +340,12 @@ TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {
     books.push_back(path);
   }
   ASSERT_FALSE(books.empty());
+  // Every picture a page names (a source, a style's url()) is in its book.
+  for (const std::string& b : books) {
+    const std::string listing = Shell("unzip -Z1 '" + b + "'");
+    for (const std::string& picture : PicturesNamed(Shell("unzip -p '" + b + "' '*.html'")))
+      EXPECT_NE(listing.find(picture + "\n"), std::string::npos) << b << ": " << picture;
+  }
   // One unzip tests every book (it takes a wildcard of archives).
   const std::string tested = Shell("unzip -tq '" + data_dir().File("real*.epub") + "'");
   EXPECT_EQ(CountOf(tested, "No errors detected"), books.size()) << tested;

@@ -113,7 +113,7 @@ TEST_F(ExportTempFiles, EveryExportLeavesTheSystemTempFolderEmpty) {
          return FileText(path);
        },
        in_text},
-      // A book of one document names its pictures; it holds none of its own.
+      // A book of one document holds the pictures its page names.
       {"EPUB", "book.epub",
        [](KavelRTItem* item, const std::string& path) {
          item->ExportToEPub(path.c_str(), "", "", 0, nullptr);

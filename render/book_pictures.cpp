@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "render/elements/picture_internal.h"
+#include "render/book_pictures.h"
+#include "render/render_context.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
