@@ -65,6 +65,28 @@ void ReadMailSwitches(mime_export& x) {
   }
 }
 
+// The item is stored as a plain value (text, a list, a number...): neither
+// rich text nor MIME parts.
+bool HoldsPlainValue(const mime_export& x) {
+  const uint16_t type = GetItemDataType(x.item->Handle, x.item->FieldName);
+  return type && type != plat::TYPE_COMPOSITE && type != plat::TYPE_MIME_PART;
+}
+
+// With the mail fields a plain value going to a file is sent as it stands:
+// its text, list entries joined by ";", is the whole body of the message.
+bool SendsItemTextAsBody(const mime_export& x) {
+  return x.mail_fields && x.target == mime_target::file && x.file && HoldsPlainValue(x);
+}
+
+// The empty line ends the header lines; the text follows unchanged.
+void WriteItemTextBody(mime_export& x) {
+  constexpr uint32_t kItemTextSize = 65341 + 1;
+  std::string text(kItemTextSize, '\0');
+  text.resize(plat::ItemConvertToText(x.item->Handle, x.item->FieldName, text.data(), kItemTextSize, ";"));
+  MimeWrite(x, kMimeEol);
+  MimeWrite(x, text);
+}
+
 void InstallHandler(mime_export& x) {
   if (!x.act_on_text) return;
   if (x.collection)
@@ -77,12 +99,13 @@ void InstallHandler(mime_export& x) {
 // as the conversion's properties (empty when absent). "No" converts nothing,
 // unless the export was given no option string at all. A MIME item holds
 // its pictures in its parts: it has no bitmap records, and a conversion
-// would write rich text over the parts.
+// would write rich text over the parts; a plain value has no bitmaps, and
+// would be replaced by rich text too.
 void ConvertBitmapsFirst(mime_export& x) {
   KavelRTItem* item = x.item;
   const std::string value = MimeGenerationOption(x, "CVTB=");
   const bool refused = !x.options_absent && CompareAsciiNoCase(value.c_str(), "No") == 0;
-  if (refused || IsMimeItem(x) || !item->IsConnected || !item->Everything) return;
+  if (refused || IsMimeItem(x) || HoldsPlainValue(x) || !item->IsConnected || !item->Everything) return;
   item->Everything->ConvertBitmaps(value.c_str());
   if (!item->Backend->records) (void)LoadExportRecords(item);  // a list that cannot come back fails the rendering
 }
@@ -177,6 +200,11 @@ void Run(mime_export& x) {
     ReadMailSwitches(x);
     WriteMimeHeaders(x);
     MimeFlush(x);
+    if (SendsItemTextAsBody(x)) {
+      WriteItemTextBody(x);
+      Finish(x);
+      return;
+    }
   } else if (uint16_t status = PrepareMimeNoteTarget(x)) {
     if (status != kStatusItemExists) {
       item->Status = status;

@@ -32,6 +32,7 @@
 #include "platform/attach.h"
 #include "platform/bitmap.h"
 #include "richtext/cdrecord/record_node.h"
+#include "richtext/records/loader.h"
 #include "richtext/model/rtbackend.h"
 #include "platform/charset.h"
 #include "platform/companion.h"
@@ -389,6 +390,36 @@ TEST_F(MimeExport, ImportanceGivesThePriorityHeadersOnce) {
   EXPECT_EQ(CountOf(text, "From: Ann Example <ann@example.com>\r\n"), 1u);
   EXPECT_EQ(CountOf(text, "Sender: ann@example.com\r\n"), 1u);
   EXPECT_EQ(CountOf(text, "To: bob@example.com\r\n"), 1u);
+}
+
+// With the mail fields a text item is sent as it stands: the header lines,
+// then its entries joined by ";" as the plain body, and no multipart levels.
+// The item stays a text item.
+TEST_F(MimeExport, MailFieldsSendATextItemAsAPlainBody) {
+  const struct {
+    const char* file;
+    ItemSpec item;
+    uint16_t type;
+    const char* body;
+  } cases[] = {
+      {"text.eml", TextItem("Topics", "Alpha words"), plat::TYPE_TEXT, "Alpha words"},
+      {"list.eml", testsupport::TextListItem("Topics", {"Alpha", "Beta", "Gamma"}), plat::TYPE_TEXT_LIST,
+       "Alpha;Beta;Gamma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Connect({TextItem("Subject", "Plain"), c.item});
+    item_.reset();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Topics", 0, ""), 0);
+    const std::string text = Export(c.file, "UseMailFields=Yes");
+    EXPECT_NE(text.find("Subject: Plain\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("multipart/"), std::string::npos) << text;
+    EXPECT_EQ(text.size() - text.rfind("\r\n\r\n"), 4 + std::strlen(c.body)) << text;
+    EXPECT_EQ(Parse({written_})[0].substr(0, 28), "text/plain defects=- crlf=1 ") << text;
+    EXPECT_EQ(Texts({written_})[0], "text/plain:" + Hex(c.body)) << text;
+    EXPECT_EQ(GetItemDataType(item_->Handle, "Topics"), c.type);
+  }
 }
 
 // A time item on the connected document.
