@@ -217,14 +217,26 @@ uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint
   return CssFontSizePoints(import, value, current, reading);
 }
 
-uint32_t WithFamilyFace(rtaction_info* context, html_import_context* import, uint32_t id, const char* family) {
+namespace {
+
+// The first family a font-family value names, blanks and quotes trimmed;
+// empty where it names none.
+std::string FirstFamilyName(const char* family) {
   std::string name = std::string(family ? family : "").substr(0, kImportFaceNameMax);
   name = name.substr(0, name.find(','));
   size_t first = 0;
   while (first < name.size() && IsFamilyTrim(name[first])) ++first;
   size_t last = name.size();
   while (last > first && IsFamilyTrim(name[last - 1])) --last;
-  name = name.substr(first, last - first);
+  return name.substr(first, last - first);
+}
+
+}  // namespace
+
+bool FamilyNamesAFace(const char* family) { return !FirstFamilyName(family).empty(); }
+
+uint32_t WithFamilyFace(rtaction_info* context, html_import_context* import, uint32_t id, const char* family) {
+  const std::string name = FirstFamilyName(family);
   const int standard = StandardFace(name);
   if (standard >= 0) return WithFace(id, uint8_t(standard));
   return WithFace(id, TableFace(context, import, name, FontIdFace(id)));

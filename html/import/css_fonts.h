@@ -57,6 +57,8 @@ uint8_t CssFontSizePoints(html_import_context* import, const char* value, uint8_
 // name, remembered in the import's face table; the face of `id` stays when
 // the item's font table has no room for the name.
 uint32_t WithFamilyFace(rtaction_info* context, html_import_context* import, uint32_t id, const char* family);
+// Whether a font-family value names a family at all ("''" names none).
+bool FamilyNamesAFace(const char* family);
 
 // Changes the font ID (and the colour value, which may be null) by the
 // element's style attribute and its first child; with `reset` they start

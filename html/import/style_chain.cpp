@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "html/import/css_fonts.h"
 #include "html/import/css_lookup.h"
 #include "html/import/css_presence.h"
 #include "html/import/import_context.h"
@@ -171,6 +172,11 @@ bool Found(char* value, int32_t owned) {
 
 // The look-up made afresh on the element.
 bool ReadLook(html_import_context* import, html_node* node, StyleLook look, bool own_style) {
+  if (look == kLookFamily) {
+    // A family that names nothing is none: the walk goes on past it.
+    const StyleValue family = ElementStyleOf(import, node, kOwnProperties[look]);
+    return family && FamilyNamesAFace(family.get());
+  }
   if (look < kLookWeight) return bool(ElementStyleOf(import, node, kOwnProperties[look]));
   const WalkQuery& q = QueryOf(look);
   int32_t owned = 0;

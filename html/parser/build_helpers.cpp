@@ -227,6 +227,17 @@ bool FoldsBlankAfterText(const html_lexer* lexer, const html_node* element, html
   return text->end > text->start;
 }
 
+namespace {
+
+// A block that holds nothing but one no-break space (a spacer paragraph) is
+// an empty line of the text, as a cell of one is: the space is its content.
+bool IsLoneNoBreakSpaceOfBlock(const html_node* element, const html_node* text, uint32_t blank) {
+  return blank == 2 && text->end - text->start == blank && element->first_child == text &&
+         element->last_child == text && HasModel(element, kModelBlock);
+}
+
+}  // namespace
+
 void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, bool ends_at_br) {
   if (!text || text->type != TextNode || text->end <= text->start) return;
   uint32_t blank = 0;
@@ -237,7 +248,7 @@ void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, b
     blank = 2;
   }
   // A blank before a break stays, in a cell too.
-  if (!blank || ends_at_br) return;
+  if (!blank || ends_at_br || IsLoneNoBreakSpaceOfBlock(element, text, blank)) return;
   if (element->tag == g_tags.td || element->tag == g_tags.th) {
     if (text->end - text->start > blank) text->end -= blank;
     return;

@@ -15,6 +15,7 @@
 #include "html/parser/passes.h"
 #include "html/parser/printer.h"
 #include "html/parser/strings.h"
+#include "html/parser/style_text.h"
 #include "html/parser/tags.h"
 #include "html/parser/tree_builder.h"
 
@@ -222,20 +223,51 @@ void ListsToBlockquotes(html_node* first) {
   });
 }
 
+namespace {
+
+// The attributes of a blockquote that the indenting div absorbs go onto the
+// div: its style is merged into the div's, any other attribute (its id)
+// moves where the div has none of that name. Whether a style was merged.
+bool CarryAbsorbedQuoteAttributes(html_node* div, html_node* quote) {
+  bool merged_style = false;
+  if (const html_attribute* style = GetNodeAttribute(quote, "style"); style && style->value) {
+    MergeChildStyle(div, quote);
+    merged_style = true;
+  }
+  for (html_attribute** link = &quote->attributes; *link;) {
+    html_attribute* record = *link;
+    if (!record->name || HtmlStrCmp(record->name, "style") == 0 || GetNodeAttribute(div, record->name)) {
+      link = &record->next;
+      continue;
+    }
+    *link = record->next;
+    record->next = nullptr;
+    html_attribute** tail = &div->attributes;
+    while (*tail) tail = &(*tail)->next;
+    *tail = record;
+  }
+  return merged_style;
+}
+
+}  // namespace
+
 void IndentBlockquotesAsDivs(html_node* first) {
   // The node becomes a div before its content is walked: what the content
   // becomes does not depend on it.
   WalkPreOrder(first, [](html_node* node) {
     if (!HasTag(node, g_tags.blockquote) || !node->implied) return;
     int level = 1;
+    bool carried_style = false;
     while (HasSingleChild(node) && HasTag(node->first_child, g_tags.blockquote)) {
+      carried_style |= CarryAbsorbedQuoteAttributes(node, node->first_child);
       AbsorbOnlyChild(node);
       ++level;
     }
     Retag(node, g_tags.div);
     char style[40];
     std::snprintf(style, sizeof style, "margin-left: %dem", 2 * level);
-    AddNodeAttribute(node, "style", style);
+    if (carried_style) AddStyleDeclaration(node, style);
+    else AddNodeAttribute(node, "style", style);
   });
 }
 

@@ -476,6 +476,9 @@ TEST_F(HtmlConvert, DecorationsAndFamiliesBetweenTheirElements) {
        "T0,0,0,10:a T4,0,0,10:b"},
       {"<font face=Courier><span>a<tt>b</tt></span></font>",
        "T4,0,0,10:a T4,0,0,10:b"},
+      // A family that names nothing hides nothing.
+      {"<code><span style=\"font-family:''\">x</span></code>", "T4,0,0,10:x"},
+      {"<code><span style='font-family: \" \"'>x</span></code>", "T4,0,0,10:x"},
       {"<table><tr><td style='background-color:yellow'><span>a</span></td></tr></table>",
        "?fffb ?ea3 ?12a4 T1,0,0,10:a ?ed3 ?6a5 T1,0,0,10:"},
   };

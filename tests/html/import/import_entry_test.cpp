@@ -121,6 +121,7 @@ TEST_F(ImportEntry, TextKeepsItsCharactersWhateverTheDeclaredCharset) {
     std::string text;  // the imported texts joined, in UTF-8
   } cases[] = {
       {"no-break space, us-ascii", "<p>a&nbsp;b</p>", "charset=us-ascii", "a\xC2\xA0" "b"},
+      {"spacer paragraph, UTF-8", "<p>a</p><p>&nbsp;</p><p>b</p>", "", "a\xC2\xA0" "b"},
       {"letter, iso-8859-1", "<p>caf\xC3\xA9</p>", "charset=iso-8859-1", "caf\xC3\xA9"},
       {"entity, MIME label", "<p>caf&eacute; 5&euro;</p>", "Charset='us-ascii'", "caf\xC3\xA9 5\xE2\x82\xAC"},
       {"meta windows-1252", meta_1252 + "<p>na&iuml;ve</p></body></html>", "", "na\xC3\xAFve"},

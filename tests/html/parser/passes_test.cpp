@@ -46,6 +46,9 @@ const PassCase kPassCases[] = {
      "<body> *\n  <div style=\"margin-left: 4em\"> *\n    \"text\""},
     {"a ul's class stays before the margin", "<ul class=k>text</ul>",
      "<body> *\n  <div style=\"margin-left: 2em\" class=\"k\"> *\n    \"text\""},
+    {"a blockquote absorbed into the indent keeps its style and id",
+     "<ul><blockquote style='color:red' id=q>x</blockquote></ul>",
+     "<body> *\n  <div id=\"q\" style=\"color: red; margin-left: 4em\"> *\n    \"x\""},
     {"a ul with items stays", "<ul><li>a<li>b</ul>", "<body> *\n  <ul>\n    <li>\n      \"a\"\n    <li>\n      \"b\""},
     // emphasis
     {"logical emphasis", "<b>a</b><i>b</i>", "<body> *\n  <strong>\n    \"a\"\n  <em>\n    \"b\"",

@@ -103,6 +103,10 @@ const TreeCase kTreeCases[] = {
      "<body> *\n  \"x\"\n  <span style=\"font-family: monospace\">\n    \" a \"\n  \"y\"", "E12"},
     {"a td of one no-break space keeps it", "<table><tr><td>&nbsp;</td></tr></table>",
      "<body> *\n  <table>\n    <tr>\n      <td>\n        \"\xC2\xA0\"", "A2 E12"},
+    // A paragraph of nothing but a no-break space is an empty line of the
+    // text, as such a cell is.
+    {"a p of one no-break space keeps it", "<p>a</p><p>&nbsp;</p><p>b</p>",
+     "<body> *\n  <p>\n    \"a\"\n  <p>\n    \"\xC2\xA0\"\n  <p>\n    \"b\"", "E12"},
     {"an a without attributes goes", "<a>x</a>", "<body> *\n  \"x\"", "E12 E3 E3"},
     {"a stray a end tag", "<b>x</a>y", "<body> *\n  <b>\n    \"x\"\n  \"y\"", "E12 E2 E3"},
     {"a dd for text in a dl", "<dl>a<dd>b</dl>",
