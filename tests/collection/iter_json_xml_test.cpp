@@ -1314,6 +1314,36 @@ TEST_F(IterViewTable, ALongRichTextCategoryStandsInARowOfItsOwn) {
   EXPECT_EQ(Occurrences(html, long_category), 1u);
 }
 
+std::vector<std::string> g_view_blocks;
+uint16_t KeepViewBlock(void*, char* text, uint16_t length) {
+  g_view_blocks.emplace_back(text, length);
+  return 0;
+}
+
+// Handed to the event, a computed category longer than the value flush size
+// is still compared and given its own row: the cell is not handed on before
+// its end has read the value.
+TEST_F(IterViewTable, ALongComputedCategoryStandsInARowOfItsOwnWhenHandedToTheEvent) {
+  const std::string long_category(9000, 'a');
+  AddDocuments({{TextItem("Cat", long_category), TextItem("Subject", "S1"), TextItem("Other", "1")},
+                {TextItem("Cat", long_category), TextItem("Subject", "S2"), TextItem("Other", "2")},
+                {TextItem("Cat", "b"), TextItem("Subject", "S3"), TextItem("Other", "3")}});
+  AddView("SELECT @All", 2, false);
+  g_view_blocks.clear();
+  std::vector<char> buffer(kIterBufferSize, '\0');
+  C()->GenerateHTMLView("HTML", 0, "Cats", "Cat+\"\",Subject,Other", "OutputToEvent=Yes", 0, buffer.data(),
+                        &KeepViewBlock);
+  ASSERT_EQ(C()->Status, 0);
+  std::string html;
+  for (const std::string& b : g_view_blocks) html += b;
+  html += buffer.data();
+  EXPECT_GE(g_view_blocks.size(), 2u);
+  EXPECT_EQ(Occurrences(html, " colspan=3>"), 2u) << html;  // one category row each
+  EXPECT_EQ(Occurrences(html, "</td></tr><tr bgcolor="), 2u) << html;
+  EXPECT_EQ(Occurrences(html, ">&nbsp;</td>"), 3u) << html;  // every row's category cell is empty
+  EXPECT_EQ(Occurrences(html, long_category), 1u);
+}
+
 // A number stands bare in its cell, in double quotes with the T option.
 TEST_F(IterViewTable, ANumberIsQuotedInItsCellWithTheTOption) {
   AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), testsupport::NumberItem("Other", 12)}});
