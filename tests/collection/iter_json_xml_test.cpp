@@ -457,12 +457,19 @@ TEST_F(IterJSONXML, AFileRunWithoutADatabasePathSaysSoInItsLog) {
   EXPECT_NE(log.find("Failed to create CSV file '" + path + "' - missing filepath\n"), std::string::npos) << log;
 }
 
-// Each entry of a text list is an element of its own, also one that holds
-// the ";" the entries are otherwise joined by.
+// Each entry of a text list, an item's or a formula's, is an element of its
+// own, also one that holds the ";" the entries are otherwise joined by.
 TEST_F(IterJSONXML, AListEntryHoldingASemicolonStaysOneElement) {
   AddDocuments({{TextItem("Subject", "s"), TextListItem("Tags", {"a;b", "c"})}});
-  const std::string text = ReadFile(XML("Tags", ""));
-  EXPECT_NE(text.find("<Tags>a;b</Tags>\n<Tags>c</Tags>\n"), std::string::npos) << text;
+  const struct {
+    const char* items;
+    const char* elements;
+  } cases[] = {{"Tags", "<Tags>a;b</Tags>\n<Tags>c</Tags>\n"},
+               {"Tags+\"!\"=Marked", "<Marked>a;b!</Marked>\n<Marked>c!</Marked>\n"}};
+  for (const auto& one : cases) {
+    const std::string text = ReadFile(XML(one.items, ""));
+    EXPECT_NE(text.find(one.elements), std::string::npos) << one.items << "\n" << text;
+  }
 }
 
 // An element name of any length is written whole, in its start and end
