@@ -1,7 +1,9 @@
 // Evaluating a formula on a note and writing its result as text.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
@@ -30,6 +32,7 @@ struct formulaout_info {
   uint16_t translation_mode;
   int list_separator;
   const char* result_item;  // null when no item is to be set
+  std::vector<std::string>* list_entries;  // null when a list's entries are not asked for
 };
 
 plat::NlsInfo* OutputConverter(RAZAviZiredod* session) {
@@ -77,10 +80,19 @@ void WriteTextList(formulaout_info& out, const uint8_t* list) {
   if (room < 2) return;
   const uint16_t size = uint16_t(room < kJoinLimit ? room : kJoinLimit);
   char* dest = out.text.base + out.text.length;
+  std::vector<uint16_t> ends;
   const uint16_t joined =
       JoinTextListTranslatedEx(list, dest, ListSeparator(out), size, OutputConverter(out.session),
-                               CharsetInfo(out.session), out.translation_mode);
-  if (dest[0] != '\0') out.text.length += joined;  // an unreadable list leaves no text
+                               CharsetInfo(out.session), out.translation_mode, out.list_entries ? &ends : nullptr);
+  if (dest[0] == '\0') return;  // an unreadable list leaves no text
+  out.text.length += joined;
+  if (!out.list_entries) return;
+  const size_t separator = std::strlen(ListSeparator(out));
+  size_t start = 0;
+  for (const uint16_t end : ends) {
+    out.list_entries->emplace_back(dest + start, end - start);
+    start = end + separator;
+  }
 }
 
 void WriteNumber(formulaout_info& out, double number) {
@@ -200,7 +212,8 @@ void WriteTimeList(formulaout_info& out, const rangelist_info& list) {
                                      plat::FORMULAHANDLE computation, uint16_t* result_type,
                                      char* text, uint32_t size, int append, uint16_t date_style,
                                      int compiled, uint16_t translation_mode, int list_separator,
-                                     const char* result_item) {
+                                     const char* result_item, std::vector<std::string>* list_entries) {
+  if (list_entries) list_entries->clear();
   if (!note || !text || !size) return kStatusBadArgument;
   if (!computation && !formula) return kStatusBadArgument;
   plat::FORMULAHANDLE started = 0;
@@ -224,7 +237,7 @@ void WriteTimeList(formulaout_info& out, const rangelist_info& list) {
     if (result_type) *result_type = result.type;
     formulaout_info out{session,         note,           BoundedText(text, size, start),
                         date_style,      translation_mode, list_separator,
-                        result_item && *result_item ? result_item : nullptr};
+                        result_item && *result_item ? result_item : nullptr, list_entries};
     const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
     if (value && !WriteResult(out, result.type, value + kTypeWordSize, raw_length)) status = kStatusOutOfMemory;
     plat::MemUnlock(result.value);

@@ -21,7 +21,8 @@ struct Translation {
 // terminator is set aside before each entry.
 template <typename WriteEntry>
 uint16_t JoinEntries(const void* list, char* dest, const char* separator, size_t separator_len,
-                     uint16_t size, WriteEntry write_entry) {
+                     uint16_t size, WriteEntry write_entry, std::vector<uint16_t>* ends) {
+  if (ends) ends->clear();
   if (!dest || size == 0) return 0;
   dest[0] = '\0';
   if (!list) return 0;
@@ -36,16 +37,19 @@ uint16_t JoinEntries(const void* list, char* dest, const char* separator, size_t
     uint16_t entry_len = 0;
     if (!plat::ListGetEntry(list, list_size, false, i, &entry, &entry_len)) {
       dest[0] = '\0';
+      if (ends) ends->clear();
       return kUnreadable;
     }
     const int32_t n = write_entry(entry, entry_len, dest + written, size - reserved - written);
     if (n == kDoesNotFit) break;
     written += n;
+    if (ends) ends->push_back(uint16_t(written));
     std::memcpy(dest + written, separator, separator_len);
     written += int32_t(separator_len);
   }
   if (written <= int32_t(separator_len)) {
     dest[0] = '\0';
+    if (ends) ends->clear();
     return 0;
   }
   written -= int32_t(separator_len);
@@ -125,27 +129,36 @@ int32_t TranslateEntry(const char* entry, uint16_t length, char* out, int32_t ro
   return int32_t(produced);
 }
 
+// The entries copied as they are, joined.
+uint16_t JoinCopiedEntries(const void* list, char* dest, const char* separator, uint16_t size,
+                           std::vector<uint16_t>* ends) {
+  if (!separator) separator = ";";
+  const size_t separator_len = *separator ? std::strlen(separator) : 1;
+  return JoinEntries(
+      list, dest, separator, separator_len, size,
+      [](const char* entry, uint16_t length, char* out, int32_t room) { return CopyEntry(entry, length, out, room); },
+      ends);
+}
+
 }  // namespace
 
 uint16_t JoinTextList(const void* list, char* dest, const char* separator, uint16_t size) {
-  if (!separator) separator = ";";
-  const size_t separator_len = *separator ? std::strlen(separator) : 1;
-  return JoinEntries(list, dest, separator, separator_len, size,
-                     [](const char* entry, uint16_t length, char* out, int32_t room) {
-                       return CopyEntry(entry, length, out, room);
-                     });
+  return JoinCopiedEntries(list, dest, separator, size, nullptr);
 }
 
 uint16_t JoinTextListTranslatedEx(const void* list, char* dest, const char* separator,
                                   uint16_t size, plat::NlsInfo* converter,
-                                  plat::NlsInfo* charset_info, uint16_t zero_mode) {
-  if (!converter || !charset_info) return JoinTextList(list, dest, separator, size);
+                                  plat::NlsInfo* charset_info, uint16_t zero_mode,
+                                  std::vector<uint16_t>* entry_ends) {
+  if (!converter || !charset_info) return JoinCopiedEntries(list, dest, separator, size, entry_ends);
   if (!separator) separator = "";
   const Translation t{converter, charset_info, zero_mode};
-  return JoinEntries(list, dest, separator, std::strlen(separator), size,
-                     [&t](const char* entry, uint16_t length, char* out, int32_t room) {
-                       return TranslateEntry(entry, length, out, room, t);
-                     });
+  return JoinEntries(
+      list, dest, separator, std::strlen(separator), size,
+      [&t](const char* entry, uint16_t length, char* out, int32_t room) {
+        return TranslateEntry(entry, length, out, room, t);
+      },
+      entry_ends);
 }
 
 uint16_t JoinTextListTranslated(const void* list, char* dest, const char* separator,

@@ -2,6 +2,8 @@
 // entry lengths, then the entries, no type word) into one text.
 #pragma once
 #include <cstdint>
+#include <vector>
+
 #include "platform/charset.h"
 
 // Entries joined by the separator (";" when null; an empty separator puts a
@@ -14,9 +16,12 @@ uint16_t JoinTextList(const void* list, char* dest, const char* separator, uint1
 // (no default separator). Zero bytes inside an entry become, by zero_mode:
 // 0 kept (the entry is converted whole), 1 LF, 2 CR LF, 3 nothing, 4 a blank.
 // Without a converter or character-set information this is JoinTextList.
+// With `entry_ends`, it gets where each entry written ends in dest (before
+// its separator), in order; empty when the text is.
 uint16_t JoinTextListTranslatedEx(const void* list, char* dest, const char* separator,
                                   uint16_t size, plat::NlsInfo* converter,
-                                  plat::NlsInfo* charset_info, uint16_t zero_mode);
+                                  plat::NlsInfo* charset_info, uint16_t zero_mode,
+                                  std::vector<uint16_t>* entry_ends = nullptr);
 uint16_t JoinTextListTranslated(const void* list, char* dest, const char* separator,
                                 uint16_t size, plat::NlsInfo* converter,
                                 plat::NlsInfo* charset_info);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "format/statuses.h"
 #include "platform/formula.h"
@@ -23,12 +24,16 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
 // text, number or number-list result is also set on the note (not saved).
 // 0; 1028 for a missing note, buffer, size or formula; the compile or
 // evaluation status; 1033 when the raw result does not fit (no text).
+// With `list_entries`, a text list result's entries as written, one by one
+// (the joined text cannot tell an entry's own separator from the join); left
+// empty for any other result.
 [[nodiscard]] plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                      const char* formula, uint16_t formula_length,
                                      plat::FORMULAHANDLE computation, uint16_t* result_type,
                                      char* text, uint32_t size, int append, uint16_t date_style,
                                      int compiled, uint16_t translation_mode, int list_separator,
-                                     const char* result_item);
+                                     const char* result_item,
+                                     std::vector<std::string>* list_entries = nullptr);
 [[nodiscard]] plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                    const char* formula, uint16_t formula_length,
                                    plat::FORMULAHANDLE computation, uint16_t* result_type,

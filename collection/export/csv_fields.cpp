@@ -28,9 +28,11 @@ bool NeedsQuotes(const iter_run& run, const char* text, uint32_t length) {
 }
 
 // Event output: before each character of a quoted field, a full buffer is
-// handed on up to its last blank or colon.
+// handed on up to its last blank or colon. A view cell's end still reads its
+// value from the buffer (a category is compared there), so a view cell is
+// handed on only after it.
 void BeforeCharacter(iter_run& run) {
-  if (!run.event_output || run.file) return;
+  if (!run.event_output || run.file || (run.format & kExportHTMLView)) return;
   if ((run.block_size == 0 && run.used > kIterValueFlush) || (run.block_size && run.used >= run.block_size))
     FlushAfterValue(run);
 }

@@ -249,8 +249,9 @@ struct item_value {
   bool html_text = false;    // a text item converted with its characters escaped for HTML
   uint32_t length = 0;
   const char* text = nullptr;
-  // XML: a text list item's entries one by one (the joined text cannot tell
-  // an entry's own ";" from the separator); empty for any other value.
+  // XML: the entries of a text list item or of a formula's text list one by
+  // one (the joined text cannot tell an entry's own ";" from the separator);
+  // empty for any other value.
   std::vector<std::string> list_entries;
 };
 // The word rules of the Boolean option: whether a text reads as true.

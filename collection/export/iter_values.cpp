@@ -256,7 +256,8 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
     value.status = EvaluateFormulaToTextEx(session, note, nullptr, 0, item.compute, &type, session->ReturnArea,
                                           kFormulaValueMax + 1, 0, run.iso_date, 0, 0,
                                           (run.format & kExportJSON) && (item.flags & kItemArray),
-                                          keep.empty() ? nullptr : keep.c_str());
+                                          keep.empty() ? nullptr : keep.c_str(),
+                                          (run.format & kExportXML) ? &value.list_entries : nullptr);
     value.type = type;
     value.length = static_cast<uint32_t>(std::strlen(session->ReturnArea));
   } else if (item.name && item.name[0]) {

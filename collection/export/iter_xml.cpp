@@ -52,7 +52,8 @@ void WriteMissing(iter_run& run, const iter_item& item, const std::string& name)
 }
 
 // A text list's entries, each in an element of its own, or joined by ";".
-// The entries of an item come one by one; a formula's list is split at ";".
+// The entries of an item or a formula's list come one by one; a list given
+// only as its joined text is split at ";".
 void WriteListEntries(iter_run& run, const item_value& value, const std::string& name, bool cdata) {
   const bool separate = PairYesNo(run, "SeparateListEntries=", true);
   std::vector<std::string> entries = value.list_entries;

@@ -457,12 +457,19 @@ TEST_F(IterJSONXML, AFileRunWithoutADatabasePathSaysSoInItsLog) {
   EXPECT_NE(log.find("Failed to create CSV file '" + path + "' - missing filepath\n"), std::string::npos) << log;
 }
 
-// Each entry of a text list is an element of its own, also one that holds
-// the ";" the entries are otherwise joined by.
+// Each entry of a text list, an item's or a formula's, is an element of its
+// own, also one that holds the ";" the entries are otherwise joined by.
 TEST_F(IterJSONXML, AListEntryHoldingASemicolonStaysOneElement) {
   AddDocuments({{TextItem("Subject", "s"), TextListItem("Tags", {"a;b", "c"})}});
-  const std::string text = ReadFile(XML("Tags", ""));
-  EXPECT_NE(text.find("<Tags>a;b</Tags>\n<Tags>c</Tags>\n"), std::string::npos) << text;
+  const struct {
+    const char* items;
+    const char* elements;
+  } cases[] = {{"Tags", "<Tags>a;b</Tags>\n<Tags>c</Tags>\n"},
+               {"Tags+\"!\"=Marked", "<Marked>a;b!</Marked>\n<Marked>c!</Marked>\n"}};
+  for (const auto& one : cases) {
+    const std::string text = ReadFile(XML(one.items, ""));
+    EXPECT_NE(text.find(one.elements), std::string::npos) << one.items << "\n" << text;
+  }
 }
 
 // An element name of any length is written whole, in its start and end
@@ -1309,6 +1316,36 @@ TEST_F(IterViewTable, ALongRichTextCategoryStandsInARowOfItsOwn) {
   AddView("SELECT @All", 2, false);
   const std::string html = Table("");
   EXPECT_EQ(Occurrences(html, " colspan=3>"), 2u) << html;    // one category row each
+  EXPECT_EQ(Occurrences(html, "</td></tr><tr bgcolor="), 2u) << html;
+  EXPECT_EQ(Occurrences(html, ">&nbsp;</td>"), 3u) << html;  // every row's category cell is empty
+  EXPECT_EQ(Occurrences(html, long_category), 1u);
+}
+
+std::vector<std::string> g_view_blocks;
+uint16_t KeepViewBlock(void*, char* text, uint16_t length) {
+  g_view_blocks.emplace_back(text, length);
+  return 0;
+}
+
+// Handed to the event, a computed category longer than the value flush size
+// is still compared and given its own row: the cell is not handed on before
+// its end has read the value.
+TEST_F(IterViewTable, ALongComputedCategoryStandsInARowOfItsOwnWhenHandedToTheEvent) {
+  const std::string long_category(9000, 'a');
+  AddDocuments({{TextItem("Cat", long_category), TextItem("Subject", "S1"), TextItem("Other", "1")},
+                {TextItem("Cat", long_category), TextItem("Subject", "S2"), TextItem("Other", "2")},
+                {TextItem("Cat", "b"), TextItem("Subject", "S3"), TextItem("Other", "3")}});
+  AddView("SELECT @All", 2, false);
+  g_view_blocks.clear();
+  std::vector<char> buffer(kIterBufferSize, '\0');
+  C()->GenerateHTMLView("HTML", 0, "Cats", "Cat+\"\",Subject,Other", "OutputToEvent=Yes", 0, buffer.data(),
+                        &KeepViewBlock);
+  ASSERT_EQ(C()->Status, 0);
+  std::string html;
+  for (const std::string& b : g_view_blocks) html += b;
+  html += buffer.data();
+  EXPECT_GE(g_view_blocks.size(), 2u);
+  EXPECT_EQ(Occurrences(html, " colspan=3>"), 2u) << html;  // one category row each
   EXPECT_EQ(Occurrences(html, "</td></tr><tr bgcolor="), 2u) << html;
   EXPECT_EQ(Occurrences(html, ">&nbsp;</td>"), 3u) << html;  // every row's category cell is empty
   EXPECT_EQ(Occurrences(html, long_category), 1u);
