@@ -339,7 +339,9 @@ void WriteDescriptions(ical_run& r, const char* options, int attachments_inline,
     property = std::string("DESCRIPTION;ALTREP=\"CID:<") + ICalParameterText(content_id) + ">\":";
   LogTrace(r.session, content_id && content_id[0] ? "DBG (altrep): %s" : "DBG (no altrep): %s", property.c_str());
   r.text += property;
-  RenderDescription(r, "Plain Text", "ICS=Yes");
+  // The plain text is translated into UTF-8, the calendar's character set,
+  // before it is escaped and folded (the HTML form writes references).
+  RenderDescription(r, "Plain Text", "ICS=Yes Translation=Yes CharsetNum=" + std::to_string(plat::CS_UTF8));
   std::string html_options = options && options[0] ? std::string(options) + " ICS=YES" : "ICS=YES";
   if (!attachments_inline) html_options += " ICSImages=NO";
   r.text += "X-ALT-DESC;FMTTYPE=text/html:";

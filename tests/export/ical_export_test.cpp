@@ -128,6 +128,18 @@ class ICalExport : public testsupport::DataDirTest {
     return ReadFile(path_);
   }
 
+  // The document's entry written into a buffer; its text.
+  std::string BufferedEntry(plat::NOTEID id) {
+    KavelRTItem* item = Item(id);
+    item->Everything = item->DefineChunk("Everything");
+    std::vector<char> buffer(16384, '\0');
+    int first = 1;
+    EXPECT_EQ(WriteICalendarEntry(item, buffer.data(), static_cast<uint32_t>(buffer.size()), nullptr, 1, "", &first,
+                                  0, nullptr, 1, nullptr),
+              0);
+    return buffer.data();
+  }
+
   // The icalendar package's description of each file.
   std::vector<std::string> Parse(const std::vector<std::string>& paths) {
     std::string input;
@@ -640,19 +652,13 @@ TEST_F(ICalExport, ThePlainDescriptionHoldsTheParagraphsWithoutMarkup) {
   if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
   const plat::NOTEID id = AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "Plain")}, 60);
   const std::string file_text = Export({id}, "plain.ics");
-  KavelRTItem* item = Item(id);
-  item->Everything = item->DefineChunk("Everything");
-  std::vector<char> buffer(16384, '\0');
-  int first = 1;
-  ASSERT_EQ(WriteICalendarEntry(item, buffer.data(), static_cast<uint32_t>(buffer.size()), nullptr, 1, "", &first, 0,
-                                nullptr, 1, nullptr),
-            0);
+  const std::string buffered_text = BufferedEntry(id);
   const std::string buffered = data_dir().File("buffered.ics");
-  std::ofstream(buffered, std::ios::binary) << buffer.data();
+  std::ofstream(buffered, std::ios::binary) << buffered_text;
   const struct {
     std::string path;
     std::string text;
-  } cases[] = {{path_, file_text}, {buffered, buffer.data()}};
+  } cases[] = {{path_, file_text}, {buffered, buffered_text}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const size_t description = c.text.find("DESCRIPTION:");
@@ -667,6 +673,33 @@ TEST_F(ICalExport, ThePlainDescriptionHoldsTheParagraphsWithoutMarkup) {
     for (std::string line; std::getline(out, line);) read.push_back(line);
     ASSERT_EQ(read.size(), 1u) << c.text;
     EXPECT_EQ(read[0], "VEVENT\t\"Alpha, words\\nBeta\"") << c.text;
+  }
+}
+
+// The plain DESCRIPTION is written in UTF-8, the calendar's character set:
+// a character of the body stored in the platform's set arrives as its UTF-8
+// form, and a long run of such characters is folded by octets without
+// splitting one. The same in a file and in a buffer.
+TEST_F(ICalExport, ThePlainDescriptionIsWrittenInUtf8) {
+  const std::string long_run(60, '\x81');  // "ü" in the platform's set
+  const CdStream body = CdStream::TextParagraphs({plat::Utf8ToLmbcs("Gr\xC3\xBC\xC3\x9F" "e"), long_run});
+  const plat::NOTEID id = AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "Umlaut")}, 60, &body);
+  const std::string file_text = Export({id}, "umlaut.ics");
+  const std::string buffered_text = BufferedEntry(id);
+  std::string expected_run;
+  for (int i = 0; i < 60; ++i) expected_run += "\xC3\xBC";
+  for (const std::string& text : {file_text, buffered_text}) {
+    ExpectRfcLines(text);
+    std::string unfolded = text;
+    for (size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.erase(at, 3);
+    const size_t description = unfolded.find("DESCRIPTION:");
+    const size_t alternative = unfolded.find("X-ALT-DESC;FMTTYPE=text/html:");
+    ASSERT_NE(description, std::string::npos) << text;
+    ASSERT_NE(alternative, std::string::npos) << text;
+    const std::string value = unfolded.substr(description, alternative - description);
+    EXPECT_NE(value.find("Gr\xC3\xBC\xC3\x9F" "e"), std::string::npos) << value;
+    EXPECT_NE(value.find(expected_run), std::string::npos) << value;
+    EXPECT_EQ(value.find('\x81'), std::string::npos) << value;
   }
 }
 
