@@ -231,9 +231,18 @@ namespace {
 
 // A block that holds nothing but one no-break space (a spacer paragraph) is
 // an empty line of the text, as a cell of one is: the space is its content.
+// So is a block or cell where the space sits alone in inline elements, each
+// holding only the next (<p><span>&nbsp;</span></p>).
 bool IsLoneNoBreakSpaceOfBlock(const html_node* element, const html_node* text, uint32_t blank) {
-  return blank == 2 && text->end - text->start == blank && element->first_child == text &&
-         element->last_child == text && HasModel(element, kModelBlock);
+  if (blank != 2 || text->end - text->start != blank) return false;
+  const html_node* child = text;
+  while (element && element->first_child == child && element->last_child == child) {
+    if (HasModel(element, kModelBlock) || element->tag == g_tags.td || element->tag == g_tags.th) return true;
+    if (!IsInlineNotField(element)) return false;
+    child = element;
+    element = element->parent;
+  }
+  return false;
 }
 
 }  // namespace

@@ -107,6 +107,13 @@ const TreeCase kTreeCases[] = {
     // text, as such a cell is.
     {"a p of one no-break space keeps it", "<p>a</p><p>&nbsp;</p><p>b</p>",
      "<body> *\n  <p>\n    \"a\"\n  <p>\n    \"\xC2\xA0\"\n  <p>\n    \"b\"", "E12"},
+    // ... and so is one whose only text is that space inside inline elements.
+    {"a p of one no-break space in a span keeps it", "<p>a</p><p><span>&nbsp;</span></p><p>b</p>",
+     "<body> *\n  <p>\n    \"a\"\n  <p>\n    <span>\n      \"\xC2\xA0\"\n  <p>\n    \"b\"", "E12"},
+    {"... in nested inline elements", "<p>a</p><p><b><i>&nbsp;</i></b></p><p>b</p>",
+     "<body> *\n  <p>\n    \"a\"\n  <p>\n    <b>\n      <i>\n        \"\xC2\xA0\"\n  <p>\n    \"b\"", "E12"},
+    {"... in a td", "<table><tr><td><span>&nbsp;</span></td></tr></table>",
+     "<body> *\n  <table>\n    <tr>\n      <td>\n        <span>\n          \"\xC2\xA0\"", "A2 E12"},
     {"an a without attributes goes", "<a>x</a>", "<body> *\n  \"x\"", "E12 E3 E3"},
     {"a stray a end tag", "<b>x</a>y", "<body> *\n  <b>\n    \"x\"\n  \"y\"", "E12 E2 E3"},
     {"a dd for text in a dl", "<dl>a<dd>b</dl>",
