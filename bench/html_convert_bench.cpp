@@ -1,13 +1,15 @@
 // Converting the renderer's HTML of real records (about 1 and 10 MB of
 // records) back into records, with 500 CSS rules keyed by the elements and
 // class words the renderer writes, beside parsing the same HTML alone; a
-// table of cells and divs nested 500 to 2,000 deep, beside their parse.
+// table of cells, and divs nested 500 to 2,000 deep holding the real
+// records' words, beside their parse.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
@@ -118,10 +120,34 @@ void BM_ConvertTable(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertTable)->Args({100, 20})->Args({200, 40})->Unit(benchmark::kMillisecond);
 
-// Divs nested the given depth, each holding a text and the next div.
+// The words of the real records' text, in order: the renderer's HTML of
+// about 1 MB of records without its tags, cut at blanks; words holding an
+// entity are passed over so that every word is plain text.
+std::vector<std::string> RealWords(size_t count) {
+  const std::string& html = bench::RenderedHTML(1);
+  std::vector<std::string> words;
+  std::string word;
+  bool in_tag = false;
+  for (size_t i = 0; i < html.size() && words.size() < count; ++i) {
+    const char c = html[i];
+    if (c == '<' || c == '>') in_tag = c == '<';
+    const bool ends = in_tag || c == '>' || c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (!ends) word += c;
+    if ((ends || i + 1 == html.size()) && !word.empty()) {
+      if (word.find('&') == std::string::npos) words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// Divs nested the given depth, each holding a word of the real records'
+// text and the next div.
 std::string NestedDivs(int depth) {
+  const std::vector<std::string> words = RealWords(size_t(depth));
   std::string html = "<html><body>";
-  for (int i = 0; i < depth; ++i) html += (i % 2 ? "<div class=k>t" : "<div>t") + std::to_string(i);
+  for (int i = 0; i < depth; ++i)
+    html += (i % 2 ? "<div class=k>" : "<div>") + (words.empty() ? std::string() : words[size_t(i) % words.size()]);
   for (int i = 0; i < depth; ++i) html += "</div>";
   return html + "</body></html>";
 }
@@ -131,6 +157,7 @@ std::string NestedDivs(int depth) {
 // alone (the baseline), the conversion's time should grow about as the
 // depth does, not as its square.
 void BM_ConvertDeepNesting(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
   static constexpr char kRules[] = "div{margin-left:2px;padding-left:1px} .k{margin-top:1px}";
   const int depth = int(state.range(0));
   const bool convert = state.range(1) != 0;
@@ -141,7 +168,7 @@ void BM_ConvertDeepNesting(benchmark::State& state) {
     else benchmark::DoNotOptimize(testsupport::ParseHtmlText(html)->root);
   }
   bench::Label(state, bench::kInMemory,
-               "divs nested " + std::to_string(depth) + " deep, " +
+               "divs nested " + std::to_string(depth) + " deep holding the real records' words, " +
                    (convert ? "parsed and converted with margin rules" : "parsed alone (baseline)"));
 }
 BENCHMARK(BM_ConvertDeepNesting)
