@@ -15,6 +15,7 @@
 #include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/item.h"
 #include "platform/note.h"
 #include "platform/status.h"
 #include "rtitem/rtitem.h"

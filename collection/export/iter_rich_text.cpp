@@ -400,7 +400,7 @@ bool XMLCDATAOpen(iter_run& run, const iter_item& item) {
 // by its patterns, another set by its table when it could be loaded.
 size_t OutputCharacterLength(const iter_run& run, const std::string& text, size_t at) {
   const plat::NlsInfo* set = run.charset == 0 ? plat::NlsProcessInfo()
-                             : run.charset != kCharsetUTF8 && run.session->Globals ? run.session->Globals->export_converter
+                             : run.charset != plat::CS_UTF8 && run.session->Globals ? run.session->Globals->export_converter
                                                                                    : nullptr;
   if (!set) return std::max<size_t>(SequenceLength(text, at), 1);
   return plat::NlsCharBytes(set, text.data() + at, static_cast<uint32_t>(text.size() - at));
