@@ -1,13 +1,16 @@
 // Choice fields: the choices of a keyword record written as read-only form
 // controls, radio buttons or check boxes in a frame, or the options of a
-// combo box or list box. Only the record is read: its choices and which of
-// them are selected. Choice texts come from documents and are escaped.
+// combo box or list box; on a page that holds no form controls (an EPUB 2
+// book's) the selected choices as text. Only the record is read: its choices
+// and which of them are selected. Choice texts come from documents and are
+// escaped.
 #include <cstring>
 #include <string>
 
 #include "format/field_layout.h"
 #include "render/elements/elements.h"
 #include "render/elements/table_internal.h"
+#include "render/render_parts.h"
 
 namespace {
 
@@ -165,6 +168,14 @@ void RowRule(choice_call& k) {
 
 void OutValue(render_info* c, part p) { OutEscaped(c, p.text, p.length); }
 
+// The text a written choice shows: its value in a text input and in the
+// options that show their value, else its shown part.
+part TextShown(const choice_call& k, part whole) {
+  const bool shows_value = !k.alone && !k.from_loop &&
+                           (k.kind == kSelectedOnly || (k.control == kListBox && k.kind == kSingleSelection));
+  return shows_value ? ValuePart(whole) : DisplayPart(whole);
+}
+
 void EndInput(const choice_call& k) {
   if (k.size) OutFormat(k.c, " style=\"width:%dpx;height:%dpx;\" />", SizeWidth(k), SizeHeight(k));
   else Out(k.c, " />");
@@ -187,16 +198,25 @@ void WriteOption(const choice_call& k, bool selected, part value, part text) {
   Out(k.c, "</option>");
 }
 
+// The record's font for its choice texts (closed by CloseRecordFont).
+void OpenRecordFont(const choice_call& k) {
+  if (k.record->record_length >= cdkeyword::kFontId + 4)
+    (void)WriteFontTags(k.record->data + cdkeyword::kFontId, k.colour, k.background, k.c, 0, 0, 0, 0);  // always 0
+}
+
+void CloseRecordFont(render_info* c, const open_element_info* before) {
+  while (c->ElementStack && c->ElementStack != before)
+    CloseOpenElements(c, 0, nullptr, 1, 0, nullptr, nullptr, 0, 0, 0);
+}
+
 // The shown text after a labelled input, in the record's font; the font
 // markup is closed before the label.
 void WriteLabelText(choice_call& k, uint16_t index, part shown) {
   render_info* c = k.c;
   const open_element_info* before = c->ElementStack;
-  if (k.record->record_length >= cdkeyword::kFontId + 4)
-    (void)WriteFontTags(k.record->data + cdkeyword::kFontId, k.colour, k.background, c, 0, 0, 0, 0);  // always 0
+  OpenRecordFont(k);
   OutValue(c, shown);
-  while (c->ElementStack && c->ElementStack != before)
-    CloseOpenElements(c, 0, nullptr, 1, 0, nullptr, nullptr, 0, 0, 0);
+  CloseRecordFont(c, before);
   Out(c, "</label>");
   if (k.radio_table) Out(c, "</td>");
   if (k.kind == kMultipleSelection && k.count > 1 && index + 1 < k.count) {
@@ -224,7 +244,7 @@ bool WriteChoice(choice_call& k, uint16_t index, part whole, bool selected) {
     WriteLabelText(k, index, shown);
   } else if (k.kind == kSelectedOnly) {
     if (k.control == kComboBox || k.control == kListBox) {
-      WriteOption(k, true, value, value);
+      WriteOption(k, true, value, TextShown(k, whole));
     } else {
       OutFormat(k.c, "<input disabled=\"disabled\"%s type=\"text\" name=\"option%d\" value=\"", k.class_text,
                 index + 1);
@@ -233,7 +253,7 @@ bool WriteChoice(choice_call& k, uint16_t index, part whole, bool selected) {
       EndInput(k);
     }
   } else if (k.control == kListBox) {
-    WriteOption(k, selected, value, k.kind == kSingleSelection ? value : shown);
+    WriteOption(k, selected, value, TextShown(k, whole));
   } else {
     WriteInput(k, "checkbox", "option" + std::to_string(index + 1), value, selected);
     WriteLabelText(k, index, shown);
@@ -241,7 +261,10 @@ bool WriteChoice(choice_call& k, uint16_t index, part whole, bool selected) {
   return true;
 }
 
-void WriteChoices(choice_call& k) {
+// Calls `each(index, whole, selected)` for every choice that is not empty,
+// up to the first that overruns the record.
+template <typename Each>
+void ForEachChoice(const choice_call& k, Each each) {
   const cdrecord_info* r = k.record;
   const uint32_t lengths_at = cdkeyword::kStates + k.count + 2u;
   uint32_t text_at = lengths_at + 2u * k.count;
@@ -252,9 +275,28 @@ void WriteChoices(choice_call& k) {
     const part whole{reinterpret_cast<const char*>(r->data + text_at), length};
     text_at += length;
     if (length == 0) continue;
-    const bool selected = RecordByte(r, cdkeyword::kStates + i) == cdkeyword::kSelected;
-    if (WriteChoice(k, i, whole, selected)) ++k.row;
+    each(i, whole, RecordByte(r, cdkeyword::kStates + i) == cdkeyword::kSelected);
   }
+}
+
+void WriteChoices(choice_call& k) {
+  ForEachChoice(k, [&k](uint16_t i, part whole, bool selected) {
+    if (WriteChoice(k, i, whole, selected)) ++k.row;
+  });
+}
+
+// The selected choices as text, each as its control shows it, in the
+// record's font.
+void WriteSelectedAsText(choice_call& k) {
+  const open_element_info* before = k.c->ElementStack;
+  bool first = true;
+  ForEachChoice(k, [&](uint16_t, part whole, bool selected) {
+    if (!selected) return;
+    if (first) OpenRecordFont(k);
+    const part shown = TextShown(k, whole);
+    OutChosenText(k.c, shown.text, shown.length, &first);
+  });
+  CloseRecordFont(k.c, before);
 }
 
 void Close(choice_call& k) {
@@ -282,9 +324,13 @@ uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint
     FindPlace(k);
     k.radio_table = k.alone && (k.flags & cdkeyword::kRadio) && k.columns >= 2 && k.count > k.columns;
     FindColours(k);
-    OpenContainer(k);
-    WriteChoices(k);
-    Close(k);
+    if (IsEpub2BookPage(context)) {
+      WriteSelectedAsText(k);
+    } else {
+      OpenContainer(k);
+      WriteChoices(k);
+      Close(k);
+    }
   }
   context->AtBlockStart = 0;
   // A write that did not fit ends the caller's loop.

@@ -52,3 +52,9 @@ void OutEscaped(render_info* c, const char* text, size_t length) {
   }
   Out(c, out.c_str());
 }
+
+void OutChosenText(render_info* c, const char* text, size_t length, bool* first) {
+  if (!*first) Out(c, ", ");
+  *first = false;
+  OutEscaped(c, text, length);
+}

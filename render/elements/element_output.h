@@ -16,3 +16,7 @@ void OutNumber(render_info* c, const char* before, int64_t number, const char* a
 // Document text as an attribute value or element text: "&", "<", ">", the
 // double quote and the apostrophe as entities, multibyte characters whole.
 void OutEscaped(render_info* c, const char* text, size_t length);
+// One chosen choice of a form control written as text, where the page holds
+// no form controls: escaped, after the first behind ", ". `first` is the
+// caller's, true before the first choice.
+void OutChosenText(render_info* c, const char* text, size_t length, bool* first);

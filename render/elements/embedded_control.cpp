@@ -1,7 +1,8 @@
 // Embedded controls of forms and pages (a text box, a combo or list box, a
 // colour picker, a time-zone picker) as disabled form inputs that show the
-// stored value. Texts taken from the document are escaped for the
-// attribute values they fill.
+// stored value; a page that holds no form controls (an EPUB 2 book's) takes
+// the value as text. Texts taken from the document are escaped for the
+// attribute values or the text they fill.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -55,8 +56,15 @@ void SizeStyle(render_info* c, const cdrecord_info* placeholder, const char* ext
 const char* TextOf(const cdrecord_info* r) { return reinterpret_cast<const char*>(r->data) + kTextChars; }
 
 void ColourPicker(render_info* c, const embedded_parts& p) {
+  const char* digits = TextOf(p.text) + 2;
+  const size_t length = strnlen(digits, std::min<size_t>(6, p.text->record_length - kTextChars - 2));
+  if (IsEpub2BookPage(c)) {
+    Out(c, "#");
+    OutValue(c, digits, length);
+    return;
+  }
   Out(c, "<input type=\"color\" disabled=\"disabled\" value=\"#");
-  OutValue(c, TextOf(p.text) + 2, strnlen(TextOf(p.text) + 2, std::min<size_t>(6, p.text->record_length - kTextChars - 2)));
+  OutValue(c, digits, length);
   Out(c, "\"");
   Out(c, EmbeddedClassText(c));
   SizeStyle(c, p.placeholder, "padding:0;", " style=\"width:96px;padding:0;\" />");
@@ -91,6 +99,10 @@ std::string TimeZoneText(const cdrecord_info* text) {
 
 void TimeZonePicker(render_info* c, const embedded_parts& p) {
   const std::string zone = TimeZoneText(p.text);
+  if (IsEpub2BookPage(c)) {
+    OutValue(c, zone.c_str(), zone.size());
+    return;
+  }
   Out(c, "<input type=\"text\" disabled=\"disabled\" value=\"");
   OutValue(c, zone.c_str(), zone.size());
   Out(c, "\"");
@@ -101,6 +113,10 @@ void TimeZonePicker(render_info* c, const embedded_parts& p) {
 // A text box: a one-row text area when read-only, else a disabled input,
 // with the stored text and the placeholder's style.
 void TextControl(render_info* c, cdrecord_info* begin, uint16_t type, uint32_t flags) {
+  if (IsEpub2BookPage(c)) {
+    WriteEmbeddedTexts(c, begin, 1);
+    return;
+  }
   const bool area = type == kTextBox && (flags & kReadOnly);
   char opening[160];
   std::snprintf(opening, sizeof opening,

@@ -15,6 +15,7 @@
 #include "platform/item.h"
 #include "render/elements/elements.h"
 #include "render/elements/table_internal.h"
+#include "render/render_parts.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
@@ -165,9 +166,58 @@ bool Chosen(const std::vector<std::string>& stored, text_part value) {
   return false;
 }
 
+// One entry of a keyword list: its shown part and its value (both the
+// whole entry without a "|").
+struct keyword_entry {
+  text_part shown;
+  text_part value;
+  bool aliased = false;  // holds a "|"
+};
+
+// The number of entries the keyword list holds; 0 when its lengths do not fit.
+uint16_t KeywordCount(const field_texts& t) {
+  const uint16_t count = t.list_length >= 2 ? ReadWord(t.list) : 0;
+  return 2u + 2u * count > t.list_length ? 0 : count;
+}
+
+// The entries of the keyword list, up to the first that overruns it.
+std::vector<keyword_entry> KeywordEntries(const field_texts& t) {
+  std::vector<keyword_entry> entries;
+  const uint16_t count = KeywordCount(t);
+  uint32_t text_at = 2u + 2u * count;
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint16_t length = ReadWord(t.list + 2 + 2 * i);
+    if (uint64_t{text_at} + length > t.list_length) break;
+    const text_part entry{reinterpret_cast<const char*>(t.list + text_at), length};
+    text_at += length;
+    const auto* bar = static_cast<const char*>(std::memchr(entry.text, '|', entry.length));
+    if (!bar) {
+      entries.push_back({entry, entry, false});
+      continue;
+    }
+    entries.push_back({{entry.text, static_cast<uint16_t>(bar - entry.text)},
+                       {bar + 1, static_cast<uint16_t>(entry.text + entry.length - bar - 1)},
+                       true});
+  }
+  return entries;
+}
+
+// A page that holds no form controls (an EPUB 2 book's) takes the chosen
+// entries' shown parts as text.
+void WriteChosenKeywords(render_info* c, const field_texts& t) {
+  const std::vector<std::string> stored = StoredValues(c, std::string(t.name.text, t.name.length));
+  bool first = true;
+  for (const keyword_entry& e : KeywordEntries(t))
+    if (Chosen(stored, e.value)) OutChosenText(c, e.shown.text, e.shown.length, &first);
+}
+
 // Keyword fields: a select list, or check boxes or radio buttons in a
 // fieldset, in a table of the field's columns.
 void WriteKeywords(render_info* c, const field_records& f, const field_texts& t) {
+  if (IsEpub2BookPage(c)) {
+    WriteChosenKeywords(c, t);
+    return;
+  }
   const uint16_t flags = RecordWord(f.field, cdfield::kFlags);
   const uint32_t style = RecordDword(f.extension, cdextfield::kFlags1);
   const uint32_t columns = f.extension ? ((style & cdextfield::kColumnMask) >> cdextfield::kColumnShift) + 1 : 1;
@@ -185,43 +235,36 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
     OutText(c, t.name);
     OutFormat(c, "\" type=\"hidden\" value=\"1\"%s>", end);
   }
-  const uint16_t count = t.list_length >= 2 ? ReadWord(t.list) : 0;
-  if (count == 0 || 2u + 2u * count > t.list_length) return;
+  const uint16_t count = KeywordCount(t);
+  if (count == 0) return;
   OutFormat(c, "<%s name=\"", element);
   OutText(c, t.name);
   OutFormat(c, "\" style=\"display:inline-block;\" disabled=\"disabled\"%s%s>", class_text,
             (style & cdextfield::kListInterface) ? " multiple=\"multiple\"" : "");
   if (table) Out(c, BorderlessTableStart(c));
   const std::vector<std::string> stored = StoredValues(c, name);
-  uint32_t text_at = 2u + 2u * count;
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t length = ReadWord(t.list + 2 + 2 * i);
-    if (uint64_t{text_at} + length > t.list_length) break;
-    const text_part entry{reinterpret_cast<const char*>(t.list + text_at), length};
-    text_at += length;
-    const auto* bar = static_cast<const char*>(std::memchr(entry.text, '|', entry.length));
-    const text_part shown = bar ? text_part{entry.text, static_cast<uint16_t>(bar - entry.text)} : entry;
-    const text_part value =
-        bar ? text_part{bar + 1, static_cast<uint16_t>(entry.text + entry.length - bar - 1)} : entry;
-    const bool chosen = Chosen(stored, value);
+  const std::vector<keyword_entry> entries = KeywordEntries(t);
+  for (uint16_t i = 0; i < entries.size(); ++i) {
+    const keyword_entry& e = entries[i];
+    const bool chosen = Chosen(stored, e.value);
     if (!boxes) {
       Out(c, "<option");
-      if (bar) {
+      if (e.aliased) {
         Out(c, " value=\"");
-        OutText(c, value);
+        OutText(c, e.value);
         Out(c, "\"");
       }
       OutFormat(c, "%s>", chosen ? " selected=\"selected\"" : "");
-      OutText(c, shown);
+      OutText(c, e.shown);
       Out(c, "</option>");
     } else {
       OutFormat(c, "%s<label><input disabled=\"disabled\"%s%s type=\"%s\" name=\"", table ? "<td>" : "",
                 chosen ? " checked=\"checked\"" : "", class_text, type);
       OutText(c, t.name);
       Out(c, "\" value=\"");
-      OutText(c, value);
+      OutText(c, e.value);
       OutFormat(c, "\"%s>", end);
-      OutText(c, shown);
+      OutText(c, e.shown);
       OutFormat(c, "</label>%s", table ? "</td>" : "");
     }
     if (!boxes) continue;
@@ -246,7 +289,8 @@ void WriteTextField(render_info* c, const field_records& f, const field_texts& t
     (void)FormatItemValue(s, 0, note, f.field, f.extension, 0, &value);  // a value that cannot be read is empty
   }
   const bool open_form = c->OptionFlagsB & OpenFormElement;
-  const bool input = open_form || in_control;
+  // A page that holds no form controls (an EPUB 2 book's) takes the value as text.
+  const bool input = (open_form || in_control) && !IsEpub2BookPage(c);
   const uint16_t hint_length = RecordWord(f.hint, cdfieldhint::kLength);
   const bool hinted = f.hint && hint_length && uint64_t{cdfieldhint::kText} + hint_length <= f.hint->record_length;
   if (input) {

@@ -15,11 +15,13 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/field_layout.h"
 #include "platform/charset.h"
 #include "platform/names.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_records_forms.h"
 #include "tests/render/elements/table_driver.h"
 #include "tests/render/elements/toggled_bodies.h"
 #include "tests/support/cd_records_render.h"
@@ -107,7 +109,10 @@ class Epub2Export : public testsupport::DataDirTest {
     KavelRTItem item(session_.get());
     EXPECT_EQ(item.Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
     const std::string path = data_dir().File(name);
+    // The document holds the values of the body's fields.
+    if (values_of_fields_) session_->Globals->lookup_note = item.Handle;
     item.ExportToEPub(path.c_str(), "", options, 0, nullptr);
+    session_->Globals->lookup_note = 0;
     EXPECT_EQ(item.Status, 0);
     char unid[kUNIDTextSize] = {};
     unid_ = FormatNoteUNID(item.Handle, unid);
@@ -117,6 +122,7 @@ class Epub2Export : public testsupport::DataDirTest {
   testsupport::TestDatabase db_;
   std::unique_ptr<RAZAviZiredod> session_;
   std::string unid_;
+  bool values_of_fields_ = false;
 };
 
 TEST_F(Epub2Export, PackageDocumentsAndLayout) {
@@ -322,6 +328,56 @@ TEST_F(Epub2Export, AButtonIsItsCaptionAsText) {
   const std::string page = Entry(book, unid_ + ".html");
   for (const char* text : {"Before", "Press me", "after"}) EXPECT_NE(page.find(text), std::string::npos) << page;
   EXPECT_EQ(page.find("button"), std::string::npos) << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << page;
+}
+
+// A book's page holds no form controls: each field, choice list and
+// embedded control is its value, or its chosen choices, as text.
+TEST_F(Epub2Export, FormControlsAreTheirValuesAsText) {
+  using testsupport::Bytes;
+  using testsupport::EmbeddedControlRecord;
+  using testsupport::KeywordChoicesRecord;
+  using testsupport::NamedFieldRecord;
+  auto control = [](CdStream& body, std::vector<Bytes> records) {
+    body.Add(testsupport::BeginRecord(0xFFAD)).Add(testsupport::HotspotBeginRecord(28));
+    for (const Bytes& r : records) body.Add(r);
+    body.Add(testsupport::HotspotEndRecord()).Add(testsupport::EndRecord(174)).Add(testsupport::TextRecord(" / "));
+  };
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  // fields: a text field of an embedded control, a keyword list, radio
+  // buttons and check boxes
+  body.Add(NamedFieldRecord(0, cdfield::kText, "Comment")).Add(EmbeddedControlRecord(3, 0));
+  body.Add(testsupport::TextRecord(" / "));
+  body.Add(NamedFieldRecord(cdfield::kKeywords, cdfield::kText, "Status", {"Open|1", "Closed & done|2"}));
+  body.Add(testsupport::TextRecord(" / "));
+  body.Add(NamedFieldRecord(cdfield::kKeywords | cdfield::kRadio, cdfield::kText, "Priority", {"High", "Low"}));
+  body.Add(testsupport::TextRecord(" / "));
+  body.Add(NamedFieldRecord(cdfield::kKeywords | cdfield::kCheckBox, cdfield::kTextList, "Days", {"Mon", "Tue", "Wed"}));
+  body.Add(testsupport::TextRecord(" / "));
+  // a keyword record standing alone, and embedded controls: a combo box, a
+  // list box, text boxes, a colour and a time zone
+  body.Add(KeywordChoicesRecord(cdkeyword::kRadio, {{"Unpicked"}, {"Picked one", true}}));
+  body.Add(testsupport::TextRecord(" / "));
+  control(body, {KeywordChoicesRecord(0, {{"Red"}, {"Green", true}}), EmbeddedControlRecord(1, 0)});
+  control(body, {KeywordChoicesRecord(0, {{"Ash", true}, {"Elm"}, {"Oak", true}}), EmbeddedControlRecord(2, 1)});
+  control(body, {EmbeddedControlRecord(0, 0), testsupport::TextRecord("typed <words>")});
+  control(body, {EmbeddedControlRecord(0, 1), testsupport::TextRecord("read only")});
+  control(body, {testsupport::TextRecord("00ff8000"), EmbeddedControlRecord(7, 0)});
+  control(body, {testsupport::TextRecord("Z=5$DO=0"), EmbeddedControlRecord(6, 0)});
+  body.Add(testsupport::TextRecord("after"));
+  values_of_fields_ = true;
+  const std::string book =
+      Book("form.epub",
+           {TextItem("Subject", "Form"), TextItem("Comment", "a remark"), TextItem("Status", "2"),
+            TextItem("Priority", "high"), testsupport::TextListItem("Days", {"Mon", "Wed"})},
+           body, "");
+  const std::string page = Entry(book, unid_ + ".html");
+  for (const char* text : {"Before", "a remark", "Closed &amp; done", "High", "Mon, Wed", "Picked one", "Green",
+                           "Ash, Oak", "typed &lt;words&gt;", "read only", "#ff8000", "GMT-05:00", "after"})
+    EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+  for (const char* text : {"<input", "<select", "<option", "<label", "<fieldset", "<textarea", "Unpicked", "Elm"})
+    EXPECT_EQ(page.find(text), std::string::npos) << text << "\n" << page;
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
   EXPECT_EQ(EpubCheckFailures(book), "") << page;
 }

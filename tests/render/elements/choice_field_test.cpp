@@ -12,6 +12,7 @@
 #include "render/render_parts.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_forms.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
 
@@ -22,19 +23,10 @@ using testsupport::Bytes;
 using testsupport::CdStream;
 using testsupport::RenderHarness;
 
-struct Choice {
-  std::string text;
-  bool selected = false;
-};
+using Choice = testsupport::KeywordChoice;
 
 Bytes KeywordRecord(uint16_t flags, const std::vector<Choice>& choices) {
-  ByteWriter w;
-  w.U32(0x0A000001).U16(uint16_t(choices.size())).U16(flags);
-  for (const Choice& c : choices) w.U8(c.selected ? '1' : '0');
-  w.U16(uint16_t(choices.size()));
-  for (const Choice& c : choices) w.U16(uint16_t(c.text.size()));
-  for (const Choice& c : choices) w.Text(c.text);
-  return testsupport::Record(kSigKeywordChoices, w.Take());
+  return testsupport::KeywordChoicesRecord(flags, choices);
 }
 
 Bytes SizeRecord(uint16_t width, uint16_t height) {
@@ -213,18 +205,7 @@ struct FieldSpec {
   std::vector<std::string> keywords;
 };
 
-Bytes FieldRecordOf(const FieldSpec& f) {
-  ByteWriter list;
-  if (!f.keywords.empty()) {
-    list.U16(uint16_t(f.keywords.size()));
-    for (const std::string& k : f.keywords) list.U16(uint16_t(k.size()));
-    for (const std::string& k : f.keywords) list.Text(k);
-  }
-  ByteWriter w;
-  w.U16(f.flags).U16(f.type).Zeros(14).U16(0).U16(0).U16(0).U16(0).U16(uint16_t(f.name.size())).U16(0);
-  w.U16(uint16_t(list.bytes().size())).Text(f.name).Raw(list.bytes());
-  return testsupport::Record(kSigField, w.Take());
-}
+Bytes FieldRecordOf(const FieldSpec& f) { return testsupport::NamedFieldRecord(f.flags, f.type, f.name, f.keywords); }
 
 Bytes ExtensionRecord(uint32_t flags1) {
   ByteWriter w;

@@ -13,6 +13,7 @@
 #include "session/collection_services.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_records_forms.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
 
@@ -31,11 +32,7 @@ Bytes HotspotBegin(uint16_t type, const std::string& data = "") {
   return Record(0xFFAD, w.Take());
 }
 
-Bytes Control(uint16_t type, uint32_t flags) {
-  ByteWriter w;
-  w.U32(flags).Zeros(8).U16(type).Zeros(36 - 18);
-  return Record(0xFFF7, w.Take());
-}
+Bytes Control(uint16_t type, uint32_t flags) { return testsupport::EmbeddedControlRecord(type, flags); }
 
 struct Placeholder {
   uint32_t flags = 0;
