@@ -51,7 +51,7 @@ constexpr const char* kExportOptions[] = {"", "JSONFormat=Domino Single=No", "In
 // the properties of the rich text: of each text run ("Text *") as an array
 // of objects, and of the whole item as one object.
 constexpr char kPropertyListItems[] =
-    "Subject,Body[Text *$Text;%PointSize;$Font]{A},Body[$Text;%TextLen;$FontFace]{O}";
+    "Subject,Body[Text *$Text;%PointSize;$Font]{A}=Runs,Body[$Text;%TextLen;$FontFace]{O}=Whole";
 constexpr const char* kFormulaItems[] = {"$WindowTitle", "$WEBQueryOpen", "$Formula", "$Body"};
 // The values of the chunk that read "$FILE" and what the records name, and
 // the renderings of the note's fields: each code with its numbers 1 and 2.
