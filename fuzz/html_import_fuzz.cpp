@@ -1,6 +1,9 @@
 // Fuzz entry point of the HTML import. The input is an option line, then
 // the page. The page is appended to the body of a fresh note through the
 // chunk's AppendHTML with those options, the note is saved and read back;
+// the note holds a small attachment ("report.txt") and every "%U" of the
+// page stands for the note's UNID, so that a page can link to a file of its
+// own document (".../%U/$File/report.txt");
 // and the page, cut into text records, has its sections between the
 // delimiters of the options ("PassthruHTMLStart=", "PassthruHTMLEnd=", by
 // default "{{" and "}}") marked as for an import from rich text. The option
@@ -24,16 +27,47 @@
 #include "fuzz/support/fuzz_store.h"
 #include "html/import/import.h"
 #include "html/parser/parser.h"
+#include "platform/attach.h"
+#include "platform/formula_fn_util.h"
+#include "platform/item.h"
+#include "platform/note.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {
 
 constexpr size_t kPiece = 100;
+constexpr char kAttachment[] = "report.txt";
+constexpr char kUnidMark[] = "%U";
 
-void AppendAndReload(const std::string& options, const std::string& page) {
+// A fresh stored note with its subject and the attachment, and its UNID; 0
+// when the store refuses it.
+plat::NOTEID NoteWithAttachment(std::string* unid) {
+  plat::NOTEHANDLE note = 0;
+  if (plat::NoteCreate(fuzzsupport::FuzzDatabase().handle(), &note)) std::abort();
+  static const char kText[] = "attached";
+  plat::NOTEID id = 0;
+  plat::ORIGINATORID oid{};
+  if (!plat::ItemSetText(note, "Subject", "fuzz", 4) &&
+      !plat::AttachBytes(note, kText, sizeof kText - 1, kAttachment, 0) && !plat::NoteUpdate(note, 0) &&
+      !plat::NoteGetHeader(note, plat::NOTE_ID, &id) && !plat::NoteGetHeader(note, plat::NOTE_OID, &oid))
+    *unid = plat::formula::UnidText(oid.File, oid.Note);
+  plat::NoteClose(note);
+  return unid->empty() ? 0 : id;
+}
+
+std::string WithUnid(std::string page, const std::string& unid) {
+  for (size_t at = page.find(kUnidMark); at != std::string::npos; at = page.find(kUnidMark, at + unid.size()))
+    page.replace(at, sizeof kUnidMark - 1, unid);
+  return page;
+}
+
+void AppendAndReload(const std::string& options, const std::string& marked_page) {
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
-  const plat::NOTEID id = db.AddDocument({testsupport::TextItem("Subject", "fuzz")});
+  std::string unid;
+  const plat::NOTEID id = NoteWithAttachment(&unid);
+  if (!id) std::abort();
+  const std::string page = WithUnid(marked_page, unid);
   {
     RAZAviZiredod session;
     KavelRTItem item(&session);

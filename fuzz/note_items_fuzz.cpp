@@ -47,6 +47,11 @@ namespace {
 constexpr const char* kRichTextItems[] = {"Body", "$Body", "$FileData", "$Info"};
 constexpr const char* kExportOptions[] = {"", "JSONFormat=Domino Single=No", "IncludeUNID=No PrettyPrint=Yes",
                                           "Separator=; Quote=' Header=Yes"};
+// With the third export options the JSON and XML exports run once more on
+// the properties of the rich text: of each text run ("Text *") as an array
+// of objects, and of the whole item as one object.
+constexpr char kPropertyListItems[] =
+    "Subject,Body[Text *$Text;%PointSize;$Font]{A}=Runs,Body[$Text;%TextLen;$FontFace]{O}=Whole";
 constexpr const char* kFormulaItems[] = {"$WindowTitle", "$WEBQueryOpen", "$Formula", "$Body"};
 // The values of the chunk that read "$FILE" and what the records name, and
 // the renderings of the note's fields: each code with its numbers 1 and 2.
@@ -129,7 +134,7 @@ void Copy(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* item_name) 
   plat::NoteClose(fonts);
 }
 
-void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options) {
+void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options, bool with_property_lists) {
   KavelCollection collection(&session);
   if (!collection.AddDocBackend(note)) return;
   (void)collection.SetTitleAndCats("Subject", "Categories", "", "");
@@ -138,6 +143,10 @@ void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options) 
   for (char* text : {collection.GenerateJSON("*", options, length, nullptr),
                      collection.GenerateCSV("*", options, length, nullptr),
                      collection.GenerateXML("*", options, length, nullptr)})
+    delete[] text;
+  if (!with_property_lists) return;
+  for (char* text : {collection.GenerateJSON(kPropertyListItems, options, length, nullptr),
+                     collection.GenerateXML(kPropertyListItems, options, length, nullptr)})
     delete[] text;
 }
 
@@ -239,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Copy(session, note, kRichTextItems[switches & 3]);
   int32_t counters[25] = {};
   (void)session.RenderingImproved(note, "", counters, 0);
-  if (id) Export(session, note, kExportOptions[(switches >> 3) & 3]);
+  if (id) Export(session, note, kExportOptions[(switches >> 3) & 3], ((switches >> 3) & 3) == 2);
   // The named caches the exports filled go with the input: the session lives
   // on, and their packed links are no pointers the leak check follows.
   session.CleanUpCachedStuff(nullptr);

@@ -9,6 +9,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/attach.h"
 #include "platform/note.h"
 #include "session/globals.h"
 #include "tests/support/cd_stream.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr uint16_t kMethods[] = {2386, 2801, 2802, 2803, 2804, 2805, 2806};
 constexpr size_t kMethodCount = sizeof kMethods / sizeof kMethods[0];
 constexpr size_t kParagraphMax = 2000;
+constexpr char kMatchingAttachment[] = "report.pdf";
 
 void PrepareKeys(TestDatabase& db) {
   static std::set<std::string> prepared;
@@ -63,6 +65,8 @@ int RunMatchingInput(TestDatabase& db, const uint8_t* data, size_t size) {
     RAZAviZiredod session;
     plat::NOTEHANDLE note = 0;
     CheckStatus(plat::NoteOpen(db.handle(), id, 0, &note), "open note");
+    static const char kAttached[] = "attached";
+    CheckStatus(plat::AttachBytes(note, kAttached, sizeof kAttached - 1, kMatchingAttachment, 0), "attach");
     {
       KavelRTItem item(&session);
       item.CacheLinkMatching = 0;

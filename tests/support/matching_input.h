@@ -11,8 +11,10 @@ namespace testsupport {
 // The first byte picks the method (wiki matching, or one of the seven link
 // matching codes), the first line is the properties text, the second the
 // value formula (none when empty), and the remaining lines are the body's
-// paragraphs. The body is stored in the database, matched against the
-// database's "Keys" view (made at first use) and removed again. Returns 0;
+// paragraphs. The body is stored in the database, its note opened with a
+// small attachment "report.pdf" (never saved: a wiki link "attach:" to that
+// name draws the attachment's icon), matched against the database's "Keys"
+// view (made at first use) and removed again. Returns 0;
 // aborts when a run leaves the session's look-up busy.
 int RunMatchingInput(TestDatabase& db, const uint8_t* data, size_t size);
 
