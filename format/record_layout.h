@@ -460,6 +460,8 @@ inline constexpr uint32_t kStyleLength = 8;
 inline constexpr uint32_t kTitleLength = 10;
 inline constexpr uint32_t kOtherLength = 12;
 inline constexpr uint32_t kNameLength = 14;
+// The texts by their index, in the order they are stored.
+inline constexpr int kIdText = 0, kClassText = 1, kStyleText = 2, kTitleText = 3, kExtraText = 4, kNameText = 5;
 // The six texts may take this much of the 4,096-byte scratch they are
 // assembled in.
 inline constexpr uint32_t kTextsMax = 4070;

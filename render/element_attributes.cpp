@@ -83,23 +83,10 @@ uint32_t StyleRoom(render_info* c, const char* buffer) {
   return kSideBufferSize;
 }
 
-// The id text as written out (escaped), then made unique on the page: a
-// repeated one (real notes give several areas of one map the same id) gets
-// "_2", "_3", ... after it.
-std::string UniqueId(render_info* c, std::string id) {
-  if (!c->WrittenIds) c->WrittenIds = new (std::nothrow) written_ids;
-  if (!c->WrittenIds) return id;
-  std::set<std::string>& ids = c->WrittenIds->ids;
-  const std::string given = id;
-  for (unsigned n = 2; ids.count(id); ++n) id = given + "_" + std::to_string(n);
-  ids.insert(id);
-  return id;
-}
-
 void WriteId(render_info* c, const text_span& id) {
   const std::string text(id.text, strnlen(id.text, id.length));
   AppendOutputString(c, kMainOutput, " id=\"");
-  const std::string unique = UniqueId(c, text);
+  const std::string unique = UniqueRunId(c, text);
   AppendTextAsHTML(c, unique.data(), static_cast<uint32_t>(unique.size()), nullptr, 0, 0, 0, 0, 0);
   AppendOutputString(c, kMainOutput, "\"");
 }
@@ -223,6 +210,20 @@ void MoveStoredStyle(render_info* c, char* text, char* style_buffer) {
 }
 
 }  // namespace
+
+// A repeated id (real notes give several areas of one map the same id) gets
+// "_2", "_3", ... after it.
+std::string UniqueRunId(render_info* c, std::string id) {
+  if (!c->WrittenIds) c->WrittenIds = new (std::nothrow) written_ids;
+  if (!c->WrittenIds) return id;
+  std::set<std::string>& ids = c->WrittenIds->ids;
+  const std::string given = id;
+  for (unsigned n = 2; ids.count(id); ++n) id = given + "_" + std::to_string(n);
+  ids.insert(id);
+  return id;
+}
+
+bool OpenTagHasAttribute(render_info* c, const char* name) { return NamesInOpenTag(c).count(name) != 0; }
 
 void FreeWrittenIds(render_info* c) {
   delete c->WrittenIds;

@@ -21,6 +21,12 @@ struct rtsegment_info;
 // when working memory cannot be had (kept as the run's write status too).
 [[nodiscard]] uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);
+// The id (as stored, before escaping) made unique among the ids the run
+// wrote, and kept among them.
+std::string UniqueRunId(render_info* context, std::string id);
+// Whether the start tag open at MainCursor (from its last "<" on) has the
+// attribute already: `name` in lower case matches a name in any case.
+bool OpenTagHasAttribute(render_info* context, const char* name);
 // Forgets the ids the run wrote (each id WriteIdNameAttributes writes is
 // unique among them).
 void FreeWrittenIds(render_info* context);

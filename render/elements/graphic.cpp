@@ -261,11 +261,10 @@ void WriteDefaults(render_info* c, picture_group* g) {
   }
 }
 
-void WriteUseMap(render_info* c, const cdrecord_info* map) {
-  if (!map) return;
-  const std::string name = ImageMapName(c, map);
+void WriteUseMap(render_info* c, const std::string& map) {
+  if (map.empty()) return;
   Write(c, " usemap=\"#");
-  WriteAttributeText(c, name.data(), static_cast<uint32_t>(name.size()));
+  WriteAttributeText(c, map.data(), static_cast<uint32_t>(map.size()));
   Write(c, "\"");
 }
 
@@ -349,7 +348,7 @@ bool HoldsNoPicture(const render_info* c, const picture_group& g) {
 
 }  // namespace
 
-uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t level) {
+uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t /*level*/) {
   if (!c || !c->CurrentRecord) return 0;
   Trace(c, "PXMLGr - IN");
   if (DropsAttachmentIcon(c)) {
@@ -371,9 +370,10 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
   ScanPictureGroup(c, graphic, &g);
   uint16_t status = 0;
   cdrecord_info* map = ImageMapAfter(g);
+  std::string usemap;  // what the picture's usemap names
   if (map) {
     if (Has(c->OptionFlagsD, LogImprovements)) ++c->ImprovementCount;
-    status = ProcessXMLImageMap(c, map, kSigGraphic, static_cast<uint16_t>(level + 1));
+    status = WriteImageMap(c, map, &usemap);
   }
   char* element_start = CatchUpMainCursor(c);
   Write(c, "<img");
@@ -403,7 +403,7 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t le
     WriteAttributeText(c, g.style.data(), static_cast<uint32_t>(g.style.size()));
     Write(c, "\"");
   }
-  WriteUseMap(c, map);
+  WriteUseMap(c, usemap);
   Write(c, c->EmptyTagEnd ? c->EmptyTagEnd : "");
   Write(c, ">");
   WriteAttachmentCaption(c, g);

@@ -1,6 +1,9 @@
 // The map element of a picture's image map: one area per area record with
 // its shape, coordinates, link, alternative text, target frame and HTML
-// attributes. Stored texts are escaped for the attribute values they fill.
+// attributes. Stored texts are escaped for the attribute values they fill;
+// the map's id is a valid name and every area has an alt, which each
+// flavour's document type asks for.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -100,8 +103,19 @@ void WriteAttribute(render_info* c, const char* name, const std::string& value) 
   AppendOutputString(c, kMainOutput, "\"");
 }
 
+// The alternative text an area lacking one gets: the title of its HTML
+// attributes, or empty (an area without alt is invalid in every flavour).
+std::string AreaTitle(const cdrecord_info* area) {
+  for (const cdrecord_info* r = area->next; r && !Ends(r); r = r->next)
+    if (r->record_type == kSigHtmlAttributes) {
+      std::string title = HtmlAttributeText(r, html_attributes::kTitleText);
+      if (!title.empty()) return title;
+    }
+  return {};
+}
+
 // One area: its attributes from the records after it up to the next END or
-// paragraph record, where the visit goes on.
+// paragraph record, where the visit goes on. The element takes one alt.
 cdrecord_info* WriteArea(render_info* c, cdrecord_info* area) {
   AppendOutputString(c, kMainOutput, "<area style=\"cursor:pointer;\"");
   WriteShape(c, area);
@@ -117,7 +131,7 @@ cdrecord_info* WriteArea(render_info* c, cdrecord_info* area) {
         break;
       }
       case kSigAltText:
-        WriteAttribute(c, "alt", RecordText(r, 4, alt_text::kHead));
+        if (!OpenTagHasAttribute(c, "alt")) WriteAttribute(c, "alt", RecordText(r, 4, alt_text::kHead));
         break;
       case kSigTargetFrame: {
         const std::string target = RecordText(r, 4, alt_text::kHead);
@@ -129,6 +143,7 @@ cdrecord_info* WriteArea(render_info* c, cdrecord_info* area) {
         break;
     }
   }
+  if (!OpenTagHasAttribute(c, "alt")) WriteAttribute(c, "alt", AreaTitle(area));
   AppendOutputFormat(c, kMainOutput, "%s>", c->EmptyTagEnd ? c->EmptyTagEnd : "");
   return r;
 }
@@ -142,8 +157,8 @@ cdrecord_info* AreaAt(cdrecord_info* r) {
   return nullptr;
 }
 
-}  // namespace
-
+// The name of the image map: the map record's own, else one made of the
+// replica ID, the item's name and the record's number.
 std::string ImageMapName(render_info* c, const cdrecord_info* map) {
   std::string stored = RecordText(map, image_map::kNameLength, image_map::kName);
   if (!stored.empty()) return stored;
@@ -155,17 +170,47 @@ std::string ImageMapName(render_info* c, const cdrecord_info* map) {
   return name;
 }
 
-uint16_t ProcessXMLImageMap(render_info* c, cdrecord_info* node, uint16_t /*nested_kind*/,
-                            uint16_t /*level*/) {
+bool IsMapIdLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// The map's name as an id every flavour takes (an XML name without colons,
+// an SGML name token): an ASCII letter first ("m" put before a name that
+// begins otherwise), then letters, digits, "-", "_" and "."; any other byte
+// (a blank, "$", a byte of a non-ASCII letter) becomes "_".
+std::string MapIdOf(const std::string& name) {
+  std::string id = name.empty() || !IsMapIdLetter(name[0]) ? "m" : "";
+  for (const char ch : name) {
+    const bool kept = IsMapIdLetter(ch) || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' || ch == '.';
+    id += kept ? ch : '_';
+  }
+  return id;
+}
+
+// The map's start tag. Its id is a valid name, unique on the page. HTML
+// keeps the map's name (the picture's usemap names it); XHTML names the map
+// by its id, the name (where the page takes one) the same, since a name and
+// an id of one map must agree there; XHTML 1.1 (an EPUB 2 page) has no name
+// on a map. The text the picture's usemap names.
+std::string WriteMapStart(render_info* c, const cdrecord_info* map) {
+  const std::string name = ImageMapName(c, map);
+  const std::string id = UniqueRunId(c, MapIdOf(name));
+  AppendOutputString(c, kMainOutput, "<map");
+  if (!WritesXhtml(c)) WriteAttribute(c, "name", name);
+  else if (!IsEpub2BookPage(c)) WriteAttribute(c, "name", id);
+  WriteAttribute(c, "id", id);
+  AppendOutputString(c, kMainOutput, ">");
+  return WritesXhtml(c) ? id : name;
+}
+
+}  // namespace
+
+uint16_t WriteImageMap(render_info* c, cdrecord_info* node, std::string* usemap) {
+  if (usemap) usemap->clear();
   cdrecord_info* map = c ? MapRecordOf(node) : nullptr;
   if (!map) return 0;
   if (RendererDebugLevel(c) > 2) LogText(0, "%s", "PXMLL - IN");
   CatchUpMainCursor(c);
-  const std::string name = ImageMapName(c, map);
-  AppendOutputString(c, kMainOutput, "<map");
-  WriteAttribute(c, "name", name);
-  WriteAttribute(c, "id", name);
-  AppendOutputString(c, kMainOutput, ">");
+  const std::string named = WriteMapStart(c, map);
+  if (usemap) *usemap = named;
   for (cdrecord_info* r = map->next; r && !Ends(r);) {
     cdrecord_info* area = AreaAt(r);
     if (!area) {
@@ -180,4 +225,9 @@ uint16_t ProcessXMLImageMap(render_info* c, cdrecord_info* node, uint16_t /*nest
   AppendOutputString(c, kMainOutput, "</map>");
   c->AtBlockStart = 0;
   return 0;
+}
+
+uint16_t ProcessXMLImageMap(render_info* c, cdrecord_info* node, uint16_t /*nested_kind*/,
+                            uint16_t /*level*/) {
+  return WriteImageMap(c, node, nullptr);
 }

@@ -29,20 +29,10 @@ bool EndsGroup(const cdrecord_info* r) {
   return r->record_type == kSigEnd || r->record_type == kSigText || r->record_type == kSigTextRtl;
 }
 
-// The text of the HTML attributes record at index i (0 id ... 4 extra, 5 name).
-std::string AttributeText(const cdrecord_info* r, int index) {
-  if (r->record_length < html_attributes::kHead) return {};
-  uint32_t at = html_attributes::kHead;
-  for (int i = 0; i < index; ++i) at += ReadWord(r->data + html_attributes::kLengths + 2 * i);
-  const uint32_t length = ReadWord(r->data + html_attributes::kLengths + 2 * index);
-  if (at > r->record_length || length > r->record_length - at) return {};
-  return std::string(reinterpret_cast<const char*>(r->data + at), length);
-}
-
 // The extra-attributes copy: the extra text, or with "AutoQuoteHTMLParams="
 // its quoted form, NUL-terminated (empty when there is no extra text).
 void CopyExtra(const render_info* c, const cdrecord_info* r, picture_group* g) {
-  std::string extra = AttributeText(r, 4);
+  std::string extra = HtmlAttributeText(r, html_attributes::kExtraText);
   if (!extra.empty() && (c->OptionFlagsC & AutoQuoteHTMLParams))
     extra = QuotedExtraAttributes(extra.data(), static_cast<uint32_t>(extra.size()));
   g->extra.assign(extra.begin(), extra.end());
@@ -66,7 +56,7 @@ void Note(const render_info* c, picture_group* g, cdrecord_info* r, int log_impr
     case kSigHtmlAttributes: {
       g->html_attributes = r;
       CopyExtra(c, r, g);
-      g->name_text = AttributeText(r, 5);
+      g->name_text = HtmlAttributeText(r, html_attributes::kNameText);
       break;
     }
     case kSigFloatPosition: g->placement = r; break;
@@ -87,6 +77,15 @@ void ScanPictureGroup(render_info* c, cdrecord_info* graphic, picture_group* g) 
     Note(c, g, r, log, &c->ImprovementCount);
   }
   g->end = r;
+}
+
+std::string HtmlAttributeText(const cdrecord_info* r, int index) {
+  if (r->record_length < html_attributes::kHead) return {};
+  uint32_t at = html_attributes::kHead;
+  for (int i = 0; i < index; ++i) at += ReadWord(r->data + html_attributes::kLengths + 2 * i);
+  const uint32_t length = ReadWord(r->data + html_attributes::kLengths + 2 * index);
+  if (at > r->record_length || length > r->record_length - at) return {};
+  return std::string(reinterpret_cast<const char*>(r->data + at), length);
 }
 
 std::string ExtraValue(const picture_group& g, const char* key) {

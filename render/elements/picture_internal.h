@@ -39,6 +39,9 @@ struct picture_group {
 
 // Scans the group that starts at the graphic record.
 void ScanPictureGroup(render_info* context, cdrecord_info* graphic, picture_group* group);
+// The text of an HTML attributes record (0xFF7A) at an index of
+// html_attributes (kIdText ... kNameText), or empty when the record is short.
+std::string HtmlAttributeText(const cdrecord_info* record, int index);
 // The value of a key ("src=", "height=") of the extra attributes, or empty.
 std::string ExtraValue(const picture_group& group, const char* key);
 // Writes the text (up to `length` bytes or its NUL) as an attribute value:
@@ -86,5 +89,7 @@ uint16_t WriteStoredPictureSource(render_info* context, picture_group* group);
 uint16_t WritePictureFileSource(render_info* context, picture_group* group);
 uint16_t WritePictureResourceSource(render_info* context, picture_group* group);
 
-// The name of the image map (the map record's own, else the generated one).
-std::string ImageMapName(render_info* context, const cdrecord_info* map);
+// Writes the map element of the image map as ProcessXMLImageMap does; `usemap`
+// receives what the picture's usemap names after its "#" (the map's name in
+// HTML, its id in XHTML), empty when no map was written.
+uint16_t WriteImageMap(render_info* context, cdrecord_info* map, std::string* usemap);

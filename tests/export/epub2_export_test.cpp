@@ -22,6 +22,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_forms.h"
+#include "tests/render/elements/picture_records.h"
 #include "tests/render/elements/table_driver.h"
 #include "tests/render/elements/toggled_bodies.h"
 #include "tests/support/cd_records_render.h"
@@ -378,6 +379,47 @@ TEST_F(Epub2Export, FormControlsAreTheirValuesAsText) {
     EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
   for (const char* text : {"<input", "<select", "<option", "<label", "<fieldset", "<textarea", "Unpicked", "Elm"})
     EXPECT_EQ(page.find(text), std::string::npos) << text << "\n" << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << page;
+}
+
+// Pictures with image maps whose stored names are no valid ids (a digit
+// first, a blank, a non-ASCII letter, the same name twice) and areas with
+// and without alternative text: XHTML 1.1 takes a map by its id alone, each
+// usemap names its own map, every area has an alt, every link is kept, and
+// the book passes epubcheck.
+TEST_F(Epub2Export, ImageMapsAreWrittenAsXhtml11TakesThem) {
+  using namespace testsupport;
+  const Bytes gif = StoredPictureGif();
+  HtmlAttributes titled;
+  titled.id = "tower";
+  titled.title = "The tower";
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  for (const char* link : {"http://example.com/one", "http://example.com/two"}) {
+    body.Add(GraphicRecord()).Add(GifHeader(uint32_t(gif.size()))).Add(ImageSegmentRecord(gif)).Add(EndRecord(153));
+    body.Add(BeginRecord(0xFFF4)).Add(picturetest::MapRecord("1 Karte \x84"));
+    body.Add(BeginRecord(0xFFF5)).Add(picturetest::Area(1, {0, 0, 4, 4})).Add(picturetest::UrlLink(link));
+    body.Add(EndRecord(0xFFF5));
+    body.Add(BeginRecord(0xFFF5)).Add(picturetest::Area(2, {4, 4, 8, 8})).Add(HtmlAttributesRecord(titled));
+    body.Add(picturetest::UrlLink(link + std::string("#tower"))).Add(EndRecord(0xFFF5));
+    body.Add(BeginRecord(0xFFF5)).Add(picturetest::Area(4, {})).Add(EndRecord(0xFFF5)).Add(EndRecord(0xFFF4));
+    body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("between"));
+  }
+  const std::string book = Book("maps.epub", {TextItem("Subject", "Maps")}, body, "");
+  const std::string page = Entry(book, unid_ + ".html");
+  EXPECT_EQ(page.find("<map name="), std::string::npos) << page;
+  std::vector<std::string> ids;
+  for (size_t at = page.find("<map id=\""); at != std::string::npos; at = page.find("<map id=\"", at + 1)) {
+    const size_t start = at + 9;
+    ids.push_back(page.substr(start, page.find('"', start) - start));
+    EXPECT_NE(page.find("usemap=\"#" + ids.back() + "\""), std::string::npos) << ids.back() << "\n" << page;
+  }
+  ASSERT_EQ(ids.size(), 2u) << page;
+  EXPECT_NE(ids[0], ids[1]) << page;
+  EXPECT_EQ(CountOf(page, "<area "), 6u) << page;
+  EXPECT_EQ(CountOf(page, " alt=\"The tower\""), 2u) << page;
+  for (const char* link : {"http://example.com/one", "http://example.com/two"})
+    EXPECT_EQ(CountOf(page, std::string("href=\"") + link), 2u) << link << "\n" << page;
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
   EXPECT_EQ(EpubCheckFailures(book), "") << page;
 }

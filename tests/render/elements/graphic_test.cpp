@@ -445,10 +445,10 @@ TEST(ImageMap, AreasGetTheirShapesAndTheMapItsName) {
     group.push_back(r);
   const std::string out = RenderPicture(group, "", "XHTML");
   EXPECT_NE(out.find("<map name=\"nav\" id=\"nav\">"), std::string::npos) << out;
-  EXPECT_NE(out.find("shape=\"rect\" coords=\"0,0,100,50\" href=\"http://x/?a=1&amp;b=2\" />"),
+  EXPECT_NE(out.find("shape=\"rect\" coords=\"0,0,100,50\" href=\"http://x/?a=1&amp;b=2\" alt=\"\" />"),
             std::string::npos) << out;
-  EXPECT_NE(out.find("shape=\"circle\" coords=\"30,40,20\" />"), std::string::npos) << out;
-  EXPECT_NE(out.find("shape=\"poly\" coords=\"1,2,3,4,5,6\" />"), std::string::npos) << out;
+  EXPECT_NE(out.find("shape=\"circle\" coords=\"30,40,20\" alt=\"\" />"), std::string::npos) << out;
+  EXPECT_NE(out.find("shape=\"poly\" coords=\"1,2,3,4,5,6\" alt=\"\" />"), std::string::npos) << out;
   EXPECT_NE(out.find("</map><img"), std::string::npos) << out;
   EXPECT_NE(out.find(" usemap=\"#nav\""), std::string::npos) << out;
 }
@@ -469,7 +469,65 @@ TEST(ImageMap, AnUnnamedMapIsNamedByReplicaItemAndRecord) {
   const std::string out = h.Output();
   EXPECT_NE(out.find("<map name=\"m000000010000000A-Body-17\" id=\"m000000010000000A-Body-17\">"),
             std::string::npos) << out;
-  EXPECT_NE(out.find("shape=\"default\">"), std::string::npos) << out;
+  EXPECT_NE(out.find("shape=\"default\" alt=\"\">"), std::string::npos) << out;
+}
+
+// The pictures of a page whose maps share a name that is no valid id (a
+// digit first, a blank, a non-ASCII letter): each map gets a valid id of its
+// own, which XHTML also names the map by and each picture's usemap names;
+// HTML keeps the stored name for the map's name and the usemap. Every area
+// has one alt: its own, else its title, else empty.
+TEST(ImageMap, MapsGetValidIdsOfTheirOwnAndAreasAnAlt) {
+  testsupport::HtmlAttributes titled;
+  titled.id = "spot";
+  titled.title = "The \"tower\"";
+  testsupport::HtmlAttributes alt_in_extra;
+  alt_in_extra.extra = "alt=\"given\"";
+  const std::string stored = "1 Karte \x84";  // a digit first, a blank, "a" with diaeresis
+  std::vector<Bytes> page;
+  for (int picture = 0; picture < 2; ++picture) {
+    for (Bytes& r : GifGroup(100)) page.push_back(r);
+    page.push_back(testsupport::EndRecord(153));
+    for (const Bytes& r : {testsupport::BeginRecord(0xFFF4), MapRecord(stored), testsupport::BeginRecord(0xFFF5),
+                           Area(1, {0, 0, 10, 10}), UrlLink("http://a/"), AltText("Door"), testsupport::EndRecord(0xFFF5),
+                           testsupport::BeginRecord(0xFFF5), Area(1, {10, 10, 20, 20}),
+                           testsupport::HtmlAttributesRecord(titled), testsupport::EndRecord(0xFFF5),
+                           testsupport::BeginRecord(0xFFF5), Area(4, {}), testsupport::EndRecord(0xFFF5),
+                           testsupport::BeginRecord(0xFFF5), Area(1, {0, 0, 5, 5}),
+                           testsupport::HtmlAttributesRecord(alt_in_extra), AltText("second"),
+                           testsupport::EndRecord(0xFFF5), testsupport::EndRecord(0xFFF4)})
+      page.push_back(r);
+    page.push_back(TextRecord("between"));
+  }
+  const struct {
+    const char* flavour;
+    const char* maps[2];
+    const char* usemaps[2];
+    const char* end;  // of an empty element
+  } cases[] = {
+      {"XHTML", {"<map name=\"m1_Karte__\" id=\"m1_Karte__\">", "<map name=\"m1_Karte___2\" id=\"m1_Karte___2\">"},
+       {" usemap=\"#m1_Karte__\"", " usemap=\"#m1_Karte___2\""}, " />"},
+      {"HTML", {"\" id=\"m1_Karte__\">", "\" id=\"m1_Karte___2\">"}, {" usemap=\"#1 Karte ", " usemap=\"#1 Karte "}, ">"},
+  };
+  for (const auto& k : cases) {
+    const std::string out = RenderPicture(page, "", k.flavour);
+    size_t at = 0;
+    for (int picture = 0; picture < 2; ++picture) {
+      at = out.find(k.maps[picture], at);
+      ASSERT_NE(at, std::string::npos) << k.flavour << " " << picture << "\n" << out;
+      const size_t img = out.find("<img", at), end = out.find('>', img);
+      ASSERT_NE(end, std::string::npos) << out;
+      EXPECT_NE(out.substr(img, end - img).find(k.usemaps[picture]), std::string::npos) << k.flavour << "\n" << out;
+      const std::string map = out.substr(at, img - at);
+      EXPECT_NE(map.find("href=\"http://a/\" alt=\"Door\"" + std::string(k.end)), std::string::npos) << map;
+      EXPECT_NE(map.find("title=\"The &quot;tower&quot;\" alt=\"The &quot;tower&quot;\"" + std::string(k.end)),
+                std::string::npos) << map;
+      EXPECT_NE(map.find("shape=\"default\" alt=\"\"" + std::string(k.end)), std::string::npos) << map;
+      EXPECT_NE(map.find("alt=\"given\"" + std::string(k.end)), std::string::npos) << map;
+      EXPECT_EQ(map.find("second"), std::string::npos) << map;
+      at = img;
+    }
+  }
 }
 
 }  // namespace
