@@ -31,9 +31,13 @@ SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
   return status;
 }
 
+// Whether the target begins inside pass-through HTML: the nearest marker at
+// or before its first record decides. (The next marker after it would not:
+// text in front of a group would read as inside it, and the group's own
+// text, followed by the group's end, as outside.)
 [[nodiscard]] plat::STATUS ReadPassthru(rtaction_info* c) {
   const char* answer = "FALSE";
-  for (const cdrecord_info* node = c->node; node && node->record_length; node = node->next) {
+  for (const cdrecord_info* node = c->node; node; node = node->prev) {
     if (node->record_type == kSigPassthruBegin) answer = "TRUE";
     if (node->record_type == kSigPassthruBegin || node->record_type == kSigPassthruEnd) break;
   }

@@ -49,19 +49,37 @@ class EdgeWork : public EngineTest {
   static constexpr uint16_t kText = 0xFF85;
 };
 
-TEST_F(EdgeWork, PassthruReadFindsTheNextMarker) {
+// The read tells whether the target begins inside pass-through HTML: text
+// before a group is not, text inside one is, and what the setter wraps reads
+// back as set.
+TEST_F(EdgeWork, PassthruReadTellsWhetherTheTargetBeginsInsideAGroup) {
   CdStream body = CdStream::TextParagraphs({"a"});
   body.Add(PlainRecord(0xFFCC, 8)).Add(testsupport::TextRecord("<b>")).Add(PlainRecord(0xFFCD, 8));
   body.Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("after"));
-  UseRecords(body);
   const struct {
-    const char* definition;
-    const char* answer;
-  } cases[] = {{"Text 1", "TRUE"}, {"Text 2", "FALSE"}, {"Text 3", "FALSE"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.definition);
-    EXPECT_EQ(Run(Chunk(c.definition), kActionPassthruRead), 0);
-    EXPECT_EQ(answer_.first.text, c.answer);
+    const char* name;
+    CdStream body;
+    const char* set_on;  // the target the setter wraps first, or none
+    int32_t value;
+    std::vector<const char*> answers;  // of Text 1, Text 2, Text 3
+  } cases[] = {
+      {"a group between two texts", body, nullptr, 0, {"FALSE", "TRUE", "FALSE"}},
+      {"the middle text made pass-through", CdStream::TextParagraphs({"one", "two", "three"}), "Text 2", 1,
+       {"FALSE", "TRUE", "FALSE"}},
+      {"the group's text taken out", body, "Text 2", 0, {"FALSE", "FALSE", "FALSE"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseRecords(k.body);
+    if (k.set_on) {
+      ASSERT_EQ(Run(Chunk(k.set_on), kActionPassthruSet, k.value), 0);
+    }
+    for (size_t i = 0; i < k.answers.size(); ++i) {
+      const std::string definition = "Text " + std::to_string(i + 1);
+      SCOPED_TRACE(definition);
+      EXPECT_EQ(Run(Chunk(definition.c_str()), kActionPassthruRead), 0);
+      EXPECT_EQ(answer_.first.text, k.answers[i]);
+    }
   }
 }
 
