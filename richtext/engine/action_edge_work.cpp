@@ -10,6 +10,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
+#include "richtext/engine/action_families.h"
 #include "richtext/engine/action_structure.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/action_render.h"
@@ -31,13 +32,23 @@ SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
   return status;
 }
 
+// Whether the target's content begins inside pass-through HTML: a marker
+// among the paragraph structure the target starts with decides, else the
+// nearest marker before the target. (The next marker after the target's
+// start would not: text in front of a group would read as inside it, and
+// the group's own text, followed by the group's end, as outside.)
 [[nodiscard]] plat::STATUS ReadPassthru(rtaction_info* c) {
-  const char* answer = "FALSE";
-  for (const cdrecord_info* node = c->node; node && node->record_length; node = node->next) {
+  const char* answer = nullptr;
+  for (const cdrecord_info* node = c->node; node && node->record_length && !answer; node = node->next) {
     if (node->record_type == kSigPassthruBegin) answer = "TRUE";
-    if (node->record_type == kSigPassthruBegin || node->record_type == kSigPassthruEnd) break;
+    else if (node->record_type == kSigPassthruEnd) answer = "FALSE";
+    else if (!IsStructureOnly(node->record_type, node->record_length)) break;
   }
-  c->answer->first.Put(answer);
+  for (const cdrecord_info* node = c->node ? c->node->prev : nullptr; node && !answer; node = node->prev) {
+    if (node->record_type == kSigPassthruBegin) answer = "TRUE";
+    else if (node->record_type == kSigPassthruEnd) answer = "FALSE";
+  }
+  c->answer->first.Put(answer ? answer : "FALSE");
   return kStatusNotFound;
 }
 

@@ -49,19 +49,45 @@ class EdgeWork : public EngineTest {
   static constexpr uint16_t kText = 0xFF85;
 };
 
-TEST_F(EdgeWork, PassthruReadFindsTheNextMarker) {
+// The read tells whether the target's content begins inside pass-through
+// HTML: text before a group is not, text inside one is (also when the group
+// opens after the paragraph structure the target starts with), and what the
+// setter wraps reads back as set.
+TEST_F(EdgeWork, PassthruReadTellsWhetherTheTargetBeginsInsideAGroup) {
   CdStream body = CdStream::TextParagraphs({"a"});
   body.Add(PlainRecord(0xFFCC, 8)).Add(testsupport::TextRecord("<b>")).Add(PlainRecord(0xFFCD, 8));
   body.Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("after"));
-  UseRecords(body);
+  CdStream opened_in_paragraph{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                               PlainRecord(0xFFCC, 8), testsupport::TextRecord("<i>"),
+                               testsupport::ParagraphRecord(), testsupport::TextRecord("b"),
+                               PlainRecord(0xFFCD, 8), testsupport::ParagraphRecord(),
+                               testsupport::TextRecord("c")};
+  using Answers = std::vector<std::pair<const char*, const char*>>;
   const struct {
-    const char* definition;
-    const char* answer;
-  } cases[] = {{"Text 1", "TRUE"}, {"Text 2", "FALSE"}, {"Text 3", "FALSE"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.definition);
-    EXPECT_EQ(Run(Chunk(c.definition), kActionPassthruRead), 0);
-    EXPECT_EQ(answer_.first.text, c.answer);
+    const char* name;
+    CdStream body;
+    const char* set_on;  // the target the setter changes first, or none
+    int32_t value;
+    Answers answers;     // definition, answer
+  } cases[] = {
+      {"a group between two texts", body, nullptr, 0, {{"Text 1", "FALSE"}, {"Text 2", "TRUE"}, {"Text 3", "FALSE"}}},
+      {"a group opened after the paragraph's structure", opened_in_paragraph, nullptr, 0,
+       {{"Paragraph 1", "TRUE"}, {"Paragraph 2", "TRUE"}, {"Paragraph 3", "FALSE"}}},
+      {"the middle text made pass-through", CdStream::TextParagraphs({"one", "two", "three"}), "Text 2", 1,
+       {{"Text 1", "FALSE"}, {"Text 2", "TRUE"}, {"Text 3", "FALSE"}}},
+      {"the group's text taken out", body, "Text 2", 0, {{"Text 1", "FALSE"}, {"Text 2", "FALSE"}, {"Text 3", "FALSE"}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseRecords(k.body);
+    if (k.set_on) {
+      ASSERT_EQ(Run(Chunk(k.set_on), kActionPassthruSet, k.value), 0);
+    }
+    for (const auto& [definition, answer] : k.answers) {
+      SCOPED_TRACE(definition);
+      EXPECT_EQ(Run(Chunk(definition), kActionPassthruRead), 0);
+      EXPECT_EQ(answer_.first.text, answer);
+    }
   }
 }
 
