@@ -140,6 +140,40 @@ TEST_F(ImportEntry, TextKeepsItsCharactersWhateverTheDeclaredCharset) {
   }
 }
 
+// A no-break space is text the author put there to stay: read from a file in
+// a single-byte encoding it is kept as in UTF-8, at the start of a paragraph
+// or a cell, alone in one, and between words, and stored as the no-break
+// space of the Notes character set.
+TEST_F(ImportEntry, NoBreakSpacesAreKeptInEverySingleByteEncoding) {
+  const struct {
+    const char* html;
+    const char* texts;  // the imported texts in UTF-8, joined by "|"
+  } cases[] = {
+      {"<p>&nbsp;a</p>", "\xC2\xA0" "a"},
+      {"<table><tr><td>&nbsp;a</td></tr></table>", "\xC2\xA0" "a"},
+      {"<p>x</p><p>&nbsp;</p><p>y</p>", "x|\xC2\xA0|y"},
+      {"<p>x</p><p><span>&nbsp;</span></p><p>y</p>", "x|\xC2\xA0|y"},
+      {"<table><tr><td>&nbsp;</td></tr></table>", "\xC2\xA0"},
+      {"<p>a &#160;b</p>", "a \xC2\xA0" "b"},
+  };
+  for (const char* encoding : {"utf-8", "windows-1252", "iso-8859-1", "us-ascii"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(encoding) + " " + c.html);
+      Connect();
+      const std::string page = data_dir().File("spaces.htm");
+      std::FILE* file = std::fopen(page.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fputs(c.html, file);
+      std::fclose(file);
+      ASSERT_EQ(Append("FILE", page, (std::string("CharEncoding=") + encoding).c_str()), 0);
+      std::string joined;
+      for (const std::string& text : StoredTexts())
+        if (text != "before") joined += (joined.empty() ? "" : "|") + plat::LmbcsToUtf8(text);
+      EXPECT_EQ(joined, c.texts);
+    }
+  }
+}
+
 // A text is converted in pieces: one of several pieces whose LMBCS is
 // half again as long as its UTF-8 (characters beyond the 16-bit range) is
 // stored whole, as the conversion of the whole text gives it.
