@@ -491,6 +491,27 @@ TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "not converted"), texts.end());
 }
 
+// The item's own text holds the Notes character set, whose no-break space
+// is a byte of its own: read in a single-byte encoding it stays a no-break
+// space, at the start of the paragraph and between words alike.
+TEST_F(ImportEntry, TheItemsOwnNoBreakSpacesAreKept) {
+  for (const char* encoding : {"latin1", "us-ascii", "mac"}) {
+    SCOPED_TRACE(encoding);
+    note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({"<p>\xFF" "a b\xFF" "c</p>"}))});
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    chunk_ = item_->DefineChunk("Everything");
+    ASSERT_NE(chunk_, nullptr);
+    ASSERT_EQ(chunk_->AppendHTML("BodyContext", nullptr, (std::string("CharEncoding=") + encoding).c_str()), 0);
+    const std::vector<std::string> texts = StoredTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "\xFF" "a b\xFF" "c");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -534,25 +555,3 @@ TEST(RichTextSetUp, MarkedSectionsParseAsLiteralText) {
 }
 
 }  // namespace
-
-
-// The item's own text holds the Notes character set, whose no-break space
-// is a byte of its own: read in a single-byte encoding it stays a no-break
-// space, at the start of the paragraph and between words alike.
-TEST_F(ImportEntry, TheItemsOwnNoBreakSpacesAreKept) {
-  for (const char* encoding : {"latin1", "us-ascii", "mac"}) {
-    SCOPED_TRACE(encoding);
-    note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
-                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({"<p>\xFF" "a b\xFF" "c</p>"}))});
-    item_.reset();
-    session_ = std::make_unique<RAZAviZiredod>();
-    item_ = std::make_unique<KavelRTItem>(session_.get());
-    ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
-    chunk_ = item_->DefineChunk("Everything");
-    ASSERT_NE(chunk_, nullptr);
-    ASSERT_EQ(chunk_->AppendHTML("BodyContext", nullptr, (std::string("CharEncoding=") + encoding).c_str()), 0);
-    const std::vector<std::string> texts = StoredTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1], "\xFF" "a b\xFF" "c");
-  }
-}
