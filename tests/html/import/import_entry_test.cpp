@@ -47,9 +47,10 @@ class ImportEntry : public testsupport::DataDirTest {
  protected:
   ImportEntry() : db_("import_entry.nsf") { Connect(); }
 
-  void Connect() {
+  // A new note whose body is one paragraph of the text, connected.
+  void Connect(const std::string& body = "before") {
     note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
-                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({"before"}))});
+                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({body}))});
     item_.reset();
     session_ = std::make_unique<RAZAviZiredod>();
     item_ = std::make_unique<KavelRTItem>(session_.get());
@@ -497,14 +498,7 @@ TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
 TEST_F(ImportEntry, TheItemsOwnNoBreakSpacesAreKept) {
   for (const char* encoding : {"latin1", "us-ascii", "mac"}) {
     SCOPED_TRACE(encoding);
-    note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
-                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({"<p>\xFF" "a b\xFF" "c</p>"}))});
-    item_.reset();
-    session_ = std::make_unique<RAZAviZiredod>();
-    item_ = std::make_unique<KavelRTItem>(session_.get());
-    ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
-    chunk_ = item_->DefineChunk("Everything");
-    ASSERT_NE(chunk_, nullptr);
+    Connect("<p>\xFF" "a b\xFF" "c</p>");
     ASSERT_EQ(chunk_->AppendHTML("BodyContext", nullptr, (std::string("CharEncoding=") + encoding).c_str()), 0);
     const std::vector<std::string> texts = StoredTexts();
     ASSERT_EQ(texts.size(), 2u);
