@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RAZAviZiredod.h"
 #include "html/import/chain_lookups.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
