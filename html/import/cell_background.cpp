@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RAZAviZiredod.h"
 #include "html/import/chain_lookups.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
@@ -76,10 +77,19 @@ std::string ContentId(const char* url) {
 // The longest record whose 16-bit length, rounded up to even, still fits.
 constexpr size_t kLongestWordRecord = 0xFFFE;
 
+// A background image that its record cannot hold (a long data: address) is
+// left out, never cut to another name or address; the log says so. The
+// cell's colour and content still go: a background is no reason to lose
+// them, nor the page.
+bool CellBackgroundFits(html_import_context* import, size_t record_length) {
+  if (record_length <= kLongestWordRecord) return true;
+  LogText(0, "%s: a table cell's background image of %zu bytes does not fit its record and is left out",
+          import->session ? import->session->ProductName : "", record_length);
+  return false;
+}
+
 [[nodiscard]] plat::STATUS WriteImageByName(html_import_context* import, const std::string& name) {
-  if (name.empty()) return 0;
-  // A name too long for the record is refused, never cut to another name.
-  if (kImageNameAt + name.size() > kLongestWordRecord) return kStatusBadInput;
+  if (name.empty() || !CellBackgroundFits(import, kImageNameAt + name.size())) return 0;
   std::vector<uint8_t> record(kImageNameAt + name.size());
   WriteWord(record.data(), kSigResourceFF78);
   WriteWord(record.data() + kRecordLengthField, uint16_t(record.size()));
@@ -95,7 +105,7 @@ constexpr size_t kLongestWordRecord = 0xFFFE;
   for (const char* property : {"background-color", "background-repeat", "background-position"})
     if (const StyleValue value = ElementStyleOf(import, cell, property)) style += std::string(" ") + value.get();
   style += ";";
-  if (html_attributes::kHead + style.size() > kLongestWordRecord) return kStatusBadInput;
+  if (!CellBackgroundFits(import, html_attributes::kHead + style.size())) return 0;
   std::vector<uint8_t> record(html_attributes::kHead + style.size());
   WriteWord(record.data(), kSigCellHtmlAttributes);
   WriteWord(record.data() + kRecordLengthField, uint16_t(record.size()));

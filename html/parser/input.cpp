@@ -17,6 +17,7 @@ constexpr uint32_t kTextRecordHeader = 8;     // header and font ID
 constexpr uint32_t kFileSegmentHeader = 18;
 constexpr int32_t kEscape = 27;
 constexpr int32_t kHostNoBreakSpace = 0xFF;   // the host character set's no-break space
+constexpr int32_t kUnicodeNoBreakSpace = 0xA0;
 
 // Mac OS Roman bytes 128 to 255 as Unicode.
 constexpr uint16_t kMacRoman[128] = {
@@ -231,8 +232,12 @@ int32_t ReadRawInputChar(html_input* input) {
   if (c == kEndOfInput) return c;
   if (input->encoding == kEncodingIso2022) return ShiftIso2022(input, c);
   if (IsHostNoBreakSpace(input, c)) {
+    // Raw text keeps the host's bytes for the walk to read in the page's
+    // set: there the no-break space is a blank marked as one. Every other
+    // encoding hands on Unicode, where it is U+00A0, a character of the
+    // text that no trimming of blanks takes.
     input->no_break = 1;
-    return ' ';
+    return input->encoding == kEncodingRaw ? ' ' : kUnicodeNoBreakSpace;
   }
   input->no_break = 0;
   if (input->encoding == kEncodingUtf8) return DecodeUtf8(input, c);
@@ -277,7 +282,8 @@ int32_t ReadDecodedInputChar(html_input* input) {
       ++input->column;
       return c;
     }
-    if (input->encoding == kEncodingMac && c >= 128 && c <= 255) c = kMacRoman[c - 128];
+    const bool host_no_break = c == kUnicodeNoBreakSpace && input->no_break;
+    if (input->encoding == kEncodingMac && c >= 128 && c <= 255 && !host_no_break) c = kMacRoman[c - 128];
     if (c >= 128 && c <= 159) {
       if (input->lexer) ReportCharacterProblem(input->lexer, kIllegalCharacterCode, c);
       c = int32_t(Windows1252CodePoint(uint32_t(c)));

@@ -20,10 +20,14 @@ constexpr size_t kMaxHostCharacterBytes = 6;
 
 bool IsName(int32_t c) { return c >= 0 && c < 128 && IsNameChar(c); }
 
-// Encodings whose no-break space the lexer writes as a blank of its own.
+// Where the lexer writes a no-break space as a blank of its own: in
+// preformatted text, which keeps its blanks anyway, and in raw text, whose
+// bytes the walk reads in the page's character set. Text of every other
+// encoding is held in UTF-8, so a single-byte page keeps U+00A0 as a UTF-8
+// one does: a character of the text, which the trimming of blanks at the
+// edges of an element leaves alone.
 bool NoBreakSpaceIsBlank(int32_t encoding, int32_t mode) {
-  return mode == kPreformatted || encoding == kEncodingRaw || encoding == kEncodingAscii ||
-         encoding == kEncodingLatin1;
+  return mode == kPreformatted || encoding == kEncodingRaw;
 }
 
 // A blank that stands for a no-break space: always put, and marked so that

@@ -113,7 +113,25 @@ TEST_F(ExportFronts, EveryRuleRefusesItsExtensionsOnlyInAnyCase) {
   }
 }
 
+// The current folder, for as long as it lives, is the given one: a bare
+// file name is written there and goes with it.
+class ExportFrontsWorkingFolder {
+ public:
+  explicit ExportFrontsWorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ExportFrontsWorkingFolder() { std::filesystem::current_path(previous_); }
+  ExportFrontsWorkingFolder(const ExportFrontsWorkingFolder&) = delete;
+  ExportFrontsWorkingFolder& operator=(const ExportFrontsWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 TEST_F(ExportFronts, PathsWithoutAFileExtensionPassEveryRule) {
+  // A bare name is written in the current folder: the test's own.
+  std::filesystem::create_directories(Folder() / "cwd");
+  const ExportFrontsWorkingFolder working(Folder() / "cwd");
   for (const Front& front : Fronts()) {
     std::filesystem::create_directories(Folder() / "my.dir");
     const std::string in_folder = (Folder() / "my.dir" / "export").string();
@@ -176,13 +194,14 @@ TEST_F(ExportFronts, AttachmentPropertiesEndAtTheLengthGiven) {
 }
 
 TEST_F(ExportFronts, HTMLViewNeedsADatabaseOnlyWithoutAnItemList) {
+  const std::string page = (Folder() / "v.html").string();
   // The writer runs and, with no documents, leaves the status as it was.
   for (const char* item_list : {"Subject", ""}) {
     KavelCollection c(S());
-    EXPECT_EQ(c.ExportToHTMLView("v.html", "HTML", 0, *item_list ? "All" : "", item_list, "", 0), 1);
+    EXPECT_EQ(c.ExportToHTMLView(page.c_str(), "HTML", 0, *item_list ? "All" : "", item_list, "", 0), 1);
     EXPECT_EQ(c.Status, 0) << item_list;
   }
-  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 0);
+  EXPECT_EQ(C()->ExportToHTMLView(page.c_str(), "HTML", 0, "All", "", "", 0), 0);
   EXPECT_EQ(C()->Status, 1028);
   EXPECT_EQ(C()->Error, 20017);
   KavelCollection generate(S());
@@ -198,7 +217,7 @@ TEST_F(ExportFronts, HTMLViewOpensTheCurrentSlotByItsPath) {
   ASSERT_EQ(C()->AddByFormula("", "viewdb.nsf", "SELECT @All", ""), 2u);
   C()->CloseAllDatabases();
   ASSERT_EQ(C()->DatabaseHandles[C()->CurrentSlot], 0u);
-  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 1);
+  EXPECT_EQ(C()->ExportToHTMLView((Folder() / "v.html").string().c_str(), "HTML", 0, "All", "", "", 0), 1);
   EXPECT_EQ(C()->Status, 0);
   EXPECT_NE(C()->DatabaseHandles[C()->CurrentSlot], 0u);
 }

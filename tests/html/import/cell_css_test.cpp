@@ -46,7 +46,10 @@ class CellCss : public testsupport::DataDirTest {
   CellCss() : db_("cell_css.nsf") {}
 
   // The cells of the page imported into a fresh note, as stored.
-  std::vector<CellLooks> ImportedCells(const std::string& html) {
+  std::vector<CellLooks> ImportedCells(const std::string& html) { return CellsOf(ImportedRecords(html)); }
+
+  // The records of the page imported into a fresh note, as stored.
+  std::vector<testsupport::StoredRecord> ImportedRecords(const std::string& html) {
     const plat::NOTEID id = db_.AddDocument({testsupport::TextItem("Subject", "x"),
                                              testsupport::CompositeItem("Body", CdStream::TextParagraphs({"before"}))});
     {
@@ -62,7 +65,7 @@ class CellCss : public testsupport::DataDirTest {
       EXPECT_EQ(item.Save(), 0);
     }
     testsupport::OpenNote note(db_.handle(), id);
-    return CellsOf(testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body")));
+    return testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
   }
 
   static std::vector<CellLooks> CellsOf(const std::vector<testsupport::StoredRecord>& records) {
@@ -197,6 +200,34 @@ TEST_F(CellCss, AnElementRuleForRowsColoursEveryCell) {
       EXPECT_EQ(stored[0].colour, kYellow);
       EXPECT_EQ(stored[1].colour, kYellow);
     }
+}
+
+// A background image whose address its record cannot hold (a long data:
+// address) is left out alone: the import answers 0 and
+// the cell keeps its colour and its text, whether anything follows the
+// cell or not.
+TEST_F(CellCss, ABackgroundTooLongForItsRecordLeavesColourAndText) {
+  const std::string data = "url(data:image/png;base64," + std::string(70000, 'A') + ")";
+  const struct {
+    const char* label;
+    std::string page;
+    const char* text;  // the cell's, or "" for none
+  } cases[] = {
+      {"data address, text after the table",
+       "<table><tr><td bgcolor=#ffff00 style='background-image: " + data + "'>a</td></tr></table><p>z</p>", "a"},
+      {"data address, the cell the last thing", "<table><tr><td bgcolor=#ffff00 style='background-image: " + data +
+                                                     "'></td></tr></table>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<testsupport::StoredRecord> records = ImportedRecords(c.page);
+    const std::vector<CellLooks> cells = CellsOf(records);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].colour, kYellow);
+    bool text_found = !*c.text;
+    for (const auto& r : records) text_found = text_found || r.Text() == c.text;
+    EXPECT_TRUE(text_found);
+  }
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ class ImportEntry : public testsupport::DataDirTest {
  protected:
   ImportEntry() : db_("import_entry.nsf") { Connect(); }
 
-  void Connect() {
+  // A new note whose body is one paragraph of the text, connected.
+  void Connect(const std::string& body = "before") {
     note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
-                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({"before"}))});
+                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({body}))});
     item_.reset();
     session_ = std::make_unique<RAZAviZiredod>();
     item_ = std::make_unique<KavelRTItem>(session_.get());
@@ -137,6 +138,40 @@ TEST_F(ImportEntry, TextKeepsItsCharactersWhateverTheDeclaredCharset) {
     for (const std::string& text : StoredTexts())
       if (text != "before") joined += plat::LmbcsToUtf8(text);
     EXPECT_EQ(joined, c.text);
+  }
+}
+
+// A no-break space is text the author put there to stay: read from a file in
+// a single-byte encoding it is kept as in UTF-8, at the start of a paragraph
+// or a cell, alone in one, and between words, and stored as the no-break
+// space of the Notes character set.
+TEST_F(ImportEntry, NoBreakSpacesAreKeptInEverySingleByteEncoding) {
+  const struct {
+    const char* html;
+    const char* texts;  // the imported texts in UTF-8, joined by "|"
+  } cases[] = {
+      {"<p>&nbsp;a</p>", "\xC2\xA0" "a"},
+      {"<table><tr><td>&nbsp;a</td></tr></table>", "\xC2\xA0" "a"},
+      {"<p>x</p><p>&nbsp;</p><p>y</p>", "x|\xC2\xA0|y"},
+      {"<p>x</p><p><span>&nbsp;</span></p><p>y</p>", "x|\xC2\xA0|y"},
+      {"<table><tr><td>&nbsp;</td></tr></table>", "\xC2\xA0"},
+      {"<p>a &#160;b</p>", "a \xC2\xA0" "b"},
+  };
+  for (const char* encoding : {"utf-8", "windows-1252", "iso-8859-1", "us-ascii"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(encoding) + " " + c.html);
+      Connect();
+      const std::string page = data_dir().File("spaces.htm");
+      std::FILE* file = std::fopen(page.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fputs(c.html, file);
+      std::fclose(file);
+      ASSERT_EQ(Append("FILE", page, (std::string("CharEncoding=") + encoding).c_str()), 0);
+      std::string joined;
+      for (const std::string& text : StoredTexts())
+        if (text != "before") joined += (joined.empty() ? "" : "|") + plat::LmbcsToUtf8(text);
+      EXPECT_EQ(joined, c.texts);
+    }
   }
 }
 
@@ -455,6 +490,20 @@ TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
   EXPECT_EQ(Append("FILE", page, "errors"), 0);
   const std::vector<std::string> texts = StoredTexts();
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "not converted"), texts.end());
+}
+
+// The item's own text holds the Notes character set, whose no-break space
+// is a byte of its own: read in a single-byte encoding it stays a no-break
+// space, at the start of the paragraph and between words alike.
+TEST_F(ImportEntry, TheItemsOwnNoBreakSpacesAreKept) {
+  for (const char* encoding : {"latin1", "us-ascii", "mac"}) {
+    SCOPED_TRACE(encoding);
+    Connect("<p>\xFF" "a b\xFF" "c</p>");
+    ASSERT_EQ(chunk_->AppendHTML("BodyContext", nullptr, (std::string("CharEncoding=") + encoding).c_str()), 0);
+    const std::vector<std::string> texts = StoredTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "\xFF" "a b\xFF" "c");
+  }
 }
 
 }  // namespace

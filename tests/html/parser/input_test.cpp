@@ -225,7 +225,8 @@ TEST_F(InputTest, RichTextSourceReadsTextBlankText) {
   list.Add(TextRecord(""), SIG_TEXT);
   list.Add(TextRecord("two\xFF</b>"), SIG_TEXT);
   EXPECT_EQ(ReadRecords(list.First()), "<b>one two </b>");
-  EXPECT_EQ(ReadRecords(list.First(), kEncodingLatin1), "<b>one two </b>");
+  // Read as Unicode, the host's no-break space is U+00A0, no blank.
+  EXPECT_EQ(ReadRecords(list.First(), kEncodingLatin1), "<b>one two\xA0</b>");
 }
 
 TEST_F(InputTest, RichTextSourceStartsAfterTheCursorsRecord) {

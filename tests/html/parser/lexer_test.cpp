@@ -139,8 +139,8 @@ TEST_F(LexerTest, AttributesListedInReverse) {
 }
 
 // "&nbsp;" (a no-break-flagged blank in the entity table) is the no-break
-// space: U+00A0 where the text holds Unicode, a blank of its own where the
-// lexer writes it as a blank; "&#160;" is U+00A0 in UTF-8 either way.
+// space: U+00A0 wherever the text holds Unicode, a single-byte page's as a
+// UTF-8 one's; a blank of its own in preformatted text.
 TEST_F(LexerTest, NoBreakSpaces) {
   struct Case {
     const char* input;
@@ -150,9 +150,10 @@ TEST_F(LexerTest, NoBreakSpaces) {
   } cases[] = {
       {"a&nbsp;b", kEncodingUtf8, kMixedContent, "\"a\xC2\xA0" "b\""},
       {"a&#160;b", kEncodingUtf8, kMixedContent, "\"a\xC2\xA0" "b\""},
-      {"a&nbsp;b", kEncodingLatin1, kMixedContent, "\"a b\""},
-      {"a &nbsp; b", kEncodingLatin1, kMixedContent, "\"a   b\""},
-      {"a &#160; b", kEncodingLatin1, kMixedContent, "\"a  b\""},
+      {"a&nbsp;b", kEncodingLatin1, kMixedContent, "\"a\xC2\xA0" "b\""},
+      {"a &nbsp; b", kEncodingLatin1, kMixedContent, "\"a \xC2\xA0 b\""},
+      {"a &#160; b", kEncodingLatin1, kMixedContent, "\"a \xC2\xA0 b\""},
+      {"&nbsp;a", kEncodingAscii, kMixedContent, "\"\xC2\xA0" "a\""},
       {"a&nbsp;b", kEncodingUtf8, kPreformatted, "\"a b\""},
       {"a&#32;&#32;b", kEncodingUtf8, kMixedContent, "\"a  b\""},
   };
