@@ -109,11 +109,13 @@ uint16_t GroupEnd(render_info* c, uint16_t nested, uint16_t level, int* after) {
     return 0;
   }
   if (wrapped == kSigLayer) {
-    if (c->LayerDepth > 0) --c->LayerDepth;
+    const bool in_layer = c->LayerDepth > 0;
+    if (in_layer) --c->LayerDepth;
     if (!StandardFonts(c)) {
-      // A "</div>" from before the layer is not the layer's to close.
-      if (IsElementOpen(c, 0, "</div>", 1) && OpenElementCount(c, 0) > c->LayerElementMark)
-        CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
+      // What was opened inside the layer (paragraphs, lists, their items)
+      // ends before the layer's own div; what was open before it stays. An
+      // end without its layer closes nothing.
+      if (in_layer) CloseElementsOpenedSince(c, c->LayerElementMark);
       StepToNextRecord(c);
       if (level > 0) *after = kStepReturn;
       return 0;
