@@ -2,11 +2,8 @@
 // its position, size and background in one style attribute and its content
 // inside; the region's div and the absolutely placed divs of its fields,
 // graphics and text boxes, in pixels.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +14,7 @@
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xml_body_check.h"
 
 namespace {
 
@@ -211,24 +209,6 @@ TEST(Layers, TextAfterANestedLayerStaysInTheOuterLayer) {
   }
 }
 
-// What xmllint says of the rendered body as an XML fragment: "" when it is
-// well-formed.
-std::string LayerBodyXmlProblems(const std::string& page) {
-  const size_t body = page.find("<body"), end = page.rfind("</body>");
-  if (body == std::string::npos || end == std::string::npos) return "no body in\n" + page;
-  const size_t content = page.find('>', body) + 1;
-  testsupport::TempDataDir dir("layer-xml");
-  const std::string file = dir.path() + "/body.xml";
-  std::ofstream(file) << "<div>" << page.substr(content, end - content) << "</div>";
-  std::string said;
-  if (FILE* pipe = popen(("xmllint --noout '" + file + "' 2>&1").c_str(), "r")) {
-    char chunk[1024];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, n);
-    pclose(pipe);
-  }
-  return said;
-}
-
 // A paragraph, list or list item still open when a layer ends is closed
 // before the layer's div, also in a layer within a layer; what was open
 // before the layer (the paragraph holding it) stays open after it.
@@ -255,7 +235,7 @@ TEST(Layers, WhatOpenedInsideALayerClosesBeforeItsDiv) {
                 LayerRecord(), PositionRecord(3, 5, 10, 20), SizeRecord(250, 150), testsupport::ParagraphRecord(), centre,
                 Text("inner"), testsupport::EndRecord(kLayer), testsupport::ParagraphRecord(), Text("x2")}, {}}},
   };
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  if (!testsupport::HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
   for (const Case& k : cases) {
     for (const char* options : {"", "UsePTags=Yes"}) {
       SCOPED_TRACE(testing::Message() << k.name << " " << options);
@@ -265,7 +245,7 @@ TEST(Layers, WhatOpenedInsideALayerClosesBeforeItsDiv) {
       ASSERT_NE(c, nullptr);
       const testsupport::RenderResult r = h.Run();
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(LayerBodyXmlProblems(r.output), "") << r.output;
+      EXPECT_EQ(testsupport::XmlBodyProblems(r.output), "") << r.output;
       EXPECT_LT(r.output.find("x2"), r.output.find("after")) << r.output;
       EXPECT_EQ(c->ListDepth, 0) << r.output;
       // The paragraph that holds the layer ends after it.
