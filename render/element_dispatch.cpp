@@ -109,13 +109,12 @@ uint16_t GroupEnd(render_info* c, uint16_t nested, uint16_t level, int* after) {
     return 0;
   }
   if (wrapped == kSigLayer) {
-    const bool in_layer = c->LayerDepth > 0;
-    if (in_layer) --c->LayerDepth;
+    if (c->LayerDepth > 0) --c->LayerDepth;
     if (!StandardFonts(c)) {
       // What was opened inside the layer (paragraphs, lists, their items)
       // ends before the layer's own div; what was open before it stays. An
-      // end without its layer closes nothing.
-      if (in_layer) CloseElementsOpenedSince(c, c->LayerElementMark);
+      // end met outside a layer's content has no layer to end.
+      if (c->LayerStartLevel != 0) CloseElementsOpenedSince(c, c->LayerElementMark);
       StepToNextRecord(c);
       if (level > 0) *after = kStepReturn;
       return 0;

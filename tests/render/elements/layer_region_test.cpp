@@ -256,6 +256,23 @@ TEST(Layers, WhatOpenedInsideALayerClosesBeforeItsDiv) {
   }
 }
 
+// An end record without its layer before it closes nothing: the body and
+// what it holds go on.
+TEST(Layers, AnEndWithoutItsLayerClosesNothing) {
+  CdStream s = CdStream::TextParagraphs({"before"});
+  s.Add(testsupport::EndRecord(kLayer)).Add(Text("stray"));
+  s.Add(testsupport::BeginRecord(kLayer)).Add(LayerRecord()).Add(PositionRecord(3, 5, 10, 20)).Add(SizeRecord(250, 150));
+  s.Add(testsupport::ParagraphRecord()).Add(Text("inside"));
+  for (const char* options : {"", "UsePTags=Yes"}) {
+    SCOPED_TRACE(options);
+    const std::string out = Render(s, options, "XHTML");
+    const size_t body_end = out.find("</body>");
+    ASSERT_NE(body_end, std::string::npos) << out;
+    EXPECT_LT(out.find("stray"), body_end) << out;
+    EXPECT_LT(out.find("inside"), body_end) << out;
+  }
+}
+
 TEST(Layers, ImageMapInsideALayerRendersItsAreas) {
   using namespace picturetest;
   LayerParts p;
