@@ -62,6 +62,7 @@ struct view_table {
   bool alternate_rows = false, toggle = false, embedded = false;
   bool row_open = false, cell_open = false, link_pending = false, link_open = false;
   uint32_t link_at = 0;               // output position after the open link's start tag
+  uint32_t link_hand_ons = 0;         // the buffer's hand-ons then
   const view_column* column = nullptr;       // the current cell's column
   const view_column* next_column = nullptr;  // the next cell's column
   uint32_t category_at = 0;         // the category cell's "<td"

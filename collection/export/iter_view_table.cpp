@@ -154,12 +154,14 @@ void OpenLink(iter_run& run) {
   v.link_open = true;
   v.link_pending = false;
   v.link_at = run.used;
+  v.link_hand_ons = run.hand_ons;
 }
 
 void CloseLink(iter_run& run) {
   view_table& v = View(run);
   if (!v.link_open) return;
-  if (run.used == v.link_at) Append(run, "[Link]");
+  // Nothing written since the start tag: the buffer is where it was then.
+  if (run.used == v.link_at && run.hand_ons == v.link_hand_ons) Append(run, "[Link]");
   Append(run, "</a>");
   v.link_open = false;
 }

@@ -1382,6 +1382,18 @@ TEST_F(IterViewTable, ACellLongerThanTheBufferIsWrittenWholeAndItsCategoryKeepsI
   }
 }
 
+// A linked value that ends where its link began, after the buffer went out
+// in between, is still a value: no "[Link]" joins it.
+TEST_F(IterViewTable, ALinkedValueAsLongAsTheBufferGetsNoPlaceholder) {
+  const size_t ampersands = (kIterBufferSize - 1) / 5;  // escaped, one buffer's room exactly
+  ASSERT_EQ(ampersands * 5, kIterBufferSize - 1);
+  AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", std::string(ampersands, '&')), TextItem("Other", "1")}});
+  AddView("SELECT @All", 2, false);
+  const std::string html = Table("");
+  EXPECT_EQ(Occurrences(html, "[Link]"), 0u);
+  EXPECT_EQ(Occurrences(html, "&amp;</a>"), 1u);
+}
+
 // A number stands bare in its cell, in double quotes with the T option.
 TEST_F(IterViewTable, ANumberIsQuotedInItsCellWithTheTOption) {
   AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), testsupport::NumberItem("Other", 12)}});
