@@ -111,9 +111,10 @@ uint16_t GroupEnd(render_info* c, uint16_t nested, uint16_t level, int* after) {
   if (wrapped == kSigLayer) {
     if (c->LayerDepth > 0) --c->LayerDepth;
     if (!StandardFonts(c)) {
-      // A "</div>" from before the layer is not the layer's to close.
-      if (IsElementOpen(c, 0, "</div>", 1) && OpenElementCount(c, 0) > c->LayerElementMark)
-        CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
+      // What was opened inside the layer (paragraphs, lists, their items)
+      // ends before the layer's own div; what was open before it stays. An
+      // end met outside a layer's content has no layer to end.
+      if (c->LayerStartLevel != 0) CloseElementsOpenedSince(c, c->LayerElementMark);
       StepToNextRecord(c);
       if (level > 0) *after = kStepReturn;
       return 0;

@@ -34,6 +34,11 @@ void RecordSectionStart(render_info* context, uint16_t depth, cdrecord_info* bar
 // recorded there.
 bool CloseRecordedSection(render_info* context, uint16_t depth, SectionBlocks blocks);
 
+// Closes, writing their closing tags, the entries of element stack 0 above
+// the `enclosing` ones that were open when a block began (a layer), the
+// lists among them included: what was opened inside a block ends before it.
+void CloseElementsOpenedSince(render_info* context, uint32_t enclosing);
+
 // Closes the styled sections that began while the innermost open element
 // with that closing tag was open (a table cell, row or table about to
 // close): their divs must end inside it. Nothing when no such element is.

@@ -50,6 +50,14 @@ void CloseSectionDivs(render_info* c) {
   }
 }
 
+// A list whose element was closed is no longer one the next paragraph can
+// go on with.
+void ForgetInnermostList(render_info* c) {
+  if (c->ListDepth == 0) return;
+  --c->ListDepth;
+  if (c->ListDepth < kListDepthSlots) c->ListStack[c->ListDepth] = nullptr;
+}
+
 // Closes the first of the block and list elements open in the current cell
 // among the `newest` entries of the stack (with kOnTop, only one on top of
 // the stack); false when none is.
@@ -59,10 +67,7 @@ bool CloseOneInCell(render_info* c, SectionBlocks blocks, uint32_t newest) {
     if (blocks == SectionBlocks::kOnTop && !IsElementOpen(c, 0, tag, 1)) continue;
     if (!CloseOpenElementsNoText(c, 0, tag, 1, 1, 0, 0, 0)) continue;
     const bool list = tag[2] == 'o' || tag[2] == 'u';
-    if (list && c->ListDepth > 0) {
-      --c->ListDepth;
-      if (c->ListDepth < kListDepthSlots) c->ListStack[c->ListDepth] = nullptr;
-    }
+    if (list) ForgetInnermostList(c);
     return true;
   }
   return false;
@@ -146,6 +151,14 @@ bool CloseRecordedSection(render_info* c, uint16_t depth, SectionBlocks blocks) 
   AppendOutputString(c, kMainOutput, "</div></div>");
   c->HotspotBeginRecords[depth] = nullptr;
   return true;
+}
+
+void CloseElementsOpenedSince(render_info* c, uint32_t enclosing) {
+  while (OpenElementCount(c, 0) > enclosing) {
+    const bool list = IsElementOpen(c, 0, "</ul>", 1) || IsElementOpen(c, 0, "</ol>", 1);
+    (void)CloseOpenElements(c, 0, nullptr, 1, 0, nullptr, nullptr, 0, 0, 0);  // the top entry: always popped
+    if (list) ForgetInnermostList(c);
+  }
 }
 
 void CloseSectionsWithin(render_info* c, const char* closing) {

@@ -38,6 +38,7 @@ void WriteBuffer(iter_run& run) {
 }
 
 void EmptyBuffer(iter_run& run) {
+  ++run.hand_ons;
   run.used = 0;
   run.buffer[0] = '\0';
 }
@@ -50,6 +51,7 @@ void RaisePart(iter_run& run) {
   if (cut == 0) cut = run.used;
   (void)run.collection->RaiseActOnText(run.buffer, static_cast<uint16_t>(cut > 0xFFFF ? 0xFFFF : cut));  // failures are in Status
   std::memmove(run.buffer, run.buffer + cut, run.used - cut);
+  ++run.hand_ons;
   run.used -= cut;
   run.buffer[run.used] = '\0';
 }
@@ -69,6 +71,7 @@ const char* LineEnd(const iter_run& run) { return (run.format & kExportCSV) ? "\
 
 void Append(iter_run& run, const char* text, size_t length) {
   if (!text) return;
+  if (run.view.keying) KeepCategoryKey(run.view, text, length);
   while (length > 0) {
     const size_t room = kIterBufferSize - 1 - run.used;
     if (length <= room) {

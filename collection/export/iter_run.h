@@ -62,9 +62,13 @@ struct view_table {
   bool alternate_rows = false, toggle = false, embedded = false;
   bool row_open = false, cell_open = false, link_pending = false, link_open = false;
   uint32_t link_at = 0;               // output position after the open link's start tag
+  uint32_t link_hand_ons = 0;         // the buffer's hand-ons then
   const view_column* column = nullptr;       // the current cell's column
   const view_column* next_column = nullptr;  // the next cell's column
-  uint32_t category_at = 0, value_at = 0;    // the category cell's "<td" and value
+  uint32_t category_at = 0;         // the category cell's "<td"
+  uint32_t category_hand_ons = 0;   // the buffer's hand-ons when the category cell began
+  bool keying = false;              // the category's value is being written
+  std::string category_key;         // its first bytes, as written
   char last_category[64] = {};
   std::string link_base;       // escaped for an attribute, ending in "/"
   std::string link_extension;  // without its dot
@@ -136,6 +140,9 @@ struct iter_run {
   char* buffer = nullptr;
   bool own_buffer = false;
   uint32_t used = 0;
+  // How often the buffer's content went out to the file or the event: a
+  // position remembered before a hand-on no longer points into it.
+  uint32_t hand_ons = 0;
 
   // Item lists.
   iter_itemlists* lists = nullptr;
@@ -167,6 +174,7 @@ struct iter_run {
   plat::FORMULAHANDLE view_selection = 0;
   bool chunk_row = false;     // the record is a chunk row: its header names the UNID
   std::string tag_extra;      // attributes the next XML start tag carries
+  std::string long_value;     // a converted text too long for the return area: the value's text
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
 };
 
@@ -346,6 +354,9 @@ class KavelRTItem;
 [[nodiscard]] uint16_t WriteViewTableStart(iter_run& run);
 [[nodiscard]] uint16_t WriteViewRow(iter_run& run);
 void ViewCellStart(iter_run& run);
+// Keeps the first bytes of the category value being written, which the
+// category cell's end compares: the buffer may have gone out meanwhile.
+void KeepCategoryKey(view_table& view, const char* text, size_t length);
 void ViewCellEnd(iter_run& run, bool written);
 void ViewRowEnd(iter_run& run);
 void ViewTableEnd(iter_run& run);

@@ -143,6 +143,31 @@ std::string TimeList(iter_run& run, const uint8_t* data, uint32_t length) {
   return out;
 }
 
+// The escaped text of `text` whole: in the return area when it fits, else
+// in the run's long value. Escaping may make a text several times longer
+// than the area, and a value cut there would lose its end unseen.
+uint32_t EscapeWhole(iter_run& run, const std::string& text, bool raw) {
+  char* area = run.session->ReturnArea;
+  area[0] = '\0';
+  const uint16_t length = static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF));
+  EscapeTextForHTML(run.session, run.charset, text.data(), length, area, kItemValueMax + 1, raw ? 0 : 1, 0, 0, 0,
+                    raw ? 1 : 0);
+  const size_t written = std::strlen(area);
+  // The longest escape of one character: a numeric reference.
+  constexpr size_t kLongestEscape = 12;
+  if (written + kLongestEscape <= kItemValueMax) return static_cast<uint32_t>(written);
+  const size_t room = size_t(length) * kLongestEscape + 1;
+  run.long_value.assign(room, '\0');
+  EscapeTextForHTML(run.session, run.charset, text.data(), length, run.long_value.data(), static_cast<uint32_t>(room),
+                    raw ? 0 : 1, 0, 0, 0, raw ? 1 : 0);
+  run.long_value.resize(std::strlen(run.long_value.c_str()));
+  if (run.long_value.size() <= kItemValueMax) {
+    run.long_value.clear();
+    return static_cast<uint32_t>(written);
+  }
+  return static_cast<uint32_t>(run.long_value.size());
+}
+
 // A text item: NULs at the ends dropped and inside made blanks, then
 // escaped for HTML in the output character set (copied unchanged with C).
 uint32_t ConvertText(iter_run& run, iter_item& item, const char* data, uint32_t length) {
@@ -151,13 +176,12 @@ uint32_t ConvertText(iter_run& run, iter_item& item, const char* data, uint32_t 
   while (!text.empty() && text.back() == '\0') text.pop_back();
   if (item.flags & kItemBoolean) return Put(run.session, TextIsTrue(text, boolean_markers::text_item) ? "true" : "false");
   std::replace(text.begin(), text.end(), '\0', ' ');
-  char* area = run.session->ReturnArea;
-  area[0] = '\0';
-  const bool raw = (item.flags & kItemOptionC) != 0;
-  EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)), area,
-                    kItemValueMax + 1, raw ? 0 : 1, 0, 0, 0, raw ? 1 : 0);
-  if (item.flags & kItemNumber) return Put(run.session, Number(HoldToBounds(run, item, std::strtod(area, nullptr))));
-  return static_cast<uint32_t>(std::strlen(area));
+  const uint32_t written = EscapeWhole(run, text, (item.flags & kItemOptionC) != 0);
+  if (item.flags & kItemNumber) {
+    run.long_value.clear();
+    return Put(run.session, Number(HoldToBounds(run, item, std::strtod(run.session->ReturnArea, nullptr))));
+  }
+  return written;
 }
 
 uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_t* data, uint32_t length) {
@@ -275,7 +299,9 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
       value.status = kStatusNotFound;
       return value;
     }
+    run.long_value.clear();
     value.length = ConvertItem(run, item, found->type, bytes + 2, found->length - 2);
+    if (!run.long_value.empty()) value.text = run.long_value.c_str();
     value.html_text = found->type == plat::TYPE_TEXT && !(item.flags & kItemOptionC);
     plat::UnlockBlock(found->value);
     if ((run.format & kExportXML) && found->type == plat::TYPE_TEXT_LIST)

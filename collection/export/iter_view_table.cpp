@@ -154,24 +154,29 @@ void OpenLink(iter_run& run) {
   v.link_open = true;
   v.link_pending = false;
   v.link_at = run.used;
+  v.link_hand_ons = run.hand_ons;
 }
 
 void CloseLink(iter_run& run) {
   view_table& v = View(run);
   if (!v.link_open) return;
-  if (run.used == v.link_at) Append(run, "[Link]");
+  // Nothing written since the start tag: the buffer is where it was then.
+  if (run.used == v.link_at && run.hand_ons == v.link_hand_ons) Append(run, "[Link]");
   Append(run, "</a>");
   v.link_open = false;
 }
 
 // The category cell after its value: emptied when the category is the
-// previous row's, else the category keeps a row of its own.
+// previous row's, else the category keeps a row of its own. A value so long
+// that the buffer went out before its end cannot be taken back: its cell
+// then stands in a row of its own as a new category would.
 void EndCategoryCell(iter_run& run) {
   view_table& v = View(run);
   const view_column& column = *v.column;
-  if (v.value_at > run.used || v.category_at > v.value_at) return;  // the buffer went out meanwhile
-  const std::string value(run.buffer + v.value_at, std::min<size_t>(run.used - v.value_at, kCategoryMax));
-  if (value == v.last_category) {
+  v.keying = false;
+  const std::string value = v.category_key;
+  const bool in_buffer = run.hand_ons == v.category_hand_ons && v.category_at <= run.used;
+  if (value == v.last_category && in_buffer) {
     run.used = v.category_at;
     run.buffer[run.used] = '\0';
     EmptyCell(run, column, column.font);
@@ -221,6 +226,7 @@ uint16_t WriteViewRow(iter_run& run) {
 
 void ViewCellStart(iter_run& run) {
   view_table& v = View(run);
+  v.keying = false;
   if (v.cell_open) {
     CloseLink(run);
     Append(run, "</td>");
@@ -233,6 +239,7 @@ void ViewCellStart(iter_run& run) {
     Append(run, "<td>");
   } else if (c->categorized) {
     v.category_at = run.used;
+    v.category_hand_ons = run.hand_ons;
     AppendFormat(run, "<td style=\"%s\"", FontStyle(c->font).c_str());
     const uint16_t span = ColumnsFrom(c);
     if (span >= 2) AppendFormat(run, " colspan=%d>", span);
@@ -242,14 +249,26 @@ void ViewCellStart(iter_run& run) {
   }
   v.cell_open = true;
   if (LinkHere(v)) OpenLink(run);
-  if (c && c->categorized) v.value_at = run.used;
+  if (c && c->categorized) {
+    v.category_key.clear();
+    v.keying = true;
+  }
+}
+
+void KeepCategoryKey(view_table& v, const char* text, size_t length) {
+  if (v.category_key.size() < kCategoryMax)
+    v.category_key.append(text, std::min(length, kCategoryMax - v.category_key.size()));
 }
 
 void ViewCellEnd(iter_run& run, bool written) {
   view_table& v = View(run);
   CloseLink(run);
-  if (written && v.column && v.column->categorized) EndCategoryCell(run);
-  else if (!written && v.cell_open) Append(run, "</td>");
+  if (written && v.column && v.column->categorized) {
+    EndCategoryCell(run);
+  } else {
+    v.keying = false;
+    if (!written && v.cell_open) Append(run, "</td>");
+  }
   v.cell_open = false;  // a value cell is ended by the next start tag or the row end
   MoveToNextColumn(v);
 }

@@ -160,7 +160,10 @@ uint16_t ServerLink(render_info* c, hotspot_call* h, const attachment_wrapper& w
   // The link is an element entry, or the icon closes it: the wrapper is left.
   c->AttachmentCaptionClose = w.close;
   CatchUpMainCursor(c);
-  if (c->OptionFlagsB & RavelmontMode) {
+  // The drawn icon closes the link. In a caption wrapper the link stays open
+  // instead, for the stored picture and the caption the wrapper holds: the
+  // icon would show the attachment twice, its picture and caption unlinked.
+  if ((c->OptionFlagsB & RavelmontMode) && !*w.close) {
     const uint16_t icon = WriteAttachmentIcon(c);
     return status ? status : icon;
   }

@@ -1351,6 +1351,49 @@ TEST_F(IterViewTable, ALongComputedCategoryStandsInARowOfItsOwnWhenHandedToTheEv
   EXPECT_EQ(Occurrences(html, long_category), 1u);
 }
 
+// A cell whose escaped text is longer than the output buffer reaches the
+// file, and the event, whole; a category that long keeps a row of its own
+// each time, since the buffer went out before it could be taken back, and
+// no category cell is left open.
+TEST_F(IterViewTable, ACellLongerThanTheBufferIsWrittenWholeAndItsCategoryKeepsItsRow) {
+  const std::string amps(20000, '&');
+  std::string escaped;
+  for (size_t i = 0; i < amps.size(); ++i) escaped += "&amp;";
+  ASSERT_GT(escaped.size(), kIterBufferSize);
+  AddDocuments({{TextItem("Cat", "c" + amps), TextItem("Subject", "S1" + amps), TextItem("Other", "1")},
+                {TextItem("Cat", "c" + amps), TextItem("Subject", "S2"), TextItem("Other", "2")},
+                {TextItem("Cat", "b"), TextItem("Subject", "S3"), TextItem("Other", "3")}});
+  AddView("SELECT @All", 2, false);
+  const std::string file = Table("");
+  EXPECT_EQ(C()->Status, 0);
+  g_view_blocks.clear();
+  std::vector<char> buffer(kIterBufferSize, '\0');
+  C()->GenerateHTMLView("HTML", 0, "Cats", "Cat+\"\",Subject,Other", "OutputToEvent=Yes", 0, buffer.data(),
+                        &KeepViewBlock);
+  EXPECT_EQ(C()->Status, 0);
+  std::string event;
+  for (const std::string& b : g_view_blocks) event += b;
+  event += buffer.data();
+  for (const std::string* html : {&file, static_cast<const std::string*>(&event)}) {
+    EXPECT_EQ(Occurrences(*html, ">S1" + escaped + "</a>"), 1u);
+    EXPECT_EQ(Occurrences(*html, " colspan=3>c" + escaped + "</td></tr><tr bgcolor="), 2u);
+    EXPECT_EQ(Occurrences(*html, " colspan=3>b</td></tr><tr bgcolor="), 1u);
+    EXPECT_EQ(Occurrences(*html, ">&nbsp;</td>"), 3u);  // every row's category cell is empty
+  }
+}
+
+// A linked value that ends where its link began, after the buffer went out
+// in between, is still a value: no "[Link]" joins it.
+TEST_F(IterViewTable, ALinkedValueAsLongAsTheBufferGetsNoPlaceholder) {
+  const size_t ampersands = (kIterBufferSize - 1) / 5;  // escaped, one buffer's room exactly
+  ASSERT_EQ(ampersands * 5, kIterBufferSize - 1);
+  AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", std::string(ampersands, '&')), TextItem("Other", "1")}});
+  AddView("SELECT @All", 2, false);
+  const std::string html = Table("");
+  EXPECT_EQ(Occurrences(html, "[Link]"), 0u);
+  EXPECT_EQ(Occurrences(html, "&amp;</a>"), 1u);
+}
+
 // A number stands bare in its cell, in double quotes with the T option.
 TEST_F(IterViewTable, ANumberIsQuotedInItsCellWithTheTOption) {
   AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), testsupport::NumberItem("Other", 12)}});
@@ -1862,3 +1905,4 @@ TEST_F(IterRichText, AWholeItemTextPropertyKeepsItsWholeText) {
 }
 
 }  // namespace
+

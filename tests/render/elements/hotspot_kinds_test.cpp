@@ -26,6 +26,7 @@
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xml_body_check.h"
 
 namespace {
 
@@ -785,13 +786,19 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The records of the small picture an attachment hotspot shows as its icon.
+std::vector<Bytes> IconPicture() {
+  std::vector<Bytes> picture = {picturetest::Graphic(16, 16)};
+  for (const Bytes& r : picturetest::Picture(1, picturetest::GifBytes(100), 16, 16)) picture.push_back(r);
+  return picture;
+}
+
 // The caption wrapper of an attachment is closed with its link, by the
 // caption of the picture or, without one, by the hotspot's end; each
 // element once.
 TEST(Attachments, TheCaptionWrapperClosesWithOrWithoutAPicture) {
   const std::string data("ATT1\0a.txt\0", 11);
-  std::vector<Bytes> picture = {picturetest::Graphic(16, 16)};
-  for (const Bytes& r : picturetest::Picture(1, picturetest::GifBytes(100), 16, 16)) picture.push_back(r);
+  const std::vector<Bytes> picture = IconPicture();
   struct Case {
     const char* options;
     bool mime;
@@ -827,6 +834,43 @@ TEST(Attachments, TheCaptionWrapperClosesWithOrWithoutAPicture) {
         EXPECT_LT(last, after) << tag << "\n" << out;
       }
     }
+  }
+}
+
+// In Ravelmont mode an attachment in a caption wrapper shows its stored
+// picture once, inside its link, with the caption after it: the drawn icon,
+// which closes the link at once, is left for attachments without one.
+TEST(Attachments, ARavelmontCaptionWrapperHoldsTheLinkedPictureOnce) {
+  const std::string data("ATT1\0a.txt\0", 11);
+  const std::vector<Bytes> picture = IconPicture();
+  const struct {
+    const char* options;
+    const char* caption;  // what follows the picture inside the link
+  } cases[] = {
+      {"Ravelmont=Yes UseAttachCaption=Yes", ""},
+      {"Ravelmont=Yes UseAttachCaption=Figure", "<figcaption>a.txt</figcaption>"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.options);
+    RenderHarness h;
+    CdStream stream;
+    stream.Add(HotspotA9(4, 0, data));
+    for (const Bytes& r : picture) stream.Add(r);
+    stream.Add(HotspotEndRecord(false)).Add(TextRecord("after"));
+    h.SetRecords(stream);
+    ASSERT_NE(h.Prepare({"XHTML", k.options}), nullptr);
+    const std::string out = h.Run().output;
+    if (testsupport::HaveXmllint()) {
+      EXPECT_EQ(testsupport::XmlBodyProblems(out), "") << out;
+    }
+    EXPECT_EQ(CountOf(out, "<img"), 1u) << out;
+    const size_t link = out.find("<a href="), image = out.find("<img"), close = out.find("</a>");
+    ASSERT_NE(close, std::string::npos) << out;
+    EXPECT_TRUE(Has(out, " title=\"a.txt\" target=\"_blank\">")) << out;
+    EXPECT_LT(link, image) << out;
+    EXPECT_LT(image, close) << out;
+    EXPECT_EQ(out.compare(close - std::strlen(k.caption), std::strlen(k.caption), k.caption), 0) << out;
+    EXPECT_LT(close, out.find("after")) << out;
   }
 }
 
@@ -897,3 +941,4 @@ TEST(Attachments, BottomAppendixStaysWithinItsRoom) {
 }
 
 }  // namespace
+

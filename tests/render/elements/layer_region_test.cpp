@@ -14,6 +14,7 @@
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xml_body_check.h"
 
 namespace {
 
@@ -208,6 +209,70 @@ TEST(Layers, TextAfterANestedLayerStaysInTheOuterLayer) {
   }
 }
 
+// A paragraph, list or list item still open when a layer ends is closed
+// before the layer's div, also in a layer within a layer; what was open
+// before the layer (the paragraph holding it) stays open after it.
+TEST(Layers, WhatOpenedInsideALayerClosesBeforeItsDiv) {
+  testsupport::ParagraphDefinition centred;
+  centred.id = 2;
+  centred.justification = 3;
+  testsupport::ParagraphDefinition bullet;
+  bullet.id = 3;
+  bullet.flags = 0x0100 | 0x0400;
+  const Bytes centre = testsupport::PabReferenceRecord(2);
+  struct Case {
+    const char* name;
+    LayerParts parts;
+  };
+  const Case cases[] = {
+      {"centred paragraph",
+       {3, {}, {testsupport::PabDefinitionRecord(centred), centre, Text("x1"), testsupport::ParagraphRecord(), Text("x2")}, {}}},
+      {"list item",
+       {3, {}, {testsupport::PabDefinitionRecord(bullet), testsupport::PabReferenceRecord(3), Text("x1"),
+                testsupport::ParagraphRecord(), Text("x2")}, {}}},
+      {"nested layers",
+       {3, {}, {testsupport::PabDefinitionRecord(centred), centre, Text("x1"), testsupport::BeginRecord(kLayer),
+                LayerRecord(), PositionRecord(3, 5, 10, 20), SizeRecord(250, 150), testsupport::ParagraphRecord(), centre,
+                Text("inner"), testsupport::EndRecord(kLayer), testsupport::ParagraphRecord(), Text("x2")}, {}}},
+  };
+  if (!testsupport::HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
+  for (const Case& k : cases) {
+    for (const char* options : {"", "UsePTags=Yes"}) {
+      SCOPED_TRACE(testing::Message() << k.name << " " << options);
+      testsupport::RenderHarness h;
+      h.SetRecords(LayerStream(k.parts));
+      render_info* c = h.Prepare({"XHTML", options});
+      ASSERT_NE(c, nullptr);
+      const testsupport::RenderResult r = h.Run();
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(testsupport::XmlBodyProblems(r.output), "") << r.output;
+      EXPECT_LT(r.output.find("x2"), r.output.find("after")) << r.output;
+      EXPECT_EQ(c->ListDepth, 0) << r.output;
+      // The paragraph that holds the layer ends after it.
+      if (*options) {
+        EXPECT_TRUE(Holds(r.output, "</div></p><p align='left'")) << r.output;
+      }
+    }
+  }
+}
+
+// An end record without its layer before it closes nothing: the body and
+// what it holds go on.
+TEST(Layers, AnEndWithoutItsLayerClosesNothing) {
+  CdStream s = CdStream::TextParagraphs({"before"});
+  s.Add(testsupport::EndRecord(kLayer)).Add(Text("stray"));
+  s.Add(testsupport::BeginRecord(kLayer)).Add(LayerRecord()).Add(PositionRecord(3, 5, 10, 20)).Add(SizeRecord(250, 150));
+  s.Add(testsupport::ParagraphRecord()).Add(Text("inside"));
+  for (const char* options : {"", "UsePTags=Yes"}) {
+    SCOPED_TRACE(options);
+    const std::string out = Render(s, options, "XHTML");
+    const size_t body_end = out.find("</body>");
+    ASSERT_NE(body_end, std::string::npos) << out;
+    EXPECT_LT(out.find("stray"), body_end) << out;
+    EXPECT_LT(out.find("inside"), body_end) << out;
+  }
+}
+
 TEST(Layers, ImageMapInsideALayerRendersItsAreas) {
   using namespace picturetest;
   LayerParts p;
@@ -383,3 +448,4 @@ TEST(LayoutRegions, AnElementThatFailsIsTheRegionsStatus) {
 }
 
 }  // namespace
+
