@@ -189,8 +189,18 @@ namespace {
 // text's or block's ancestors: nested fonts (each text takes the fonts
 // above it), spans below a font and a styled span (their walks up read
 // every level), unstyled blocks among rules for other elements, nested
-// lists and nested tables.
-enum NestedShape : int { kNestedFonts, kSpansBelowFont, kStyledSpans, kPlainBlocks, kNestedLists, kNestedTables };
+// lists, nested tables (past nine levels the conversion answers that they
+// are too deep) and plain divs (each asked whether it is a collapsible
+// section, which looks for the div in the tree).
+enum NestedShape : int {
+  kNestedFonts,
+  kSpansBelowFont,
+  kStyledSpans,
+  kPlainBlocks,
+  kNestedLists,
+  kNestedTables,
+  kPlainDivs
+};
 
 struct NestedShapeForm {
   const char* name;
@@ -211,6 +221,7 @@ constexpr NestedShapeForm kNestedShapeForms[] = {
      "p{margin-left:2px} .z{color:red}"},
     {"lists", "<ul><li>", "</li></ul>", nullptr, nullptr, nullptr},
     {"tables", "<table><tr><td>", "</td></tr></table>", nullptr, nullptr, nullptr},
+    {"divs without rules", "<div>", "</div>", nullptr, nullptr, nullptr},
 };
 
 std::string NestedShapePage(NestedShape shape, int depth) {
@@ -244,7 +255,7 @@ void BM_ConvertNestedShapes(benchmark::State& state) {
 }
 
 void NestedShapeArgs(benchmark::internal::Benchmark* b) {
-  for (int shape = kNestedFonts; shape <= kNestedTables; ++shape)
+  for (int shape = kNestedFonts; shape <= kPlainDivs; ++shape)
     for (int depth : {500, 1000, 2000})
       for (int convert : {0, 1}) b->Args({shape, depth, convert});
 }
