@@ -181,3 +181,84 @@ BENCHMARK(BM_ConvertDeepNesting)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Pages whose elements nest the given depth, each level holding a word of
+// the real records' text, in shapes that make the conversion look up each
+// text's or block's ancestors: nested fonts (each text takes the fonts
+// above it), spans below a font and a styled span (their walks up read
+// every level), unstyled blocks among rules for other elements, nested
+// lists, nested tables (past nine levels the conversion answers that they
+// are too deep) and plain divs (each asked whether it is a collapsible
+// section, which looks for the div in the tree).
+enum NestedShape : int {
+  kNestedFonts,
+  kSpansBelowFont,
+  kStyledSpans,
+  kPlainBlocks,
+  kNestedLists,
+  kNestedTables,
+  kPlainDivs
+};
+
+struct NestedShapeForm {
+  const char* name;
+  const char* open;   // written before each level's word
+  const char* close;  // written after the levels, once per level
+  const char* outer;  // written once around them all (open), or null
+  const char* outer_close;
+  const char* rules;  // the page's style sheet, or null
+};
+
+constexpr NestedShapeForm kNestedShapeForms[] = {
+    {"fonts with faces, sizes and colours", "<font face=Arial size=3 color=#336699>", "</font>", nullptr, nullptr,
+     nullptr},
+    {"spans below a font", "<span>", "</span>", "<font face=Arial color=red>", "</font>", nullptr},
+    {"spans below a styled span, with rules for other classes", "<span>", "</span>",
+     "<span class=k style=\"font-weight:bold;color:#336699\">", "</span>", ".k{font-style:italic} .z{color:red}"},
+    {"blockquotes among rules for other elements", "<blockquote>", "</blockquote>", nullptr, nullptr,
+     "p{margin-left:2px} .z{color:red}"},
+    {"lists", "<ul><li>", "</li></ul>", nullptr, nullptr, nullptr},
+    {"tables", "<table><tr><td>", "</td></tr></table>", nullptr, nullptr, nullptr},
+    {"divs without rules", "<div>", "</div>", nullptr, nullptr, nullptr},
+};
+
+std::string NestedShapePage(NestedShape shape, int depth) {
+  const NestedShapeForm& form = kNestedShapeForms[shape];
+  const std::vector<std::string> words = RealWords(size_t(depth));
+  std::string html = "<html><body>";
+  if (form.outer) html += form.outer;
+  for (int i = 0; i < depth; ++i) html += form.open + (words.empty() ? std::string() : words[size_t(i) % words.size()]);
+  for (int i = 0; i < depth; ++i) html += form.close;
+  if (form.outer_close) html += form.outer_close;
+  return html + "</body></html>";
+}
+
+// Beside the parse alone (the baseline), the conversion's time should grow
+// about as the depth does, not as its square.
+void BM_ConvertNestedShapes(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const auto shape = NestedShape(state.range(0));
+  const int depth = int(state.range(1));
+  const bool convert = state.range(2) != 0;
+  const NestedShapeForm& form = kNestedShapeForms[shape];
+  const std::string html = NestedShapePage(shape, depth);
+  RAZAviZiredod session;
+  for (auto _ : state) {
+    if (convert) ConvertPage(session, html, form.rules);
+    else benchmark::DoNotOptimize(testsupport::ParseHtmlText(html)->root);
+  }
+  bench::Label(state, bench::kInMemory,
+               std::string(form.name) + " nested " + std::to_string(depth) + " deep holding the real records' words, " +
+                   (convert ? "parsed and converted" : "parsed alone (baseline)"));
+}
+
+void NestedShapeArgs(benchmark::internal::Benchmark* b) {
+  for (int shape = kNestedFonts; shape <= kPlainDivs; ++shape)
+    for (int depth : {500, 1000, 2000})
+      for (int convert : {0, 1}) b->Args({shape, depth, convert});
+}
+BENCHMARK(BM_ConvertNestedShapes)->Apply(NestedShapeArgs)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -15,7 +15,7 @@ constexpr uint32_t kDocumentBlockSize = 65406;
 
 uint16_t PropertiesLength(const char* properties, uint16_t length) {
   if (length || !properties) return length;
-  return static_cast<uint16_t>(strnlen(properties, 0xFFFF));
+  return ShortTextLength(properties);
 }
 
 // A view-backed node holding the document, left with it as its current

@@ -102,7 +102,7 @@ struct SearchContext {
 
 [[nodiscard]] plat::STATUS FindViewNote(plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
   return plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name,
-                            static_cast<uint16_t>(strnlen(name, 0xFFFF)), id);
+                            ShortTextLength(name), id);
 }
 
 // The view's design note: by UNID text, by name, by folder alias.
@@ -265,7 +265,7 @@ bool IsThreadKey(const char* key) { return key && CompareAsciiNoCase(key, "<Thre
   if (thread)
     status = FindThreadStart(collection, *note_id, &before);
   else if (key && *key)
-    status = plat::ViewFindByKey(collection, key, static_cast<uint16_t>(strnlen(key, 0xFFFF)), plat::FIND_EXACT,
+    status = plat::ViewFindByKey(collection, key, ShortTextLength(key), plat::FIND_EXACT,
                                  &position, &count);
   if (status) {
     plat::ViewClose(collection);

@@ -57,7 +57,7 @@ int64_t ReadBatch(view_iterator* iterator, bool first, uint32_t count, uint32_t*
   if (!iterator || !db || !view_name || !*view_name) return kStatusBadInput;
   plat::NOTEID view_id = 0;
   plat::STATUS status = plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, view_name,
-                                           static_cast<uint16_t>(strnlen(view_name, 0xFFFF)), &view_id);
+                                           ShortTextLength(view_name), &view_id);
   if (status) return status;
   iterator->view_note_id = view_id;
   iterator->limit = limit;
@@ -69,7 +69,7 @@ int64_t ReadBatch(view_iterator* iterator, bool first, uint32_t count, uint32_t*
   plat::ViewPositionFirst(&iterator->position);
   if (key && *key) {
     uint32_t matches = 0;
-    status = plat::ViewFindByKey(iterator->collection, key, static_cast<uint16_t>(strnlen(key, 0xFFFF)),
+    status = plat::ViewFindByKey(iterator->collection, key, ShortTextLength(key),
                                  plat::FIND_EXACT, &iterator->position, &matches);
     if (status || matches == 0) {
       plat::ViewClose(iterator->collection);

@@ -187,7 +187,7 @@ uint16_t ConcatenateItemText(plat::NOTEHANDLE note, const char* item_name, const
                              const char* list_separator, const char* item_separator, const char* unknown,
                              char* output, uint32_t size) {
   if (!output || !size || !item_name) return kStatusBadArgument;
-  const uint16_t name_length = static_cast<uint16_t>(strnlen(item_name, 0xFFFF));
+  const uint16_t name_length = ShortTextLength(item_name);
   plat::ItemRef ref{};
   plat::STATUS status = plat::ItemFind(note, item_name, name_length, &ref);
   if (status == plat::ERR_ITEM_NOT_FOUND) return 0;

@@ -220,7 +220,7 @@ void WriteValue(stored_sink& out, plat::BLOCKID value, uint32_t length, uint16_t
 
 uint16_t WalkParts(stored_sink& out, const char* item_name, uint32_t html_only) {
   if (!item_name) return 0;
-  const uint16_t name_length = static_cast<uint16_t>(strnlen(item_name, 0xFFFF));
+  const uint16_t name_length = ShortTextLength(item_name);
   plat::ItemRef ref{};
   if (plat::ItemFind(out.note, item_name, name_length, &ref) != plat::NOERROR) return 0;
   uint16_t counter = 0;
@@ -234,7 +234,7 @@ uint16_t FirstPartStatus(plat::NOTEHANDLE note, const char* item_name) {
   if (!item_name) return kStatusBadArgument;
   plat::ItemRef ref{};
   const plat::STATUS status =
-      plat::ItemFind(note, item_name, static_cast<uint16_t>(strnlen(item_name, 0xFFFF)), &ref);
+      plat::ItemFind(note, item_name, ShortTextLength(item_name), &ref);
   if (status) return static_cast<uint16_t>(status);
   return ref.type == plat::TYPE_MIME_PART ? 0 : kStatusWrongItemType;
 }

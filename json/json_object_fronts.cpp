@@ -119,7 +119,7 @@ char* KavelRTItem::GetJSON(const char* item_list, const char* properties) {
     if (!collection->AddDocBackend(Handle)) return nullptr;
     auto* block = static_cast<char*>(TARNO_ALLOC(Session, kJSONBlockSize, 1));
     if (!block) return nullptr;
-    const uint16_t length = properties ? static_cast<uint16_t>(strnlen(properties, 0xFFFF)) : 0;
+    const uint16_t length = ShortTextLength(properties);
     collection->GenerateJSON("XHTML", list, nullptr, properties ? properties : "", length, block, nullptr, nullptr);
     // A run that failed may have stopped halfway: its text is no answer.
     // The writer reports a text it cut at the end of the block as the

@@ -165,7 +165,7 @@ void KavelRTChunk::ConvertInPlaceToHTML(const char* options) {
   Guarded(this, [&] {
     Status = 0;
     const char* given = options ? options : "DesignToHTML='inline'";
-    GenerateHTMLForDesignInPlace(given, static_cast<uint16_t>(strnlen(given, 0xFFFF)));
+    GenerateHTMLForDesignInPlace(given, ShortTextLength(given));
     if (Item && Item->Backend && !Item->Backend->records)
       Item->Backend->records = LoadRichTextRecords(Item, nullptr, 0, 0, nullptr);
   });

@@ -320,9 +320,9 @@ const property_info* FirstListedRow(RAZAviZiredod* session, const char* list, st
     char* key = session->ScratchText2;
     std::snprintf(key, kScratchTextSize, "%s=", row.name);
     // The value is read at its own length: a scratch text would cut it.
-    const size_t room = std::min<size_t>(std::strlen(list), UINT16_MAX);
+    const uint16_t room = ShortTextLength(list);
     std::string found(room + 1, '\0');
-    if (!GetOptionValueN(list, key, found.data(), uint16_t(room))) continue;
+    if (!GetOptionValueN(list, key, found.data(), room)) continue;
     found.resize(std::strlen(found.c_str()));
     *value = std::move(found);
     return &row;

@@ -151,7 +151,7 @@ int KavelRTItem::SetPropertyText(const char* name, const char* value, uint16_t l
     if (!name) return 0;
     // An option string of Name=value pairs: no row can be set that way.
     if (!value) return std::strchr(name, '=') ? 1 : 0;
-    if (length == 0) length = uint16_t(strnlen(value, 0xFFFF));
+    if (length == 0) length = ShortTextLength(value);
     const itemproperty_info* row = FindItemProperty(name);
     if (!row || RefusedForSetting(this, *row)) return 0;
     const char* shared_default = nullptr;

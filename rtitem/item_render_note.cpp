@@ -248,7 +248,7 @@ uint16_t KavelRTItem::RenderNoteBackend(uint32_t note_handle, const char* form_n
   return Guarded(this, [&]() -> uint16_t {
     if (!note_handle) return kStatusBadArgument;
     if (!form_name || !*form_name) return RenderNoteBackend(note_handle, uint32_t(0), options);
-    const uint16_t name_length = uint16_t(strnlen(form_name, 0xFFFF));
+    const uint16_t name_length = ShortTextLength(form_name);
     plat::DBHANDLE db = 0;
     (void)plat::NoteGetHeader(note_handle, plat::NOTE_DB, &db);  // 0: the current database
     plat::NOTEID id = 0;

@@ -414,7 +414,7 @@ uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const 
   if (!item_name || !text || !length) return kStatusBadArgument;
   *text = nullptr;
   *length = 0;
-  const uint16_t name_length = static_cast<uint16_t>(strnlen(item_name, 0xFFFF));
+  const uint16_t name_length = ShortTextLength(item_name);
   const bool html = content_type && CompareAsciiNoCase(content_type, "text/html") == 0;
   const char* wanted = content_type;
   for (int round = 0; round < 2; ++round) {

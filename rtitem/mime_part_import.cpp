@@ -331,7 +331,7 @@ uint16_t ReadValue(plat::NOTEHANDLE note, const plat::ItemRef& ref, part_reader 
 uint16_t WalkParts(plat::NOTEHANDLE note, const char* item_name, part_reader reader, mime_import_context& context,
                    uint16_t not_mime) {
   if (!item_name) return 0;
-  const uint16_t name_length = static_cast<uint16_t>(strnlen(item_name, 0xFFFF));
+  const uint16_t name_length = ShortTextLength(item_name);
   plat::ItemRef ref{};
   if (plat::ItemFind(note, item_name, name_length, &ref) != plat::NOERROR) return 0;
   if (ref.type != plat::TYPE_MIME_PART) return not_mime;

@@ -104,7 +104,7 @@ uint16_t KindsOf(const html_node* node) {
 
 StyleChainEntry EntryOf(html_node* node) {
   StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}, {}, 0, 0, 0, 0,
-                        false, 0, {}, {}, {}};
+                        false, false, 0, {}, {}, {}, {}};
   for (size_t walk = 0; walk < kChainWalks; ++walk) {
     for (size_t pass = 0; pass < 2; ++pass) entry.up_all[walk][pass] = entry.up_run[walk][pass] = kLevelUnknown;
   }
@@ -359,6 +359,7 @@ void StyleChain::JoinAnswers(html_import_context* import, size_t i) {
   const StyleChainEntry* above = i ? &entries_[i - 1] : nullptr;
   const bool styled = Styled(import, entry);
   entry.css_on_path = styled || (above && above->css_on_path);
+  entry.css_on_run = styled || (above && above->walk_kind == entry.walk_kind && above->css_on_run);
   if (styled) return;
   ReadWithoutCss(import, entry);
   // Most such elements are of no kind the walks stop at and answer none of
@@ -419,13 +420,19 @@ bool StyleChain::PathMayHaveCss([[maybe_unused]] html_import_context* import) {
   return top().css_on_path;
 }
 
-bool StyleChain::WalkMayHaveCss(html_import_context* import) {
+bool StyleChain::WalkMayHaveCss([[maybe_unused]] html_import_context* import) {
   if (entries_.empty()) return false;
-  const uint8_t kind = top().walk_kind;
-  for (size_t i = entries_.size() - 1;; --i) {
-    if (Styled(import, entries_[i])) return true;
-    if (!NextLevelInWalk(i, kind)) return false;
-  }
+  // A walk from an element among blocks or table parts reads the levels of
+  // its run; any other reads every level up to the root.
+  const StyleChainEntry& last = top();
+  const bool may = last.walk_kind == kStyleWalkAll ? last.css_on_path : last.css_on_run;
+  assert(may == [&] {
+    for (size_t i = entries_.size() - 1;; --i) {
+      if (Styled(import, entries_[i])) return true;
+      if (!NextLevelInWalk(i, last.walk_kind)) return false;
+    }
+  }());
+  return may;
 }
 
 StyleValue StyleChain::Walk(html_import_context* import, StyleLook look) {

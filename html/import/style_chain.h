@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "html/import/import_context.h"
+
 struct html_import_context;
 struct html_node;
 class StyleValue;
@@ -75,6 +77,23 @@ struct PropertyLevels {
   int32_t up_run[2] = {kLevelUnknown, kLevelUnknown};
 };
 
+// What the font elements from the root down to an element make of a text's
+// font and of the import's font stack and colour, worked out once for the
+// texts below the element. It holds for texts whose font started as
+// `start`, while the import's sizes and face table are as they were read.
+struct FontElementsDone {
+  bool known = false;
+  uint32_t start = 0;
+  uint8_t base_point_size = 0;
+  uint8_t size_points[7] = {};
+  uint16_t face_count = 0;
+  uint32_t id = 0;           // the font after them
+  bool size_reset = false;   // one of them had a face or a size
+  uint16_t depth = 0;        // the import's font stack after them
+  uint32_t stack[kImportFontStack] = {};
+  char colour[kImportFontColourMax + 1] = {};  // the last color attribute among them
+};
+
 struct StyleChainEntry {
   html_node* node;
   uint16_t kinds;      // kChain...
@@ -103,6 +122,9 @@ struct StyleChainEntry {
   // Whether this element or one above it may have a CSS value (worked out
   // when the element joins the chain).
   bool css_on_path;
+  // The same over the levels of the element's own walk alone, for an
+  // element among blocks or table parts (whose walk stays among them).
+  bool css_on_run;
   // The left margin (0) and padding (1) lengths summed from this element up
   // to the root, once read (bit per property in `lengths_known`): the
   // nearest length (0 past a cell without one) and the sum of them all. An
@@ -113,6 +135,7 @@ struct StyleChainEntry {
   // Per property the walks up for a CSS property alone asked (numbered by
   // the chain), what they learnt of this element; grown as they ask.
   std::vector<PropertyLevels> properties;
+  FontElementsDone fonts_done;
 };
 
 class StyleChain {

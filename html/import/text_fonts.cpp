@@ -101,44 +101,77 @@ void ApplyHeading(const html_import_context* import, StyleChain& chain, TextFont
   if (chain.size() && chain.top().heading_near) font.id = HeadingLevelFont(import, font.id, chain.top().heading_near);
 }
 
-void ApplyFontElement(rtaction_info* context, html_import_context* import, html_node* element, TextFont& font,
-                      bool& size_reset) {
+// A font element's attributes, in the order they stand, on what the font
+// elements above it made.
+void ApplyFontElement(rtaction_info* context, html_import_context* import, html_node* element,
+                      FontElementsDone& done) {
   std::vector<const html_attribute*> attributes;  // the list holds them last first
   for (const html_attribute* a = element->attributes; a; a = a->next) attributes.insert(attributes.begin(), a);
   for (const html_attribute* a : attributes) {
     if (!a->name || !a->value) continue;
     const bool face = CompareAsciiNoCase(a->name, "face") == 0;
     const bool size = CompareAsciiNoCase(a->name, "size") == 0;
-    if ((face || size) && !size_reset) {
-      font.id = WithSize(font.id, ImportBasePointSize(import));
-      size_reset = true;
+    if ((face || size) && !done.size_reset) {
+      done.id = WithSize(done.id, ImportBasePointSize(import));
+      done.size_reset = true;
     }
     if (face) {
       const StyleValue own = InlineStyleOf(element, "font-family");
-      font.id = WithFamilyFace(context, import, font.id, own ? own.get() : a->value);
+      done.id = WithFamilyFace(context, import, done.id, own ? own.get() : a->value);
     } else if (size) {
       const char* digits = a->value + (a->value[0] == '+' || a->value[0] == '-');
-      font.id = WithSize(font.id, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], SizeOf(font.id)));
+      done.id = WithSize(done.id, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], SizeOf(done.id)));
     } else if (CompareAsciiNoCase(a->name, "color") == 0) {
-      std::snprintf(import->font_colour, sizeof import->font_colour, "%s", a->value);
+      std::snprintf(done.colour, sizeof done.colour, "%s", a->value);
     }
   }
+  done.depth = uint16_t(std::min<int>(done.depth + 1, kImportFontStack - 1));
+  done.stack[done.depth] = done.id;
 }
 
-// Every font ancestor, outermost first, each pushed on the font stack.
+// The font elements' work starting from `start`, before any of them.
+FontElementsDone NoFontElementsYet(const html_import_context* import, uint32_t start) {
+  FontElementsDone done;
+  done.known = true;
+  done.start = start;
+  done.base_point_size = ImportBasePointSize(import);
+  std::memcpy(done.size_points, import->size_points, sizeof done.size_points);
+  done.face_count = import->face_count;
+  done.id = start;
+  return done;
+}
+
+// Whether what an element keeps is what its font elements would make now:
+// from the same font, with the same sizes and face table. A full face
+// table is not kept to: a face it lacks is asked of the item at each use.
+bool FontElementsHold(const html_import_context* import, const FontElementsDone& done, uint32_t start) {
+  static_assert(sizeof done.size_points == sizeof import->size_points);
+  return done.known && done.start == start && done.base_point_size == ImportBasePointSize(import) &&
+         std::memcmp(done.size_points, import->size_points, sizeof done.size_points) == 0 &&
+         done.face_count == import->face_count && import->face_count < kImportFaces;
+}
+
+// Every font ancestor, outermost first, each pushed on the font stack. Each
+// level keeps what the font elements down to it made, so the texts below
+// it start from there instead of from the root.
 void ApplyFontElements(rtaction_info* context, html_import_context* import, StyleChain& chain, TextFont& font) {
   import->font_depth = 0;
   import->font_colour[0] = '\0';
   // Most texts have no font ancestor: the chain's kinds say so at its top.
   if (!chain.size() || !(chain.top().kinds_above & kChainFont)) return;
-  bool size_reset = false;
-  for (size_t i = 0; i < chain.size(); ++i) {
-    if (!(chain.at(i).kinds & kChainFont)) continue;
-    ApplyFontElement(context, import, chain.at(i).node, font, size_reset);
-    import->font_depth = uint16_t(std::min<int>(import->font_depth + 1, kImportFontStack - 1));
-    import->font_stack[import->font_depth] = font.id;
-    font.found = true;
+  size_t from = chain.size();
+  while (from > 0 && !FontElementsHold(import, chain.at(from - 1).fonts_done, font.id)) --from;
+  FontElementsDone done = from ? chain.at(from - 1).fonts_done : NoFontElementsYet(import, font.id);
+  for (size_t i = from; i < chain.size(); ++i) {
+    if (chain.at(i).kinds & kChainFont) ApplyFontElement(context, import, chain.at(i).node, done);
+    done.face_count = import->face_count;
+    chain.at(i).fonts_done = done;
   }
+  font.id = done.id;
+  font.found = true;
+  import->font_depth = done.depth;
+  std::copy(done.stack + 1, done.stack + done.depth + 1, import->font_stack + 1);
+  std::snprintf(import->font_colour, sizeof import->font_colour, "%s", done.colour);
 }
 
 uint8_t LineAttributes(uint16_t kinds) {

@@ -42,7 +42,7 @@ constexpr uint16_t kValueWord2 = 131;
     if (plat::STATUS status = WriteTextGroupMarker(kSigPassthruBegin, w)) return status;
     w->ffcc_group_open = 1;
   }
-  if (!length) length = uint16_t(strnlen(text, 0xFFFF));
+  if (!length) length = ShortTextLength(text);
   plat::STATUS status = AppendCDText(text, length, c->chunk->Item->Backend->TextTemplate, w);
   if (!opens) return status;
   if (!status) status = WriteTextGroupMarker(kSigPassthruEnd, w);

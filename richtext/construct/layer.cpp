@@ -77,9 +77,9 @@ bool Usable(const rtaction_info* c) {
 // holds it); false when the options do not give it.
 bool WholeLayerText(const char* options, std::string* text) {
   if (!options) return false;
-  const size_t room = std::min<size_t>(std::strlen(options), UINT16_MAX);
+  const uint16_t room = ShortTextLength(options);
   std::string value(room + 1, '\0');
-  if (!GetOptionValueN(options, "Text=", value.data(), uint16_t(room))) return false;
+  if (!GetOptionValueN(options, "Text=", value.data(), room)) return false;
   text->assign(value.c_str());
   return true;
 }

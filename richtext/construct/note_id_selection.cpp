@@ -116,7 +116,7 @@ void DropKeepList(SessionGlobals* g) {
 
 [[nodiscard]] plat::STATUS FindView(plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
   return plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name,
-                            static_cast<uint16_t>(strnlen(name, 0xFFFF)), id);
+                            ShortTextLength(name), id);
 }
 
 // The note IDs of the view's entries from the position into the table.
@@ -176,7 +176,7 @@ void DropKeepList(SessionGlobals* g) {
   plat::ViewPositionFirst(&position);
   uint32_t count = plat::VIEW_ALL_ENTRIES;
   if (key) {
-    plat::STATUS status = plat::ViewFindByKey(collection, key, static_cast<uint16_t>(strnlen(key, 0xFFFF)),
+    plat::STATUS status = plat::ViewFindByKey(collection, key, ShortTextLength(key),
                                               plat::FIND_CASE_INSENSITIVE, &position, &count);
     if ((status & 0x3FFF) == plat::ERR_NO_MATCH) status = 0, count = 0;
     if (status || count == 0) {

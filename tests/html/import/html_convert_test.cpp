@@ -588,6 +588,91 @@ TEST_F(HtmlConvert, MetaNamesOfSystemItemsAreNotStored) {
 }
 
 // A tree far deeper than any call stack would carry is walked.
+// Nested pages whose texts and blocks share long runs of ancestors: font
+// elements past the depth of the font stack, on sibling branches, around
+// and inside headings, with more faces than the face table holds; spans,
+// blocks and lists with rules for some levels. Their text runs, and a
+// digest of every record written, are those the conversion gave when each
+// text still read its ancestors afresh.
+std::string NestedFonts(int depth) {
+  std::string html;
+  for (int i = 0; i < depth; ++i) {
+    static const char* const kOpen[] = {"<font face=Arial>", "<font size=+1>", "<font color=#336699>",
+                                        "<font face=Courier size=2>", "<font size=-1 color=red>"};
+    html += std::string(kOpen[i % 5]) + "w" + std::to_string(i);
+  }
+  for (int i = 0; i < depth; ++i) html += "</font>t" + std::to_string(i);
+  return html;
+}
+
+std::string ManyFaces(int count) {
+  std::string html;
+  for (int i = 0; i < count; ++i) html += "<font face=Face" + std::to_string(i) + ">f" + std::to_string(i);
+  for (int i = 0; i < count; ++i) html += "</font>g" + std::to_string(i);
+  return html;
+}
+
+uint64_t RecordsDigest(const std::vector<std::vector<uint8_t>>& records) {
+  uint64_t hash = 1469598103934665603ull;
+  for (const auto& r : records) {
+    for (uint8_t b : r) hash = (hash ^ b) * 1099511628211ull;
+    hash = (hash ^ 0xFF) * 1099511628211ull;
+  }
+  return hash;
+}
+
+TEST_F(HtmlConvert, NestedPagesKeepTheirRecords) {
+  struct Case {
+    std::string html;
+    const char* runs;
+    uint64_t digest;
+  } cases[] = {
+      {NestedFonts(13),
+       "T5,0,0,10:w0 T5,0,0,12:w1 B T5,0,0,12:w2 C1 E B T4,0,0,10:w3 C1 E B T4,0,2,8:w4 C0 E B"
+       " T5,0,2,8:w5 C0 E B T5,0,2,10:w6 C0 E B T5,0,0,10:w7 C1 E B T4,0,0,10:w8 C1 E B T4,0,2,8:w9 C0"
+       " E B T5,0,2,8:w10 C0 E B T5,0,2,10:w11 C0 E B T5,0,0,10:w12 C1 E B T5,0,2,10:t0 C0 E B"
+       " T5,0,2,8:t1 C0 E B T4,0,2,8:t2 C0 E B T4,0,0,10:t3 C1 E B T5,0,0,10:t4 C1 E B T5,0,2,10:t5 C0"
+       " E B T5,0,2,8:t6 C0 E B T4,0,2,8:t7 C0 E B T4,0,0,10:t8 C1 E B T5,0,0,12:t9 C1 E T5,0,0,12:t10"
+       " T5,0,0,10:t11 T1,0,0,10:t12",
+       0x351e542ab3ee7c77ull},
+      {"<font face=Arial><font size=5>a</font><font color=red>b<font face=Courier>c</font>d</font>e</font>"
+       "<font size=1>f<font face=Arial>g</font></font>",
+       "T5,0,0,18:a B T5,0,2,10:b C0 E B T4,0,2,10:c C0 E B T5,0,2,10:d C0 E T5,0,0,10:e T1,0,0,8:f"
+       " T5,0,0,8:g",
+       0x2b324e6fe1374f48ull},
+      {"<font size=2 color=blue><h1>x<font face=Times>y</font></h1>z<h2><font size=+1>w<b>v</b></font></h2></font>",
+       "T1,1,0,20:x T1,1,0,20:y T1,0,0,10: B T1,0,4,10:z C0 E T1,1,0,16:w T1,1,0,16:v",
+       0x796f271c891d9d6cull},
+      {ManyFaces(12),
+       "T7,0,0,10:f0 T8,0,0,10:f1 T9,0,0,10:f2 T10,0,0,10:f3 T11,0,0,10:f4 T12,0,0,10:f5 T13,0,0,10:f6"
+       " T14,0,0,10:f7 T15,0,0,10:f8 T16,0,0,10:f9 T17,0,0,10:f10 T18,0,0,10:f11 T17,0,0,10:g0"
+       " T16,0,0,10:g1 T15,0,0,10:g2 T14,0,0,10:g3 T13,0,0,10:g4 T12,0,0,10:g5 T11,0,0,10:g6"
+       " T10,0,0,10:g7 T9,0,0,10:g8 T8,0,0,10:g9 T7,0,0,10:g10 T1,0,0,10:g11",
+       0xcac354c6b16a9936ull},
+      {"<style>.k{font-style:italic} .m{margin-left:20px}</style><font color=blue><span style='font-weight:bold'>a"
+       "<span class=k>b<span>c<font size=6>d<span>e</span></font></span></span>f</span>g</font>",
+       "B T1,1,4,10:a C0 E B T1,3,4,10:b C0 E B T1,3,4,10:c C0 E B T1,3,4,24:d C0 E B T1,3,4,24:e C0 E"
+       " B T1,1,4,10:f C0 E B T1,0,4,10:g C0 E",
+       0x7c12d5e704cf199full},
+      {"<style>.m{margin-left:20px;color:green} div{padding-left:3px}</style><blockquote>a<blockquote class=m>b"
+       "<blockquote>c<table><tr><td><div>d<div class=m>e<div>f</div></div></div></td></tr></table>g</blockquote>"
+       "</blockquote>h</blockquote><div>i</div>",
+       "T1,0,0,10:a T1,0,0,10: B T1,0,3,10:b C0 E T1,0,0,10: B T1,0,3,10:c C0 E ?fffb ?ea3 ?12a4"
+       " T1,0,0,10:d T1,0,0,10: B T1,0,3,10:e C0 E T1,0,0,10: B T1,0,3,10:f C0 E ?6a5 T1,0,0,10: B"
+       " T1,0,3,10:g C0 E T1,0,0,10: T1,0,0,10:h T1,0,0,10: T1,0,0,10:i",
+       0xa91094f9a1a09132ull},
+      {"<style>.m{margin-left:20px}</style><ul><li>a<ol><li>b<ul class=m><li>c<ul><li>d</li></ul></li></ul>e</li>"
+       "</ol></li><li>f</li></ul>",
+       "T1,0,0,10:a T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10:e T1,0,0,10:f",
+       0xa6b736ea86ffc31bull},
+  };
+  for (const Case& c : cases) {
+    const std::string runs = Runs(c.html);
+    EXPECT_EQ(runs, c.runs) << c.html;
+    EXPECT_EQ(RecordsDigest(captured_.records), c.digest) << c.html;
+  }
+}
+
 TEST_F(HtmlConvert, DeepTreesAreWalkedWithoutRecursion) {
   constexpr int kDepth = 200000;
   Parse("<b>x</b>");
