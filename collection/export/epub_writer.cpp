@@ -97,32 +97,6 @@ size_t ReferenceAt(std::string_view text, plat::NlsInfo* unicode, std::string* c
   return character->empty() ? 0 : end + 1;
 }
 
-// A document's title as the book shows it, in UTF-8. Without Charset= the
-// collection keeps its titles escaped for HTML (references for the
-// characters beyond ASCII and for markup): the book escapes its texts for
-// XML itself, so the references are resolved first rather than escaped a
-// second time. A title translated into a set is taken as it is.
-std::string BookTitleText(const epub_book& book, const char* title) {
-  const std::string charset = book.Option("Charset=");
-  if (!charset.empty() && CompareAsciiNoCase(charset.c_str(), "XHTML") != 0) return plat::LmbcsToUtf8(title);
-  plat::NlsInfo* unicode = nullptr;
-  if (plat::NlsLoad(plat::CS_UNICODE, &unicode) != plat::NOERROR) unicode = nullptr;
-  const std::string_view text(title);
-  std::string lmbcs;
-  for (size_t i = 0; i < text.size();) {
-    std::string character;
-    const size_t length = text[i] == '&' ? ReferenceAt(text.substr(i), unicode, &character) : 0;
-    if (length) {
-      lmbcs += character;
-      i += length;
-    } else {
-      lmbcs += text[i++];
-    }
-  }
-  if (unicode) plat::NlsUnload(unicode);
-  return plat::LmbcsToUtf8(lmbcs);
-}
-
 // The documents in collection order, with what the collection knows of them.
 void GatherDocuments(epub_book& book) {
   KavelCollection* c = book.collection;
@@ -134,7 +108,7 @@ void GatherDocuments(epub_book& book) {
     d.unid_text = UnidText(d.unid);
     d.level = node->response_level;
     if (collection_document* record = node->Document()) {
-      d.title = BookTitleText(book, record->title);
+      d.title = BookTextOfCollection(book, record->title);
       d.linked = record->linked_from != nullptr;
       d.category = record->category;
     }
@@ -426,6 +400,33 @@ bool AnyChapter(const epub_book& book) {
 }
 
 }  // namespace
+
+// Without Charset= the collection keeps its titles and categories escaped
+// for HTML (references for the characters beyond ASCII and for markup): the
+// book escapes its texts for XML itself, so the references are resolved
+// first rather than escaped a second time. A text translated into the set
+// Charset= names is taken as it is.
+std::string BookTextOfCollection(const epub_book& book, const char* title) {
+  const std::string charset = book.Option("Charset=");
+  if (!charset.empty() && CompareAsciiNoCase(charset.c_str(), "XHTML") != 0) return plat::LmbcsToUtf8(title);
+  plat::NlsInfo* unicode = nullptr;
+  if (plat::NlsLoad(plat::CS_UNICODE, &unicode) != plat::NOERROR) unicode = nullptr;
+  const std::string_view text(title);
+  std::string lmbcs;
+  for (size_t i = 0; i < text.size();) {
+    std::string character;
+    const size_t length = text[i] == '&' ? ReferenceAt(text.substr(i), unicode, &character) : 0;
+    if (length) {
+      lmbcs += character;
+      i += length;
+    } else {
+      lmbcs += text[i++];
+    }
+  }
+  if (unicode) plat::NlsUnload(unicode);
+  return plat::LmbcsToUtf8(lmbcs);
+}
+
 
 void ScanResourceRecords(epub_book& book, const uint8_t* records, uint32_t size, plat::NOTEHANDLE note,
                          uint16_t slot) {

@@ -274,6 +274,7 @@ TEST_F(EpubBook, TitlesOfTheBookAndTheContents) {
 // A document's title reaches the package and the NCX as its text in UTF-8,
 // escaped once for XML: the references the collection keeps its titles in
 // are resolved, not escaped a second time ("&amp;#233;" read as "&#233;").
+// The same for category names.
 TEST_F(EpubBook, DocumentTitlesAreTheirTextInUtf8) {
   const std::string text = "Caf\xC3\xA9 & \xE2\x82\xAC \xE6\xBC\xA2 <x>";
   const std::string escaped = "Caf\xC3\xA9 &amp; \xE2\x82\xAC \xE6\xBC\xA2 &lt;x&gt;";
@@ -288,6 +289,13 @@ TEST_F(EpubBook, DocumentTitlesAreTheirTextInUtf8) {
   const std::string both = Book("both.epub", "RenderWithForm=No");
   EXPECT_NE(Entry(both, "EPUB/xhtml/nav.xhtml").find(">" + escaped + "</a>"), std::string::npos)
       << Entry(both, "EPUB/xhtml/nav.xhtml");
+  // Categories are kept the same way.
+  ASSERT_EQ(C()->SortCollection("Subject", "Subject", "", ""), 1u);
+  const std::string sorted = Book("categories.epub", "RenderWithForm=No");
+  EXPECT_NE(Entry(sorted, "EPUB/toc.ncx").find("<text>" + escaped + "</text>"), std::string::npos)
+      << Entry(sorted, "EPUB/toc.ncx");
+  EXPECT_NE(Shell("unzip -p '" + sorted + "' 'EPUB/xhtml/toc*.xhtml'").find("<title>TOC - " + escaped + "</title>"),
+            std::string::npos);
 }
 
 TEST(EpubShownText, LongTitlesAreCutWithAnEllipsis) {
