@@ -3228,21 +3228,24 @@ TEST_F(MimeExport, EveryPartReadsAsItsDeclaredCharacterSet) {
     const char* name;
     const char* markup;  // null: the HTML page export
     const char* options;
+    const char* generation;
     const char* what;
     std::string expected;  // found in the text read
   } cases[] = {
-      {"calendar.eml", "HTML", "", "text/calendar", "SUMMARY:" + text},
-      {"calendar_latin1.eml", "HTML", "charset=iso-8859-1", "text/calendar", "SUMMARY:" + text},
-      {"plain_utf8.eml", "Plain Text", "charset=utf-8", "text/html", text},
-      {"plain_latin1.eml", "Plain Text", "charset=iso-8859-1", "text/html", "e\xC3\xA9 \xC3\xBC \xC3\x9F ? ?"},
-      {"plain_ascii.eml", "Plain Text", "", "text/html", "e? ? ? ? ?"},
-      {"page.htm", nullptr, "", "title", text},
+      {"calendar.eml", "HTML", "", "", "text/calendar", "SUMMARY:" + text},
+      {"calendar_latin1.eml", "HTML", "charset=iso-8859-1", "", "text/calendar", "SUMMARY:" + text},
+      {"plain_utf8.eml", "Plain Text", "charset=utf-8", "", "text/html", text},
+      {"plain_latin1.eml", "Plain Text", "charset=iso-8859-1", "", "text/html", "e\xC3\xA9 \xC3\xBC \xC3\x9F ? ?"},
+      {"plain_ascii.eml", "Plain Text", "", "", "text/html", "e? ? ? ? ?"},
+      // HTML rendered in UTF-8 by the generation options alone.
+      {"html_utf8.eml", "HTML", "", "Charset=UTF-8", "text/html", text},
+      {"page.htm", nullptr, "", "", "title", text},
   };
   std::string requests;
   for (const auto& c : cases) {
     const std::string path = data_dir().File(c.name);
     if (c.markup)
-      item_->ExportToMIME(path.c_str(), nullptr, nullptr, c.markup, c.options, 0, "", 0, nullptr);
+      item_->ExportToMIME(path.c_str(), nullptr, nullptr, c.markup, c.options, 0, c.generation, 0, nullptr);
     else
       item_->ExportToHTML(path.c_str(), "HTML", c.options, 0, nullptr);
     ASSERT_EQ(item_->Status, 0) << c.name;

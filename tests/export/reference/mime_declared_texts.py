@@ -4,8 +4,8 @@ what it reads, for the tests of the character sets the exports declare.
 Input: one request per line, "<path>\\t<what>". <what> is a content type
 ("text/html", "text/calendar"): the first part of that type in the message,
 its transfer encoding undone (the standard library's email parser, policy
-default) and its bytes decoded strictly by the part's charset parameter
-("us-ascii" when it has none); or "title": the text of the title element of
+default), its bytes decoded strictly by the part's charset parameter
+("us-ascii" when it has none) and, in HTML, its references resolved; or "title": the text of the title element of
 an HTML file, its bytes decoded as UTF-8 and its references resolved.
 Output: one line per request, the UTF-8 hex of the text read, or "!" and
 why it could not be read.
@@ -27,7 +27,8 @@ def part_text(path, content_type):
             continue
         charset = part.get_content_charset() or "us-ascii"
         try:
-            return (part.get_payload(decode=True) or b"").decode(charset)
+            text = (part.get_payload(decode=True) or b"").decode(charset)
+            return html.unescape(text) if content_type == "text/html" else text
         except (LookupError, UnicodeDecodeError) as e:
             return "!" + type(e).__name__
     return "!no part " + content_type
