@@ -172,7 +172,35 @@ struct rendering {
   uint16_t tag;
   plat::ORIGINATORID* originator;
   KavelRTItem* item = nullptr;  // another item than the export's
+  std::string_view header = {};  // the part's header text; empty: the body header
 };
+
+// The character set a part's header declares: the value of its charset
+// parameter, quoted or not (also as the JSON form's escaped member text);
+// "us-ascii" when it names none.
+std::string DeclaredCharset(std::string_view header) {
+  char value[kOptionValueMax + 1] = {};
+  if (!GetOptionValueN(std::string(header).c_str(), "charset=", value, kOptionValueMax)) return "us-ascii";
+  const char* name = value + std::strspn(value, "\\\"");
+  const size_t length = std::strspn(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.:");
+  return length ? std::string(name, length) : "us-ascii";
+}
+
+// The options of a rendering: a plain-text rendering is translated into the
+// set its part declares (the renderer's own default is Latin-1, which
+// matches no default header), unless the caller's options name a set.
+std::string RenderingOptions(const mime_export& x, const rendering& how) {
+  std::string options = how.options;
+  if (CompareAsciiNoCase(how.markup, "Plain Text") != 0) return options;
+  char scratch[kOptionValueMax + 1] = {};
+  if (GetOptionValueN(options.c_str(), "CharsetNum=", scratch, kOptionValueMax) ||
+      GetOptionValueN(options.c_str(), "Charset=", scratch, kOptionValueMax))
+    return options;
+  const std::string declared = DeclaredCharset(how.header.empty() ? std::string_view(x.body_header) : how.header);
+  const uint16_t number = CharsetNameToID(declared.c_str(), 0);
+  if (number == 0) return options;  // a set the platform does not know: as the renderer writes it
+  return options + " CharsetNum=" + std::to_string(number);
+}
 
 KavelRTItem* RenderedItem(const mime_export& x, const rendering& how) {
   if (how.item) return how.item;
@@ -188,7 +216,8 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
   KavelRTItem* item = RenderedItem(x, how);
   KavelRTChunk* chunk = item->Everything;
   if (!chunk || !item->IsConnected || chunk->Item != item) return;
-  const uint16_t options_length = static_cast<uint16_t>(std::strlen(how.options));
+  const std::string options = RenderingOptions(x, how);
+  const uint16_t options_length = static_cast<uint16_t>(std::min<size_t>(options.size(), 0xFFFF));
   char attachment[kAttachmentNameSize] = {};
   if (x.target == mime_target::file || x.target == mime_target::caller) {
     // Copied with CR LF line ends; the caller's buffer is handed on as it
@@ -198,7 +227,7 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
       if (!x.status) x.status = plat::ERR_IO;
       return;
     }
-    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, nullptr, nullptr, how.tag,
+    chunk->GenerateHTMLToMime(0, 1, how.markup, options.c_str(), options_length, nullptr, nullptr, how.tag,
                               attachment, rendered, nullptr, x.collection, x.act_on_text, x.query_link_data,
                               x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
     CopyWithCRLF(x, rendered);
@@ -209,7 +238,7 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
   const uint32_t room = body->capacity();
   std::string text(room, '\0');
   uint32_t size = room;
-  chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, text.data(), &size, how.tag,
+  chunk->GenerateHTMLToMime(0, 1, how.markup, options.c_str(), options_length, text.data(), &size, how.tag,
                             attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
                             x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
   if (attachment[0]) {
@@ -228,7 +257,7 @@ std::string RenderedText(mime_export& x, const rendering& how) {
   KavelRTItem* item = RenderedItem(x, how);
   KavelRTChunk* chunk = item->Everything;
   if (!chunk || !item->IsConnected || chunk->Item != item) return {};
-  const std::string options = std::string("JSON=No ") + how.options;
+  const std::string options = "JSON=No " + RenderingOptions(x, how);
   struct call {
     const rendering* how;
     const std::string* options;
@@ -255,7 +284,8 @@ uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
 
 // One leaf part rendered from a chunk.
 void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
-               const rendering& how) {
+               rendering how) {
+  how.header = header_text;
   if (x.json) {
     WriteMimeJsonLeaf(x, MimeJsonHeaderMembers(x, header_text), RenderedText(x, how), boundary);
     return;

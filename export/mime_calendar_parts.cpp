@@ -128,8 +128,10 @@ void CalendarContent(mime_export& x, std::string* body) {
 
 void MakeMimeCalendarHeader(mime_export& x) {
   if (!x.calendar_kind) return;
-  std::string charset = MimeOption(x, "charset=");
-  if (charset.empty()) charset = "us-ascii";
+  // The entry is always written in UTF-8 (its names, summary and
+  // description translated from the note): the part declares that set, not
+  // the charset= of the HTML part, under which its characters would not read.
+  const std::string charset = "UTF-8";
   std::string encoding = MimeOption(x, "ContentTransferEncoding=");
   if (CompareAsciiNoCase(encoding.c_str(), "Yes") == 0) encoding = "quoted-printable";
   const std::string method = x.calendar_kind == kCalendarEvent ? "REQUEST" : "PUBLISH";

@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "export/ical.h"
 #include "export/mime_export.h"
+#include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/item.h"
@@ -62,6 +63,17 @@ void WriteMailboxSeparator(mime_export& x) {
   if (!gmtime_r(&now, &utc) || !std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &utc))
     std::snprintf(when, sizeof when, "Thu Jan  1 00:00:00 1970");
   MimeWrite(x, std::string("From MAILER-DAEMON ") + when + kMimeEol);
+}
+
+// Whether the generation options have the HTML rendered in UTF-8, the one
+// set whose characters the renderer writes as they are (it writes
+// references in any other): read as the renderer reads them, CharsetNum=
+// before Charset=.
+bool RendersUtf8(const mime_export& x) {
+  const std::string number = MimeGenerationOption(x, "CharsetNum=");
+  if (!number.empty()) return std::strtoul(number.c_str(), nullptr, 10) == plat::CS_UTF8;
+  const std::string name = MimeGenerationOption(x, "Charset=");
+  return !name.empty() && CharsetNameToID(name.c_str(), plat::CS_LATIN1) == plat::CS_UTF8;
 }
 
 void RenderInDeclaredEncoding(mime_export& x, const std::string& encoding) {
@@ -177,7 +189,7 @@ void MakeMimeBodyHeader(mime_export& x) {
   const std::string type = x.envelope ? "message/rfc822" : "text/html";
   bool charset_given = false;
   std::string charset = MimeOption(x, "charset=", &charset_given);
-  if (charset.empty()) charset = "us-ascii";
+  if (charset.empty()) charset = !x.envelope && RendersUtf8(x) ? "UTF-8" : "us-ascii";
   std::string encoding = MimeOption(x, "ContentTransferEncoding=");
   if (CompareAsciiNoCase(encoding.c_str(), "Yes") == 0) encoding = "quoted-printable";
   if (x.json) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/status.h"
 #include "render/option_flags.h"
 #include "render/text_conversion.h"
@@ -87,6 +88,12 @@ char* WriteNumericCharRef(const char* bytes, uint32_t count, char* dest) {
   return dest + std::sprintf(dest, "&#%lu;", static_cast<unsigned long>(code));
 }
 
+plat::NlsInfo* UnicodeSetOf(render_info* c) {
+  if (!c->OutputCharsetInfo && plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo) != 0)
+    c->OutputCharsetInfo = nullptr;
+  return c->OutputCharsetInfo;
+}
+
 uint32_t OutputCharacter(render_info* c, const char* bytes, uint32_t count, char* out) {
   const bool utf8 = c->CharsetNum == plat::CS_UTF8;
   // With Translation the whole block is translated when it is flushed:
@@ -105,7 +112,7 @@ uint32_t OutputCharacter(render_info* c, const char* bytes, uint32_t count, char
       return length;
     }
   }
-  if (TranslateCharacter(bytes, count, c->OutputCharsetInfo, kUnicodeRoom, translated, &length)) {
+  if (TranslateCharacter(bytes, count, UnicodeSetOf(c), kUnicodeRoom, translated, &length)) {
     if (utf8) {
       std::memcpy(out, translated, length);
       return length;

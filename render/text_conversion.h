@@ -31,6 +31,10 @@ void AppendTextAsHTML(render_info* context, const char* text, uint16_t length,
 // "&euro;" or "&trade;", or the replacement character. Writes into out (room
 // for 16 bytes) and returns the length.
 uint32_t OutputCharacter(render_info* context, const char* bytes, uint32_t count, char* out);
+// The UTF-8 set the characters of the run are read through, loaded on first
+// use (text of the page head is written before the body loads it); null when
+// it cannot be loaded.
+plat::NlsInfo* UnicodeSetOf(render_info* context);
 
 // Whether the output is read as XML (the XHTML flavour, or
 // "UseXMLEntities="): XML knows no entity names without a DTD, so

@@ -548,8 +548,7 @@ uint16_t ProcessXMLText(render_info* c, uint16_t enclosing, int blank_as_break, 
   c->CurrentRecord = FirstTextOrEnd(c, c->CurrentRecord);
   if (alone) alone = AloneAfter(c, c->CurrentRecord);
   CatchUpMainCursor(c);
-  if (!c->OutputCharsetInfo && plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo) != 0)
-    c->OutputCharsetInfo = nullptr;
+  (void)UnicodeSetOf(c);
 
   cdrecord_info* record = c->CurrentRecord;
   if (IsText(record)) {

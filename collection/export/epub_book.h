@@ -83,6 +83,9 @@ void WriteEpubImageResource(epub_book& book, epub_image& image);
 // "EPUB/images/cover." and the kind its bytes show.
 void WriteEpubCover(epub_book& book);
 
+// A title or category name of the collection as the book's text, in UTF-8
+// and not escaped (the collection's references resolved).
+std::string BookTextOfCollection(const epub_book& book, const char* text);
 // A title as shown in lists: cut to 70 characters and an ellipsis when it
 // holds 73 or more, escaped.
 std::string EpubShownText(const std::string& utf8);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "KavelCollection.h"
 #include "KavelRTChunk.h"
@@ -48,6 +49,54 @@ std::string UnidText(const plat::UNIVERSALNOTEID& unid) {
 
 long Number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
+// A character of Unicode in the platform's set ("" when it has none).
+std::string CharacterOfCode(uint32_t code, plat::NlsInfo* unicode) {
+  if (!unicode || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  std::string units;
+  const auto unit = [&units](uint32_t u) { units += static_cast<char>(u & 0xFF), units += static_cast<char>(u >> 8); };
+  if (code < 0x10000) {
+    unit(code);
+  } else {
+    unit(0xD800 + ((code - 0x10000) >> 10));
+    unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+  }
+  char out[16] = {};
+  uint32_t length = sizeof out;
+  if (plat::NlsTranslate(units.data(), static_cast<uint32_t>(units.size()), out, &length,
+                         plat::XLATE_TARGET_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, unicode) != plat::NOERROR)
+    return {};
+  return std::string(out, length);
+}
+
+// The referenced character of "&#N;", "&#xH;" or a markup name at the text's
+// start, in the platform's set, and the reference's length; 0 when none.
+size_t ReferenceAt(std::string_view text, plat::NlsInfo* unicode, std::string* character) {
+  static constexpr struct {
+    const char* name;
+    char character;
+  } kNames[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (const auto& n : kNames)
+    if (text.substr(0, std::strlen(n.name)) == n.name) {
+      *character = std::string(1, n.character);
+      return std::strlen(n.name);
+    }
+  if (text.size() < 4 || text[1] != '#') return 0;
+  const bool hex = text[2] == 'x' || text[2] == 'X';
+  const size_t end = text.find(';');
+  if (end == std::string_view::npos || end > 12 || end <= (hex ? 3u : 2u)) return 0;
+  uint32_t code = 0;
+  for (size_t i = hex ? 3 : 2; i < end; ++i) {
+    const char ch = text[i];
+    const int digit = ch >= '0' && ch <= '9' ? ch - '0'
+                      : hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                      : hex && ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (digit < 0) return 0;
+    code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+  }
+  *character = CharacterOfCode(code, unicode);
+  return character->empty() ? 0 : end + 1;
+}
+
 // The documents in collection order, with what the collection knows of them.
 void GatherDocuments(epub_book& book) {
   KavelCollection* c = book.collection;
@@ -59,7 +108,7 @@ void GatherDocuments(epub_book& book) {
     d.unid_text = UnidText(d.unid);
     d.level = node->response_level;
     if (collection_document* record = node->Document()) {
-      d.title = plat::LmbcsToUtf8(record->title);
+      d.title = BookTextOfCollection(book, record->title);
       d.linked = record->linked_from != nullptr;
       d.category = record->category;
     }
@@ -351,6 +400,33 @@ bool AnyChapter(const epub_book& book) {
 }
 
 }  // namespace
+
+// Without Charset= the collection keeps its titles and categories escaped
+// for HTML (references for the characters beyond ASCII and for markup): the
+// book escapes its texts for XML itself, so the references are resolved
+// first rather than escaped a second time. A text translated into the set
+// Charset= names is taken as it is.
+std::string BookTextOfCollection(const epub_book& book, const char* title) {
+  const std::string charset = book.Option("Charset=");
+  if (!charset.empty() && CompareAsciiNoCase(charset.c_str(), "XHTML") != 0) return plat::LmbcsToUtf8(title);
+  plat::NlsInfo* unicode = nullptr;
+  if (plat::NlsLoad(plat::CS_UNICODE, &unicode) != plat::NOERROR) unicode = nullptr;
+  const std::string_view text(title);
+  std::string lmbcs;
+  for (size_t i = 0; i < text.size();) {
+    std::string character;
+    const size_t length = text[i] == '&' ? ReferenceAt(text.substr(i), unicode, &character) : 0;
+    if (length) {
+      lmbcs += character;
+      i += length;
+    } else {
+      lmbcs += text[i++];
+    }
+  }
+  if (unicode) plat::NlsUnload(unicode);
+  return plat::LmbcsToUtf8(lmbcs);
+}
+
 
 void ScanResourceRecords(epub_book& book, const uint8_t* records, uint32_t size, plat::NOTEHANDLE note,
                          uint16_t slot) {

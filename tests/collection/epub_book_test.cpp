@@ -12,6 +12,7 @@
 #include "KavelRTItem.h"
 #include "collection/export/epub_book.h"
 #include "format/record_layout.h"
+#include "platform/charset.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/render/elements/table_driver.h"
@@ -268,6 +269,33 @@ TEST_F(EpubBook, TitlesOfTheBookAndTheContents) {
   const std::string opf = Entry(amp, "EPUB/content.opf");
   const size_t id = opf.find("<dc:identifier id=\"uuid_id\">") + 28;
   EXPECT_NE(Entry(amp, "EPUB/toc.ncx").find("content=\"" + opf.substr(id, 36) + "\" name=\"dtb:uid\""), std::string::npos);
+}
+
+// A document's title reaches the package and the NCX as its text in UTF-8,
+// escaped once for XML: the references the collection keeps its titles in
+// are resolved, not escaped a second time ("&amp;#233;" read as "&#233;").
+// The same for category names.
+TEST_F(EpubBook, DocumentTitlesAreTheirTextInUtf8) {
+  const std::string text = "Caf\xC3\xA9 & \xE2\x82\xAC \xE6\xBC\xA2 <x>";
+  const std::string escaped = "Caf\xC3\xA9 &amp; \xE2\x82\xAC \xE6\xBC\xA2 &lt;x&gt;";
+  Fill({{TextItem("Subject", plat::Utf8ToLmbcs(text))}, {TextItem("Subject", "Plain")}});
+  KavelCollection one(S());
+  ASSERT_EQ(one.AddByFormula("", "epub3.nsf", "SELECT Subject != \"Plain\"", ""), 1u);
+  const std::string book = Book("titles.epub", "RenderWithForm=No", &one);
+  EXPECT_NE(Entry(book, "EPUB/content.opf").find("<dc:title>" + escaped + "</dc:title>"), std::string::npos)
+      << Entry(book, "EPUB/content.opf");
+  EXPECT_NE(Entry(book, "EPUB/toc.ncx").find("<text>" + escaped + "</text>"), std::string::npos)
+      << Entry(book, "EPUB/toc.ncx");
+  const std::string both = Book("both.epub", "RenderWithForm=No");
+  EXPECT_NE(Entry(both, "EPUB/xhtml/nav.xhtml").find(">" + escaped + "</a>"), std::string::npos)
+      << Entry(both, "EPUB/xhtml/nav.xhtml");
+  // Categories are kept the same way.
+  ASSERT_EQ(C()->SortCollection("Subject", "Subject", "", ""), 1u);
+  const std::string sorted = Book("categories.epub", "RenderWithForm=No");
+  EXPECT_NE(Entry(sorted, "EPUB/toc.ncx").find("<text>" + escaped + "</text>"), std::string::npos)
+      << Entry(sorted, "EPUB/toc.ncx");
+  EXPECT_NE(Shell("unzip -p '" + sorted + "' 'EPUB/xhtml/toc*.xhtml'").find("<title>TOC - " + escaped + "</title>"),
+            std::string::npos);
 }
 
 TEST(EpubShownText, LongTitlesAreCutWithAnEllipsis) {

@@ -2398,7 +2398,7 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
     const char* calendar;
   } cases[] = {
       {"Appointment", "", "multipart/alternative(text/html,text/calendar)",
-       "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"", "method=REQUEST VCALENDAR VEVENT"},
+       "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"UTF-8\"", "method=REQUEST VCALENDAR VEVENT"},
       {"notice", "charset=UTF-8", "multipart/alternative(text/html,text/calendar)",
        "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"UTF-8\"", "method=REQUEST VCALENDAR VEVENT"},
       {"Appointment", "ContentTransferEncoding=base64", "multipart/alternative(text/html,text/calendar)",
@@ -2545,7 +2545,7 @@ TEST_F(MimeExport, AppointmentNoteTargetStoresTheEntryAsAPart) {
   EXPECT_EQ(calendar->type, mimepart::kBody);
   EXPECT_EQ(calendar->flags, mimepart::kHasBoundary | mimepart::kHasHeaders);
   EXPECT_EQ(calendar->boundary.find("\r\n\r\n--=_alt1 "), 0u);
-  EXPECT_EQ(calendar->headers, "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"\r\n\r\n");
+  EXPECT_EQ(calendar->headers, "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"UTF-8\"\r\n\r\n");
   EXPECT_EQ(calendar->body.rfind("\r\nBEGIN:VCALENDAR\r\n", 0), 0u) << calendar->body;
   EXPECT_NE(calendar->body.find("SUMMARY:Planning"), std::string::npos);
   EXPECT_EQ(calendar->body.substr(calendar->body.size() - 15), "END:VCALENDAR\r\n");
@@ -2964,7 +2964,7 @@ TEST_F(MimeExport, JsonFormCarriesTheCalendarPartsAsMembers) {
       ASSERT_EQ(members.size(), 1u);
       const std::string& m = members[0];
       const std::string alternative = "=_alt1 " + Unid().substr(16) + "_";
-      EXPECT_NE(m.find(" ; text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"|-|-|" + alternative +
+      EXPECT_NE(m.find(" ; text/calendar; method=\"REQUEST\"; charset=\"UTF-8\"|-|-|" + alternative +
                        "|BEGIN:VCALENDAR"),
                 std::string::npos)
           << m;
@@ -3209,6 +3209,55 @@ TEST_F(MimeExport, APositivePartNumberStillWritesTheHeaders) {
   const std::string text = GenerateIntoCache("", 3);
   EXPECT_EQ(text.rfind("From: ", 0), 0u) << text;
   EXPECT_NE(text.find("MIME-Version: 1.0"), std::string::npos) << text;
+}
+
+// Each part an export declares a character set for reads, as that set, to
+// the note's text: a message's calendar part (its entry is UTF-8 whatever
+// the HTML part declares), a plain-text rendering under the charset= its
+// part declares (characters the set cannot hold become "?"), and the title
+// of a page (characters beyond Latin-1 as references, not U+FFFD). The note
+// holds its text in the platform's set, € and 漢 as multi-byte sequences.
+TEST_F(MimeExport, EveryPartReadsAsItsDeclaredCharacterSet) {
+  const std::string text = "e\xC3\xA9 \xC3\xBC \xC3\x9F \xE2\x82\xAC \xE6\xBC\xA2";  // "eé ü ß € 漢"
+  const std::string stored = plat::Utf8ToLmbcs(text);
+  ASSERT_NE(stored.find("\x10\x8A\xBF"), std::string::npos);  // 漢 as a group sequence
+  std::vector<ItemSpec> items = Appointment();
+  items[1] = TextItem("Subject", stored);
+  Connect(items, CdStream::TextParagraphs({stored}));
+  const struct {
+    const char* name;
+    const char* markup;  // null: the HTML page export
+    const char* options;
+    const char* generation;
+    const char* what;
+    std::string expected;  // found in the text read
+  } cases[] = {
+      {"calendar.eml", "HTML", "", "", "text/calendar", "SUMMARY:" + text},
+      {"calendar_latin1.eml", "HTML", "charset=iso-8859-1", "", "text/calendar", "SUMMARY:" + text},
+      {"plain_utf8.eml", "Plain Text", "charset=utf-8", "", "text/html", text},
+      {"plain_latin1.eml", "Plain Text", "charset=iso-8859-1", "", "text/html", "e\xC3\xA9 \xC3\xBC \xC3\x9F ? ?"},
+      {"plain_ascii.eml", "Plain Text", "", "", "text/html", "e? ? ? ? ?"},
+      // HTML rendered in UTF-8 by the generation options alone.
+      {"html_utf8.eml", "HTML", "", "Charset=UTF-8", "text/html", text},
+      {"page.htm", nullptr, "", "", "title", text},
+  };
+  std::string requests;
+  for (const auto& c : cases) {
+    const std::string path = data_dir().File(c.name);
+    if (c.markup)
+      item_->ExportToMIME(path.c_str(), nullptr, nullptr, c.markup, c.options, 0, c.generation, 0, nullptr);
+    else
+      item_->ExportToHTML(path.c_str(), "HTML", c.options, 0, nullptr);
+    ASSERT_EQ(item_->Status, 0) << c.name;
+    requests += path + "\t" + c.what + "\n";
+  }
+  std::istringstream read(testsupport::RunPythonReference("tests/export/reference/mime_declared_texts.py", requests,
+                                                          data_dir().File("declared.txt")));
+  for (const auto& c : cases) {
+    std::string line;
+    ASSERT_TRUE(std::getline(read, line)) << c.name;
+    EXPECT_NE(line.find(Hex(c.expected)), std::string::npos) << c.name << ": " << line;
+  }
 }
 
 }  // namespace
