@@ -40,24 +40,36 @@ bool RunsScript(const std::string& href) {
   return false;
 }
 
+// Whether a text node lies in a script or style element below the link:
+// such text is none of the page's.
+bool InScriptOrStyle(const html_node* text, const html_node* link) {
+  for (const html_node* n = text->parent; n && n != link; n = n->parent)
+    if (n->tag == g_tags.script || n->tag == g_tags.style) return true;
+  return false;
+}
+
 struct LinkText {
-  const char* text = nullptr;
-  uint16_t length = 0;
+  bool found = false;  // the element holds text
+  std::string text;
 };
 
+// The texts below the link, each text node's in turn from the first (or
+// `from`): what stands between them in the lexer's buffer (a comment's
+// text) is none of the link's, and neither is a script's or a style's.
 LinkText TextOf(const html_import_context* import, html_node* node, html_node* from = nullptr) {
   LinkText out;
-  if (!import->lexer || !node->first_child) return out;
-  // Every text below the link, not only that of its first child.
+  const html_lexer* lexer = import->lexer;
+  if (!lexer || !node->first_child) return out;
   html_node* first = from ? from : FindTextNodeAfter(node, nullptr, 0);
-  if (!first || first->end > import->lexer->buffer_length) return out;
-  uint32_t end = first->end;
-  for (html_node* t = first; (t = FindTextNodeAfter(node, t, end));) {
-    if (t->end > import->lexer->buffer_length || t->end <= end) break;
+  uint32_t end = 0;
+  for (html_node* t = first; t; t = FindTextNodeAfter(node, t, end)) {
+    if (t->end > lexer->buffer_length || t->end < t->start || (t != first && t->end <= end)) break;
     end = t->end;
+    if (InScriptOrStyle(t, node)) continue;
+    out.found = true;
+    out.text.append(lexer->text + t->start, std::min<size_t>(t->end - t->start, UINT16_MAX - out.text.size()));
+    if (out.text.size() == UINT16_MAX) break;
   }
-  out.text = import->lexer->text + first->start;
-  out.length = uint16_t(end - first->start > 65535 ? 65535 : end - first->start);
   return out;
 }
 
@@ -158,8 +170,7 @@ std::string AnchorOfHref(const char* href) {
 std::string LinkFontSizeWord(html_import_context* import, const char* value) { return FontSizeWord(import, value); }
 
 std::string LinkTextOf(const html_import_context* import, html_node* node, html_node* from) {
-  const LinkText text = TextOf(import, node, from);
-  return text.text ? std::string(text.text, text.length) : std::string();
+  return TextOf(import, node, from).text;
 }
 
 bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href) {
@@ -201,11 +212,13 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
   const LinkText text = TextOf(import, node);
   const std::string spec = LinkFontSpec(import, node);
   std::snprintf(import->font_colour, sizeof import->font_colour, "%s", spec.c_str());
-  if ((status = CreateURLLinkRun(text.text, text.length, url.c_str(), uint16_t(url.size()), context, 1))) return status;
+  if ((status = CreateURLLinkRun(text.found ? text.text.c_str() : nullptr, uint16_t(text.text.size()), url.c_str(),
+                                 uint16_t(url.size()), context, 1)))
+    return status;
   import->in_link = 1;
   if (const char* target = GetAttributeValue(node, "target"))
     if ((status = WriteNamedRecord(kSigTargetFrame, kTargetHead, target, import))) return status;
-  if (!text.length) status = AppendImportedText("", 0, nullptr, import);
+  if (text.text.empty()) status = AppendImportedText("", 0, nullptr, import);
   return status;
 }
 

@@ -40,6 +40,23 @@ void PutBufferText(html_lexer* lexer, std::initializer_list<const char*> parts) 
   for (const char* part : parts) PutBufferString(lexer, part);
 }
 
+// Whether a style attribute's text, set between the braces of a class
+// rule in the style element, stays one element's declarations: no brace,
+// comment, escape or "<" in it, and no quote left open, which would end
+// its rule, open another, or reach into the rules and markup after it.
+bool StaysWithinItsRule(const char* declarations) {
+  char quote = 0;
+  for (const char* p = declarations ? declarations : ""; *p; ++p) {
+    if (*p == '{' || *p == '}' || *p == '<' || *p == '\\' || (p[0] == '/' && p[1] == '*')) return false;
+    if (quote) {
+      if (*p == quote) quote = 0;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    }
+  }
+  return !quote;
+}
+
 }  // namespace
 
 uint32_t NextStyleClassNumber() { return g_class_counter; }
@@ -66,7 +83,7 @@ const char* FindOrAddStyleClass(html_lexer* lexer, const char* tag_name, const c
 
 void StyleToClass(html_lexer* lexer, html_node* node) {
   html_attribute* style = FirstNamed(node, "style");
-  if (!style) return;
+  if (!style || !StaysWithinItsRule(style->value)) return;
   const char* name = FindOrAddStyleClass(lexer, node->element, style->value ? style->value : "");
   if (FirstNamed(node, "class")) {
     AddClassName(node, name);

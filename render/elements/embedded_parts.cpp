@@ -2,7 +2,9 @@
 // shared by the two renderers.
 #include "render/elements/embedded_parts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
@@ -93,12 +95,13 @@ int PlaceholderHeightPixels(const cdrecord_info* r) {
   return static_cast<int>((RecordWord(r, placeholder::kHeight) - 60) / kTwipsPerInch * 96);
 }
 
-void WriteEmbeddedTexts(render_info* c, cdrecord_info* begin, int line_breaks) {
+void WriteEmbeddedTexts(render_info* c, cdrecord_info* begin, int line_ends) {
   for (cdrecord_info* r = begin ? begin->next : nullptr; r && !EndsEmbeddedElement(r); r = r->next) {
     if (!IsTextSignature(r->record_type) || r->record_length <= kTextChars) continue;
-    AppendTextAsHTML(c, reinterpret_cast<const char*>(r->data) + kTextChars,
-                     static_cast<uint16_t>(r->record_length - kTextChars), nullptr, !line_breaks, 0, 0,
-                     line_breaks, 0);
+    // A NUL of a text record ends a line.
+    std::string text(reinterpret_cast<const char*>(r->data) + kTextChars, r->record_length - kTextChars);
+    std::replace(text.begin(), text.end(), '\0', '\n');
+    AppendTextAsHTML(c, text.data(), static_cast<uint16_t>(text.size()), nullptr, !line_ends, 0, 0, 0, 0);
   }
 }
 

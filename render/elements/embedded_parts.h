@@ -28,8 +28,9 @@ std::string PlaceholderStyle(const cdrecord_info* placeholder);
 int PlaceholderWidthPixels(const cdrecord_info* placeholder);
 int PlaceholderHeightPixels(const cdrecord_info* placeholder);
 // Writes the texts of the element's text records at the main cursor,
-// converted to HTML: line ends left out, or written as line breaks.
-void WriteEmbeddedTexts(render_info* context, cdrecord_info* begin, int line_breaks);
+// converted to HTML: line ends left out, or kept as the line ends of a text
+// area's content (markup there would be shown as it stands).
+void WriteEmbeddedTexts(render_info* context, cdrecord_info* begin, int line_ends);
 // " class=\"domino-field\"" when "OpenFormElement=" is on, else "".
 const char* EmbeddedClassText(const render_info* context);
 

@@ -96,6 +96,9 @@ uint16_t HotspotBeginV4(render_info* c, hotspot_call* h) {
   cdrecord_info* begin = c->CurrentRecord;
   RememberAnchorStart(c, h);
   if (++c->HotspotDepth > kMaxDepth) c->HotspotDepth = kMaxDepth;
+  // Hotspots nested past the deepest depth share it: a section still open
+  // there is closed before another takes its place, not left unclosed.
+  CloseSectionContainer(c, h);
   c->HotspotBeginRecords[c->HotspotDepth] = nullptr;
   const uint16_t type = RecordWord(begin, kHotspotKind);
   // Only the container form keeps a section recorded: its end closes it.

@@ -227,7 +227,7 @@ void TabHeader(render_info* c, const bar& b) {
                   font_css.c_str(), (t / 60 + 1) * 1.5,  // NOLINT(bugprone-integer-division): 1.5em per whole 60 characters
                   b.colour.c_str(), c->ParagraphRTL ? "left" : "right"));
   else
-    Put(c, "</td></tr></table></div>");
+    Put(c, "</tr></table></div>");  // the title's cell is closed above
 }
 
 void PostReplyHeader(render_info* c, const bar& b, bool extension) {

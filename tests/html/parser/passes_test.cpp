@@ -212,6 +212,32 @@ TEST_F(RestyleTest, CleanMovesStylesIntoClassesThatCountOnOverParses) {
             "<body> *\n  <p class=\"k " + Name(n + 1) + "\">\n    \"a\"");
 }
 
+// A style attribute is one element's declarations: a text that would end
+// its rule, open another, comment out or quote what follows it, or end the
+// style element stays on its element instead of becoming a class rule.
+TEST_F(RestyleTest, AStyleThatWouldReachPastItsRuleStaysOnItsElement) {
+  testsupport::HtmlParseSettings settings;
+  settings.passes = kImportMemoryText;
+  settings.adjust = Clean;
+  const char* const kStyles[] = {
+      "color:red} p {color:blue", "color:red; p {x:y", "color:red /* more", "font-family: 'Arial",
+      "color:red</style><script>x()</script>", "color:red\\",
+  };
+  for (const char* style : kStyles) {
+    SCOPED_TRACE(style);
+    const uint32_t n = NextStyleClassNumber();
+    const std::string body =
+        Body(std::string("<p style=\"") + style + "\">a</p><p style=\"color: green\">b</p>", settings);
+    EXPECT_EQ(body.find("<p class=\"" + Name(n) + "\">\n    \"a\""), std::string::npos) << body;
+    EXPECT_NE(body.find("<p class=\"" + Name(n) + "\">\n    \"b\""), std::string::npos) << body;
+    EXPECT_EQ(StyleElementText(*parsed_), " p." + Name(n) + " {color: green}\n");
+  }
+  // Quoted names and URLs are declarations as usual.
+  const uint32_t n = NextStyleClassNumber();
+  Body("<p style=\"font-family: 'Times New Roman'; background: url(/a/b.png)\">a</p>", settings);
+  EXPECT_EQ(StyleElementText(*parsed_), " p." + Name(n) + " {font-family: 'Times New Roman'; background: url(/a/b.png)}\n");
+}
+
 TEST_F(RestyleTest, BodyColoursGoToTheStyleElement) {
   testsupport::HtmlParseSettings settings;
   settings.passes = kImportRichText;

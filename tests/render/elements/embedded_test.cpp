@@ -3,6 +3,7 @@
 // placeholder's style, the time-zone and colour pickers (decided by the
 // records before the control record), and the embedded
 // view's div with the options its collection is built with.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,27 @@ TEST(EmbeddedControls, RenderAsDisabledInputs) {
     SCOPED_TRACE(c.name);
     const std::string between = Between(Render(Element(c.records), c.options));
     EXPECT_NE(between.find(c.expected), std::string::npos) << between;
+  }
+}
+
+// A text area shows its text as it is: each line end of the stored text (a
+// NUL of the text record, or CR LF) is a line end of the area, not markup,
+// which a text area would show as it stands.
+TEST(EmbeddedControls, ATextAreaKeepsTheLinesOfItsText) {
+  const std::string text = std::string("one") + '\0' + "two\r\nthree";
+  for (const char* flavour : {"HTML", "XHTML"}) {
+    SCOPED_TRACE(flavour);
+    testsupport::RenderHarness h;
+    h.SetRecords(Element({Control(0, 1), Text(text)}));
+    const testsupport::RenderResult r = h.Render({flavour, ""});
+    ASSERT_EQ(r.status, 0);
+    const std::string between = Between(r.output);
+    const size_t open = between.find("cols=\"60\">"), close = between.find("</textarea>");
+    ASSERT_NE(open, std::string::npos) << between;
+    ASSERT_NE(close, std::string::npos) << between;
+    std::string area = between.substr(open + 10, close - open - 10);
+    area.erase(std::remove(area.begin(), area.end(), '\r'), area.end());
+    EXPECT_EQ(area, "one\ntwo\nthree") << between;
   }
 }
 

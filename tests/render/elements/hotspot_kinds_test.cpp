@@ -391,6 +391,27 @@ TEST(Sections, TheDiagonalTabCountsTheTitlesCharacters) {
   }
 }
 
+// The tab looks hold the title in one cell of a one-row table: each cell
+// they open is closed once.
+TEST(Sections, TheTabLooksCloseEachCellOnce) {
+  auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (uint32_t code : {1u, 2u}) {
+    SCOPED_TRACE(code);
+    ByteWriter extension;
+    extension.U16(1).U16(128).U32(0).U32(code);
+    const std::string out = Render({HotspotV4(12, 0, ""), SectionBar(0, "Tab"), Record(98, extension.bytes()),
+                                    TextRecord("b"), HotspotEndRecord()},
+                                   "BrixLinksSections=Yes");
+    ASSERT_TRUE(Has(out, "<table class='RTSection")) << out;
+    EXPECT_EQ(count(out, "<td"), count(out, "</td>")) << out;
+    EXPECT_EQ(count(out, "<tr"), count(out, "</tr>")) << out;
+  }
+}
+
 TEST(Sections, UntitledBarsAndTheGradientEnd) {
   for (bool word : {false, true}) {
     ByteWriter body;
@@ -473,6 +494,34 @@ TEST(Sections, TheClassicFormLeavesNoContainerToClose) {
     const std::string out = Render(records, k.options);
     EXPECT_TRUE(Has(out, "after")) << out;
     EXPECT_EQ(count(out, "<div"), count(out, "</div>")) << out;
+  }
+}
+
+// Hotspots nested deeper than the deepest depth share that depth: a
+// section recorded there is closed before the next one takes its place, so
+// every section element opened is closed and the text after each end stays.
+TEST(Sections, SectionsNestedPastTheDeepestDepthCloseEveryElement) {
+  auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  constexpr int kSections = 52;
+  std::vector<Bytes> records;
+  for (int i = 0; i < kSections; ++i) {
+    records.push_back(HotspotV4(12, 0, ""));
+    records.push_back(SectionBar(0, "S" + std::to_string(i)));
+    records.push_back(TextRecord("in" + std::to_string(i) + "."));
+  }
+  for (int i = 0; i < kSections; ++i) {
+    records.push_back(HotspotEndRecord());
+    records.push_back(TextRecord("out" + std::to_string(i) + "."));
+  }
+  const std::string out = Render(records, "BrixLinksSections=Yes SectionsInCSS=Yes");
+  EXPECT_EQ(count(out, "<div"), count(out, "</div>")) << out;
+  for (int i = 0; i < kSections; ++i) {
+    EXPECT_TRUE(Has(out, "in" + std::to_string(i) + ".")) << i;
+    EXPECT_TRUE(Has(out, "out" + std::to_string(i) + ".")) << i;
   }
 }
 
