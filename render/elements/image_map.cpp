@@ -2,7 +2,8 @@
 // its shape, coordinates, link, alternative text, target frame and HTML
 // attributes. Stored texts are escaped for the attribute values they fill;
 // the map's id is a valid name and every area has an alt, which each
-// flavour's document type asks for.
+// flavour's document type asks for, except an area without a link on a
+// page of an EPUB 3 book: HTML takes no alt on an area without href.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -114,9 +115,24 @@ std::string AreaTitle(const cdrecord_info* area) {
   return {};
 }
 
+// Whether the area's records up to the next END or paragraph record give it
+// a link.
+bool AreaHasLink(const cdrecord_info* area) {
+  for (const cdrecord_info* r = area->next; r && !Ends(r); r = r->next)
+    if (r->record_type == kSigResource && !LinkURL(r).empty()) return true;
+  return false;
+}
+
+// Whether the area is written with an alt: always in HTML 4 and XHTML 1.x
+// (they ask for one), on an EPUB 3 book's page (HTML) only with a link.
+bool AreaTakesAlt(const render_info* c, const cdrecord_info* area) {
+  return !IsBookPage(c) || IsEpub2BookPage(c) || AreaHasLink(area);
+}
+
 // One area: its attributes from the records after it up to the next END or
 // paragraph record, where the visit goes on. The element takes one alt.
 cdrecord_info* WriteArea(render_info* c, cdrecord_info* area) {
+  const bool takes_alt = AreaTakesAlt(c, area);
   AppendOutputString(c, kMainOutput, "<area style=\"cursor:pointer;\"");
   WriteShape(c, area);
   cdrecord_info* r = area->next;
@@ -131,7 +147,7 @@ cdrecord_info* WriteArea(render_info* c, cdrecord_info* area) {
         break;
       }
       case kSigAltText:
-        if (!OpenTagHasAttribute(c, "alt")) WriteAttribute(c, "alt", RecordText(r, 4, alt_text::kHead));
+        if (takes_alt && !OpenTagHasAttribute(c, "alt")) WriteAttribute(c, "alt", RecordText(r, 4, alt_text::kHead));
         break;
       case kSigTargetFrame: {
         const std::string target = RecordText(r, 4, alt_text::kHead);
@@ -143,7 +159,7 @@ cdrecord_info* WriteArea(render_info* c, cdrecord_info* area) {
         break;
     }
   }
-  if (!OpenTagHasAttribute(c, "alt")) WriteAttribute(c, "alt", AreaTitle(area));
+  if (takes_alt && !OpenTagHasAttribute(c, "alt")) WriteAttribute(c, "alt", AreaTitle(area));
   AppendOutputFormat(c, kMainOutput, "%s>", c->EmptyTagEnd ? c->EmptyTagEnd : "");
   return r;
 }

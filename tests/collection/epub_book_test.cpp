@@ -24,6 +24,7 @@
 #include "tests/support/cd_stream.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/picture_documents.h"
 
 namespace {
 
@@ -686,6 +687,39 @@ TEST_F(EpubBook, EveryFixtureCompositeMakesAValidBook) {
 // of pass-through HTML as documents hold it (upper-case names, unquoted
 // values, entity names, stray end tags, bare "<" and "&"): the book passes
 // epubcheck, and the page keeps the text.
+// An EPUB 3 page is HTML: an area with a link has its alt, one without a
+// link has none (HTML takes an alt only beside an href), whether or not
+// its records hold an alternative text.
+TEST_F(EpubBook, AnAreaWithoutALinkHasNoAltOnAnHtmlPage) {
+  using namespace testsupport;
+  const Bytes gif = StoredPictureGif();
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(GraphicRecord()).Add(GifHeader(uint32_t(gif.size()))).Add(ImageSegmentRecord(gif)).Add(EndRecord(153));
+  body.Add(BeginRecord(0xFFF4)).Add(picturetest::MapRecord("plan"));
+  body.Add(BeginRecord(0xFFF5)).Add(picturetest::Area(1, {0, 0, 4, 4})).Add(picturetest::UrlLink("http://example.com/"));
+  body.Add(EndRecord(0xFFF5));
+  body.Add(BeginRecord(0xFFF5)).Add(picturetest::Area(1, {4, 4, 8, 8})).Add(picturetest::AltText("nowhere"));
+  body.Add(EndRecord(0xFFF5));
+  body.Add(BeginRecord(0xFFF5)).Add(picturetest::Area(4, {})).Add(EndRecord(0xFFF5)).Add(EndRecord(0xFFF4));
+  Fill({{TextItem("Subject", "Map"), CompositeItem("Body", body)}});
+  const std::string book = Book("map.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string page = Entry(book, Page(0));
+  const size_t map_at = page.find("<map ");
+  ASSERT_NE(map_at, std::string::npos) << page;
+  const std::string map = page.substr(map_at, page.find("</map>", map_at) - map_at);
+  auto count = [&map](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = map.find(text); at != std::string::npos; at = map.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<area "), 3u) << page;
+  EXPECT_EQ(count(" alt="), 1u) << page;
+  EXPECT_EQ(count(" href="), 1u) << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}, true), "");
+}
+
 TEST_F(EpubBook, OwnMarkupAndPassThroughHtmlMakeAValidBook) {
   using testsupport::PassthruBeginRecord;
   using testsupport::PassthruEndRecord;
