@@ -11,8 +11,6 @@
 #include "richtext/engine/action_value_helpers.h"
 #include "session/session.h"
 #include "richtext/model/action_context.h"
-#include "richtext/records/record_fields.h"
-#include "richtext/records/writer.h"
 
 namespace {
 
