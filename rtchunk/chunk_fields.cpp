@@ -14,9 +14,6 @@
 namespace {
 
 const char* OrDefault(const char* text, const char* fallback) { return text && *text ? text : fallback; }
-// The caller's length, ended early by the text's terminator: a length that
-// passes the end of the text never reads beyond it.
-uint16_t LengthOf(const char* text, uint16_t length) { return text ? uint16_t(strnlen(text, length)) : 0; }
 
 }  // namespace
 
@@ -31,13 +28,13 @@ uint16_t KavelRTChunk::AppendField(const char* Fieldname, const char* FieldType,
                                OrDefault(FieldType, "Text"),
                                OrDefault(EditType, "Editable"),
                                DefaultFormula,
-                               LengthOf(DefaultFormula, default_length),
+                               GivenTextLength(DefaultFormula, default_length),
                                InputTranslation,
-                               LengthOf(InputTranslation, translation_length),
+                               GivenTextLength(InputTranslation, translation_length),
                                InputValidation,
-                               LengthOf(InputValidation, validation_length),
+                               GivenTextLength(InputValidation, validation_length),
                                Choices,
-                               LengthOf(Choices, choices_length),
+                               GivenTextLength(Choices, choices_length),
                                Description ? Description : "",
                                properties};
     const int append = AppendFlag ? 1 : 0;

@@ -123,8 +123,9 @@ const char* PositionValue(const char* value, const char* fallback) {
   const uint32_t code_kind = FirstKindNamed(hotspot_type, kCodeKinds, kCodeFormula);
   g->HotspotCodeKind = code_kind;
   if (const char* message = RefusedCombination(chunk, uint16_t(kind), code_kind)) return Refuse(chunk, message);
-  if (const uint16_t status = PrepareCode(chunk, code_kind, value, value_length)) return status;
+  if (const uint16_t status = PrepareCode(chunk, code_kind, value, GivenTextLength(value, value_length))) return status;
   static constexpr char kDefaultLabel[] = "Action Hotspot";
+  label_length = GivenTextLength(label, label_length);
   if (!label_length) {
     label = kDefaultLabel;
     label_length = sizeof kDefaultLabel - 1;
@@ -173,8 +174,8 @@ uint16_t KavelRTChunk::AppendLayer(const char* Top, const char* Left, const char
     Session->ReturnLength = 0;
     Status = 0;
     uint16_t compile_status = 0;
-    if (formula && formula_length) {
-      compile_status = CompileFormulaToReturnArea(Session, formula, formula_length);
+    if (const uint16_t length = GivenTextLength(formula, formula_length)) {
+      compile_status = CompileFormulaToReturnArea(Session, formula, length);
       if (compile_status) {
         Error = kStatusMissingArgument;
         Session->ReturnLength = 0;

@@ -2,11 +2,19 @@
 // the small helpers the chunk's methods share to prepare them.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "session/session.h"
 
 class KavelRTChunk;
 class RAZAviZiredod;
+
+// The length a caller gives for its text, ended early by the text's
+// terminator: a length that passes the end of the text never reads beyond
+// it. 0 for a missing text.
+inline uint16_t GivenTextLength(const char* text, uint16_t length) {
+  return text ? uint16_t(strnlen(text, length)) : 0;
+}
 
 // One request as the gateway receives it, before anything runs.
 struct ChunkRequest {

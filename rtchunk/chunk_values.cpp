@@ -45,6 +45,13 @@ uint16_t AttributeCode(const char* name) {
   return 0;
 }
 
+// An attribute name the chunk does not know: nothing is read or written,
+// and the chunk tells so rather than keep the status of its last request.
+void RefuseAttributeName(KavelRTChunk* chunk) {
+  chunk->Status = kStatusBadArgument;
+  chunk->Error = kStatusMissingArgument;
+}
+
 uint16_t AttributeTarget(const char* target) {
   if (!target) return 0;
   const size_t n = std::strlen(target);
@@ -184,7 +191,10 @@ char* KavelRTChunk::GetHTMLValue(const char* tag_name, const char* target) {
     ClearAnswer(Session);
     Error = 0;
     const uint16_t code = tag_name ? AttributeCode(tag_name) : 0;
-    if (!code) return Session->ReturnArea;
+    if (!code) {
+      RefuseAttributeName(this);
+      return Session->ReturnArea;
+    }
     Send(this, kActionGetHTMLValue, code, AttributeTarget(target), tag_name, nullptr, nullptr);
     return TerminatedAnswer(Session);
   }, nullptr);
@@ -195,7 +205,10 @@ void KavelRTChunk::SetHTMLValue(const char* tag_name, const char* value, const c
     ClearAnswer(Session);
     Error = 0;
     const uint16_t code = tag_name ? AttributeCode(tag_name) : 0;
-    if (!code) return;
+    if (!code) {
+      RefuseAttributeName(this);
+      return;
+    }
     Send(this, kActionSetHTMLValue, code, AttributeTarget(target), tag_name, value ? value : "", nullptr);
   });
 }

@@ -10,6 +10,7 @@ namespace {
 constexpr size_t kLinkGroupDigits = 8;
 constexpr size_t kLinkReplicaDigits = 16;
 constexpr size_t kLinkServerFormMin = 18;
+constexpr size_t kLinkUnidDigits = 32;
 
 // An unsigned hexadecimal number of at most eight characters, up to the
 // first character that is not a hexadecimal digit.
@@ -48,6 +49,10 @@ plat::TIMEDATE ReplicaIdFromLinkText(const char* text) {
 
 plat::UNIVERSALNOTEID UnidFromLinkText(const char* text) {
   plat::UNIVERSALNOTEID unid{};
-  if (!text || !ParseUNIDText(&unid, text, 0, 1, 1)) unid = plat::UNIVERSALNOTEID{};
+  // Digits are read from a text of exactly 32 characters: a longer one names
+  // no UNID, whatever its first 32 hold.
+  const bool digits = text && text[0] != '{';
+  if (!text || (digits && std::strlen(text) != kLinkUnidDigits) || !ParseUNIDText(&unid, text, 0, 1, 1))
+    unid = plat::UNIVERSALNOTEID{};
   return unid;
 }

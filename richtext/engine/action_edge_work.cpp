@@ -104,10 +104,10 @@ bool MakesPassthru(const rtaction_info* c) { return c->number1 != 0; }
   return WriteEmptyTextInLastFont(c);
 }
 
-[[nodiscard]] plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {
+// A table's new attributes are written with their group behind the table
+// extension by the action itself: nothing opens a group in front of it.
+[[nodiscard]] plat::STATUS PrepareHtmlValue(rtaction_info* c) {
   MarkItemModified(c);
-  if (c->chunk->LastLevelType == CHUNK_TABLE && signature == kSigPreTable)
-    if (plat::STATUS status = AppendCDBegin(kSigPreTable, 1, &c->writer)) return status;
   return 0;
 }
 
@@ -240,7 +240,7 @@ void WriteMargin(rtaction_info* c) {
     case kActionTargetFrameSet: c->done = 0; return 0;
     case kActionSort: case kActionSortByRow: return CopySortedRow(c);
     case kActionMakeSection: return OpenSection(c);
-    case kActionSetHTMLValue: return PrepareHtmlValue(signature, c);
+    case kActionSetHTMLValue: return PrepareHtmlValue(c);
     case kActionCellIsMerged: CellIsMerged(record, signature, length, c); return 0;
     case kActionTargetColumn: case kActionTargetRow: CellPosition(record, signature, length, c); return 0;
     case kActionInsideHotspot:

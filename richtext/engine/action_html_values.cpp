@@ -104,9 +104,8 @@ uint32_t NewValueLength(const rtaction_info* c) {
   return 0;
 }
 
-// A new attributes record holding the value, closed by an END naming the
-// table extension, before the current record.
-[[nodiscard]] plat::STATUS InsertAttributes(rtaction_info* c, int32_t scope) {
+// A new attributes record of the scope holding the value.
+[[nodiscard]] plat::STATUS WriteNewAttributes(rtaction_info* c, int32_t scope) {
   const uint32_t value_length = NewValueLength(c);
   const uint32_t total = (ha::kHead + value_length + 1) & ~1u;
   if (total > 0xFFFF) return kStatusBadArgument;
@@ -119,9 +118,45 @@ uint32_t NewValueLength(const rtaction_info* c) {
   SelectText(block, total, c->number1, &text);
   WriteWord(block + text.word, uint16_t(value_length));
   if (value_length) std::memcpy(block + ha::kHead, c->text2, value_length);
-  plat::STATUS status = AppendCDRecord(block, signature, total, &c->writer);
+  const plat::STATUS status = AppendCDRecord(block, signature, total, &c->writer);
   TARNO_FREE(c->session, block);
+  return status;
+}
+
+// A cell's new attributes record, closed by an END naming the table
+// extension, before the current record.
+[[nodiscard]] plat::STATUS InsertCellAttributes(rtaction_info* c) {
+  plat::STATUS status = WriteNewAttributes(c, kScopeCell);
   if (!status) status = AppendCDEnd(kSigPreTable, 1, &c->writer);
+  c->done = 0;
+  MarkItemModified(c);
+  return status;
+}
+
+// Whether the table extension at the node already has its attributes record
+// behind it, within its group (it is then changed where it stands).
+bool ExtensionHoldsAttributes(const cdrecord_info* node) {
+  for (const cdrecord_info* n = node ? node->next : nullptr; n && n->record_length; n = n->next) {
+    const uint16_t s = n->record_type;
+    if (s == kSigHtmlAttributes) return true;
+    if (IsTableBeginSignature(s) || IsTableCellSignature(s) || s == kSigPreTable) return false;
+    if (IsEndRecord(s) && BegunSignature(n->data, n->record_length) == kSigPreTable) return false;
+  }
+  return false;
+}
+
+// A table's attributes stand right behind its extension record, inside the
+// extension's BEGIN and END, where the table's properties are read from:
+// the extension is written first, then the new attributes; an extension
+// without a group of its own gets one around both.
+[[nodiscard]] plat::STATUS InsertTableAttributes(const uint8_t* record, uint32_t length, rtaction_info* c,
+                                                 ReemitRecord* out) {
+  const bool grouped = c->begin_depth > 0 && c->begin_stack[c->begin_depth - 1] == kSigPreTable;
+  plat::STATUS status = grouped ? 0 : AppendCDBegin(kSigPreTable, 1, &c->writer);
+  if (!status) status = AppendCDRecord(record, kSigPreTable, length, &c->writer);
+  if (!status) status = WriteNewAttributes(c, kScopeTable);
+  if (!status && !grouped) status = AppendCDEnd(kSigPreTable, 1, &c->writer);
+  out->length = 0;
   c->done = 0;
   MarkItemModified(c);
   return status;
@@ -139,8 +174,9 @@ uint32_t NewValueLength(const rtaction_info* c) {
   const int level = c->writer.table_level;
   const bool first_cell = level >= 0 && level < kWriterLevels && c->writer.awaiting_first_cell[level];
   const bool cell_place = (IsTableCellSignature(signature) && !first_cell) || IsTableEndSignature(signature);
-  if (!c->done && ((scope == kScopeCell && cell_place) || (scope == kScopeTable && signature == kSigPreTable)))
-    return InsertAttributes(c, scope);
+  if (!c->done && scope == kScopeCell && cell_place) return InsertCellAttributes(c);
+  if (!c->done && scope == kScopeTable && signature == kSigPreTable && !ExtensionHoldsAttributes(c->node))
+    return InsertTableAttributes(record, length, c, out);
   if (IsTableBeginSignature(signature) && (scope == kScopeElement || scope == kScopeCell)) c->done = 0;
   return 0;
 }

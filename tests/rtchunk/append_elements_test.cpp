@@ -1,6 +1,7 @@
 // Fields, hotspots, layers, attachments, images, HTML and resources
 // appended at a chunk: what each method prepares and sends, and what the
 // builders make of it where they exist.
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -334,6 +335,49 @@ TEST_F(AppendElements, HotspotLabelDefaultsAndFormulaErrors) {
   ASSERT_FALSE(Shown().empty());
   EXPECT_EQ(Shown()[0].rfind("Tarno: ", 0), 0u);
   EXPECT_TRUE(sent_.empty());
+}
+
+// A host's code, label or formula length that runs past its text: the
+// text is read up to its terminator, never beyond (in the sanitizer build).
+TEST_F(AppendElements, HotspotAndLayerTextsEndAtTheirTerminatorWhateverTheLengthSays) {
+  const auto held = [](const char* text) {
+    std::unique_ptr<char[]> copy(new char[std::strlen(text) + 1]);
+    std::memcpy(copy.get(), text, std::strlen(text) + 1);
+    return copy;
+  };
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* code;
+    const char* label;
+    const char* sent_label;
+    const char* sent_code;  // null: the compiled formula, not empty
+  } cases[] = {
+      {"plain code", "Button Text", "x", "B", "B", "x"},
+      {"a formula", "Action Formula", "@True", "B", "B", nullptr},
+      {"a label", "Button Text", "x", "OK", "OK", "x"},
+      {"an empty label", "Button Text", "x", "", "Action Hotspot", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent_.clear();
+    const auto code = held(c.code);
+    const auto label = held(c.label);
+    ASSERT_EQ(Chunk("Everything")->AppendHotspot(c.type, code.get(), 40, nullptr, label.get(), 40), 0);
+    const SentRequest r = One(kActionAppendHotspot);
+    EXPECT_EQ(r.text2, c.sent_label);
+    EXPECT_EQ(r.n[3], std::strlen(c.sent_label));
+    if (c.sent_code) {
+      EXPECT_EQ(r.code, std::string(c.sent_code) + '\0');
+    } else {
+      EXPECT_GT(r.code.size(), 0u);
+    }
+  }
+  sent_.clear();
+  const auto formula = held("1=1");
+  EXPECT_EQ(Chunk("Everything")->AppendLayer(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, formula.get(), 40),
+            0);
+  EXPECT_GT(One(kActionAppendLayer).code.size(), 0u);
 }
 
 TEST_F(AppendElements, HotspotCodeThatWouldNotFitTheReturnAreaIsRefused) {

@@ -160,9 +160,24 @@ TEST_F(ChunkValues, HtmlAttributesAndCellBorders) {
   EXPECT_EQ(r.n[1], 2u);
   EXPECT_EQ(r.text1, "class");
   sent_.clear();
-  EXPECT_STREQ(chunk->GetHTMLValue("lang", "cell"), "");
-  EXPECT_STREQ(chunk->GetHTMLValue(nullptr, "cell"), "");
-  chunk->SetHTMLValue("lang", "x", nullptr);
+  // An attribute name it does not know: nothing is sent, and the chunk's
+  // status tells so, also after a request that succeeded.
+  const struct {
+    const char* name;
+    bool set;
+  } unknown[] = {{"lang", false}, {nullptr, false}, {"lang", true}, {nullptr, true}};
+  for (const auto& u : unknown) {
+    SCOPED_TRACE(u.name ? u.name : "no name");
+    chunk->Status = 0;
+    chunk->Error = 0;
+    if (u.set) {
+      chunk->SetHTMLValue(u.name, "x", nullptr);
+    } else {
+      EXPECT_STREQ(chunk->GetHTMLValue(u.name, "cell"), "");
+    }
+    EXPECT_EQ(chunk->Status, kStatusBadArgument);
+    EXPECT_EQ(chunk->Error, kStatusMissingArgument);
+  }
   EXPECT_TRUE(sent_.empty());
   chunk->SetHTMLValue("ID", nullptr, "TABLE");
   r = One(kActionSetHTMLValue);

@@ -402,6 +402,13 @@ TEST_F(GenerateHtml, QueryLinkDataDecodesItsTexts) {
     EXPECT_EQ(g_link.note.File.Innards[0], 0u);  // 31 characters: zero
     EXPECT_EQ(g_link.text1, "hint");
   }
+  // Only a text of exactly 32 characters names a UNID.
+  char long_view[] = "0123456789ABCDEF00112233445566778";
+  char replica[] = "85257C1A0049F2B3";
+  chunk->RaiseQueryLinkData(nullptr, 0, 7, replica, long_view, view, hint, nullptr, nullptr);
+  EXPECT_EQ(g_link.view.File.Innards[1], 0u);
+  EXPECT_EQ(g_link.view.Note.Innards[0], 0u);
+  EXPECT_EQ(g_link.note.File.Innards[1], 0x01234567u);
 }
 
 // The host's answer to a Notes link when links raise the event: a result

@@ -1,6 +1,7 @@
 // Element edits through the gateway: HTML attribute values, fields removed
 // by name and rewritten, the complex-text and attachment tests, image-map
 // areas on graphics, and the file name of an exported graphic.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,6 +126,46 @@ TEST_F(ElementEdits, SetHTMLValueOnCellsWithoutAttributesInsertsThemBehindEachCe
     EXPECT_EQ(Word(r, 6), 4);
     EXPECT_EQ(r.size(), 30u);
     EXPECT_EQ(std::string(r.begin() + 26, r.begin() + 30), "wide");
+  }
+}
+
+// A table's attributes stand behind its extension record, inside the
+// extension's BEGIN and END, as stored tables hold them: a new value goes
+// there, once, and reads back through the same chunk.
+TEST_F(ElementEdits, SetHTMLValueOnATableWritesItsAttributesBehindItsExtension) {
+  HtmlAttributes held;
+  held.class_name = "old";
+  const struct {
+    const char* name;
+    CdStream extension;
+    std::vector<uint16_t> expected;  // from the extension's BEGIN (or the extension) to the table begin
+  } cases[] = {
+      {"an extension in its group", CdStream{BeginRecord(kPreTable), PreTableBeginRecord(1, 1), EndRecord(kPreTable)},
+       {kBegin, kPreTable, kAttributes, kEnd, 163}},
+      {"an extension in its group with attributes",
+       CdStream{BeginRecord(kPreTable), PreTableBeginRecord(1, 1), HtmlAttributesRecord(held), EndRecord(kPreTable)},
+       {kBegin, kPreTable, kAttributes, kEnd, 163}},
+      {"an extension without a group", CdStream{PreTableBeginRecord(1, 1)},
+       {kBegin, kPreTable, kAttributes, kEnd, 163}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CdStream body = CdStream::TextParagraphs({"x"});
+    body.Add(ParagraphRecord()).Add(k.extension).Add(TableBeginRecord()).Add(TableCellRecord({})).Add(TextRecord("a"));
+    body.Add(TableEndRecord());
+    UseRecords(body);
+    ASSERT_EQ(Send(Chunk("Table 1"), kActionSetHTMLValue, 3, 1, nullptr, "wide"), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    std::vector<uint16_t> order;
+    for (const Bytes& r : records)
+      if (!order.empty() || Sig(r) == kBegin || Sig(r) == kPreTable) order.push_back(Sig(r));
+    order.resize(std::min(order.size(), k.expected.size()));
+    EXPECT_EQ(order, k.expected);
+    EXPECT_EQ(CountOf(records, kAttributes), 1u);
+    EXPECT_EQ(CountOf(records, kBegin), CountOf(records, kEnd));
+    std::strcpy(session_.ReturnArea, "none");
+    EXPECT_EQ(Send(Chunk("Table 1"), kActionGetHTMLValue, 3, 1), 0);
+    EXPECT_STREQ(session_.ReturnArea, "wide");
   }
 }
 
