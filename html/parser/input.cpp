@@ -94,9 +94,14 @@ int32_t ReadTranslatedByte(html_input* input) {
   const uint32_t available = uint32_t(reinterpret_cast<const char*>(TextEnd(cursor->record)) - at);
   const uint32_t length = std::min<uint32_t>(plat::NlsCharBytes(plat::NlsProcessInfo(), at, available), available);
   cursor->position = reinterpret_cast<const uint8_t*>(at + length);
-  const std::string utf8 = plat::LmbcsToUtf8(std::string_view(at, length));
-  const size_t kept = plat::WholeCharacterLength(plat::CS_UTF8, utf8, sizeof input->translated);
-  if (kept == 0) return ' ';  // nothing a character of text could be made of
+  std::string utf8 = plat::LmbcsToUtf8(std::string_view(at, length));
+  size_t kept = plat::WholeCharacterLength(plat::CS_UTF8, utf8, sizeof input->translated);
+  if (kept == 0) {
+    // No text came of the character: U+FFFD stands for it, as for any
+    // text that does not read.
+    utf8 = "\xEF\xBF\xBD";
+    kept = utf8.size();
+  }
   std::memcpy(input->translated, utf8.data(), kept);
   input->translated_length = uint8_t(kept);
   input->translated_next = 1;
