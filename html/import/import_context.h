@@ -39,7 +39,7 @@ struct html_import_context {
   RAZAviZiredod* session;
   html_lexer* lexer;            // its text buffer holds the characters of text nodes
   html_node* root;
-  uint16_t charset;             // 0 stands for 171 (UTF-8)
+  uint16_t charset;             // named by the caller or the page; 0: none named
   plat::STATUS status;
   char* options;                // the import's option text
 

@@ -49,13 +49,11 @@ void ReadConversionOptions(html_import_context* import, const char* words) {
   import->retrieve_url_images = GetOptionYesNo(import->options, "RetrieveURLImages=", scratch, 0);
 }
 
+// The set the caller or the page names; 0 when neither names one.
 void SettleCharset(html_import_context* import) {
-  char name[kOptionValueMax + 1] = "";
-  if (!GetOptionValueN(import->options, "charset=", name, kMetaCharsetMax) || !name[0]) {
-    char declared[kMetaCharsetMax + 1] = "";
-    if (GetMetaCharset(import->root, declared)) std::memcpy(name, declared, sizeof declared);
-  }
-  import->charset = name[0] ? CharsetNameToID(name, kUtf8) : kUtf8;
+  char name[kMetaCharsetMax + 1] = "";
+  if (!CallerNamedCharset(import->options, name)) (void)GetMetaCharset(import->root, name);  // none: name stays empty
+  import->charset = name[0] ? CharsetNameToID(name, kUtf8) : 0;
 }
 
 [[nodiscard]] plat::STATUS Convert(rtaction_info* context, html_import_context* import) {

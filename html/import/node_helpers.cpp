@@ -123,21 +123,19 @@ int GetMetaCharset(const html_node* root, char* buffer) {
   buffer[0] = '\0';
   const html_node* head = root ? GetHeadElement(root) : nullptr;
   if (!head) return 0;
-  for (const html_node* child = head->first_child; child; child = child->next) {
-    if (!NodeNamed(child, "meta")) continue;
-    const html_attribute* equiv = GetNodeAttribute(child, "http-equiv");
-    if (!equiv || !equiv->value || CompareAsciiNoCase(equiv->value, "content-type") != 0) continue;
-    const html_attribute* content = GetNodeAttribute(child, "content");
-    if (!content || !content->value) continue;
-    if (GetOptionValueN(content->value, "charset=", buffer, uint16_t(kMetaCharsetMax)) && *buffer) return 1;
-    buffer[0] = '\0';
-  }
+  for (const html_node* child = head->first_child; child; child = child->next)
+    if (MetaDeclaredCharset(child, buffer)) return 1;
   return 0;
 }
 
+int CallerNamedCharset(const char* options, char* buffer) {
+  buffer[0] = '\0';
+  return GetOptionValueN(options, "charset=", buffer, uint16_t(kMetaCharsetMax)) && buffer[0] ? 1 : 0;
+}
+
 uint16_t ParsedTextCharset(const html_import_context* import) {
-  if (g_parser_options.char_encoding == kEncodingRaw && import && import->charset) return import->charset;
-  return plat::CS_UTF8;
+  if (g_parser_options.char_encoding != kEncodingRaw) return plat::CS_UTF8;
+  return import && import->charset ? import->charset : uint16_t(plat::CS_LMBCS);
 }
 
 const char* ScanCssIdentifier(const char* position, const char* text, uint16_t length, char* buffer,

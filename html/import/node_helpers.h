@@ -6,6 +6,8 @@
 #include <vector>
 #include <cstdint>
 
+#include "html/parser/parser.h"
+
 struct html_node;
 struct html_attribute;
 struct html_tag;
@@ -37,16 +39,20 @@ html_node* FindCellBelow(const html_node* node);
 html_node* FindPreviousCell(const html_node* node);
 html_node* FindNextCell(const html_node* node);
 
-inline constexpr uint32_t kMetaCharsetMax = 32;
 // 1 and the charset name (buffer of kMetaCharsetMax characters and a
 // terminator) of the head's meta http-equiv="content-type" element; else 0
 // and an empty buffer.
 int GetMetaCharset(const html_node* root, char* buffer);
+// 1 and the charset name (buffer as above) that the caller's options
+// name with "charset="; else 0.
+int CallerNamedCharset(const char* options, char* buffer);
 
 struct html_import_context;
 // The character set of the parsed text (text nodes and attribute values):
 // UTF-8, into which the parser decodes every input encoding; only raw input
-// keeps the page's own bytes, in the set the caller or the page declares.
+// keeps the page's own bytes, in the set the caller or the page declares,
+// and without one in the Notes character set, in which the parser writes
+// its character references and no-break spaces there.
 uint16_t ParsedTextCharset(const html_import_context* import);
 
 // Copies a name that begins with a letter and goes on with letters and

@@ -12,6 +12,7 @@
 #include "KavelRTItem.h"
 #include "format/statuses.h"
 #include "html/import/import_context.h"
+#include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
 #include "platform/files.h"
 #include "platform/item.h"
@@ -151,6 +152,8 @@ void BuildAndCheck(ParseRun& run) {
   html_lexer* lexer = CreateLexer(input);
   lexer->error_output = g_parser_runtime.error_output;
   input->lexer = lexer;
+  char named[kMetaCharsetMax + 1];
+  lexer->charset_declared = CallerNamedCharset(import->options, named);
   import->lexer = lexer;
   if (g_parser_options.input_xml) {
     import->root = BuildXmlDocumentTree(lexer);

@@ -1,14 +1,18 @@
 // The three input sources and the character reader over them.
 #include "html/parser/input.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "html/parser/char_classes.h"
 #include "html/parser/lexer.h"
 #include "html/parser/memory.h"
 #include "html/parser/messages.h"
 #include "html/parser/options.h"
+#include "platform/charset.h"
 #include "richtext/records/records.h"
 
 namespace {
@@ -17,7 +21,6 @@ constexpr uint32_t kTextRecordHeader = 8;     // header and font ID
 constexpr uint32_t kFileSegmentHeader = 18;
 constexpr int32_t kEscape = 27;
 constexpr int32_t kHostNoBreakSpace = 0xFF;   // the host character set's no-break space
-constexpr int32_t kUnicodeNoBreakSpace = 0xA0;
 
 // Mac OS Roman bytes 128 to 255 as Unicode.
 constexpr uint16_t kMacRoman[128] = {
@@ -76,6 +79,35 @@ int32_t ReadRichTextByte(html_record_cursor* cursor) {
   }
 }
 
+// The rich-text source outside raw delivers its text translated from the
+// Notes character set into UTF-8, one whole character at a time.
+bool TranslatesHostText(const html_input* input) { return input->records && input->encoding != kEncodingRaw; }
+
+// The next byte of the UTF-8 of the records' text: a record's character is
+// translated whole (a paragraph record's blank as it is).
+int32_t ReadTranslatedByte(html_input* input) {
+  if (input->translated_next < input->translated_length) return input->translated[input->translated_next++];
+  html_record_cursor* cursor = input->records;
+  const int32_t first = ReadRichTextByte(cursor);
+  if (first == kEndOfInput || !cursor->position) return first;
+  const char* at = reinterpret_cast<const char*>(cursor->position - 1);
+  const uint32_t available = uint32_t(reinterpret_cast<const char*>(TextEnd(cursor->record)) - at);
+  const uint32_t length = std::min<uint32_t>(plat::NlsCharBytes(plat::NlsProcessInfo(), at, available), available);
+  cursor->position = reinterpret_cast<const uint8_t*>(at + length);
+  std::string utf8 = plat::LmbcsToUtf8(std::string_view(at, length));
+  size_t kept = plat::WholeCharacterLength(plat::CS_UTF8, utf8, sizeof input->translated);
+  if (kept == 0) {
+    // No text came of the character: U+FFFD stands for it, as for any
+    // text that does not read.
+    utf8 = "\xEF\xBF\xBD";
+    kept = utf8.size();
+  }
+  std::memcpy(input->translated, utf8.data(), kept);
+  input->translated_length = uint8_t(kept);
+  input->translated_next = 1;
+  return input->translated[0];
+}
+
 int32_t ReadSourceByte(html_input* input) {
   if (input->pushed_byte) {
     const int32_t c = input->pushed_byte - 1;
@@ -86,7 +118,7 @@ int32_t ReadSourceByte(html_input* input) {
     const int c = std::fgetc(input->file);
     return c == EOF ? kEndOfInput : c;
   }
-  if (input->records) return ReadRichTextByte(input->records);
+  if (input->records) return TranslatesHostText(input) ? ReadTranslatedByte(input) : ReadRichTextByte(input->records);
   if (!input->text || input->position >= input->length) return kEndOfInput;
   return input->text[input->position++];
 }
@@ -109,13 +141,14 @@ int32_t ShiftIso2022(html_input* input, int32_t c) {
   return c;
 }
 
-// 0xFF is the host character set's no-break space. Text records hold that
-// set whatever the encoding; text in memory only in raw encoding (in
-// Latin-1 and Mac Roman the byte is a letter of its own).
-bool IsHostNoBreakSpace(const html_input* input, int32_t c) {
-  if (c != kHostNoBreakSpace || input->encoding == kEncodingUtf8) return false;
-  if (input->records) return true;
-  return input->text && input->encoding == kEncodingRaw;
+// 0xFF is the host character set's no-break space: raw text records and
+// raw text in memory hold that set (read in another encoding, records are
+// translated, and in Latin-1 and Mac Roman the byte is a letter of its own).
+// Where the raw bytes stay in that set it is a character of the text; where
+// the caller or the page names another, a blank marked as the no-break one.
+bool IsHostNoBreakBlank(const html_input* input, int32_t c) {
+  if (c != kHostNoBreakSpace || input->encoding != kEncodingRaw || ReadsHostCharacters(input)) return false;
+  return input->records || input->text;
 }
 
 int32_t ContinuationBytesOf(int32_t lead, int32_t* payload) {
@@ -230,17 +263,13 @@ html_input* CreateRichTextInputStream(html_record_cursor* cursor) {
 int32_t ReadRawInputChar(html_input* input) {
   const int32_t c = ReadSourceByte(input);
   if (c == kEndOfInput) return c;
-  if (input->encoding == kEncodingIso2022) return ShiftIso2022(input, c);
-  if (IsHostNoBreakSpace(input, c)) {
-    // Raw text keeps the host's bytes for the walk to read in the page's
-    // set: there the no-break space is a blank marked as one. Every other
-    // encoding hands on Unicode, where it is U+00A0, a character of the
-    // text that no trimming of blanks takes.
+  if (IsHostNoBreakBlank(input, c)) {
     input->no_break = 1;
-    return input->encoding == kEncodingRaw ? ' ' : kUnicodeNoBreakSpace;
+    return ' ';
   }
   input->no_break = 0;
-  if (input->encoding == kEncodingUtf8) return DecodeUtf8(input, c);
+  if (TranslatesHostText(input) || input->encoding == kEncodingUtf8) return DecodeUtf8(input, c);
+  if (input->encoding == kEncodingIso2022) return ShiftIso2022(input, c);
   return c;
 }
 
@@ -282,8 +311,7 @@ int32_t ReadDecodedInputChar(html_input* input) {
       ++input->column;
       return c;
     }
-    const bool host_no_break = c == kUnicodeNoBreakSpace && input->no_break;
-    if (input->encoding == kEncodingMac && c >= 128 && c <= 255 && !host_no_break) c = kMacRoman[c - 128];
+    if (input->encoding == kEncodingMac && c >= 128 && c <= 255 && !TranslatesHostText(input)) c = kMacRoman[c - 128];
     if (c >= 128 && c <= 159) {
       if (input->lexer) ReportCharacterProblem(input->lexer, kIllegalCharacterCode, c);
       c = int32_t(Windows1252CodePoint(uint32_t(c)));

@@ -1,10 +1,11 @@
 // Input streams: the characters of an HTML source, one code point at a
 // time with its line and column, from an open file, a text in memory or the
 // text records of a rich text item. The stream decodes the source's
-// encoding, expands tabs, drops control characters (an escape only
-// outside ISO-2022 and raw bytes), replaces the codes 128
-// to 159 by their Windows-1252 meaning (with a report), and lets the lexer
-// push one character back.
+// encoding (a rich text item's text, in the Notes character set, is
+// translated whatever the encoding but raw), expands tabs, drops control
+// characters (an escape only outside ISO-2022 and raw bytes), replaces the
+// codes 128 to 159 by their Windows-1252 meaning (with a report), and lets
+// the lexer push one character back.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,11 @@ struct html_input {
   html_record_cursor* records;
   html_lexer* lexer;         // set by the set-up; character reports go to it
   int32_t pushed_byte;       // a byte read past a broken UTF-8 sequence, plus one; 0: none
+  // The rich-text source outside raw: the UTF-8 of the record's last
+  // character read, the bytes still to deliver.
+  uint8_t translated[8];
+  uint8_t translated_length;
+  uint8_t translated_next;
 };
 
 html_input* CreateFileInputStream(std::FILE* file);
@@ -91,6 +97,11 @@ inline int32_t ReadInputChar(html_input* input) {
 void UngetInputChar(int32_t character, html_input* input);
 // The next decoded character before tab, column and replacement handling.
 int32_t ReadRawInputChar(html_input* input);
+
+// Raw input whose character set neither the caller nor the page (so far)
+// names: its bytes are the Notes character set, as a rich text item's are,
+// and the walk reads them so. False for every other encoding.
+bool ReadsHostCharacters(const html_input* input);
 
 // The text of a text record of the rich-text source (0xFF85 and 0xFFE4 of a
 // length other than 8, and 96): false for other records.

@@ -127,10 +127,24 @@ struct html_lexer {
   html_inline_count* inline_counts;  // owned
   uint32_t inline_count_capacity;
   uint32_t inline_count_used;
+  // The caller or the page (a meta element read so far) names the
+  // character set of the text: raw bytes are then in that set, no longer
+  // in the Notes character set.
+  int32_t charset_declared;
 };
 
 // Lexer life.
 html_lexer* CreateLexer(html_input* input);
+
+inline constexpr uint32_t kMetaCharsetMax = 32;
+// 1 and the charset name (buffer of kMetaCharsetMax characters and a
+// terminator) when the node is a meta element whose http-equiv is
+// "content-type" and whose content names a charset; else 0 and an empty
+// buffer.
+int MetaDeclaredCharset(const html_node* node, char* buffer);
+// A start tag just read: a meta element that names the page's character
+// set marks the lexer's text as declared.
+void NoteCharsetDeclaration(html_lexer* lexer, const html_node* node);
 void DestroyLexer(html_lexer* lexer);
 
 // Tokens. The caller owns the node a read returns.

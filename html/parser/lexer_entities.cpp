@@ -21,13 +21,15 @@ constexpr size_t kMaxHostCharacterBytes = 6;
 bool IsName(int32_t c) { return c >= 0 && c < 128 && IsNameChar(c); }
 
 // Where the lexer writes a no-break space as a blank of its own: in
-// preformatted text, which keeps its blanks anyway, and in raw text, whose
-// bytes the walk reads in the page's character set. Text of every other
+// preformatted text, which keeps its blanks anyway, and in raw text whose
+// character set the caller or the page names, whose bytes the walk reads in
+// that set. Raw text of no named set holds the Notes character set, where
+// the no-break space is a character of its own; text of every other
 // encoding is held in UTF-8, so a single-byte page keeps U+00A0 as a UTF-8
 // one does: a character of the text, which the trimming of blanks at the
 // edges of an element leaves alone.
-bool NoBreakSpaceIsBlank(int32_t encoding, int32_t mode) {
-  return mode == kPreformatted || encoding == kEncodingRaw;
+bool NoBreakSpaceIsBlank(const html_input* input, int32_t mode) {
+  return mode == kPreformatted || (input->encoding == kEncodingRaw && !ReadsHostCharacters(input));
 }
 
 // A blank that stands for a no-break space: always put, and marked so that
@@ -77,24 +79,24 @@ void PutHostCharacter(html_lexer* lexer, uint32_t code) {
 
 // The resolved character in place of the reference.
 void PutReferencedCharacter(html_lexer* lexer, uint32_t code, bool named_no_break, int32_t mode) {
-  const int32_t encoding = lexer->input->encoding;
+  const html_input* input = lexer->input;
   if (named_no_break) {
     // "&nbsp;" (a no-break-flagged blank in the entity table) is the
     // no-break space: a blank of its own where the lexer writes that one
-    // as a blank, U+00A0 where the text holds Unicode.
-    if (NoBreakSpaceIsBlank(encoding, mode)) PutNoBreakBlank(lexer);
-    else PutBufferChar(lexer, kNoBreakSpace);
-    return;
-  }
-  if (code == ' ') {
+    // as a blank, else the character, as "&#160;" is.
+    if (NoBreakSpaceIsBlank(input, mode)) {
+      PutNoBreakBlank(lexer);
+      return;
+    }
+    code = kNoBreakSpace;
+  } else if (code == ' ') {
     PutNoBreakBlank(lexer);
     return;
-  }
-  if (code == kNoBreakSpace && NoBreakSpaceIsBlank(encoding, mode)) {
+  } else if (code == kNoBreakSpace && NoBreakSpaceIsBlank(input, mode)) {
     if (mode == kPreformatted || !lexer->after_blank) PutBufferByte(lexer, ' ');
     return;
   }
-  if (encoding == kEncodingRaw) {
+  if (input->encoding == kEncodingRaw) {
     PutHostCharacter(lexer, code);
     return;
   }

@@ -343,6 +343,7 @@ html_node* ScanStartTag(html_lexer* lexer) {
   lexer->state = kLexText;
   lexer->after_blank = 0;
   CheckStartTag(lexer, node);
+  NoteCharsetDeclaration(lexer, node);
   return node;
 }
 

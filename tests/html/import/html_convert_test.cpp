@@ -307,7 +307,7 @@ TEST_F(HtmlConvert, CharacterSetOfTheOptionsOrTheDocument) {
                 "<body>x</body></html>");
   EXPECT_EQ(import_->charset, 80);
   (void)Convert("<html><body>x</body></html>");
-  EXPECT_EQ(import_->charset, 171);
+  EXPECT_EQ(import_->charset, 0);  // none named: UTF-8, raw text the Notes character set
   (void)Convert("<html><body>x</body></html>", "charset=latin1");
   EXPECT_EQ(import_->charset, CharsetNameToID("latin1", 0));
 }

@@ -59,6 +59,16 @@ class ImportEntry : public testsupport::DataDirTest {
     ASSERT_NE(chunk_, nullptr);
   }
   KavelRTChunk* Everything() { return chunk_; }
+  // A file of the test's folder that holds the page's bytes; its path.
+  std::string WritePage(const char* name, const std::string& page) {
+    const std::string path = data_dir().File(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (!file) return path;
+    std::fwrite(page.data(), 1, page.size(), file);
+    std::fclose(file);
+    return path;
+  }
   uint16_t Append(const char* type, const std::string& source, const char* options = "") {
     return Everything()->AppendHTML(type, source.c_str(), options);
   }
@@ -172,6 +182,81 @@ TEST_F(ImportEntry, NoBreakSpacesAreKeptInEverySingleByteEncoding) {
         if (text != "before") joined += (joined.empty() ? "" : "|") + plat::LmbcsToUtf8(text);
       EXPECT_EQ(joined, c.texts);
     }
+  }
+}
+
+// The characters a page names by reference and those it holds as bytes
+// reach the rich text as themselves, whatever the encoding it is read in:
+// raw bytes of a page that names no charset are the Notes character set,
+// in which the parser writes references and no-break spaces there too.
+// (The memory import reads UTF-8 whatever its options say.)
+TEST_F(ImportEntry, PageCharactersArriveAsThemselvesInEveryEncoding) {
+  const std::string letters = "\xC2\xA0\xC3\xA9 \xC3\xBC \xE2\x82\xAC \xE4\xB8\xAD";  // nbsp é ü € 中
+  const std::string references = "&nbsp;&eacute; &uuml; &euro; &#x4E2D;";
+  const struct {
+    const char* type;
+    const char* encoding;
+    std::string bytes;  // nbsp é ü € 中 as the page holds them
+  } cases[] = {
+      {"FILE", "raw", plat::Utf8ToLmbcs(letters)},
+      {"FILE", "utf8", letters},
+      {"FILE", "latin1", "\xA0\xE9 \xFC \x80 &#20013;"},
+      {"INLINE", "raw", letters},
+      {"INLINE", "utf8", letters},
+      {"INLINE", "latin1", letters},
+  };
+  for (const auto& c : cases) {
+    const std::string options = std::string("CharEncoding=") + c.encoding;
+    SCOPED_TRACE(std::string(c.type) + " " + options);
+    Connect();
+    const std::string page = "<p>" + references + " " + c.bytes + "</p>";
+    const bool file = std::string(c.type) == "FILE";
+    ASSERT_EQ(Append(c.type, file ? WritePage("characters.htm", page) : page, options.c_str()), 0);
+    std::string joined;
+    for (const std::string& text : StoredTexts())
+      if (text != "before") joined += plat::LmbcsToUtf8(text);
+    EXPECT_EQ(joined, letters + " " + letters);
+  }
+}
+
+// A raw page whose charset the caller or the page itself names keeps its
+// no-break spaces as blanks between words, as it always did: its text is
+// read in that set, not in the Notes character set.
+TEST_F(ImportEntry, ARawPageThatNamesItsCharsetKeepsNoBreakSpacesAsBlanks) {
+  const std::string meta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">";
+  const struct {
+    std::string page;
+    const char* options;
+    const char* text;  // in UTF-8
+  } cases[] = {
+      {meta + "<p>a&nbsp;b</p>", "CharEncoding=raw", "a b"},
+      {"<p>a&nbsp;b</p>", "CharEncoding=raw charset=iso-8859-1", "a b"},
+      {"<p>a&nbsp;b</p>", "CharEncoding=raw", "a\xC2\xA0" "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page + " " + c.options);
+    Connect();
+    ASSERT_EQ(Append("FILE", WritePage("named.htm", c.page), c.options), 0);
+    std::string joined;
+    for (const std::string& text : StoredTexts())
+      if (text != "before") joined += plat::LmbcsToUtf8(text);
+    EXPECT_EQ(joined, c.text);
+  }
+}
+
+// An item's own text is in the Notes character set: imported as HTML it is
+// read as such in every encoding, its letters, its no-break spaces and the
+// characters it names by reference alike.
+TEST_F(ImportEntry, TheItemsOwnCharactersArriveAsThemselvesInEveryEncoding) {
+  const std::string letters = "\xC2\xA0\xC3\xA9 \xC3\xBC \xE2\x82\xAC \xE4\xB8\xAD";  // nbsp é ü € 中
+  const std::string body = "<p>" + plat::Utf8ToLmbcs(letters) + " &nbsp;&eacute; &uuml; &euro; &#x4E2D;</p>";
+  for (const char* options : {"", "CharEncoding=utf8", "CharEncoding=raw", "CharEncoding=latin1"}) {
+    SCOPED_TRACE(options);
+    Connect(body);
+    ASSERT_EQ(chunk_->AppendHTML("BodyContext", nullptr, options), 0);
+    const std::vector<std::string> texts = StoredTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(plat::LmbcsToUtf8(texts[1]), letters + " " + letters);
   }
 }
 

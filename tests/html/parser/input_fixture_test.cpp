@@ -20,7 +20,9 @@ struct Span {
 
 // What the stream must deliver in raw encoding: the texts in record order,
 // a blank for every paragraph record after the one the stream starts on,
-// NULs dropped, tabs filled to the next tab stop (4), 0xFF as a blank.
+// NULs dropped, tabs filled to the next tab stop (4), other bytes (0xFF,
+// the no-break space, among them) as they are: raw text of no named
+// character set is the Notes character set.
 std::vector<int32_t> ExpectedCharacters(const std::vector<Span>& spans) {
   std::string bytes;
   bool started = false;
@@ -49,7 +51,7 @@ std::vector<int32_t> ExpectedCharacters(const std::vector<Span>& spans) {
       column = 1;
       continue;
     }
-    out.push_back(c == 0xFF ? ' ' : c);
+    out.push_back(c);
     if (c != 27) ++column;
   }
   return out;

@@ -75,7 +75,7 @@ TEST_F(InputTest, OneTableOverTheEncodings) {
       {"utf8 surrogate", "\xED\xA0\x80z", kEncodingUtf8, {0xFFFD, 'z'}, 0},
       {"mac bullet", "\xA5", kEncodingMac, {0x2022}, 0},
       {"mac 0xFF in memory", "\xFF", kEncodingMac, {0x2C7}, 0},
-      {"raw 0xFF is a no-break blank", "a\xFF" "b", kEncodingRaw, {'a', ' ', 'b'}, 0},
+      {"raw 0xFF is the Notes no-break space", "a\xFF" "b", kEncodingRaw, {'a', 0xFF, 'b'}, 0},
       {"raw high bytes stay", "\x82\x93", kEncodingRaw, {0x82, 0x93}, 0},
       {"iso2022 shift", "\x1b$B\x30\x21\x1b(Bz", kEncodingIso2022,
        {27, '$', 'B', 0xB0, 0xA1, 27, '(', 'B', 'z'}, 0},
@@ -215,6 +215,20 @@ std::string ReadRecords(cdrecord_info* first, int32_t encoding = kEncodingRaw) {
   return text;
 }
 
+// Raw text whose character set the caller or the page names is read in that
+// set: there the host's no-break space is a blank marked as one.
+TEST_F(InputTest, RawNoBreakSpaceOfANamedSetIsAMarkedBlank) {
+  g_parser_options.char_encoding = kEncodingRaw;
+  html_lexer lexer = NewTestLexer();
+  lexer.charset_declared = 1;
+  html_input* input = CreateMemoryInputStream("a\xFF", 0);
+  input->lexer = &lexer;
+  EXPECT_EQ(ReadInputChar(input), 'a');
+  EXPECT_EQ(ReadInputChar(input), ' ');
+  EXPECT_EQ(input->no_break, 1);
+  HtmlFree(input);
+}
+
 TEST_F(InputTest, RichTextSourceReadsTextBlankText) {
   using namespace testsupport;
   RecordList list;
@@ -224,9 +238,11 @@ TEST_F(InputTest, RichTextSourceReadsTextBlankText) {
   list.Add(PabReferenceRecord(1), SIG_PAB_REFERENCE);
   list.Add(TextRecord(""), SIG_TEXT);
   list.Add(TextRecord("two\xFF</b>"), SIG_TEXT);
-  EXPECT_EQ(ReadRecords(list.First()), "<b>one two </b>");
-  // Read as Unicode, the host's no-break space is U+00A0, no blank.
+  // Raw, the text stays in the Notes character set; in any other encoding
+  // it is translated, and the host's no-break space is U+00A0, no blank.
+  EXPECT_EQ(ReadRecords(list.First()), "<b>one two\xFF</b>");
   EXPECT_EQ(ReadRecords(list.First(), kEncodingLatin1), "<b>one two\xA0</b>");
+  EXPECT_EQ(ReadRecords(list.First(), kEncodingUtf8), "<b>one two\xA0</b>");
 }
 
 TEST_F(InputTest, RichTextSourceStartsAfterTheCursorsRecord) {
