@@ -254,6 +254,35 @@ TEST_F(CopyEngine, InASectionTheCopyReturnsToTheActionsParagraph) {
   EXPECT_EQ(Signatures(Output()), (std::vector<uint16_t>{0xFF85}));
 }
 
+// A damaged source stops its load part way: the copy is refused rather
+// than the records before the damage passed for the whole source.
+TEST_F(CopyEngine, ADamagedSourceIsRefusedNotCopiedInPart) {
+  struct Case {
+    const char* what;
+    Bytes tail;
+  };
+  const Case cases[] = {
+      {"a record running past its value",
+       testsupport::RecordWithLength(kSigText, testsupport::HeaderForm::Word, 400, {'a', 'b'})},
+      {"a record shorter than its header", Bytes{0x85, 0xFF, 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Bytes value = CdStream{testsupport::TextRecord("first"), testsupport::TextRecord("second")}.ItemValue();
+    value.erase(value.begin(), value.begin() + 2);
+    value.insert(value.end(), k.tail.begin(), k.tail.end());
+    const plat::NOTEID id = db_.AddDocument({{"Body", plat::TYPE_COMPOSITE, 0, value}});
+    plat::NOTEHANDLE note = 0;
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note), "open source");
+    opened_.push_back(note);
+    session_.Globals->lookup_db = db_.handle();
+    session_.Globals->lookup_note = note;
+    rtaction_info* c = NewAction(kActionAppendRTItem);
+    EXPECT_NE(CopyForeignRecords(c->chunk, c, 0), 0);
+    EXPECT_TRUE(Output().empty());
+  }
+}
+
 // The record writer counts the table level of the tables it writes; the
 // engine adding its own count would refuse tables nested five deep.
 TEST_F(CopyEngine, TablesNestedFiveDeepAreCopiedWhole) {
