@@ -260,6 +260,10 @@ bool CarriedObjects::CarriedFile(const std::string& name) const {
     return true;
   });
   if (!have) return scan == kStatusNotFound ? 0 : scan;
+  // A copy within one note, or made again into a note that holds the file
+  // already, finds it there: a second attachment of the name would be one
+  // that no record can tell from the first.
+  if (source == target || HoldSameObject(source, target, name)) return 0;
   TemporaryFile file;
   if (file.status()) return LowStatus(file.status());
   if (plat::STATUS status = plat::AttachmentExtractToFile(source, found, file.path())) return LowStatus(status);
