@@ -6,6 +6,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copied_records.h"
 #include "copy/copy_services.h"
 #include "copy/copy_sources.h"
 #include "copy/field_block_reuse.h"
@@ -157,9 +158,13 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
     FieldNameScope field_names(c->chunk->Item->Handle);
     const TargetDefinitionsScope definitions(c->chunk->Item->Backend->records);
     const FieldBlocksScope field_blocks(c->chunk);
+    CarryingScope carrying;
     status = CopyFromSource(c, source);
     const plat::STATUS written = field_names.Finish();
     if (!status) status = written;
+    // A failed copy's records are not kept; nor are the objects and files
+    // it carried into the note for them.
+    if (status) carrying.Undo(c->writer.note_handle);
   }
   if (source.close_note) plat::NoteClose(source.note);
   g->font_remap_active = 0;

@@ -4,15 +4,19 @@
 // after every copy, and tables nested deeply copied whole.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "copy/copy.h"
 #include "platform/alloc_hook.h"
+#include "platform/attach.h"
+#include "platform/ole.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 #include "richtext/model/action_context.h"
 
@@ -280,6 +284,35 @@ TEST_F(CopyEngine, ADamagedSourceIsRefusedNotCopiedInPart) {
     rtaction_info* c = NewAction(kActionAppendRTItem);
     EXPECT_NE(CopyForeignRecords(c->chunk, c, 0), 0);
     EXPECT_TRUE(Output().empty());
+  }
+}
+
+// A copy that fails keeps none of its records, and none of the files and
+// OLE objects it carried into the target note for them either.
+TEST_F(CopyEngine, AFailedCopyTakesOutWhatItCarried) {
+  Bytes ole(18, 0);
+  WriteWord(ole.data(), kSigOleObject);
+  WriteWord(ole.data() + 12, 4);
+  ole.insert(ole.end(), {'E', 'X', 'T', '5'});
+  WriteWord(ole.data() + 2, uint16_t(ole.size()));
+  const std::string storage = data_dir().File("storage.bin");
+  std::ofstream(storage, std::ios::binary) << "ole";
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failed copy" : "copy");
+    UseRecords(CdStream{testsupport::TextRecord("own")});
+    StoredRecords();
+    CdStream source{testsupport::HotspotWithData(4, 0, std::string("a.txt") + '\0'), testsupport::TextRecord("icon"),
+                    testsupport::HotspotEndRecord(), ole, testsupport::PlainRecord(kSigOleObjectEnd, 0)};
+    if (fails) source.Add(testsupport::TableCellRecord({}));  // a cell outside any table: refused
+    const plat::NOTEHANDLE from = LendSource(source);
+    ASSERT_EQ(plat::AttachBytes(from, "PDF!", 4, "a.txt", 0), 0);
+    ASSERT_EQ(plat::OleObjectCreateFromFile(from, storage.c_str(), "EXT5", nullptr, "Body"), 0);
+    rtaction_info* c = NewAction(kActionAppendRTItem);
+    EXPECT_EQ(CopyForeignRecords(c->chunk, c, 0) != 0, fails);
+    int held = 0;
+    // A note without attachments answers not-found; the count says it.
+    (void)ScanAttachments(note_, [&](const AttachmentEntry&) { return ++held, false; });
+    EXPECT_EQ(held, fails ? 0 : 2);
   }
 }
 
