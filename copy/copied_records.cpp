@@ -192,6 +192,28 @@ bool HotspotFileName(const uint8_t* record, uint16_t signature, uint32_t length,
   return !name->empty();
 }
 
+namespace {
+thread_local CarryingScope* g_carrying = nullptr;
+}  // namespace
+
+CarryingScope::CarryingScope() : outer_(g_carrying) { g_carrying = this; }
+
+CarryingScope::~CarryingScope() {
+  g_carrying = outer_;
+  if (!outer_) return;
+  CarriedObjects& outer = outer_->carried_;
+  outer.files.insert(outer.files.end(), carried_.files.begin(), carried_.files.end());
+  outer.file_names.insert(outer.file_names.end(), carried_.file_names.begin(), carried_.file_names.end());
+  outer.objects.insert(outer.objects.end(), carried_.objects.begin(), carried_.objects.end());
+}
+
+CarriedObjects* CarryingScope::Current() { return g_carrying ? &g_carrying->carried_ : nullptr; }
+
+void CarryingScope::Undo(plat::NOTEHANDLE target) {
+  carried_.Undo(target);
+  carried_ = {};
+}
+
 void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
   for (const plat::BLOCKID& file : files) (void)plat::AttachmentDelete(target, file);  // cleanup: the first failure is the answer
   for (const std::string& object : objects)
@@ -260,6 +282,10 @@ bool CarriedObjects::CarriedFile(const std::string& name) const {
     return true;
   });
   if (!have) return scan == kStatusNotFound ? 0 : scan;
+  // A copy within one note, or made again into a note that holds the file
+  // already, finds it there: a second attachment of the name would be one
+  // that no record can tell from the first.
+  if (source == target || HoldSameObject(source, target, name)) return 0;
   TemporaryFile file;
   if (file.status()) return LowStatus(file.status());
   if (plat::STATUS status = plat::AttachmentExtractToFile(source, found, file.path())) return LowStatus(status);

@@ -41,6 +41,26 @@ struct CarriedObjects {
   bool CarriedFile(const std::string& name) const;  // same length, case ignored
 };
 
+// For the length of one copy of the copy engine: what the record copier
+// carries into the target note is noted here. A copy that fails takes it
+// out again (Undo); one that succeeds hands it on to the copy it runs
+// inside, if any, which may still fail.
+class CarryingScope {
+ public:
+  CarryingScope();
+  ~CarryingScope();
+  CarryingScope(const CarryingScope&) = delete;
+  CarryingScope& operator=(const CarryingScope&) = delete;
+  // Where the running copy notes what it carried; null outside any copy.
+  static CarriedObjects* Current();
+  // The copy failed: what it carried leaves the target note again.
+  void Undo(plat::NOTEHANDLE target);
+
+ private:
+  CarriedObjects carried_;
+  CarryingScope* outer_;
+};
+
 // Carries the OLE object of that name from the source note into the target
 // note, with its description, class ID, format and flags when the source
 // describes it, else without them. 0 (also when the source holds no such

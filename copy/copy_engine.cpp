@@ -6,6 +6,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copied_records.h"
 #include "copy/copy_services.h"
 #include "copy/copy_sources.h"
 #include "copy/field_block_reuse.h"
@@ -28,10 +29,21 @@ bool LoadFellShort(const rtbody_info* list) {
   return !list || list->load_status == kStatusOutOfMemory || list->load_status == plat::ERR_NO_MEMORY;
 }
 
+// Why a loaded source cannot be copied: 263 for a shortage; the status
+// that stopped a damaged source part way (1027 when the load only marked it
+// short), since copying what came before would pass a part for the whole;
+// else 0.
+[[nodiscard]] plat::STATUS SourceLoadStatus(const rtbody_info* list) {
+  if (LoadFellShort(list)) return kStatusOutOfMemory;
+  if (list->load_status) return list->load_status;
+  return RecordListIsComplete(list) ? 0 : kStatusBadStructure;
+}
+
 // The records of the source: the target item's own loaded list when the
 // source is that item (loaded now if need be, and kept), else a list loaded
 // for this copy (owned). Null when there is nothing to load; 263 when the
-// source could not be loaded whole for want of memory.
+// source could not be loaded whole for want of memory, the load's status
+// when a damaged source stopped it.
 [[nodiscard]] plat::STATUS OpenSourceRecords(rtaction_info* c, const CopySource& s, rtbody_info** records,
                                              bool* owned) {
   *owned = false;
@@ -43,9 +55,9 @@ bool LoadFellShort(const rtbody_info* list) {
   if (same_item) {
     if (!backend->records && target->Handle && *target->FieldName) {
       rtbody_info* list = LoadRichTextRecords(target, nullptr, int(backend->empty_text), 0, nullptr);
-      if (LoadFellShort(list)) {
+      if (const plat::STATUS status = SourceLoadStatus(list)) {
         if (list) ReleaseRecordList(c->session, list);
-        return kStatusOutOfMemory;
+        return status;
       }
       backend->records = list;
     }
@@ -54,9 +66,9 @@ bool LoadFellShort(const rtbody_info* list) {
   }
   if (!s.note || !s.item_name || !*s.item_name) return 0;
   rtbody_info* list = LoadRichTextRecords(target, nullptr, int(backend->empty_text), s.note, s.item_name);
-  if (LoadFellShort(list)) {
+  if (const plat::STATUS status = SourceLoadStatus(list)) {
     if (list) ReleaseRecordList(c->session, list);
-    return kStatusOutOfMemory;
+    return status;
   }
   *records = list;
   *owned = true;
@@ -146,9 +158,13 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
     FieldNameScope field_names(c->chunk->Item->Handle);
     const TargetDefinitionsScope definitions(c->chunk->Item->Backend->records);
     const FieldBlocksScope field_blocks(c->chunk);
+    CarryingScope carrying;
     status = CopyFromSource(c, source);
     const plat::STATUS written = field_names.Finish();
     if (!status) status = written;
+    // A failed copy's records are not kept; nor are the objects and files
+    // it carried into the note for them.
+    if (status) carrying.Undo(c->writer.note_handle);
   }
   if (source.close_note) plat::NoteClose(source.note);
   g->font_remap_active = 0;

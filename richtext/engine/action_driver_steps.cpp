@@ -8,6 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
 #include "richtext/engine/action.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/append_resume.h"
 #include "richtext/engine/action_edits.h"
@@ -209,12 +210,18 @@ void WriteBack(rtaction_info* c, plat::STATUS* status) {
     return;
   }
   assert(!backend->records || LoadedWhole(backend->records));
+  rtbody_info* replaced = nullptr;
   if (!in_place) {
-    ReleaseRecordList(c->session, backend->records);
+    replaced = backend->records;
     backend->records = backend->OutputRecords;
   }
   backend->OutputRecords = nullptr;
   if (!c->chunk->Item->CacheRecords) *status = ItemCalls().Commit(c->chunk->Item);
+  // Remove's objects go only now that its records are gone: the walk may
+  // delete files before it fails, and no record is left naming them.
+  if (!*status && c->action_code == kActionRemove && c->window_first && replaced)
+    (void)WalkItemRecordWindow(c->chunk, c, replaced);
+  ReleaseRecordList(c->session, replaced);
 }
 
 void FinishAction(rtaction_info* c, plat::STATUS* status) {

@@ -98,9 +98,8 @@ void ForgetFieldHandles(rtaction_info* c) {
   }
   c->window_first = g->TargetFirstRecord;
   c->window_last = g->TargetLastRecord;
-  // The walk may have removed files before it failed: the records that
-  // named them go all the same, so no hotspot is left without its file.
-  (void)WalkItemRecordWindow(c->chunk, c);
+  // The objects the window's records name go once the edit holds.
+  PrepareRecordWindowRemoval(c->chunk, c);
   return 0;
 }
 

@@ -58,14 +58,18 @@ bool NoteSpannedCell(const cdrecord_info* node, uint32_t walked, rtaction_info* 
 
 }  // namespace
 
-[[nodiscard]] plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c) {
+void PrepareRecordWindowRemoval(KavelRTChunk* chunk, rtaction_info* c) {
   chunk->Status = 0;
+  (void)CheckStoredItem(c);  // an item that is not rich text is told by the walk after the edit
+}
+
+[[nodiscard]] plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c,
+                                                const rtbody_info* removed_from) {
   const plat::STATUS status = CheckStoredItem(c);
   if (status && status != kStatusNotFound) return status;
   // The window numbers the loaded records, which hold what the note does not
   // yet hold while the item caches its edits.
-  return RemoveObjectsOfRecords(chunk->Item, chunk->Item->Backend ? chunk->Item->Backend->records : nullptr,
-                                c->window_first, c->window_last);
+  return RemoveObjectsOfRecords(chunk->Item, removed_from, c->window_first, c->window_last);
 }
 
 [[nodiscard]] plat::STATUS LocateSpannedCell(uint32_t record_number, rtaction_info* c) {

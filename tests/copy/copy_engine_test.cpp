@@ -4,15 +4,19 @@
 // after every copy, and tables nested deeply copied whole.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "copy/copy.h"
 #include "platform/alloc_hook.h"
+#include "platform/attach.h"
+#include "platform/ole.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 #include "richtext/model/action_context.h"
 
@@ -252,6 +256,64 @@ TEST_F(CopyEngine, InASectionTheCopyReturnsToTheActionsParagraph) {
   c->chunk->LastLevelType = CHUNK_SECTION;
   EXPECT_NE(CopyForeignRecords(c->chunk, c, 0), 0);
   EXPECT_EQ(Signatures(Output()), (std::vector<uint16_t>{0xFF85}));
+}
+
+// A damaged source stops its load part way: the copy is refused rather
+// than the records before the damage passed for the whole source.
+TEST_F(CopyEngine, ADamagedSourceIsRefusedNotCopiedInPart) {
+  struct Case {
+    const char* what;
+    Bytes tail;
+  };
+  const Case cases[] = {
+      {"a record running past its value",
+       testsupport::RecordWithLength(kSigText, testsupport::HeaderForm::Word, 400, {'a', 'b'})},
+      {"a record shorter than its header", Bytes{0x85, 0xFF, 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Bytes value = CdStream{testsupport::TextRecord("first"), testsupport::TextRecord("second")}.ItemValue();
+    value.erase(value.begin(), value.begin() + 2);
+    value.insert(value.end(), k.tail.begin(), k.tail.end());
+    const plat::NOTEID id = db_.AddDocument({{"Body", plat::TYPE_COMPOSITE, 0, value}});
+    plat::NOTEHANDLE note = 0;
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note), "open source");
+    opened_.push_back(note);
+    session_.Globals->lookup_db = db_.handle();
+    session_.Globals->lookup_note = note;
+    rtaction_info* c = NewAction(kActionAppendRTItem);
+    EXPECT_NE(CopyForeignRecords(c->chunk, c, 0), 0);
+    EXPECT_TRUE(Output().empty());
+  }
+}
+
+// A copy that fails keeps none of its records, and none of the files and
+// OLE objects it carried into the target note for them either.
+TEST_F(CopyEngine, AFailedCopyTakesOutWhatItCarried) {
+  Bytes ole(18, 0);
+  WriteWord(ole.data(), kSigOleObject);
+  WriteWord(ole.data() + 12, 4);
+  ole.insert(ole.end(), {'E', 'X', 'T', '5'});
+  WriteWord(ole.data() + 2, uint16_t(ole.size()));
+  const std::string storage = data_dir().File("storage.bin");
+  std::ofstream(storage, std::ios::binary) << "ole";
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failed copy" : "copy");
+    UseRecords(CdStream{testsupport::TextRecord("own")});
+    StoredRecords();
+    CdStream source{testsupport::HotspotWithData(4, 0, std::string("a.txt") + '\0'), testsupport::TextRecord("icon"),
+                    testsupport::HotspotEndRecord(), ole, testsupport::PlainRecord(kSigOleObjectEnd, 0)};
+    if (fails) source.Add(testsupport::TableCellRecord({}));  // a cell outside any table: refused
+    const plat::NOTEHANDLE from = LendSource(source);
+    ASSERT_EQ(plat::AttachBytes(from, "PDF!", 4, "a.txt", 0), 0);
+    ASSERT_EQ(plat::OleObjectCreateFromFile(from, storage.c_str(), "EXT5", nullptr, "Body"), 0);
+    rtaction_info* c = NewAction(kActionAppendRTItem);
+    EXPECT_EQ(CopyForeignRecords(c->chunk, c, 0) != 0, fails);
+    int held = 0;
+    // A note without attachments answers not-found; the count says it.
+    (void)ScanAttachments(note_, [&](const AttachmentEntry&) { return ++held, false; });
+    EXPECT_EQ(held, fails ? 0 : 2);
+  }
 }
 
 // The record writer counts the table level of the tables it writes; the

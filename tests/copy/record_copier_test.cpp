@@ -546,6 +546,45 @@ TEST_F(CarriedBetweenNotes, FileHotspotBringsItsAttachmentOrNothing) {
   }
 }
 
+// The note the file would be carried into holds it already: within one
+// note, or after the same copy from another note. A second attachment of
+// the name is not added.
+TEST_F(CarriedBetweenNotes, AFileTheTargetHoldsAlreadyIsNotAttachedAgain) {
+  ASSERT_EQ(plat::AttachBytes(source_, "PDF!", 4, "report.pdf", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "mine", 4, "own.pdf", 0), 0);
+  struct Case {
+    const char* what;
+    const char* name;
+    plat::NOTEHANDLE from;
+    int copies;
+    const char* content;
+  };
+  for (const Case& k : {Case{"within one note", "own.pdf", note_, 2, "mine"},
+                        Case{"copied twice from another note", "report.pdf", source_, 2, "PDF!"}}) {
+    SCOPED_TRACE(k.what);
+    for (int round = 0; round < k.copies; ++round) {
+      rtaction_info* c = NewCopy(kActionAppendRTItem);
+      c->note_handle = k.from;
+      RecordNodeList source({testsupport::HotspotWithData(4, 0, std::string(k.name) + '\0'),
+                             testsupport::TextRecord("icon"), testsupport::HotspotEndRecord()});
+      ASSERT_EQ(CopyAll(c, source), 0);
+      EXPECT_EQ(Output().size(), 3u);
+    }
+    int held = 0;
+    // A note without attachments answers not-found; the count says it.
+    (void)ScanAttachments(note_, [&](const AttachmentEntry& entry) {
+      held += AttachmentNameMatches(entry.name, k.name, std::strlen(k.name));
+      return false;
+    });
+    EXPECT_EQ(held, 1);
+    char* copied = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ReadAttachmentToMemory(note_, k.name, &copied, &size, 0), 0);
+    EXPECT_EQ(std::string(copied, size), k.content);
+    std::free(copied);
+  }
+}
+
 TEST_F(RecordCopier, BadRecordsAreRefusedOrWrittenNeverACrash) {
   std::mt19937 random(38);
   const uint16_t signatures[] = {kSigPabDefinition, kSigPabReference, kSigDocLinkIndexed, kSigResource,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/attach.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
@@ -274,9 +275,9 @@ TEST_F(RemovalActions, MarksOfAFailedRemovalDoNotReachTheNextAction) {
   EXPECT_EQ(Text(LoadedRecords()), "beforeurldocactafter");
 }
 
-// Remove takes away the files its window's hotspots name before the walk;
-// a later part of the stored item that cannot be walked there does not undo
-// the removal of the records.
+// Remove takes away the files its window's hotspots name; a later part of
+// the stored item that cannot be walked as rich text does not undo the
+// removal of the records.
 TEST_F(RemovalActions, RemoveGoesOnWhenTheWalkOverTheStoredItemFails) {
   const CdStream body = Around({HotspotWithData(4, 0, std::string("a.txt") + '\0'), TextRecord("in"),
                                 HotspotEndRecord()});
@@ -294,6 +295,35 @@ TEST_F(RemovalActions, RemoveGoesOnWhenTheWalkOverTheStoredItemFails) {
   plat::AttachmentInfo info;
   EXPECT_NE(plat::AttachmentFind(note_, "a.txt", &info), 0) << "the file went";
   EXPECT_FALSE(Holds(StoredRecords(), kHotspot)) << "and so did its hotspot";
+}
+
+// A Remove that fails leaves the item as it was, hotspots and all: their
+// files stay too, whichever allocation ran short.
+TEST_F(RemovalActions, AFailedRemoveKeepsTheFilesOfTheHotspotsItKept) {
+  const CdStream body = Around({HotspotWithData(4, 0, std::string("a.txt") + '\0'), TextRecord("in"),
+                                HotspotEndRecord()});
+  const auto remove = [&]() {
+    UseRecords(body);
+    EXPECT_EQ(plat::AttachBytes(note_, "x", 1, "a.txt", 0), 0);
+    const Located everything = Locate("Everything");
+    session_.Globals->TargetFirstRecord = everything.first;
+    session_.Globals->TargetLastRecord = everything.last;
+    return Chunk("Everything");
+  };
+  KavelRTChunk* chunk = remove();
+  plat::CountAllocations();
+  ASSERT_EQ(Run(chunk, kActionRemove), 0);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  for (uint64_t n = 0; n < count; ++n) {
+    chunk = remove();
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const plat::STATUS status = Run(chunk, kActionRemove);
+    plat::DisarmAllocFailure();
+    plat::AttachmentInfo info;
+    const bool file_stays = plat::AttachmentFind(note_, "a.txt", &info) == 0;
+    EXPECT_EQ(file_stays, Holds(StoredRecords(), kHotspot)) << "allocation " << n << ", status " << status;
+  }
 }
 
 // Remove takes away only the files and objects that nothing left behind
