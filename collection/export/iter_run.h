@@ -167,6 +167,7 @@ struct iter_run {
   plat::FORMULAHANDLE view_selection = 0;
   bool chunk_row = false;     // the record is a chunk row: its header names the UNID
   std::string tag_extra;      // attributes the next XML start tag carries
+  std::string long_value;     // a converted text too long for the return area: the value's text
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
 };
 
