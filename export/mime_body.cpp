@@ -282,9 +282,64 @@ uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
   return used < kLeafRoom ? kLeafRoom - used : 0;
 }
 
-// One leaf part rendered from a chunk.
-void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
-               rendering how) {
+// Whether the options name the set the renderer writes.
+bool NamesRenderingCharset(const char* options) {
+  char scratch[kOptionValueMax + 1] = {};
+  return GetOptionValueN(options, "CharsetNum=", scratch, kOptionValueMax) ||
+         GetOptionValueN(options, "Charset=", scratch, kOptionValueMax);
+}
+
+// The export's own us-ascii header of a part turned to declare UTF-8,
+// quoted-printable unless it names a transfer encoding (MIME header lines
+// or the JSON form's member text).
+std::string HeaderDeclaringUtf8(const mime_export& x, const std::string& header) {
+  std::string out = header;
+  const size_t at = out.find("us-ascii");
+  if (at != std::string::npos) out.replace(at, std::strlen("us-ascii"), "UTF-8");
+  if (!out.empty() && out[0] == '"') {
+    if (out.find("\"contentTransferEncoding\"") == std::string::npos)
+      out += "," + MimeJsonEol(x) + " \"contentTransferEncoding\":\"quoted-printable\"";
+  } else if (MimeHeaderValue(out, "Content-Transfer-Encoding").empty()) {
+    out += std::string(kMimeEol) + "Content-Transfer-Encoding: quoted-printable";
+  }
+  return out;
+}
+
+// Whether a plain-text part under the export's own us-ascii header holds
+// characters beyond ASCII: its text in UTF-8 differs from its text in
+// us-ascii (where they become "?"). The link-icon marks the trial
+// renderings leave are undone.
+bool PlainTextBeyondAscii(mime_export& x, const std::string& header_text, const rendering& how) {
+  if (CompareAsciiNoCase(how.markup, "Plain Text") != 0 || NamesRenderingCharset(how.options)) return false;
+  const bool own = (x.body_charset_own && header_text == x.body_header) ||
+                   (x.alternative_charset_own && header_text == x.alternative_header);
+  if (!own) return false;
+  int32_t icons[4];
+  std::memcpy(icons, x.icon_flags, sizeof icons);
+  const int32_t fifth = x.fifth;
+  rendering trial = how;
+  trial.header = header_text;
+  const std::string in_ascii = RenderedText(x, trial);
+  const std::string utf8_header = HeaderDeclaringUtf8(x, header_text);
+  trial.header = utf8_header;
+  const bool beyond = RenderedText(x, trial) != in_ascii;
+  std::memcpy(x.icon_flags, icons, sizeof icons);
+  x.fifth = fifth;
+  return beyond;
+}
+
+// One leaf part rendered from a chunk. A plain-text part under the
+// export's own us-ascii header whose text goes beyond ASCII declares and
+// is written in UTF-8 instead, so that no character is lost; a pure-ASCII
+// text keeps its header as it is.
+void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& given_header, rendering how) {
+  std::string header_text = given_header;
+  std::string utf8_options;
+  if (PlainTextBeyondAscii(x, given_header, how)) {
+    header_text = HeaderDeclaringUtf8(x, given_header);
+    utf8_options = OptionsInEncoding(how.options, "quoted-printable");
+    how.options = utf8_options.c_str();
+  }
   how.header = header_text;
   if (x.json) {
     WriteMimeJsonLeaf(x, MimeJsonHeaderMembers(x, header_text), RenderedText(x, how), boundary);
@@ -399,6 +454,9 @@ void WriteHtmlPart(mime_export& x) {
   if (x.convert_first) MimeFlush(x);
   if (x.json) {
     WriteMimeJsonHtmlLeaf(x, boundary, x.body_header);
+  } else if (x.convert_first) {
+    WriteLeaf(x, boundary, x.body_header,
+              {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
   } else {
     WriteMimeLeaf(x, boundary, x.body_header, MimeHtmlContent(x));
   }

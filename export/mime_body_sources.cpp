@@ -78,5 +78,9 @@ void ReadMimeAlternativeField(mime_export& x) {
   if (field.empty() || CompareAsciiNoCase(field.c_str(), own) == 0) return;
   x.alternative_field = field.substr(0, kFieldNameMax);
   x.levels.alternative = true;
-  if (x.alternative_header.empty()) x.alternative_header = AlternativeHeaderFromOptions(x);
+  if (!x.alternative_header.empty()) return;
+  x.alternative_header = AlternativeHeaderFromOptions(x);
+  bool header_given = false;
+  (void)MimeOption(x, "AltMimeHeader=", &header_given);
+  x.alternative_charset_own = !header_given && MimeOption(x, "charset=").empty();
 }

@@ -41,6 +41,11 @@ struct mime_export {
   std::string path;
   std::string body_header;
   std::string alternative_header;
+  // The body or alternative header is the export's own and names no set
+  // the caller chose: a plain-text rendering beyond ASCII then declares
+  // and is written in UTF-8 (`WriteLeaf`).
+  bool body_charset_own = false;
+  bool alternative_charset_own = false;
   std::string calendar_header;  // the calendar part's header lines (calendar kinds)
   std::string calendar_encoding;  // the transfer encoding they declare, empty for none
   std::string calendar_options;  // the letters of "BRIXCalendarOptions" (appointments)

@@ -189,7 +189,10 @@ void MakeMimeBodyHeader(mime_export& x) {
   const std::string type = x.envelope ? "message/rfc822" : "text/html";
   bool charset_given = false;
   std::string charset = MimeOption(x, "charset=", &charset_given);
-  if (charset.empty()) charset = !x.envelope && RendersUtf8(x) ? "UTF-8" : "us-ascii";
+  if (charset.empty()) {
+    charset = !x.envelope && RendersUtf8(x) ? "UTF-8" : "us-ascii";
+    x.body_charset_own = !x.envelope && charset == "us-ascii";
+  }
   std::string encoding = MimeOption(x, "ContentTransferEncoding=");
   if (CompareAsciiNoCase(encoding.c_str(), "Yes") == 0) encoding = "quoted-printable";
   if (x.json) {

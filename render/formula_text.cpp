@@ -1,4 +1,5 @@
 // Evaluating a formula on a note and writing its result as text.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
+#include "platform/textlist.h"
 #include "render/render_parts.h"
 #include "session/session.h"
 #include "format/statuses.h"
@@ -33,6 +35,7 @@ struct formulaout_info {
   int list_separator;
   const char* result_item;  // null when no item is to be set
   std::vector<std::string>* list_entries;  // null when a list's entries are not asked for
+  bool cut = false;  // the text did not fit whole
 };
 
 plat::NlsInfo* OutputConverter(RAZAviZiredod* session) {
@@ -50,16 +53,23 @@ const char* ListSeparator(const formulaout_info& out) { return out.list_separato
 [[nodiscard]] bool WriteText(formulaout_info& out, const char* text, uint32_t length) {
   if (!OutputConverter(out.session)) {
     const uint32_t room = out.text.size - 1;
+    out.cut = out.cut || length > room;
     AppendBounded(&out.text, text, length < room ? length : room);
   } else {
-    char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
-    if (!translated) return false;
     // The translation is bounded by the room left (its terminator included),
-    // so that a text cut to fit ends on a whole character.
+    // so that a text cut to fit ends on a whole character; a larger room
+    // takes a longer text (a character translates into at most four bytes,
+    // a line end into two).
     const uint32_t left = out.text.size - out.text.length;
-    uint32_t translated_length = left < kTranslationCapacity ? left : kTranslationCapacity;
+    const uint64_t longest = uint64_t(length) * 4 + 16;
+    const uint32_t capacity = uint32_t(std::max<uint64_t>(kTranslationCapacity, std::min<uint64_t>(left, longest)));
+    char* translated = static_cast<char*>(TARNO_ALLOC(out.session, capacity, 0));
+    if (!translated) return false;
+    uint32_t translated_length = left < capacity ? left : capacity;
+    const uint32_t translation_room = translated_length;
     (void)TranslateTextToCharset(  // always 0: the text as far as it translated
         out.session, text, length, translated, &translated_length, out.translation_mode);
+    out.cut = out.cut || translated_length + 1 >= translation_room;
     AppendBounded(&out.text, translated, translated_length);
     TARNO_FREE(out.session, translated);
   }
@@ -75,24 +85,68 @@ const char* ListSeparator(const formulaout_info& out) { return out.list_separato
   return true;
 }
 
-void WriteTextList(formulaout_info& out, const uint8_t* list) {
+// The entries joined into the text, at most kJoinLimit bytes at a time:
+// from entry `first` on, as many as fit. The number of entries written.
+uint16_t JoinTextListPart(formulaout_info& out, const uint8_t* list, uint16_t first) {
+  const uint16_t count = plat::ListEntryCount(list, false);
+  const size_t list_size = plat::ListSize(list, false);
+  // The entries from `first` on, as a list of their own.
+  std::vector<uint8_t> rest(2 + 2u * (count - first));
+  std::vector<uint8_t> texts;
+  const uint16_t rest_count = uint16_t(count - first);
+  std::memcpy(rest.data(), &rest_count, 2);
+  for (uint16_t i = first; i < count; ++i) {
+    const char* entry = nullptr;
+    uint16_t length = 0;
+    if (!plat::ListGetEntry(list, list_size, false, i, &entry, &length)) return 0;
+    std::memcpy(rest.data() + 2 + 2u * (i - first), &length, 2);
+    texts.insert(texts.end(), entry, entry + length);
+  }
+  rest.insert(rest.end(), texts.begin(), texts.end());
   const uint32_t room = out.text.size - out.text.length;
-  if (room < 2) return;
+  if (room < 2) return 0;
   const uint16_t size = uint16_t(room < kJoinLimit ? room : kJoinLimit);
   char* dest = out.text.base + out.text.length;
   std::vector<uint16_t> ends;
-  const uint16_t joined =
-      JoinTextListTranslatedEx(list, dest, ListSeparator(out), size, OutputConverter(out.session),
-                               CharsetInfo(out.session), out.translation_mode, out.list_entries ? &ends : nullptr);
-  if (dest[0] == '\0') return;  // an unreadable list leaves no text
+  const uint16_t joined = JoinTextListTranslatedEx(rest.data(), dest, ListSeparator(out), size,
+                                                   OutputConverter(out.session), CharsetInfo(out.session),
+                                                   out.translation_mode, &ends);
+  if (dest[0] == '\0' || ends.empty()) return 0;
   out.text.length += joined;
-  if (!out.list_entries) return;
-  const size_t separator = std::strlen(ListSeparator(out));
-  size_t start = 0;
-  for (const uint16_t end : ends) {
-    out.list_entries->emplace_back(dest + start, end - start);
-    start = end + separator;
+  if (out.list_entries) {
+    const size_t separator = std::strlen(ListSeparator(out));
+    size_t start = 0;
+    for (const uint16_t end : ends) {
+      out.list_entries->emplace_back(dest + start, end - start);
+      start = end + separator;
+    }
   }
+  return uint16_t(ends.size());
+}
+
+// The list's entries joined; a list that does not fit the text whole is
+// marked cut, at an entry's end. A join holds at most kJoinLimit bytes, so
+// a longer list is joined part by part.
+void WriteTextList(formulaout_info& out, const uint8_t* list) {
+  const uint16_t count = plat::ListEntryCount(list, false);
+  uint16_t written = JoinTextListPart(out, list, 0);
+  if (written == 0) {
+    // An unreadable list, or one of empty entries, leaves no text.
+    out.cut = out.cut || (count && out.text.size - out.text.length < 2);
+    return;
+  }
+  while (written < count) {
+    const uint32_t before = out.text.length;
+    if (!AppendBounded(&out.text, ListSeparator(out))) break;
+    const uint16_t more = JoinTextListPart(out, list, written);
+    if (more == 0) {  // the next entry does not fit: no separator after the last
+      out.text.length = before;
+      out.text.base[before] = '\0';
+      break;
+    }
+    written = uint16_t(written + more);
+  }
+  out.cut = out.cut || written < count;
 }
 
 void WriteNumber(formulaout_info& out, double number) {
@@ -212,8 +266,10 @@ void WriteTimeList(formulaout_info& out, const rangelist_info& list) {
                                      plat::FORMULAHANDLE computation, uint16_t* result_type,
                                      char* text, uint32_t size, int append, uint16_t date_style,
                                      int compiled, uint16_t translation_mode, int list_separator,
-                                     const char* result_item, std::vector<std::string>* list_entries) {
+                                     const char* result_item, std::vector<std::string>* list_entries,
+                                     bool* cut) {
   if (list_entries) list_entries->clear();
+  if (cut) *cut = false;
   if (!note || !text || !size) return kStatusBadArgument;
   if (!computation && !formula) return kStatusBadArgument;
   plat::FORMULAHANDLE started = 0;
@@ -240,6 +296,7 @@ void WriteTimeList(formulaout_info& out, const rangelist_info& list) {
                         result_item && *result_item ? result_item : nullptr, list_entries};
     const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
     if (value && !WriteResult(out, result.type, value + kTypeWordSize, raw_length)) status = kStatusOutOfMemory;
+    if (cut) *cut = out.cut;
     plat::MemUnlock(result.value);
   }
   plat::MemFree(result.value);

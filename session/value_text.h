@@ -26,14 +26,15 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
 // evaluation status; 1033 when the raw result does not fit (no text).
 // With `list_entries`, a text list result's entries as written, one by one
 // (the joined text cannot tell an entry's own separator from the join); left
-// empty for any other result.
+// empty for any other result. With `cut`, whether the text written is less
+// than the whole result (cut to the room; a list at an entry's end).
 [[nodiscard]] plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                      const char* formula, uint16_t formula_length,
                                      plat::FORMULAHANDLE computation, uint16_t* result_type,
                                      char* text, uint32_t size, int append, uint16_t date_style,
                                      int compiled, uint16_t translation_mode, int list_separator,
                                      const char* result_item,
-                                     std::vector<std::string>* list_entries = nullptr);
+                                     std::vector<std::string>* list_entries = nullptr, bool* cut = nullptr);
 [[nodiscard]] plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                    const char* formula, uint16_t formula_length,
                                    plat::FORMULAHANDLE computation, uint16_t* result_type,

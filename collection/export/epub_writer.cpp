@@ -449,6 +449,9 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
                                          uint16_t properties_length, QueryLinkDataHandler query_link_data,
                                          KavelRTItem* front_pages, KavelRTItem* end_pages) {
   Guarded(this, [&] {
+    // Each run answers for itself: a failure of an earlier run is not this one's.
+    Status = 0;
+    Error = 0;
     epub_book book;
     book.collection = this;
     book.session = Session;

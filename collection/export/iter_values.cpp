@@ -25,7 +25,8 @@
 namespace {
 
 constexpr uint32_t kFormulaValueMax = 65242;
-constexpr uint32_t kListValueMax = 65342;
+// The largest formula result taken whole; a longer one is refused (1033).
+constexpr uint32_t kFormulaWholeMax = 64u << 20;
 constexpr double kBoundLimit = 9999999;
 
 bool Has(const char* text, const char* word) { return FindNoCase(text, word) != nullptr; }
@@ -55,6 +56,24 @@ double HoldToBounds(iter_run& run, iter_item& item, double value) {
 uint32_t Put(RAZAviZiredod* session, const std::string& text) {
   return PutReturnText(session, text.data(), static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX)),
                        kItemValueMax);
+}
+
+// A value's text whole: in the return area when it fits, else in the run's
+// long value.
+uint32_t PutWhole(iter_run& run, std::string text) {
+  if (text.size() <= kItemValueMax) return Put(run.session, text);
+  run.session->ReturnArea[0] = '\0';
+  run.long_value = std::move(text);
+  return static_cast<uint32_t>(run.long_value.size());
+}
+
+// A text list joined whole. The joined text is at most the stored value
+// with three bytes of separator for each entry's two-byte length.
+std::string JoinedTextList(const uint8_t* data, uint32_t length, const char* separator) {
+  std::string joined(size_t(length) * 3 + 16, '\0');
+  const uint32_t n = plat::ValueToText(data - 2, length + 2, joined.data(), static_cast<uint32_t>(joined.size()), separator);
+  joined.resize(n);
+  return joined;
 }
 
 std::string Number(double value) {
@@ -198,13 +217,8 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
     }
     case plat::TYPE_TIME_RANGE: return Put(session, TimeList(run, data, length));
     case plat::TYPE_TEXT: return ConvertText(run, item, reinterpret_cast<const char*>(data), length);
-    case plat::TYPE_TEXT_LIST: {
-      char* area = session->ReturnArea;
-      const uint32_t n = plat::ValueToText(data - 2, length + 2, area, kListValueMax,
-                                           (run.format & kExportJSON) ? "];[" : ";");
-      area[n] = '\0';
-      return n;
-    }
+    case plat::TYPE_TEXT_LIST:
+      return PutWhole(run, JoinedTextList(data, length, (run.format & kExportJSON) ? "];[" : ";"));
     case plat::TYPE_NUMBER: {
       if (length < 8) return Put(session, "");
       double number = 0;
@@ -228,18 +242,49 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
   }
 }
 
-// The entries of a text list item, as many as the joined value holds.
+// The entries of a text list item, every one whole.
 std::vector<std::string> ListEntries(plat::NOTEHANDLE note, const char* name) {
   std::vector<std::string> entries;
-  std::string entry(kListValueMax, '\0');
-  size_t total = 0;
+  std::string entry(0xFFFF, '\0');
   const uint16_t count = plat::ItemTextListCount(note, name);
-  for (uint16_t i = 0; i < count && total < kListValueMax; ++i) {
+  for (uint16_t i = 0; i < count; ++i) {
     const uint16_t n = plat::ItemGetTextListEntry(note, name, i, entry.data(), static_cast<uint16_t>(entry.size()));
-    entries.emplace_back(entry.data(), std::min<size_t>(n, kListValueMax - total));
-    total += entries.back().size() + 1;
+    entries.emplace_back(entry.data(), n);
   }
   return entries;
+}
+
+// A formula's result whole: evaluated into the return area, and while it
+// outgrows its room (refused, or its text cut) again into the run's long
+// value, four times larger each time, up to the largest result taken; a
+// result longer still is refused (1033), never cut.
+// `evaluate(text, room, &cut)` answers the status.
+template <typename Evaluate>
+plat::STATUS EvaluateWhole(iter_run& run, const Evaluate& evaluate) {
+  char* area = run.session->ReturnArea;
+  uint32_t room = kFormulaValueMax + 1;
+  bool cut = false;
+  plat::STATUS status = evaluate(area, room, &cut);
+  const auto outgrew = [&] { return status == kStatusBufferTooSmall || (status == 0 && cut); };
+  if (!outgrew()) return status;
+  bool outgrown = true;
+  while (outgrown && room < kFormulaWholeMax) {
+    room = std::min<uint32_t>(room * 4, kFormulaWholeMax);
+    run.long_value.assign(room, '\0');
+    status = evaluate(run.long_value.data(), room, &cut);
+    outgrown = outgrew();
+  }
+  area[0] = '\0';
+  if (outgrown || status != 0) {
+    run.long_value.clear();
+    return status ? status : plat::STATUS(kStatusBufferTooSmall);
+  }
+  run.long_value.resize(std::strlen(run.long_value.c_str()));
+  if (run.long_value.size() <= kItemValueMax) {
+    (void)Put(run.session, run.long_value);  // fits: the value is in the return area as usual
+    run.long_value.clear();
+  }
+  return 0;
 }
 
 // A formula with chunk calls, evaluated for the row's chunk into the value area.
@@ -250,8 +295,10 @@ uint16_t EvaluateChunkFormula(iter_run& run, const iter_item& item, plat::NOTEHA
   (void)ReplaceChunkFunctions(run.session, run.repeat_state.row_chunk, note, formula.data(),  // the new length is not needed: the text is zero-ended
                               static_cast<uint16_t>(std::min<size_t>(formula.size(), 0xFFFF)), run.format,
                               run.plain_text ? 1 : 0);
-  return EvaluateFormulaToText(run.session, note, formula.c_str(), 0, 0, &type, run.session->ReturnArea,
-                               kFormulaValueMax + 1, 0, run.iso_date, 0);
+  return static_cast<uint16_t>(EvaluateWhole(run, [&](char* text, uint32_t room, bool* cut) {
+    return EvaluateFormulaToTextEx(run.session, note, formula.c_str(), 0, 0, &type, text, room, 0, run.iso_date, 0, 0, 0,
+                                   nullptr, nullptr, cut);
+  }));
 }
 
 // Reads the entry's value into the session's return area.
@@ -268,8 +315,10 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
   } else if (item.flags & kItemSpecial) {
     value.length = Put(session, SpecialValue(run, item));
   } else if ((item.flags & kItemChunkFormula) && run.chunk_row && run.repeat_state.row_chunk && item.name) {
+    run.long_value.clear();
     value.status = EvaluateChunkFormula(run, item, note, value.type);
-    value.length = static_cast<uint32_t>(std::strlen(session->ReturnArea));
+    value.text = run.long_value.empty() ? session->ReturnArea : run.long_value.c_str();
+    value.length = static_cast<uint32_t>(std::strlen(value.text));
   } else if (item.compute) {
     if (!note) {
       value.status = kStatusNotFound;
@@ -277,13 +326,16 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
     }
     uint16_t type = 0;
     const std::string keep = (item.flags & kItemKeep) ? KeepName(item) : std::string();
-    value.status = EvaluateFormulaToTextEx(session, note, nullptr, 0, item.compute, &type, session->ReturnArea,
-                                          kFormulaValueMax + 1, 0, run.iso_date, 0, 0,
-                                          (run.format & kExportJSON) && (item.flags & kItemArray),
-                                          keep.empty() ? nullptr : keep.c_str(),
-                                          (run.format & kExportXML) ? &value.list_entries : nullptr);
+    run.long_value.clear();
+    value.status = static_cast<uint16_t>(EvaluateWhole(run, [&](char* text, uint32_t room, bool* cut) {
+      return EvaluateFormulaToTextEx(session, note, nullptr, 0, item.compute, &type, text, room, 0, run.iso_date, 0, 0,
+                                     (run.format & kExportJSON) && (item.flags & kItemArray),
+                                     keep.empty() ? nullptr : keep.c_str(),
+                                     (run.format & kExportXML) ? &value.list_entries : nullptr, cut);
+    }));
     value.type = type;
-    value.length = static_cast<uint32_t>(std::strlen(session->ReturnArea));
+    value.text = run.long_value.empty() ? session->ReturnArea : run.long_value.c_str();
+    value.length = static_cast<uint32_t>(std::strlen(value.text));
   } else if (item.name && item.name[0]) {
     if (!note || plat::ItemFind(note, item.name, static_cast<uint16_t>(std::strlen(item.name)), found) != 0) {
       value.status = kStatusNotFound;

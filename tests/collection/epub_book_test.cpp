@@ -936,3 +936,23 @@ TEST_F(EpubBook, Html4PassThroughMakesAValidBook) {
 
 }  // namespace
 
+
+// A run through forms that gives no document a page writes no book and
+// answers a failure; the collection's next run starts clean and, from the
+// documents' own items, writes its book and answers success.
+TEST_F(EpubBook, AFailedBookLeavesNothingForTheNextRun) {
+  FillNumbered(2);
+  const std::string path = (Folder() / "through-forms.epub").string();
+  EXPECT_EQ(C()->ExportToEPub(path.c_str(), "", "Title=Subject", 0, nullptr, nullptr, nullptr), 0);
+  EXPECT_NE(C()->Status, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+    left += entry.path().filename().string().rfind("through-forms", 0) == 0;
+  EXPECT_EQ(left, 0u);
+  const std::string own = (Folder() / "own-items.epub").string();
+  EXPECT_EQ(C()->ExportToEPub(own.c_str(), "", "Title=Subject RenderWithForm=No", 0, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(C()->Status, 0);
+  EXPECT_EQ(C()->Error, 0);
+  EXPECT_TRUE(std::filesystem::exists(own));
+}

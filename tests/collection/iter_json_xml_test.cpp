@@ -1904,5 +1904,39 @@ TEST_F(IterRichText, AWholeItemTextPropertyKeepsItsWholeText) {
   EXPECT_EQ(chunk[0].size(), 2048u);
 }
 
+// A text list past the value slot (65,342 bytes joined) and formula
+// results past theirs (65,242: a text, a text list) are written whole in
+// JSON, CSV and XML, as Python's json, csv and XML readers read them.
+TEST_F(IterJSONXML, LongListsAndFormulaResultsAreWrittenWhole) {
+  const std::string a(30000, 'a'), b(30000, 'b'), c(30000, 'c');
+  const std::string subject = std::string(40000, 's') + "-end";
+  AddDocuments({{TextItem("Subject", subject), TextListItem("Tags", {a + "1", b + "2", c + "3"})}});
+  const std::string check = Path("whole.py");
+  std::ofstream(check) << "import csv, json, sys, xml.etree.ElementTree as ET\n"
+                          "kind, path = sys.argv[1], sys.argv[2]\n"
+                          "a, b, c = 'a' * 30000 + '1', 'b' * 30000 + '2', 'c' * 30000 + '3'\n"
+                          "twice = ('s' * 40000 + '-end') * 2\n"
+                          "if kind == 'json':\n"
+                          "    d = json.load(open(path, encoding='utf-8'))['tarno-results']['documents'][0]\n"
+                          "    ok = d['Tags'] == [a, b, c] and d['Twice'] == twice and d['Trimmed'] == ';'.join([a, b, c])\n"
+                          "elif kind == 'csv':\n"
+                          "    csv.field_size_limit(10 ** 7)\n"
+                          "    rows = list(csv.reader(open(path, newline='', encoding='utf-8')))\n"
+                          "    ok = rows[-1].count(';'.join([a, b, c])) == 2 and twice in rows[-1]\n"
+                          "else:\n"
+                          "    texts = [e.text for e in ET.parse(path).iter()]\n"
+                          "    ok = texts.count(a) == 2 and texts.count(c) == 2 and twice in texts\n"
+                          "print('ok' if ok else 'cut')\n";
+  for (const char* kind : {"json", "csv", "xml"}) {
+    SCOPED_TRACE(kind);
+    const std::string name = std::string("whole.") + kind;
+    const std::string list = "Tags,Subject+Subject=Twice,@Trim(Tags)=Trimmed";
+    const std::string path = kind[0] == 'j'   ? JSON(list.c_str(), "", name.c_str())
+                             : kind[0] == 'c' ? CSV(list.c_str(), "", name.c_str())
+                                              : XML(list.c_str(), "", name.c_str());
+    EXPECT_EQ(RunShell("python3 '" + check + "' " + kind + " '" + path + "'").output, "ok\n");
+  }
+}
+
 }  // namespace
 

@@ -244,6 +244,17 @@ class MimeExport : public testsupport::DataDirTest {
     return CachedText();
   }
 
+  // Converts the item into MIME part items "MimeBody" and writes them to
+  // the file as one message.
+  void ConvertIntoFile(const char* options, const std::string& path) {
+    item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", options, 0, "", 0, nullptr);
+    ASSERT_EQ(item_->Status, 0);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+    std::fclose(file);
+  }
+
   std::string CachedText() {
     std::vector<char> cached(200000, '\0');
     const uint32_t size =
@@ -2930,12 +2941,7 @@ TEST_F(MimeExport, ThePlainTextPartIsInTheEncodingItDeclares) {
       Connect({CompositeItem("Summary", CdStream::TextParagraphs({words}))});
       const std::string path = data_dir().File(note ? "plain-note.eml" : "plain-buffer.eml");
       if (note) {
-        item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", options, 0, "", 0, nullptr);
-        ASSERT_EQ(item_->Status, 0);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
-        std::fclose(file);
+        ConvertIntoFile(options, path);
       } else {
         std::ofstream(path, std::ios::binary) << GenerateIntoCache(options);
       }
@@ -3214,7 +3220,8 @@ TEST_F(MimeExport, APositivePartNumberStillWritesTheHeaders) {
 // Each part an export declares a character set for reads, as that set, to
 // the note's text: a message's calendar part (its entry is UTF-8 whatever
 // the HTML part declares), a plain-text rendering under the charset= its
-// part declares (characters the set cannot hold become "?"), and the title
+// part declares (characters the set cannot hold become "?"; with none named,
+// a text beyond ASCII is declared and written as UTF-8), and the title
 // of a page (characters beyond Latin-1 as references, not U+FFFD). The note
 // holds its text in the platform's set, € and 漢 as multi-byte sequences.
 TEST_F(MimeExport, EveryPartReadsAsItsDeclaredCharacterSet) {
@@ -3236,7 +3243,9 @@ TEST_F(MimeExport, EveryPartReadsAsItsDeclaredCharacterSet) {
       {"calendar_latin1.eml", "HTML", "charset=iso-8859-1", "", "text/calendar", "SUMMARY:" + text},
       {"plain_utf8.eml", "Plain Text", "charset=utf-8", "", "text/html", text},
       {"plain_latin1.eml", "Plain Text", "charset=iso-8859-1", "", "text/html", "e\xC3\xA9 \xC3\xBC \xC3\x9F ? ?"},
-      {"plain_ascii.eml", "Plain Text", "", "", "text/html", "e? ? ? ? ?"},
+      // No set named: the text goes beyond ASCII, so the part declares UTF-8.
+      {"plain_ascii.eml", "Plain Text", "", "", "text/html", text},
+      {"plain_ascii_qp.eml", "Plain Text", "QuotedPrintable=Yes", "", "text/html", text},
       // HTML rendered in UTF-8 by the generation options alone.
       {"html_utf8.eml", "HTML", "", "Charset=UTF-8", "text/html", text},
       {"page.htm", nullptr, "", "", "title", text},
@@ -3258,6 +3267,45 @@ TEST_F(MimeExport, EveryPartReadsAsItsDeclaredCharacterSet) {
     ASSERT_TRUE(std::getline(read, line)) << c.name;
     EXPECT_NE(line.find(Hex(c.expected)), std::string::npos) << c.name << ": " << line;
   }
+}
+
+// The plain-text alternative under the export's own header (no charset=,
+// no AltMimeHeader=) declares and holds UTF-8 when its text goes beyond
+// ASCII, in note items, in the caller's buffer and in the JSON form; a
+// pure-ASCII text keeps its us-ascii header as it was.
+TEST_F(MimeExport, ThePlainTextPartBeyondAsciiDeclaresUtf8) {
+  const std::string text = "e\xC3\xA9 \xE2\x82\xAC \xE6\xBC\xA2";  // "eé € 漢"
+  const std::string stored = plat::Utf8ToLmbcs(text);
+  for (const int target : {0, 1, 2}) {  // note items, the buffer, the buffer's JSON form
+    SCOPED_TRACE(target);
+    Connect({CompositeItem("Summary", CdStream::TextParagraphs({stored}))}, CdStream::TextParagraphs({"Plain"}));
+    const std::string path = data_dir().File("plain-beyond-" + std::to_string(target) + ".eml");
+    if (target == 0) {
+      ConvertIntoFile("AltMimeField=Summary", path);
+    } else {
+      std::ofstream(path, std::ios::binary)
+          << GenerateIntoCache(target == 1 ? "AltMimeField=Summary" : "JSON=Yes AltMimeField=Summary");
+    }
+    if (target == 2) {
+      const std::vector<std::string> members = JsonMembers({path});
+      ASSERT_EQ(members.size(), 1u);
+      EXPECT_NE(members[0].find("text/plain; charset=\"UTF-8\"|quoted-printable|"), std::string::npos) << members[0];
+      continue;
+    }
+    std::istringstream read(testsupport::RunPythonReference("tests/export/reference/mime_declared_texts.py",
+                                                            path + "\ttext/plain\n", data_dir().File("declared.txt")));
+    std::string line;
+    ASSERT_TRUE(std::getline(read, line));
+    EXPECT_NE(line.find(Hex(text)), std::string::npos) << line;
+  }
+  Connect({CompositeItem("Summary", CdStream::TextParagraphs({"Gamma"}))});
+  EXPECT_NE(GenerateIntoCache("AltMimeField=Summary").find("Content-type: text/plain; charset=\"us-ascii\"\r\n\r\n"),
+            std::string::npos);
+  Connect();
+  const std::string path = data_dir().File("plain-ascii.eml");
+  item_->ExportToMIME(path.c_str(), nullptr, nullptr, "Plain Text", "", 0, "", 0, nullptr);
+  EXPECT_NE(ReadFile(path).find("Content-type: text/html; charset=\"us-ascii\"\r\n\r\nAlpha words"), std::string::npos)
+      << ReadFile(path);
 }
 
 }  // namespace
