@@ -15,6 +15,7 @@
 #include "platform/item.h"
 #include "render/elements/elements.h"
 #include "render/elements/table_internal.h"
+#include "render/render_parts.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
@@ -187,10 +188,15 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
   }
   const uint16_t count = t.list_length >= 2 ? ReadWord(t.list) : 0;
   if (count == 0 || 2u + 2u * count > t.list_length) return;
-  OutFormat(c, "<%s name=\"", element);
-  OutText(c, t.name);
-  OutFormat(c, "\" style=\"display:inline-block;\" disabled=\"disabled\"%s%s>", class_text,
-            (style & cdextfield::kListInterface) ? " multiple=\"multiple\"" : "");
+  if (boxes && WritesXhtml(c)) {
+    // XHTML's fieldset takes neither a name nor disabled: its inputs carry both.
+    OutFormat(c, "<%s style=\"display:inline-block;\"%s>", element, class_text);
+  } else {
+    OutFormat(c, "<%s name=\"", element);
+    OutText(c, t.name);
+    OutFormat(c, "\" style=\"display:inline-block;\" disabled=\"disabled\"%s%s>", class_text,
+              (style & cdextfield::kListInterface) ? " multiple=\"multiple\"" : "");
+  }
   if (table) Out(c, BorderlessTableStart(c));
   const std::vector<std::string> stored = StoredValues(c, name);
   uint32_t text_at = 2u + 2u * count;
