@@ -9,6 +9,7 @@ inline constexpr uint32_t kRecordLengthField = 2;   // the 16-bit length of a wo
 
 // ---- paragraph definition (0xFF82)
 inline constexpr uint32_t kPabId = 4;
+inline constexpr uint32_t kLargestPabId = 0xFFFF;  // IDs are 16-bit
 inline constexpr uint32_t kPabJustify = 6;  // 0 left, 1 right, 2 full, 3 centre
 inline constexpr uint32_t kPabLeftMargin = 14;
 inline constexpr uint32_t kPabRightMargin = 16;

@@ -21,8 +21,6 @@ struct ChunkRequest;
 // session lends is still in place then); set by tests, null for none.
 using ChunkRequestWatcher = void (*)(KavelRTChunk* chunk, const ChunkRequest& request, void* context);
 
-inline constexpr uint32_t kSavedParagraphMax = 1000;
-
 // The marks of a document-link change: which of the six values are given.
 enum : int {
   kDoclinkReplica = 0,
@@ -153,9 +151,11 @@ struct SessionGlobals {
   int32_t old_memory_model;          // 1: one-segment blocks are memory handles
   int32_t keep_locked;               // 1: freed blocks keep their data pointer
 
-  // Paragraph definitions kept by the record writer.
-  char* saved_pabs[kSavedParagraphMax];
+  // Paragraph definitions kept by the record writer: a list of
+  // saved_pab_capacity entries, grown by AppendSavedParagraph.
+  char** saved_pabs;
   uint32_t saved_pab_count;
+  uint32_t saved_pab_capacity;
 
   // Lists and objects.
   MemoryBlock* constant_block;

@@ -26,6 +26,7 @@
 #include "session/messages.h"
 #include "session/notes_lookup.h"
 #include "session/options.h"
+#include "session/saved_paragraphs.h"
 #include "session/package_hook.h"
 #include "session/pool.h"
 #include "session/short_text.h"

@@ -114,6 +114,13 @@ const char* FieldsetOrSelect(const choice_call& k) {
   return (k.flags & cdkeyword::kFieldsetBits) ? "fieldset" : "select";
 }
 
+// The container's disabled attribute: XHTML's fieldset takes none (its
+// inputs are disabled each).
+const char* ContainerDisabled(const choice_call& k) {
+  const bool fieldset = std::strcmp(k.container, "fieldset") == 0;
+  return fieldset && WritesXhtml(k.c) ? "" : " disabled=\"disabled\"";
+}
+
 int SizeWidth(const choice_call& k) { return Pixels(RecordWord(k.size, cdkeywordframe::kWidth)); }
 int SizeHeight(const choice_call& k) {
   const int height = RecordWord(k.size, cdkeywordframe::kHeight) - kFrameHeightCut;
@@ -125,7 +132,7 @@ void OpenContainer(choice_call& k) {
   if (!k.count || (k.control != kComboBox && k.control != kListBox)) return;
   if (!k.size) {
     k.container = FieldsetOrSelect(k);
-    OutFormat(c, "<%s style=\"display:inline-block;\" disabled=\"disabled\"%s>", k.container, k.class_text);
+    OutFormat(c, "<%s style=\"display:inline-block;\"%s%s>", k.container, ContainerDisabled(k), k.class_text);
   } else if (k.control == kListBox) {
     k.container = "select";
     const int rows = (RecordWord(k.size, cdkeywordframe::kHeight) + kFrameHeightCut) / kListRowTwips;
@@ -135,8 +142,8 @@ void OpenContainer(choice_call& k) {
               SizeWidth(k), rows, k.class_text);
   } else {
     k.container = FieldsetOrSelect(k);
-    OutFormat(c, "<%s style=\"display:inline-block;width:%dpx;height:%dpx;\" disabled=\"disabled\"%s>",
-              k.container, SizeWidth(k), SizeHeight(k), k.class_text);
+    OutFormat(c, "<%s style=\"display:inline-block;width:%dpx;height:%dpx;\"%s%s>", k.container, SizeWidth(k),
+              SizeHeight(k), ContainerDisabled(k), k.class_text);
   }
 }
 

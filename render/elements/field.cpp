@@ -237,10 +237,15 @@ void WriteKeywords(render_info* c, const field_records& f, const field_texts& t)
   }
   const uint16_t count = KeywordCount(t);
   if (count == 0) return;
-  OutFormat(c, "<%s name=\"", element);
-  OutText(c, t.name);
-  OutFormat(c, "\" style=\"display:inline-block;\" disabled=\"disabled\"%s%s>", class_text,
-            (style & cdextfield::kListInterface) ? " multiple=\"multiple\"" : "");
+  if (boxes && WritesXhtml(c)) {
+    // XHTML's fieldset takes neither a name nor disabled: its inputs carry both.
+    OutFormat(c, "<%s style=\"display:inline-block;\"%s>", element, class_text);
+  } else {
+    OutFormat(c, "<%s name=\"", element);
+    OutText(c, t.name);
+    OutFormat(c, "\" style=\"display:inline-block;\" disabled=\"disabled\"%s%s>", class_text,
+              (style & cdextfield::kListInterface) ? " multiple=\"multiple\"" : "");
+  }
   if (table) Out(c, BorderlessTableStart(c));
   const std::vector<std::string> stored = StoredValues(c, name);
   const std::vector<keyword_entry> entries = KeywordEntries(t);

@@ -151,7 +151,7 @@ void WriteHeaderSize(render_info* c, picture_group* g, const cdrecord_info* head
   }
 }
 
-void WriteAltText(render_info* c, const cdrecord_info* alt) {
+void WriteAltText(render_info* c, picture_group* g, const cdrecord_info* alt) {
   const uint16_t length = RecordWord(alt, 4);
   const uint32_t room = alt->record_length > alt_text::kHead ? alt->record_length - alt_text::kHead : 0;
   const uint32_t n = length < room ? length : room;
@@ -165,6 +165,13 @@ void WriteAltText(render_info* c, const cdrecord_info* alt) {
     AppendTextAsHTML(c, copy.c_str(), static_cast<uint16_t>(n < 0xFFFF ? n : 0xFFFF), nullptr, 1, 0, 0, 0, 0);
   }
   Write(c, "\"");
+  g->alt_written = true;
+}
+
+// An img must have an alt attribute: a picture without alternate text gets
+// an empty one, unless its extra attributes give one.
+void WriteMissingAltText(render_info* c, const picture_group& g) {
+  if (!g.alt_written && !ExtraHas(g, "alt=")) Write(c, " alt=\"\"");
 }
 
 void WriteBorder(render_info* c, picture_group* g, const cdrecord_info* border) {
@@ -313,7 +320,7 @@ bool WriteAttributes(render_info* c, picture_group* g, uint16_t* status) {
         }
         break;
       }
-      case kSigAltText: WriteAltText(c, r); break;
+      case kSigAltText: WriteAltText(c, g, r); break;
       case kSigBorder: WriteBorder(c, g, r); break;
       case kSigHtmlAttributes: {
         const uint16_t s = WriteHtmlAttributes(c, g, r);
@@ -398,6 +405,7 @@ uint16_t ProcessXMLGraphic(render_info* c, uint16_t /*nested_kind*/, uint16_t /*
   }
   WritePlacement(c, &g);
   WriteDefaults(c, &g);
+  WriteMissingAltText(c, g);
   if (!g.style.empty()) {
     Write(c, " style=\"");
     WriteAttributeText(c, g.style.data(), static_cast<uint32_t>(g.style.size()));

@@ -222,8 +222,10 @@ uint16_t WritePictureFileSource(render_info* c, picture_group* g) {
   const std::string source = (cid ? "cid:" : "") + n.url;
   WriteAttributeText(c, source.data(), static_cast<uint32_t>(source.size()));
   Write(c, "\"");
-  if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant))
+  if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant)) {
     Write(c, std::string(" alt=\"Inline ") + ImageAltName(g->image_type) + " image\"");
+    g->alt_written = true;
+  }
   return status;
 }
 
@@ -248,6 +250,7 @@ uint16_t WritePictureResourceSource(render_info* c, picture_group* g) {
     Write(c, " alt=\"Image resource ");
     WriteAttributeText(c, name.data(), static_cast<uint32_t>(name.size()));
     Write(c, "\"");
+    g->alt_written = true;
   }
   return status;
 }

@@ -4,6 +4,7 @@
 // picture in its stored item.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -89,11 +90,18 @@ std::string HtmlAttributeText(const cdrecord_info* r, int index) {
 }
 
 std::string ExtraValue(const picture_group& g, const char* key) {
-  if (g.extra.empty()) return {};
-  std::string value(kOptionValueMax + 1, '\0');
-  if (!GetOptionValue(g.extra.data(), key, value.data())) return {};
-  value.resize(std::strlen(value.c_str()));
+  std::string value;
+  if (!ExtraHas(g, key, &value)) return {};
   return value;
+}
+
+bool ExtraHas(const picture_group& g, const char* key, std::string* value) {
+  if (g.extra.empty()) return false;
+  std::string found(kOptionValueMax + 1, '\0');
+  if (!GetOptionValue(g.extra.data(), key, found.data())) return false;
+  found.resize(std::strlen(found.c_str()));
+  if (value) *value = std::move(found);
+  return true;
 }
 
 void WriteAttributeText(render_info* c, const char* text, uint32_t length) {

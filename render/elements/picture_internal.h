@@ -32,6 +32,7 @@ struct picture_group {
   bool source_opened = false, source_done = false;
   bool height_done = false, width_done = false, border_done = false;
   bool no_size = false;  // a generated attachment icon: no size attributes
+  bool alt_written = false;  // the element has its alt attribute
   bool withdrawn = false;  // the picture names what its book does not hold: no element
   std::string style;     // CSS declarations for the style attribute
   std::string db_path;   // the rendered item's database path below the data directory
@@ -44,6 +45,9 @@ void ScanPictureGroup(render_info* context, cdrecord_info* graphic, picture_grou
 std::string HtmlAttributeText(const cdrecord_info* record, int index);
 // The value of a key ("src=", "height=") of the extra attributes, or empty.
 std::string ExtraValue(const picture_group& group, const char* key);
+// Whether the extra attributes name the key, even with an empty value; its
+// value then into *value when that is not null.
+bool ExtraHas(const picture_group& group, const char* key, std::string* value = nullptr);
 // Writes the text (up to `length` bytes or its NUL) as an attribute value:
 // "&", "<", ">", the double quote and the apostrophe as character references.
 void WriteAttributeText(render_info* context, const char* text, uint32_t length);

@@ -274,7 +274,10 @@ uint16_t WriteFormulaResource(render_info* c, picture_group* g, const std::strin
     else TARNO_FREE(c->Session, text);
   }
   Write(c, "\"");
-  if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant)) Write(c, " alt=\"Inline data image\"");
+  if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant)) {
+    Write(c, " alt=\"Inline data image\"");
+    g->alt_written = true;
+  }
   return status;
 }
 
@@ -333,6 +336,7 @@ uint16_t WriteResourceSource(render_info* c, picture_group* g, const resource_re
       Write(c, " alt=\"Image resource: ");
       WriteValue(c, name);
       Write(c, "\"");
+      g->alt_written = true;
     }
   } else if (c->ImageHandling == HandlingDisk && to_disk) {
     if (const uint16_t s = WriteResourceFile(c, name, db_name); s && !status) status = s;
@@ -346,7 +350,10 @@ uint16_t WriteResourceSource(render_info* c, picture_group* g, const resource_re
       if (ch == '/' || ch == '\\') ch = '_';
     WriteValue(c, "cid:" + cid);
     Write(c, "\"");
-    if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant)) WriteMailAltText(c, ref, cid);
+    if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant)) {
+      WriteMailAltText(c, ref, cid);
+      g->alt_written = true;
+    }
   } else if (!g->db_path.empty()) {
     if (c->DBResource && *c->DBResource) WriteValue(c, std::string(c->DBResource) + "/" + name);
     else if (c->InPlaceImageURLDirectory && *c->InPlaceImageURLDirectory)

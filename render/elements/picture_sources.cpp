@@ -42,6 +42,12 @@ bool WantsAlt(const render_info* c, const picture_group& g) {
   return !g.alt_text && Has(c->OptionFlagsA, WAICompliant);
 }
 
+// An alt attribute the renderer makes up (its text already markup).
+void WriteGeneratedAlt(render_info* c, picture_group* g, const std::string& text) {
+  Write(c, " alt=\"" + text + "\"");
+  g->alt_written = true;
+}
+
 // The data URI: the base64 text goes out in pieces with a flush check before
 // each, so the main buffer never holds a whole picture. False when the
 // picture is not to be a data URI.
@@ -63,7 +69,7 @@ bool WriteDataURI(render_info* c, picture_group* g, uint16_t* status) {
   if (const uint16_t s = WriteBase64Pieces(c, block.data(), left); s && !*status) *status = s;
   Write(c, "\"");
   if (const uint16_t s = FlushPictureText(c, 0); s && !*status) *status = s;
-  if (WantsAlt(c, *g)) Write(c, std::string(" alt=\"Inline ") + ImageDataType(g->image_type) + " data image\"");
+  if (WantsAlt(c, *g)) WriteGeneratedAlt(c, g, std::string("Inline ") + ImageDataType(g->image_type) + " data image");
   return true;
 }
 
@@ -131,7 +137,7 @@ void WriteServerSource(render_info* c, picture_group* g) {
       WriteSourceText(c, FormatText("%s/0/%s/%s/%d.%x%sgif", base.c_str(), unid.c_str(), item, segment, offset, open));
       Write(c, " border='0'");
     }
-    if (WantsAlt(c, *g)) Write(c, " alt=\"Inline GIF image\"");
+    if (WantsAlt(c, *g)) WriteGeneratedAlt(c, g, "Inline GIF image");
     return;
   }
   PictureLocation(c, g->graphic, &segment, &offset);
@@ -155,9 +161,9 @@ void WriteServerSource(render_info* c, picture_group* g) {
   }
   if (!WantsAlt(c, *g)) return;
   if (located && c->InAttachmentHotspot && c->AttachmentFileNameHTML[0])
-    Write(c, std::string(" alt=\"") + c->AttachmentFileNameHTML + "\"");
+    WriteGeneratedAlt(c, g, c->AttachmentFileNameHTML);
   else
-    Write(c, std::string(" alt=\"Inline ") + ImageAltName(g->image_type) + " image\"");
+    WriteGeneratedAlt(c, g, std::string("Inline ") + ImageAltName(g->image_type) + " image");
 }
 
 }  // namespace

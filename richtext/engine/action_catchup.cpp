@@ -17,7 +17,7 @@ const char* SavedDefinitionFor(const rtaction_info* c, const cdrecord_info* refe
   const SessionGlobals* g = c->session ? c->session->Globals : nullptr;
   if (!g || !g->saved_pab_count) return nullptr;
   const uint16_t id = RecordWord(reference->data, reference->record_length, kPabRefId);
-  for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
+  for (uint32_t i = 0; i < g->saved_pab_count; ++i) {
     const char* pab = g->saved_pabs[i];
     if (pab && ReadWord(pab + kPabId) == id) return pab;
   }

@@ -151,15 +151,6 @@ rtaction_info* NewActionContext(RAZAviZiredod* session, uint16_t code, int32_t n
   return c;
 }
 
-void ClearSavedParagraphs(RAZAviZiredod* session) {
-  SessionGlobals* g = session->Globals;
-  for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
-    TARNO_FREE(session, g->saved_pabs[i]);
-    g->saved_pabs[i] = nullptr;
-  }
-  g->saved_pab_count = 0;
-}
-
 }  // namespace
 
 [[nodiscard]] plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
@@ -196,7 +187,7 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
     TARNO_FREE(session, c);
     return status;
   }
-  ClearSavedParagraphs(session);
+  ClearSavedParagraphList(session);
   chunk->LinkState = 0;
   chunk->EventRetShort2 = 0;
   c->modifies = ActionModifies(code, number1);
@@ -227,7 +218,7 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   if (c->modifies) MarkRecordsChanged();
   if (appends) appends->Finish(c, status);
   FinishAction(c, &status);
-  ClearSavedParagraphs(session);
+  ClearSavedParagraphList(session);
   ReleaseSortEntries(c);
   TARNO_FREE(session, c);
   return status;

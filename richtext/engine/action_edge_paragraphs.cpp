@@ -34,20 +34,6 @@ void TakeCellPosition(const uint8_t* record, uint32_t length, rtaction_info* c) 
 
 uint32_t SavedCount(const rtaction_info* c) { return c->session->Globals->saved_pab_count; }
 
-// Keeps a copy of the definition being replaced; false when the list is full.
-bool SaveReplacedDefinition(rtaction_info* c) {
-  SessionGlobals* g = c->session->Globals;
-  if (g->saved_pab_count >= kSavedParagraphMax) {
-    ShowStatusMessage("TARNO: Unable to save additional obsoleted PAB definitions.");
-    return false;
-  }
-  auto* copy = static_cast<char*>(TARNO_ALLOC(c->session, kPabRecordSize, 1));
-  if (!copy) return false;
-  std::memcpy(copy, c->writer.current_pab, kPabRecordSize);
-  g->saved_pabs[g->saved_pab_count++] = copy;
-  return true;
-}
-
 void AdjustToParagraphStrings(rtaction_info* c, uint8_t* pab) {
   if (ParagraphChangeMatches(c, pab)) ApplyParagraphChange(c, pab);
 }
@@ -111,13 +97,14 @@ bool ReferenceNeededAfterRemoval(uint16_t signature, const rtaction_info* c) {
   } else {
     WriteWord(pab + kPabId, c->writer.last_pab_id++);
   }
-  if (SaveReplacedDefinition(c)) {
-    c->changed_pab_id = uint16_t(c->max_pab_id + SavedCount(c) + 2);
-    WriteWord(pab + kPabId, c->changed_pab_id);
-  }
+  // The definition being replaced is kept for the paragraphs after the target.
+  plat::STATUS status = 0;
+  if (SaveParagraphCopy(c, pab, kPabRecordSize, &status) < 0) return status;
+  c->changed_pab_id = uint16_t(c->max_pab_id + SavedCount(c) + 2);
+  WriteWord(pab + kPabId, c->changed_pab_id);
   AdjustToParagraphStrings(c, pab);
   MarkItemModified(c);
-  if (plat::STATUS status = WriteCurrentPab(c)) return status;
+  if ((status = WriteCurrentPab(c))) return status;
   WriteWord(c->writer.current_pab_ref + kPabRefId, ReadWord(pab + kPabId));
   return WriteCurrentPabRef(c);
 }

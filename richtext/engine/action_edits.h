@@ -50,10 +50,9 @@ bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t lengt
 // action's match string, and the change applied to it.
 bool ParagraphChangeMatches(const rtaction_info* context, const uint8_t* pab);
 void ApplyParagraphChange(rtaction_info* context, uint8_t* pab);
-// Appends a copy of the definition (90 bytes) to the session's saved
-// paragraph definitions: its index, or -1 when the list is full (the
-// message is shown) or no memory is left (*status 263).
-inline constexpr const char* kObsoletedPabMessage = "TARNO: Unable to save additional obsoleted PAB definitions.";
-inline constexpr const char* kDeletedPabMessage = "TARNO: Unable to save additional deleted PAB definitions.";
-int SaveParagraphCopy(rtaction_info* context, const uint8_t* pab, const char* full_message, plat::STATUS* status);
+// Appends a copy of the definition (its first `length` bytes, at most 90,
+// the rest zero) to the session's saved paragraph definitions: its index,
+// or -1 with *status set: kStatusListFull when the entry's new ID would pass
+// the largest paragraph ID, kStatusOutOfMemory when no memory is left.
+int SaveParagraphCopy(rtaction_info* context, const uint8_t* pab, uint32_t length, plat::STATUS* status);
 

@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/construct/construct.h"
+#include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
@@ -20,7 +21,11 @@
 
 namespace {
 
+// Hidden copies of definitions from before the target take IDs from
+// max_pab_id + 1000 on; the saved definitions, whose IDs count up from
+// max_pab_id + 2, stop short of them.
 inline constexpr uint16_t kBeyondSavedIds = 1000;
+inline constexpr uint32_t kHideSavedMax = kBeyondSavedIds - 2;
 inline constexpr uint32_t kHideLinkLength = 6;
 
 uint16_t FormulaLength(const rtaction_info* c) { return uint16_t(HandedText(c).size()); }
@@ -47,20 +52,13 @@ void SetHidden(uint8_t* pab, uint32_t length, bool hidden) {
 // Keeps a copy of the definition in the session's list; its new ID, or 0
 // when the list is full.
 uint16_t SaveDefinition(const uint8_t* record, uint32_t length, rtaction_info* c, plat::STATUS* status) {
-  SessionGlobals* g = c->session->Globals;
-  if (g->saved_pab_count >= kSavedParagraphMax) {
+  if (c->session->Globals->saved_pab_count >= kHideSavedMax) {
     ShowStatusMessage("TARNO: Unable to save additional obsoleted PAB definitions.");
     return 0;
   }
-  auto* copy = static_cast<char*>(TARNO_ALLOC(c->session, kPabRecordSize, 1));
-  if (!copy) {
-    *status = kStatusOutOfMemory;
-    return 0;
-  }
-  std::memcpy(copy, record, length < kPabRecordSize ? length : kPabRecordSize);
-  const uint32_t index = g->saved_pab_count;
-  g->saved_pabs[g->saved_pab_count++] = copy;
-  c->changed_pab_id = uint16_t(c->max_pab_id + index + 2);
+  const int index = SaveParagraphCopy(c, record, length, status);
+  if (index < 0) return 0;
+  c->changed_pab_id = uint16_t(c->max_pab_id + uint32_t(index) + 2);
   return c->changed_pab_id;
 }
 
@@ -92,7 +90,7 @@ uint16_t SaveDefinition(const uint8_t* record, uint32_t length, rtaction_info* c
 
 bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
-  for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
+  for (uint32_t i = 0; i < g->saved_pab_count; ++i) {
     const auto* saved = reinterpret_cast<const uint8_t*>(g->saved_pabs[i]);
     if (ReadWord(saved + kPabId) == id || (i == 0 && id == c->hide_old_pab_id)) return true;
   }

@@ -29,10 +29,10 @@ bool RenumbersDefinitions(const rtaction_info* c) { return c->chunk->LastLevelTy
 
 uint16_t SavedId(const rtaction_info* c, uint32_t index) { return uint16_t(c->max_pab_id + index + 2); }
 
-// The definition in force under a new ID, its old form kept; false when
-// the old form could not be kept (the definition then keeps its ID).
+// The definition in force under a new ID, its old form kept; false with
+// *status set when the old form could not be kept.
 bool RenumberCurrent(rtaction_info* c, plat::STATUS* status) {
-  const int index = SaveParagraphCopy(c, c->writer.current_pab, kObsoletedPabMessage, status);
+  const int index = SaveParagraphCopy(c, c->writer.current_pab, kPabRecordSize, status);
   if (index < 0) return false;
   c->changed_pab_id = SavedId(c, uint32_t(index));
   WriteWord(c->writer.current_pab + kPabId, c->changed_pab_id);
@@ -53,8 +53,6 @@ void ChangeCurrent(rtaction_info* c) {
   std::memcpy(pab, record, length < kPabRecordSize ? length : kPabRecordSize);
   if (!ParagraphChangeMatches(c, pab)) return 0;
   plat::STATUS status = 0;
-  // A definition whose old form cannot be kept stays as it is: changed
-  // under its own ID it would change paragraphs outside the target too.
   if (RenumbersDefinitions(c) && !RenumberCurrent(c, &status)) return status;
   ChangeCurrent(c);
   auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(c->session, kPabRecordSize, 0));
@@ -68,7 +66,7 @@ void ChangeCurrent(rtaction_info* c) {
 
 int FindSavedId(const rtaction_info* c, uint16_t id) {
   const SessionGlobals* g = c->session->Globals;
-  for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i)
+  for (uint32_t i = 0; i < g->saved_pab_count; ++i)
     if (g->saved_pabs[i] && ReadWord(reinterpret_cast<const uint8_t*>(g->saved_pabs[i]) + kPabId) == id) return int(i);
   return -1;
 }
@@ -108,11 +106,7 @@ void TakeNamedDefinition(rtaction_info* c, uint16_t id) {
     } else {
       TakeNamedDefinition(c, old_id);
     }
-    if (!RenumberCurrent(c, &status)) {
-      // Without a new ID the reference stays: the definitions outside the
-      // target must not change.
-      return status;
-    }
+    if (!RenumberCurrent(c, &status)) return status;
     if (ParagraphChangeMatches(c, pab)) ChangeCurrent(c);
     new_id = ReadWord(pab + kPabId);
     uint8_t written[kPabRecordSize];
@@ -149,10 +143,12 @@ void ApplyParagraphChange(rtaction_info* c, uint8_t* pab) {
                             p->shift_right_percent, p->markers[0], uint32_t(c->implied_properties), 0);
 }
 
-int SaveParagraphCopy(rtaction_info* c, const uint8_t* pab, const char* full_message, plat::STATUS* status) {
-  SessionGlobals* g = c->session->Globals;
-  if (g->saved_pab_count >= kSavedParagraphMax) {
-    ShowStatusMessage(full_message);
+int SaveParagraphCopy(rtaction_info* c, const uint8_t* pab, uint32_t length, plat::STATUS* status) {
+  // Entry i stands for the ID max_pab_id + i + 2 (one more where the caller
+  // counts after the append): an entry whose ID would not fit the 16-bit
+  // IDs of the records is refused, with the item left as it was.
+  if (uint32_t(c->max_pab_id) + c->session->Globals->saved_pab_count + 3 > kLargestPabId) {
+    *status = kStatusListFull;
     return -1;
   }
   auto* copy = static_cast<char*>(TARNO_ALLOC(c->session, kPabRecordSize, 1));
@@ -160,9 +156,13 @@ int SaveParagraphCopy(rtaction_info* c, const uint8_t* pab, const char* full_mes
     *status = kStatusOutOfMemory;
     return -1;
   }
-  std::memcpy(copy, pab, kPabRecordSize);
-  g->saved_pabs[g->saved_pab_count] = copy;
-  return int(g->saved_pab_count++);
+  std::memcpy(copy, pab, length < kPabRecordSize ? length : kPabRecordSize);
+  const int index = AppendSavedParagraph(c->session, copy);
+  if (index < 0) {
+    TARNO_FREE(c->session, copy);
+    *status = kStatusOutOfMemory;
+  }
+  return index;
 }
 
 [[nodiscard]] plat::STATUS PerformChangeParagraph(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,

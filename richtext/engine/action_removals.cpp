@@ -115,12 +115,9 @@ bool IsMemberOfInsideLevel(const rtaction_info* c, uint16_t signature) {
 [[nodiscard]] plat::STATUS Remove(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                     ReemitRecord* out) {
   if (signature == kSigPabDefinition) {
-    uint8_t pab[kPabRecordSize] = {};
-    std::memcpy(pab, record, length < kPabRecordSize ? length : kPabRecordSize);
+    // Kept aside for the paragraphs after the target that may refer to it.
     plat::STATUS status = 0;
-    // A definition that cannot be kept aside stays where it is: paragraphs
-    // after the target may still refer to it.
-    if (SaveParagraphCopy(c, pab, kDeletedPabMessage, &status) < 0) return status;
+    if (SaveParagraphCopy(c, record, length, &status) < 0) return status;
   }
   if (IsMemberOfInsideLevel(c, signature)) return 0;
   const int level = WriterLevel(c);

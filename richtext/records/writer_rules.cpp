@@ -45,7 +45,7 @@ void PutWord(PendingRecord& r, uint32_t offset, uint16_t value) {
 SessionGlobals* Globals(const cdwriter_info* w) { return w->session ? w->session->Globals : nullptr; }
 
 int FindSavedPab(const SessionGlobals* g, uint16_t id) {
-  for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
+  for (uint32_t i = 0; i < g->saved_pab_count; ++i) {
     const char* pab = g->saved_pabs[i];
     if (pab && ReadWord(pab + kPabId) == id) return int(i);
   }

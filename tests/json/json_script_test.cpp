@@ -221,8 +221,10 @@ TEST(ScriptResponses, AJSONObjectAsAnOptionText) {
 
 // Packed values: type word, then the type's own layout.
 std::vector<uint8_t> Packed(uint16_t type, std::initializer_list<uint8_t> body) {
-  std::vector<uint8_t> out{uint8_t(type), uint8_t(type >> 8)};
-  out.insert(out.end(), body);
+  std::vector<uint8_t> out(2 + body.size());
+  out[0] = uint8_t(type);
+  out[1] = uint8_t(type >> 8);
+  std::copy(body.begin(), body.end(), out.begin() + 2);
   return out;
 }
 

@@ -269,6 +269,41 @@ TEST(Field, KeywordEntriesChosenByTheirValueInAnyCase) {
   }
 }
 
+// XHTML's fieldset takes neither a name nor disabled (its inputs carry
+// both); HTML keeps them, and a select keeps them in both.
+TEST(Field, AnXhtmlFieldsetTakesNeitherNameNorDisabled) {
+  const std::vector<Choice> choices = {{"Red|R", true}, {"Green|G"}};
+  struct Case {
+    const char* name;
+    std::string out;
+    const char* opened;
+  };
+  FieldSpec boxes;
+  boxes.flags = cdfield::kKeywords | cdfield::kCheckBox;
+  boxes.keywords = {"Red|R", "Green|G"};
+  FieldSpec list = boxes;
+  list.flags = cdfield::kKeywords;
+  const CdStream choice_box{testsupport::HotspotBeginRecord(28), KeywordRecord(cdkeyword::kFieldsetBits, choices)};
+  const Case cases[] = {
+      {"field's check boxes, XHTML", RenderField(CdStream{FieldRecordOf(boxes)}, "", {}, "XHTML"),
+       "<fieldset style=\"display:inline-block;\">"},
+      {"field's check boxes, HTML", RenderField(CdStream{FieldRecordOf(boxes)}, "", {}),
+       "<fieldset name=\"Colour\" style=\"display:inline-block;\" disabled=\"disabled\">"},
+      {"field's list, XHTML", RenderField(CdStream{FieldRecordOf(list)}, "", {}, "XHTML"),
+       "<select name=\"Colour\" style=\"display:inline-block;\" disabled=\"disabled\">"},
+      {"combo box as a fieldset, XHTML", RunChoice(choice_box, true, 1, 0, "", "XHTML").output,
+       "<fieldset style=\"display:inline-block;\">"},
+      {"combo box as a fieldset, HTML", RunChoice(choice_box, true, 1, 0).output,
+       "<fieldset style=\"display:inline-block;\" disabled=\"disabled\">"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_NE(k.out.find(k.opened), std::string::npos) << k.out;
+  }
+  EXPECT_NE(cases[0].out.find("<input disabled=\"disabled\" type=\"checkbox\" name=\"Colour\""), std::string::npos)
+      << cases[0].out;
+}
+
 // A stored value is compared whole: one longer than 256 characters is not
 // the entry made of its first 256.
 TEST(Field, ALongStoredValueChoosesOnlyTheEntryEqualToItWhole) {

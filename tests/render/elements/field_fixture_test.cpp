@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,17 @@ std::string StyleChecker() {
   return "";
 }
 
+// The fieldset tags of the XHTML with an attribute XHTML's fieldset does not
+// take (a name, disabled).
+std::vector<std::string> FieldsetTagsWithForeignAttributes(const std::string& xhtml) {
+  std::vector<std::string> out;
+  for (size_t at = xhtml.find("<fieldset"); at != std::string::npos; at = xhtml.find("<fieldset", at + 1)) {
+    const std::string tag = xhtml.substr(at, xhtml.find('>', at) - at);
+    if (tag.find(" name=") != std::string::npos || tag.find(" disabled=") != std::string::npos) out.push_back(tag);
+  }
+  return out;
+}
+
 TEST(FieldFixtures, EveryValueWithFieldsRendersWellFormedWithValidStyles) {
   TARNO_REQUIRE_FIXTURES();
   testsupport::TempDataDir dir("field-fixtures");
@@ -77,8 +89,10 @@ TEST(FieldFixtures, EveryValueWithFieldsRendersWellFormedWithValidStyles) {
     h.SetComposite(body);
     for (const char* options : {"", "OpenFormElement=Yes CSSBorders=Yes"}) {
       const std::string stem = dir.File("v" + std::to_string(values) + (*options ? "f" : "p"));
-      std::ofstream(stem + ".xhtml", std::ios::binary)
-          << Rendered(h, "XHTML", options, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>");
+      const std::string xhtml =
+          Rendered(h, "XHTML", options, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>");
+      std::ofstream(stem + ".xhtml", std::ios::binary) << xhtml;
+      EXPECT_EQ(FieldsetTagsWithForeignAttributes(xhtml), std::vector<std::string>{}) << options;
       std::ofstream(stem + ".html", std::ios::binary) << Rendered(h, "HTML", options, "<html><head><title>t</title>");
       xhtml_files += " \"" + stem + ".xhtml\"";
       html_files += " \"" + stem + ".html\"";

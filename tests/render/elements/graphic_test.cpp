@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,41 @@ TEST(Graphic, BlankAlternateTextIsEmpty) {
   EXPECT_NE(out.find(" alt=\"\""), std::string::npos) << out;
   const std::string kept = RenderPicture(GifGroup(100, {AltText("a \"cat\"")}));
   EXPECT_NE(kept.find(" alt=\"a &quot;cat&quot;\""), std::string::npos) << kept;
+}
+
+// An img needs its alt attribute: a picture without alternate text gets an
+// empty one, and one that has it, from its record or its extra attributes,
+// gets no second one.
+TEST(Graphic, EveryImgHasOneAltAttribute) {
+  testsupport::HtmlAttributes given, given_empty;
+  given.extra = "alt=\"from extras\"";
+  given_empty.extra = "alt=\"\"";
+  const struct {
+    const char* name;
+    std::vector<Bytes> extra;
+    const char* flavour;
+    const char* options;
+    const char* alt;
+  } cases[] = {
+      {"none, HTML", {}, "HTML", "", " alt=\"\""},
+      {"none, XHTML", {}, "XHTML", "", " alt=\"\""},
+      {"record", {AltText("cat")}, "XHTML", "", " alt=\"cat\""},
+      {"extras", {testsupport::HtmlAttributesRecord(given)}, "XHTML", "", " alt=\"from extras\""},
+      {"empty extras", {testsupport::HtmlAttributesRecord(given_empty)}, "HTML", "", " alt=\"\""},
+      {"made up", {}, "XHTML", "WAICompliant=Yes", " alt=\"Inline GIF"},
+      {"made up, data URI", {}, "XHTML", "WAICompliant=Yes DataImages=Yes", " alt=\"Inline gif data image\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = RenderPicture(GifGroup(100, c.extra), c.options, c.flavour);
+    const size_t start = out.find("<img");
+    ASSERT_NE(start, std::string::npos) << out;
+    const std::string img = out.substr(start, out.find('>', start) - start);
+    const size_t at = img.find(" alt=");
+    ASSERT_NE(at, std::string::npos) << img;
+    EXPECT_EQ(img.find(" alt=", at + 1), std::string::npos) << img;
+    EXPECT_EQ(img.compare(at, std::strlen(c.alt), c.alt), 0) << img;
+  }
 }
 
 TEST(Graphic, SuppressedPicturesLeaveNoTraceAndTheTextFollows) {

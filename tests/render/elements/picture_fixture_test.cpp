@@ -89,6 +89,17 @@ std::string Rendered(testsupport::RenderHarness& h, const std::string& flavour, 
   return h.Run().output;
 }
 
+// The img tags of the text that carry no alt attribute, which XHTML and
+// HTML 4 both require.
+std::vector<std::string> ImgTagsWithoutAlt(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = text.find("<img"); at != std::string::npos; at = text.find("<img", at + 1)) {
+    const std::string tag = text.substr(at, text.find('>', at) - at);
+    if (tag.find(" alt=") == std::string::npos) out.push_back(tag.substr(0, 200));
+  }
+  return out;
+}
+
 TEST(PictureFixtures, EveryValueRendersWellFormed) {
   TARNO_REQUIRE_FIXTURES();
   testsupport::TempDataDir dir("picture-fixtures");
@@ -104,6 +115,7 @@ TEST(PictureFixtures, EveryValueRendersWellFormed) {
       const std::string stem = dir.File("v" + std::to_string(values) + (*options ? "d" : "s"));
       const std::string xhtml = Rendered(h, "XHTML", options, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>");
       std::ofstream(stem + ".xhtml", std::ios::binary) << xhtml;
+      EXPECT_EQ(ImgTagsWithoutAlt(xhtml), std::vector<std::string>{}) << options;
       std::ofstream(stem + ".html", std::ios::binary) << Rendered(h, "HTML", options, "<html><head><title>t</title>");
       xhtml_files += " \"" + stem + ".xhtml\"";
       html_files += " \"" + stem + ".html\"";

@@ -169,6 +169,54 @@ TEST_F(EditActions, ChangeParagraphOnAPartGivesNewIdsAndKeepsTheOldDefinitionFor
       << "paragraph 3 keeps its look";
 }
 
+// Each paragraph's justification, from the definition its reference names:
+// the last one of that ID before it.
+std::vector<uint16_t> JustificationInForce(const std::vector<Bytes>& records) {
+  std::vector<std::pair<uint16_t, uint16_t>> in_force;  // ID, justification
+  std::vector<uint16_t> out;
+  for (const Bytes& r : records) {
+    if (Sig(r) == 0xFF82) in_force.emplace_back(Word(r, 4), Word(r, 6));
+    if (Sig(r) != 131) continue;
+    const uint16_t id = Word(r, 2);
+    auto it = std::find_if(in_force.rbegin(), in_force.rend(), [id](const auto& d) { return d.first == id; });
+    out.push_back(it == in_force.rend() ? uint16_t(0xFFFF) : it->second);
+  }
+  return out;
+}
+
+// Paragraphs that each name a definition of their own: every one after the
+// first gets a new ID and its old form is kept, however many there are; when
+// the new IDs would pass the largest paragraph ID the change fails and the
+// item stays as it was.
+TEST_F(EditActions, ChangeParagraphAfterTheFirstChangesEveryParagraphOrNone) {
+  struct Case {
+    uint16_t paragraphs;
+    uint16_t first_id;
+    plat::STATUS status;
+  } cases[] = {{999, 1, 0}, {1000, 1, 0}, {1001, 1, 0}, {1005, 1, 0}, {600, 65000, kStatusListFull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paragraphs);
+    CdStream body;
+    for (uint16_t i = 0; i < c.paragraphs; ++i) {
+      if (i) body.Add(ParagraphRecord());
+      const uint16_t id = uint16_t(c.first_id + i);
+      body.Add(PabDefinitionRecord({.id = id})).Add(PabReferenceRecord(id)).Add(TextRecord("p" + std::to_string(i)));
+    }
+    UseItems(CompositeItems("Body", body, 40000));
+    const std::vector<Bytes> before = StoredRecords();
+    ASSERT_EQ(Send("After Paragraph 1", kActionChangeParagraph, 0, 0, 0, "Justify=Center", nullptr), c.status);
+    const std::vector<Bytes> stored = StoredRecords();
+    if (c.status) {
+      EXPECT_EQ(stored, before) << "a failed change leaves the item as it was";
+      continue;
+    }
+    std::vector<uint16_t> expected(c.paragraphs, 3);
+    expected[0] = 0;
+    EXPECT_EQ(JustificationInForce(stored), expected);
+    EXPECT_EQ(Texts(stored).size(), size_t(c.paragraphs));
+  }
+}
+
 // A paragraph of the target whose reference names a definition made before
 // the target, but not the last one made: its new definition is the one it
 // names, changed, not the last one.

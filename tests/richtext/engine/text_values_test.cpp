@@ -379,7 +379,8 @@ std::vector<std::string>* g_messages = nullptr;
 }
 
 TEST_F(TextValues, AFullSavedListShowsItsMessageAndTheActionCompletes) {
-  // 1,003 definitions inside one target: the last three find the list full.
+  // 1,003 definitions inside one target: the last five find the list full
+  // (it stops short of the IDs of the hidden copies).
   CdStream body = CdStream::TextParagraphs({"before"});
   body.Add(ParagraphRecord()).Add(TableBeginRecord()).Add(TableCellRecord({}));
   for (uint16_t i = 0; i < 1003; ++i) body.Add(PabDefinitionRecord({.id = uint16_t(2 + i)}));
@@ -393,15 +394,15 @@ TEST_F(TextValues, AFullSavedListShowsItsMessageAndTheActionCompletes) {
   plat::SetHostMessageHandler(nullptr);
   g_messages = nullptr;
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(messages, std::vector<std::string>(3, "TARNO: Unable to save additional obsoleted PAB definitions."));
+  EXPECT_EQ(messages, std::vector<std::string>(5, "TARNO: Unable to save additional obsoleted PAB definitions."));
   const std::vector<Bytes> records = StoredRecords();
   size_t hidden = 0;
   for (const Bytes& r : records) hidden += Sig(r) == 0xFF82 && (Word(r, 62) & 0x0800);
-  EXPECT_GE(hidden, 1000u);
+  EXPECT_GE(hidden, 998u);
   // The definitions the list could not keep stay as they were, under their
   // own IDs: paragraphs outside the target may use them too.
   for (const Bytes& r : records) {
-    if (Sig(r) == 0xFF82 && Word(r, 4) >= 1002 && Word(r, 4) <= 1004) {
+    if (Sig(r) == 0xFF82 && Word(r, 4) >= 1000 && Word(r, 4) <= 1004) {
       EXPECT_EQ(r, PabDefinitionRecord({.id = Word(r, 4)}));
     }
   }

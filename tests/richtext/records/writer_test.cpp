@@ -462,7 +462,7 @@ TEST_F(Writer, SavedDefinitionsAreWrittenBeforeTheirFirstReference) {
     char* saved = static_cast<char*>(TARNO_ALLOC(&session_, 90, 1));
     const Bytes pab = Pab(id);
     std::memcpy(saved, pab.data(), pab.size());
-    g->saved_pabs[g->saved_pab_count++] = saved;
+    ASSERT_GE(AppendSavedParagraph(&session_, saved), 0);
   }
   session_.Globals->insertion_marking = 1;
   PutAll({testsupport::PabReferenceRecord(6)});
@@ -493,7 +493,7 @@ TEST_F(Writer, SavedDefinitionsAreWrittenWholeUnderTheirHeader) {
     const Bytes pab = Pab(7);
     std::memcpy(saved, pab.data(), pab.size() < 90 ? pab.size() : 90);
     WriteWord(saved + 2, c.header_length);
-    g->saved_pabs[g->saved_pab_count++] = saved;
+    ASSERT_GE(AppendSavedParagraph(&session_, saved), 0);
     PutAll({testsupport::PabReferenceRecord(7)});
     auto out = Out();
     ASSERT_EQ(out.size(), 2u);
