@@ -7,6 +7,7 @@
 #include "html/import/node_helpers.h"
 #include "html/import/style_chain.h"
 #include "html/parser/parser.h"
+#include "session/session.h"
 
 namespace {
 
@@ -17,7 +18,10 @@ bool PlacedIsList(const html_node* node) {
 bool PlacedIsItem(const html_node* node) { return node->element && node->tag && node->tag == g_tags.li; }
 
 bool PlacedNamedList(const html_node* node) {
-  return node->type == StartTag && (NodeNamed(node, "ul") || NodeNamed(node, "ol"));
+  // Most elements begin with another letter.
+  if (node->type != StartTag || !node->element) return false;
+  const char lead = AsciiLower(node->element[0]);
+  return (lead == 'u' || lead == 'o') && (NodeNamed(node, "ul") || NodeNamed(node, "ol"));
 }
 
 }  // namespace
@@ -26,12 +30,14 @@ void StyleChain::JoinListPlace(size_t i) {
   const html_node* node = entries_[i].node;
   const ListPlace* above = i ? &entries_[i - 1].lists : nullptr;
   ListPlace& place = entries_[i].lists;
+  place.is_list = PlacedIsList(node);
+  place.named_list = PlacedNamedList(node);
   if (above) {
-    const bool named = PlacedNamedList(entries_[i - 1].node);
-    place.named_above = uint16_t(above->named_above + (named && above->named_above < UINT16_MAX ? 1 : 0));
-    place.enclosing = PlacedIsList(entries_[i - 1].node) ? int32_t(i - 1) : above->enclosing;
+    place.named_above =
+        uint16_t(above->named_above + (above->named_list && above->named_above < UINT16_MAX ? 1 : 0));
+    place.enclosing = above->is_list ? int32_t(i - 1) : above->enclosing;
   }
-  const bool list = PlacedIsList(node);
+  const bool list = place.is_list;
   if (list) {
     place.ordinal = uint32_t(list_levels_.size());
     list_levels_.push_back(i);

@@ -100,6 +100,8 @@ struct FontElementsDone {
 // elements; `named_above` counts the start tags named so, as the walks up
 // by name count them.
 struct ListPlace {
+  bool is_list = false;            // the element is a list
+  bool named_list = false;         // the element is a start tag named ul or ol
   uint16_t named_above = 0;        // ul and ol start tags above the element
   int32_t enclosing = kLevelNone;  // the level of the nearest list above it
   uint32_t ordinal = 0;            // for a list: how many lists stand above it
