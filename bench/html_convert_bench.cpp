@@ -190,8 +190,10 @@ namespace {
 // above it), spans below a font and a styled span (their walks up read
 // every level), unstyled blocks among rules for other elements, nested
 // lists, nested tables (past nine levels the conversion answers that they
-// are too deep) and plain divs (each asked whether it is a collapsible
-// section, which looks for the div in the tree).
+// are too deep), plain divs (each asked whether it is a collapsible
+// section, which looks for the div in the tree) and nested lists in a div
+// of an item with text after the div (each list that closes resumes the
+// item, several lists up).
 enum NestedShape : int {
   kNestedFonts,
   kSpansBelowFont,
@@ -199,7 +201,8 @@ enum NestedShape : int {
   kPlainBlocks,
   kNestedLists,
   kNestedTables,
-  kPlainDivs
+  kPlainDivs,
+  kListsInItemDiv
 };
 
 struct NestedShapeForm {
@@ -222,6 +225,7 @@ constexpr NestedShapeForm kNestedShapeForms[] = {
     {"lists", "<ul><li>", "</li></ul>", nullptr, nullptr, nullptr},
     {"tables", "<table><tr><td>", "</td></tr></table>", nullptr, nullptr, nullptr},
     {"divs without rules", "<div>", "</div>", nullptr, nullptr, nullptr},
+    {"lists in a div of an item", "<ul><li>", "</li></ul>", "<ul><li><div>", "</div>tail</li></ul>", nullptr},
 };
 
 std::string NestedShapePage(NestedShape shape, int depth) {
@@ -255,7 +259,7 @@ void BM_ConvertNestedShapes(benchmark::State& state) {
 }
 
 void NestedShapeArgs(benchmark::internal::Benchmark* b) {
-  for (int shape = kNestedFonts; shape <= kPlainDivs; ++shape)
+  for (int shape = kNestedFonts; shape <= kListsInItemDiv; ++shape)
     for (int depth : {500, 1000, 2000})
       for (int convert : {0, 1}) b->Args({shape, depth, convert});
 }

@@ -43,7 +43,7 @@ using ElementPhase = plat::STATUS (*)(rtaction_info* context, html_import_contex
 // The definition of a list item's text after `table` when the table sits in
 // one: the list's, without its bullet or number, level with the item's text;
 // false (and `pab` untouched) outside a list item.
-bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, const html_node* table, uint8_t* pab);
+bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, html_node* table, uint8_t* pab);
 // Tables.
 [[nodiscard]] plat::STATUS StartTable(rtaction_info* context, html_import_context* import, html_node* node);
 [[nodiscard]] plat::STATUS CloseTable(rtaction_info* context, html_import_context* import, html_node* node);

@@ -2,6 +2,7 @@
 // numbered, alphabetic, roman and check lists) with their indentation and
 // spacing; each li a paragraph of its list; the paragraph in force before
 // the outermost list comes back after it.
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "html/import/list_images.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
+#include "html/import/style_chain.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "richtext/cdrecord/cdrecord.h"
@@ -147,12 +149,28 @@ void AddSpacing(const html_import_context* import, html_node* list, const char* 
   else if (total >= 0.1f) words += std::string(" ") + word + "='1.5'";
 }
 
+// The walk's chain reached to the node; null outside a walk, where the
+// look-ups climb the tree.
+StyleChain* ListChainAt(html_import_context* import, html_node* node) {
+  StyleChain* chain = WalkStyleChain(import);
+  if (chain) chain->Reach(import, node);
+  return chain;
+}
+
+// The ul and ol elements above the node.
+int NamedListsAbove(html_import_context* import, html_node* node) {
+  const StyleChain* chain = ListChainAt(import, node);
+  if (!chain) return CountAncestorElements(node, "ul", "ol");
+  assert(chain->top().lists.named_above == CountAncestorElements(node, "ul", "ol"));
+  return chain->top().lists.named_above;
+}
+
 // Indentation by the lists around the list (margins of the list itself in
 // inches or percent).
 void AddIndentation(html_import_context* import, html_node* list, std::string& words, uint16_t* flags2_clear) {
   char text[256];
   const StyleValue margin = StyleOf(import, list, "margin-left", nullptr, 0);
-  const int enclosing = CountAncestorElements(list, "ul", "ol");
+  const int enclosing = NamedListsAbove(import, list);
   if (!margin) {
     const double inches = enclosing * 0.25 + 1.25;
     const double offset = import->table_level ? enclosing * 0.25 + 0.25 : inches;
@@ -235,17 +253,61 @@ std::string ItemTextWords(const html_import_context* import, const html_node* li
   return std::string(ListTypeWord(import, const_cast<html_node*>(list), uint16_t(depth))) + text;
 }
 
+// The list a closing list's chain of last children (`lists` of them)
+// resumes: the list lists-1 above the enclosing one (the outermost when
+// fewer stand above it), with the ul and ol elements above the enclosing
+// one (`named_above`); no list without an enclosing one.
+struct ResumedList {
+  const html_node* list = nullptr;
+  int named_above = 0;
+};
+
+ResumedList ClimbToResumedList(const html_node* list, int lists) {
+  ResumedList resumed{EnclosingList(list), 0};
+  if (!resumed.list) return resumed;
+  resumed.named_above = CountAncestorElements(resumed.list, "ul", "ol");
+  for (int up = 1; up < lists && EnclosingList(resumed.list); ++up) resumed.list = EnclosingList(resumed.list);
+  return resumed;
+}
+
+// The same from the chain reached to the closing list.
+ResumedList ResumedListOf(const StyleChain* chain, const html_node* list, int lists) {
+  if (!chain) return ClimbToResumedList(list, lists);
+  ResumedList resumed;
+  const int32_t enclosing = chain->top().lists.enclosing;
+  if (enclosing != kLevelNone) {
+    resumed.named_above = chain->at(size_t(enclosing)).lists.named_above;
+    resumed.list = chain->at(chain->ListAbove(size_t(enclosing), lists > 1 ? uint32_t(lists - 1) : 0)).node;
+  }
+  assert([&] {
+    const ResumedList climbed = ClimbToResumedList(list, lists);
+    return climbed.list == resumed.list && climbed.named_above == resumed.named_above;
+  }());
+  return resumed;
+}
+
+// ChainTop from the chain reached to the closing list.
+const html_node* ChainTopOf(const StyleChain* chain, const html_node* list, int* lists) {
+  if (!chain) return ChainTop(list, lists);
+  const ListPlace& place = chain->top().lists;
+  *lists = int(place.run_lists);
+  const html_node* top = place.run_top == kLevelNone ? nullptr : chain->at(size_t(place.run_top)).node;
+  assert([&] {
+    int climbed = 0;
+    return ChainTop(list, &climbed) == top && climbed == *lists;
+  }());
+  return top;
+}
+
 // After a nested list the text goes on at the level of the list whose
-// item it is in: with the closing list's chain of last children (`lists`
-// of them), the list k-1 above the enclosing one.
-std::string ResumedListWords(const html_import_context* import, const html_node* list, int lists) {
-  const html_node* resumed = EnclosingList(list);
-  if (!resumed) return ItemTextWords(import, nullptr, 0, 0);
-  int level = CountAncestorElements(resumed, "ul", "ol");
+// item it is in: the resumed list of the closing list's chain of last
+// children (`lists` of them).
+std::string ResumedListWords(const html_import_context* import, const ResumedList& resumed, int lists) {
+  if (!resumed.list) return ItemTextWords(import, nullptr, 0, 0);
+  int level = resumed.named_above;
   if (lists - 1 <= level) level -= lists - 1;
-  for (int up = 1; up < lists && EnclosingList(resumed); ++up) resumed = EnclosingList(resumed);
   const int resumed_depth = import->list_depth > lists ? import->list_depth - lists : 1;
-  return ItemTextWords(import, resumed, level, resumed_depth);
+  return ItemTextWords(import, resumed.list, level, resumed_depth);
 }
 
 // The definition of what goes on in a list item after a nested list or a
@@ -280,9 +342,10 @@ const html_node* ItemHoldingTable(const html_node* table) {
 // that follows takes it as its own, other content goes on without the
 // list's bullet or number.
 [[nodiscard]] plat::STATUS ResumeEnclosingList(rtaction_info* context, html_import_context* import,
-                                               const html_node* list) {
+                                               html_node* list) {
+  const StyleChain* chain = ListChainAt(import, list);
   int lists = 0;
-  const html_node* top = ChainTop(list, &lists);
+  const html_node* top = ChainTopOf(chain, list, &lists);
   const html_node* next = top ? top->next : nullptr;
   // What follows a list further up the chain is that list's to start when
   // it ends, and nothing follows a chain that leaves every open list.
@@ -291,7 +354,8 @@ const html_node* ItemHoldingTable(const html_node* table) {
   if (!next || IsTag(next, g_tags.div) || IsTag(next, g_tags.table)) return 0;
   const bool item_next = IsTag(next, g_tags.li);
   alignas(4) uint8_t pab[kPabRecordSize];
-  ItemTextDefinition(context, import, ResumedListWords(import, list, lists), item_next, pab);
+  ItemTextDefinition(context, import, ResumedListWords(import, ResumedListOf(chain, list, lists), lists), item_next,
+                     pab);
   if (plat::STATUS status = WriteParagraphRecord(import)) return status;
   if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
   if (plat::STATUS status = WriteParagraphReference(import)) return status;
@@ -301,11 +365,22 @@ const html_node* ItemHoldingTable(const html_node* table) {
 
 }  // namespace
 
-bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, const html_node* table, uint8_t* pab) {
+bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, html_node* table, uint8_t* pab) {
   const html_node* item = ItemHoldingTable(table);
   if (!item || import->list_depth < 1) return false;
-  const html_node* list = item->parent;
-  const std::string words = ItemTextWords(import, list, CountAncestorElements(list, "ul", "ol"), import->list_depth);
+  html_node* list = item->parent;
+  // Nothing between the table and the item is a list: the table's nearest
+  // list is the item's.
+  int named_above = 0;
+  if (const StyleChain* chain = ListChainAt(import, table)) {
+    assert(chain->top().lists.enclosing != kLevelNone);
+    const StyleChainEntry& holder = chain->at(size_t(chain->top().lists.enclosing));
+    assert(holder.node == list && holder.lists.named_above == CountAncestorElements(list, "ul", "ol"));
+    named_above = holder.lists.named_above;
+  } else {
+    named_above = CountAncestorElements(list, "ul", "ol");
+  }
+  const std::string words = ItemTextWords(import, list, named_above, import->list_depth);
   ItemTextDefinition(context, import, words, false, pab);
   auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
   definition->LeftMargin = uint16_t(definition->LeftMargin + kItemTextIndent);

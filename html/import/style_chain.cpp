@@ -104,7 +104,7 @@ uint16_t KindsOf(const html_node* node) {
 
 StyleChainEntry EntryOf(html_node* node) {
   StyleChainEntry entry{node, KindsOf(node), HeadingLevel(node), StyleWalkKind(node), 0, 0, {}, {}, {}, 0, 0, 0, 0,
-                        false, false, 0, {}, {}, {}, {}};
+                        false, false, 0, {}, {}, {}, {}, {}};
   for (size_t walk = 0; walk < kChainWalks; ++walk) {
     for (size_t pass = 0; pass < 2; ++pass) entry.up_all[walk][pass] = entry.up_run[walk][pass] = kLevelUnknown;
   }
@@ -544,12 +544,14 @@ void StyleChain::Reach(html_import_context* import, html_node* node) {
     levels_.erase(entries_.back().node);
     entries_.pop_back();
   }
+  DropListsBelow(kept);
   assert(KeptEntriesHold(import));
   for (auto joining = path_.rbegin(); joining != path_.rend(); ++joining) {
     const size_t i = entries_.size();
     entries_.push_back(EntryOf(*joining));
     levels_[*joining] = i;
     InheritKinds(entries_.back(), i ? &entries_[i - 1] : nullptr, i);
+    JoinListPlace(i);
     JoinAnswers(import, i);
   }
   assert(entries_.empty() || entries_.back().node == node);

@@ -5,7 +5,8 @@
 // it, instead of once for every text or block below it.
 //
 // Only what depends on the tree and the style sheets is kept: which elements
-// an element is, and whether a look-up finds a value on it. The values
+// an element is, where it stands among the lists above it, and whether a
+// look-up finds a value on it. The values
 // themselves are read again where a look-up stops, and so is everything the
 // import's state decides.
 #pragma once
@@ -94,6 +95,24 @@ struct FontElementsDone {
   char colour[kImportFontColourMax + 1] = {};  // the last color attribute among them
 };
 
+// Where an element stands among the lists above it, worked out as it joins
+// the chain from what the level above it holds. Lists are ul and ol
+// elements; `named_above` counts the start tags named so, as the walks up
+// by name count them.
+struct ListPlace {
+  bool is_list = false;            // the element is a list
+  bool named_list = false;         // the element is a start tag named ul or ol
+  uint16_t named_above = 0;        // ul and ol start tags above the element
+  int32_t enclosing = kLevelNone;  // the level of the nearest list above it
+  uint32_t ordinal = 0;            // for a list: how many lists stand above it
+  // The first level up from the element (itself first) that is neither a
+  // list nor a list item, or is followed by a sibling; kLevelNone when every
+  // level up to the root is a last list or item. `run_lists` counts the
+  // lists below that level, the element's own included.
+  int32_t run_top = kLevelNone;
+  uint32_t run_lists = 0;
+};
+
 struct StyleChainEntry {
   html_node* node;
   uint16_t kinds;      // kChain...
@@ -136,6 +155,7 @@ struct StyleChainEntry {
   // the chain), what they learnt of this element; grown as they ask.
   std::vector<PropertyLevels> properties;
   FontElementsDone fonts_done;
+  ListPlace lists;
 };
 
 class StyleChain {
@@ -147,6 +167,7 @@ class StyleChain {
   void Clear() {
     entries_.clear();
     levels_.clear();
+    list_levels_.clear();
   }
 
   size_t size() const { return entries_.size(); }
@@ -173,6 +194,10 @@ class StyleChain {
     return level;
   }
   const StyleChainEntry& top() const { return entries_.back(); }
+  const StyleChainEntry& at(size_t i) const { return entries_[i]; }
+  // The level of the list `up` lists above the list at `level`; the
+  // outermost list when fewer stand above it.
+  size_t ListAbove(size_t level, uint32_t up) const;
 
   // The walk up from the chain's last node that StyleAttrElem makes with
   // `ancestors` set, for a look-up from kLookWeight on: its value, source
@@ -246,6 +271,12 @@ class StyleChain {
   // on from level `i` to the level above it: not past the root, and, for a
   // walk that started among blocks or table parts, only onto another of them.
   bool NextLevelInWalk(size_t i, uint8_t kind) const;
+  // Places entry `i`, which has just joined, among the lists above it.
+  void JoinListPlace(size_t i);
+  // Drops the lists of the levels that have left the chain.
+  void DropListsBelow(size_t size) {
+    while (!list_levels_.empty() && list_levels_.back() >= size) list_levels_.pop_back();
+  }
 
   std::vector<StyleChainEntry> entries_;
   // The level of each node of the chain, so that reaching the next node of
@@ -254,6 +285,7 @@ class StyleChain {
   std::unordered_map<const html_node*, size_t> levels_;
   std::vector<std::string> properties_;  // those WalkProperty asked, by number
   std::vector<html_node*> path_;  // scratch: the nodes that join the chain, the last first
+  std::vector<size_t> list_levels_;  // the levels of the chain's lists, the outermost first
   const html_node* root_ = nullptr;
   uint32_t sheet_generation_ = 0;
 };

@@ -587,13 +587,15 @@ TEST_F(HtmlConvert, MetaNamesOfSystemItemsAreNotStored) {
   EXPECT_EQ(NoteText("keywords"), "k");
 }
 
-// A tree far deeper than any call stack would carry is walked.
 // Nested pages whose texts and blocks share long runs of ancestors: font
 // elements past the depth of the font stack, on sibling branches, around
 // and inside headings, with more faces than the face table holds; spans,
-// blocks and lists with rules for some levels. Their text runs, and a
-// digest of every record written, are those the conversion gave when each
-// text still read its ancestors afresh.
+// blocks and lists with rules for some levels; ordered and unordered lists
+// in tables, blockquotes and divs, resumed after nested lists, and nested
+// past the levels the import keeps apart. Their text runs (for the long
+// pages the digest alone), and a digest of every record written, are those
+// the conversion gave when each text still read its ancestors afresh and
+// each list counted the lists around it anew.
 std::string NestedFonts(int depth) {
   std::string html;
   for (int i = 0; i < depth; ++i) {
@@ -610,6 +612,31 @@ std::string ManyFaces(int count) {
   for (int i = 0; i < count; ++i) html += "<font face=Face" + std::to_string(i) + ">f" + std::to_string(i);
   for (int i = 0; i < count; ++i) html += "</font>g" + std::to_string(i);
   return html;
+}
+
+// Lists nested `depth` deep, ordered and unordered by turns, some with a
+// margin from the rules; after each inner list its item goes on with text
+// (`resumed`) or, every third level, with another item.
+std::string NestedLists(int depth, bool resumed) {
+  static const char* const kOpen[] = {"<ol>", "<ul class=m>", "<ul>"};
+  static const char* const kClose[] = {"</ol>", "</ul>", "</ul>"};
+  std::string html = "<style>.m{margin-left:0.3in} .p{margin-left:4%}</style>";
+  for (int i = 0; i < depth; ++i)
+    html += std::string(i % 6 == 3 ? "<ol class=p>" : kOpen[i % 3]) + "<li>w" + std::to_string(i);
+  for (int i = depth - 1; i >= 0; --i) {
+    html += std::string("</li>") + (i % 3 == 2 ? "<li>s" + std::to_string(i) + "</li>" : "") + kClose[i % 3];
+    if (resumed && i % 2) html += "r" + std::to_string(i);
+  }
+  return html;
+}
+
+// Lists nested `depth` deep in a div of an item, each the last of its
+// item, with text after the div: each list that closes resumes its item.
+std::string ListsInItemDiv(int depth) {
+  std::string html = "<ul><li><div>a";
+  for (int i = 0; i < depth; ++i) html += std::string(i % 2 ? "<ol><li>w" : "<ul><li>w") + std::to_string(i);
+  for (int i = depth - 1; i >= 0; --i) html += i % 2 ? "</li></ol>" : "</li></ul>";
+  return html + "</div>tail</li></ul>";
 }
 
 uint64_t RecordsDigest(const std::vector<std::vector<uint8_t>>& records) {
@@ -665,14 +692,49 @@ TEST_F(HtmlConvert, NestedPagesKeepTheirRecords) {
        "</ol></li><li>f</li></ul>",
        "T1,0,0,10:a T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10:e T1,0,0,10:f",
        0xa6b736ea86ffc31bull},
+      // Lists: mixed kinds, items of several paragraphs, text and items after
+      // nested lists, lists in tables and blockquotes, margins in inches and
+      // percent, and nesting past the levels the import keeps apart.
+      {"<ol><li><p>a</p><p>b</p><ul><li>c<ol type=i><li>d</li></ol>e</li><li>f<ul><li>g</li></ul></li></ul>h</li>"
+       "<li>i<ul><li>j<ol><li>k</li></ol></li></ul></li><li>l</li></ol>m",
+       "T1,0,0,10:a T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10:e T1,0,0,10:f T1,0,0,10:g T1,0,0,10:h"
+       " T1,0,0,10:i T1,0,0,10:j T1,0,0,10:k T1,0,0,10:l T1,0,0,10:m",
+       0x4759fa8945d20cf3ull},
+      {"<blockquote><ul><li>a<table><tr><td><ol><li>b<ul><li>c</li></ul>d</li></ol></td></tr></table>e</li>"
+       "<li>f<blockquote><ol><li>g<ul><li>h</li></ul></li></ol>i</blockquote></li></ul></blockquote>"
+       "<table><tr><td><ul><li>j<ol><li>k</li></ol></li></ul></td><td>l</td></tr></table>",
+       "T1,0,0,10: T1,0,0,10:a ?fffb ?ea3 ?12a4 T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10: ?6a5"
+       " T1,0,0,10: T1,0,0,10:e T1,0,0,10:f T1,0,0,10: T1,0,0,10:g T1,0,0,10:h T1,0,0,10:i T1,0,0,10:"
+       " T1,0,0,10: ?fffb ?ea3 ?12a4 T1,0,0,10:j T1,0,0,10:k T1,0,0,10: ?12a4 T1,0,0,10:l ?6a5 T1,0,0,10:",
+       0xdf0f27bf78463627ull},
+      {"<style>ul{margin-left:0.5in;padding-left:2px} .p{margin-left:10%;padding-left:5%}</style>"
+       "<div><ul><li>a<ol class=p><li>b<ul><li>c<ol><li>d</li></ol></li></ul>e</li></ol></li></ul></div>"
+       "<UL><LI>f<OL><LI>g</LI></OL></LI></UL>",
+       "T1,0,0,10:a T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10:e T1,0,0,10:f T1,0,0,10:g",
+       0x8719935de4c40a24ull},
+      {"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</li></ul></li></ul></li></ul>t</li><li>u<ol><li>v<ol><li>w</li></ol>"
+       "</li></ol></li></ul>x",
+       "T1,0,0,10:a T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10:t T1,0,0,10:u T1,0,0,10:v T1,0,0,10:w"
+       " T1,0,0,10:x",
+       0xffff25b222f65aecull},
+      {"<ul><li><div>a<ul><li>b<ol><li>c</li></ol></li></ul></div>t<ul><li>d</li></ul></li></ul>",
+       "T1,0,0,10:a T1,0,0,10:b T1,0,0,10:c T1,0,0,10: T1,0,0,10: T1,0,0,10:t T1,0,0,10:d",
+       0xb4b7c462d7b8c899ull},
+      {NestedLists(8, true), nullptr, 0x422ca1058462fae4ull},
+      {NestedLists(64, true), nullptr, 0x15092c3091cf48a9ull},
+      {NestedLists(70, false), nullptr, 0x46dce47ceeadf6afull},
+      {ListsInItemDiv(60), nullptr, 0x19d76659c2314f49ull},
   };
   for (const Case& c : cases) {
     const std::string runs = Runs(c.html);
-    EXPECT_EQ(runs, c.runs) << c.html;
+    if (c.runs) {
+      EXPECT_EQ(runs, c.runs) << c.html;
+    }
     EXPECT_EQ(RecordsDigest(captured_.records), c.digest) << c.html;
   }
 }
 
+// A tree far deeper than any call stack would carry is walked.
 TEST_F(HtmlConvert, DeepTreesAreWalkedWithoutRecursion) {
   constexpr int kDepth = 200000;
   Parse("<b>x</b>");
