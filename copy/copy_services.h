@@ -68,6 +68,12 @@ class KavelRTItem;
 void ClearParagraphIdMap();
 // The target paragraph ID recorded for a source ID, or 0.
 uint16_t MappedParagraphId(uint16_t source_id);
+// Merges the font table of the note a copy reads from into the item's note
+// (without a note, nothing is merged). A table that cannot be read (some stored notes keep "$Fonts" in another
+// form) answers 0: the item's own fonts serve and nothing is remapped. Any
+// other failure answers its status and leaves nothing remapped; the copy
+// must then stop, as the faces it would have added are not in the note.
+[[nodiscard]] plat::STATUS MergeSourceFonts(KavelRTItem* item, plat::NOTEHANDLE source_note);
 // Copies every item of the source item's name into the target item's name
 // (replacing it); links, OLE objects and attached files go along unless
 // same_note is set. `reserved` is not read.

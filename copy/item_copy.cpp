@@ -174,10 +174,10 @@ void RemoveUnreferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& f
   if (!x.source || !target || !target->Backend || !x.session || !x.session->Globals || !x.source->FieldName ||
       !target->FieldName)
     return kStatusBadInput;
-  // A source note whose font table cannot be read (some stored notes keep
-  // "$Fonts" in another form) is copied with the target's fonts, as on
-  // connecting to it.
-  if (!x.same_note) (void)ItemCalls().MergeFontTables(target, x.source->Handle);  // unread, the target's fonts serve
+  // A merge that fails ends the copy before anything is written: the copy
+  // would name faces the target's table does not hold.
+  if (!x.same_note)
+    if (const plat::STATUS status = MergeSourceFonts(target, x.source->Handle)) return status;
   // The objects of the old records are noted before anything is carried in,
   // so that a carried file of the same name stays.
   ReferencedObjects old_objects;

@@ -168,10 +168,17 @@ uint16_t Merge(KavelRTItem* item, const font_table& source, bool early_return) {
   return 0;
 }
 
+// A merge that failed part way leaves no remapping behind: the faces it
+// would have added under new IDs are not in the note's table.
+[[nodiscard]] uint16_t ForgetRemapOnFailure(KavelRTItem* item, uint16_t status) {
+  if (status && item->Session && item->Session->Globals) item->Session->Globals->font_remap_active = 0;
+  return status;
+}
+
 }  // namespace fontmerge
 
 uint16_t KavelRTItem::MergeFontTables(uint32_t source_note_handle) {
-  return Guarded(this, [&]() -> uint16_t {
+  return fontmerge::ForgetRemapOnFailure(this, Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return kStatusBadArgument;
     Session->Globals->font_remap_active = 0;
     font_table source;
@@ -179,15 +186,15 @@ uint16_t KavelRTItem::MergeFontTables(uint32_t source_note_handle) {
     if (plat::STATUS status = ReadFonts(source_note_handle, &source, &found)) return uint16_t(status);
     if (!found) return 0;
     return fontmerge::Merge(this, source, true);
-  });
+  }));
 }
 
 uint16_t KavelRTItem::MergeWithCDFONTTABLE(const char* record, uint16_t, uint32_t length) {
-  return Guarded(this, [&]() -> uint16_t {
+  return fontmerge::ForgetRemapOnFailure(this, Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return kStatusBadInput;
     Session->Globals->font_remap_active = 0;
     font_table source;
     if (!TakeRecord(&source, reinterpret_cast<const uint8_t*>(record), length)) return kStatusBadInput;
     return fontmerge::Merge(this, source, false);
-  });
+  }));
 }

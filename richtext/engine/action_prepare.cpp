@@ -5,6 +5,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_prepare.h"
@@ -109,8 +110,9 @@ void ForgetFieldHandles(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   switch (c->action_code) {
     case kActionRenderNote:
-      (void)ItemCalls().MergeFontTables(item, c->session->Globals->lookup_note);  // unmerged, faces are named by the item's own table
-      return 0;
+      // A merge that fails ends the action: the note's fields would name
+      // faces the item's table does not hold.
+      return MergeSourceFonts(item, c->session->Globals->lookup_note);
     case kActionSetText: case kActionAppendNewLines: case kActionAppendTabs: case kActionAppendText:
     case kActionReplaceText: case kActionSetTextValue: case kActionUserReplaceText:
       (void)PrepareTextFont(c);  // the spec is never null: the text is written all the same

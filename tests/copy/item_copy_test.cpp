@@ -5,10 +5,12 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/alloc_hook.h"
 #include "platform/attach.h"
 #include "platform/composite.h"
 #include "platform/status.h"
@@ -22,6 +24,7 @@
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/font_faces.h"
 #include "tests/support/record_nodes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -54,15 +57,7 @@ Bytes OleRecord(const std::string& name) {
 
 Bytes FileHotspot(const std::string& name) { return testsupport::HotspotWithData(4, 0, name + '\0'); }
 
-Bytes FontsRecord(uint8_t face, const char* name) {
-  testsupport::ByteWriter w;
-  w.U16(0xFF8B).U16(6 + 34).U16(1);
-  Bytes entry(34, 0);
-  entry[0] = face;
-  std::memcpy(entry.data() + 2, name, std::strlen(name));
-  w.Raw(entry);
-  return w.Take();
-}
+Bytes FontsRecord(uint8_t face, const char* name) { return testsupport::FontFaceTable{{face, name}}.Record(); }
 
 class ItemCopyTest : public testsupport::DataDirTest {
  protected:
@@ -269,6 +264,51 @@ TEST_F(ItemCopyTest, FacesFollowTheMergedFontTable) {
   ASSERT_EQ(reread.FindFaceByID(face, name), 1u);
   EXPECT_STREQ(name, "Source Face");
   EXPECT_EQ(session_.Globals->font_remap_active, 0);
+}
+
+// Each allocation of a copy that adds a face to the target's font table may
+// fail in turn: a failed copy leaves the target's item as it was, and one
+// that succeeds names only faces that the target's table holds.
+TEST_F(ItemCopyTest, AShortageNeverLeavesAFaceTheTargetTableLacks) {
+  testsupport::FontId font;
+  font.face = 5;
+  const std::vector<ItemSpec> source_items = {
+      testsupport::CompositeItem("Body", CdStream{testsupport::TextRecord("a", font)}),
+      {"$Fonts", plat::TYPE_COMPOSITE, 0, FontsRecord(5, "Source Face")}};
+  const std::vector<ItemSpec> target_items = {
+      testsupport::CompositeItem("Body", CdStream{testsupport::TextRecord("old")}),
+      {"$Fonts", plat::TYPE_COMPOSITE, 0, FontsRecord(5, "Target Face")}};
+  KavelRTItem* from = Item(Note(source_items));
+  KavelRTItem* to = Item(Note(target_items));
+  plat::CountAllocations();
+  ASSERT_EQ(CopyRichTextItem(from, to, 0, 0), 0);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  int failures = 0;
+  for (uint64_t n = 0; n < count; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+    plat::NOTEHANDLE target = Note(target_items);
+    from = Item(Note(source_items));
+    to = Item(target);
+    const Bytes before = testsupport::StoredRecords(target, "Body");
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const plat::STATUS status = CopyRichTextItem(from, to, 0, 0);
+    plat::DisarmAllocFailure();
+    EXPECT_EQ(session_.Globals->font_remap_active, 0);
+    if (status) {
+      ++failures;
+      EXPECT_EQ(testsupport::StoredRecords(target, "Body"), before);
+      continue;
+    }
+    const std::vector<Bytes> records = Split(testsupport::StoredRecords(target, "Body"));
+    ASSERT_EQ(records.size(), 1u);
+    KavelRTItem reread(&session_);
+    ASSERT_EQ(reread.ConnectBackend(target, "Body", 0), 0);
+    char name[64] = {};
+    EXPECT_EQ(reread.FindFaceByID(records[0][4], name), 1u);
+    EXPECT_STREQ(name, "Source Face");
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST_F(ItemCopyTest, OleObjectCopiedBetweenNotesKeepsItsDescription) {

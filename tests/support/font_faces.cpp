@@ -22,4 +22,12 @@ FontFaceList FontFaceTable::List() const {
   return {bytes_.data(), static_cast<uint16_t>(bytes_.size() / kFontFaceEntrySize)};
 }
 
+std::vector<uint8_t> FontFaceTable::Record() const {
+  const auto length = uint16_t(6 + bytes_.size());
+  const auto count = uint16_t(bytes_.size() / kFontFaceEntrySize);
+  std::vector<uint8_t> record = {0x8B, 0xFF, uint8_t(length), uint8_t(length >> 8), uint8_t(count), uint8_t(count >> 8)};
+  record.insert(record.end(), bytes_.begin(), bytes_.end());
+  return record;
+}
+
 }  // namespace testsupport

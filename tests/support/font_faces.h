@@ -16,6 +16,9 @@ class FontFaceTable {
   // Faces 5 "Arial", 6 "Times New Roman", 7 "Times".
   static FontFaceTable Sample();
   FontFaceList List() const;
+  // The table as a "$Fonts" value stores it: the font-table record (0xFF8B),
+  // its length and face count, then the entries.
+  std::vector<uint8_t> Record() const;
 
  private:
   std::vector<uint8_t> bytes_;

@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/alloc_hook.h"
 #include "platform/item.h"
+#include "platform/note.h"
 #include "tests/platform/store_test_support.h"
 #include "tests/richtext/engine/values2_util.h"
+#include "tests/support/font_faces.h"
 
 namespace enginetest {
 namespace {
@@ -44,6 +47,49 @@ TEST_F(FieldValues, ATextFieldRendersAsItsValueInItsFont) {
   EXPECT_EQ(WordAt(attributes, 14), 5);
   EXPECT_EQ(std::string(attributes.begin() + 26, attributes.begin() + 43), "domino-fieldTitle");
   EXPECT_EQ(WordAt(records[3], 4), 0xFF85);
+}
+
+// Each allocation of a rendering whose document adds a face to the item's
+// font table may fail in turn: the rendering answers success only with the
+// document's face in the item's table, and a failed one leaves the item's
+// records as they were.
+TEST_F(FieldValues, ARenderingSucceedsOnlyWithTheDocumentsFacesMerged) {
+  const CdStream body = Around({BeginRecord(0xFF8A), FieldRecordOf(FieldSpec{}), FieldExtension(0, 0), EndRecord(0xFF8A)});
+  const std::vector<ItemSpec> form = {CompositeItem("Body", body),
+                                      {"$Fonts", plat::TYPE_COMPOSITE, 0, FontFaceTable{{5, "Form Face"}}.Record()}};
+  const std::vector<ItemSpec> document = {
+      TextItem("Title", "abc"), {"$Fonts", plat::TYPE_COMPOSITE, 0, FontFaceTable{{5, "Document Face"}}.Record()}};
+  const auto run = [&](uint64_t successes, bool count) {
+    UseItems(form);
+    plat::NOTEHANDLE note = 0;
+    CheckStatus(plat::NoteOpen(db_.handle(), db_.AddDocument(document), 0, &note), "open document");
+    session_.Globals->lookup_note = note;
+    const std::vector<Bytes> before = StoredRecords();
+    if (count) plat::CountAllocations();
+    else plat::ArmAllocFailure(successes, plat::AllocFailMode::kFail, 1);
+    const uint16_t status = Render();
+    const uint64_t seen = plat::AllocationsSeen();
+    plat::DisarmAllocFailure();
+    if (status) {
+      EXPECT_EQ(StoredRecords(), before);
+    } else {
+      KavelRTItem reread(&session_);
+      EXPECT_EQ(reread.ConnectBackend(note_, "Body", 0), 0);
+      char name[64] = {};
+      EXPECT_EQ(reread.FindFaceByID(6, name), 1u);
+      EXPECT_STREQ(name, "Document Face");
+    }
+    plat::NoteClose(note);
+    return std::pair{status, seen};
+  };
+  const auto [status, count] = run(0, true);
+  ASSERT_EQ(status, 0);
+  int failures = 0;
+  for (uint64_t n = 0; n < count; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+    failures += run(n, false).first != 0;
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST_F(FieldValues, CheckBoxChoicesAreMarkedByTheValue) {
