@@ -57,6 +57,7 @@ void PrintInto(bool xml, const testsupport::ParsedHtml& parsed, uint32_t capacit
   html_output out{};
   InitMemoryOutputStream(&out, block.data() + 8, capacity);
   out.encoding = encoding;
+  g_parser_options.char_encoding = encoding;  // the printer's choice of references follows the stream's
   // A print the parser abandons (257) is a refusal; the guard bytes are
   // checked either way.
   (void)RunHtmlParserOperation([&] {
