@@ -2,7 +2,8 @@
 // parsed, run through an import kind's passes under the options of the
 // first byte and printed as XML and as HTML into a small memory stream
 // that spills into a part file. First byte: bits 0 and 1 the import kind
-// (modulo 3), bit 2 clean, bit 3 word-2000, bit 4 drop-font-tags, bit 5
+// (modulo 3; 3 is kind 0 printed in ISO-2022, the stream keeping track of
+// the escapes), bit 2 clean, bit 3 word-2000, bit 4 drop-font-tags, bit 5
 // logical-emphasis, bit 6 XHTML output, bit 7 indent. Second byte: the
 // stream's buffer size less one. The rest is the page. The tree must hold
 // together after every pass, and the stream must not write past its buffer.
@@ -50,12 +51,13 @@ struct SavedPrintOptions {
 
 constexpr char kGuard = '\x5A';
 
-void PrintInto(bool xml, const testsupport::ParsedHtml& parsed, uint32_t capacity) {
+void PrintInto(bool xml, const testsupport::ParsedHtml& parsed, uint32_t capacity, int32_t encoding) {
   // Guard bytes on both sides of the buffer show a write past it.
   std::vector<char> block(capacity + 16, kGuard);
   html_output out{};
   InitMemoryOutputStream(&out, block.data() + 8, capacity);
-  out.encoding = kEncodingUtf8;
+  out.encoding = encoding;
+  g_parser_options.char_encoding = encoding;  // the printer's choice of references follows the stream's
   // A print the parser abandons (257) is a refusal; the guard bytes are
   // checked either way.
   (void)RunHtmlParserOperation([&] {
@@ -89,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetCleanupPassObserver(nullptr);
   if (parsed->status == 257) return 0;  // abandoned at a bound: nothing to print
   if (!parsed->root || !VerifyTreeLinks(parsed->root)) __builtin_trap();
-  PrintInto(true, *parsed, capacity);
-  PrintInto(false, *parsed, capacity);
+  const int32_t encoding = (data[0] & 3) == 3 ? kEncodingIso2022 : kEncodingUtf8;
+  PrintInto(true, *parsed, capacity, encoding);
+  PrintInto(false, *parsed, capacity, encoding);
   return 0;
 }

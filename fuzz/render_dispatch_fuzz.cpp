@@ -1,11 +1,14 @@
 // The record loop with its element dispatch, text records and section bars
-// on any stored value: the first byte picks the options and whether a
-// document marker's handle is registered; the rest is the records. Every
-// value ends with a status inside the output buffer.
+// on any stored value: the first byte picks the options (bits 0 to 2),
+// XHTML (bit 3), whether a document marker's handle is registered (bit 4)
+// and whether pictures are written as files into the entry's own folder
+// (bit 5); the rest is the records. Every value ends with a status inside
+// the output buffer.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/support/fuzz_output.h"
 #include "render/render_parts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
@@ -40,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   value.item_name = "Body";
   value.item_count = 1;
   harness->SetComposite(value);
-  const char* options = kOptions[mode % (sizeof kOptions / sizeof *kOptions)];
-  render_info* c = harness->Prepare({(mode & 8) ? "XHTML" : "HTML", options, false, false, "",
+  static const fuzzsupport::OutputFolder folder("render-dispatch");
+  std::string options = kOptions[mode % (sizeof kOptions / sizeof *kOptions)];
+  if (mode & 32) options += " ImageHandling=DISK ImageDirectory=" + folder.Path();
+  render_info* c = harness->Prepare({(mode & 8) ? "XHTML" : "HTML", options.c_str(), false, false, "",
                                      kCapacity});
   if (!c) return 0;
   const uint32_t own_note = harness->item().Handle;
