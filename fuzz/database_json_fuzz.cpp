@@ -3,7 +3,8 @@
 // and through the database object, a scripted document, an item's note
 // updated and written back as JSON, fields at an item or a chunk,
 // placeholders replaced, an option string turned into JSON), the first line
-// is the member to count or the view name, the second the properties, the
+// is the member to count or the view name (for fields, the option text of
+// both columns' cells, its slashes dropped), the second the properties, the
 // rest the JSON text. Every entry answers a status or text; the text it
 // answers is JSON, and fields that fail leave the item as it was.
 #include <cjson/cJSON.h>
@@ -17,6 +18,8 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_options.h"
+#include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
 #include "json/json.h"
 #include "platform/item.h"
@@ -67,7 +70,7 @@ void Calculate(RAZAviZiredod& session, const char* item, const char* properties,
     __builtin_trap();
 }
 
-void OnItem(RAZAviZiredod& session, uint8_t entry, const char* properties, const char* json) {
+void OnItem(RAZAviZiredod& session, uint8_t entry, const char* properties, const char* columns, const char* json) {
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   const plat::NOTEID id =
       db.AddDocument({testsupport::CompositeItem(entry & 0x10 ? "$Body" : "Body",
@@ -83,11 +86,11 @@ void OnItem(RAZAviZiredod& session, uint8_t entry, const char* properties, const
       (void)item.UpdateWithJSON("IN", json, properties);
       break;
     case 5:
-      Fields(session, item, item.Status, [&] { return item.AppendFieldsWithJSON(json, properties, "", ""); });
+      Fields(session, item, item.Status, [&] { return item.AppendFieldsWithJSON(json, properties, columns, columns); });
       break;
     case 6:
       Fields(session, item, item.Everything->Status,
-             [&] { return item.Everything->AppendFieldsWithJSON(json, properties, "", ""); });
+             [&] { return item.Everything->AppendFieldsWithJSON(json, properties, columns, columns); });
       break;
     case 13:
       (void)item.UpdateWithJSON("IN", json, properties);
@@ -145,9 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cJSON_Delete(parsed);
       break;
     }
-    default:
-      OnItem(session, entry, properties.get(), json.get());
+    default: {
+      // A cell's options may name a picture file: a bare name of the entry's own folder.
+      static const fuzzsupport::OutputFolder folder("database-json");
+      const fuzzsupport::ExactText columns(fuzzsupport::ConfinedOptions(name.get(), folder.Path()));
+      OnItem(session, entry, properties.get(), columns.get(), json.get());
       break;
+    }
   }
   return 0;
 }

@@ -1,8 +1,11 @@
-// Any bytes as the records of a rich text item copied into another note:
-// whatever the status, a failed copy leaves the target item as it was, and a
+// Any bytes as the records of a rich text item copied into another note (the
+// input's length picks: odd, a copy within the same note; with bit 1 set, the
+// copy for the web, its pictures' addresses listed): whatever the status, a failed copy leaves the target item as it was, and a
 // copy that succeeded loads again.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -30,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KavelRTItem from(&session), to(&session);
     if (from.ConnectBackend(source, "Body", 0) || to.ConnectBackend(target, "Body", 0)) std::abort();
     const testsupport::Bytes before = testsupport::StoredRecords(target, "Body");
-    const plat::STATUS status = CopyRichTextItem(&from, &to, size % 2, 0);
+    std::vector<std::string> pictures;
+    const plat::STATUS status = size & 2 ? CopyRichTextItemForWeb(&from, &to, size % 2, &pictures)
+                                         : CopyRichTextItem(&from, &to, size % 2, 0);
     if (status && testsupport::StoredRecords(target, "Body") != before) {
       std::fprintf(stderr, "a failed copy changed the target\n");
       std::abort();

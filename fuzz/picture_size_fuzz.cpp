@@ -1,8 +1,9 @@
 // Fuzz entry point for the picture sizes read from GIF, JPEG and PNG bytes,
 // and for the picture held as records: the input is the image data of one
 // image segment after a graphic and an image header of unknown type. Sizes
-// are read and the data is copied whole and through the segment cursor;
-// nothing may be read past the input, and the copies must equal it.
+// are read and the data is copied whole and through the segment cursor (in
+// blocks and byte by byte); nothing may be read past the input, and the
+// copies must equal it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t block[64];
   std::vector<uint8_t> read;
   for (uint16_t got; (got = PeekImageSegmentBytes(&cursor, &position, block)) != 0;) read.insert(read.end(), block, block + got);
+  if (read != input) std::abort();
+  cursor = &nodes[2];
+  position = 0;
+  read.clear();
+  for (uint8_t byte = 0; ReadImageSegmentByte(&cursor, &position, &byte) == 1;) read.push_back(byte);
   if (read != input) std::abort();
   return 0;
 }
