@@ -20,12 +20,14 @@
 // frame, before the rich text connection converts it, and the item is last
 // converted into MIME items).
 // The note is also its own collection's export definition note (its items
-// name the exported lists, templates and titles), and a view's design when
+// name the exported lists, templates and titles; its rows repeat by a
+// response stored for that export), and a view's design when
 // it is one named "Fuzz View".
 // Every outcome is a status or a text; none is a crash or a leak.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -46,6 +48,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/test_database.h"
+#include "tests/support/view_notes.h"
 
 namespace {
 
@@ -144,11 +147,23 @@ void Copy(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* item_name) 
 // The note exported as JSON with itself for the export's definition note:
 // its item lists ("Main1Name" ...), its answer unit templates and titles
 // ("FormatBody", "DocTitle" ...) and its "Fmt" are read from its own items.
-// The units it may write as files go to the program's folder.
-void ExportDefinedBy(KavelCollection& collection, plat::NOTEHANDLE note, const fuzzsupport::OutputFolder& output) {
-  const std::string options = "JSONFormat=Watson DirectHandle=" + std::to_string(note);
+// Its rows repeat by its responses of the form "Memo": one such response
+// is stored for the export and removed after it. The units it may write as
+// files go to the program's folder.
+void ExportDefinedBy(KavelCollection& collection, plat::NOTEHANDLE note, plat::NOTEID id,
+                     const fuzzsupport::OutputFolder& output) {
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  plat::NOTEID response = 0;
+  try {
+    response = test_views::AddTextDocument(db.handle(), {{"Form", "Memo"}, {"Subject", "response"}}, id);
+  } catch (const std::exception&) {
+    return;  // the store refused the response: nothing to repeat by
+  }
+  const std::string options =
+      "JSONFormat=Watson RepeatBy=Response RestrictRelatedToForm=Memo DirectHandle=" + std::to_string(note);
   (void)collection.ExportToJSON(output.File("defined.json").c_str(), "*", options.c_str(),
                                 uint16_t(options.size()), nullptr);
+  (void)plat::NoteDelete(db.handle(), response);  // clean-up only
 }
 
 // The stored note taken as the design of a view named "Fuzz View" (a note
@@ -162,7 +177,8 @@ void ExportView(RAZAviZiredod& session, const fuzzsupport::OutputFolder& output)
   (void)view.ExportToJSON(output.File("view.json").c_str(), "Subject", "", 0, nullptr);
 }
 
-void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options, bool with_property_lists) {
+void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, plat::NOTEID id, const char* options,
+            bool with_property_lists) {
   static const fuzzsupport::OutputFolder output("note-collection");
   KavelCollection collection(&session);
   if (!collection.AddDocBackend(note)) return;
@@ -173,7 +189,7 @@ void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options, 
                      collection.GenerateCSV("*", options, length, nullptr),
                      collection.GenerateXML("*", options, length, nullptr)})
     delete[] text;
-  ExportDefinedBy(collection, note, output);
+  ExportDefinedBy(collection, note, id, output);
   ExportView(session, output);
   if (!with_property_lists) return;
   for (char* text : {collection.GenerateJSON(kPropertyListItems, options, length, nullptr),
@@ -290,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Copy(session, note, kRichTextItems[switches & 3]);
   int32_t counters[25] = {};
   (void)session.RenderingImproved(note, "", counters, 0);
-  if (id) Export(session, note, kExportOptions[(switches >> 3) & 3], ((switches >> 3) & 3) == 2);
+  if (id) Export(session, note, id, kExportOptions[(switches >> 3) & 3], ((switches >> 3) & 3) == 2);
   // The named caches the exports filled go with the input: the session lives
   // on, and their packed links are no pointers the leak check follows.
   session.CleanUpCachedStuff(nullptr);
