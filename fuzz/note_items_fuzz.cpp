@@ -22,7 +22,7 @@
 // The note is also its own collection's export definition note (its items
 // name the exported lists, templates and titles; its rows repeat by a
 // response stored for that export), and a view's design when
-// it is one named "Fuzz View".
+// it is one named "Fuzz View", an agent's when it is one named "Fuzz Agent".
 // Every outcome is a status or a text; none is a crash or a leak.
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +33,8 @@
 #include <vector>
 
 #include "KavelCollection.h"
+#include "KavelDatabase.h"
+#include "KavelDocument.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -177,6 +179,19 @@ void ExportView(RAZAviZiredod& session, const fuzzsupport::OutputFolder& output)
   (void)view.ExportToJSON(output.File("view.json").c_str(), "Subject", "", 0, nullptr);
 }
 
+// The stored note run as an agent named "Fuzz Agent" (a note of the agent
+// class with that "$TITLE", its formula in "$Formula") on itself opened
+// anew, with "QuerySave=yes": a "SaveOptions" of "0" goes before the run.
+// The formula language reaches no file or command; nothing is saved.
+void RunAsAgent(RAZAviZiredod& session, plat::NOTEID id) {
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  plat::NOTEHANDLE opened = 0;
+  if (plat::NoteOpen(db.handle(), id, 0, &opened)) return;
+  KavelDatabase database(&session, "", db.path().c_str());
+  KavelDocument document(&session, &database, opened);  // the document closes the note
+  (void)document.RunAgent("Fuzz Agent", "QuerySave=yes");
+}
+
 void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, plat::NOTEID id, const char* options,
             bool with_property_lists) {
   static const fuzzsupport::OutputFolder output("note-collection");
@@ -191,6 +206,7 @@ void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, plat::NOTEID id, cons
     delete[] text;
   ExportDefinedBy(collection, note, id, output);
   ExportView(session, output);
+  RunAsAgent(session, id);
   if (!with_property_lists) return;
   for (char* text : {collection.GenerateJSON(kPropertyListItems, options, length, nullptr),
                      collection.GenerateXML(kPropertyListItems, options, length, nullptr)})
