@@ -7,25 +7,34 @@
 // the input ends). The note is stored, and then read by what reads stored
 // items: the connection (its font table, "$Fonts"), the form and field
 // names, the item checksum, the formula items, the attachment values and
-// encodings of the rich text ("$FILE"), HTML and MIME generation, the item's
-// export as a record file and as its "$FileData", the copy of the item into
+// encodings of the rich text ("$FILE"), the image of its first graphic,
+// HTML and MIME generation, the item's export as a record file and as its
+// "$FileData", the copy of the item into
 // another note (its font table merged into that note's), the rendering
 // statistics, and the collection of the note: its title and categories, the
 // documents it links to ("$Links") and its exports as JSON, CSV and XML
 // (text lists, numbers, times and the other types); bits 5 to 7 of the
 // switches pick one more export of the item or of the note's collection
 // (EPUB, iCalendar, HTML attached, MIME, mail and web archives, XML, views;
-// with MIME a MIME item is also exported as its parts, before the rich text
-// connection converts it).
+// with MIME a MIME item is also exported as its parts and as HTML in a memo
+// frame, before the rich text connection converts it, and the item is last
+// converted into MIME items).
+// The note is also its own collection's export definition note (its items
+// name the exported lists, templates and titles; its rows repeat by a
+// response stored for that export), and a view's design when
+// it is one named "Fuzz View", an agent's when it is one named "Fuzz Agent".
 // Every outcome is a status or a text; none is a crash or a leak.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "KavelCollection.h"
+#include "KavelDatabase.h"
+#include "KavelDocument.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -41,6 +50,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/test_database.h"
+#include "tests/support/view_notes.h"
 
 namespace {
 
@@ -76,6 +86,8 @@ void ReadItem(RAZAviZiredod& session, KavelRTItem& item) {
   (void)item.CalculateRTItemCRC(checksum, 8, 8);
   std::vector<char> formula(kReturnAreaSize + 1);
   for (const char* formula_item : kFormulaItems) (void)item.GetFormulaItem(formula_item, formula.data());
+  uint32_t image_length = 0;
+  (void)item.RetrieveImageForHTML(1, &image_length);  // the first graphic's image, into a named cache
   KavelRTChunk* chunk = item.DefineChunk("Everything");
   if (!chunk) return;
   for (const Value& value : kValues) {
@@ -134,7 +146,55 @@ void Copy(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* item_name) 
   plat::NoteClose(fonts);
 }
 
-void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options, bool with_property_lists) {
+// The note exported as JSON with itself for the export's definition note:
+// its item lists ("Main1Name" ...), its answer unit templates and titles
+// ("FormatBody", "DocTitle" ...) and its "Fmt" are read from its own items.
+// Its rows repeat by its responses of the form "Memo": one such response
+// is stored for the export and removed after it. The units it may write as
+// files go to the program's folder.
+void ExportDefinedBy(KavelCollection& collection, plat::NOTEHANDLE note, plat::NOTEID id,
+                     const fuzzsupport::OutputFolder& output) {
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  plat::NOTEID response = 0;
+  try {
+    response = test_views::AddTextDocument(db.handle(), {{"Form", "Memo"}, {"Subject", "response"}}, id);
+  } catch (const std::exception&) {
+    return;  // the store refused the response: nothing to repeat by
+  }
+  const std::string options =
+      "JSONFormat=Watson RepeatBy=Response RestrictRelatedToForm=Memo DirectHandle=" + std::to_string(note);
+  (void)collection.ExportToJSON(output.File("defined.json").c_str(), "*", options.c_str(),
+                                uint16_t(options.size()), nullptr);
+  (void)plat::NoteDelete(db.handle(), response);  // clean-up only
+}
+
+// The stored note taken as the design of a view named "Fuzz View" (a note
+// of the view class with that "$TITLE"): its design flags ("$Flags") say
+// whether it is read; its documents of the form "Memo" are exported.
+void ExportView(RAZAviZiredod& session, const fuzzsupport::OutputFolder& output) {
+  KavelCollection view(&session);
+  // A late-bound view counts no documents when it is added: the export runs either way.
+  (void)view.AddByView("", fuzzsupport::FuzzDatabase().path().c_str(), "Fuzz View", "",
+                       "LateBinding=Yes RestrictToForm=Memo");
+  (void)view.ExportToJSON(output.File("view.json").c_str(), "Subject", "", 0, nullptr);
+}
+
+// The stored note run as an agent named "Fuzz Agent" (a note of the agent
+// class with that "$TITLE", its formula in "$Formula") on itself opened
+// anew, with "QuerySave=yes": a "SaveOptions" of "0" goes before the run.
+// The formula language reaches no file or command; nothing is saved.
+void RunAsAgent(RAZAviZiredod& session, plat::NOTEID id) {
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  plat::NOTEHANDLE opened = 0;
+  if (plat::NoteOpen(db.handle(), id, 0, &opened)) return;
+  KavelDatabase database(&session, "", db.path().c_str());
+  KavelDocument document(&session, &database, opened);  // the document closes the note
+  (void)document.RunAgent("Fuzz Agent", "QuerySave=yes");
+}
+
+void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, plat::NOTEID id, const char* options,
+            bool with_property_lists) {
+  static const fuzzsupport::OutputFolder output("note-collection");
   KavelCollection collection(&session);
   if (!collection.AddDocBackend(note)) return;
   (void)collection.SetTitleAndCats("Subject", "Categories", "", "");
@@ -144,6 +204,9 @@ void Export(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* options, 
                      collection.GenerateCSV("*", options, length, nullptr),
                      collection.GenerateXML("*", options, length, nullptr)})
     delete[] text;
+  ExportDefinedBy(collection, note, id, output);
+  ExportView(session, output);
+  RunAsAgent(session, id);
   if (!with_property_lists) return;
   for (char* text : {collection.GenerateJSON(kPropertyListItems, options, length, nullptr),
                      collection.GenerateXML(kPropertyListItems, options, length, nullptr)})
@@ -168,6 +231,9 @@ void ExportItemAs(KavelRTItem& item, uint8_t pick, bool mail_fields, const fuzzs
     item.ExportToHTMLAttachment("item.html", "HTML", "", 0, nullptr);
     item.ExportToMIME(output.File("item.eml").c_str(), nullptr, nullptr, "HTML", mail_fields ? "UseMailFields=Yes" : "",
                       0, "", 0, nullptr);
+    // Last, the item converted into MIME items of the note in its place (not saved).
+    static constexpr char kOverwrite[] = "Overwrite=Yes";
+    item.ConvertToMIME(nullptr, nullptr, nullptr, "HTML", kOverwrite, sizeof kOverwrite - 1, "", 0, nullptr);
   }
 }
 
@@ -204,6 +270,14 @@ void ExportMimeItem(RAZAviZiredod& session, plat::NOTEHANDLE note, const char* i
   if (mime.ConnectMimeBackend(note, item_name, 0, nullptr) != 0 || !mime.IsConnected) return;
   mime.ExportToMIME(output.File("mime.eml").c_str(), nullptr, nullptr, "HTML", mail_fields ? "UseMailFields=Yes" : "", 0,
                     "", 0, nullptr);
+  // As HTML into a file of the caller's, in a memo frame of the mail fields,
+  // its pictures beside it in the program's folder.
+  const std::string html_options = "BasePathname=" + output.Path() + "/";
+  if (std::FILE* file = std::fopen(output.File("mime.html").c_str(), "wb")) {
+    mime.GenerateHTMLForRTItem(1, "HTML", html_options.c_str(), uint16_t(html_options.size()), nullptr, nullptr, nullptr,
+                               nullptr, file, nullptr, nullptr);
+    std::fclose(file);
+  }
 }
 
 void GenerateMIME(KavelRTItem& item) {
@@ -248,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Copy(session, note, kRichTextItems[switches & 3]);
   int32_t counters[25] = {};
   (void)session.RenderingImproved(note, "", counters, 0);
-  if (id) Export(session, note, kExportOptions[(switches >> 3) & 3], ((switches >> 3) & 3) == 2);
+  if (id) Export(session, note, id, kExportOptions[(switches >> 3) & 3], ((switches >> 3) & 3) == 2);
   // The named caches the exports filled go with the input: the session lives
   // on, and their packed links are no pointers the leak check follows.
   session.CleanUpCachedStuff(nullptr);
