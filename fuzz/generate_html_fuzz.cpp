@@ -13,6 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/fuzz_store.h"
+#include "render/generation_run.h"
 #include "render/render_parts.h"
 #include "tests/support/test_database.h"
 
@@ -37,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strnlen(text, kMainBufferSize) == kMainBufferSize) std::abort();
     session.KavelDeallocPtr(text);
   }
-  if (!std::strstr(options.c_str(), "DesignToHTML") &&
-      testsupport::StoredRecords(item->Handle, "Body") != before) {
+  // A design conversion, asked by the option under any case of its name,
+  // may rewrite the body.
+  bool design_given = false;
+  (void)RunOption(options.c_str(), "DesignToHTML=", &design_given);
+  if (!design_given && testsupport::StoredRecords(item->Handle, "Body") != before) {
     std::fprintf(stderr, "a generation changed the stored body\n");
     std::abort();
   }
