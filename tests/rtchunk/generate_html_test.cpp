@@ -771,7 +771,7 @@ TEST_F(GenerateHtml, NamedFixtureBodiesRenderTheSameBytes) {
       {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "HTML", "", 1533, 8271836180785828173ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "XHTML", "UseXMLEntities=Yes", 1644, 3245516470683230662ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0044", "$Body", "HTML", "", 6236, 12705849065361304545ull},
-      {"HCL-TECH-SOFTWARE+domino-jnx/0038", "$Body", "HTML", "", 13238, 14139282799407438468ull},
+      {"HCL-TECH-SOFTWARE+domino-jnx/0038", "$Body", "HTML", "", 13245, 11479938577194885276ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0026", "$V5ACTIONS", "HTML", "", 176, 10560085872281471048ull},
       {"OpenNTF+myWebGate-Scrum/0012", "$Body", "HTML", "", 2217, 4768525897214977738ull},
       {"OpenNTF+myWebGate-Scrum/0012", "$Body", "XHTML", "UseXMLEntities=Yes", 2326, 12591401412555060791ull},
