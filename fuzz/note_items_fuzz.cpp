@@ -49,9 +49,11 @@ constexpr const char* kExportOptions[] = {"", "JSONFormat=Domino Single=No", "In
                                           "Separator=; Quote=' Header=Yes"};
 // With the third export options the JSON and XML exports run once more on
 // the properties of the rich text: of each text run ("Text *") as an array
-// of objects, and of the whole item as one object.
+// of objects, of the whole item as one object, and of each paragraph kept in
+// the note's "$$" items (texts as text lists, numbers as number lists).
 constexpr char kPropertyListItems[] =
-    "Subject,Body[Text *$Text;%PointSize;$Font]{A}=Runs,Body[$Text;%TextLen;$FontFace]{O}=Whole";
+    "Subject,Body[Text *$Text;%PointSize;$Font]{A}=Runs,Body[$Text;%TextLen;$FontFace]{O}=Whole,"
+    "Body[Paragraph *$Text;%PointSize]{AP}=Kept";
 constexpr const char* kFormulaItems[] = {"$WindowTitle", "$WEBQueryOpen", "$Formula", "$Body"};
 // The values of the chunk that read "$FILE" and what the records name, and
 // the renderings of the note's fields: each code with its numbers 1 and 2.
