@@ -178,7 +178,14 @@ void ExportNoteAs(RAZAviZiredod& session, plat::NOTEHANDLE note, uint8_t pick,
   if (pick < 4) return;
   KavelCollection collection(&session);
   if (!collection.AddDocBackend(note)) return;
-  if (pick == 4) (void)collection.ExportToEPub(output.File("note.epub").c_str(), "HTML", "", 0, nullptr, nullptr, nullptr);
+  if (pick == 4) {
+    // Through the document's form, and then its own body as stored (with
+    // the image resources its records name).
+    (void)collection.ExportToEPub(output.File("note.epub").c_str(), "HTML", "", 0, nullptr, nullptr, nullptr);
+    const char kOwnBody[] = "RenderWithForm=No";
+    (void)collection.ExportToEPub(output.File("note-own.epub").c_str(), "HTML", kOwnBody, uint16_t(sizeof kOwnBody - 1),
+                                  nullptr, nullptr, nullptr);
+  }
   if (pick == 5) {
     (void)collection.ExportToMailArchive(output.File("note.mbox").c_str(), "", "HTML", "", 0, "", 0, nullptr, nullptr,
                                          nullptr);
