@@ -5,8 +5,8 @@
 // bytes without a terminator (a call reads that many bytes and no more); a
 // length of 0, for the calls where it means "up to the NUL", gives the text
 // with its terminator. An output buffer is a block of exactly the size the
-// call is told (the HTML generation's is of the size it asks for). The item is a stored body of paragraphs, a table and an
-// anchor. Every outcome is a status, never a read or a write past a buffer.
+// call is told (the HTML generation's is of the size it asks for). The item is a stored body of paragraphs, a table, an
+// anchor and a named button. Every outcome is a status, never a read or a write past a buffer.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -385,13 +385,16 @@ const Call kCalls[] = {
       const char* kind = kinds[h.name % std::size(kinds)];
       if (KavelRTChunk* all = t.item->DefineChunk("Everything")) {
         (void)all->FindTextChunk(h.name & 8 ? 1 : 0, h.Buffer(), h.length, kind, h.second.c_str());
-        (void)all->FindNamedChunk(h.name & 8 ? 1 : 0, h.name & 16 ? "Anchor" : "Text", h.Buffer(), h.length, kind,
-                                  nullptr);
+        const char* types[] = {"Text", "Anchor", "Button", "Table"};
+        (void)all->FindNamedChunk(h.name & 8 ? 1 : 0, types[(h.name >> 4) & 3], h.Buffer(), h.length, kind, nullptr);
       }
     },
 };
 
-// Two paragraphs, then a table of two rows and two columns.
+// The label's offset in a button record's body (after its 4-byte header).
+constexpr size_t kButtonLabelAt = 12;
+
+// Two paragraphs, a table of two rows and two columns, then a button.
 testsupport::CdStream Body() {
   testsupport::CdStream body = testsupport::CdStream::TextParagraphs({"one two", "three"});
   body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
@@ -405,6 +408,12 @@ testsupport::CdStream Body() {
       body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord("cell"));
     }
   body.Add(testsupport::TableEndRecord()).Add(testsupport::ParagraphRecord());
+  // A button whose label names it, in its BEGIN and END.
+  testsupport::Bytes button(kButtonLabelAt, 0);
+  for (char ch : std::string("Go")) button.push_back(uint8_t(ch));
+  body.Add(testsupport::BeginRecord(kSigButton))
+      .Add(testsupport::Record(kSigButton, button))
+      .Add(testsupport::EndRecord(kSigButton));
   return body;
 }
 

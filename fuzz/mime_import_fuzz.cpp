@@ -2,9 +2,10 @@
 // input, cut at each "\x01" line into parts (first byte: part type and
 // flags, then the header text up to an empty line, then the body), is
 // stored as the part items of "Body" beside an attachment, and the item is
-// connected, which converts it. Every outcome is a rich text item or the
-// MIME items exactly as they were stored, never a crash or a half-converted
-// item.
+// connected, which converts it; then the same parts, stored again, are
+// converted by the exported conversion with remote images refused. Every
+// outcome is a rich text item or the MIME items exactly as they were
+// stored, never a crash or a half-converted item.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,24 @@ bool AllOfType(plat::NOTEHANDLE note, uint16_t type) {
   return true;
 }
 
+// The same parts stored again and converted into a new rich text item of
+// the note by the exported conversion, with remote images refused (a body
+// that shows one is read as its plain-text part unless the note allows
+// them).
+void ConvertRefusingRemoteImages(testsupport::TestDatabase& db, const std::vector<testsupport::ItemSpec>& items) {
+  const plat::NOTEID id = db.AddDocument(items);
+  plat::NOTEHANDLE note = 0;
+  if (plat::NoteOpen(db.handle(), id, 0, &note)) std::abort();
+  {
+    RAZAviZiredod session;
+    KavelRTItem item(&session);
+    if (item.ConnectBackend(note, "Converted", 1) == 0 && item.IsConnected)
+      (void)item.ConvertFromMIMEBackend(note, "Body", "AllowRemoteImages=No", 0, nullptr, 0);  // any status
+  }
+  plat::NoteClose(note);
+  (void)plat::NoteDelete(db.handle(), id);  // clean-up only
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   plat::NoteClose(note);
   (void)plat::NoteDelete(db.handle(), id);  // clean-up only
+  ConvertRefusingRemoteImages(db, items);
   return 0;
 }

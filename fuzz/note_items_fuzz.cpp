@@ -59,9 +59,11 @@ constexpr const char* kExportOptions[] = {"", "JSONFormat=Domino Single=No", "In
                                           "Separator=; Quote=' Header=Yes"};
 // With the third export options the JSON and XML exports run once more on
 // the properties of the rich text: of each text run ("Text *") as an array
-// of objects, and of the whole item as one object.
+// of objects, of the whole item as one object, and of each paragraph kept in
+// the note's "$$" items (texts as text lists, numbers as number lists).
 constexpr char kPropertyListItems[] =
-    "Subject,Body[Text *$Text;%PointSize;$Font]{A}=Runs,Body[$Text;%TextLen;$FontFace]{O}=Whole";
+    "Subject,Body[Text *$Text;%PointSize;$Font]{A}=Runs,Body[$Text;%TextLen;$FontFace]{O}=Whole,"
+    "Body[Paragraph *$Text;%PointSize]{AP}=Kept";
 constexpr const char* kFormulaItems[] = {"$WindowTitle", "$WEBQueryOpen", "$Formula", "$Body"};
 // The values of the chunk that read "$FILE" and what the records name, and
 // the renderings of the note's fields: each code with its numbers 1 and 2.
@@ -242,7 +244,14 @@ void ExportNoteAs(RAZAviZiredod& session, plat::NOTEHANDLE note, uint8_t pick,
   if (pick < 4) return;
   KavelCollection collection(&session);
   if (!collection.AddDocBackend(note)) return;
-  if (pick == 4) (void)collection.ExportToEPub(output.File("note.epub").c_str(), "HTML", "", 0, nullptr, nullptr, nullptr);
+  if (pick == 4) {
+    // Through the document's form, and then its own body as stored (with
+    // the image resources its records name).
+    (void)collection.ExportToEPub(output.File("note.epub").c_str(), "HTML", "", 0, nullptr, nullptr, nullptr);
+    const char kOwnBody[] = "RenderWithForm=No";
+    (void)collection.ExportToEPub(output.File("note-own.epub").c_str(), "HTML", kOwnBody, uint16_t(sizeof kOwnBody - 1),
+                                  nullptr, nullptr, nullptr);
+  }
   if (pick == 5) {
     (void)collection.ExportToMailArchive(output.File("note.mbox").c_str(), "", "HTML", "", 0, "", 0, nullptr, nullptr,
                                          nullptr);

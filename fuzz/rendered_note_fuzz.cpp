@@ -8,8 +8,10 @@
 // "Form", its "$Body" flattened, the field values, "$Links" and
 // "$FormLinks" carried over), the chunk's append of the rendered note (the
 // form named by the note, its fields' stored values and keywords), the
-// stored form's removal from the document, and the form's design
-// dependencies. Nothing is saved but the two notes, which go with the input.
+// stored form's removal from the document, the form's design dependencies
+// (the form standing as the database's icon note) and the form connected by
+// its name as an unsaved copy. Nothing is saved but the two notes, which go
+// with the input.
 // Every outcome is a status; none is a crash or a leak.
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/fuzz_store.h"
 #include "fuzz/support/note_items_input.h"
+#include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "richtext/model/action_table.h"
@@ -31,6 +34,7 @@
 namespace {
 
 constexpr char kFormName[] = "Fuzz Form";
+constexpr char kCopyName[] = "Fuzz Form Copy";
 
 // A stored note of the class with the text items first, then the input's.
 plat::NOTEID StoreNote(uint16_t note_class, const char* name, const char* text, std::vector<uint8_t> items) {
@@ -78,11 +82,20 @@ void Unstore(RAZAviZiredod& session, plat::NOTEHANDLE document) {
   (void)item.UnstoreForm("RemoveFields=Yes Form=Memo");
 }
 
-// The design elements the form's body depends on.
-void Dependencies(RAZAviZiredod& session, plat::NOTEHANDLE form) {
-  KavelRTItem item(&session);
-  item.SuppressMessages = 1;
-  if (!item.ConnectBackend(form, "$Body", 0) && item.IsConnected) (void)item.FindDependencies("");
+// The design elements the form's body depends on, the form standing as the
+// database's icon note (its "$DBTheme" naming the theme whose style sheets
+// go along); then the form opened by its name as a copy of its own.
+void Dependencies(RAZAviZiredod& session, plat::NOTEHANDLE form, plat::NOTEID form_id) {
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  if (plat::DbSetSpecialNoteID(db.handle(), plat::NOTE_CLASS_DEFAULT | plat::NOTE_CLASS_ICON, form_id)) std::abort();
+  {
+    KavelRTItem item(&session);
+    item.SuppressMessages = 1;
+    if (!item.ConnectBackend(form, "$Body", 0) && item.IsConnected) (void)item.FindDependencies("");
+  }
+  KavelRTItem copy(&session);
+  copy.SuppressMessages = 1;
+  (void)copy.ConnectForm("", db.path().c_str(), kFormName, kCopyName);
 }
 
 }  // namespace
@@ -107,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::NoteClose(document);  // unsaved: the stored document is deleted below
   }
   if (form_id && plat::NoteOpen(db.handle(), form_id, 0, &form) == 0) {
-    Dependencies(session, form);
+    Dependencies(session, form, form_id);
     plat::NoteClose(form);
   }
   session.CleanUpCachedStuff(nullptr);
