@@ -3,6 +3,7 @@
 // record copier of a running action and for the copy of a whole item.
 #include "copy/copied_records.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/odsconv.h"
 #include "platform/ole.h"
 #include "platform/status.h"
+#include "richtext/model/action_context.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -192,14 +194,13 @@ bool HotspotFileName(const uint8_t* record, uint16_t signature, uint32_t length,
   return !name->empty();
 }
 
-namespace {
-thread_local CarryingScope* g_carrying = nullptr;
-}  // namespace
-
-CarryingScope::CarryingScope() : outer_(g_carrying) { g_carrying = this; }
+CarryingScope::CarryingScope(rtaction_info* action) : action_(action), outer_(action->carrying) {
+  action->carrying = this;
+}
 
 CarryingScope::~CarryingScope() {
-  g_carrying = outer_;
+  assert(action_->carrying == this && "scopes end innermost first");
+  action_->carrying = outer_;
   if (!outer_) return;
   CarriedObjects& outer = outer_->carried_;
   outer.files.insert(outer.files.end(), carried_.files.begin(), carried_.files.end());
@@ -207,7 +208,9 @@ CarryingScope::~CarryingScope() {
   outer.objects.insert(outer.objects.end(), carried_.objects.begin(), carried_.objects.end());
 }
 
-CarriedObjects* CarryingScope::Current() { return g_carrying ? &g_carrying->carried_ : nullptr; }
+CarriedObjects* CarryingScope::Current(const rtaction_info* action) {
+  return action->carrying ? &action->carrying->carried_ : nullptr;
+}
 
 void CarryingScope::Undo(plat::NOTEHANDLE target) {
   carried_.Undo(target);

@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 struct cdwriter_info;
+struct rtaction_info;
 
 // A numbered link (0xFF91), or an element record that refers to its link by
 // number (0xFFF6, 0xFF71, 0xFF78, 0xFF5A with link kind 2 and flag 0x2
@@ -41,23 +42,27 @@ struct CarriedObjects {
   bool CarriedFile(const std::string& name) const;  // same length, case ignored
 };
 
-// For the length of one copy of the copy engine: what the record copier
-// carries into the target note is noted here. A copy that fails takes it
-// out again (Undo); one that succeeds hands it on to the copy it runs
-// inside, if any, which may still fail.
+// For the length of one copy of the copy engine, or of a whole chunk
+// action around its copies: what the record copier carries into the target
+// note is noted in the action's innermost scope. A scope whose work fails
+// takes it out again (Undo); one that succeeds hands it on to the scope it
+// runs inside, if any, which may still fail. The scopes are the action's
+// own (its context names the innermost): never shared with another action.
 class CarryingScope {
  public:
-  CarryingScope();
+  explicit CarryingScope(rtaction_info* action);
   ~CarryingScope();
   CarryingScope(const CarryingScope&) = delete;
   CarryingScope& operator=(const CarryingScope&) = delete;
-  // Where the running copy notes what it carried; null outside any copy.
-  static CarriedObjects* Current();
-  // The copy failed: what it carried leaves the target note again.
+  // Where the action's running copy notes what it carried; null outside any
+  // scope of the action.
+  static CarriedObjects* Current(const rtaction_info* action);
+  // The work failed: what was carried leaves the target note again.
   void Undo(plat::NOTEHANDLE target);
 
  private:
   CarriedObjects carried_;
+  rtaction_info* action_;
   CarryingScope* outer_;
 };
 

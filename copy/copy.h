@@ -4,6 +4,7 @@
 #include "copy/attachment_base64.h"
 #include "copy/attachment_icon.h"
 #include "copy/attachments.h"
+#include "copy/copied_records.h"
 #include "copy/copy_services.h"
 #include "copy/design_collection_refresh.h"
 #include "copy/design_elements.h"

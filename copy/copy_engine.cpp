@@ -158,7 +158,7 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
     FieldNameScope field_names(c->chunk->Item->Handle);
     const TargetDefinitionsScope definitions(c->chunk->Item->Backend->records);
     const FieldBlocksScope field_blocks(c->chunk);
-    CarryingScope carrying;
+    CarryingScope carrying(c);
     status = CopyFromSource(c, source);
     const plat::STATUS written = field_names.Finish();
     if (!status) status = written;

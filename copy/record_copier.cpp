@@ -442,9 +442,9 @@ const cdrecord_info* FieldAttributes(const rtaction_info* c) {
   const plat::NOTEHANDLE target = c->writer.note_handle;
   std::string name;
   if (OleObjectName(r.bytes, r.signature, r.length, &name))
-    return CarryOleObject(SourceNote(c), target, name, c->writer.item_name, CarryingScope::Current());
+    return CarryOleObject(SourceNote(c), target, name, c->writer.item_name, CarryingScope::Current(c));
   if (HotspotFileName(r.bytes, r.signature, r.length, false, &name))
-    return CarryAttachedFile(SourceNote(c), target, name, CarryingScope::Current());
+    return CarryAttachedFile(SourceNote(c), target, name, CarryingScope::Current(c));
   if (IsNumberedLinkRecord(r.bytes, r.signature, r.length)) return RebuildLink(r, c);
   if (r.signature == kSigField) return WriteCopiedField(r, c);
   if (r.signature == kSigFieldFFB0 || r.signature == kSigFieldFFFE ||

@@ -8,6 +8,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/append_resume.h"
@@ -151,6 +152,42 @@ rtaction_info* NewActionContext(RAZAviZiredod* session, uint16_t code, int32_t n
   return c;
 }
 
+// From the preparation to the write-back and the chunk's answer. What the
+// action's copies carry into the note (files, OLE objects) stays only when
+// the whole action succeeds.
+[[nodiscard]] plat::STATUS PrepareWalkAndWriteBack(rtaction_info* c, chunkdef_info* sub_definition) {
+  const uint16_t code = c->action_code;
+  RAZAviZiredod* session = c->session;
+  CarryingScope carrying(c);
+  if (code == kActionGenerateXML) PrepareRenderRun(c, sub_definition != nullptr);
+  plat::STATUS status = PrepareAction(c);
+  // An append at the end may go on from where the chunk's last one left its
+  // walk, over the records written since; otherwise the walk starts at the
+  // first record.
+  const std::unique_ptr<AppendResume> appends = AppendResume::For(c, sub_definition);
+  const bool resumed = !status && appends && appends->Resume(c);
+  if (!status && !resumed && c->modifies) status = StartOutput(c);
+  if (!status && !resumed) status = LoadForWalk(c);
+  if (!status && code == kActionGenerateXML) GiveRendererRecordTables(c);
+  const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
+  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get(), appends.get(), resumed);
+  if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
+  if (appends) appends->WalkEnded(c, status);
+  FinishWalk(c, &status);
+  if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
+  if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
+  WriteBack(c, &status);
+  SettleGraphicStorage(c, status);
+  // A modifying action may have changed records of the loaded list in place.
+  if (c->modifies) MarkRecordsChanged();
+  if (appends) appends->Finish(c, status);
+  FinishAction(c, &status);
+  // The copies may have gone through and the action failed after them (its
+  // write-back short of memory, say): no record names what they carried.
+  if (status) carrying.Undo(c->writer.note_handle);
+  return status;
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
@@ -195,29 +232,7 @@ rtaction_info* NewActionContext(RAZAviZiredod* session, uint16_t code, int32_t n
                            code == kActionUserActOnText || code == kActionUserReplaceText;
   if (text_search && c->wildcards && !HasWildcard(text2)) c->wildcards = 0;
 
-  if (code == kActionGenerateXML) PrepareRenderRun(c, sub_definition != nullptr);
-  status = PrepareAction(c);
-  // An append at the end may go on from where the chunk's last one left its
-  // walk, over the records written since; otherwise the walk starts at the
-  // first record.
-  const std::unique_ptr<AppendResume> appends = AppendResume::For(c, sub_definition);
-  const bool resumed = !status && appends && appends->Resume(c);
-  if (!status && !resumed && c->modifies) status = StartOutput(c);
-  if (!status && !resumed) status = LoadForWalk(c);
-  if (!status && code == kActionGenerateXML) GiveRendererRecordTables(c);
-  const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
-  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get(), appends.get(), resumed);
-  if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
-  if (appends) appends->WalkEnded(c, status);
-  FinishWalk(c, &status);
-  if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
-  if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
-  WriteBack(c, &status);
-  SettleGraphicStorage(c, status);
-  // A modifying action may have changed records of the loaded list in place.
-  if (c->modifies) MarkRecordsChanged();
-  if (appends) appends->Finish(c, status);
-  FinishAction(c, &status);
+  status = PrepareWalkAndWriteBack(c, sub_definition);
   ClearSavedParagraphList(session);
   ReleaseSortEntries(c);
   TARNO_FREE(session, c);

@@ -77,6 +77,7 @@ struct request_fields {
   uint16_t sort_count, sort_cursor, sort_capacity;
   rowsort_info* sort_entries;
   uint32_t window_first, window_last;
+  CarryingScope* carrying;  // the running action's own scopes, never a kept one's
   struct {
     RAZAviZiredod* session;
     KavelRTItem* item;
@@ -117,6 +118,7 @@ void CopyRequest(const From& from, To* to) {
   to->sort_entries = from.sort_entries;
   to->window_first = from.window_first;
   to->window_last = from.window_last;
+  to->carrying = from.carrying;
   to->writer.session = from.writer.session;
   to->writer.item = from.writer.item;
   to->writer.note_handle = from.writer.note_handle;

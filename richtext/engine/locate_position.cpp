@@ -170,8 +170,10 @@ struct LocateWalk::Checkpoint {
   void Restore(rtaction_info* c) const {
     const ContextSpan span = SpanOf(c);
     auto* base = reinterpret_cast<uint8_t*>(c);
+    CarryingScope* const carrying = c->carrying;  // the running action's own scopes, never a kept one's
     std::memcpy(base, context.data(), span.head);
     std::memcpy(base + span.tail_at, context.data() + span.head, span.tail);
+    c->carrying = carrying;
     size_t i = 0;
     for (chunkdef_info* l = c->first_level; l && i < level_states.size(); l = l->inner, ++i)
       std::memcpy(reinterpret_cast<uint8_t*>(l) + kLevelMatcherStateAt, level_states[i].data(), kLevelMatcherStateSize);

@@ -19,6 +19,7 @@ struct rowsort_info;
 struct MD5Context;
 struct LinkMatchingCache;
 struct StorageAttachments;
+class CarryingScope;
 
 // The written-marks of the property writers: one per property code.
 inline constexpr int kPropertyFlagCount = 32;
@@ -166,6 +167,9 @@ struct rtaction_info {
   // The record copier: the element the last CDBEGIN of a foreign copy named
   // (0 again at its CDEND).
   uint16_t copy_group_signature;
+  // The innermost scope noting what the action's copies carry into the note
+  // (files, OLE objects); null outside any.
+  CarryingScope* carrying;
 
   // Row copies of AppendRow with the cell texts: the template cell's first
   // paragraph, reference and text not met yet (1), its column, and the depth

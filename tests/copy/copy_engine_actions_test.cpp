@@ -1,12 +1,20 @@
 // The copy engine behind the engine's own actions: AppendRow on a table
 // chunk adds a row built from the template row and the cell texts, and
-// AppendRTItem appends another note's item, both committed to the note.
+// AppendRTItem appends another note's item, both committed to the note;
+// an append that fails after its copy keeps nothing the copy carried in.
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "copy/copy.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
+#include "platform/attach.h"
+#include "platform/ole.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -73,6 +81,54 @@ TEST_F(CopyEngineActions, AppendRTItemAppendsTheOtherNotesItem) {
   ASSERT_EQ(Run(Chunk("Everything"), kActionAppendRTItem, 3, name), 0);
   session_.Globals->lookup_note = 0;
   EXPECT_EQ(Texts(StoredRecords()), (std::vector<std::string>{"own", "copied"}));
+}
+
+// An AppendRTItem whose copy went through may still fail after it (the
+// write-back short of memory): the file and the OLE object the copy carried
+// into the note then leave it again with its records, and the note's items
+// are as before. Allocations fail one at a time, each in turn, until the
+// append needs none of the failed ones; it then holds both.
+TEST_F(CopyEngineActions, AnAppendThatFailsAfterItsCopyKeepsNothingItCarried) {
+  const std::string storage = data_dir().File("storage.bin");
+  std::ofstream(storage, std::ios::binary) << "ole";
+  const plat::NOTEID id = db_.AddDocument({testsupport::CompositeItem(
+      "Body", CdStream{testsupport::HotspotWithData(4, 0, std::string("a.txt") + '\0'), testsupport::TextRecord("icon"),
+                       testsupport::HotspotEndRecord(), testsupport::OleObjectRecord("EXT5"),
+                       testsupport::PlainRecord(kSigOleObjectEnd, 0), testsupport::TextRecord("copied")})});
+  testsupport::OpenNote source(db_.handle(), id);
+  ASSERT_EQ(plat::AttachBytes(source.handle(), "PDF!", 4, "a.txt", 0), 0);
+  ASSERT_EQ(plat::OleObjectCreateFromFile(source.handle(), storage.c_str(), "EXT5", nullptr, "Body"), 0);
+  session_.Globals->lookup_db = db_.handle();
+  session_.Globals->lookup_note = source.handle();
+  char name[] = "Body";
+  bool succeeded = false;
+  for (uint64_t n = 0; !succeeded && n < 100000; ++n) {
+    UseRecords(CdStream::TextParagraphs({"own"}));
+    const std::vector<testsupport::ItemSpec> before = testsupport::ReadItems(note_);
+    KavelRTChunk* everything = Chunk("Everything");
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const plat::STATUS status = Run(everything, kActionAppendRTItem, 3, name);
+    const bool failed_one = plat::AllocationsSeen() > n;
+    plat::DisarmAllocFailure();
+    int held = 0;
+    // A note without attachments answers not-found; the count says it.
+    (void)ScanAttachments(note_, [&](const AttachmentEntry&) { return ++held, false; });
+    if (status) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + " failed the append");
+      EXPECT_EQ(held, 0);
+      const std::vector<testsupport::ItemSpec> after = testsupport::ReadItems(note_);
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].name, before[i].name);
+        EXPECT_EQ(after[i].value, before[i].value) << after[i].name;
+      }
+      continue;
+    }
+    EXPECT_EQ(held, 2) << "allocation " << n;
+    succeeded = !failed_one;
+  }
+  session_.Globals->lookup_note = 0;
+  EXPECT_TRUE(succeeded);
 }
 
 }  // namespace

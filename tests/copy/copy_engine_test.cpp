@@ -290,11 +290,7 @@ TEST_F(CopyEngine, ADamagedSourceIsRefusedNotCopiedInPart) {
 // A copy that fails keeps none of its records, and none of the files and
 // OLE objects it carried into the target note for them either.
 TEST_F(CopyEngine, AFailedCopyTakesOutWhatItCarried) {
-  Bytes ole(18, 0);
-  WriteWord(ole.data(), kSigOleObject);
-  WriteWord(ole.data() + 12, 4);
-  ole.insert(ole.end(), {'E', 'X', 'T', '5'});
-  WriteWord(ole.data() + 2, uint16_t(ole.size()));
+  const Bytes ole = testsupport::OleObjectRecord("EXT5");
   const std::string storage = data_dir().File("storage.bin");
   std::ofstream(storage, std::ios::binary) << "ole";
   for (const bool fails : {false, true}) {

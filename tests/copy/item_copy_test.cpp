@@ -45,15 +45,6 @@ std::vector<Bytes> Split(const Bytes& stream) {
   return records;
 }
 
-Bytes OleRecord(const std::string& name) {
-  Bytes ole(18, 0);
-  WriteWord(ole.data(), kSigOleObject);
-  WriteWord(ole.data() + 12, uint16_t(name.size()));
-  ole.insert(ole.end(), name.begin(), name.end());
-  if (ole.size() & 1) ole.push_back(0);
-  WriteWord(ole.data() + 2, uint16_t(18 + name.size()));
-  return ole;
-}
 
 Bytes FileHotspot(const std::string& name) { return testsupport::HotspotWithData(4, 0, name + '\0'); }
 
@@ -110,7 +101,7 @@ TEST_F(ItemCopyTest, WithinOneNoteOnlyLinksChange) {
                       testsupport::TextRecord("before"),
                       testsupport::IndexedLinkRecord(0, "doc"),
                       testsupport::ResourceRecord(0x2, 2, 0, "", "", testsupport::LinkBytes(4), "own"),
-                      OleRecord("EXT9"),
+                      testsupport::OleObjectRecord("EXT9"),
                       FileHotspot("a.txt"),
                       testsupport::TextRecord("after"),
                       testsupport::HotspotEndRecord()};
@@ -136,7 +127,7 @@ TEST_F(ItemCopyTest, WithinOneNoteOnlyLinksChange) {
 
 TEST_F(ItemCopyTest, ForeignCopyKeepsWhatItCannotCarry) {
   plat::NOTEHANDLE source = Note({testsupport::CompositeItem(
-      "Body", CdStream{testsupport::TextRecord("one"), testsupport::IndexedLinkRecord(5, "gone"), OleRecord("EXT2"),
+      "Body", CdStream{testsupport::TextRecord("one"), testsupport::IndexedLinkRecord(5, "gone"), testsupport::OleObjectRecord("EXT2"),
                        FileHotspot("missing.pdf"), testsupport::TextRecord("two"), testsupport::HotspotEndRecord(),
                        testsupport::TextRecord("three")})});
   // The object's storage exists, its description does not.
@@ -180,7 +171,7 @@ TEST_F(ItemCopyTest, ReplacedItemLosesItsOwnObjectsNotTheCarriedOnes) {
 // them any more: within one note the source and the new copy still do.
 TEST_F(ItemCopyTest, ObjectsThatRecordsStillNameStay) {
   const std::string padding(120, 'p');
-  const CdStream refers{OleRecord("EXT9"), FileHotspot("a.txt"), testsupport::TextRecord("t"),
+  const CdStream refers{testsupport::OleObjectRecord("EXT9"), FileHotspot("a.txt"), testsupport::TextRecord("t"),
                         testsupport::HotspotEndRecord(), testsupport::TextRecord(padding)};
   {
     SCOPED_TRACE("a second copy within one note");
@@ -313,7 +304,7 @@ TEST_F(ItemCopyTest, AShortageNeverLeavesAFaceTheTargetTableLacks) {
 
 TEST_F(ItemCopyTest, OleObjectCopiedBetweenNotesKeepsItsDescription) {
   plat::NOTEHANDLE source = Note({testsupport::CompositeItem(
-      "Body", CdStream{OleRecord("EXT7"), testsupport::PlainRecord(kSigOleObjectEnd, 0), testsupport::TextRecord("t")})});
+      "Body", CdStream{testsupport::OleObjectRecord("EXT7"), testsupport::PlainRecord(kSigOleObjectEnd, 0), testsupport::TextRecord("t")})});
   plat::OleObjectInfo info;
   info.description = "Sheet";
   for (int i = 0; i < 16; ++i) info.class_id[i] = uint8_t(0xA0 + i);
@@ -336,10 +327,10 @@ TEST_F(ItemCopyTest, OleObjectCopiedBetweenNotesKeepsItsDescription) {
 // one that is gone already is no failure.
 TEST_F(ItemCopyTest, RemovingAnItemsObjectsKeepsWhatAnotherItemNames) {
   const CdStream body{FileHotspot("one.pdf"), testsupport::TextRecord("1"), testsupport::HotspotEndRecord(),
-                      OleRecord("EXT3"),      testsupport::TextRecord("2"), FileHotspot("two.pdf"),
+                      testsupport::OleObjectRecord("EXT3"),      testsupport::TextRecord("2"), FileHotspot("two.pdf"),
                       testsupport::TextRecord("3"), testsupport::HotspotEndRecord(),
                       testsupport::TextRecord(std::string(120, 'x'))};
-  const CdStream other{OleRecord("EXT3"), testsupport::TextRecord(std::string(120, 'y'))};
+  const CdStream other{testsupport::OleObjectRecord("EXT3"), testsupport::TextRecord(std::string(120, 'y'))};
   plat::NOTEHANDLE note = Note({testsupport::CompositeItem("Body", body), testsupport::CompositeItem("Other", other)});
   for (const char* name : {"one.pdf", "EXT3"}) ASSERT_EQ(plat::AttachBytes(note, "z", 1, name, 0), 0);
   EXPECT_EQ(EnumerateItemForCopy(Item(note)), 0);
@@ -351,7 +342,7 @@ TEST_F(ItemCopyTest, RemovingAnItemsObjectsKeepsWhatAnotherItemNames) {
 // An object carried by an earlier copy of the same source is there already;
 // another object of its name is not overwritten.
 TEST_F(ItemCopyTest, ACopyMadeAgainKeepsItsObjects) {
-  const CdStream body{OleRecord("EXT7"), testsupport::PlainRecord(kSigOleObjectEnd, 0),
+  const CdStream body{testsupport::OleObjectRecord("EXT7"), testsupport::PlainRecord(kSigOleObjectEnd, 0),
                       testsupport::TextRecord(std::string(120, 't'))};
   plat::NOTEHANDLE source = Note({testsupport::CompositeItem("Body", body)});
   ASSERT_EQ(plat::OleObjectCreateFromFile(source, StorageFile("ole").c_str(), "EXT7", nullptr, "Body"), 0);
@@ -429,7 +420,7 @@ TEST_F(ItemCopyTest, WebCopyListsTheAddressOfEveryImage) {
 TEST_F(ItemCopyTest, BadItemsNeverCrashAndFailuresChangeNothing) {
   std::mt19937 random(3138);
   const Bytes seed = CdStream{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
-                              testsupport::IndexedLinkRecord(0, "x"), FileHotspot("a.b"), OleRecord("EXT1"),
+                              testsupport::IndexedLinkRecord(0, "x"), FileHotspot("a.b"), testsupport::OleObjectRecord("EXT1"),
                               testsupport::ResourceRecord(0, 2, 0, "h", "p", {0, 0}, "m"),
                               testsupport::TextRecord("text")}
                          .ItemValue();

@@ -476,11 +476,7 @@ TEST_F(CarriedBetweenNotes, OleObjectKeepsStorageDescriptionClassAndFormat) {
   const std::string content(3000, 'o');
   ASSERT_EQ(plat::OleObjectCreateFromFile(source_, StorageFile(content).c_str(), "EXT1", &info, "Body"), 0);
   rtaction_info* c = NewCopy(kActionAppendRTItem);
-  Bytes ole(18, 0);
-  WriteWord(ole.data(), kSigOleObject);
-  WriteWord(ole.data() + 12, 4);
-  ole.insert(ole.end(), {'E', 'X', 'T', '1'});
-  WriteWord(ole.data() + 2, uint16_t(ole.size()));
+  const Bytes ole = testsupport::OleObjectRecord("EXT1");
   ASSERT_EQ(CopyOneRecord(ole.data(), kSigOleObject, uint32_t(ole.size()), c), 0);
   char* copied = nullptr;
   uint32_t size = 0;

@@ -26,6 +26,14 @@ Bytes HotspotWithData(uint16_t type, uint32_t flags, const std::string& data) {
   return Record(0xFFAD, w.Take());
 }
 
+Bytes OleObjectRecord(const std::string& name) {
+  ByteWriter w;
+  w.Zeros(8).U16(uint16_t(name.size())).Zeros(4).Text(name);
+  Bytes ole = Record(0xFFA7, w.Take());
+  if (ole.size() & 1) ole.push_back(0);  // the declared length leaves the pad out
+  return ole;
+}
+
 Bytes SectionBarRecord(const std::string& title, uint32_t font_id, uint32_t flags) {
   ByteWriter w;
   w.U32(flags).U32(font_id);

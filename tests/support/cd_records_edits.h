@@ -15,6 +15,8 @@ std::string CompiledFormula(const char* formula);
 
 // Hotspot begin 0xFFAD of the type with its flags and data.
 Bytes HotspotWithData(uint16_t type, uint32_t flags, const std::string& data);
+// OLE object begin 0xFFA7 naming the object (padded to even).
+Bytes OleObjectRecord(const std::string& name);
 // Section bar 0xFFAC: flags, font ID, the title.
 Bytes SectionBarRecord(const std::string& title, uint32_t font_id = 0x0A000001, uint32_t flags = 0);
 // Button 0xFFAB: width, wrap, flags, font ID at 12, the label from 16.
