@@ -25,8 +25,10 @@ FontFaceList FontFaceTable::List() const {
 std::vector<uint8_t> FontFaceTable::Record() const {
   const auto length = uint16_t(6 + bytes_.size());
   const auto count = uint16_t(bytes_.size() / kFontFaceEntrySize);
-  std::vector<uint8_t> record = {0x8B, 0xFF, uint8_t(length), uint8_t(length >> 8), uint8_t(count), uint8_t(count >> 8)};
-  record.insert(record.end(), bytes_.begin(), bytes_.end());
+  const uint8_t header[6] = {0x8B, 0xFF, uint8_t(length), uint8_t(length >> 8), uint8_t(count), uint8_t(count >> 8)};
+  std::vector<uint8_t> record(sizeof header + bytes_.size());
+  std::memcpy(record.data(), header, sizeof header);
+  if (!bytes_.empty()) std::memcpy(record.data() + sizeof header, bytes_.data(), bytes_.size());
   return record;
 }
 
