@@ -35,7 +35,6 @@ constexpr uint32_t kBorderRecordLength = 58;
 constexpr uint16_t kDebugStepLevel = 2;
 
 bool IsStart(const html_node* node) { return node && node->type == StartTag && node->element; }
-bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
 
 const char* ClassOf(const html_node* node) {
   const char* value = GetAttributeValue(node, "class");

@@ -11,6 +11,7 @@
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
+#include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
@@ -25,7 +26,6 @@ int LevelOf(const html_node* node) {
   return n && (n[0] == 'h' || n[0] == 'H') && n[1] >= '1' && n[1] <= '6' && !n[2] ? n[1] - '0' : 0;
 }
 
-bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
 
 // What follows a heading in a paragraph of its own anyway.
 bool FollowedByBlock(const html_node* next) {

@@ -29,7 +29,6 @@ constexpr uint16_t kPopupKind = 1;
 constexpr uint32_t kPopupBorderFlags = 4;
 constexpr uint32_t kPopupFlags = 12;
 
-bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
 bool StartsParagraph(const html_node* node) { return node && node->tag && (node->tag->model & kModelStartsParagraph); }
 
 bool ClassIs(const html_node* node, const char* value) {

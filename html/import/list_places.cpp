@@ -11,12 +11,6 @@
 
 namespace {
 
-bool PlacedIsList(const html_node* node) {
-  return node->element && node->tag && (node->tag == g_tags.ul || node->tag == g_tags.ol);
-}
-
-bool PlacedIsItem(const html_node* node) { return node->element && node->tag && node->tag == g_tags.li; }
-
 bool PlacedNamedList(const html_node* node) {
   // Most elements begin with another letter.
   if (node->type != StartTag || !node->element) return false;
@@ -30,7 +24,7 @@ void StyleChain::JoinListPlace(size_t i) {
   const html_node* node = entries_[i].node;
   const ListPlace* above = i ? &entries_[i - 1].lists : nullptr;
   ListPlace& place = entries_[i].lists;
-  place.is_list = PlacedIsList(node);
+  place.is_list = IsListTag(node);
   place.named_list = PlacedNamedList(node);
   if (above) {
     place.named_above =
@@ -43,7 +37,7 @@ void StyleChain::JoinListPlace(size_t i) {
     list_levels_.push_back(i);
   }
   // A last list or item goes on the run of the level above it.
-  const bool on_run = (list || PlacedIsItem(node)) && !node->next;
+  const bool on_run = (list || IsTag(node, g_tags.li)) && !node->next;
   place.run_top = on_run ? (above ? above->run_top : kLevelNone) : int32_t(i);
   place.run_lists = on_run ? (list ? 1u : 0u) + (above ? above->run_lists : 0u) : 0u;
 }

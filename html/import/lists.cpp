@@ -38,8 +38,6 @@ constexpr uint16_t kWithAncestors = 2;  // a length summed over the node and its
 constexpr uint16_t kResumedFlagsCleared = 0x07FE;
 constexpr uint16_t kItemTextIndent = 360;  // an item's text stands a quarter inch in from its bullet
 
-bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
-bool IsList(const html_node* node) { return IsTag(node, g_tags.ul) || IsTag(node, g_tags.ol); }
 bool StartsParagraph(const html_node* node) { return node && node->tag && (node->tag->model & kModelStartsParagraph); }
 
 uint16_t Slot(uint16_t depth) { return depth < kImportListLevels ? depth : kImportListLevels - 1; }
@@ -118,7 +116,7 @@ const char* ListTypeWord(const html_import_context* import, html_node* list, uin
 
 const char* ItemTypeWord(const html_import_context* import, html_node* item, uint16_t depth) {
   html_node* list = item->parent;
-  if (!IsList(list)) return nullptr;
+  if (!IsListTag(list)) return nullptr;
   const bool unordered = IsTag(list, g_tags.ul);
   if (unordered) {
     const char* type = GetAttributeValue(item, "class");
@@ -224,8 +222,8 @@ void MarkItemModified(rtaction_info* context) {
 const html_node* ChainTop(const html_node* list, int* lists) {
   *lists = 0;
   const html_node* n = list;
-  while (n && (IsList(n) || IsTag(n, g_tags.li)) && !n->next) {
-    if (IsList(n)) ++*lists;
+  while (n && (IsListTag(n) || IsTag(n, g_tags.li)) && !n->next) {
+    if (IsListTag(n)) ++*lists;
     n = n->parent;
   }
   return n;
@@ -233,7 +231,7 @@ const html_node* ChainTop(const html_node* list, int* lists) {
 
 const html_node* EnclosingList(const html_node* node) {
   for (const html_node* up = node ? node->parent : nullptr; up; up = up->parent)
-    if (IsList(up)) return up;
+    if (IsListTag(up)) return up;
   return nullptr;
 }
 
@@ -330,8 +328,8 @@ void ItemTextDefinition(rtaction_info* context, html_import_context* import, con
 // a cell, another table or a list; null outside one.
 const html_node* ItemHoldingTable(const html_node* table) {
   for (const html_node* up = table->parent; up; up = up->parent) {
-    if (IsTag(up, g_tags.li)) return IsList(up->parent) ? up : nullptr;
-    if (IsList(up) || IsTag(up, g_tags.td) || IsTag(up, g_tags.th) || IsTag(up, g_tags.table)) return nullptr;
+    if (IsTag(up, g_tags.li)) return IsListTag(up->parent) ? up : nullptr;
+    if (IsListTag(up) || IsTag(up, g_tags.td) || IsTag(up, g_tags.th) || IsTag(up, g_tags.table)) return nullptr;
   }
   return nullptr;
 }
@@ -349,8 +347,8 @@ const html_node* ItemHoldingTable(const html_node* table) {
   const html_node* next = top ? top->next : nullptr;
   // What follows a list further up the chain is that list's to start when
   // it ends, and nothing follows a chain that leaves every open list.
-  if ((top != list && IsList(top)) || lists >= import->list_depth) return 0;
-  if (!(next && (!next->tag || IsList(next) || !StartsParagraph(next)))) return 0;
+  if ((top != list && IsListTag(top)) || lists >= import->list_depth) return 0;
+  if (!(next && (!next->tag || IsListTag(next) || !StartsParagraph(next)))) return 0;
   if (!next || IsTag(next, g_tags.div) || IsTag(next, g_tags.table)) return 0;
   const bool item_next = IsTag(next, g_tags.li);
   alignas(4) uint8_t pab[kPabRecordSize];

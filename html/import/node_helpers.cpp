@@ -150,6 +150,10 @@ const char* ScanCssIdentifier(const char* position, const char* text, uint16_t l
   return position;
 }
 
+bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
+
+bool IsListTag(const html_node* node) { return IsTag(node, g_tags.ul) || IsTag(node, g_tags.ol); }
+
 bool IsElementOf(const html_node* node, const html_tag* tag) {
   return node && tag && node->tag == tag && (node->type == StartTag || node->type == SelfClosingTag);
 }

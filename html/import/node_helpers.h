@@ -16,6 +16,10 @@ struct html_tag;
 bool NodeNamed(const html_node* node, const char* name);
 // The node is an element (start tag, or self-closing) of that tag entry.
 bool IsElementOf(const html_node* node, const html_tag* tag);
+// The node carries that tag entry and an element name (any node type).
+bool IsTag(const html_node* node, const html_tag* tag);
+// The node carries the tag entry of ul or ol.
+bool IsListTag(const html_node* node);
 // The node's first attribute of that name; null for a null node or none.
 html_attribute* FindAttributeRecord(const html_node* node, const char* name);
 // Its value: "" when written without one; null when absent.
