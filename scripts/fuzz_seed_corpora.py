@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the small hand-made seed corpora of the fuzz entry points
 (fuzz/corpus/<name>/). Run from the repository's top after changing it; the
-files it writes are committed. Inputs named regress-* keep the inputs of
-faults found by fuzzing."""
+files it writes are committed. It only writes: the other inputs of a corpus
+(regress-* keep the inputs of faults found by fuzzing, campaign-* the inputs
+a campaign added, and seeds added by hand) stay as they are."""
 import os
 import struct
 
@@ -87,14 +88,14 @@ SHORT_TABLE_BEGIN = stream(pab(), ref(), text('x'), PARAGRAPH) + bytes([0xA3, 0x
 SHORT_REFERENCE = stream(pab(), text('x'), PARAGRAPH) + bytes([0x83, 0x02]) + stream(text('y'))
 
 
-def write(name, files):
+def write(name, files, encoding='latin-1'):
+    """Writes the files this script makes for a corpus. The other inputs of
+    the folder (regress-*, campaign-* and seeds added by hand) stay."""
     folder = os.path.join(ROOT, name)
     os.makedirs(folder, exist_ok=True)
-    for old in os.listdir(folder):
-        os.remove(os.path.join(folder, old))
     for file_name, data in files.items():
         if isinstance(data, str):
-            data = data.encode('latin-1')
+            data = data.encode(encoding)
         with open(os.path.join(folder, file_name), 'wb') as f:
             f.write(data)
 
@@ -266,15 +267,6 @@ SCRIPT_ARGUMENTS = {'Text': '"two"', 'TextOpt': '""', 'Int': '1', 'IntOpt': '0',
                     'TextOut': '""', 'IntOut': '0'}
 
 
-def add_files(name, files):
-    """Writes files into a corpus beside the ones it holds."""
-    folder = os.path.join(ROOT, name)
-    os.makedirs(folder, exist_ok=True)
-    for file_name, data in files.items():
-        with open(os.path.join(folder, file_name), 'wb') as f:
-            f.write(data.encode() if isinstance(data, str) else data)
-
-
 def json_script_method_seeds():
     # A script on the chunk (entry byte 3) for each method the script
     # interface carries out, with arguments of the types its signature
@@ -292,7 +284,7 @@ def json_script_method_seeds():
         name = row[0]
         files['property-' + name] = '\x03\n[{"method":"get%s","id":1},{"method":"set%s","params":["1"],"id":2}]' % (
             name, name)
-    add_files('json_script', files)
+    write('json_script', files, 'utf-8')
 
 
 def text_corpus(name, texts):
