@@ -17,6 +17,16 @@ cdrecord_info* FirstImageSegment(cdrecord_info* header) {
   return node && node->record_type == kSigImageSegment ? node : nullptr;
 }
 
+// Adds n zero bytes: the data a header declares past its last segment.
+void DigestZeros(MD5Context* ctx, uint32_t n) {
+  static constexpr uint8_t kZeros[1u << 16] = {};
+  for (; n > 0;) {
+    const uint32_t take = n < sizeof kZeros ? n : uint32_t(sizeof kZeros);
+    (void)MD5Update(ctx, kZeros, take);  // a constant block: never refused
+    n -= take;
+  }
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text) {
@@ -32,7 +42,11 @@ cdrecord_info* FirstImageSegment(cdrecord_info* header) {
   uint32_t offset = 0;
   uint8_t chunk[kImagePeekSize];
   for (uint32_t left = size; left > 0;) {
-    PeekImageSegmentBytes(&segment, &offset, chunk);
+    if (PeekImageSegmentBytes(&segment, &offset, chunk) == 0) {
+      // The segments have ended: the rest are zeros, added in large blocks.
+      DigestZeros(&ctx, left);
+      break;
+    }
     const uint32_t take = left < kImagePeekSize ? left : kImagePeekSize;
     (void)MD5Update(&ctx, chunk, take);  // a chunk on the stack: never refused
     left -= take;

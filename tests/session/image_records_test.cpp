@@ -54,6 +54,10 @@ TEST_F(ImageRecords, DigestDoesNotDependOnHowTheDataIsSplit) {
   padded.resize(320, 0);
   ASSERT_EQ(DigestBuffer(padded.data(), uint32_t(padded.size()), expected), 0);
   EXPECT_EQ(DigestOf(SegmentedGraphic(data, {150, 150}, 320)), expected);
+  // Also when the zeros run far past the data, over many blocks.
+  padded.resize((1u << 20) + 3, 0);
+  ASSERT_EQ(DigestBuffer(padded.data(), uint32_t(padded.size()), expected), 0);
+  EXPECT_EQ(DigestOf(SegmentedGraphic(data, {150, 150}, uint32_t(padded.size()))), expected);
   EXPECT_EQ(DigestOf(CdStream{ParagraphRecord()}), "status 257");
 }
 
