@@ -200,6 +200,13 @@ void AddIndentation(html_import_context* import, html_node* list, std::string& w
   words += text;
 }
 
+// The renderer's tab markup: a ul of class "RTTabUL", which gives nothing
+// and opens no list.
+bool IsTabMarkupList(const html_node* node) {
+  const char* type = GetAttributeValue(node, "class");
+  return IsTag(node, g_tags.ul) && type && CompareAsciiNoCase(type, "RTTabUL") == 0;
+}
+
 // The paragraph in force before the outermost list, which comes back after
 // it: the nearest definition written before that is no list paragraph;
 // inside a cell or a layer (or when the import wrote none) the paragraph in
@@ -389,8 +396,7 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, htm
 }
 
 [[nodiscard]] plat::STATUS StartList(rtaction_info* context, html_import_context* import, html_node* node) {
-  const char* type = GetAttributeValue(node, "class");
-  if (IsTag(node, g_tags.ul) && type && CompareAsciiNoCase(type, "RTTabUL") == 0) {
+  if (IsTabMarkupList(node)) {
     import->skip_children = 1;
     return 0;
   }
@@ -457,6 +463,7 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, htm
 }
 
 [[nodiscard]] plat::STATUS CloseList(rtaction_info* context, html_import_context* import, html_node* node) {
+  if (IsTabMarkupList(node)) return 0;  // it opened no list
   plat::STATUS status = 0;
   if (import->list_depth <= 1) {
     // The outermost list gives back the paragraph in force before it, also

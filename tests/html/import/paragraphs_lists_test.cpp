@@ -391,6 +391,28 @@ TEST_F(Converters, TextAfterATableInAListItemIsNoNewItem) {
   }
 }
 
+// The renderer's tab markup inside a list gives nothing, and leaves the
+// lists around it as they were: the items after it keep their list's
+// bullet and level.
+TEST_F(Converters, TabMarkupInsideAListLeavesItsListsAlone) {
+  const auto records = Convert(
+      "<p>x</p><ul><li>a<ul><li>n<ul class=RTTabUL><li>t</li></ul></li><li>m</li></ul></li>"
+      "<li>b<ul class=RTTabUL><li>t</li></ul></li><li>c</li></ul><p>after</p>");
+  for (const Record& r : Only(records, kSigText)) EXPECT_NE(Text(r), "t");
+  const Record* a = DefinitionOfText(records, "a");
+  const Record* n = DefinitionOfText(records, "n");
+  ASSERT_TRUE(a && n);
+  for (const char* outer : {"b", "c"}) {
+    const Record* item = DefinitionOfText(records, outer);
+    ASSERT_NE(item, nullptr) << outer;
+    EXPECT_TRUE(ParagraphHasListStyle(Pab(*item), kListBullet)) << outer;
+    EXPECT_EQ(Pab(*item)->LeftMarginOffset, Pab(*a)->LeftMarginOffset) << outer;
+  }
+  const Record* m = DefinitionOfText(records, "m");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Pab(*m)->PABID, Pab(*n)->PABID);
+}
+
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
   std::string page = "<p>x</p>";
   for (int i = 0; i < 60; ++i) page += "<ul><li>d";
