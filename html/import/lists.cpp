@@ -209,11 +209,17 @@ bool IsTabMarkupList(const html_node* node) {
 
 // The paragraph in force before the outermost list, which comes back after
 // it: the nearest definition written before that is no list paragraph;
-// inside a cell or a layer (or when the import wrote none) the paragraph in
-// force.
+// right after a table (whose definitions are its cells') the paragraph
+// referenced after it; inside a cell or a layer, or when the import wrote
+// none, the paragraph in force.
 uint16_t ParagraphBeforeLists(html_import_context* import) {
-  for (const cdrecord_info* r = ImportAnchorRecord(import); r; r = r->prev) {
-    if (IsTableCellSignature(r->record_type) || r->record_type == kSigLayer) break;
+  uint16_t referenced = 0;  // the nearest paragraph reference passed
+  for (const cdrecord_info* r = ImportWritePlace(import); r; r = r->prev) {
+    if (IsTableEndSignature(r->record_type) && referenced) return referenced;
+    if (IsTableCellSignature(r->record_type) || IsTableEndSignature(r->record_type) || r->record_type == kSigLayer)
+      break;
+    if (r->record_type == kSigPabReference && r->record_length >= kPabRefLength && !referenced)
+      referenced = ReadWord(r->data + kPabRefId);
     if (r->record_type != kSigPabDefinition || r->record_length < kPabFlags + 2) continue;
     if (!(ReadWord(r->data + kPabFlags) & (kPabFlagBullet | kPabFlagNumbered))) return ReadWord(r->data + kPabId);
   }

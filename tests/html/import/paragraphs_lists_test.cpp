@@ -413,6 +413,27 @@ TEST_F(Converters, TabMarkupInsideAListLeavesItsListsAlone) {
   EXPECT_EQ(Pab(*m)->PABID, Pab(*n)->PABID);
 }
 
+// A list right after a table gives back, when it ends, the paragraph in
+// force after the table, not one of the table's cells.
+TEST_F(Converters, TextAfterAListAfterATableIsInTheParagraphAfterTheTable) {
+  auto reference_of = [](const std::vector<Record>& records, const std::string& text) {
+    uint16_t id = 0;
+    for (const Record& r : records) {
+      if (SignatureOf(r) == kSigPabReference) id = Word(r, 2);
+      if (SignatureOf(r) == kSigText && Text(r) == text) return id;
+    }
+    return uint16_t(0xFFFF);
+  };
+  for (const char* before : {"", "<p style='margin-left:1in'>x</p>"}) {
+    const std::string table = std::string(before) + "<table><tr><td>c</td><td>c2</td></tr></table>";
+    SCOPED_TRACE(table);
+    const uint16_t without_list = reference_of(Convert(table + "tail"), "tail");
+    const auto records = Convert(table + "<ul><li>d</li></ul>tail");
+    EXPECT_NE(reference_of(records, "tail"), reference_of(records, "c2"));
+    EXPECT_EQ(reference_of(records, "tail"), without_list);
+  }
+}
+
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
   std::string page = "<p>x</p>";
   for (int i = 0; i < 60; ++i) page += "<ul><li>d";
