@@ -3,6 +3,7 @@
 // spacing; each li a paragraph of its list; the paragraph in force before
 // the outermost list comes back after it.
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -394,10 +395,14 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, htm
   const std::string words = ItemTextWords(import, list, named_above, import->list_depth);
   ItemTextDefinition(context, import, words, false, pab);
   auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
-  definition->LeftMargin = uint16_t(definition->LeftMargin + kItemTextIndent);
-  definition->FirstLineLeftMargin = uint16_t(definition->FirstLineLeftMargin + kItemTextIndent);
-  definition->LeftMarginOffset = uint16_t(definition->LeftMarginOffset + kItemTextIndent);
-  definition->FirstLineLeftMarginOffset = uint16_t(definition->FirstLineLeftMarginOffset + kItemTextIndent);
+  // A margin already at the largest a definition holds stays there.
+  auto indented = [](uint16_t margin) {
+    return uint16_t(margin > UINT16_MAX - kItemTextIndent ? UINT16_MAX : margin + kItemTextIndent);
+  };
+  definition->LeftMargin = indented(definition->LeftMargin);
+  definition->FirstLineLeftMargin = indented(definition->FirstLineLeftMargin);
+  definition->LeftMarginOffset = indented(definition->LeftMarginOffset);
+  definition->FirstLineLeftMarginOffset = indented(definition->FirstLineLeftMarginOffset);
   return true;
 }
 

@@ -434,6 +434,22 @@ TEST_F(Converters, TextAfterAListAfterATableIsInTheParagraphAfterTheTable) {
   }
 }
 
+// Text after a table in an item of a list nested so deep that its margins
+// stand at the largest a definition holds stays there, not at the left edge.
+TEST_F(Converters, TextAfterATableInTheDeepestItemStaysIn) {
+  std::string page = "<p>x</p>";
+  for (int i = 0; i < 190; ++i) page += "<ul><li>d";
+  page += "<table><tr><td>t</td></tr></table>z";
+  for (int i = 0; i < 190; ++i) page += "</li></ul>";
+  const auto records = Convert(page);
+  const Record* after = DefinitionOfText(records, "z");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(Pab(*after)->LeftMargin, UINT16_MAX);
+  EXPECT_EQ(Pab(*after)->FirstLineLeftMargin, UINT16_MAX);
+  EXPECT_EQ(Pab(*after)->LeftMarginOffset, UINT16_MAX);
+  EXPECT_EQ(Pab(*after)->FirstLineLeftMarginOffset, UINT16_MAX);
+}
+
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
   std::string page = "<p>x</p>";
   for (int i = 0; i < 60; ++i) page += "<ul><li>d";
