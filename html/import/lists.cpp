@@ -208,6 +208,12 @@ bool IsTabMarkupList(const html_node* node) {
   return IsTag(node, g_tags.ul) && type && CompareAsciiNoCase(type, "RTTabUL") == 0;
 }
 
+bool HoldsListItem(const html_node* list) {
+  for (const html_node* child = list->first_child; child; child = child->next)
+    if (IsTag(child, g_tags.li)) return true;
+  return false;
+}
+
 // The paragraph in force before the outermost list, which comes back after
 // it: the nearest definition written before that is no list paragraph;
 // right after a table (whose definitions are its cells') the paragraph
@@ -482,8 +488,12 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, htm
     import->pab_id = import->list_pab_ids[0];
     if (!import->list_item_pending && node->next && !StartsParagraph(node->next)) status = StartNextParagraph(import);
     import->list_item_pending = 0;
-  } else if (!import->list_item_pending) {
-    status = ResumeEnclosingList(context, import, node);
+  } else {
+    // A nested list without items: its start wrote the paragraph of a first
+    // item that never came, and what follows goes on as after any nested
+    // list (no list below it left the flag).
+    if (import->list_item_pending && !HoldsListItem(node)) import->list_item_pending = 0;
+    if (!import->list_item_pending) status = ResumeEnclosingList(context, import, node);
   }
   if (import->list_depth > 0) --import->list_depth;
   return status;

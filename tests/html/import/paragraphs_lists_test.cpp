@@ -450,6 +450,32 @@ TEST_F(Converters, TextAfterATableInTheDeepestItemStaysIn) {
   EXPECT_EQ(Pab(*after)->FirstLineLeftMarginOffset, UINT16_MAX);
 }
 
+// A nested list without items (a comment is all it holds) leaves what
+// follows it as any nested list does: the next item of the outer list keeps
+// its bullet and level, text of the same item goes on without a number.
+TEST_F(Converters, WhatFollowsANestedListWithoutItemsKeepsItsPlace) {
+  const struct {
+    const char* page;
+    const char* text;
+    bool bullet;
+  } cases[] = {
+      {"<p>x</p><ul><li>a<ol type=i><!-- c --></ol></li><li>b</li></ul><p>after</p>", "b", true},
+      {"<p>x</p><ul><li>a<ol type=i><!-- c --></ol>more</li></ul><p>after</p>", "more", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto records = Convert(c.page);
+    const Record* outer = DefinitionOfText(records, "a");
+    const Record* after = DefinitionOfText(records, c.text);
+    ASSERT_TRUE(outer && after);
+    EXPECT_EQ(ParagraphHasListStyle(Pab(*after), kListBullet), c.bullet);
+    EXPECT_FALSE(ParagraphHasListStyle(Pab(*after), kListLowerRoman));
+    if (c.bullet) {
+      EXPECT_EQ(Pab(*after)->LeftMarginOffset, Pab(*outer)->LeftMarginOffset);
+    }
+  }
+}
+
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
   std::string page = "<p>x</p>";
   for (int i = 0; i < 60; ++i) page += "<ul><li>d";
