@@ -84,17 +84,23 @@ class Converters : public ::testing::Test {
     return out;
   }
 
-  // The definition in force where a text run holding `text` is written;
-  // null when none of the page's definitions is.
-  static const Record* DefinitionOfText(const std::vector<Record>& records, const std::string& text) {
+  // The paragraph ID referenced where a text run holding `text` is
+  // written; 0xFFFF when no run holds it.
+  static uint16_t ReferenceOfText(const std::vector<Record>& records, const std::string& text) {
     uint16_t id = 0;
     for (const Record& r : records) {
       if (SignatureOf(r) == kSigPabReference) id = Word(r, 2);
-      if (SignatureOf(r) != kSigText || Text(r) != text) continue;
-      for (const Record& pab : records)
-        if (SignatureOf(pab) == kSigPabDefinition && Pab(pab)->PABID == id) return &pab;
-      return nullptr;
+      if (SignatureOf(r) == kSigText && Text(r) == text) return id;
     }
+    return 0xFFFF;
+  }
+  // The definition in force where a text run holding `text` is written;
+  // null when none of the page's definitions is.
+  static const Record* DefinitionOfText(const std::vector<Record>& records, const std::string& text) {
+    const uint16_t id = ReferenceOfText(records, text);
+    if (id == 0xFFFF) return nullptr;
+    for (const Record& pab : records)
+      if (SignatureOf(pab) == kSigPabDefinition && Pab(pab)->PABID == id) return &pab;
     return nullptr;
   }
 
@@ -416,21 +422,13 @@ TEST_F(Converters, TabMarkupInsideAListLeavesItsListsAlone) {
 // A list right after a table gives back, when it ends, the paragraph in
 // force after the table, not one of the table's cells.
 TEST_F(Converters, TextAfterAListAfterATableIsInTheParagraphAfterTheTable) {
-  auto reference_of = [](const std::vector<Record>& records, const std::string& text) {
-    uint16_t id = 0;
-    for (const Record& r : records) {
-      if (SignatureOf(r) == kSigPabReference) id = Word(r, 2);
-      if (SignatureOf(r) == kSigText && Text(r) == text) return id;
-    }
-    return uint16_t(0xFFFF);
-  };
   for (const char* before : {"", "<p style='margin-left:1in'>x</p>"}) {
     const std::string table = std::string(before) + "<table><tr><td>c</td><td>c2</td></tr></table>";
     SCOPED_TRACE(table);
-    const uint16_t without_list = reference_of(Convert(table + "tail"), "tail");
+    const uint16_t without_list = ReferenceOfText(Convert(table + "tail"), "tail");
     const auto records = Convert(table + "<ul><li>d</li></ul>tail");
-    EXPECT_NE(reference_of(records, "tail"), reference_of(records, "c2"));
-    EXPECT_EQ(reference_of(records, "tail"), without_list);
+    EXPECT_NE(ReferenceOfText(records, "tail"), ReferenceOfText(records, "c2"));
+    EXPECT_EQ(ReferenceOfText(records, "tail"), without_list);
   }
 }
 
