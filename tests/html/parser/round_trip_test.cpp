@@ -280,6 +280,9 @@ const RoundTripCase kRoundTripCases[] = {
     {"a b or i inside one of its own kind, whose entry the end tag of an element inside the outer one popped, "
      "before a start tag of the kind of an element open inside it",
      "<i><u><i>g</i></u><i><u><i>a</i><u>x</u></u></i></i><b><s><b>g</b></s><b><u><b>a</b><u>y"},
+    {"a referenced blank in the body after a text that ends in a blank, an element dropped between them, before an "
+     "inline element",
+     "/\n<r>&#32;\n<s>n"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
