@@ -167,6 +167,12 @@ cdrecord_info* CreateImportedTextRecord(html_import_context* import, const char*
   return 0;
 }
 
+cdrecord_info* ImportWritePlace(html_import_context* import) {
+  if (!import) return nullptr;
+  if (import->insertion_point) return import->insertion_point;
+  return import->list_tail ? LastOf(import->list_tail) : nullptr;
+}
+
 cdrecord_info* ImportAnchorRecord(void* import_context) {
   auto* import = static_cast<html_import_context*>(import_context);
   if (!import) return nullptr;

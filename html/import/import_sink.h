@@ -42,3 +42,8 @@ void DropImportedRecord(html_import_context* import, cdrecord_info* node);
 // The record of the import's output list at which new records go: its
 // insertion point, else its last record; null when the list is empty.
 cdrecord_info* ImportAnchorRecord(void* import_context);
+// The record after which the next record goes: the insertion point, else
+// the end of the output list (after a table that is its trailing
+// paragraph, not the last record written into its cells); null when the
+// list is empty.
+cdrecord_info* ImportWritePlace(html_import_context* import);

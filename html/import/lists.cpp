@@ -3,6 +3,7 @@
 // spacing; each li a paragraph of its list; the paragraph in force before
 // the outermost list comes back after it.
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -200,13 +201,32 @@ void AddIndentation(html_import_context* import, html_node* list, std::string& w
   words += text;
 }
 
+// The renderer's tab markup: a ul of class "RTTabUL", which gives nothing
+// and opens no list.
+bool IsTabMarkupList(const html_node* node) {
+  const char* type = GetAttributeValue(node, "class");
+  return IsTag(node, g_tags.ul) && type && CompareAsciiNoCase(type, "RTTabUL") == 0;
+}
+
+bool HoldsListItem(const html_node* list) {
+  for (const html_node* child = list->first_child; child; child = child->next)
+    if (IsTag(child, g_tags.li)) return true;
+  return false;
+}
+
 // The paragraph in force before the outermost list, which comes back after
 // it: the nearest definition written before that is no list paragraph;
-// inside a cell or a layer (or when the import wrote none) the paragraph in
-// force.
+// right after a table (whose definitions are its cells') the paragraph
+// referenced after it; inside a cell or a layer, or when the import wrote
+// none, the paragraph in force.
 uint16_t ParagraphBeforeLists(html_import_context* import) {
-  for (const cdrecord_info* r = ImportAnchorRecord(import); r; r = r->prev) {
-    if (IsTableCellSignature(r->record_type) || r->record_type == kSigLayer) break;
+  uint16_t referenced = 0;  // the nearest paragraph reference passed
+  for (const cdrecord_info* r = ImportWritePlace(import); r; r = r->prev) {
+    if (IsTableEndSignature(r->record_type) && referenced) return referenced;
+    if (IsTableCellSignature(r->record_type) || IsTableEndSignature(r->record_type) || r->record_type == kSigLayer)
+      break;
+    if (r->record_type == kSigPabReference && r->record_length >= kPabRefLength && !referenced)
+      referenced = ReadWord(r->data + kPabRefId);
     if (r->record_type != kSigPabDefinition || r->record_length < kPabFlags + 2) continue;
     if (!(ReadWord(r->data + kPabFlags) & (kPabFlagBullet | kPabFlagNumbered))) return ReadWord(r->data + kPabId);
   }
@@ -381,16 +401,19 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, htm
   const std::string words = ItemTextWords(import, list, named_above, import->list_depth);
   ItemTextDefinition(context, import, words, false, pab);
   auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
-  definition->LeftMargin = uint16_t(definition->LeftMargin + kItemTextIndent);
-  definition->FirstLineLeftMargin = uint16_t(definition->FirstLineLeftMargin + kItemTextIndent);
-  definition->LeftMarginOffset = uint16_t(definition->LeftMarginOffset + kItemTextIndent);
-  definition->FirstLineLeftMarginOffset = uint16_t(definition->FirstLineLeftMarginOffset + kItemTextIndent);
+  // A margin already at the largest a definition holds stays there.
+  auto indented = [](uint16_t margin) {
+    return uint16_t(margin > UINT16_MAX - kItemTextIndent ? UINT16_MAX : margin + kItemTextIndent);
+  };
+  definition->LeftMargin = indented(definition->LeftMargin);
+  definition->FirstLineLeftMargin = indented(definition->FirstLineLeftMargin);
+  definition->LeftMarginOffset = indented(definition->LeftMarginOffset);
+  definition->FirstLineLeftMarginOffset = indented(definition->FirstLineLeftMarginOffset);
   return true;
 }
 
 [[nodiscard]] plat::STATUS StartList(rtaction_info* context, html_import_context* import, html_node* node) {
-  const char* type = GetAttributeValue(node, "class");
-  if (IsTag(node, g_tags.ul) && type && CompareAsciiNoCase(type, "RTTabUL") == 0) {
+  if (IsTabMarkupList(node)) {
     import->skip_children = 1;
     return 0;
   }
@@ -457,6 +480,7 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, htm
 }
 
 [[nodiscard]] plat::STATUS CloseList(rtaction_info* context, html_import_context* import, html_node* node) {
+  if (IsTabMarkupList(node)) return 0;  // it opened no list
   plat::STATUS status = 0;
   if (import->list_depth <= 1) {
     // The outermost list gives back the paragraph in force before it, also
@@ -464,8 +488,12 @@ bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, htm
     import->pab_id = import->list_pab_ids[0];
     if (!import->list_item_pending && node->next && !StartsParagraph(node->next)) status = StartNextParagraph(import);
     import->list_item_pending = 0;
-  } else if (!import->list_item_pending) {
-    status = ResumeEnclosingList(context, import, node);
+  } else {
+    // A nested list without items: its start wrote the paragraph of a first
+    // item that never came, and what follows goes on as after any nested
+    // list (no list below it left the flag).
+    if (import->list_item_pending && !HoldsListItem(node)) import->list_item_pending = 0;
+    if (!import->list_item_pending) status = ResumeEnclosingList(context, import, node);
   }
   if (import->list_depth > 0) --import->list_depth;
   return status;

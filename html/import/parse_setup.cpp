@@ -153,7 +153,7 @@ void BuildAndCheck(ParseRun& run) {
   lexer->error_output = g_parser_runtime.error_output;
   input->lexer = lexer;
   char named[kMetaCharsetMax + 1];
-  lexer->charset_declared = CallerNamedCharset(import->options, named);
+  lexer->charset_declared = CallerNamedCharset(import->options, named) ? DeclaredCharsetOf(named) : 0;
   import->lexer = lexer;
   if (g_parser_options.input_xml) {
     import->root = BuildXmlDocumentTree(lexer);

@@ -218,8 +218,15 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
     // content: copies of them inside it would nest them once more at every
     // reading.
     const bool block_like = HasModel(element, kModelBlock) && !HasModel(element, kModelMixed);
+    // A b or i inside one of its own kind, which the clean-up unwraps, has
+    // no start tag in the printed page and puts no entry. Its kind's entry
+    // may be gone already (an end tag inside the outer one popped it): an
+    // entry put here would keep an element of its kind inside it from
+    // putting its own, where a reader of the page puts one, and later end
+    // tags would pop other entries than that reader's.
+    const bool unwrapped = IsEmphasisInItsOwnKind(element, element->parent);
     if (block_like || element->tag == g_tags.dt) ScheduleInlineReplay(lexer, nullptr);
-    else if (element->tag != g_tags.a && element->tag != g_tags.span) PushOwnEntry(lexer, frame);
+    else if (element->tag != g_tags.a && element->tag != g_tags.span && !unwrapped) PushOwnEntry(lexer, frame);
     if (element->tag == g_tags.nobr) lexer->advice_bits |= kAdviceNobr;
     if (element->tag == g_tags.font) lexer->advice_bits |= kAdviceFont;
     if (frame.mode != kPreformatted) frame.mode = kMixedContent;

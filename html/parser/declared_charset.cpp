@@ -6,6 +6,7 @@
 #include "html/parser/input.h"
 #include "html/parser/lexer.h"
 #include "html/parser/node.h"
+#include "platform/charset.h"
 #include "session/session.h"
 
 int MetaDeclaredCharset(const html_node* node, char* buffer) {
@@ -21,11 +22,19 @@ int MetaDeclaredCharset(const html_node* node, char* buffer) {
   return 0;
 }
 
+int32_t DeclaredCharsetOf(const char* name) {
+  return name && *name ? CharsetNameToID(name, plat::CS_UTF8) : 0;
+}
+
 void NoteCharsetDeclaration(html_lexer* lexer, const html_node* node) {
   char name[kMetaCharsetMax + 1];
-  if (MetaDeclaredCharset(node, name)) lexer->charset_declared = 1;
+  if (!lexer->charset_declared && MetaDeclaredCharset(node, name)) lexer->charset_declared = DeclaredCharsetOf(name);
 }
 
 bool ReadsHostCharacters(const html_input* input) {
   return input && input->encoding == kEncodingRaw && !(input->lexer && input->lexer->charset_declared);
+}
+
+bool ReadsDeclaredUtf8(const html_input* input) {
+  return input && input->encoding == kEncodingRaw && input->lexer && input->lexer->charset_declared == plat::CS_UTF8;
 }

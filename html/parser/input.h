@@ -102,6 +102,9 @@ int32_t ReadRawInputChar(html_input* input);
 // names: its bytes are the Notes character set, as a rich text item's are,
 // and the walk reads them so. False for every other encoding.
 bool ReadsHostCharacters(const html_input* input);
+// Raw input whose named character set the walk reads as UTF-8 (UTF-8
+// itself, or a name the platform does not know).
+bool ReadsDeclaredUtf8(const html_input* input);
 
 // The text of a text record of the rich-text source (0xFF85 and 0xFFE4 of a
 // length other than 8, and 96): false for other records.

@@ -127,9 +127,10 @@ struct html_lexer {
   html_inline_count* inline_counts;  // owned
   uint32_t inline_count_capacity;
   uint32_t inline_count_used;
-  // The caller or the page (a meta element read so far) names the
-  // character set of the text: raw bytes are then in that set, no longer
-  // in the Notes character set.
+  // The character set the caller or the page (the first meta element read
+  // so far that names one) gives the text, as the import reads it (171 for
+  // a name it does not know); 0 when none is named. Raw bytes are then in
+  // that set, no longer in the Notes character set.
   int32_t charset_declared;
 };
 
@@ -142,8 +143,12 @@ inline constexpr uint32_t kMetaCharsetMax = 32;
 // "content-type" and whose content names a charset; else 0 and an empty
 // buffer.
 int MetaDeclaredCharset(const html_node* node, char* buffer);
+// The character set a named one is read in: its Notes ID, 171 (UTF-8)
+// for a name the platform does not know; 0 for an empty name.
+int32_t DeclaredCharsetOf(const char* name);
 // A start tag just read: a meta element that names the page's character
-// set marks the lexer's text as declared.
+// set marks the lexer's text as declared, unless the caller or an earlier
+// meta element named one.
 void NoteCharsetDeclaration(html_lexer* lexer, const html_node* node);
 void DestroyLexer(html_lexer* lexer);
 

@@ -96,6 +96,14 @@ void PutReferencedCharacter(html_lexer* lexer, uint32_t code, bool named_no_brea
     if (mode == kPreformatted || !lexer->after_blank) PutBufferByte(lexer, ' ');
     return;
   }
+  // Raw text is read in the set the caller or the page names, else in the
+  // Notes character set: the character goes in as that text holds it.
+  if (ReadsDeclaredUtf8(input) && code >= 0x80) {
+    char utf8[4];
+    const uint32_t length = EncodeUtf8(code, utf8);
+    for (uint32_t i = 0; i < length; ++i) PutBufferByte(lexer, uint8_t(utf8[i]));
+    return;
+  }
   if (input->encoding == kEncodingRaw) {
     PutHostCharacter(lexer, code);
     return;

@@ -109,15 +109,26 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
 }
 
+bool IsEmptyText(const html_node* node) { return node->type == TextNode && node->end <= node->start; }
+
+// Whether text stands right before the text node (a stray end tag dropped
+// between the two split them): a reader takes the two as one text.
+bool FollowsText(const html_node* text) {
+  for (const html_node* before = text->previous; before && before->type == TextNode; before = before->previous)
+    if (before->end > before->start) return true;
+  return false;
+}
+
 // A lone blank in the body after a block: a reader drops it, even as a
 // reference. When an element follows that moves a blank beginning its
 // content in front of itself, the blank is printed there and read back
 // where it stood. Not into a script or a style: their text is read as it
-// stands, a reference in it as its own characters.
-bool IsEmptyText(const html_node* node) { return node->type == TextNode && node->end <= node->start; }
-
+// stands, a reference in it as its own characters. Nor after a text that
+// ends in a blank: the blank the reader moves out would meet that one and
+// go, where written as a reference it stays.
 bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
   if (!text || text->type != TextNode || text->end != text->start + 1 || !BeginsWithBlank(lexer, text)) return false;
+  if (FollowsText(text)) return false;
   if (!text->parent || !text->parent->tag || text->parent->tag != g_tags.body || !ReadWhereBlanksAreSkipped(lexer, text))
     return false;
   const html_node* next = text->next;
@@ -564,14 +575,6 @@ uint32_t BlankLength(const html_lexer* lexer, const html_node* text) {
 }
 
 bool EndsWithBlank(const html_lexer* lexer, const html_node* text) { return BlankLength(lexer, text) > 0; }
-
-// Whether text stands right before the text node (a stray end tag dropped
-// between the two split them): a reader takes the two as one text.
-bool FollowsText(const html_node* text) {
-  for (const html_node* before = text->previous; before && before->type == TextNode; before = before->previous)
-    if (before->end > before->start) return true;
-  return false;
-}
 
 // How many blanks, though written as references, a reader takes from the
 // end of a block's content: one where the text follows a break or, outside

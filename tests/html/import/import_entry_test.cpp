@@ -244,6 +244,37 @@ TEST_F(ImportEntry, ARawPageThatNamesItsCharsetKeepsNoBreakSpacesAsBlanks) {
   }
 }
 
+// A raw page whose text is read as UTF-8 (the caller or the page names
+// UTF-8, or a set the platform does not know) gets the characters it names
+// by reference in UTF-8 too, beside its own bytes; the first set named is
+// the one read.
+TEST_F(ImportEntry, ARawPageReadAsUtf8KeepsTheCharactersItNamesByReference) {
+  const std::string letters = "caf\xC3\xA9 \xE4\xB8\xAD";  // café 中
+  const std::string page = "<p>caf\xC3\xA9 \xE4\xB8\xAD caf&eacute; &#x4E2D;</p>";
+  auto meta = [](const char* name) {
+    return std::string("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + name + "\"></head>";
+  };
+  const struct {
+    std::string page;
+    const char* options;
+  } cases[] = {
+      {meta("utf-8") + page, "CharEncoding=raw"},
+      {page, "CharEncoding=raw charset=utf-8"},
+      {page, "CharEncoding=raw charset=x-no-such-set"},
+      {meta("x-no-such-set") + meta("iso-8859-1") + page, "CharEncoding=raw"},
+      {meta("iso-8859-1") + page, "CharEncoding=raw charset=utf-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page + " " + c.options);
+    Connect();
+    ASSERT_EQ(Append("FILE", WritePage("utf8.htm", c.page), c.options), 0);
+    std::string joined;
+    for (const std::string& text : StoredTexts())
+      if (text != "before") joined += plat::LmbcsToUtf8(text);
+    EXPECT_EQ(joined, letters + " " + letters);
+  }
+}
+
 // An item's own text is in the Notes character set: imported as HTML it is
 // read as such in every encoding, its letters, its no-break spaces and the
 // characters it names by reference alike.

@@ -84,17 +84,23 @@ class Converters : public ::testing::Test {
     return out;
   }
 
-  // The definition in force where a text run holding `text` is written;
-  // null when none of the page's definitions is.
-  static const Record* DefinitionOfText(const std::vector<Record>& records, const std::string& text) {
+  // The paragraph ID referenced where a text run holding `text` is
+  // written; 0xFFFF when no run holds it.
+  static uint16_t ReferenceOfText(const std::vector<Record>& records, const std::string& text) {
     uint16_t id = 0;
     for (const Record& r : records) {
       if (SignatureOf(r) == kSigPabReference) id = Word(r, 2);
-      if (SignatureOf(r) != kSigText || Text(r) != text) continue;
-      for (const Record& pab : records)
-        if (SignatureOf(pab) == kSigPabDefinition && Pab(pab)->PABID == id) return &pab;
-      return nullptr;
+      if (SignatureOf(r) == kSigText && Text(r) == text) return id;
     }
+    return 0xFFFF;
+  }
+  // The definition in force where a text run holding `text` is written;
+  // null when none of the page's definitions is.
+  static const Record* DefinitionOfText(const std::vector<Record>& records, const std::string& text) {
+    const uint16_t id = ReferenceOfText(records, text);
+    if (id == 0xFFFF) return nullptr;
+    for (const Record& pab : records)
+      if (SignatureOf(pab) == kSigPabDefinition && Pab(pab)->PABID == id) return &pab;
     return nullptr;
   }
 
@@ -387,6 +393,83 @@ TEST_F(Converters, TextAfterATableInAListItemIsNoNewItem) {
     }
     if (c.offset) {
       EXPECT_EQ(Pab(*after)->LeftMarginOffset, c.offset);
+    }
+  }
+}
+
+// The renderer's tab markup inside a list gives nothing, and leaves the
+// lists around it as they were: the items after it keep their list's
+// bullet and level.
+TEST_F(Converters, TabMarkupInsideAListLeavesItsListsAlone) {
+  const auto records = Convert(
+      "<p>x</p><ul><li>a<ul><li>n<ul class=RTTabUL><li>t</li></ul></li><li>m</li></ul></li>"
+      "<li>b<ul class=RTTabUL><li>t</li></ul></li><li>c</li></ul><p>after</p>");
+  for (const Record& r : Only(records, kSigText)) EXPECT_NE(Text(r), "t");
+  const Record* a = DefinitionOfText(records, "a");
+  const Record* n = DefinitionOfText(records, "n");
+  ASSERT_TRUE(a && n);
+  for (const char* outer : {"b", "c"}) {
+    const Record* item = DefinitionOfText(records, outer);
+    ASSERT_NE(item, nullptr) << outer;
+    EXPECT_TRUE(ParagraphHasListStyle(Pab(*item), kListBullet)) << outer;
+    EXPECT_EQ(Pab(*item)->LeftMarginOffset, Pab(*a)->LeftMarginOffset) << outer;
+  }
+  const Record* m = DefinitionOfText(records, "m");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Pab(*m)->PABID, Pab(*n)->PABID);
+}
+
+// A list right after a table gives back, when it ends, the paragraph in
+// force after the table, not one of the table's cells.
+TEST_F(Converters, TextAfterAListAfterATableIsInTheParagraphAfterTheTable) {
+  for (const char* before : {"", "<p style='margin-left:1in'>x</p>"}) {
+    const std::string table = std::string(before) + "<table><tr><td>c</td><td>c2</td></tr></table>";
+    SCOPED_TRACE(table);
+    const uint16_t without_list = ReferenceOfText(Convert(table + "tail"), "tail");
+    const auto records = Convert(table + "<ul><li>d</li></ul>tail");
+    EXPECT_NE(ReferenceOfText(records, "tail"), ReferenceOfText(records, "c2"));
+    EXPECT_EQ(ReferenceOfText(records, "tail"), without_list);
+  }
+}
+
+// Text after a table in an item of a list nested so deep that its margins
+// stand at the largest a definition holds stays there, not at the left edge.
+TEST_F(Converters, TextAfterATableInTheDeepestItemStaysIn) {
+  std::string page = "<p>x</p>";
+  for (int i = 0; i < 190; ++i) page += "<ul><li>d";
+  page += "<table><tr><td>t</td></tr></table>z";
+  for (int i = 0; i < 190; ++i) page += "</li></ul>";
+  const auto records = Convert(page);
+  const Record* after = DefinitionOfText(records, "z");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(Pab(*after)->LeftMargin, UINT16_MAX);
+  EXPECT_EQ(Pab(*after)->FirstLineLeftMargin, UINT16_MAX);
+  EXPECT_EQ(Pab(*after)->LeftMarginOffset, UINT16_MAX);
+  EXPECT_EQ(Pab(*after)->FirstLineLeftMarginOffset, UINT16_MAX);
+}
+
+// A nested list without items (a comment is all it holds) leaves what
+// follows it as any nested list does: the next item of the outer list keeps
+// its bullet and level, text of the same item goes on without a number.
+TEST_F(Converters, WhatFollowsANestedListWithoutItemsKeepsItsPlace) {
+  const struct {
+    const char* page;
+    const char* text;
+    bool bullet;
+  } cases[] = {
+      {"<p>x</p><ul><li>a<ol type=i><!-- c --></ol></li><li>b</li></ul><p>after</p>", "b", true},
+      {"<p>x</p><ul><li>a<ol type=i><!-- c --></ol>more</li></ul><p>after</p>", "more", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto records = Convert(c.page);
+    const Record* outer = DefinitionOfText(records, "a");
+    const Record* after = DefinitionOfText(records, c.text);
+    ASSERT_TRUE(outer && after);
+    EXPECT_EQ(ParagraphHasListStyle(Pab(*after), kListBullet), c.bullet);
+    EXPECT_FALSE(ParagraphHasListStyle(Pab(*after), kListLowerRoman));
+    if (c.bullet) {
+      EXPECT_EQ(Pab(*after)->LeftMarginOffset, Pab(*outer)->LeftMarginOffset);
     }
   }
 }

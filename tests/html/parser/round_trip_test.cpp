@@ -277,6 +277,12 @@ const RoundTripCase kRoundTripCases[] = {
      "<s></body><del><s>l<s><del>l</del></del></del><p><s>a</p><del><s>l<s><del>l"},
     {"an s reopened in a del that a list holds, after an s a p end tag ended, before an s and a del in the del",
      "<p><s>x</p><ul><del><s>y<s><del>z"},
+    {"a b or i inside one of its own kind, whose entry the end tag of an element inside the outer one popped, "
+     "before a start tag of the kind of an element open inside it",
+     "<i><u><i>g</i></u><i><u><i>a</i><u>x</u></u></i></i><b><s><b>g</b></s><b><u><b>a</b><u>y"},
+    {"a referenced blank in the body after a text that ends in a blank, an element dropped between them, before an "
+     "inline element",
+     "/\n<r>&#32;\n<s>n"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -361,6 +367,7 @@ TEST_F(RoundTripTest, FixtureNotesRichText) {
   EXPECT_GT(checked, 0);
   EXPECT_EQ(failed, "") << "of " << checked;
 }
+
 
 }  // namespace
 }  // namespace parser_test
