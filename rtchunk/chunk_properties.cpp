@@ -477,7 +477,12 @@ int KavelRTChunk::SetPropertyText(const char* name, const char* value, uint16_t 
     }
     const property_info* row = FindChunkProperty(name);
     if (!row || RefusedForSetting(this, *row)) return 0;
-    return SetRow(this, *row, value, length ? length : std::strlen(value), sub_definition);
+    // The host's text as far as the length it gives (0: to its NUL), in a
+    // text of its own: the readers behind the rows' requests (paragraph and
+    // font strings, colours, link values) read up to a terminator, and the
+    // host's bytes past the length are not theirs.
+    const std::string given(value, length ? GivenTextLength(value, length) : std::strlen(value));
+    return SetRow(this, *row, given.c_str(), given.size(), sub_definition);
   }, 0);
 }
 

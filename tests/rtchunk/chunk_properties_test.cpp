@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -236,13 +237,49 @@ TEST_F(ChunkProperties, AListedValueGoesWhole) {
   EXPECT_EQ(r.n[1], text.size());
 }
 
+// A value given with a length ends there: the host's bytes are a block of
+// exactly that length, without a terminator, and every row's request gets
+// the text as far as the length goes (up to a terminator among its bytes).
+TEST_F(ChunkProperties, TextValuesEndAtTheLengthGiven) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint16_t action;
+    const char* sent;
+  } cases[] = {
+      {"Text", "new words", kActionSetText, "new words"},
+      {"Text", std::string("new words", 3), kActionSetText, "new"},
+      {"Text", std::string("ab\0cd", 5), kActionSetText, "ab"},
+      {"SectionTitle", "Title", kActionSectionTitleSet, "Title"},
+      {"ParagraphStyle", "LeftMargin=1", kActionChangeParagraph, "LeftMargin=1"},
+      {"ParagraphStyle", std::string("ShiftLeftOffset=1;LeftMargin=2", 17), kActionChangeParagraph,
+       "ShiftLeftOffset=1"},
+      {"Font", "BOLD +ITALIC", kActionChangeFont, "BOLD +ITALIC"},
+      {"Font", std::string("BOLD +ITALIC", 4), kActionChangeFont, "BOLD"},
+      {"CellColor", "Red", kActionSetCellColor, "Red"},
+      {"CellColor", std::string("Redwood", 3), kActionSetCellColor, "Red"},
+      {"LanguageTag", std::string("en-GB", 2), kActionChangeLanguage, "en"},
+  };
+  KavelRTChunk* chunk = Chunk("Everything");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.sent);
+    const std::unique_ptr<char[]> block(new char[c.bytes.size()]);
+    std::memcpy(block.get(), c.bytes.data(), c.bytes.size());
+    sent_.clear();
+    chunk->SetPropertyText(c.name, block.get(), uint16_t(c.bytes.size()));
+    const SentRequest r = One(c.action);
+    EXPECT_EQ(r.text1, c.sent);
+    EXPECT_EQ(r.n[1], std::strlen(c.sent));
+  }
+}
+
 TEST_F(ChunkProperties, TextValuesAndFormulas) {
   KavelRTChunk* chunk = Chunk("Everything");
   EXPECT_EQ(chunk->SetPropertyText("Text", "new words", 3, "Text 1"), 1);
   SentRequest r = One(kActionSetText);
   EXPECT_EQ(r.n[0], 2332u);
   EXPECT_EQ(r.n[1], 3u);
-  EXPECT_EQ(r.text1, "new words");
+  EXPECT_EQ(r.text1, "new");
 
   sent_.clear();
   chunk->SetPropertyText("ActionFormula", "@Now", 0);
