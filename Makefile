@@ -87,7 +87,8 @@ bench: configure
 	@./$(BUILD_DIR)/tarno_heap_bench
 
 # Builds the fuzz entry points with clang and libFuzzer and runs a campaign:
-# each for FUZZ_SECONDS (default 300), or only those named in FUZZ
+# each (or only those named in FUZZ) in rounds of FUZZ_SECONDS (default 300)
+# until a round adds no coverage, at most FUZZ_MAX_ROUNDS rounds (default 12)
 # (make fuzz FUZZ="records edit" FUZZ_SECONDS=600). Corpora, findings and logs
 # stay in $(FUZZ_DIR).
 fuzz:
