@@ -283,6 +283,8 @@ const RoundTripCase kRoundTripCases[] = {
     {"a referenced blank in the body after a text that ends in a blank, an element dropped between them, before an "
      "inline element",
      "/\n<r>&#32;\n<s>n"},
+    {"a text beginning with a blank after a text of referenced blanks that a dropped element split off",
+     "x</p>\n<k>&#32; <<"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
