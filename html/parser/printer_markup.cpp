@@ -134,18 +134,38 @@ bool BlanksSkippedAfter(const TextReadPlace& place) {
 // a reader folds a blank right after it. Of a run of blanks every other one
 // goes out as a reference (PrintTextRange), the first one too where a
 // reader skips blanks: counted from there, an odd run ends bare. A text of
-// blanks alone carries on the run of the text a reader reads on from.
+// blanks alone carries on the run of the text a reader reads on from. Each
+// text of a row of such texts asks this of the one before it: while the
+// tree is walked (a KeptDivChains lives) the last answer is kept, so that
+// the row is walked once, not once per text.
 bool EndsInBareBlank(const html_lexer* lexer, const html_node* text) {
+  const bool kept = g_printer.div_chains != nullptr;
   uint64_t run = 0;
+  bool bare = false;
   for (const html_node* node = text;;) {
+    if (kept && node == g_printer.bare_blank_text) {
+      bare = (run % 2 == 1) != g_printer.bare_blank_end;
+      break;
+    }
     uint32_t at = node->end;
     while (at > node->start && lexer->text[at - 1] == ' ') --at;
     run += node->end - at;
-    if (at > node->start) return run % 2 == 1;
+    if (at > node->start) {
+      bare = run % 2 == 1;
+      break;
+    }
     const TextReadPlace place = PlaceWhereTextIsRead(node);
-    if (!place.text_before) return (run + (BlanksSkippedAfter(place) ? 1 : 0)) % 2 == 1;
+    if (!place.text_before) {
+      bare = (run + (BlanksSkippedAfter(place) ? 1 : 0)) % 2 == 1;
+      break;
+    }
     node = place.text_before;
   }
+  if (kept) {
+    g_printer.bare_blank_text = text;
+    g_printer.bare_blank_end = bare;
+  }
+  return bare;
 }
 
 // Whether a reader takes the text in where it skips white space before
