@@ -147,11 +147,14 @@ void PushOwnEntry(html_lexer* lexer, build_frame& frame) {
 // An implied copy stands for an entry of its kind that an element left:
 // a reader of the printed page meets it as an element of its own, whose
 // entry goes on top of the stack when no element of its kind is open
-// around it. So does this reading's entry, so that an end tag pops here
-// what it pops there.
+// around it, and a font's always. So does this reading's entry, so that an
+// end tag pops here what it pops there. Of nested fonts each has an entry:
+// the one the copy was made from goes up, not the topmost font's.
 void RaiseEntryOfCopy(html_lexer* lexer, const html_node* element) {
+  if (!element->implied) return;
+  if (element->tag == g_tags.font) return RaiseEntryOfReplayedCopy(lexer, element);
   // On top already, it stays: the look for an element around it is spared.
-  if (!element->implied || InlineEntryOnTop(lexer, element) || !StandsBesideLeftEntry(lexer, element)) return;
+  if (InlineEntryOnTop(lexer, element) || !StandsBesideLeftEntry(lexer, element)) return;
   RaiseTopmostInlineEntry(lexer, element->tag);
 }
 

@@ -86,6 +86,7 @@ void FreeEntry(html_inline_entry& entry) {
 void PopTop(html_lexer* lexer) {
   html_inline_entry& entry = lexer->inline_stack[--lexer->stack_depth];
   AddToCount(lexer, entry.tag, -1)->top = entry.below;
+  if (lexer->replayed_entry > lexer->stack_depth) lexer->replayed_entry = 0;
   FreeEntry(entry);
 }
 
@@ -114,6 +115,7 @@ html_inline_entry RemoveEntryAt(html_lexer* lexer, uint32_t index) {
   }
   if (lexer->replay_cursor && lexer->replay_cursor > stack + index) --lexer->replay_cursor;
   if (index < lexer->replay_end) --lexer->replay_end;
+  lexer->replayed_entry = LinkAfterRemoval(lexer->replayed_entry, index, 0);
   return removed;
 }
 
@@ -145,6 +147,7 @@ void InsertEntryAt(html_lexer* lexer, uint32_t index, const html_inline_entry& e
     html_inline_count& count = lexer->inline_counts[slot];
     if (count.tag) count.top = moved(count.top);
   }
+  lexer->replayed_entry = moved(lexer->replayed_entry);
   stack[index] = entry;
   stack[index].below = 0;
   for (uint32_t i = index; i-- > 0;)
@@ -182,6 +185,14 @@ const html_inline_entry* ReplayEnd(const html_lexer* lexer) {
 uint32_t TopmostAboveBase(const html_lexer* lexer, const html_tag* tag) {
   const html_inline_count* count = tag ? FindCount(lexer, tag) : nullptr;
   return count && count->count > 0 && count->top > lexer->stack_base ? count->top : 0;
+}
+
+// Moves the entry at `index` to the top of the stack; an entry a replay
+// still has to reopen is reopened once.
+void MoveEntryToTop(html_lexer* lexer, uint32_t index) {
+  if (index + 1 >= lexer->stack_depth) return;
+  const html_inline_entry entry = RemoveEntryAt(lexer, index);
+  InsertEntryAt(lexer, lexer->stack_depth, entry);
 }
 
 // The cursor after a pop may point past the entries in use.
@@ -236,9 +247,14 @@ html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, ui
 
 void RaiseTopmostInlineEntry(html_lexer* lexer, const html_tag* tag) {
   const uint32_t top = TopmostAboveBase(lexer, tag);
-  if (!top || top == lexer->stack_depth) return;
-  const html_inline_entry entry = RemoveEntryAt(lexer, top - 1);
-  InsertEntryAt(lexer, lexer->stack_depth, entry);
+  if (top) MoveEntryToTop(lexer, top - 1);
+}
+
+void RaiseEntryOfReplayedCopy(html_lexer* lexer, const html_node* copy) {
+  if (!copy || copy != lexer->replayed_copy || !lexer->replayed_entry) return;
+  const uint32_t index = lexer->replayed_entry - 1;
+  if (index < lexer->stack_base || lexer->inline_stack[index].tag != copy->tag) return;
+  MoveEntryToTop(lexer, index);
 }
 
 bool InlineEntryOnTop(const html_lexer* lexer, const html_node* node) {
@@ -298,6 +314,8 @@ html_node* NextReplayedInlineTag(html_lexer* lexer) {
   node->tag = entry.tag;
   node->attributes = CopyAttributeList(entry.attributes);
   node->start = node->end = lexer->token_start;
+  lexer->replayed_copy = node;
+  lexer->replayed_entry = uint32_t(lexer->replay_cursor - lexer->inline_stack) + 1;
   ++lexer->replay_cursor;
   if (lexer->replay_cursor >= ReplayEnd(lexer)) lexer->replay_cursor = nullptr;
   return node;

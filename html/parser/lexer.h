@@ -104,6 +104,11 @@ struct html_lexer {
   html_node* replay_node;
   html_inline_entry* replay_cursor;
   uint32_t replay_end;               // the replay stops before this entry
+  // The copy the replay handed out last, and 1 + the index of the entry it
+  // was made from (0: that entry is gone); the copy is forgotten when the
+  // next token is read.
+  const html_node* replayed_copy;
+  uint32_t replayed_entry;
   html_inline_entry* inline_stack;   // owned array
   uint32_t stack_capacity;
   uint32_t stack_depth;
@@ -210,6 +215,10 @@ html_node* SetAsideTopmostInlineEntry(html_lexer* lexer, const html_tag* tag, ui
 // the stack (those above it move down); an entry a replay still has to
 // reopen is reopened once.
 void RaiseTopmostInlineEntry(html_lexer* lexer, const html_tag* tag);
+// Moves the entry the copy was made from to the top of the stack (those
+// above it move down), when the copy is the one the replay handed out last
+// and that entry is still on the stack; nothing otherwise.
+void RaiseEntryOfReplayedCopy(html_lexer* lexer, const html_node* copy);
 // Whether the topmost entry of the node's tag above the base is the top of
 // the stack.
 bool InlineEntryOnTop(const html_lexer* lexer, const html_node* node);

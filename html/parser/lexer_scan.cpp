@@ -642,6 +642,7 @@ html_node* ReadNextToken(html_lexer* lexer, int32_t mode) {
   }
   lexer->redeliveries = 0;
   lexer->depth_at_delivery = lexer->build_depth;
+  lexer->replayed_copy = nullptr;
   if (InlineReplayArmed(lexer)) {
     if (html_node* node = NextReplayedInlineTag(lexer)) return lexer->token = node;
   }

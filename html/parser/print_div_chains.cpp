@@ -56,12 +56,14 @@ bool PrintsAsBareDiv(const html_node* node) {
 
 KeptDivChains::KeptDivChains() : memo_(g_printer.div_chains ? nullptr : new DivChainMemo) {
   if (memo_) g_printer.div_chains = memo_;
+  if (memo_) g_printer.bare_blank_text = nullptr;
 }
 
 KeptDivChains::~KeptDivChains() {
   if (!memo_) return;
   assert(g_printer.div_chains == memo_);
   g_printer.div_chains = nullptr;
+  g_printer.bare_blank_text = nullptr;
   delete memo_;
 }
 

@@ -43,6 +43,10 @@ struct printer_state {
   // What is known of the chains of divs in the tree being walked, while a
   // KeptDivChains lives on this thread; null otherwise.
   DivChainMemo* div_chains;
+  // While a KeptDivChains lives: the last text asked whether its print ends
+  // in a blank written as it stands, and the answer (see EndsInBareBlank).
+  const html_node* bare_blank_text;
+  bool bare_blank_end;
 };
 extern thread_local printer_state g_printer;
 void FreeLineBuffer();

@@ -80,23 +80,44 @@ bool PrintedAsRead(int32_t mode) { return mode & (kPrintPreformatted | kPrintUne
 
 bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) { return TextBeginsWith(lexer, text, ' '); }
 
-// Whether a reader takes the text in after a block, after a break or at the
-// start of an element's content, where it skips white space before text.
-// A text before it (a stray tag between the two was dropped) reads on
-// into it: the blank stays unless it follows a blank. The content of an
-// element printed without its tags is read where that element stood.
-bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
+// Where a reader takes a text in: right after the text `text_before` (a
+// stray tag between the two was dropped), which it reads on into; else
+// after the element `before`, or at the start of `parent`'s content. The
+// content of an element printed without its tags is read where that element
+// stood.
+struct TextReadPlace {
+  const html_node* text_before = nullptr;
+  const html_node* before = nullptr;
+  const html_node* parent = nullptr;
+};
+
+TextReadPlace PlaceWhereTextIsRead(const html_node* text) {
+  TextReadPlace place;
   const html_node* before = text->previous;
   const html_node* parent = text->parent;
   for (;;) {
     while (before && before->type != StartTag && before->type != SelfClosingTag) {
-      if (before->type == TextNode && before->end > before->start) return lexer->text[before->end - 1] == ' ';
+      if (before->type == TextNode && before->end > before->start) {
+        place.text_before = before;
+        return place;
+      }
       before = before->previous;
     }
     if (before || !parent || !PrintsWithoutTags(parent)) break;
     before = parent->previous;
     parent = parent->parent;
   }
+  place.before = before;
+  place.parent = parent;
+  return place;
+}
+
+// Whether a reader skips white space before text where no text stands
+// before it: after a block, after a break or at the start of an element's
+// content.
+bool BlanksSkippedAfter(const TextReadPlace& place) {
+  const html_node* before = place.before;
+  const html_node* parent = place.parent;
   const html_node* element = before ? before : parent;
   if (before && g_tags.br && before->tag == g_tags.br) return true;
   // An inline element built as a block (noscript, map, iframe) begins its
@@ -107,6 +128,53 @@ bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
   if (before && before->tag && (before->tag->model & kModelMixed) && parent && g_tags.body && parent->tag == g_tags.body)
     return true;
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
+}
+
+// Whether the text's print ends in a blank written as it stands, into which
+// a reader folds a blank right after it. Of a run of blanks every other one
+// goes out as a reference (PrintTextRange), the first one too where a
+// reader skips blanks: counted from there, an odd run ends bare. A text of
+// blanks alone carries on the run of the text a reader reads on from. Each
+// text of a row of such texts asks this of the one before it: while the
+// tree is walked (a KeptDivChains lives) the last answer is kept, so that
+// the row is walked once, not once per text.
+bool EndsInBareBlank(const html_lexer* lexer, const html_node* text) {
+  const bool kept = g_printer.div_chains != nullptr;
+  uint64_t run = 0;
+  bool bare = false;
+  for (const html_node* node = text;;) {
+    if (kept && node == g_printer.bare_blank_text) {
+      bare = (run % 2 == 1) != g_printer.bare_blank_end;
+      break;
+    }
+    uint32_t at = node->end;
+    while (at > node->start && lexer->text[at - 1] == ' ') --at;
+    run += node->end - at;
+    if (at > node->start) {
+      bare = run % 2 == 1;
+      break;
+    }
+    const TextReadPlace place = PlaceWhereTextIsRead(node);
+    if (!place.text_before) {
+      bare = (run + (BlanksSkippedAfter(place) ? 1 : 0)) % 2 == 1;
+      break;
+    }
+    node = place.text_before;
+  }
+  if (kept) {
+    g_printer.bare_blank_text = text;
+    g_printer.bare_blank_end = bare;
+  }
+  return bare;
+}
+
+// Whether a reader takes the text in where it skips white space before
+// text. Right after a text it reads on: the blank stays unless it follows
+// a blank written as it stands.
+bool ReadWhereBlanksAreSkipped(const html_lexer* lexer, const html_node* text) {
+  const TextReadPlace place = PlaceWhereTextIsRead(text);
+  if (place.text_before) return EndsInBareBlank(lexer, place.text_before);
+  return BlanksSkippedAfter(place);
 }
 
 bool IsEmptyText(const html_node* node) { return node->type == TextNode && node->end <= node->start; }

@@ -283,6 +283,14 @@ const RoundTripCase kRoundTripCases[] = {
     {"a referenced blank in the body after a text that ends in a blank, an element dropped between them, before an "
      "inline element",
      "/\n<r>&#32;\n<s>n"},
+    {"a font reopened in a block inside a reopened element of another kind, before a stray end tag and a start tag "
+     "of that kind",
+     "<u><font><div>x</b><u>d"},
+    {"nested fonts reopened in a block after an element of another kind, before stray end tags and a start tag of "
+     "that kind",
+     "<u><font size=1><font color=red><div>x</b>y</b>z<u>w"},
+    {"a text beginning with a blank after a text of referenced blanks that a dropped element split off",
+     "x</p>\n<k>&#32; <<"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
