@@ -9,9 +9,10 @@
 // "$FormLinks" carried over), the chunk's append of the rendered note (the
 // form named by the note, its fields' stored values and keywords), the
 // stored form's removal from the document, the form's design dependencies
-// (the form standing as the database's icon note) and the form connected by
-// its name as an unsaved copy. Nothing is saved but the two notes, which go
-// with the input.
+// (the form standing as the database's icon note), the form copied with
+// them into a database made for the input in the entry's output folder, and
+// the form connected by its name as an unsaved copy. Nothing is saved but
+// the two notes and that database, which go with the input.
 // Every outcome is a status; none is a crash or a leak.
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_output.h"
 #include "fuzz/support/fuzz_store.h"
 #include "fuzz/support/note_items_input.h"
 #include "platform/database.h"
@@ -82,9 +84,27 @@ void Unstore(RAZAviZiredod& session, plat::NOTEHANDLE document) {
   (void)item.UnstoreForm("RemoveFields=Yes Form=Memo");
 }
 
+// The stored form, connected by its name, copied under its own "$TITLE"
+// with what it depends on into a database of its own (never a replica of
+// the source's), made for the input in the entry's output folder and
+// deleted after it.
+void CopyIntoNewDatabase(RAZAviZiredod& session) {
+  static const fuzzsupport::OutputFolder folder("rendered-note");
+  const std::string path = folder.Path() + "/copies.nsf";
+  {
+    const testsupport::TestDatabase destination(path, "Copies");
+    KavelRTItem item(&session);
+    item.SuppressMessages = 1;
+    if (!item.ConnectForm("", fuzzsupport::FuzzDatabase().path().c_str(), kFormName, nullptr) && item.IsConnected)
+      (void)item.CopyWithDependencies("", path.c_str(), nullptr, "");
+  }
+  if (plat::DbDelete(path.c_str())) std::abort();
+}
+
 // The design elements the form's body depends on, the form standing as the
 // database's icon note (its "$DBTheme" naming the theme whose style sheets
-// go along); then the form opened by its name as a copy of its own.
+// go along), and the form copied with them; then the form opened by its
+// name as a copy of its own.
 void Dependencies(RAZAviZiredod& session, plat::NOTEHANDLE form, plat::NOTEID form_id) {
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   if (plat::DbSetSpecialNoteID(db.handle(), plat::NOTE_CLASS_DEFAULT | plat::NOTE_CLASS_ICON, form_id)) std::abort();
@@ -93,6 +113,7 @@ void Dependencies(RAZAviZiredod& session, plat::NOTEHANDLE form, plat::NOTEID fo
     item.SuppressMessages = 1;
     if (!item.ConnectBackend(form, "$Body", 0) && item.IsConnected) (void)item.FindDependencies("");
   }
+  CopyIntoNewDatabase(session);
   KavelRTItem copy(&session);
   copy.SuppressMessages = 1;
   (void)copy.ConnectForm("", db.path().c_str(), kFormName, kCopyName);

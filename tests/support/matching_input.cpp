@@ -27,7 +27,9 @@ void PrepareKeys(TestDatabase& db) {
   static std::set<std::string> prepared;
   if (!prepared.insert(db.path()).second) return;
   test_views::AddView(db.handle(), {"Keys", "SELECT Form = \"Key\"", false, {test_views::ColumnSpec("Key", "", true)}});
-  for (const char* key : {"cat", "Budget", "two words", "a", "red`green", "Part 2"})
+  // "Budget" carries the id that a URL link reads when the setting "BrixConnect" asks for it.
+  test_views::AddTextDocument(db.handle(), {{"Form", "Key"}, {"Key", "Budget"}, {"TwitterID", "budget's \"feed\""}});
+  for (const char* key : {"cat", "two words", "a", "red`green", "Part 2"})
     test_views::AddTextDocument(db.handle(), {{"Form", "Key"}, {"Key", key}});
 }
 
