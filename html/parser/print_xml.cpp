@@ -117,8 +117,11 @@ bool DropsLeadingLineEnd(const html_node* node) {
   return node->tag && (node->tag->build == BuildPreformattedContent || node->tag == g_tags.textarea);
 }
 
-void WriteLineEndToSkip(html_output* out) {
-  EndOutputLine(out, 0);
+// The pending line goes out at the indent of the content it stands in, as
+// a line that a line end of the text or a break at the margin ends does;
+// the next one begins inside content that keeps its white space.
+void WriteLineEndToSkip(html_output* out, int32_t indent) {
+  EndOutputLine(out, indent);
   g_printer.unindented = true;
 }
 
@@ -126,19 +129,19 @@ void WriteLineEndToSkip(html_output* out) {
 // or a break. Inside content that keeps its white space, a text that
 // begins with a line end there gets one more line end, which the reader
 // skips, so that the text's own stays.
-void KeepLineEndAfterStartTag(html_output* out, html_lexer* lexer, const html_node* node) {
+void KeepLineEndAfterStartTag(html_output* out, int32_t indent, html_lexer* lexer, const html_node* node) {
   const bool empty = PrintsAsEmpty(node);
   if (empty && !(g_tags.br && node->tag == g_tags.br)) return;
-  if (TextBeginsWith(lexer, empty ? node->next : node->first_child, '\n')) WriteLineEndToSkip(out);
+  if (TextBeginsWith(lexer, empty ? node->next : node->first_child, '\n')) WriteLineEndToSkip(out, indent);
 }
 
 // A reader takes a line end right after a comment into the comment. In
 // content that keeps its white space, one is written after a comment that
 // took one, or before a text that begins with one, so that the text stays.
-void KeepLineEndAfterComment(html_output* out, html_lexer* lexer, const html_node* node) {
+void KeepLineEndAfterComment(html_output* out, int32_t indent, html_lexer* lexer, const html_node* node) {
   if (!PrintsAsXmlComment(lexer, node)) return;
   if ((node->type == CommentNode && node->line_break) || TextBeginsWith(lexer, node->next, '\n'))
-    WriteLineEndToSkip(out);
+    WriteLineEndToSkip(out, indent);
 }
 
 // A reader takes one blank from each end of a textarea's text: a text
@@ -170,7 +173,7 @@ void EnterKeptWhiteSpace(html_output* out, html_lexer* lexer, XmlFrame& frame, c
   // of a script or a style too: a text there that begins with a line end
   // gets one more.
   if (DropsLeadingLineEnd(node) || TextBeginsWith(lexer, node->first_child, '\n')) {
-    if (g_printer.length) WriteLineEndToSkip(out);
+    if (g_printer.length) WriteLineEndToSkip(out, frame.indent);
     else g_printer.unindented = true;
   }
   AddBlankTakenFromStart(lexer, node);
@@ -252,7 +255,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       if (node->type == StartTag || node->type == SelfClosingTag) {
         PrintStartTag(out, mode, indent, lexer, node);
         if (mode & kPrintPreformatted) {
-          KeepLineEndAfterStartTag(out, lexer, node);
+          KeepLineEndAfterStartTag(out, indent, lexer, node);
           AddBlankTakenFromStart(lexer, node);  // a textarea in a pre
         }
         if (!PrintsAsEmpty(node)) {
@@ -268,7 +271,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
       } else {
         PrintNonElement(out, mode, indent, lexer, node);
       }
-      if (mode & kPrintPreformatted) KeepLineEndAfterComment(out, lexer, node);
+      if (mode & kPrintPreformatted) KeepLineEndAfterComment(out, indent, lexer, node);
     } else if (node->type == CommentNode) {
       EndOutputLineIfAny(out, indent);
       PrintComment(out, 0, lexer, node);

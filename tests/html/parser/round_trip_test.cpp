@@ -291,6 +291,8 @@ const RoundTripCase kRoundTripCases[] = {
      "<u><font size=1><font color=red><div>x</b>y</b>z<u>w"},
     {"a text beginning with a blank after a text of referenced blanks that a dropped element split off",
      "x</p>\n<k>&#32; <<"},
+    {"a pre in the body after text and an instruction that run to the margin",
+     "<=d\">wee\"><<re>e>e><>e><?di><pre>e"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
