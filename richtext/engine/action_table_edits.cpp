@@ -48,16 +48,25 @@ uint8_t* ReplaceWithCopy(rtaction_info* c, const uint8_t* record, uint32_t lengt
 
 // ---- AppendRow
 
+// The records of the table a Table target names, not those of a table
+// nested in one of its cells: the target's table is one deeper than the
+// depth fixed before the target. A Row target's rows are copied after the
+// target; the ends and extensions inside it are those of nested tables.
+bool InTargetsOwnTable(const rtaction_info* c, int32_t depth) {
+  return c->chunk->LastLevelType == CHUNK_TABLE && depth == c->target_table_depth + 1;
+}
+
 [[nodiscard]] plat::STATUS AppendRowRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                              ReemitRecord* out) {
   if (!c->chunk->AppendFlag) return 0;  // InsertRow: the step before the target wrote the row
-  if (IsTableEndSignature(signature) && c->table_depth == c->target_table_depth) {
+  // At its end record the walk has already left the table.
+  if (IsTableEndSignature(signature) && InTargetsOwnTable(c, c->table_depth + 1)) {
     const plat::STATUS status = CopyLocatedRows(c);
     c->done = 1;
     MarkItemModified(c);
     return status;
   }
-  if (signature != kSigPreTable || length <= kRowsByte) return 0;
+  if (signature != kSigPreTable || length <= kRowsByte || !InTargetsOwnTable(c, c->table_depth)) return 0;
   // The row count is one byte: a table that has the most rows it can count
   // takes no more (the count would wrap to 0).
   if (record[kRowsByte] >= kRowsByteLimit) return kStatusBadInput;

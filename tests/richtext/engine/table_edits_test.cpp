@@ -384,6 +384,55 @@ TEST_F(TableEdits, SortAnswersBeforeItDropsAnything) {
   }
 }
 
+// A table of two rows whose first cell holds a table of its own: records
+// 7 to 13 are the first row, 14 and 15 the second.
+CdStream TableWithANestedTable() {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(ParagraphRecord()).Add(PreTableBeginRecord(2, 1)).Add(TableBeginRecord()).Add(TableCellRecord({}));
+  TableBegin inner_begin;
+  inner_begin.nested = true;
+  TableCell inner_cell;
+  inner_cell.nested = true;
+  body.Add(PreTableBeginRecord(1, 1)).Add(TableBeginRecord(inner_begin)).Add(TableCellRecord(inner_cell));
+  body.Add(TextRecord("n")).Add(TableEndRecord(true)).Add(TextRecord("a"));
+  TableCell second;
+  second.row = 1;
+  return body.Add(TableCellRecord(second)).Add(TextRecord("b")).Add(TableEndRecord());
+}
+
+// The row appended to a table is counted in that table's extension only: a
+// table nested in one of its cells keeps its own count.
+TEST_F(TableEdits, AppendRowCountsTheRowInItsOwnTableOnly) {
+  UseRecords(TableWithANestedTable());
+  KavelRTChunk* chunk = Chunk("Table 1");
+  session_.Globals->TargetFirstRecord = 14;  // the second row: its cell and text
+  session_.Globals->TargetLastRecord = 15;
+  ASSERT_EQ(Send(chunk, kActionAppendRow, 14, 15, 1), 0);
+  std::vector<uint8_t> rows;
+  for (const Bytes& r : Only(StoredRecords(), kPreTable)) rows.push_back(r[8]);
+  EXPECT_EQ(rows, (std::vector<uint8_t>{3, 1}));
+}
+
+// Appended after a Row target, the copy goes behind the row: never into
+// the table nested in it, which keeps its one cell.
+TEST_F(TableEdits, AppendRowAfterARowLeavesTheNestedTableAlone) {
+  UseRecords(TableWithANestedTable());
+  KavelRTChunk* chunk = Chunk("Table 1; Row 1");
+  session_.Globals->TargetFirstRecord = 7;
+  session_.Globals->TargetLastRecord = 13;
+  ASSERT_EQ(Send(chunk, kActionAppendRow, 7, 13, 1), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  std::vector<uint16_t> first_nested;  // the records of the first nested table
+  bool inside = false;
+  for (const Bytes& r : records) {
+    if (Sig(r) == 207) inside = true;
+    if (inside) first_nested.push_back(Sig(r));
+    if (Sig(r) == 209) break;
+  }
+  EXPECT_EQ(first_nested, (std::vector<uint16_t>{207, 208, 0xFF85, 209}));
+  EXPECT_EQ(Only(records, kCell).size(), 3u) << "one row more";
+}
+
 TEST_F(TableEdits, AppendRowOnATableOfTheMostRowsIsRefused) {
   CdStream body = CdStream::TextParagraphs({"x"});
   body.Add(ParagraphRecord()).Add(PreTableBeginRecord(255, 1)).Add(TableBeginRecord());
