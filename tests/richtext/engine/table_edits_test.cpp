@@ -258,15 +258,61 @@ TEST_F(TableEdits, MergedCellsDefinitionTakesAFreeId) {
   }
 }
 
-TEST_F(TableEdits, MergeCellsOfOneCellOrOutsideTheTableFails) {
-  for (auto range : {std::vector<uint16_t>{2, 2, 2, 2}, std::vector<uint16_t>{1, 1, 4, 4}}) {
+// A merge needs every cell of its rectangle among the chunk's cells: one
+// cell, a rectangle reaching outside the table (row or column 0 included),
+// or one the chunk holds only part of, fails and changes nothing.
+TEST_F(TableEdits, MergeCellsOfOneCellOrOutsideTheTargetFails) {
+  const struct {
+    const char* definition;
+    std::vector<uint16_t> range;
+  } cases[] = {
+      {"Table 1", {2, 2, 2, 2}},
+      {"Table 1", {1, 1, 4, 4}},
+      {"Table 1", {0, 0, 2, 2}},
+      {"Table 1", {1, 0, 2, 2}},
+      {"Table 1; Row 3", {2, 1, 3, 2}},
+      {"Table 1; Row 2-3; Column 2", {2, 1, 3, 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.definition) + " " + std::to_string(k.range[0]) + "," + std::to_string(k.range[1]));
     UseRecords(Grid(3, 3));
     const std::vector<Bytes> before = StoredRecords();
-    KavelRTChunk* chunk = Chunk("Table 1");
-    EXPECT_EQ(chunk->MergeCells(range[0], range[1], range[2], range[3]), 0);
+    KavelRTChunk* chunk = Chunk(k.definition);
+    EXPECT_EQ(chunk->MergeCells(k.range[0], k.range[1], k.range[2], k.range[3]), 0);
     EXPECT_EQ(chunk->Status, kStatusBadInput);
     EXPECT_EQ(StoredRecords(), before);
   }
+}
+
+// The rectangle is one of the chunk's table: the cells of a table nested in
+// one of its cells are not merged with it.
+TEST_F(TableEdits, MergeCellsLeavesANestedTablesCellsAlone) {
+  CdStream body = CdStream::TextParagraphs({"before"});
+  body.Add(ParagraphRecord()).Add(TableBeginRecord());
+  TableBegin inner_begin;
+  inner_begin.nested = true;
+  TableCell inner_cell;
+  inner_cell.nested = true;
+  for (uint8_t r = 0; r < 2; ++r)
+    for (uint8_t c = 0; c < 2; ++c) {
+      TableCell cell;
+      cell.row = r;
+      cell.column = c;
+      body.Add(TableCellRecord(cell)).Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("t"));
+      if (r == 0 && c == 0) {
+        body.Add(TableBeginRecord(inner_begin)).Add(TableCellRecord(inner_cell)).Add(TextRecord("n"));
+        body.Add(TableEndRecord(true));
+      }
+    }
+  body.Add(TableEndRecord()).Add(ParagraphRecord()).Add(TextRecord("after"));
+  UseRecords(body);
+  ASSERT_EQ(Chunk("Table 1")->MergeCells(1, 1, 2, 2), 1);
+  const std::vector<Bytes> nested = Only(StoredRecords(), 208);
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0], TableCellRecord(inner_cell));
+  const std::vector<Bytes> cells = Only(StoredRecords(), kCell);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ((std::vector<int>{cells[3][14], cells[3][15]}), (std::vector<int>{2, 2})) << "the spans";
 }
 
 TEST_F(TableEdits, GetCellBorderReadsTheWordOrTheByte) {
