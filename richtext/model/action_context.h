@@ -162,6 +162,7 @@ struct rtaction_info {
   uint32_t property_written[kPropertyFlagCount];  // GetTargetProperties: one flag per property of the type
   int32_t link_html_done;        // SetTargetProperties: the link being walked has its HTML attributes
   int32_t bitmap_kept;           // ConvertBitmaps: the bitmap being walked keeps its records
+  uint32_t graphic_kept_through;  // FixupGraphics: the last record of a graphic kept as it was
   const char* checkmark_prefix;  // Fixup 11: the text put before the paragraph's first run
   char attachment_name[256];     // RefreshAttachmentIcon, RenameAttachment: the name the icon shows
 
