@@ -144,21 +144,14 @@ std::string QuotedOption(const char* key, std::string_view value) {
 // A wiki key: the document the view holds for it, linked; true when found.
 bool LinkWikiKey(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
   SessionGlobals* g = c->session->Globals;
-  MatchBuffers& buffers = c->match;
-  std::string_view key = w.anchor.empty() ? w.link : w.link.substr(0, w.link.size() - w.anchor.size() - 1);
-  // Keys are at most 80 characters: a longer one is looked up cut there.
-  if (key.size() > kMatchTextMax) key = key.substr(0, kMatchTextMax);
-  std::memcpy(buffers.key, key.data(), key.size());
-  buffers.key[key.size()] = 0;
-  buffers.matched[0] = 0;
+  // The key is looked up whole: a key cut short could name another document.
+  const std::string key(w.anchor.empty() ? w.link : w.link.substr(0, w.link.size() - w.anchor.size() - 1));
   const char* view = c->text1 && *c->text1 ? c->text1 : kDefaultWikiView;
   plat::DHANDLE table = 0;
+  plat::NOTEID note_id = 0;
   bool found = false;
-  if (g->lookup_db && !SelectNotesToIDTable(c->session, g->lookup_db, view, buffers.key, nullptr, &table, 0)) {
-    plat::NOTEID first = 0;
-    found = plat::IdScan(table, true, &first);
-    if (found) buffers.note_id = first;
-  }
+  if (g->lookup_db && !SelectNotesToIDTable(c->session, g->lookup_db, view, key.c_str(), nullptr, &table, 0))
+    found = plat::IdScan(table, true, &note_id);
   if (table) (void)plat::IdDestroy(table);  // the note ID is read
   if (g->lookup_view) {
     (void)plat::ViewClose(g->lookup_view);  // the look-up is done
@@ -173,7 +166,7 @@ bool LinkWikiKey(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
     options += QuotedOption("Anchor=", anchor);
   }
   const std::string shown(w.has_bar ? w.shown : key);
-  *status = CreateHypertextLink(shown.c_str(), buffers.key, buffers.note_id, options.c_str(), c);
+  *status = CreateHypertextLink(shown.c_str(), key.c_str(), note_id, options.c_str(), c);
   return true;
 }
 

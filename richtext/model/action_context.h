@@ -28,16 +28,10 @@ inline constexpr int kBeginStackDepth = 100;
 inline constexpr uint16_t kAnyPabId = 4095;
 
 
-// The context of one chunk operation; one zeroed pool block per call.
+// The bytes of a link-matching key its matches are looked for with.
 inline constexpr uint32_t kMatchTextMax = 80;
 
-// The key and matched-text buffers of link matching and wiki matching (80
-// characters and a terminator each) and the note ID of the current key.
-struct MatchBuffers {
-  char key[kMatchTextMax + 1];
-  char matched[kMatchTextMax + 1];
-  plat::NOTEID note_id;
-};
+// The context of one chunk operation; one zeroed pool block per call.
 
 struct rtaction_info {
   RAZAviZiredod* session;
@@ -106,7 +100,6 @@ struct rtaction_info {
   int32_t group_tail_written;     // the group's records after its text were written with it
   cdrecord_info* copy_from_node;  // the node numbered copy_from
   uint32_t last_level_highest;    // highest number the last level has counted so far
-  MatchBuffers match;             // link and wiki matching: the key being matched
 
   // Work at the edges of targets.
   int32_t passthru_reopen;      // a pass-through group closed before the target reopens after it
