@@ -19,6 +19,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_matching.h"
+#include "richtext/engine/wiki_prefixes.h"
 #include "session/session.h"
 #include "richtext/model/action_context.h"
 
@@ -103,11 +104,6 @@ WikiText SplitWikiText(std::string_view inner, char right) {
   return w;
 }
 
-bool HasPrefix(std::string_view text, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return text.size() >= n && EqualNoCase(text.data(), prefix, n);
-}
-
 // Without a '|': the link part after `skip` characters and any leading '/'
 // and ':' characters.
 std::string_view ShownWithoutScheme(const WikiText& w, size_t skip) {
@@ -117,22 +113,29 @@ std::string_view ShownWithoutScheme(const WikiText& w, size_t skip) {
   return shown.empty() ? w.link : shown;
 }
 
-plat::STATUS WriteUrlLink(std::string_view shown, const std::string& address, rtaction_info* c) {
-  return AppendURLLinkHotspot(shown.data(), uint16_t(shown.size()), address.data(), uint16_t(address.size()), c);
+// A URL link; false (nothing written) when the shown text or the address
+// is longer than a link record holds.
+bool WriteUrlLink(std::string_view shown, const std::string& address, rtaction_info* c, plat::STATUS* status) {
+  if (shown.size() > 0xFFFF || address.size() > 0xFFFF) return false;
+  *status = AppendURLLinkHotspot(shown.data(), uint16_t(shown.size()), address.data(), uint16_t(address.size()), c);
+  return true;
 }
 
-// "attach:": the icon of the note's attachment of that file name, or nothing.
-plat::STATUS WriteAttachmentIcon(const WikiText& w, rtaction_info* c) {
+// "attach:": the icon of the note's attachment of that file name; false
+// (nothing written) when the note has no attachment of that name, which a
+// name longer than an attachment's name can be never is.
+bool WriteAttachmentIcon(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
   const std::string path(w.link.substr(7));
   size_t cut = path.rfind('\\');
   if (cut == std::string::npos) cut = path.rfind('/');
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (name.size() > kFileNameMax) name.resize(kFileNameMax);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.size() > kFileNameMax) return false;
   char stored[kFileNameMax + 1] = {};
   std::memcpy(stored, name.data(), name.size());
-  if (!c->chunk || !c->chunk->Item || !AttachmentExists(c->chunk->Item->Handle, stored, 0, 1)) return 0;
+  if (!c->chunk || !c->chunk->Item || !AttachmentExists(c->chunk->Item->Handle, stored, 0, 1)) return false;
   const std::string shown(w.has_bar ? w.shown : std::string_view(name));
-  return AttachFileWithIcon(path.c_str(), name.c_str(), shown.c_str(), 1, "AlreadyAttached='Yes'", c);
+  *status = AttachFileWithIcon(path.c_str(), name.c_str(), shown.c_str(), 1, "AlreadyAttached='Yes'", c);
+  return true;
 }
 
 // A value written as an option value, quoted with a quote it lacks.
@@ -174,22 +177,21 @@ bool LinkWikiKey(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
 bool ReplaceWikiText(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
   *status = 0;
   const std::string_view link = w.link;
-  if ((HasPrefix(link, "http:") || HasPrefix(link, "https:") || HasPrefix(link, "file:")) && link.size() >= 6) {
-    *status = WriteUrlLink(ShownWithoutScheme(w, 5), std::string(link), c);
-  } else if (HasPrefix(link, "mailto:") && link.size() >= 7) {
-    *status = WriteUrlLink(ShownWithoutScheme(w, 6), std::string(link), c);
-  } else if (HasPrefix(link, "attach:") && link.size() >= 8) {
-    *status = WriteAttachmentIcon(w, c);
-  } else if (HasPrefix(link, "google:") && link.size() >= 8) {
-    const std::string_view query = link.substr(7);
-    *status = WriteUrlLink(w.has_bar ? w.shown : query, kSearchAddress + EncodeQueryValue(query, "%20"), c);
-  } else if (HasPrefix(link, "tarno:") && link.size() >= 7) {
-    const std::string_view query = link.substr(6);
-    *status = WriteUrlLink(w.has_bar ? w.shown : query, kHelpAddress + EncodeQueryValue(query, "+"), c);
-  } else {
-    return LinkWikiKey(w, c, status);
+  switch (WikiLinkPrefix(link)) {
+    case WikiPrefix::kWeb: return WriteUrlLink(ShownWithoutScheme(w, 5), std::string(link), c, status);
+    case WikiPrefix::kMail: return WriteUrlLink(ShownWithoutScheme(w, 6), std::string(link), c, status);
+    case WikiPrefix::kAttachment: return WriteAttachmentIcon(w, c, status);
+    case WikiPrefix::kSearch: {
+      const std::string_view query = link.substr(7);
+      return WriteUrlLink(w.has_bar ? w.shown : query, kSearchAddress + EncodeQueryValue(query, "%20"), c, status);
+    }
+    case WikiPrefix::kHelp: {
+      const std::string_view query = link.substr(6);
+      return WriteUrlLink(w.has_bar ? w.shown : query, kHelpAddress + EncodeQueryValue(query, "+"), c, status);
+    }
+    case WikiPrefix::kNone: break;
   }
-  return true;
+  return LinkWikiKey(w, c, status);
 }
 
 }  // namespace

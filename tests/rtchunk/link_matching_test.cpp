@@ -650,7 +650,9 @@ std::string Hex(const std::string& text) {
   return out;
 }
 
-TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrNothing) {
+// The wiki text of an attachment the note lacks stays as it was: nothing
+// else would tell the reader which file it named.
+TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrStays) {
   for (const bool attached : {true, false}) {
     SCOPED_TRACE(attached ? "attached" : "not attached");
     UseRecords(CdStream::TextParagraphs({"[[attach:c:\\files\\report.pdf]]"}));
@@ -660,9 +662,8 @@ TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrNothing) {
     KavelRTChunk* chunk = Chunk("Everything");
     EXPECT_EQ(Wiki(chunk), 0);
     const std::vector<Bytes> records = StoredRecords();
-    EXPECT_EQ(AllText(records).find("attach:"), std::string::npos) << "the wiki text goes";
+    EXPECT_EQ(AllText(records).find("[[attach:c:\\files\\report.pdf]]") != std::string::npos, !attached);
     EXPECT_EQ(Links(records), attached ? 1 : 0);
-    EXPECT_EQ(RecordBytes(records).find("report.pdf") != std::string::npos, attached);
   }
 }
 
