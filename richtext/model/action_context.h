@@ -28,6 +28,10 @@ inline constexpr int kBeginStackDepth = 100;
 inline constexpr uint16_t kAnyPabId = 4095;
 
 
+// The name an attachment's icon shows, in the set the icons are drawn in:
+// room for 130 characters of four bytes and a terminator.
+inline constexpr uint32_t kAttachmentCaptionSize = 130 * 4 + 1;
+
 // The bytes of a link-matching key its matches are looked for with.
 inline constexpr uint32_t kMatchTextMax = 80;
 
@@ -157,7 +161,7 @@ struct rtaction_info {
   int32_t bitmap_kept;           // ConvertBitmaps: the bitmap being walked keeps its records
   uint32_t graphic_kept_through;  // FixupGraphics: the last record of a graphic kept as it was
   const char* checkmark_prefix;  // Fixup 11: the text put before the paragraph's first run
-  char attachment_name[256];     // RefreshAttachmentIcon, RenameAttachment: the name the icon shows
+  char attachment_name[kAttachmentCaptionSize];  // RefreshAttachmentIcon, RenameAttachment: the name the icon shows
 
   // The record copier: the element the last CDBEGIN of a foreign copy named
   // (0 again at its CDEND).
