@@ -206,7 +206,11 @@ void MakeComposeHotspots(KavelRTChunk* chunk, const WikiSettings& s, const char*
                  inner[s.tag.size()] == ':';
         if (tagged) inner.remove_prefix(s.tag.size() + 1);
       }
-      if (tagged && !inner.empty()) MakeComposeHotspot(run, inner, s, server, path, form);
+      // An address, a search or an attachment the engine left as text (the
+      // note lacks the attachment) names no key: no document is composed.
+      const std::string_view link = inner.substr(0, inner.find('|'));
+      if (tagged && !inner.empty() && WikiLinkPrefix(link) == WikiPrefix::kNone)
+        MakeComposeHotspot(run, inner, s, server, path, form);
     }
     if (!run->GetNextTarget()) break;
   }

@@ -15,11 +15,9 @@ constexpr const char* kKeys[html_attributes::kCount] = {"HTMLID=",    "HTMLClass
                                                         "HTMLTitle=", "HTMLOther=", "HTMLName="};
 constexpr int kName = 5;
 
-bool ReadValue(const char* properties, const std::string& key, char* buffer, std::string* value) {
-  buffer[0] = 0;
-  if (!GetOptionValue(properties, key.c_str(), buffer)) return false;
-  value->assign(buffer);
-  return true;
+// The whole value: a record that cannot hold the texts refuses them.
+bool ReadValue(const char* properties, const std::string& key, std::string* value) {
+  return GetOptionValueWhole(properties, key.c_str(), value);
 }
 
 // The texts share a 4,096-byte scratch with the head: more does not fit.
@@ -31,11 +29,10 @@ HtmlAttributeTexts ReadHtmlAttributeTexts(const char* properties, const char* pr
   HtmlAttributeTexts texts;
   if (!properties) return texts;
   const std::string stem = prefix ? prefix : "";
-  char buffer[kOptionValueMax + 1];
   for (int i = 0; i < html_attributes::kCount; ++i) {
-    const bool present = ReadValue(properties, stem + kKeys[i], buffer, &texts.values[i]);
+    const bool present = ReadValue(properties, stem + kKeys[i], &texts.values[i]);
     if (!present && i == kName && name_fallback)
-      ReadValue(properties, stem + "Name=", buffer, &texts.values[i]);
+      ReadValue(properties, stem + "Name=", &texts.values[i]);
     texts.total += uint32_t(texts.values[i].size());
   }
   return texts;

@@ -21,8 +21,8 @@
 namespace {
 
 constexpr uint32_t kPictureBlock = 65406;
-constexpr size_t kShownNameMax = 130;
 constexpr uint16_t kNativeCharset = 171;
+constexpr uint16_t kShownNameBytes = 256;  // of a refreshed icon's name, its terminator included
 constexpr const char* kCustomPrefix = "CUSTOM,";
 
 bool IsNamedFileHotspotBegin(const uint8_t* r, uint16_t s, uint32_t length) {
@@ -59,12 +59,13 @@ HotspotNames ReadNames(const uint8_t* r, uint32_t length) {
   return names;
 }
 
-// The begin record rebuilt with the new name shown; the stored name stays.
+// The begin record rebuilt with the whole new name shown; the stored name
+// stays. The icon's caption is the name's first 130 characters.
 [[nodiscard]] plat::STATUS RenameHotspot(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const HotspotNames names = ReadNames(r, length);
-  const size_t shown = strnlen(c->text2, kShownNameMax);
+  const size_t shown = std::strlen(c->text2);
+  if (14 + uint64_t(names.stored_length) + shown > 0xFFFF - 1) return kStatusBadInput;
   const uint32_t total = uint32_t(14 + names.stored_length + shown);
-  if (total > 0xFFFF - 1) return kStatusBadInput;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total + 2, 1));
   if (!record) return kStatusOutOfMemory;
   std::memcpy(record, r, 12);
@@ -72,8 +73,8 @@ HotspotNames ReadNames(const uint8_t* r, uint32_t length) {
   std::memcpy(record + 13 + names.stored_length, c->text2, shown);
   WriteWord(record + kRecordLengthField, uint16_t(total));
   WriteWord(record + kHotspotDataLength, uint16_t(2 + names.stored_length + shown));
-  std::memcpy(c->attachment_name, c->text2, shown);
-  c->attachment_name[shown] = '\0';
+  const std::string caption = RenamedAttachmentCaption(c->session, std::string_view(c->text2, shown));
+  std::memcpy(c->attachment_name, caption.c_str(), caption.size() + 1);
   out->data = record;
   out->replacement = record;
   out->length = total + (total & 1);
@@ -84,8 +85,8 @@ HotspotNames ReadNames(const uint8_t* r, uint32_t length) {
 void TakeShownName(const uint8_t* r, uint32_t length, rtaction_info* c) {
   const HotspotNames names = ReadNames(r, length);
   const uint16_t n = TranslateFromLMBCS(c->session, names.shown, uint16_t(names.shown_length), c->attachment_name,
-                                        sizeof c->attachment_name - 1, kNativeCharset);
-  c->attachment_name[n < sizeof c->attachment_name ? n : sizeof c->attachment_name - 1] = '\0';
+                                        kShownNameBytes, kNativeCharset);
+  c->attachment_name[n < kShownNameBytes ? n : kShownNameBytes - 1] = '\0';
 }
 
 // The picture of the image resource as "CUSTOM," and its base64, or null.

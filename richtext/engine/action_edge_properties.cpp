@@ -3,6 +3,7 @@
 // property text asks for, each once per operation.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -19,50 +20,23 @@
 namespace {
 
 
-// A value of the property text, read into a pool block of its own.
-class PropertyValue {
- public:
-  explicit PropertyValue(RAZAviZiredod* session)
-      : session_(session), text_(static_cast<char*>(TARNO_ALLOC(session, kOptionValueMax + 1, 1))) {}
-  ~PropertyValue() {
-    if (text_) TARNO_FREE(session_, text_);
-  }
-  PropertyValue(const PropertyValue&) = delete;
-  PropertyValue& operator=(const PropertyValue&) = delete;
-
-  bool HasMemory() const { return text_ != nullptr; }
-  // False when the key is absent (the value is then empty).
-  bool Read(const char* properties, const char* key) {
-    if (!text_) return false;
-    text_[0] = '\0';
-    return GetOptionValue(properties, key, text_) != 0;
-  }
-  const char* text() const { return text_ ? text_ : ""; }
-  size_t size() const { return std::strlen(text()); }
-
- private:
-  RAZAviZiredod* session_;
-  char* text_;
-};
-
 // Text 1 of SetTargetProperties: the property text.
 const char* Properties(const rtaction_info* c) { return c->text1; }
 
+// The whole alternative text: the record refuses one it cannot hold.
 [[nodiscard]] plat::STATUS WriteAltText(rtaction_info* c) {
   if (c->alt_text_done) return 0;
-  PropertyValue text(c->session);
-  if (!text.HasMemory()) return kStatusOutOfMemory;
-  if (!text.Read(Properties(c), "AltText=")) return 0;
-  return WriteAltTextRecord(text.text(), &c->writer);
+  std::string text;
+  if (!GetOptionValueWhole(Properties(c), "AltText=", &text)) return 0;
+  return WriteAltTextRecord(text.c_str(), &c->writer);
 }
 
 // A caption of its own, as a picture gets when it is made: nothing of the
 // record that closes the target goes into it.
 [[nodiscard]] plat::STATUS WriteCaption(rtaction_info* c) {
   if (c->caption_done) return 0;
-  PropertyValue text(c->session);
-  if (!text.HasMemory()) return kStatusOutOfMemory;
-  if (!text.Read(Properties(c), "Caption=")) return 0;
+  std::string text;
+  if (!GetOptionValueWhole(Properties(c), "Caption=", &text)) return 0;
   MarkItemModified(c);
   return WriteCaptionRecord(c, Properties(c));
 }

@@ -1,5 +1,6 @@
 // GetEncodedValue: the first image or attachment of the target as base64
 // text, or an image's raw bytes, in the session's return area.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -58,30 +59,50 @@ uint32_t WithoutLineFeeds(char* text, uint32_t length) {
   return kept;
 }
 
-// The attachment is encoded only when its base64 fits: the writer itself
-// knows no bound.
+// The attachment's base64 in lines, as its writer writes it: through a
+// scratch file, so that no buffer bounds what the writer puts out (the
+// writer knows no bound, and a damaged attachment may give more than its
+// stated size). False when the writer fails or the text passes `most`.
+bool AttachmentBase64(rtaction_info* c, const char* name, uint32_t most, std::string* text) {
+  std::FILE* file = std::tmpfile();
+  if (!file) return false;
+  const uint32_t written = WriteAttachmentBase64(c->session, c->note_handle, nullptr, name, nullptr, file, kBase64LF);
+  // One word answers a count or a failure status: it is a count only when
+  // that many characters stand in the file.
+  const long length = std::ftell(file);
+  bool read = length >= 0 && uint32_t(length) == written && written <= most;
+  if (read) {
+    text->assign(written, '\0');
+    std::rewind(file);
+    read = std::fread(text->data(), 1, written, file) == written;
+  }
+  std::fclose(file);
+  return read;
+}
+
+// The attachment is encoded only when its base64, in the form asked for,
+// fits the buffer.
 void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
   const uint32_t start = kHotspotDataLength + 2;
   uint32_t size = RecordWord(r, length, kHotspotDataLength);
   if (start >= length) return;
   if (size > length - start) size = length - start;
+  // A name longer than an attachment's name can be names none: it is not
+  // looked up cut, which could find another attachment.
   char name[256];
-  const size_t n = strnlen(reinterpret_cast<const char*>(r + start), size < sizeof name ? size : sizeof name - 1);
+  const size_t n = strnlen(reinterpret_cast<const char*>(r + start), size);
+  if (n >= sizeof name) return;
   std::memcpy(name, r + start, n);
   name[n] = '\0';
   uint32_t file_size = 0;
   if (GetAttachmentSize(c->database_handle, c->note_handle, name, &file_size, 0)) return;
-  // Bounded by the longer, broken form.
-  if (GetBase64EncodedLength76(file_size, kBase64LF, 1) >= Room(c)) return;
-  std::string encoded = EncodingBuffer();
-  uint32_t written =
-      WriteAttachmentBase64(c->session, c->note_handle, encoded.data(), name, nullptr, nullptr, kBase64LF);
-  // One word answers a count or a failure status: it is a count only when
-  // that many characters stand in the buffer. A failure answers nothing.
-  if (written != strnlen(encoded.data(), encoded.size())) return;
-  // The attachment writer knows only lines: unbroken, its line feeds go.
-  if (c->number3 != kEncodeLines && written <= Room(c)) written = WithoutLineFeeds(encoded.data(), written);
-  AnswerEncoded(c, &encoded, written <= Room(c) ? written : 0);
+  const int lines = c->number3 == kEncodeLines;
+  if (GetBase64EncodedLength76(file_size, kBase64LF, lines) >= Room(c)) return;
+  std::string encoded;
+  // The writer knows only lines: the broken form is the longer one.
+  if (!AttachmentBase64(c, name, GetBase64EncodedLength76(file_size, kBase64LF, 1), &encoded)) return;
+  if (!lines) encoded.resize(WithoutLineFeeds(encoded.data(), uint32_t(encoded.size())));
+  AnswerEncoded(c, &encoded, encoded.size() < Room(c) ? uint32_t(encoded.size()) : 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/action_structure.h"
+#include "richtext/engine/group_end.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
@@ -71,9 +72,21 @@ bool NameMatches(const cdrecord_info* field, rtaction_info* c) {
   return at >= 0 && match_length == name_length;
 }
 
+// The END that closes the field group begun at the node (the groups begun
+// inside it counted); null when none does.
+cdrecord_info* BegunFieldEnd(cdrecord_info* node) {
+  auto* end = const_cast<cdrecord_info*>(ClosingEnd(node));
+  return end && NodeNamesField(end) ? end : nullptr;
+}
+
+// The field record of the field that starts at the node: within its group
+// when a BEGIN starts it, else among the field's own records that follow.
 cdrecord_info* FieldRecordFrom(cdrecord_info* node) {
-  for (cdrecord_info* n = node; n && n->record_length; n = n->next)
+  const cdrecord_info* end = IsBeginRecord(node->record_type) ? BegunFieldEnd(node) : nullptr;
+  for (cdrecord_info* n = node; n && n->record_length; n = n->next) {
     if (n->record_type == kSigField) return n;
+    if (n == end || (!end && !IsFieldSignature(n->record_type))) break;
+  }
   return nullptr;
 }
 
@@ -81,10 +94,7 @@ cdrecord_info* FieldRecordFrom(cdrecord_info* node) {
 // closes a field begun by a BEGIN, else the field record; null when a
 // BEGIN has no such END (the field is then left as it is).
 cdrecord_info* FieldGroupEnd(cdrecord_info* node, cdrecord_info* field) {
-  if (!IsBeginRecord(node->record_type)) return field;
-  for (cdrecord_info* n = node->next; n && n->record_length; n = n->next)
-    if (IsEndRecord(n->record_type) && NodeNamesField(n)) return n;
-  return nullptr;
+  return IsBeginRecord(node->record_type) ? BegunFieldEnd(node) : field;
 }
 
 [[nodiscard]] plat::STATUS RemoveField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,

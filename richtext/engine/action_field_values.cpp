@@ -17,6 +17,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
+#include "richtext/engine/group_end.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
@@ -117,17 +118,30 @@ struct FieldGroup {
   cdrecord_info* last;  // its last record
 };
 
+bool EndsFieldGroup(uint16_t s) { return IsTextSignature(s) || s == kSigParagraph; }
+
+// The END that closes the field's BEGIN at `begin`; null when a text or
+// paragraph comes first, or the END closes no field.
+const cdrecord_info* FieldGroupEnd(const cdrecord_info* begin) {
+  const cdrecord_info* end = ClosingEnd(begin, EndsFieldGroup);
+  return end && ClosesField(end) ? end : nullptr;
+}
+
+// A field begun by a BEGIN runs to its END, whatever stands inside (HTML
+// attributes, field data of other kinds): it is taken whole. Without one,
+// the field's own records make the group.
 FieldGroup CollectGroup(cdrecord_info* from) {
   FieldGroup g{};
+  const cdrecord_info* closing = IsBeginRecord(from->record_type) ? FieldGroupEnd(from) : nullptr;
   for (cdrecord_info* n = from; n && n->record_length; n = n->next) {
     const uint16_t s = n->record_type;
-    if (IsTextSignature(s) || s == kSigParagraph || !IsGroupMember(s)) break;
+    if (!closing && (EndsFieldGroup(s) || !IsGroupMember(s))) break;
     g.last = n;
     if (s == kSigField && !g.field) g.field = n;
     if (s == kSigFieldFFB0 && !g.extension) g.extension = n;
     if (s == kSigFieldFFFE && !g.extension2) g.extension2 = n;
     if (s == kSigFieldFFF7 && !g.control) g.control = n;
-    if (ClosesField(n)) {
+    if (closing ? n == closing : ClosesField(n)) {
       g.end = n;
       break;
     }

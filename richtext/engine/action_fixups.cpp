@@ -177,9 +177,21 @@ bool StrayEndAfterHotspot(const cdrecord_info* from) {
   return false;
 }
 
+// Where the search for a group END's hotspot starts: before the hotspot end
+// the END closes the group after, past what stands between them (a button's
+// event entries); none when a hotspot begin comes first, whose group the
+// END closes.
+const cdrecord_info* BeforeOwnHotspotEnd(const cdrecord_info* end) {
+  for (const cdrecord_info* n = end ? end->prev : nullptr; n; n = n->prev) {
+    if (IsV4Begin(n)) return nullptr;
+    if (IsV4End(n) || n->record_type == kSigHotspotEnd) return n->prev;
+  }
+  return nullptr;
+}
+
 bool DropsStrayEnd(const cdrecord_info* node, bool grouped, const rtaction_info* c) {
-  const cdrecord_info* from = node ? node->prev : nullptr;
-  if (grouped && from) from = from->prev;
+  const cdrecord_info* from = grouped ? BeforeOwnHotspotEnd(node) : node ? node->prev : nullptr;
+  if (grouped && !from) return false;
   if (c->number1 == kKindNestingAndLists) return c->hotspot_depth <= 0 && StrayEndWithoutHotspot(from);
   return !c->writer.section_hotspot_open && StrayEndAfterHotspot(from);
 }

@@ -62,11 +62,15 @@ bool MayFollow(uint16_t s, uint16_t previous, bool first) {
   }
 }
 
-bool InOrphanRun(uint16_t orphan, uint16_t s) {
-  if (orphan == kSigMetafileSegment) return s == kSigMetafileSegment;
+bool IsPictureData(uint16_t s) {
   return s == kSigMetafileHeader || s == kSigMetafileSegment || s == kSigBitmapHeader || s == kSigBitmapSegment ||
          s == kSigBitmapColourTable || s == kSigBitmapPatternTable || s == kSigImageHeader ||
          s == kSigImageSegment;
+}
+
+bool InOrphanRun(uint16_t orphan, uint16_t s) {
+  if (orphan == kSigMetafileSegment) return s == kSigMetafileSegment;
+  return IsPictureData(s);
 }
 
 // An orphan is dropped with the graphic data that runs on after it.
@@ -77,14 +81,27 @@ void DropOrphan(uint16_t s, rtaction_info* c, ReemitRecord* out) {
     c->skip_through = n->record_number;
 }
 
+// The last record of the picture data that follows the graphic's node.
+uint32_t LastPictureRecord(const cdrecord_info* graphic) {
+  uint32_t last = graphic->record_number;
+  for (const cdrecord_info* n = graphic->next; n && (IsPictureData(n->record_type) ||
+                                                     n->record_type == kSigBitmapTransparency ||
+                                                     n->record_type == kSigImageExtension);
+       n = n->next)
+    last = n->record_number;
+  return last;
+}
+
 // The repair writes the graphic with its data; a graphic it could not
-// write stays, with its records, as it was.
+// write stays, with its records, as it was: none of them is taken for an
+// orphan (a bitmap's second segment follows its first one).
 [[nodiscard]] plat::STATUS RepairGraphic(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const WriterPlace place = CurrentWriterPlace(&c->writer);
   const uint32_t skip = c->skip_through;
   const plat::STATUS status = RepairGraphics(r, s, length, c);
   if (status && place == CurrentWriterPlace(&c->writer)) {
     c->skip_through = skip;
+    if (c->node) c->graphic_kept_through = LastPictureRecord(c->node);
     return 0;
   }
   out->length = 0;
@@ -93,6 +110,7 @@ void DropOrphan(uint16_t s, rtaction_info* c, ReemitRecord* out) {
 
 [[nodiscard]] plat::STATUS FixupGraphics(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigGraphic) return RepairGraphic(r, s, length, c, out);
+  if (c->node && c->node->record_number <= c->graphic_kept_through) return 0;
   const cdrecord_info* previous = c->node ? c->node->prev : nullptr;
   if (!MayFollow(s, previous ? previous->record_type : 0, !previous)) DropOrphan(s, c, out);
   return 0;

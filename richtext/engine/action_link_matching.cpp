@@ -85,6 +85,11 @@ struct RecordSearch {
   // The text a match writes: the value formula's result, else the matched
   // text.
   std::string return_text;
+  // The key being tried, whole, and the text it matched (the whole word a
+  // widened match takes).
+  std::string key;
+  std::string matched;
+  plat::NOTEID note_id = 0;
 };
 
 void FindLetterPlaces(const RecordSearch& s, LetterPlaces& places) {
@@ -162,11 +167,10 @@ void EvaluateProperties(RAZAviZiredod* session, plat::NOTEHANDLE note) {
 void PrepareReturnText(RecordSearch& s) {
   RAZAviZiredod* session = s.c->session;
   SessionGlobals* g = session->Globals;
-  MatchBuffers& buffers = s.c->match;
   g->lookup_note = 0;
   if ((g->link_formula || g->properties_formula) && g->lookup_db) {
     plat::NOTEHANDLE note = 0;
-    if (!plat::NoteOpen(g->lookup_db, buffers.note_id, plat::OPEN_DEFAULT, &note)) g->lookup_note = note;
+    if (!plat::NoteOpen(g->lookup_db, s.note_id, plat::OPEN_DEFAULT, &note)) g->lookup_note = note;
   }
   if (g->lookup_note && g->properties_formula) EvaluateProperties(session, g->lookup_note);
   std::string& text = s.return_text;
@@ -176,7 +180,7 @@ void PrepareReturnText(RecordSearch& s) {
     EvaluateComputationText(plat::FORMULAHANDLE(g->link_formula), g->lookup_note, text.data(), kReturnAreaSize);
     text.resize(std::strlen(text.c_str()));
   }
-  if (text.empty() && !g->link_formula) text = buffers.matched;
+  if (text.empty() && !g->link_formula) text = s.matched;
 }
 
 void CloseMatchedDocument(SessionGlobals* g) {
@@ -207,15 +211,15 @@ plat::STATUS WriteLink(RecordSearch& s, const char* kind) {
   rtaction_info* c = s.c;
   RAZAviZiredod* session = c->session;
   SessionGlobals* g = session->Globals;
-  MatchBuffers& buffers = s.c->match;
   if (!g->link_formula)
-    return CreateHypertextLink(buffers.matched, buffers.key, buffers.note_id, g->GlobalProperties, c);
+    return CreateHypertextLink(s.matched.c_str(), s.key.c_str(), s.note_id, g->GlobalProperties, c);
   if (!EqualsNoCase(kind, std::strlen(kind), "URL", 3))
-    return AppendPopupHotspot(buffers.matched, s.return_text.c_str(), g->GlobalProperties, c);
+    return AppendPopupHotspot(s.matched.c_str(), s.return_text.c_str(), g->GlobalProperties, c);
   char* twitter = TwitterProperties(session);
   if (twitter) g->GlobalProperties = twitter;
+  // The matched text lies within one text record: its length fits a word.
   const plat::STATUS status =
-      AppendURLLinkHotspot(buffers.matched, uint16_t(std::strlen(buffers.matched)), s.return_text.c_str(),
+      AppendURLLinkHotspot(s.matched.c_str(), uint16_t(s.matched.size()), s.return_text.c_str(),
                            uint16_t(s.return_text.size() < 0xFFFF ? s.return_text.size() : 0xFFFF), c);
   if (twitter) {
     g->GlobalProperties = nullptr;
@@ -270,8 +274,7 @@ plat::STATUS CollectKeyword(RecordSearch& s) {
 }
 
 plat::STATUS WriteVariantOutput(RecordSearch& s) {
-  const MatchBuffers& buffers = s.c->match;
-  const uint32_t matched_length = uint32_t(std::strlen(buffers.matched));
+  const uint32_t matched_length = uint32_t(s.matched.size());
   char kind[16] = "URL";
   const char* options = s.c->session->Globals->GlobalProperties;
   switch (s.variant) {
@@ -280,12 +283,12 @@ plat::STATUS WriteVariantOutput(RecordSearch& s) {
     case kActionHighlightMatching:
       return WriteHighlight(s);
     case kActionAppendMatching: {
-      const plat::STATUS status = WriteTextInGroup(buffers.matched, matched_length, s.record, s.c);
+      const plat::STATUS status = WriteTextInGroup(s.matched.data(), matched_length, s.record, s.c);
       return status ? status : WriteContent(s);
     }
     case kActionInsertMatching: {
       const plat::STATUS status = WriteContent(s);
-      return status ? status : WriteTextInGroup(buffers.matched, matched_length, s.record, s.c);
+      return status ? status : WriteTextInGroup(s.matched.data(), matched_length, s.record, s.c);
     }
     case kActionReplaceMatching:
       return WriteContent(s);
@@ -302,11 +305,7 @@ plat::STATUS WriteVariantOutput(RecordSearch& s) {
 plat::STATUS ActOnOccurrence(RecordSearch& s, uint32_t key_index, uint32_t first, uint32_t end) {
   rtaction_info* c = s.c;
   SessionGlobals* g = c->session->Globals;
-  MatchBuffers& buffers = s.c->match;
-  uint32_t matched_length = end - first;
-  if (matched_length > kMatchTextMax) matched_length = kMatchTextMax;
-  std::memcpy(buffers.matched, s.text + first, matched_length);
-  buffers.matched[matched_length] = 0;
+  s.matched.assign(s.text + first, end - first);
   PrepareReturnText(s);
   plat::STATUS status = WriteTextInGroup(s.text + s.start, first - s.start, s.record, c);
   s.start = first;
@@ -356,13 +355,11 @@ void TryKey(RecordSearch& s, const KeyTry& key, const char* entry) {
   if (letter >= 'a' && letter <= 'z' && FirstLetterPosition(s, char(letter)) == kNoPosition) return;
   if (cache->single_match && cache->matched_flags[key_index]) return;
   if (s.start + entry_length > s.length) return;
+  // Keys are matched on their first 80 bytes, as the key index holds them.
   const uint32_t key_length = entry_length > kMatchTextMax ? kMatchTextMax : entry_length;
-  MatchBuffers& buffers = s.c->match;
-  std::memcpy(buffers.key, entry, key_length);
-  buffers.key[key_length] = 0;
-  std::memcpy(buffers.matched, entry, key_length);
-  buffers.matched[key_length] = 0;
-  buffers.note_id = static_cast<const plat::NOTEID*>(cache->note_ids)[key_index];
+  s.key.assign(entry, entry_length);
+  s.matched.assign(entry, key_length);
+  s.note_id = static_cast<const plat::NOTEID*>(cache->note_ids)[key_index];
   const uint32_t from = IsAsciiLetter(entry[0]) ? FirstLetterPosition(s, AsciiLower(entry[0])) : s.start;
   if (from == kNoPosition) return;
   ScanForKey(s, key_index, key_length, key, from < s.start ? s.start : from);
@@ -452,7 +449,7 @@ plat::STATUS PerformLinkMatching(const uint8_t* record, uint16_t signature, uint
   if (signature != kSigText || length < kTextStart) return 0;
   const int32_t variant = c->action_code == kActionLinkMatching ? c->number1 : c->action_code;
   RecordSearch s{c, c->link_cache, record, reinterpret_cast<const char*>(record), length, kTextStart, variant,
-                 false, kTextStart, false, nullptr, {}};
+                 false, kTextStart, false, nullptr, {}, {}, {}, 0};
   if (!MaySearch(s)) return KeepTextRecord(record, length, c, out);
   out->length = 0;
   (void)SearchTextRecord(s);  // always 0: a failed write stays the writer's first failure

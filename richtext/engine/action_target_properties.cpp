@@ -121,13 +121,10 @@ namespace {
 
 const char* const kHtmlKeys[html_attributes::kCount] = {"ID=", "Class=", "Style=", "Title=", "Other=", "Name="};
 
-// The value of the key in the property text: false when the key is absent.
+// The whole value of the key in the property text (the records that take
+// it refuse one they cannot hold): false when the key is absent.
 bool ReadValue(const char* properties, const std::string& key, std::string* value) {
-  char buffer[kOptionValueMax + 1];
-  buffer[0] = '\0';
-  if (!properties || !GetOptionValue(properties, key.c_str(), buffer)) return false;
-  value->assign(buffer);
-  return true;
+  return GetOptionValueWhole(properties, key.c_str(), value);
 }
 
 bool HoldsAnyHtmlKey(const char* properties) {

@@ -1,6 +1,7 @@
 // Text values of a chunk's targets: the text (first run or all of it), the
 // font of the first run, counts, lengths, digests and the direction.
 #include <cstring>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -10,6 +11,7 @@
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "format/record_layout.h"
+#include "platform/charset.h"
 #include "session/session.h"
 #include "richtext/model/action_context.h"
 
@@ -25,7 +27,7 @@ bool HoldsText(uint16_t signature, uint32_t length) { return IsTextSignature(sig
 const char* Characters(const uint8_t* record) { return reinterpret_cast<const char*>(record) + kTextHeader; }
 
 // All text: appends the run, with the separator before it unless it is the
-// first, up to the limit.
+// first, up to the limit; a run cut there keeps whole characters.
 void AppendAllText(rtaction_info* c, const char* text, uint32_t n) {
   AnswerText& all = c->answer->returned;
   const uint32_t r = all.set ? uint32_t(all.text.size()) : 0;
@@ -36,7 +38,7 @@ void AppendAllText(rtaction_info* c, const char* text, uint32_t n) {
     return;
   }
   if (r + n + s > kAllTextLimit) {
-    n = kAllTextLimit - r - s;
+    n = uint32_t(plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, n), kAllTextLimit - r - s));
     c->done = 1;
   }
   if (!all.set) all.Clear();

@@ -5,10 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "richtext/construct/construct.h"
@@ -29,8 +31,9 @@ void AnswerLongText(rtaction_info* c, const void* bytes, uint32_t length) {
 }
 
 std::string ShortText(const void* bytes, uint32_t length) {
-  if (length > kScratchTextSize - 1) length = kScratchTextSize - 1;
-  return std::string(static_cast<const char*>(bytes), length);
+  const std::string_view text(static_cast<const char*>(bytes), length);
+  // A cut falls between two characters of the platform's set.
+  return std::string(text.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, text, kScratchTextSize - 1)));
 }
 
 void AnswerShortText(AnswerText* answer, const void* bytes, uint32_t length) {
@@ -86,7 +89,7 @@ void AnswerFormatted(AnswerText* answer, const char* format, ...) {
   if (plat::STATUS status = plat::FormulaDecompile(compiled, length, &handle, &text_length)) return status;
   const char* source = static_cast<const char*>(plat::MemLock(handle));
   if (source && size) {
-    const uint32_t n = text_length < size - 1 ? text_length : size - 1;
+    const size_t n = plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(source, text_length), size - 1);
     std::memcpy(text, source, n);
     text[n] = '\0';
   }

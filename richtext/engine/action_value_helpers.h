@@ -23,9 +23,11 @@ struct ValueText {
 
 // The bytes as the operation's long answer, with its length.
 void AnswerLongText(rtaction_info* context, const void* bytes, uint32_t length);
-// The bytes, cut to the 4,095 bytes a short answer holds, as that answer.
+// The text (the platform's set), cut between whole characters to the 4,095
+// bytes a short answer holds, as that answer.
 void AnswerShortText(AnswerText* answer, const void* bytes, uint32_t length);
-// The bytes cut to the 4,095 bytes of a short answer, as a text.
+// The text cut between whole characters to the 4,095 bytes of a short
+// answer.
 std::string ShortText(const void* bytes, uint32_t length);
 // The long answer as the terminated output text of the property writers,
 // which append to it record by record within the room of the session's
@@ -58,8 +60,9 @@ void AnswerFormatted(AnswerText* answer, const char* format, ...) __attribute__(
                            const void* content, uint32_t length, bool terminated, uint8_t** rebuilt,
                            uint32_t* exact);
 
-// The text of a compiled formula into `text` (`size` bytes, cut to fit,
-// terminated); the platform's status when it does not turn back into text.
+// The text of a compiled formula into `text` (`size` bytes, cut between
+// whole characters to fit, terminated); the platform's status when it does
+// not turn back into text.
 [[nodiscard]] plat::STATUS FormulaText(const void* compiled, uint32_t length, char* text, uint32_t size);
 
 // Marks the item of the action modified.

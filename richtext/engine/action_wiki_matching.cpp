@@ -19,6 +19,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_matching.h"
+#include "richtext/engine/wiki_prefixes.h"
 #include "session/session.h"
 #include "richtext/model/action_context.h"
 
@@ -103,11 +104,6 @@ WikiText SplitWikiText(std::string_view inner, char right) {
   return w;
 }
 
-bool HasPrefix(std::string_view text, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return text.size() >= n && EqualNoCase(text.data(), prefix, n);
-}
-
 // Without a '|': the link part after `skip` characters and any leading '/'
 // and ':' characters.
 std::string_view ShownWithoutScheme(const WikiText& w, size_t skip) {
@@ -117,22 +113,29 @@ std::string_view ShownWithoutScheme(const WikiText& w, size_t skip) {
   return shown.empty() ? w.link : shown;
 }
 
-plat::STATUS WriteUrlLink(std::string_view shown, const std::string& address, rtaction_info* c) {
-  return AppendURLLinkHotspot(shown.data(), uint16_t(shown.size()), address.data(), uint16_t(address.size()), c);
+// A URL link; false (nothing written) when the shown text or the address
+// is longer than a link record holds.
+bool WriteUrlLink(std::string_view shown, const std::string& address, rtaction_info* c, plat::STATUS* status) {
+  if (shown.size() > 0xFFFF || address.size() > 0xFFFF) return false;
+  *status = AppendURLLinkHotspot(shown.data(), uint16_t(shown.size()), address.data(), uint16_t(address.size()), c);
+  return true;
 }
 
-// "attach:": the icon of the note's attachment of that file name, or nothing.
-plat::STATUS WriteAttachmentIcon(const WikiText& w, rtaction_info* c) {
+// "attach:": the icon of the note's attachment of that file name; false
+// (nothing written) when the note has no attachment of that name, which a
+// name longer than an attachment's name can be never is.
+bool WriteAttachmentIcon(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
   const std::string path(w.link.substr(7));
   size_t cut = path.rfind('\\');
   if (cut == std::string::npos) cut = path.rfind('/');
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (name.size() > kFileNameMax) name.resize(kFileNameMax);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.size() > kFileNameMax) return false;
   char stored[kFileNameMax + 1] = {};
   std::memcpy(stored, name.data(), name.size());
-  if (!c->chunk || !c->chunk->Item || !AttachmentExists(c->chunk->Item->Handle, stored, 0, 1)) return 0;
+  if (!c->chunk || !c->chunk->Item || !AttachmentExists(c->chunk->Item->Handle, stored, 0, 1)) return false;
   const std::string shown(w.has_bar ? w.shown : std::string_view(name));
-  return AttachFileWithIcon(path.c_str(), name.c_str(), shown.c_str(), 1, "AlreadyAttached='Yes'", c);
+  *status = AttachFileWithIcon(path.c_str(), name.c_str(), shown.c_str(), 1, "AlreadyAttached='Yes'", c);
+  return true;
 }
 
 // A value written as an option value, quoted with a quote it lacks.
@@ -144,21 +147,14 @@ std::string QuotedOption(const char* key, std::string_view value) {
 // A wiki key: the document the view holds for it, linked; true when found.
 bool LinkWikiKey(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
   SessionGlobals* g = c->session->Globals;
-  MatchBuffers& buffers = c->match;
-  std::string_view key = w.anchor.empty() ? w.link : w.link.substr(0, w.link.size() - w.anchor.size() - 1);
-  // Keys are at most 80 characters: a longer one is looked up cut there.
-  if (key.size() > kMatchTextMax) key = key.substr(0, kMatchTextMax);
-  std::memcpy(buffers.key, key.data(), key.size());
-  buffers.key[key.size()] = 0;
-  buffers.matched[0] = 0;
+  // The key is looked up whole: a key cut short could name another document.
+  const std::string key(w.anchor.empty() ? w.link : w.link.substr(0, w.link.size() - w.anchor.size() - 1));
   const char* view = c->text1 && *c->text1 ? c->text1 : kDefaultWikiView;
   plat::DHANDLE table = 0;
+  plat::NOTEID note_id = 0;
   bool found = false;
-  if (g->lookup_db && !SelectNotesToIDTable(c->session, g->lookup_db, view, buffers.key, nullptr, &table, 0)) {
-    plat::NOTEID first = 0;
-    found = plat::IdScan(table, true, &first);
-    if (found) buffers.note_id = first;
-  }
+  if (g->lookup_db && !SelectNotesToIDTable(c->session, g->lookup_db, view, key.c_str(), nullptr, &table, 0))
+    found = plat::IdScan(table, true, &note_id);
   if (table) (void)plat::IdDestroy(table);  // the note ID is read
   if (g->lookup_view) {
     (void)plat::ViewClose(g->lookup_view);  // the look-up is done
@@ -173,7 +169,7 @@ bool LinkWikiKey(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
     options += QuotedOption("Anchor=", anchor);
   }
   const std::string shown(w.has_bar ? w.shown : key);
-  *status = CreateHypertextLink(shown.c_str(), buffers.key, buffers.note_id, options.c_str(), c);
+  *status = CreateHypertextLink(shown.c_str(), key.c_str(), note_id, options.c_str(), c);
   return true;
 }
 
@@ -181,22 +177,21 @@ bool LinkWikiKey(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
 bool ReplaceWikiText(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
   *status = 0;
   const std::string_view link = w.link;
-  if ((HasPrefix(link, "http:") || HasPrefix(link, "https:") || HasPrefix(link, "file:")) && link.size() >= 6) {
-    *status = WriteUrlLink(ShownWithoutScheme(w, 5), std::string(link), c);
-  } else if (HasPrefix(link, "mailto:") && link.size() >= 7) {
-    *status = WriteUrlLink(ShownWithoutScheme(w, 6), std::string(link), c);
-  } else if (HasPrefix(link, "attach:") && link.size() >= 8) {
-    *status = WriteAttachmentIcon(w, c);
-  } else if (HasPrefix(link, "google:") && link.size() >= 8) {
-    const std::string_view query = link.substr(7);
-    *status = WriteUrlLink(w.has_bar ? w.shown : query, kSearchAddress + EncodeQueryValue(query, "%20"), c);
-  } else if (HasPrefix(link, "tarno:") && link.size() >= 7) {
-    const std::string_view query = link.substr(6);
-    *status = WriteUrlLink(w.has_bar ? w.shown : query, kHelpAddress + EncodeQueryValue(query, "+"), c);
-  } else {
-    return LinkWikiKey(w, c, status);
+  switch (WikiLinkPrefix(link)) {
+    case WikiPrefix::kWeb: return WriteUrlLink(ShownWithoutScheme(w, 5), std::string(link), c, status);
+    case WikiPrefix::kMail: return WriteUrlLink(ShownWithoutScheme(w, 6), std::string(link), c, status);
+    case WikiPrefix::kAttachment: return WriteAttachmentIcon(w, c, status);
+    case WikiPrefix::kSearch: {
+      const std::string_view query = link.substr(7);
+      return WriteUrlLink(w.has_bar ? w.shown : query, kSearchAddress + EncodeQueryValue(query, "%20"), c, status);
+    }
+    case WikiPrefix::kHelp: {
+      const std::string_view query = link.substr(6);
+      return WriteUrlLink(w.has_bar ? w.shown : query, kHelpAddress + EncodeQueryValue(query, "+"), c, status);
+    }
+    case WikiPrefix::kNone: break;
   }
-  return true;
+  return LinkWikiKey(w, c, status);
 }
 
 }  // namespace

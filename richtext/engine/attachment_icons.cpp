@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
 
 constexpr uint16_t kFontMax = 131;
+constexpr uint32_t kRenamedCaptionCharacters = 130;
 constexpr int kCaptionPoints = 12;
 constexpr int kTextPoints = 10;
 
@@ -75,4 +77,15 @@ IconPlan PlanAttachmentIcon(uint16_t code, const char* options, const char* name
   plan.drawings[1] = Drawing(true, suffix, 1, kTextPoints, colour, Value(options, "SuffixFont=", kFontMax));
   plan.count = 2;
   return plan;
+}
+
+std::string RenamedAttachmentCaption(RAZAviZiredod* session, std::string_view name) {
+  uint32_t bytes = 0;
+  if (plat::NlsStringBytes(ProcessCharsetInfo(session), name.data(), uint32_t(name.size()), kRenamedCaptionCharacters,
+                           &bytes) != 0)
+    bytes = uint32_t(plat::WholeCharacterLength(plat::CS_LMBCS, name, kRenamedCaptionCharacters));
+  char caption[kAttachmentCaptionSize];
+  const uint16_t n = TranslateFromLMBCS(session, name.data(), uint16_t(bytes), caption, uint16_t(sizeof caption),
+                                        plat::CS_UTF8);
+  return std::string(caption, n < sizeof caption ? n : sizeof caption - 1);
 }

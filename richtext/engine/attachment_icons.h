@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+class RAZAviZiredod;
 
 // One drawing. With `previous_picture` its icon is "CUSTOM," and the base64
 // of the drawing before it, else the picture of the plan's resource.
@@ -29,3 +32,6 @@ std::string FileExtension(const char* name);
 // for the attachment name and icon kind under the options.
 IconPlan PlanAttachmentIcon(uint16_t action_code, const char* options, const char* attachment_name,
                             int32_t icon_kind);
+// The caption of an attachment renamed to `name` (the platform's set): its
+// first 130 characters, in the set the icons are drawn in.
+std::string RenamedAttachmentCaption(RAZAviZiredod* session, std::string_view name);

@@ -15,4 +15,5 @@
 #include "richtext/engine/property_tables.h"
 #include "richtext/engine/replace_scope.h"
 #include "richtext/engine/target_property_names.h"
+#include "richtext/engine/wiki_prefixes.h"
 #include "richtext/model/model.h"

@@ -28,16 +28,14 @@ inline constexpr int kBeginStackDepth = 100;
 inline constexpr uint16_t kAnyPabId = 4095;
 
 
-// The context of one chunk operation; one zeroed pool block per call.
+// The name an attachment's icon shows, in the set the icons are drawn in:
+// room for 130 characters of four bytes and a terminator.
+inline constexpr uint32_t kAttachmentCaptionSize = 130 * 4 + 1;
+
+// The bytes of a link-matching key its matches are looked for with.
 inline constexpr uint32_t kMatchTextMax = 80;
 
-// The key and matched-text buffers of link matching and wiki matching (80
-// characters and a terminator each) and the note ID of the current key.
-struct MatchBuffers {
-  char key[kMatchTextMax + 1];
-  char matched[kMatchTextMax + 1];
-  plat::NOTEID note_id;
-};
+// The context of one chunk operation; one zeroed pool block per call.
 
 struct rtaction_info {
   RAZAviZiredod* session;
@@ -106,7 +104,6 @@ struct rtaction_info {
   int32_t group_tail_written;     // the group's records after its text were written with it
   cdrecord_info* copy_from_node;  // the node numbered copy_from
   uint32_t last_level_highest;    // highest number the last level has counted so far
-  MatchBuffers match;             // link and wiki matching: the key being matched
 
   // Work at the edges of targets.
   int32_t passthru_reopen;      // a pass-through group closed before the target reopens after it
@@ -162,8 +159,9 @@ struct rtaction_info {
   uint32_t property_written[kPropertyFlagCount];  // GetTargetProperties: one flag per property of the type
   int32_t link_html_done;        // SetTargetProperties: the link being walked has its HTML attributes
   int32_t bitmap_kept;           // ConvertBitmaps: the bitmap being walked keeps its records
+  uint32_t graphic_kept_through;  // FixupGraphics: the last record of a graphic kept as it was
   const char* checkmark_prefix;  // Fixup 11: the text put before the paragraph's first run
-  char attachment_name[256];     // RefreshAttachmentIcon, RenameAttachment: the name the icon shows
+  char attachment_name[kAttachmentCaptionSize];  // RefreshAttachmentIcon, RenameAttachment: the name the icon shows
 
   // The record copier: the element the last CDBEGIN of a foreign copy named
   // (0 again at its CDEND).

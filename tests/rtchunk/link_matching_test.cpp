@@ -170,6 +170,31 @@ TEST_F(LinkMatching, MatchModesAndSingleMatch) {
   }
 }
 
+// A match widened to its whole word keeps the whole word, however long:
+// the link shows it and the text reads as before.
+TEST_F(LinkMatching, AWidenedMatchKeepsItsWholeWord) {
+  AddKey("ball");
+  const std::string long_start = std::string(90, 'x') + "ball";
+  const std::string long_end = "ball" + std::string(90, 'y');
+  const struct {
+    const char* options;
+    std::string word;
+  } cases[] = {
+      {"MatchText=Ends ReplaceExtra=Yes", long_start},
+      {"MatchText=Starts ReplaceExtra=Yes", long_end},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.options);
+    const std::string text = "a " + k.word + " b";
+    UseRecords(CdStream::TextParagraphs({text}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk, k.options), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    EXPECT_EQ(LinkTexts(records), std::vector<std::string>{k.word});
+    EXPECT_EQ(AllText(records), text);
+  }
+}
+
 // Keys are tried in the look-up's order: "new york" comes before "york" and
 // takes "New York" whole; the text left around the links is searched again,
 // so every occurrence gets its link whatever the order of the occurrences.
@@ -551,6 +576,19 @@ TEST_F(WikiMatching, KeysLinkTheirDocumentAndUnknownKeysComposeOne) {
   EXPECT_EQ(LinkTexts(StoredRecords()), links) << "a second run gives the same links";
 }
 
+// A key is looked up whole: one that only begins with a key of the view
+// finds nothing, however long.
+TEST_F(WikiMatching, ALongKeyIsLookedUpWhole) {
+  const std::string key(80, 'k');
+  AddKey(key);
+  for (const std::string& text : {key, key + "longer"}) {
+    SCOPED_TRACE(text.size());
+    UseRecords(CdStream::TextParagraphs({"[[" + text + "]]"}));
+    EXPECT_EQ(Wiki(Chunk("Everything"), "WikiDelimiters=[[]] OneWayOnly=Yes"), 0);
+    EXPECT_EQ(Links(StoredRecords()), text == key ? 1 : 0);
+  }
+}
+
 // A second run gives a long link its whole text back, not its first kilobyte.
 TEST_F(WikiMatching, ALongLinkKeepsItsWholeTextOverASecondRun) {
   AddKey("Budget");
@@ -612,7 +650,9 @@ std::string Hex(const std::string& text) {
   return out;
 }
 
-TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrNothing) {
+// The wiki text of an attachment the note lacks stays as it was: nothing
+// else would tell the reader which file it named.
+TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrStays) {
   for (const bool attached : {true, false}) {
     SCOPED_TRACE(attached ? "attached" : "not attached");
     UseRecords(CdStream::TextParagraphs({"[[attach:c:\\files\\report.pdf]]"}));
@@ -622,9 +662,8 @@ TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrNothing) {
     KavelRTChunk* chunk = Chunk("Everything");
     EXPECT_EQ(Wiki(chunk), 0);
     const std::vector<Bytes> records = StoredRecords();
-    EXPECT_EQ(AllText(records).find("attach:"), std::string::npos) << "the wiki text goes";
+    EXPECT_EQ(AllText(records).find("[[attach:c:\\files\\report.pdf]]") != std::string::npos, !attached);
     EXPECT_EQ(Links(records), attached ? 1 : 0);
-    EXPECT_EQ(RecordBytes(records).find("report.pdf") != std::string::npos, attached);
   }
 }
 

@@ -49,6 +49,9 @@ TEST(OptionValue, KeysAndValuesFollowTheGrammar) {
     int found = GetOptionValue(c.options, c.key, out);
     EXPECT_EQ(found, c.found) << c.options;
     EXPECT_STREQ(out, c.found ? c.value : "untouched") << c.options;
+    std::string whole = "untouched";
+    EXPECT_EQ(GetOptionValueWhole(c.options, c.key, &whole), c.found != 0) << c.options;
+    EXPECT_EQ(whole, c.value) << c.options;
   }
   char out[8] = "x";
   EXPECT_EQ(GetOptionValue(nullptr, "T=", out), 0);
@@ -62,6 +65,9 @@ TEST(OptionValue, LongValuesAreCutToTheMaximum) {
     ASSERT_EQ(GetOptionValue(options.c_str(), "T=", out.data()), 1);
     EXPECT_EQ(std::strlen(out.c_str()), 4095u) << prefix;
     EXPECT_EQ(out[kOptionValueMax + 1], '#');  // nothing written past the terminator
+    std::string whole;
+    ASSERT_TRUE(GetOptionValueWhole(options.c_str(), "T=", &whole));
+    EXPECT_EQ(whole, std::string(5000, 'v')) << "the whole value, for texts stored whole";
   }
   char small[4];
   EXPECT_EQ(GetOptionValueN("T='abcdef'", "T=", small, 3), 1);

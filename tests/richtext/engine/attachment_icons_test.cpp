@@ -6,6 +6,7 @@
 
 #include "richtext/engine/attachment_icons.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
@@ -101,13 +102,33 @@ TEST_F(AttachmentIcons, RenamingWithoutAPictureRewritesTheBeginRecordOnly) {
             std::string("ATT1.pdf") + '\0' + name + '\0');
 }
 
-TEST_F(AttachmentIcons, ShownNamesAreCutAt130Characters) {
+// The hotspot keeps the whole new name; only the caption drawn is cut.
+TEST_F(AttachmentIcons, ShownNamesAreStoredWhole) {
   CdStream body = CdStream::TextParagraphs({"a"});
   body.Add(FileHotspot("ATT1.pdf", "report.pdf")).Add(HotspotEndRecord());
   UseRecords(body);
   const std::string name(300, 'n');
   ASSERT_EQ(Chunk("Everything")->RenameAttachment(name.c_str(), ""), 0);
-  EXPECT_EQ(Word(StoredRecords().at(3), 10), 2 + 8 + 130);
+  const Bytes begin = StoredRecords().at(3);
+  ASSERT_EQ(Word(begin, 10), 2 + 8 + 300);
+  ASSERT_GE(begin.size(), 12u + 9 + 300);
+  EXPECT_EQ(std::string(begin.begin() + 12 + 9, begin.begin() + 12 + 9 + 300), name);
+}
+
+// The caption of a renamed attachment: at most 130 characters of the new
+// name, counted as characters of the platform's set, in the set the icons
+// are drawn in.
+TEST(AttachmentIconCaption, ARenamedCaptionKeeps130WholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_GT(wide.size(), 1u);
+  std::string name;
+  std::string drawn;
+  for (int i = 0; i < 200; ++i) {
+    name += wide;
+    if (i < 130) drawn += "\xE4\xB8\xAD";
+  }
+  EXPECT_EQ(RenamedAttachmentCaption(nullptr, name), drawn);
+  EXPECT_EQ(RenamedAttachmentCaption(nullptr, "report.pdf"), "report.pdf");
 }
 
 // The old picture (its graphic and the caption after it) gives way to one

@@ -236,6 +236,25 @@ TEST_F(ElementEdits, RemoveFieldsLeavesAFieldWhoseGroupHasNoEnd) {
   EXPECT_EQ(StoredRecords(), before) << "the rest of the item is not taken for the field";
 }
 
+// A field whose group holds the group of its control is taken with both
+// ENDs; the control group of a field the pattern does not cover stays, even
+// when a field after it is covered.
+TEST_F(ElementEdits, RemoveFieldsTakesTheGroupsInsideAFieldsGroup) {
+  const auto field = [](const std::string& name) {
+    return CdStream{BeginRecord(kField), NamedField(name), BeginRecord(0xFFF7), PlainRecord(0xFFF7, 36),
+                    EndRecord(0xFFF7), EndRecord(kField)};
+  };
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(field("Keep")).Add(TextRecord("between")).Add(field("Gone")).Add(TextRecord("after"));
+  UseRecords(body);
+  ASSERT_EQ(Send(Chunk("Everything"), kActionRemoveFields, 0, 0, "Gone"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  std::vector<uint16_t> sigs;
+  for (const Bytes& r : records) sigs.push_back(Sig(r));
+  EXPECT_EQ(sigs, (std::vector<uint16_t>{0xFF82, 131, 0xFF85, kBegin, kField, kBegin, 0xFFF7, kEnd, kEnd, 0xFF85,
+                                         0xFF85}));
+}
+
 // UserModifyField rewrites the fields its name pattern covers; the records
 // of every other field, and attributes that belong to no field, stay.
 TEST_F(ElementEdits, UserModifyFieldLeavesOtherFieldsAndOtherAttributesAlone) {

@@ -49,6 +49,21 @@ TEST_F(FieldValues, ATextFieldRendersAsItsValueInItsFont) {
   EXPECT_EQ(WordAt(records[3], 4), 0xFF85);
 }
 
+// The field's group runs to the END that closes it, whatever records stand
+// inside: the rendering takes it whole, so no END of it stays behind.
+TEST_F(FieldValues, AFieldGroupIsRenderedWholeWithWhatStandsInside) {
+  for (uint16_t inside : {uint16_t(0x62), uint16_t(0xFF7A), uint16_t(0xFFE9)}) {
+    SCOPED_TRACE(inside);
+    UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(FieldSpec{}), FieldExtension(0, 0), PlainRecord(inside, 8),
+                    EndRecord(0xFF8A)}),
+            {TextItem("Title", "abc")});
+    ASSERT_EQ(Render(), 0);
+    std::vector<uint16_t> sigs;
+    for (const Bytes& r : StoredRecords()) sigs.push_back(SigOf(r));
+    EXPECT_EQ(sigs, (std::vector<uint16_t>{0xFF82, 131, 0xFF85, 221, 0xFF85, 0xFF7A, 222, 0xFF85}));
+  }
+}
+
 // Each allocation of a rendering whose document adds a face to the item's
 // font table may fail in turn: the rendering answers success only with the
 // document's face in the item's table, and a failed one leaves the item's

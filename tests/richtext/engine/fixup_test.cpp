@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -158,6 +159,21 @@ TEST_F(Fixup, Kind13KeepsAnEndItsHotspotOwns) {
   const std::vector<Bytes> before = StoredRecords();
   ASSERT_EQ(Run(Chunk("Everything"), kActionFixup, 13), 0);
   EXPECT_EQ(StoredRecords(), before);
+}
+
+// A button's END names its hotspot end; event entries may stand between
+// the two. Neither kind takes the END for a stray one.
+TEST_F(Fixup, AButtonsEndAfterItsEventEntriesStays) {
+  for (int32_t kind : {12, 13}) {
+    SCOPED_TRACE(kind);
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(BeginRecord(0xFFAD)).Add(HotspotBeginRecord(3)).Add(ButtonRecord("Press")).Add(HotspotEndRecord());
+    body.Add(PlainRecord(0xFF5F, 12)).Add(PlainRecord(0xFF5F, 12)).Add(EndRecord(174)).Add(TextRecord("b"));
+    UseRecords(body);
+    const std::vector<Bytes> before = StoredRecords();
+    ASSERT_EQ(Run(Chunk("Everything"), kActionFixup, kind), 0);
+    EXPECT_EQ(StoredRecords(), before);
+  }
 }
 
 TEST_F(Fixup, TextBeginRightBeforeAHotspotBeginIsDropped) {

@@ -134,6 +134,21 @@ TEST_F(GraphicRepair, AnUnmendableBitmapSplitOffAPictureKeepsItsGraphic) {
   EXPECT_EQ(std::count(signatures.begin(), signatures.end(), uint16_t(153)), 2);
 }
 
+// A bitmap past mending is kept as it was, with every record of its
+// picture: segments after a segment or after the colour table are its own,
+// no orphans.
+TEST_F(GraphicRepair, AnUnmendableBitmapKeepsAllItsRecords) {
+  ByteWriter bitmap;
+  bitmap.U16(2).U16(2).Zeros(12).U16(2).U16(2).U16(8).U16(1).U16(8).U16(10).U16(256).U16(0);  // states 10 segments
+  CdStream body = Text("a");
+  body.Add(Graphic(2, 2, 2, 1)).Add(Record(149, bitmap.bytes(), HeaderForm::Long)).Add(Long(151, 6));
+  body.Add(Long(150, 8)).Add(Long(150, 8)).Add(testsupport::TextRecord("b"));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  Chunk("Everything")->FixupGraphics(2, "");
+  EXPECT_EQ(StoredRecords(), before);
+}
+
 // FixupGraphics numbers the defects it leaves unfixed from 1 in every call,
 // whatever the session counted before; VerifyGraphics leaves that count.
 TEST_F(GraphicRepair, FixupGraphicsCountsUnfixedDefectsFromOne) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "richtext/engine/action_values.h"
@@ -170,6 +171,17 @@ TEST_F(HotspotValues, SectionTitlesOfNestedBarsChangeToo) {
   EXPECT_EQ(Word(FindRecord(records, 0xFFAC), 12), 5) << "the colour stays";
   ASSERT_EQ(Ask("Section 1", kActionSectionTitleRead), 0);
   EXPECT_EQ(std::string(session_.ScratchText1).substr(0, 3), "New");
+}
+
+// A title longer than a short answer holds is cut before the character
+// the cut would split.
+TEST_F(HotspotValues, ALongSectionTitleIsCutBetweenWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  UseRecords(Around({Hotspot(12, 0, ""), SectionBar(std::string(4093, 'a') + wide + wide), TextRecord("a"),
+                     HotspotEndRecord()}));
+  ASSERT_EQ(Ask("Section 1", kActionSectionTitleRead), 0);
+  EXPECT_EQ(std::string(session_.ScratchText1), std::string(4093, 'a'));
 }
 
 TEST_F(HotspotValues, ButtonTextKeepsFlagsSizeAndFont) {

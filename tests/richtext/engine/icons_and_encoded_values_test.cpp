@@ -116,27 +116,35 @@ TEST_F(IconsAndEncodedValues, AnImageIsMeasuredByTheSizeItsBase64IsWrittenFor) {
 }
 
 // An attachment comes back in the base64 form asked for: unbroken, or in
-// lines of 76 characters ended by a line feed.
+// lines of 76 characters ended by a line feed; it comes back when that form
+// fits the buffer. 3,050 bytes take 4,068 characters unbroken and 4,122 in
+// lines: a 4,096-byte buffer takes the first form, not the second.
 TEST_F(IconsAndEncodedValues, AttachmentsComeBackInTheFormAskedFor) {
-  std::string bytes(400, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
-  CdStream body = CdStream::TextParagraphs({"a"});
-  body.Add(HotspotWithData(4, 0, std::string("blob.bin") + '\0' + "blob.bin" + '\0')).Add(HotspotEndRecord());
-  UseRecords(body);
-  ASSERT_EQ(plat::AttachBytes(note_, bytes.data(), uint32_t(bytes.size()), "blob.bin", 0), 0);
-  const size_t encoded = (bytes.size() + 2) / 3 * 4;  // 536 characters
   const struct {
+    size_t size;
     uint32_t encoding;
-    size_t breaks;
-  } cases[] = {{0, 0}, {1, (encoded + 75) / 76}};
+    bool fits;
+  } cases[] = {{400, 0, true}, {400, 1, true}, {3050, 0, true}, {3050, 1, false}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.encoding);
+    SCOPED_TRACE(std::to_string(k.size) + " bytes, encoding " + std::to_string(k.encoding));
+    std::string bytes(k.size, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(HotspotWithData(4, 0, std::string("blob.bin") + '\0' + "blob.bin" + '\0')).Add(HotspotEndRecord());
+    UseRecords(body);
+    ASSERT_EQ(plat::AttachBytes(note_, bytes.data(), uint32_t(bytes.size()), "blob.bin", 0), 0);
+    const size_t encoded = (bytes.size() + 2) / 3 * 4;
     KavelRTChunk* chunk = Chunk("Everything");
     session_.ReturnArea[0] = '\0';
     session_.ReturnLength = 0;
     chunk->AlterRichText(kActionGetEncodedValue, 4096, 1, k.encoding, 0, nullptr, nullptr, nullptr, nullptr);
     const std::string value(session_.ReturnArea, session_.ReturnLength);
-    EXPECT_EQ(size_t(std::count(value.begin(), value.end(), '\n')), k.breaks) << value;
+    if (!k.fits) {
+      EXPECT_EQ(value, "");
+      continue;
+    }
+    const size_t breaks = k.encoding ? (encoded + 75) / 76 : 0;
+    EXPECT_EQ(size_t(std::count(value.begin(), value.end(), '\n')), breaks) << value;
     EXPECT_EQ(value.find('\r'), std::string::npos);
     std::string joined = value;
     joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());

@@ -126,6 +126,37 @@ TEST_F(RepairsOnFixtures, ASecondRepairChangesNoByteAndTheResultLoads) {
   });
 }
 
+// Hotspot BEGIN groups left without their END: a group END closes the
+// innermost open one.
+size_t UnclosedHotspotGroups(const std::vector<Bytes>& records) {
+  size_t open = 0;
+  for (const Bytes& r : records) {
+    const uint16_t s = r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0];
+    if (r.size() < 6 || (s != 221 && s != 222)) continue;
+    const uint16_t named = WordAt(r, 4);
+    if (s == 221 && (named == 0xFFAD || named == 0xFFA9 || named == 0xFF7E)) ++open;
+    if (s == 222 && (named == 174 || named == 170 || named == 127) && open) --open;
+  }
+  return open;
+}
+
+// The nesting repairs drop stray hotspot ends, never the END of a group
+// that is open.
+TEST_F(RepairsOnFixtures, NestingRepairsLeaveNoHotspotGroupOpen) {
+  TARNO_REQUIRE_FIXTURES();
+  ForEachBody([&](const std::vector<StoredRecord>& source) {
+    for (int32_t kind : {12, 13}) {
+      SCOPED_TRACE(kind);
+      UseRecords(StreamOf(source));
+      const size_t open_before = UnclosedHotspotGroups(StoredRecords());
+      Repair(kActionFixup, kind);
+      if (last_status_) continue;  // a failed repair leaves the body (checked above)
+      ReleaseChunks();
+      EXPECT_LE(UnclosedHotspotGroups(StoredRecords()), open_before);
+    }
+  });
+}
+
 // A body cut at a record and with a few bytes changed.
 std::vector<StoredRecord> Mutated(const std::vector<StoredRecord>& source, std::mt19937& random) {
   std::vector<StoredRecord> out(source.begin(), source.begin() + long(1 + random() % source.size()));

@@ -268,11 +268,13 @@ TEST_F(TargetProperties, EveryGraphicGetsWhatItLacksInAGroupOfItsOwn) {
   }
 }
 
+// The value is stored whole, also past the 4,095 bytes of a scratch text.
 TEST_F(TargetProperties, AltTextReplacesTheOneThereOrIsAddedInsideTheGraphicsGroup) {
+  for (const std::string& text : {std::string("new words"), std::string(6000, 'w')})
   for (bool existing : {true, false}) {
-    SCOPED_TRACE(existing ? "replaced" : "added");
+    SCOPED_TRACE(std::string(existing ? "replaced " : "added ") + std::to_string(text.size()));
     UseGraphic(existing);
-    ASSERT_EQ(Set("Graphic 1", 15, "AltText='new words'"), 0);
+    ASSERT_EQ(Set("Graphic 1", 15, "AltText='" + text + "'"), 0);
     const std::vector<Bytes> records = StoredRecords();
     std::vector<Bytes> alts;
     size_t begin = 0, graphic = 0, alt = 0, end = 0;
@@ -284,10 +286,31 @@ TEST_F(TargetProperties, AltTextReplacesTheOneThereOrIsAddedInsideTheGraphicsGro
       if (s == 222 && Word(records[i], 4) == 153) end = i;
     }
     ASSERT_EQ(alts.size(), 1u);
-    EXPECT_EQ(std::string(alts[0].begin() + 12, alts[0].begin() + 12 + Word(alts[0], 4)), "new words");
+    EXPECT_EQ(std::string(alts[0].begin() + 12, alts[0].begin() + 12 + Word(alts[0], 4)), text);
     EXPECT_LT(begin, graphic);
     EXPECT_LT(graphic, alt);
     EXPECT_LT(alt, end);
+  }
+}
+
+// A style past the 4,095 bytes of a scratch text is stored whole, in the
+// graphic's HTML attributes and in those it gets when it has none.
+TEST_F(TargetProperties, ALongStyleIsStoredWhole) {
+  const std::string style(5000, 's');
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "rebuilt" : "added");
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(GraphicRecord());
+    if (existing) body.Add(PlainRecord(0xFF7A, 24));
+    body.Add(ParagraphRecord()).Add(TextRecord("b"));
+    UseRecords(body);
+    ASSERT_EQ(Set("Graphic 1", 15, "GraphicHTMLStyle='" + style + "'"), 0);
+    std::vector<Bytes> attributes;
+    for (const Bytes& r : StoredRecords())
+      if (Sig(r) == 0xFF7A) attributes.push_back(r);
+    ASSERT_EQ(attributes.size(), 1u);
+    ASSERT_EQ(Word(attributes[0], 8), style.size());
+    EXPECT_EQ(std::string(attributes[0].begin() + 26, attributes[0].begin() + 26 + 5000), style);
   }
 }
 

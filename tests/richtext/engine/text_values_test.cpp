@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
@@ -132,6 +133,27 @@ TEST_F(TextValues, AllTextStopsAtItsLimit) {
     EXPECT_EQ(session_.ReturnArea[session_.ReturnLength], 0);
     EXPECT_EQ(session_.ReturnArea[session_.ReturnLength - 1], k.last);
   }
+}
+
+// The limit falls inside a character of the platform's set: the text is
+// cut before that character, never inside it.
+TEST_F(TextValues, AllTextIsCutBetweenWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  std::string run = "ab";
+  for (int i = 0; i < 300; ++i) run += wide;  // 902 bytes
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1)};
+  std::string whole;
+  for (int i = 0; i < 75; ++i) {
+    body.Add(TextRecord(run));
+    whole += run;
+  }
+  UseItems(CompositeItems("Body", body, 30000));
+  ASSERT_EQ(Ask("Everything", kActionTextRead, 2320, 1, nullptr), 0);
+  // 72 runs are 64,944 bytes; the limit is 396 bytes into the 73rd, inside
+  // its 132nd character: two letters and 131 characters stay.
+  const size_t kept = 72 * 902 + 2 + 131 * 3;
+  EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), whole.substr(0, kept));
 }
 
 TEST_F(TextValues, SettingTheTextReplacesTheTargetsRuns) {

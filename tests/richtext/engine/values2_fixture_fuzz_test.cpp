@@ -68,6 +68,20 @@ std::vector<GraphicFacts> Graphics(const std::vector<StoredRecord>& records) {
   return out;
 }
 
+// ENDs that close no open BEGIN.
+size_t UnmatchedEnds(const std::vector<Bytes>& records) {
+  size_t open = 0, unmatched = 0;
+  for (const Bytes& r : records) {
+    const uint16_t s = SigOf(r);
+    if (s == 221) ++open;
+    if (s == 222) {
+      if (open) --open;
+      else ++unmatched;
+    }
+  }
+  return unmatched;
+}
+
 class Values2OnFixtures : public ValuesTest {
  protected:
   template <typename Body>
@@ -167,7 +181,9 @@ TEST_F(Values2OnFixtures, FieldsOfEveryFormRenderIntoABodyThatLoadsAgain) {
     EXPECT_EQ(status, 0);
     ReleaseChunks();
     EXPECT_EQ(Ask("Everything", kActionLocate), 0) << "the rendered body loads again";
-    EXPECT_TRUE(OfSignature(StoredRecords(), 0xFF8A).size() <= OfSignature(before, 0xFF8A).size());
+    const std::vector<Bytes> after = StoredRecords();
+    EXPECT_TRUE(OfSignature(after, 0xFF8A).size() <= OfSignature(before, 0xFF8A).size());
+    EXPECT_LE(UnmatchedEnds(after), UnmatchedEnds(before)) << "a field group is rendered whole";
   });
   std::printf("forms rendered: %d\n", forms);
 }
