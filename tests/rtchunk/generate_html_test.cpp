@@ -496,6 +496,30 @@ TEST_F(GenerateHtml, EventResultSlots) {
   EXPECT_EQ(chunk->RaiseReplaceHTMLScripting("a", "b", "c", "d", "e"), 0);
 }
 
+// A host's length that passes the end of its text: the slot takes the text
+// up to its terminator and reads nothing beyond the host's block.
+TEST_F(GenerateHtml, EventResultSlotEndsAtTheHostsTerminator) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  const struct {
+    std::string block;  // the host's bytes, exactly
+    uint16_t length;
+    const char* kept;
+  } cases[] = {
+      {std::string("abc", 4), 40, "abc"},
+      {std::string("ab\0cd", 5), 5, "ab"},
+      {std::string("abcdef", 6), 4, "abcd"},
+      {std::string("", 1), 65535, ""},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<char[]> block(new char[c.block.size()]);
+    std::memcpy(block.get(), c.block.data(), c.block.size());
+    chunk->SetEventRetString(1, block.get(), c.length);
+    ASSERT_NE(chunk->EventRetString[0], nullptr);
+    EXPECT_STREQ(chunk->EventRetString[0], c.kept) << c.length;
+  }
+}
+
 TEST_F(GenerateHtml, BadOptionsAndDefinitionsGiveStatusesNotCrashes) {
   Connect(Paragraphs());
   KavelRTChunk* chunk = Define("Everything");
