@@ -204,11 +204,15 @@ void WriteDoctype(render_info* c, const generation_frame& f) {
     Write(c, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
 }
 
-std::string Language(const generation_frame& f) {
-  std::string given = Option(f, "LanguageAbbrev=");
-  if (!given.empty()) return given;
+// The language of the html element: the caller's "LanguageAbbrev=" as it
+// stands, else the note's "$LANGUAGE" (the document's text, escaped as an
+// attribute value), else "en".
+void WriteLanguage(render_info* c, const generation_frame& f) {
+  const std::string given = Option(f, "LanguageAbbrev=");
+  if (!given.empty()) return Write(c, given);
   const std::string stored = f.item ? NoteText(f.eval_note, "$LANGUAGE", kLanguageMax) : "";
-  return stored.empty() ? "en" : stored;
+  if (stored.empty()) return Write(c, "en");
+  AppendTextAsHTML(c, stored.c_str(), static_cast<uint16_t>(stored.size()), nullptr, 1, 0, 0, 0, 0);
 }
 
 void WriteOpeningTag(render_info* c, const generation_frame& f) {
@@ -222,10 +226,10 @@ void WriteOpeningTag(render_info* c, const generation_frame& f) {
     Write(c, "<html>");
   } else if (EPub(c)) {
     Write(c, "<html xmlns=\"http://www.w3.org/1999/xhtml\">");
-  } else if (c->Flavour == FlavourXHTML) {
-    Write(c, "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" + Language(f) + "\">");
   } else {
-    Write(c, "<html lang=\"" + Language(f) + "\">");
+    Write(c, c->Flavour == FlavourXHTML ? "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" : "<html lang=\"");
+    WriteLanguage(c, f);
+    Write(c, "\">");
   }
   if (given || Fragment(c) || Sparse(c)) return;
   plat::TIMEDATE now{};

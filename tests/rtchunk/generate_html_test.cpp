@@ -162,6 +162,27 @@ TEST_F(GenerateHtml, TheFrameOfEachKindAndCharset) {
   }
 }
 
+// The note's language is the document's text, not markup: it is written as
+// an attribute value, whatever it holds.
+TEST_F(GenerateHtml, TheNotesLanguageIsAnAttributeValue) {
+  const struct {
+    const char* stored;
+    const char* kind;
+    const char* opening;
+  } cases[] = {
+      {"de-CH", "HTML", "<html lang=\"de-CH\">"},
+      {"x\"><b>", "HTML", "<html lang=\"x&quot;&gt;&lt;b&gt;\">"},
+      {"a'&b", "XHTML", "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"a'&amp;b\">"},
+  };
+  for (const auto& c : cases) {
+    Connect(Paragraphs(), {testsupport::TextItem("$LANGUAGE", c.stored)});
+    item_->EvalNoteHandle = item_->Handle;
+    const std::string out = Render(Define("Everything"), c.kind, "");
+    EXPECT_NE(out.find(c.opening), std::string::npos) << c.stored << "\n" << out.substr(0, 300);
+    EXPECT_EQ(out.find("<b>"), std::string::npos) << out.substr(0, 300);
+  }
+}
+
 TEST_F(GenerateHtml, OptionTextsAppearVerbatim) {
   Connect(Paragraphs());
   const std::string out = Render(
