@@ -145,23 +145,33 @@ bool Fragment(const render_info* c) { return c->OptionFlagsA & genopt::Fragment;
 bool Sparse(const render_info* c) { return c->OptionFlagsA & SparseGeneration; }
 bool EPub(const render_info* c) { return c->EPubZip && c->EPubEntryName; }
 
+std::string ForwardSlashes(std::string path) {
+  for (char& ch : path)
+    if (ch == '\\') ch = '/';
+  return path;
+}
+
+// The database's path as the server names it: under the data directory the
+// part below it, else the whole path, with forward slashes and one leading
+// "/" (a second would start a host name).
+std::string WikiDatabasePath(const char* file_path) {
+  std::string path = ForwardSlashes(file_path ? file_path : "");
+  std::string data = ForwardSlashes(plat::DataDirectory());
+  while (!data.empty() && data.back() == '/') data.pop_back();
+  if (!data.empty() && path.size() > data.size() && path.compare(0, data.size(), data) == 0 &&
+      path[data.size()] == '/')
+    path.erase(0, data.size());
+  const size_t first = path.find_first_not_of('/');
+  return "/" + (first == std::string::npos ? std::string() : path.substr(first));
+}
+
 // The base of wiki links: "ResolveWiki=", else the database's path (under
 // the data directory) with the form, to the form or to the resolving agent.
 void SetWikiBase(render_info* c, const generation_frame& f) {
   if (c->WikiBase) return;
   std::string base = Option(f, "ResolveWiki=");
   if (base.empty() && f.item) {
-    std::string path = std::string("/") + (f.file_path ? f.file_path : "");
-    const std::string data = plat::DataDirectory();
-    for (const std::string& prefix : {data, "/" + data})
-      if (!data.empty() && path.compare(0, prefix.size(), prefix) == 0) {
-        path = path.substr(prefix.size());
-        if (!path.empty() && (path[0] == '/' || path[0] == '\\')) path = path.substr(1);
-        path.insert(0, 1, '/');
-        break;
-      }
-    for (char& ch : path)
-      if (ch == '\\') ch = '/';
+    const std::string path = WikiDatabasePath(f.file_path);
     std::string form = Option(f, "Form=").substr(0, 255);
     if (form.empty()) form = NoteText(f.note, "Form", 256);
     if (form.empty()) form = "Document";

@@ -940,6 +940,37 @@ TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
   }
 }
 
+// The wiki base is a path on the server: a database outside the data
+// directory keeps one leading "/" (two would name a host).
+TEST(GenerateFrame, TheWikiBaseIsAPathOnTheServer) {
+  const struct {
+    const char* file_path;  // null: the harness's database, in the data directory
+    const char* starts;
+  } cases[] = {
+      {nullptr, "/render.nsf/ResolveWikiLink?OpenAgent"},
+      {"/srv/notes/other.nsf", "/srv/notes/other.nsf/ResolveWikiLink?OpenAgent"},
+      {"C:\\notes\\other.nsf", "/C:/notes/other.nsf/ResolveWikiLink?OpenAgent"},
+      {"sub/other.nsf", "/sub/other.nsf/ResolveWikiLink?OpenAgent"},
+  };
+  for (const auto& c : cases) {
+    testsupport::RenderHarness h;
+    h.SetRecords(CdStream::TextParagraphs({"x"}));
+    char* own_path = h.item().FilePath;
+    std::string given = c.file_path ? c.file_path : "";
+    if (c.file_path) h.item().FilePath = given.data();
+    render_info* context = AllocateRenderContext(&h.session());
+    KavelRTChunk chunk(&h.session(), &h.item());
+    chunk.Context->Render = context;
+    chunk.GenerateXML(0, 0, "", "HTML", "", 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
+    h.item().FilePath = own_path;
+    ASSERT_NE(context->WikiBase, nullptr);
+    EXPECT_TRUE(StartsWith(context->WikiBase, c.starts)) << context->WikiBase;
+    chunk.Context->Render = nullptr;
+    ReleaseRenderContext(context);
+  }
+}
+
 // ---- the thread map
 
 plat::UNIVERSALNOTEID Unid(uint32_t n) { return {{{n, 0x11111111}}, {{0x22222222, 0x33333333}}}; }
@@ -1007,23 +1038,27 @@ TEST(ThreadMap, TheTextSizeIsThePercentageOfTenPoints) {
   }
 }
 
-// The table of contents' icon that the link shows is a 30 by 30 picture.
+// The table of contents' icon that the link shows is a 30 by 30 picture,
+// in the folder "icons" of the pages' folder, named with or without its
+// closing separator.
 TEST(ThreadMap, TheContentsIconIsWrittenBesideThePages) {
-  testsupport::TempDataDir dir;
-  const std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
-  const std::string out = ThreadMap(entries, 1, "15", "IncludeTOC=Yes BasePathname=" + dir.path() + "/");
-  EXPECT_NE(out.find("<img src=\"icons/tocicon.gif\""), std::string::npos) << out;
-  std::FILE* file = std::fopen(dir.File("icons/tocicon.gif").c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  unsigned char head[24] = {};
-  const size_t read = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  ASSERT_EQ(read, sizeof head);
-  EXPECT_EQ(std::memcmp(head, "\x89PNG\r\n\x1a\n", 8), 0);
-  const auto word = [&](size_t at) { return uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
-  EXPECT_EQ(word(16), 30u);  // width
-  EXPECT_EQ(word(20), 30u);  // height
-  EXPECT_EQ(testsupport::FileMimeType(dir.File("icons/tocicon.gif")), "image/png");
+  for (const char* closing : {"/", ""}) {
+    testsupport::TempDataDir dir;
+    const std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
+    const std::string out = ThreadMap(entries, 1, "15", "IncludeTOC=Yes BasePathname=" + dir.path() + closing);
+    EXPECT_NE(out.find("<img src=\"icons/tocicon.gif\""), std::string::npos) << out;
+    std::FILE* file = std::fopen(dir.File("icons/tocicon.gif").c_str(), "rb");
+    ASSERT_NE(file, nullptr) << "BasePathname=" << dir.path() << closing;
+    unsigned char head[24] = {};
+    const size_t read = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    ASSERT_EQ(read, sizeof head);
+    EXPECT_EQ(std::memcmp(head, "\x89PNG\r\n\x1a\n", 8), 0);
+    const auto word = [&](size_t at) { return uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(word(16), 30u);  // width
+    EXPECT_EQ(word(20), 30u);  // height
+    EXPECT_EQ(testsupport::FileMimeType(dir.File("icons/tocicon.gif")), "image/png");
+  }
 }
 
 }  // namespace
