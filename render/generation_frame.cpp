@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
 #include "platform/database.h"
@@ -113,8 +114,17 @@ void SetExtension(render_info* c, const generation_frame& f) {
   }
 }
 
+// The stored text of the export's picture of that name ("" for none).
+std::string ListedPicture(const _Image_Offset_Info* list, const char* name) {
+  for (const _Image_Offset_Info* entry = list; entry; entry = entry->Next)
+    if (entry->Name && std::strcmp(entry->Name, name) == 0)
+      return std::string(entry->Stored, strnlen(entry->Stored, sizeof entry->Stored));
+  return {};
+}
+
 // One link graphic slot: the Domino symbol, the option's value (less one
-// trailing separator), the content ID of MIME output, else left empty.
+// trailing separator), the content ID of MIME output, else the picture of
+// the MIME export's list named as that content, else left empty.
 void FillGraphic(render_info* c, const generation_frame& f, char** slot, const char* symbol,
                  const char* key, const char* content_id) {
   if (*slot) return;
@@ -124,7 +134,10 @@ void FillGraphic(render_info* c, const generation_frame& f, char** slot, const c
     value = Option(f, key);
     if (!value.empty() && (value.back() == '/' || value.back() == '\\')) value.pop_back();
   }
-  if (value.empty() && content_id && c->MimeOutput) value = content_id;
+  if (value.empty() && content_id) {
+    constexpr size_t kScheme = sizeof "cid:" - 1;
+    value = c->MimeOutput ? std::string(content_id) : ListedPicture(c->ImageList, content_id + kScheme);
+  }
   if (!value.empty()) *slot = KavelAllocateString(f.session, __LINE__, __FILE__, value.c_str(),
                                                   static_cast<uint32_t>(value.size()));
 }

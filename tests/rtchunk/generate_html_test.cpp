@@ -25,7 +25,9 @@
 #include "rtchunk/chunk_generation.h"
 #include "richtext/model/rtbackend.h"
 #include "session/session.h"
+#include "zip/zip.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/file_type.h"
@@ -114,6 +116,46 @@ TEST_F(GenerateHtml, ACallersBufferOfNoSizeIsReported) {
     EXPECT_EQ(chunk->Status, kStatusOutOfMemory);
     EXPECT_EQ(buffer[3], 'x') << "nothing written past the capacity";
   }
+}
+
+// The MIME export's list of written pictures names the link icons of a run
+// whose pictures are not content IDs: a document link shows the list's
+// picture.
+TEST_F(GenerateHtml, TheImageListNamesTheLinkIcons) {
+  CdStream body = CdStream::TextParagraphs({"before"});
+  body.Add(testsupport::InlineLinkRecord(testsupport::LinkBytes(1), std::string("\0\0", 2)));
+  Connect(body);
+  _Image_Offset_Info doclink{};
+  std::strcpy(doclink.Stored, "pictures/doc.gif");
+  char name[] = "_a_doclink";
+  doclink.Name = name;
+  std::vector<char> buffer(65406, '\0');
+  uint32_t size = uint32_t(buffer.size());
+  char attachment[16] = {};
+  Define("Everything")->GenerateHTMLToMime(0, 0, "HTML", "", 0, buffer.data(), &size, 1, attachment, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &doclink, nullptr, 0);
+  const std::string out(buffer.data(), size);
+  EXPECT_NE(out.find("src=\"pictures/doc.gif\""), std::string::npos) << out;
+}
+
+uint16_t IgnoreLink(void*, uint16_t, char*, uint16_t, plat::TIMEDATE, plat::UNIVERSALNOTEID,
+                    plat::UNIVERSALNOTEID, char*, uint16_t, char*, uint16_t, char*, uint16_t) {
+  return 0;
+}
+
+// A book's page keeps the host's link handler bound for the next page.
+TEST_F(GenerateHtml, ABookPageKeepsTheLinkHandlerBound) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  testsupport::TempDataDir dir;
+  zipstorage book(session_.get());
+  ASSERT_EQ(book.OpenZipForWriting(0, dir.File("book.epub").c_str()), 0);
+  chunk->GenerateHTMLToEPub(&book, "page.xhtml", "", 0, nullptr, nullptr, nullptr, &IgnoreLink, nullptr, nullptr,
+                            nullptr, nullptr, 0);
+  EXPECT_EQ(chunk->Context->QueryLinkData, &IgnoreLink);
+  EXPECT_EQ(chunk->Context->ActOnText, nullptr);
+  EXPECT_EQ(chunk->Context->Render, nullptr);
+  EXPECT_EQ(book.CloseZipWriter(), 0);
 }
 
 TEST_F(GenerateHtml, TheXhtmlFrameWithoutCharsetHasNoDeclaration) {
