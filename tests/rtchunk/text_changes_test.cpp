@@ -58,6 +58,31 @@ TEST_F(TextChanges, ReplaceTextWChecksItsArgumentsAndItsScope) {
   EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"Apex", " and ", "Apex", " Corp"}));
 }
 
+// A stated length that ends inside a character is held to the whole
+// characters before it: no half character is searched for or written.
+TEST_F(TextChanges, ReplaceTextWLengthsTakeWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_GT(wide.size(), 1u);
+  const struct {
+    std::string target;
+    uint16_t target_length;
+    std::string with;
+    uint16_t with_length;
+    const char* text;  // the body's text afterwards, before the wide character's bytes
+  } cases[] = {
+      {"Acme", 4, "x" + wide, 2, "x here"},
+      {"Ac" + wide, 3, "Y", 1, "Yme here"},
+  };
+  for (const auto& k : cases) {
+    UseRecords(CdStream::TextParagraphs({"Acme here"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    ASSERT_EQ(chunk->ReplaceTextW(k.target.c_str(), k.target_length, k.with.c_str(), k.with_length, nullptr), 0);
+    std::string text;
+    for (const std::string& run : Runs(StoredRecords())) text += run;
+    EXPECT_EQ(text, k.text) << k.target_length << " " << k.with_length;
+  }
+}
+
 TEST_F(TextChanges, ReplacingAWordByItselfKeepsTheText) {
   UseRecords(CdStream::TextParagraphs({"the cat sat on the mat", "the end"}));
   KavelRTChunk* chunk = Chunk("Everything");
