@@ -328,6 +328,30 @@ void AddTable(CdStream& body, const std::string& id, const char* text) {
   body.Add(TableEndRecord());
 }
 
+// Properties longer than the return area: the answer says so, and the text
+// it holds ends after a whole pair.
+TEST_F(TextChanges, PropertiesWithoutRoomAreAFailure) {
+  const auto text_record = [](uint16_t signature, size_t head, const std::string& text) {
+    Bytes body(head - 4, 0);
+    body[0] = uint8_t(text.size());
+    body[1] = uint8_t(text.size() >> 8);
+    body.insert(body.end(), text.begin(), text.end());
+    return Record(signature, body);
+  };
+  const std::string alt(33000, 'l'), caption(33000, 'c');
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(GraphicRecord()).Add(text_record(0xFFCA, 12, alt)).Add(text_record(0xFF76, 28, caption));
+  body.Add(ParagraphRecord()).Add(TextRecord("b"));
+  UseRecords(body);
+  KavelRTChunk* graphic = Chunk("Graphic 1");
+  const std::string text = graphic->GetTargetProperties("Graphic 1", "");
+  EXPECT_EQ(graphic->Status, kStatusValueTooLarge) << text.size();
+  EXPECT_NE(text.find(alt), std::string::npos);
+  EXPECT_EQ(text.find(std::string(10, 'c')), std::string::npos) << "the caption's pair is left out whole";
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "' ");
+}
+
 TEST_F(TextChanges, FindNamedChunkGivesTheOrdinalInTheWholeItem) {
   CdStream body = CdStream::TextParagraphs({"top"});
   AddTable(body, "Totals", "t1");
