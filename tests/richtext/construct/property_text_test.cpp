@@ -160,13 +160,18 @@ TEST(PropertyText, RowCycleAndHtmlAttributes) {
   EXPECT_STREQ(cut.text, "");
 }
 
-TEST(PropertyText, GraphicsLayersAndMaps) {
-  const std::string alt = "it's \"a\" |b|";
+std::vector<uint8_t> AltTextRecord(const std::string& alt) {
   std::vector<uint8_t> record(12, 0);
   record[0] = 0xCA;
   record[1] = 0xFF;
   record[4] = uint8_t(alt.size());
   record.insert(record.end(), alt.begin(), alt.end());
+  return record;
+}
+
+TEST(PropertyText, GraphicsLayersAndMaps) {
+  const std::string alt = "it's \"a\" |b|";
+  const std::vector<uint8_t> record = AltTextRecord(alt);
   Out out;
   uint32_t flags[kPropertyFlagCount] = {};
   FormatAltTextProperty(record.data(), uint32_t(record.size()), out.Text(), 17, flags);
@@ -202,15 +207,6 @@ TEST(PropertyText, GraphicsLayersAndMaps) {
   FormatLayerPosition(position, sizeof position, layer.Text(), 17, layer_flags);
   EXPECT_STREQ(layer.text, "ZIndex=5 Scheme=relative BrowserLeftOffset=0 BrowserRightOffset=0 Top='2.000000in' "
                            "Left='auto' ");
-}
-
-std::vector<uint8_t> AltTextRecord(const std::string& alt) {
-  std::vector<uint8_t> record(12, 0);
-  record[0] = 0xCA;
-  record[1] = 0xFF;
-  record[4] = uint8_t(alt.size());
-  record.insert(record.end(), alt.begin(), alt.end());
-  return record;
 }
 
 // A value comes back whole through the option reader, in whatever form it
