@@ -4,7 +4,9 @@
 // rest is the buffer. A buffer given with a length is a block of exactly its
 // bytes without a terminator (a call reads that many bytes and no more); a
 // length of 0, for the calls where it means "up to the NUL", gives the text
-// with its terminator. An output buffer is a block of exactly the size the
+// with its terminator. The event slot call may instead take the text with its
+// terminator and the length as stated (bit 3 of the name byte), which may
+// pass the text's end. An output buffer is a block of exactly the size the
 // call is told (the HTML generation's is of the size it asks for). The item is a stored body of paragraphs, a table, an
 // anchor and a named button. Every outcome is a status, never a read or a write past a buffer.
 #include <algorithm>
@@ -77,6 +79,7 @@ const char* Named(const char* const (&names)[N], uint8_t byte) {
 struct HostCall {
   std::vector<uint8_t> bytes;  // the buffer's bytes
   uint16_t length = 0;         // the length the host gives, at most the buffer's size
+  uint16_t stated = 0;         // the length as the input states it, which may pass the buffer's end
   uint16_t size = 0;           // an output buffer's size
   std::string second;
   uint8_t name = 0;
@@ -182,7 +185,13 @@ const Call kCalls[] = {
       (void)t.chunk->AppendParagraph(h.second.c_str(), nullptr, h.Buffer(), h.length);
     },
     [](Target& t, HostCall& h) { (void)t.chunk->RaiseActOnText(const_cast<char*>(h.Buffer()), h.length); },
-    [](Target& t, HostCall& h) { t.chunk->SetEventRetString(h.name % 8, h.Buffer(), h.length); },
+    [](Target& t, HostCall& h) {
+      // With bit 3 of the name byte the host's text ends at its terminator
+      // before the length it states (a host may give a text and a length
+      // larger than it); else its buffer holds the length's bytes.
+      if (h.name & 8) t.chunk->SetEventRetString(h.name % 8, h.Text(), h.stated);
+      else t.chunk->SetEventRetString(h.name % 8, h.Buffer(), h.length);
+    },
     [](Target& t, HostCall& h) {
       if (auto collection = DocumentCollection(t))
         for (char* text : {collection->GenerateJSON("*", h.Buffer(), h.length, nullptr),
@@ -428,6 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   call.second = input.Line();
   call.bytes = input.Rest();
   call.length = uint16_t(std::min<size_t>(word, call.bytes.size()));
+  call.stated = word;
   call.size = uint16_t(word % 1024);
 
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();

@@ -5,7 +5,19 @@
 
 #include "tarno_api.h"
 
-struct _Image_Offset_Info;  // the MIME export's list of written pictures
+// One picture a MIME export has written, in the export's list of them; a
+// run without content-ID pictures takes a link icon's picture from the
+// entry named as its content would be ("_a_doclink", "_a_viewlink",
+// "_a_dblink", "_an_anchorlink", "_a_collapse").
+struct _Image_Offset_Info {
+  uint32_t ImageOffset;
+  int32_t Flag;
+  int32_t OwnsName;           // the entry frees Name
+  char* Name;
+  char Stored[132];           // the picture's file name or content ID
+  uint16_t Value;
+  _Image_Offset_Info* Next;
+};
 
 class TARNO_API KavelRTChunk {
  public:

@@ -203,8 +203,9 @@ void SetRunDocument(render_info* c, uint16_t database_number, const int32_t* fla
   }
 }
 
-void StartMimeRun(render_info* c) {
+void StartMimeRun(render_info* c, const _Image_Offset_Info* images) {
   c->MimeGenerationRun = 1;
+  c->ImageList = images;
   c->CapsuleNoteOpened = 0;
   c->ImprovementCount = 0;
 }
@@ -212,6 +213,7 @@ void StartMimeRun(render_info* c) {
 void EndRunDocument(render_info* c) {
   c->MimeGenerationRun = 0;
   c->HasGivenOriginatorId = 0;
+  c->ImageList = nullptr;
   c->EPubZip = nullptr;
   c->EPubEntryName = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
 #include "platform/database.h"
@@ -113,8 +114,17 @@ void SetExtension(render_info* c, const generation_frame& f) {
   }
 }
 
+// The stored text of the export's picture of that name ("" for none).
+std::string ListedPicture(const _Image_Offset_Info* list, const char* name) {
+  for (const _Image_Offset_Info* entry = list; entry; entry = entry->Next)
+    if (entry->Name && std::strcmp(entry->Name, name) == 0)
+      return std::string(entry->Stored, strnlen(entry->Stored, sizeof entry->Stored));
+  return {};
+}
+
 // One link graphic slot: the Domino symbol, the option's value (less one
-// trailing separator), the content ID of MIME output, else left empty.
+// trailing separator), the content ID of MIME output, else the picture of
+// the MIME export's list named as that content, else left empty.
 void FillGraphic(render_info* c, const generation_frame& f, char** slot, const char* symbol,
                  const char* key, const char* content_id) {
   if (*slot) return;
@@ -124,7 +134,10 @@ void FillGraphic(render_info* c, const generation_frame& f, char** slot, const c
     value = Option(f, key);
     if (!value.empty() && (value.back() == '/' || value.back() == '\\')) value.pop_back();
   }
-  if (value.empty() && content_id && c->MimeOutput) value = content_id;
+  if (value.empty() && content_id) {
+    constexpr size_t kScheme = sizeof "cid:" - 1;
+    value = c->MimeOutput ? std::string(content_id) : ListedPicture(c->ImageList, content_id + kScheme);
+  }
   if (!value.empty()) *slot = KavelAllocateString(f.session, __LINE__, __FILE__, value.c_str(),
                                                   static_cast<uint32_t>(value.size()));
 }
@@ -145,23 +158,33 @@ bool Fragment(const render_info* c) { return c->OptionFlagsA & genopt::Fragment;
 bool Sparse(const render_info* c) { return c->OptionFlagsA & SparseGeneration; }
 bool EPub(const render_info* c) { return c->EPubZip && c->EPubEntryName; }
 
+std::string ForwardSlashes(std::string path) {
+  for (char& ch : path)
+    if (ch == '\\') ch = '/';
+  return path;
+}
+
+// The database's path as the server names it: under the data directory the
+// part below it, else the whole path, with forward slashes and one leading
+// "/" (a second would start a host name).
+std::string WikiDatabasePath(const char* file_path) {
+  std::string path = ForwardSlashes(file_path ? file_path : "");
+  std::string data = ForwardSlashes(plat::DataDirectory());
+  while (!data.empty() && data.back() == '/') data.pop_back();
+  if (!data.empty() && path.size() > data.size() && path.compare(0, data.size(), data) == 0 &&
+      path[data.size()] == '/')
+    path.erase(0, data.size());
+  const size_t first = path.find_first_not_of('/');
+  return "/" + (first == std::string::npos ? std::string() : path.substr(first));
+}
+
 // The base of wiki links: "ResolveWiki=", else the database's path (under
 // the data directory) with the form, to the form or to the resolving agent.
 void SetWikiBase(render_info* c, const generation_frame& f) {
   if (c->WikiBase) return;
   std::string base = Option(f, "ResolveWiki=");
   if (base.empty() && f.item) {
-    std::string path = std::string("/") + (f.file_path ? f.file_path : "");
-    const std::string data = plat::DataDirectory();
-    for (const std::string& prefix : {data, "/" + data})
-      if (!data.empty() && path.compare(0, prefix.size(), prefix) == 0) {
-        path = path.substr(prefix.size());
-        if (!path.empty() && (path[0] == '/' || path[0] == '\\')) path = path.substr(1);
-        path.insert(0, 1, '/');
-        break;
-      }
-    for (char& ch : path)
-      if (ch == '\\') ch = '/';
+    const std::string path = WikiDatabasePath(f.file_path);
     std::string form = Option(f, "Form=").substr(0, 255);
     if (form.empty()) form = NoteText(f.note, "Form", 256);
     if (form.empty()) form = "Document";
@@ -204,11 +227,15 @@ void WriteDoctype(render_info* c, const generation_frame& f) {
     Write(c, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
 }
 
-std::string Language(const generation_frame& f) {
-  std::string given = Option(f, "LanguageAbbrev=");
-  if (!given.empty()) return given;
+// The language of the html element: the caller's "LanguageAbbrev=" as it
+// stands, else the note's "$LANGUAGE" (the document's text, escaped as an
+// attribute value), else "en".
+void WriteLanguage(render_info* c, const generation_frame& f) {
+  const std::string given = Option(f, "LanguageAbbrev=");
+  if (!given.empty()) return Write(c, given);
   const std::string stored = f.item ? NoteText(f.eval_note, "$LANGUAGE", kLanguageMax) : "";
-  return stored.empty() ? "en" : stored;
+  if (stored.empty()) return Write(c, "en");
+  AppendTextAsHTML(c, stored.c_str(), static_cast<uint16_t>(stored.size()), nullptr, 1, 0, 0, 0, 0);
 }
 
 void WriteOpeningTag(render_info* c, const generation_frame& f) {
@@ -222,10 +249,10 @@ void WriteOpeningTag(render_info* c, const generation_frame& f) {
     Write(c, "<html>");
   } else if (EPub(c)) {
     Write(c, "<html xmlns=\"http://www.w3.org/1999/xhtml\">");
-  } else if (c->Flavour == FlavourXHTML) {
-    Write(c, "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" + Language(f) + "\">");
   } else {
-    Write(c, "<html lang=\"" + Language(f) + "\">");
+    Write(c, c->Flavour == FlavourXHTML ? "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" : "<html lang=\"");
+    WriteLanguage(c, f);
+    Write(c, "\">");
   }
   if (given || Fragment(c) || Sparse(c)) return;
   plat::TIMEDATE now{};

@@ -18,6 +18,7 @@ class KavelRTItem;
 class RAZAviZiredod;
 class zipstorage;
 struct render_info;
+struct _Image_Offset_Info;
 
 // ---- the context of a run
 
@@ -57,8 +58,9 @@ void SetRunCollection(render_info* context, KavelCollection* collection);
 // originator ID (may be null).
 void SetRunDocument(render_info* context, uint16_t database_number, const int32_t* icon_flags,
                     const plat::ORIGINATORID* originator);
-// A MIME run begins: no capsule note opened, no improvement counted.
-void StartMimeRun(render_info* context);
+// A MIME run begins: no capsule note opened, no improvement counted; the
+// export's list of written pictures (may be null) names the link icons.
+void StartMimeRun(render_info* context, const _Image_Offset_Info* images);
 // What SetRunDocument, StartMimeRun and OpenEPubRun set, cleared.
 void EndRunDocument(render_info* context);
 // The link icons the run used, into the caller's four words (may be null).

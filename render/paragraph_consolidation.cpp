@@ -13,6 +13,7 @@
 #include "render/render_parts.h"
 #include "richtext/construct/construct.h"
 #include "format/record_layout.h"
+#include "render/paragraph_records.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "KavelRTChunk.h"
@@ -100,6 +101,10 @@ bool Equivalent(const definition_view& bv, const definition_view& cv, const hidd
     if ((b.Flags & kListFlags) != (c.Flags & kListFlags)) return false;
     if ((b.Flags2 & kListStyleFlags2) != (c.Flags2 & kListStyleFlags2)) return false;
     if (respect_hidden && (b.Flags & kHideFlags) != (c.Flags & kHideFlags)) return false;
+    // Hidden from the web, and written right to left: either makes the
+    // paragraph look otherwise (gone, or aligned to the other side).
+    if (respect_hidden && ((b.Flags2 ^ c.Flags2) & pararec::kHideWeb)) return false;
+    if ((b.Flags2 ^ c.Flags2) & pararec::kRightToLeft) return false;
   }
   if (MarginsDiffer(b.LeftMargin, c.LeftMargin, b.Flags2, c.Flags2, kRelativeLeft)) return false;
   if (MarginsDiffer(b.FirstLineLeftMargin, c.FirstLineLeftMargin, b.Flags2, c.Flags2,

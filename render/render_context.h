@@ -28,6 +28,7 @@ struct mime_image_part;
 struct css_stylesheet;
 struct css_rule;
 struct _StyleMapping_Info;
+struct _Image_Offset_Info;
 struct consolidation_survey;
 
 // A word of a loaded record that a run rewrote, with the word it replaced.
@@ -171,6 +172,7 @@ struct render_info {
   int32_t PrivateFiles;
   char* PrivateFolder;
   plat::ORIGINATORID GivenOriginatorId;
+  const _Image_Offset_Info* ImageList;  // the MIME export's written pictures (a run's; null for none)
   uint16_t ParagraphCSSCount;
   uint16_t InternedTextCount;
   uint16_t HiddenParagraphCount;

@@ -117,7 +117,9 @@ void WriteTocIcon(render_info* c) {
     return;
   c->IconDirectoryCreated = 1;
   if (c->ImageDirectory && *c->ImageDirectory) CreateDirectoryPath(c->ImageDirectory);
-  const std::string icons = std::string(c->BasePathname) + "icons";
+  std::string icons = c->BasePathname;
+  if (!icons.empty() && icons.back() != '/' && icons.back() != '\\') icons += '/';
+  icons += "icons";
   CreateDirectoryPath(icons.c_str());
   unsigned char icon[sizeof kTocIconBase64];
   const uint32_t length = DecodeBase64(kTocIconBase64, icon, sizeof kTocIconBase64 - 1);

@@ -146,8 +146,10 @@ uint16_t KavelRTChunk::AppendLinkInternal(const char* HyperlinkText, uint16_t li
     // The caller's texts are lent, never freed here.
     const char* lent[6] = {target, view_unid, note_unid, popup_text, hint_server, anchor_text};
     for (int i = 0; i < 6; ++i) EventRetString[i] = const_cast<char*>(lent[i]);
-    SendAppendRequest(this, append, kActionAppendLink, link_text_length, popup_length, hint_length, anchor_length,
-                      HyperlinkText, nullptr);
+    // The host's lengths end at its texts' terminators: no text is read past.
+    SendAppendRequest(this, append, kActionAppendLink, GivenTextLength(HyperlinkText, link_text_length),
+                      GivenTextLength(popup_text, popup_length), GivenTextLength(hint_server, hint_length),
+                      GivenTextLength(anchor_text, anchor_length), HyperlinkText, nullptr);
     for (char*& slot : EventRetString) slot = nullptr;
     return Status;
   });

@@ -7,6 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
+#include "rtchunk/chunk_requests.h"
 #include "rtchunk/link_ids.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
@@ -62,7 +63,9 @@ void KavelRTChunk::SetEventRetString(uint16_t slot, const char* text, uint16_t l
   Guarded(this, [&] {
     if (slot < 1 || slot > kSlotCount) return;
     // Copied before the slot's old text goes: the new text may be part of it.
-    char* copy = CopyItemText(text ? text : "", text ? length : 0);
+    // The host's text goes as far as its length, or to its terminator when
+    // that comes first: a length past the text reads nothing beyond it.
+    char* copy = CopyItemText(text ? text : "", GivenTextLength(text, length));
     CleanupEventRetString(slot);
     EventRetString[slot - 1] = copy;
   });

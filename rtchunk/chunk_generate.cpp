@@ -51,12 +51,17 @@ void SettleRewrittenRecords(KavelRTChunk* chunk, render_info* c, bool design) {
   item->Backend->records = nullptr;
 }
 
-void Release(KavelRTChunk* chunk, render_info* c, bool kept, bool design = false) {
+// Ends a run: the context released or kept, the run's handlers unbound. A
+// book's pages keep the link handler bound for the pages after them.
+enum class link_handler : uint8_t { kUnbound, kKept };
+
+void Release(KavelRTChunk* chunk, render_info* c, bool kept, bool design = false,
+             link_handler links = link_handler::kUnbound) {
   SettleRewrittenRecords(chunk, c, design);
   CloseGenerationRun(chunk->Session, c, kept);
   chunk->Context->Render = nullptr;
   chunk->Context->ActOnText = nullptr;
-  chunk->Context->QueryLinkData = nullptr;
+  if (links == link_handler::kUnbound) chunk->Context->QueryLinkData = nullptr;
 }
 
 struct generation_call {
@@ -177,7 +182,7 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
                                       std::FILE* file, const char* file_name,
                                       KavelCollection* collection, ActOnTextHandler act_on_text,
                                       QueryLinkDataHandler query_link_data, int32_t* icon_flags,
-                                      int32_t* fifth, _Image_Offset_Info* /*images*/,
+                                      int32_t* fifth, _Image_Offset_Info* images,
                                       plat::ORIGINATORID* originator, uint16_t database_number) {
   Guarded(this, [&] {
     RAZAviZiredod* s = Session;
@@ -196,7 +201,7 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
     }
     Context->Render = c;
     SetRunDocument(c, database_number, icon_flags, originator);
-    StartMimeRun(c);
+    StartMimeRun(c, images);
     const uint32_t eval_note = Item ? Item->EvalNoteHandle : 0;
     const uint32_t item_note = Item ? Item->Handle : 0;
     GenerateXML(reserved, mime, "", given_kind, given.given, given.length(), buffer, buffer_size,
@@ -253,7 +258,7 @@ const char* KavelRTChunk::GenerateHTMLToEPub(zipstorage* package, const char* en
     RunCollapseIconFlag(c, fifth);
     CloseRunImageDatabase(c);
     EndRunDocument(c);
-    Release(this, c, false);
+    Release(this, c, false, false, link_handler::kKept);
   });
   return "";
 }

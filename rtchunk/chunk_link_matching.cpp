@@ -54,7 +54,10 @@ uint16_t KavelRTChunk::InsertMatching(const char* server, const char* path, cons
 char* KavelRTChunk::KeywordMatching(const char* server, const char* path, const char* view, const char* field,
                                     const char* field2, const char* properties) {
   return Guarded(this, [&]() -> char* {
-    if (Matching(this, kActionKeywordMatching, server, path, view, field, field2, properties) || !Session)
+    // A call that found the session's matching busy ran nothing: the return
+    // area holds an earlier call's list, which is not this call's answer.
+    if (Matching(this, kActionKeywordMatching, server, path, view, field, field2, properties) || !Session ||
+        Status == kStatusLockTimeout)
       return nullptr;
     return Session->ReturnArea;
   }, nullptr);

@@ -13,6 +13,7 @@
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "rtchunk/chunk_repairs.h"
+#include "rtchunk/chunk_requests.h"
 #include "session/session.h"
 
 namespace {
@@ -144,7 +145,7 @@ uint16_t KavelRTChunk::Remove() {
 
 uint16_t KavelRTChunk::RemoveFields(const char* field_spec, uint16_t length) {
   return Guarded(this, [&]() -> uint16_t {
-    const uint32_t n = !length && field_spec ? uint32_t(std::strlen(field_spec)) : length;
+    const uint32_t n = !length && field_spec ? uint32_t(std::strlen(field_spec)) : GivenTextLength(field_spec, length);
     return SendForStatus(this, kActionRemoveFields, n, field_spec, nullptr);
   });
 }

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -17,6 +19,15 @@ namespace {
 constexpr size_t kFormulaMessageText = 1024;
 
 }  // namespace
+
+uint16_t GivenWholeTextLength(const char* text, uint16_t length) {
+  const uint16_t given = GivenTextLength(text, length);
+  // One byte past the given ones stands for what follows them: a character
+  // the given bytes end inside does not fit them whole.
+  std::string measured(text ? text : "", given);
+  measured.push_back(' ');
+  return uint16_t(plat::WholeCharacterLength(plat::CS_LMBCS, measured, given));
+}
 
 void SetChunkRequestWatcher(RAZAviZiredod* session, ChunkRequestWatcher watcher, void* context) {
   if (!session || !session->Globals) return;

@@ -16,6 +16,10 @@ inline uint16_t GivenTextLength(const char* text, uint16_t length) {
   return text ? uint16_t(strnlen(text, length)) : 0;
 }
 
+// The same, held to whole characters of the process's set: a character that
+// the length cuts is left out. Nothing past the length is read.
+uint16_t GivenWholeTextLength(const char* text, uint16_t length);
+
 // One request as the gateway receives it, before anything runs.
 struct ChunkRequest {
   uint16_t action;

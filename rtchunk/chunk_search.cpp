@@ -157,12 +157,16 @@ uint32_t FindNamedChunkRecords(KavelRTChunk* chunk, int inside, uint32_t first, 
   const Switches s = SwitchesOf(chunk);
   uint32_t ordinal = 0;
   const uint32_t pattern_length = name ? uint32_t(strnlen(name, name_length)) : 0;
-  int depth = 0;  // BEGIN groups open around the walk
+  // Groups of the element's own kind open around the walk: a record of the
+  // kind inside one is part of that element. Groups of other kinds (the
+  // hotspot a stored button sits in) leave it an element of its own.
+  int depth = 0;
   for (const cdrecord_info* n = FirstRecord(chunk); Live(n); n = n->next) {
-    if (n->record_type == kSigEnd && depth > 0) --depth;
-    const bool begins_group = n->record_type == kSigBegin && Named(n) == source.element;
+    const bool own_group = Named(n) == source.element;
+    if (n->record_type == kSigEnd && own_group && depth > 0) --depth;
+    const bool begins_group = n->record_type == kSigBegin && own_group;
     const bool alone = n->record_type == source.element && depth == 0;
-    if (n->record_type == kSigBegin) ++depth;
+    if (begins_group) ++depth;
     if (!begins_group && !alone) continue;
     ++ordinal;
     const cdrecord_info* naming = begins_group ? NamingRecord(n, source.naming)
@@ -173,13 +177,13 @@ uint32_t FindNamedChunkRecords(KavelRTChunk* chunk, int inside, uint32_t first, 
     bool in_window = false;
     const cdrecord_info* m = n;
     for (int inner = 0; Live(m); m = m->next) {
+      if (m != n && m->record_type == kSigEnd && inner-- == 0) break;
+      if (m != n && m->record_type == kSigBegin) ++inner;
       if (InWindow(m->record_number, inside, first, last)) {
         in_window = true;
         break;
       }
       if (!begins_group) break;
-      if (m != n && m->record_type == kSigBegin) ++inner;
-      if (m->record_type == kSigEnd && inner-- == 0) break;
     }
     if (!in_window) continue;
     const auto [text, length] = NameIn(naming);

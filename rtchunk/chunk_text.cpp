@@ -145,12 +145,12 @@ uint16_t KavelRTChunk::InsertPageBreak() {
 
 uint16_t KavelRTChunk::AppendAnchor(const char* name, uint16_t length) {
   return Guarded(this, [&]() -> uint16_t {
-    return SendAppendRequest(this, 1, kActionAppendAnchor, 0, length, 0, 0, name, nullptr);
+    return SendAppendRequest(this, 1, kActionAppendAnchor, 0, GivenTextLength(name, length), 0, 0, name, nullptr);
   });
 }
 
 uint16_t KavelRTChunk::InsertAnchor(const char* name, uint16_t length) {
   return Guarded(this, [&]() -> uint16_t {
-    return SendAppendRequest(this, 0, kActionAppendAnchor, 0, length, 0, 0, name, nullptr);
+    return SendAppendRequest(this, 0, kActionAppendAnchor, 0, GivenTextLength(name, length), 0, 0, name, nullptr);
   });
 }

@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
 #include "richtext/engine/engine.h"
+#include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_search.h"
 #include "session/session.h"
 
@@ -90,9 +91,10 @@ uint16_t KavelRTChunk::ReplaceTextW(const char* Target, uint16_t target_length, 
                                     uint16_t replacement_length, const char* Include_Filter) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Target || !ReplaceWith) return kStatusMissingArgument;
-    // A length may not reach past the text it measures.
-    const uint32_t search = uint32_t(strnlen(Target, target_length ? target_length : 0xFFFF));
-    const uint32_t with = uint32_t(strnlen(ReplaceWith, replacement_length ? replacement_length : 0xFFFF));
+    // A length may not reach past the text it measures, nor end inside a
+    // character.
+    const uint32_t search = GivenWholeTextLength(Target, target_length ? target_length : 0xFFFF);
+    const uint32_t with = GivenWholeTextLength(ReplaceWith, replacement_length ? replacement_length : 0xFFFF);
     return Send(this, kActionReplaceText, with, search, ScopeFlagsOf(Include_Filter), ReplaceWith, Target);
   });
 }

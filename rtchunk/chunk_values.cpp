@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -77,9 +78,11 @@ uint32_t KavelRTChunk::GetTextValue(const char* sub_definition, char* buffer, ui
     ClearAnswer(Session);
     Session->ScratchText1[0] = '\0';
     Send(this, kActionTextRead, kTextProperty, uint32_t(mode), options, nullptr, sub_definition);
-    uint32_t length = Session->ReturnLength;
-    if (length > size - 1) length = size - 1;
-    if (length > kTextValueMax) length = kTextValueMax;
+    uint32_t limit = size - 1;
+    if (limit > kTextValueMax) limit = kTextValueMax;
+    // A text longer than the buffer is cut between two characters.
+    const uint32_t length = uint32_t(plat::WholeCharacterLength(
+        plat::CS_LMBCS, std::string_view(Session->ReturnArea, Session->ReturnLength), limit));
     std::memcpy(buffer, Session->ReturnArea, length);
     buffer[length] = '\0';
     return length;

@@ -48,10 +48,11 @@ std::string FormulaLiteral(std::string_view text) {
   return out;
 }
 
-// A value written as an option value, quoted with a quote it lacks.
-std::string Quoted(std::string_view value) {
-  const char quote = ChooseOptionQuote(value.data(), uint32_t(value.size()));
-  return quote + std::string(value) + quote;
+// A key and its value in the form the option reader gives back whole,
+// followed by a blank; nothing when no form carries the value.
+std::string OptionPair(const char* key, std::string_view value) {
+  std::string form;
+  return OptionValueForm(value, &form) ? key + form + " " : std::string();
 }
 
 WikiSettings ReadSettings(const char* options) {
@@ -179,8 +180,7 @@ void MakeComposeHotspot(KavelRTChunk* run, std::string_view inner, const WikiSet
   const std::string_view inserted = hash != std::string_view::npos ? target.substr(0, hash) : target;
   const std::string formula = ComposeFormula(server, path, form, inserted);
   const std::string klass = "WikiLink" + s.tag;
-  const std::string properties =
-      "HotspotHTMLClass=" + Quoted(klass) + " HotspotHTMLTitle=" + Quoted(target);
+  const std::string properties = OptionPair("HotspotHTMLClass=", klass) + OptionPair("HotspotHTMLTitle=", target);
   (void)run->AppendHotspot("FORMULA ACTION", formula.c_str(), uint16_t(formula.size()),  // outcome in the run's status
                            properties.c_str(), shown.data(), uint16_t(shown.size()));
   (void)run->SetPropertyText("Text", "", 0);  // outcome in the run's status
@@ -223,7 +223,7 @@ char* LentOptions(RAZAviZiredod* session, const char* properties, const WikiSett
   std::string options = properties ? properties : "";
   char value[8] = {};
   if (!GetOptionValueN(options.c_str(), "WikiDelimiters=", value, sizeof value - 1) || std::strlen(value) != 4)
-    options += std::string(options.empty() ? "" : " ") + "WikiDelimiters=" + Quoted(std::string(s.left) + s.right);
+    options += std::string(options.empty() ? "" : " ") + OptionPair("WikiDelimiters=", std::string(s.left) + s.right);
   auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(options.size() + 1), 0));
   if (copy) std::memcpy(copy, options.c_str(), options.size() + 1);
   return copy;

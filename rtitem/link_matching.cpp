@@ -269,7 +269,11 @@ bool Worker::ReuseKeptLookup() {
   const bool reuse = item_->CacheLinkMatching && g_->link_cache && g_->lookup_time && server_same &&
                      same(g_->database_key, call_.path) && same(g_->view_key, call_.view) &&
                      same(g_->key_field_key, call_.field) &&
-                     (!Given(call_.field2) || same(g_->link_properties_key, call_.field2)) &&
+                     // A look-up built for a value formula read no view
+                     // identity, which document links need: only a call
+                     // with the same formula (or both without) takes it.
+                     (Given(call_.field2) ? same(g_->link_properties_key, call_.field2)
+                                          : !g_->link_properties_key[0]) &&
                      g_->link_cache->key_lists[0] && g_->link_cache->note_id_table &&
                      LocalHour(g_->lookup_time) == LocalHour(NowSeconds());
   if (reuse) return true;

@@ -2,6 +2,7 @@
 #include "session/options.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/charset.h"
@@ -272,6 +273,19 @@ int IsHexText(const char* text, uint16_t length) {
     if (!IsAsciiHexDigit(text[i])) return 0;
   }
   return 1;
+}
+
+bool OptionValueForm(std::string_view text, std::string* form) {
+  form->clear();
+  for (const char quote : {'\'', '"', '|', '~'}) {
+    if (text.find(quote) != std::string_view::npos) continue;
+    *form = quote + std::string(text) + quote;
+    return true;
+  }
+  if (text.empty() || text.find(' ') != std::string_view::npos || IsQuote(static_cast<unsigned char>(text[0])))
+    return false;
+  *form = text;
+  return true;
 }
 
 char ChooseOptionQuote(const char* text, uint32_t length) {

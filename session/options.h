@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "session/text_nocase.h"
 
@@ -57,3 +58,10 @@ int IsHexText(const char* text, uint16_t length);
 // the apostrophe, the double quote and the vertical bar that its first
 // `length` bytes lack, else the tilde.
 char ChooseOptionQuote(const char* text, uint32_t length);
+// The text written as an option value that the option reader gives back
+// whole: between the first of the apostrophe, the double quote, the
+// vertical bar and the tilde that it lacks, else as it stands when it holds
+// no blank and begins with no quote character. False (and *form empty) when
+// no form reads back whole: a text holding all four quote characters and a
+// blank.
+bool OptionValueForm(std::string_view text, std::string* form);

@@ -130,14 +130,23 @@ int64_t MatchPiece(const Piece& piece, bool question, const char* at, uint32_t a
   return j;
 }
 
-// The suffix after a '*', compared byte by byte in upper case; '?' takes any
-// one byte.
-bool SuffixMatches(const Piece& suffix, const char* at) {
-  for (uint32_t i = 0; i < suffix.length; ++i) {
-    if (suffix.text[i] == '?') continue;
-    if (UpperAscii(suffix.text[i]) != UpperAscii(at[i])) return false;
+// The suffix after a '*' at `at`, its bytes compared in upper case; a '?'
+// takes any one whole character of the text. The text bytes it covers, or
+// -1.
+int64_t SuffixMatch(const Piece& suffix, const char* at, uint32_t avail, CharMatcher& m) {
+  uint32_t j = 0;
+  for (uint32_t i = 0; i < suffix.length;) {
+    if (j >= avail) return -1;
+    const uint32_t n = m.Bytes(suffix.text + i, suffix.length - i);
+    if (n == 1 && suffix.text[i] == '?') {
+      j += m.Bytes(at + j, avail - j);
+      ++i;
+      continue;
+    }
+    for (const uint32_t end = i + n; i < end; ++i, ++j)
+      if (j >= avail || UpperAscii(suffix.text[i]) != UpperAscii(at[j])) return -1;
   }
-  return true;
+  return j;
 }
 
 // After the prefix matched at `start`: the length of the match from
@@ -146,7 +155,8 @@ int64_t MatchAfterStar(const Pattern& p, const char* text, uint32_t length, uint
                        uint32_t start, CharMatcher& m) {
   if (p.suffix.length == 0) return length - match_start;
   for (uint32_t at = start; at + p.suffix.length <= length; at += m.Bytes(text + at, length - at)) {
-    if (SuffixMatches(p.suffix, text + at)) return at + p.suffix.length - match_start;
+    const int64_t covered = SuffixMatch(p.suffix, text + at, length - at, m);
+    if (covered >= 0) return at + covered - match_start;
   }
   return -1;
 }

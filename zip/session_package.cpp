@@ -1,6 +1,5 @@
 // The package a session keeps for the imports between calls: the ZIP file
 // that "Package=" names, opened once and kept while the calls name it.
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,22 +9,18 @@
 
 namespace {
 
-constexpr size_t kPackagePathCompared = 256;
-
 void DropSessionPackage(SessionGlobals* globals) {
   (void)globals->SessionPackage->CloseZipReader();  // a package read from is closed whatever its reader answers
   delete globals->SessionPackage;
   globals->SessionPackage = nullptr;
 }
 
-// Whether the package was loaded from the path: their first 256 characters,
-// without regard to case.
+// Whether the package was loaded from the path: the same path, byte for
+// byte (names that differ in case, or only far into a long path, are other
+// files).
 bool LoadedFromPath(const zipstorage* package, const char* path) {
   const char* loaded = package->GetPathName();
-  if (!loaded) return false;
-  const size_t n = std::min(std::strlen(loaded), kPackagePathCompared);
-  const size_t m = std::min(std::strlen(path), kPackagePathCompared);
-  return EqualsNoCase(loaded, n, path, m);
+  return loaded && std::strcmp(loaded, path) == 0;
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ void RegisterZipPackageCloser();
 
 // The session's package, the ZIP file that "Package=" in the options names
 // for the imports that read their files from it: kept when it was loaded
-// from that path (the first 256 characters compared without regard to
-// case), else the file is loaded into a new one (a failed load leaves a
+// from that very path, else the file is loaded into a new one (a failed load leaves a
 // package without entries, which the next call that names one replaces).
 // Without "Package=", or with an empty value, the session's package is
 // closed and dropped.

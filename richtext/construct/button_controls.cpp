@@ -16,6 +16,7 @@
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
+#include "platform/charset.h"
 #include "session/session.h"
 
 namespace construct_detail {
@@ -155,7 +156,8 @@ std::string ZoneTextFromLabel(const std::string& label) {
 
 [[nodiscard]] plat::STATUS WriteZoneText(ButtonBuild& b) {
   if (b.type != hotspot_begin::kZoneControl) return 0;
-  std::string text(b.label ? b.label : "", b.label_length > kZoneTextMax ? kZoneTextMax : b.label_length);
+  std::string text(b.label ? b.label : "", b.label_length);
+  if (text.size() > kZoneTextMax) text.resize(plat::WholeCharacterLength(plat::CS_LMBCS, text, kZoneTextMax));
   if (EqualsNoCase(b.options.Value("xTimeZoneCtl="), "Yes")) {
     const std::string zone = ZoneTextFromLabel(text);
     if (!zone.empty()) text = zone;

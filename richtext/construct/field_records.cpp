@@ -17,6 +17,7 @@
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
+#include "platform/charset.h"
 #include "session/session.h"
 
 using namespace construct_detail;
@@ -107,7 +108,9 @@ struct FieldWrite {
 [[nodiscard]] plat::STATUS ChooseName(FieldWrite& w, const char* field_name, const uint8_t* field, const FieldParts& parts) {
   if (field_name) w.name = field_name;
   else w.name.assign(reinterpret_cast<const char*>(field) + parts.name_at, parts.name_length);
-  if (w.name.size() > kFieldNameMax) w.name.resize(kFieldNameMax);
+  // Field names hold at most 63 bytes: a longer one is cut between two
+  // characters.
+  if (w.name.size() > kFieldNameMax) w.name.resize(plat::WholeCharacterLength(plat::CS_LMBCS, w.name, kFieldNameMax));
   if (w.name.empty()) return kStatusBadInput;
   w.final_name = w.name;
   if (w.naming == Naming::kModify || w.naming == Naming::kRaw) return 0;

@@ -47,6 +47,9 @@ bool Usable(const rtaction_info* c) {
 [[nodiscard]] plat::STATUS WriteLayerParagraph(rtaction_info* c, std::string_view formula, uint16_t* id) {
   const uint16_t formula_length = uint16_t(formula.size());
   if (formula_length && !FitsScratch(kHideFormulaHead, formula_length)) return kStatusBadInput;
+  // An item whose definitions reach the last ID takes no layer: its
+  // definition would share an ID with another.
+  if (!TakeNextParagraphId(c, id)) return kStatusBadStructure;
   if (plat::STATUS status = AppendCDRecord(c->paragraph_record, kSigParagraph, 2, &c->writer)) return status;
   alignas(4) uint8_t bytes[kPabRecordSize];
   DefaultParagraphDefinition(bytes);
@@ -56,8 +59,6 @@ bool Usable(const rtaction_info* c) {
                             p->flags3_set, p->flags3_clear, p->list_set[0], p->list_clear[0],
                             p->shift_left_offset, p->shift_right_offset, p->shift_left_percent,
                             p->shift_right_percent, p->markers[0], uint32_t(c->implied_properties), 0);
-  FindLargestPABID(c);
-  *id = ++c->max_pab_id;
   pab->PABID = *id;
   c->chunk->Item->Modified = 1;
   if (formula_length) pab->Flags = uint16_t(pab->Flags | kHiddenByFormula);

@@ -86,6 +86,13 @@ void FindLargestPABID(rtaction_info* c) {
   }
 }
 
+bool TakeNextParagraphId(rtaction_info* c, uint16_t* id) {
+  FindLargestPABID(c);
+  if (c->max_pab_id >= kLargestPabId) return false;
+  *id = ++c->max_pab_id;
+  return true;
+}
+
 void DefaultParagraphDefinition(uint8_t* pab) {
   std::memset(pab, 0, kPabRecordSize);
   LayOutParagraphDefinition(pab, kPabExtendedLength, 1);

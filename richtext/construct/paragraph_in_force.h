@@ -23,6 +23,11 @@ enum : uint16_t {
 bool ItemParagraphDefinition(uint16_t id, rtaction_info* context, uint8_t* pab);
 // Raises max_pab_id to the largest paragraph-definition ID of the list.
 void FindLargestPABID(rtaction_info* context);
+// The ID after the item's largest paragraph-definition ID (FindLargestPABID
+// first), which becomes the context's largest. False, with nothing changed,
+// when the largest is already 65535: no ID is left, and none is reused by
+// wrapping to 0.
+[[nodiscard]] bool TakeNextParagraphId(rtaction_info* context, uint16_t* id);
 // The default paragraph definition (82 bytes, ID 1) into a 90-byte area:
 // what every action starts from as the definition in force.
 void DefaultParagraphDefinition(uint8_t* pab);

@@ -1,6 +1,8 @@
 // Element properties written back as property text: HTML attributes,
 // alternate texts and captions, horizontal rules, layers and image maps.
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/element_attributes.h"
@@ -24,10 +26,14 @@ uint32_t Available(uint32_t length, uint32_t at, uint32_t count) {
   return count < length - at ? count : length - at;
 }
 
-// A value between quotes that it does not hold.
-void Quoted(PropertyText out, const char* key, const uint8_t* text, uint32_t count) {
-  const char quote = ChooseOptionQuote(reinterpret_cast<const char*>(text), count);
-  AppendProperty(out, "%s=%c%.*s%c ", key, quote, int(count), reinterpret_cast<const char*>(text), quote);
+// A value in the form the option reader gives back whole (between quotes it
+// does not hold, or bare). A value no form carries is left out: 0, or
+// kStatusBadInput then.
+int Quoted(PropertyText out, const char* key, const uint8_t* text, uint32_t count) {
+  std::string form;
+  if (!OptionValueForm(std::string_view(reinterpret_cast<const char*>(text), count), &form)) return kStatusBadInput;
+  AppendProperty(out, "%s=%s ", key, form.c_str());
+  return 0;
 }
 
 int TextProperty(const uint8_t* record, uint32_t length, PropertyText out, uint16_t code, uint32_t* written,
@@ -35,9 +41,8 @@ int TextProperty(const uint8_t* record, uint32_t length, PropertyText out, uint1
   if (!record || length < 6) return 0;
   if ((code != property && code != kGraphicPropertyAll) || Written(written, property)) return 0;
   const uint32_t count = Available(length, text_at, GetWord(record, 4));
-  Quoted(out, key, record + text_at, count);
   MarkWritten(written, property);
-  return 0;
+  return Quoted(out, key, record + text_at, count);
 }
 
 CSSLength ReadCSSLength(const uint8_t* record, uint32_t at) {
@@ -48,9 +53,9 @@ CSSLength ReadCSSLength(const uint8_t* record, uint32_t at) {
 
 void CSSPair(PropertyText out, const char* key, const uint8_t* record, uint32_t at) {
   const CSSLength value = ReadCSSLength(record, at);
-  AppendProperty(out, "%s='", key);
-  FormatCSSLength(&value, out.text, out.size);
-  AppendProperty(out, "' ");
+  char length[512] = "";
+  FormatCSSLength(&value, length, sizeof length);
+  AppendProperty(out, "%s='%s' ", key, length);
 }
 
 double ReadDouble(const uint8_t* record, uint32_t at) {
@@ -91,6 +96,7 @@ int FormatHTMLAttributeProperties(const uint8_t* record, uint32_t length, Proper
   for (int i = 0; i < html_attributes::kCount; ++i)
     if (Written(written, uint16_t(first + i))) return 0;
   uint32_t at = html_attributes::kHead;
+  int status = 0;
   for (int i = 0; i < html_attributes::kCount; ++i) {
     const uint32_t count = Available(length, at, GetWord(record, html_attributes::kLengths + 2 * i));
     const uint8_t* text = record + at;
@@ -102,11 +108,11 @@ int FormatHTMLAttributeProperties(const uint8_t* record, uint32_t length, Proper
     } else {
       char key[64];
       std::snprintf(key, sizeof key, "%sHTML%s", prefix ? prefix : "", kAttributeNames[i]);
-      Quoted(out, key, text, count);
+      if (const int refused = Quoted(out, key, text, count)) status = refused;
     }
     MarkWritten(written, uint16_t(first + i));
   }
-  return 0;
+  return status;
 }
 
 int FormatAltTextProperty(const uint8_t* record, uint32_t length, PropertyText out, uint16_t code,
@@ -205,8 +211,7 @@ int FormatMapName(const cdrecord_info* node, PropertyText out, uint16_t code) {
   if (!node || node->record_type != kSigImageMap || node->record_length < 34) return 0;
   if (code != 0 && code != 1) return 0;
   const uint32_t count = Available(node->record_length, 34, GetWord(node->data, 8));
-  AppendProperty(out, "MapName='%.*s' ", int(count), reinterpret_cast<const char*>(node->data + 34));
-  return 0;
+  return Quoted(out, "MapName", node->data + 34, count);
 }
 
 int FormatHotspotShape(const cdrecord_info* node, PropertyText out, uint16_t code) {

@@ -10,14 +10,22 @@
 
 namespace construct_detail {
 
-void AppendProperty(PropertyText output, const char* format, ...) {
-  if (!output.text || !output.size) return;
+bool AppendProperty(PropertyText output, const char* format, ...) {
+  if (!output.text || !output.size) return false;
   const size_t used = strnlen(output.text, output.size);
-  if (used + 1 >= output.size) return;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(output.text + used, output.size - used, format, args);
+  va_list measure;
+  va_copy(measure, args);
+  const int needed = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  // A pair goes whole or not at all: a cut one would read back as another
+  // value.
+  const bool fits = needed >= 0 && used + size_t(needed) < output.size;
+  if (fits) std::vsnprintf(output.text + used, output.size - used, format, args);
   va_end(args);
+  if (!fits && output.full) *output.full = true;
+  return fits;
 }
 
 void ColourText(uint32_t rgb, char* text) {

@@ -6,8 +6,9 @@
 
 namespace construct_detail {
 
-// printf-style append, cut at the output's size.
-void AppendProperty(PropertyText output, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// printf-style append of one pair: true when it fits the output's size;
+// otherwise nothing of it is written and the output is marked full.
+bool AppendProperty(PropertyText output, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The colour text of an RGB value: the hex text of its palette entry, or
 // "rgb(r,g,b)". Output of 40 bytes.
 void ColourText(uint32_t rgb, char* text);

@@ -42,10 +42,12 @@ enum : uint16_t {
   kAreaPropertyAll = 8,
 };
 
-// A terminated output text of `size` bytes.
+// A terminated output text of `size` bytes. A pair that does not fit is
+// left out whole, and `full` (when given) is set.
 struct PropertyText {
   char* text;
   uint32_t size;
+  bool* full = nullptr;
 };
 
 // Table extension (0xFFFB): codes 0, 1, 5, 7, 8, 11 and 29.

@@ -61,8 +61,9 @@ uint8_t* TextTemplate(Section& s) { return s.c->chunk->Item->Backend->TextTempla
                             change->list_set[0], change->list_clear[0], change->shift_left_offset,
                             change->shift_right_offset, change->shift_left_percent,
                             change->shift_right_percent, change->markers[0], 1, 0);
-  FindLargestPABID(c);
-  s.pab_id = ++c->max_pab_id;
+  // An item whose definitions reach the last ID takes no section: its
+  // definition would share an ID with another.
+  if (!TakeNextParagraphId(c, &s.pab_id)) return kStatusBadStructure;
   pab->PABID = s.pab_id;
   uint16_t length = pab->Length;
   if (length < 70 || length > kPabRecordSize) length = kPabRecordSize;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "richtext/construct/element_attributes.h"
@@ -82,10 +83,10 @@ uint32_t HexValue(const std::string& digits) { return uint32_t(std::strtoul(digi
   const std::string replica = reader.Value("BorderReplica=") ? reader.Value("BorderReplica=") : "";
   uint32_t length = kImageHead + kImageReplica + uint32_t(image.size() + server.size() + path.size());
   length += length & 1;
-  // The record is assembled in the work block: longer texts leave it out.
-  if (length > kTableWorkSize) return 0;
-  uint8_t* record = t.work;
-  std::memset(record, 0, kTableWorkSize);
+  // Assembled in a block of its own size: three values of a scratch text
+  // each may pass the table's work block.
+  std::vector<uint8_t> block(length, 0);
+  uint8_t* record = block.data();
   PutWord(record, 0, kSigBorderImage);
   PutWord(record, 2, uint16_t(length));
   PutDword(record, 4, path.empty() ? 0 : kWithFilePath);

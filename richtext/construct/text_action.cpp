@@ -1,10 +1,12 @@
 // The text actions' step over one text run: matches replaced or highlighted,
 // the font changed or tested, the font described, language marking dropped.
 #include <cstring>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/text_run.h"
 #include "richtext/construct/text_search.h"
@@ -98,9 +100,12 @@ bool HasMatch(const rtaction_info* c, const TextRun& run) {
     const char* matched = text.bytes + at + found;
     if (replacing) KeepMatchedText(c, matched, match);
     // The user's replacement stands in for the match with the match's
-    // length, and never with more than it holds.
+    // length, and never with more than it holds; a cut ends between two
+    // characters.
     uint32_t length = replacing ? replacement.length : match;
-    if (user && length > match) length = match;
+    if (user && length > match)
+      length = uint32_t(plat::WholeCharacterLength(ProcessCharsetInfo(c->session),
+                                                   std::string_view(replacement.text, replacement.length), match));
     if (length > kLongestPiece) return kStatusBadArgument;
     if (found > 0) status = WriteRunPiece(c, run, text.bytes + at, uint16_t(found));
     const char* piece = replacing ? replacement.text : matched;

@@ -431,6 +431,7 @@ bool IsRowTimer(const cdrecord_info* node) { return node && node->record_type ==
   } else if (signature == kSigTabs && !c->done) {
     status = FormatTabProperties(record, length, c->chunk->Item, answer.output(), selector, written, value_only);
   }
+  if (!status && answer.full()) status = kStatusValueTooLarge;
   return plat::STATUS(status);
 }
 

@@ -112,6 +112,9 @@ void WriteTargetFrame(const uint8_t* r, uint32_t length, rtaction_info* c) {
     case CHUNK_GRAPHICHOTSPOT: status = plat::STATUS(FormatHotspotShape(c->node, out.output(), code)); break;
     default: break;
   }
+  // Properties that the return area has no room for are not answered as
+  // the whole text.
+  if (!status && out.full()) status = kStatusValueTooLarge;
   return status;
 }
 

@@ -51,7 +51,7 @@ LongAnswerWriter::~LongAnswerWriter() {
 PropertyText LongAnswerWriter::output() {
   if (!open_) text_->resize(kReturnAreaSize);
   open_ = true;
-  return {text_->data(), kReturnAreaSize};
+  return {text_->data(), kReturnAreaSize, &full_};
 }
 
 void AnswerFormatted(AnswerText* answer, const char* format, ...) {

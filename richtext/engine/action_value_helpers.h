@@ -41,10 +41,13 @@ class LongAnswerWriter {
   LongAnswerWriter(const LongAnswerWriter&) = delete;
   LongAnswerWriter& operator=(const LongAnswerWriter&) = delete;
   PropertyText output();
+  // Whether a pair was left out for want of room.
+  bool full() const { return full_; }
 
  private:
   std::string* text_;
   bool open_ = false;
+  bool full_ = false;
 };
 
 // A short answer formatted as printf formats, cut to 4,095 bytes.

@@ -366,10 +366,17 @@ TEST_F(Objects, PackageIsKeptForTheSamePathAndDroppedWithoutOne) {
   ASSERT_NE(package, nullptr);
   std::string upper = zip;
   for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  // The same path in another case names another file (here none): the
+  // package of the first is not kept for it.
+  ASSERT_STREQ(package->GetPathName(), zip.c_str());
   database.AddDocsWithJSON("URL", "", ("Package='" + upper + "'").c_str());
-  if (upper != zip) {
-    EXPECT_EQ(S()->Globals->SessionPackage, package);
-  }
+  ASSERT_NE(S()->Globals->SessionPackage, nullptr);
+  const char* loaded = S()->Globals->SessionPackage->GetPathName();
+  EXPECT_FALSE(loaded && zip == loaded) << "the package of " << zip << " is kept for " << upper;
+  database.AddDocsWithJSON("URL", "", ("Package=" + zip).c_str());
+  package = S()->Globals->SessionPackage;
+  database.AddDocsWithJSON("URL", "", ("Package=" + zip).c_str());
+  EXPECT_EQ(S()->Globals->SessionPackage, package);
   database.AddDocsWithJSON("URL", "", "");
   EXPECT_EQ(S()->Globals->SessionPackage, nullptr);
   // An empty value names no package, as for the chunk's HTML import.

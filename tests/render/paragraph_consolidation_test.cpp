@@ -105,6 +105,10 @@ TEST(PabConsolidation, DefinitionsThatRenderAlikeAreGrouped) {
   other_tabs.tabs = {1440};  // the stops themselves are not compared
   ParagraphDefinition page_break = plain;
   page_break.flags = 0x0100 | 0x0001;
+  ParagraphDefinition hide_web = plain;
+  hide_web.flags2 = 0x0494 | 0x0001;
+  ParagraphDefinition right_to_left = plain;
+  right_to_left.flags2 = 0x0494 | 0x4000;
   struct Case {
     const char* name;
     ParagraphDefinition a, b;
@@ -122,6 +126,11 @@ TEST(PabConsolidation, DefinitionsThatRenderAlikeAreGrouped) {
       {"justification counts", plain, centred, false, "", false},
       {"tab stops do not count", tabs, other_tabs, false, "", true},
       {"page break before counts", plain, page_break, false, "", false},
+      {"hide-from-web counts with RespectHiddenFormulas", plain, hide_web, false, "RespectHiddenFormulas=Yes",
+       false},
+      {"hide-from-web does not count without it", plain, hide_web, false, "RespectHiddenFormulas=No", true},
+      {"right to left counts", plain, right_to_left, false, "", false},
+      {"right to left counts the other way round", right_to_left, plain, false, "", false},
   };
   for (const Case& c : cases) {
     const Consolidation out = Consolidate(TwoParagraphs(c.a, c.b, c.hide), c.options);

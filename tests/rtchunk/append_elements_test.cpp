@@ -2,6 +2,7 @@
 // appended at a chunk: what each method prepares and sends, and what the
 // builders make of it where they exist.
 #include <cstring>
+#include <sys/stat.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -244,6 +245,39 @@ TEST_F(AppendElements, HtmlOpensAndClosesTheSessionPackageByItsOptions) {
   EXPECT_EQ(session_.Globals->SessionPackage, package);  // the same path keeps it
   EXPECT_EQ(chunk->AppendHTML("URL", "http://x", nullptr), kStatusBadArgument);
   EXPECT_EQ(session_.Globals->SessionPackage, nullptr);
+}
+
+// A package is kept only for the very path it was loaded from: a path that
+// differs only in case, or only far into a long name, is another file.
+TEST_F(AppendElements, HtmlPackagesOfOtherPathsAreLoaded) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string outer = data_dir().File(std::string(200, 'f'));
+  const std::string folder = outer + "/" + std::string(100, 'g');
+  ASSERT_EQ(mkdir(outer.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const auto write = [&](const std::string& path, const char* entry) {
+    zipstorage writer(&session_);
+    ASSERT_EQ(writer.OpenZipForWriting(0, path.c_str()), 0);
+    ASSERT_EQ(writer.AddDataToZip(entry, "p{}", 3, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  };
+  const struct {
+    std::string first, second;
+  } cases[] = {
+      {data_dir().File("pack.zip"), data_dir().File("PACK.zip")},
+      {folder + "/one.zip", folder + "/two.zip"},
+  };
+  for (const auto& c : cases) {
+    write(c.first, "first.css");
+    write(c.second, "second.css");
+    EXPECT_EQ(chunk->AppendHTML("NONE", nullptr, ("Package=" + c.first).c_str()), 0);
+    ASSERT_NE(session_.Globals->SessionPackage, nullptr);
+    EXPECT_TRUE(session_.Globals->SessionPackage->HoldsEntry("first.css")) << c.first;
+    EXPECT_EQ(chunk->AppendHTML("NONE", nullptr, ("Package=" + c.second).c_str()), 0);
+    ASSERT_NE(session_.Globals->SessionPackage, nullptr);
+    EXPECT_TRUE(session_.Globals->SessionPackage->HoldsEntry("second.css")) << c.second;
+    EXPECT_FALSE(session_.Globals->SessionPackage->HoldsEntry("first.css")) << c.second;
+  }
 }
 
 TEST_F(AppendElements, HotspotKindsAndCodeKinds) {

@@ -1,6 +1,8 @@
 // Tables, rows, links, copied rich text, bodies and imports appended at a
 // chunk: the layout and texts lent, the requests sent, and the refusals.
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -203,6 +205,35 @@ TEST_F(AppendStructure, LinkKindsAndLentSlots) {
   EXPECT_EQ(chunk->AppendLink("x", 1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr, 0),
             kStatusBadArgument);
   EXPECT_TRUE(sent_.empty());
+}
+
+// A text with its terminator, in a block of exactly its size.
+struct HostText {
+  explicit HostText(const char* text) : bytes(new char[std::strlen(text) + 1]) {
+    std::memcpy(bytes.get(), text, std::strlen(text) + 1);
+  }
+  std::unique_ptr<char[]> bytes;
+};
+
+// Lengths a host states past its texts' terminators end there: nothing past
+// the host's texts is read.
+TEST_F(AppendStructure, StatedLengthsEndAtTheHostsTerminators) {
+  const HostText text("see"), popup("pop"), hint("CN=Hint"), anchor("here");
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->AppendLink(text.bytes.get(), 40, "0123456789ABCDEF", nullptr, nullptr, popup.bytes.get(), 40,
+                              hint.bytes.get(), 40, anchor.bytes.get(), 40),
+            0);
+  const SentRequest link = One(kActionAppendLink);
+  EXPECT_EQ(link.n[0], 3u);
+  EXPECT_EQ(link.n[1], 3u);
+  EXPECT_EQ(link.n[2], 7u);
+  EXPECT_EQ(link.n[3], 4u);
+  sent_.clear();
+  EXPECT_EQ(Chunk("Text 1")->AppendAnchor(anchor.bytes.get(), 40), 0);
+  EXPECT_EQ(One(kActionAppendAnchor).n[1], 4u);
+  sent_.clear();
+  (void)Chunk("Everything")->RemoveFields(hint.bytes.get(), 40);
+  EXPECT_EQ(One(kActionRemoveFields).n[0], 7u);
 }
 
 TEST_F(AppendStructure, UrlLinkIsWritten) {

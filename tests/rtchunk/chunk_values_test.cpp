@@ -2,10 +2,12 @@
 // takes its answer.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "tests/rtchunk/request_log.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_render.h"
@@ -36,6 +38,22 @@ TEST_F(ChunkValues, TextValueIsCutToTheBuffer) {
   const uint32_t length = chunk->GetTextValue("Text 2", whole, sizeof whole, 0, nullptr);
   EXPECT_EQ(std::string(whole, length), "two");
   EXPECT_EQ(whole[length], '\0');
+}
+
+// A buffer too small for the text takes whole characters only.
+TEST_F(ChunkValues, TheTextValueIsCutBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");  // one character of several bytes
+  ASSERT_GT(wide.size(), 1u);
+  const std::string text = "ab" + wide + wide;
+  UseRecords(CdStream::TextParagraphs({text}));
+  for (uint32_t size = 3; size <= text.size() + 1; ++size) {
+    std::vector<char> buffer(size, 'x');
+    const uint32_t length = Chunk("Everything")->GetTextValue(nullptr, buffer.data(), size, 0, nullptr);
+    const uint32_t whole = 2 + uint32_t((size - 1 - 2) / wide.size() * wide.size());
+    EXPECT_EQ(length, whole) << size;
+    EXPECT_EQ(std::string(buffer.data(), length), text.substr(0, whole)) << size;
+    EXPECT_EQ(buffer[length], '\0') << size;
+  }
 }
 
 TEST_F(ChunkValues, SetTextValueActsOnASubDefinitionOnly) {

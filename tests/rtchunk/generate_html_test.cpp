@@ -25,7 +25,9 @@
 #include "rtchunk/chunk_generation.h"
 #include "richtext/model/rtbackend.h"
 #include "session/session.h"
+#include "zip/zip.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/file_type.h"
@@ -116,6 +118,46 @@ TEST_F(GenerateHtml, ACallersBufferOfNoSizeIsReported) {
   }
 }
 
+// The MIME export's list of written pictures names the link icons of a run
+// whose pictures are not content IDs: a document link shows the list's
+// picture.
+TEST_F(GenerateHtml, TheImageListNamesTheLinkIcons) {
+  CdStream body = CdStream::TextParagraphs({"before"});
+  body.Add(testsupport::InlineLinkRecord(testsupport::LinkBytes(1), std::string("\0\0", 2)));
+  Connect(body);
+  _Image_Offset_Info doclink{};
+  std::strcpy(doclink.Stored, "pictures/doc.gif");
+  char name[] = "_a_doclink";
+  doclink.Name = name;
+  std::vector<char> buffer(65406, '\0');
+  uint32_t size = uint32_t(buffer.size());
+  char attachment[16] = {};
+  Define("Everything")->GenerateHTMLToMime(0, 0, "HTML", "", 0, buffer.data(), &size, 1, attachment, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &doclink, nullptr, 0);
+  const std::string out(buffer.data(), size);
+  EXPECT_NE(out.find("src=\"pictures/doc.gif\""), std::string::npos) << out;
+}
+
+uint16_t IgnoreLink(void*, uint16_t, char*, uint16_t, plat::TIMEDATE, plat::UNIVERSALNOTEID,
+                    plat::UNIVERSALNOTEID, char*, uint16_t, char*, uint16_t, char*, uint16_t) {
+  return 0;
+}
+
+// A book's page keeps the host's link handler bound for the next page.
+TEST_F(GenerateHtml, ABookPageKeepsTheLinkHandlerBound) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  testsupport::TempDataDir dir;
+  zipstorage book(session_.get());
+  ASSERT_EQ(book.OpenZipForWriting(0, dir.File("book.epub").c_str()), 0);
+  chunk->GenerateHTMLToEPub(&book, "page.xhtml", "", 0, nullptr, nullptr, nullptr, &IgnoreLink, nullptr, nullptr,
+                            nullptr, nullptr, 0);
+  EXPECT_EQ(chunk->Context->QueryLinkData, &IgnoreLink);
+  EXPECT_EQ(chunk->Context->ActOnText, nullptr);
+  EXPECT_EQ(chunk->Context->Render, nullptr);
+  EXPECT_EQ(book.CloseZipWriter(), 0);
+}
+
 TEST_F(GenerateHtml, TheXhtmlFrameWithoutCharsetHasNoDeclaration) {
   Connect(Paragraphs());
   const std::string out = Render(Define("Everything"), "XHTML", "");
@@ -159,6 +201,27 @@ TEST_F(GenerateHtml, TheFrameOfEachKindAndCharset) {
     Connect(Paragraphs());
     const std::string out = Render(Define("Everything"), c.kind, c.options);
     EXPECT_TRUE(StartsWith(out, c.starts)) << c.options << "\n" << out;
+  }
+}
+
+// The note's language is the document's text, not markup: it is written as
+// an attribute value, whatever it holds.
+TEST_F(GenerateHtml, TheNotesLanguageIsAnAttributeValue) {
+  const struct {
+    const char* stored;
+    const char* kind;
+    const char* opening;
+  } cases[] = {
+      {"de-CH", "HTML", "<html lang=\"de-CH\">"},
+      {"x\"><b>", "HTML", "<html lang=\"x&quot;&gt;&lt;b&gt;\">"},
+      {"a'&b", "XHTML", "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"a'&amp;b\">"},
+  };
+  for (const auto& c : cases) {
+    Connect(Paragraphs(), {testsupport::TextItem("$LANGUAGE", c.stored)});
+    item_->EvalNoteHandle = item_->Handle;
+    const std::string out = Render(Define("Everything"), c.kind, "");
+    EXPECT_NE(out.find(c.opening), std::string::npos) << c.stored << "\n" << out.substr(0, 300);
+    EXPECT_EQ(out.find("<b>"), std::string::npos) << out.substr(0, 300);
   }
 }
 
@@ -494,6 +557,30 @@ TEST_F(GenerateHtml, EventResultSlots) {
   EXPECT_EQ(chunk->AddImageToZip(nullptr, "name"), 0);
   EXPECT_EQ(chunk->AddAttachmentsToZip(nullptr, nullptr), 0);
   EXPECT_EQ(chunk->RaiseReplaceHTMLScripting("a", "b", "c", "d", "e"), 0);
+}
+
+// A host's length that passes the end of its text: the slot takes the text
+// up to its terminator and reads nothing beyond the host's block.
+TEST_F(GenerateHtml, EventResultSlotEndsAtTheHostsTerminator) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  const struct {
+    std::string block;  // the host's bytes, exactly
+    uint16_t length;
+    const char* kept;
+  } cases[] = {
+      {std::string("abc", 4), 40, "abc"},
+      {std::string("ab\0cd", 5), 5, "ab"},
+      {std::string("abcdef", 6), 4, "abcd"},
+      {std::string("", 1), 65535, ""},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<char[]> block(new char[c.block.size()]);
+    std::memcpy(block.get(), c.block.data(), c.block.size());
+    chunk->SetEventRetString(1, block.get(), c.length);
+    ASSERT_NE(chunk->EventRetString[0], nullptr);
+    EXPECT_STREQ(chunk->EventRetString[0], c.kept) << c.length;
+  }
 }
 
 TEST_F(GenerateHtml, BadOptionsAndDefinitionsGiveStatusesNotCrashes) {
@@ -895,6 +982,37 @@ TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
   }
 }
 
+// The wiki base is a path on the server: a database outside the data
+// directory keeps one leading "/" (two would name a host).
+TEST(GenerateFrame, TheWikiBaseIsAPathOnTheServer) {
+  const struct {
+    const char* file_path;  // null: the harness's database, in the data directory
+    const char* starts;
+  } cases[] = {
+      {nullptr, "/render.nsf/ResolveWikiLink?OpenAgent"},
+      {"/srv/notes/other.nsf", "/srv/notes/other.nsf/ResolveWikiLink?OpenAgent"},
+      {"C:\\notes\\other.nsf", "/C:/notes/other.nsf/ResolveWikiLink?OpenAgent"},
+      {"sub/other.nsf", "/sub/other.nsf/ResolveWikiLink?OpenAgent"},
+  };
+  for (const auto& c : cases) {
+    testsupport::RenderHarness h;
+    h.SetRecords(CdStream::TextParagraphs({"x"}));
+    char* own_path = h.item().FilePath;
+    std::string given = c.file_path ? c.file_path : "";
+    if (c.file_path) h.item().FilePath = given.data();
+    render_info* context = AllocateRenderContext(&h.session());
+    KavelRTChunk chunk(&h.session(), &h.item());
+    chunk.Context->Render = context;
+    chunk.GenerateXML(0, 0, "", "HTML", "", 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
+    h.item().FilePath = own_path;
+    ASSERT_NE(context->WikiBase, nullptr);
+    EXPECT_TRUE(StartsWith(context->WikiBase, c.starts)) << context->WikiBase;
+    chunk.Context->Render = nullptr;
+    ReleaseRenderContext(context);
+  }
+}
+
 // ---- the thread map
 
 plat::UNIVERSALNOTEID Unid(uint32_t n) { return {{{n, 0x11111111}}, {{0x22222222, 0x33333333}}}; }
@@ -962,23 +1080,27 @@ TEST(ThreadMap, TheTextSizeIsThePercentageOfTenPoints) {
   }
 }
 
-// The table of contents' icon that the link shows is a 30 by 30 picture.
+// The table of contents' icon that the link shows is a 30 by 30 picture,
+// in the folder "icons" of the pages' folder, named with or without its
+// closing separator.
 TEST(ThreadMap, TheContentsIconIsWrittenBesideThePages) {
-  testsupport::TempDataDir dir;
-  const std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
-  const std::string out = ThreadMap(entries, 1, "15", "IncludeTOC=Yes BasePathname=" + dir.path() + "/");
-  EXPECT_NE(out.find("<img src=\"icons/tocicon.gif\""), std::string::npos) << out;
-  std::FILE* file = std::fopen(dir.File("icons/tocicon.gif").c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  unsigned char head[24] = {};
-  const size_t read = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  ASSERT_EQ(read, sizeof head);
-  EXPECT_EQ(std::memcmp(head, "\x89PNG\r\n\x1a\n", 8), 0);
-  const auto word = [&](size_t at) { return uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
-  EXPECT_EQ(word(16), 30u);  // width
-  EXPECT_EQ(word(20), 30u);  // height
-  EXPECT_EQ(testsupport::FileMimeType(dir.File("icons/tocicon.gif")), "image/png");
+  for (const char* closing : {"/", ""}) {
+    testsupport::TempDataDir dir;
+    const std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
+    const std::string out = ThreadMap(entries, 1, "15", "IncludeTOC=Yes BasePathname=" + dir.path() + closing);
+    EXPECT_NE(out.find("<img src=\"icons/tocicon.gif\""), std::string::npos) << out;
+    std::FILE* file = std::fopen(dir.File("icons/tocicon.gif").c_str(), "rb");
+    ASSERT_NE(file, nullptr) << "BasePathname=" << dir.path() << closing;
+    unsigned char head[24] = {};
+    const size_t read = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    ASSERT_EQ(read, sizeof head);
+    EXPECT_EQ(std::memcmp(head, "\x89PNG\r\n\x1a\n", 8), 0);
+    const auto word = [&](size_t at) { return uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(word(16), 30u);  // width
+    EXPECT_EQ(word(20), 30u);  // height
+    EXPECT_EQ(testsupport::FileMimeType(dir.File("icons/tocicon.gif")), "image/png");
+  }
 }
 
 }  // namespace

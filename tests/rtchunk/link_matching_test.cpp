@@ -345,6 +345,36 @@ TEST_F(LinkMatching, ABusyLookupTimesOutWithoutRealWaiting) {
   session_.Globals->link_busy = 0;
 }
 
+// A kept look-up built for links through a value formula never read the
+// view's identity that document links need: a call without the formula
+// builds its own.
+TEST_F(LinkMatching, ALookupOfAValueFormulaIsNotReusedWithoutOne) {
+  AddKey("cat");
+  const auto run = [&](const char* field2) {
+    UseRecords(CdStream::TextParagraphs({"cat dog"}));
+    EXPECT_EQ(Match(Chunk("Everything"), "MinLength=1", kActionLinkMatching, "Key", "Keys", field2), 0);
+    return LinkTexts(StoredRecords());
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(run("\"http://x/\" + Key"), Texts{"cat"});
+  ASSERT_NE(session_.Globals->link_cache, nullptr);
+  AddKey("dog");
+  EXPECT_EQ(run(nullptr), (Texts{"cat", "dog"})) << "built again, with the view's identity";
+}
+
+// A keyword call that could not run answers no list: the return area still
+// holds the last call's.
+TEST_F(LinkMatching, ABusyKeywordCallAnswersNoList) {
+  AddKey("cat");
+  UseRecords(CdStream::TextParagraphs({"cat"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  std::strcpy(session_.ReturnArea, "earlier,list");
+  session_.Globals->link_busy = 1;
+  EXPECT_EQ(chunk->KeywordMatching("", db_.path().c_str(), "Keys", "Key", nullptr, "MinLength=1"), nullptr);
+  EXPECT_EQ(chunk->Status, kStatusLockTimeout);
+  session_.Globals->link_busy = 0;
+}
+
 TEST_F(LinkMatching, KeywordMatchingCollectsWithoutChangingTheItem) {
   AddKey("cat");
   AddKey("dog");

@@ -2,6 +2,7 @@
 // named and text searches: the requests they send and what comes back.
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "rtchunk/rtchunk.h"
@@ -9,6 +10,8 @@
 #include "platform/charset.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/stored_records.h"
 
 namespace enginetest {
 namespace {
@@ -53,6 +56,31 @@ TEST_F(TextChanges, ReplaceTextWChecksItsArgumentsAndItsScope) {
   // A stated length longer than the text is held to the text.
   EXPECT_EQ(chunk->ReplaceTextW("Acme", 400, "Apex", 0, nullptr), 0);
   EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"Apex", " and ", "Apex", " Corp"}));
+}
+
+// A stated length that ends inside a character is held to the whole
+// characters before it: no half character is searched for or written.
+TEST_F(TextChanges, ReplaceTextWLengthsTakeWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_GT(wide.size(), 1u);
+  const struct {
+    std::string target;
+    uint16_t target_length;
+    std::string with;
+    uint16_t with_length;
+    const char* text;  // the body's text afterwards, before the wide character's bytes
+  } cases[] = {
+      {"Acme", 4, "x" + wide, 2, "x here"},
+      {"Ac" + wide, 3, "Y", 1, "Yme here"},
+  };
+  for (const auto& k : cases) {
+    UseRecords(CdStream::TextParagraphs({"Acme here"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    ASSERT_EQ(chunk->ReplaceTextW(k.target.c_str(), k.target_length, k.with.c_str(), k.with_length, nullptr), 0);
+    std::string text;
+    for (const std::string& run : Runs(StoredRecords())) text += run;
+    EXPECT_EQ(text, k.text) << k.target_length << " " << k.with_length;
+  }
 }
 
 TEST_F(TextChanges, ReplacingAWordByItselfKeepsTheText) {
@@ -300,6 +328,30 @@ void AddTable(CdStream& body, const std::string& id, const char* text) {
   body.Add(TableEndRecord());
 }
 
+// Properties longer than the return area: the answer says so, and the text
+// it holds ends after a whole pair.
+TEST_F(TextChanges, PropertiesWithoutRoomAreAFailure) {
+  const auto text_record = [](uint16_t signature, size_t head, const std::string& text) {
+    Bytes body(head - 4, 0);
+    body[0] = uint8_t(text.size());
+    body[1] = uint8_t(text.size() >> 8);
+    body.insert(body.end(), text.begin(), text.end());
+    return Record(signature, body);
+  };
+  const std::string alt(33000, 'l'), caption(33000, 'c');
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(GraphicRecord()).Add(text_record(0xFFCA, 12, alt)).Add(text_record(0xFF76, 28, caption));
+  body.Add(ParagraphRecord()).Add(TextRecord("b"));
+  UseRecords(body);
+  KavelRTChunk* graphic = Chunk("Graphic 1");
+  const std::string text = graphic->GetTargetProperties("Graphic 1", "");
+  EXPECT_EQ(graphic->Status, kStatusValueTooLarge) << text.size();
+  EXPECT_NE(text.find(alt), std::string::npos);
+  EXPECT_EQ(text.find(std::string(10, 'c')), std::string::npos) << "the caption's pair is left out whole";
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "' ");
+}
+
 TEST_F(TextChanges, FindNamedChunkGivesTheOrdinalInTheWholeItem) {
   CdStream body = CdStream::TextParagraphs({"top"});
   AddTable(body, "Totals", "t1");
@@ -322,6 +374,67 @@ TEST_F(TextChanges, FindNamedChunkGivesTheOrdinalInTheWholeItem) {
   KavelRTChunk* ranged = Chunk("Table 1,3");
   EXPECT_EQ(ranged->FindNamedChunk(0, "Table", "Totals", 6, "EXACT", nullptr), 0u);
   EXPECT_EQ(ranged->Status, kStatusMissingArgument);
+}
+
+// A button as it is stored: inside the group of its hotspot. It counts, and
+// its label is its name.
+TEST_F(TextChanges, FindNamedChunkFindsStoredButtons) {
+  CdStream body = CdStream::TextParagraphs({"top"});
+  for (const char* label : {"Save", "Print"})
+    body.Add(BeginRecord(0xFFAD)).Add(ButtonRecord(label)).Add(EndRecord(0xFFAD));
+  body.Add(ParagraphRecord()).Add(BeginRecord(0xFFAB)).Add(ButtonRecord("Grouped")).Add(EndRecord(0xFFAB));
+  UseRecords(body);
+  KavelRTChunk* everything = Chunk("Everything");
+  EXPECT_EQ(everything->FindNamedChunk(1, "Button", "Save", 4, "EXACT", nullptr), 1u);
+  EXPECT_EQ(everything->FindNamedChunk(1, "Button", "Print", 5, "EXACT", nullptr), 2u);
+  EXPECT_EQ(everything->FindNamedChunk(1, "Button", "Grouped", 7, "EXACT", nullptr), 3u);
+}
+
+// Every button of the real bodies is found by its label.
+TEST_F(TextChanges, FindNamedChunkFindsTheButtonsOfRealBodies) {
+  TARNO_REQUIRE_FIXTURES();
+  int buttons = 0;
+  for (const FixtureComposite& composite : FixtureComposites(FixtureNotes())) {
+    SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
+    UseRecords(StreamOf(SplitRecords(composite.records)), composite.item_name);
+    KavelRTChunk* everything = Chunk("Everything");
+    std::vector<std::string> labels;
+    (void)everything->FindNamedChunk(1, "Button", "", 0, "EXACT", nullptr);  // loads the records
+    for (const cdrecord_info* n = item_->Backend->records->first_record; n; n = n->next)
+      if (n->record_type == kSigButton && n->record_length > 16) {
+        const char* label = reinterpret_cast<const char*>(n->data) + 16;
+        labels.emplace_back(label, strnlen(label, n->record_length - 16));
+      }
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (labels[i].empty() || labels[i].find_first_of("*?") != std::string::npos) continue;
+      ++buttons;
+      const uint32_t found = everything->FindNamedChunk(1, "Button", labels[i].c_str(), uint16_t(labels[i].size()),
+                                                        "EXACT", nullptr);
+      ASSERT_GT(found, 0u) << labels[i];
+      ASSERT_LE(found, i + 1) << labels[i];
+      EXPECT_EQ(strcasecmp(labels[found - 1].c_str(), labels[i].c_str()), 0) << labels[i];
+    }
+  }
+  if (!buttons) GTEST_SKIP() << "no fixture buttons";
+}
+
+// An element is tested at the records of its group before its END: a
+// window that holds its END alone does not find it.
+TEST_F(TextChanges, FindNamedChunkLeavesAGroupsEndOut) {
+  CdStream body = CdStream::TextParagraphs({"top"});
+  AddTable(body, "Totals", "t1");
+  UseRecords(body);
+  KavelRTChunk* everything = Chunk("Everything");
+  ASSERT_EQ(everything->FindNamedChunk(1, "Table", "Totals", 6, "EXACT", nullptr), 1u);  // loads the records
+  uint32_t id_record = 0, end_record = 0;
+  for (const cdrecord_info* n = item_->Backend->records->first_record; n; n = n->next) {
+    if (n->record_type == 0xFF7A) id_record = n->record_number;
+    if (id_record && !end_record && n->record_type == kSigEnd) end_record = n->record_number;
+  }
+  ASSERT_NE(end_record, 0u);
+  EXPECT_EQ(FindNamedChunkRecords(everything, 1, id_record, id_record, "Totals", 6, 1, 1), 1u);
+  EXPECT_EQ(FindNamedChunkRecords(everything, 1, end_record, end_record, "Totals", 6, 1, 1), 0u);
+  EXPECT_EQ(FindNamedChunkRecords(everything, 0, id_record, id_record, "Totals", 6, 1, 1), 0u);
 }
 
 TEST_F(TextChanges, FindTextChunkCountsRuns) {

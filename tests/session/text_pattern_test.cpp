@@ -95,6 +95,8 @@ TEST(FindTextPattern, MultibyteTextMatchesWholeCharacters) {
       {"日本語テキスト", "日?語", kWild, 0, 9},   // '?' takes one whole character
       {"日本語テキスト", "?", kWild, 0, 3},
       {"日本語テキスト", "本*キ", kWild, 3, 12},
+      {"x日本", "x*?", kWild, 0, 4},              // '?' after '*' takes a whole character too
+      {"x日本y", "x*?y", kWild, 0, 8},
       {"日本語", "日本語テキスト", 0, -1, 0},       // fewer characters than the pattern
       {"アA", "A", 0, 3, 1},                       // never inside a character
       {"アA", "a", 0, 3, 1},

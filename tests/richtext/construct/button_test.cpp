@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/hotspot_sign.h"
 #include "tests/richtext/construct/construct_fixture.h"
@@ -240,6 +241,17 @@ TEST_F(Buttons, TimeZoneControlText) {
   }
   const std::vector<Bytes> colour = Hotspot(35, 0, TextCode(""), "ColorCtl=Yes", "#ff0000");
   EXPECT_EQ(Word(*First(colour, 0xFFF7), 16), 7);
+}
+
+// A control text longer than its limit is cut between two characters.
+TEST_F(Buttons, ALongControlTextIsCutBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE6\x97\xA5");
+  ASSERT_EQ(wide.size(), 3u);
+  const std::string label = std::string(4094, 'a') + wide;
+  const std::vector<Bytes> added = Hotspot(35, 0, TextCode(""), "", label.c_str());
+  const Bytes* text = First(added, kText);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Text(*text, 8, text->size() - 8).c_str(), std::string(4094, 'a'));
 }
 
 TEST_F(Buttons, ControlRecordsTakeSizesAndFonts) {

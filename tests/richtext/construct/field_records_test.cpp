@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/status.h"
 #include "tests/richtext/construct/construct_fixture.h"
@@ -176,6 +177,12 @@ TEST_F(FieldRecords, LongNamesKeepWithin63Characters) {
   ASSERT_EQ(Append(longer.c_str()).status, 0);
   EXPECT_EQ(FieldName(1), std::string(63, 'x'));
   EXPECT_EQ(FieldsList(), (std::vector<std::string>{std::string(62, 'n') + "1", std::string(63, 'x')}));
+  // A cut ends between two characters.
+  const std::string wide = plat::Utf8ToLmbcs("\xE6\x97\xA5");
+  ASSERT_EQ(wide.size(), 3u);
+  const std::string cut = std::string(62, 'y') + wide;
+  ASSERT_EQ(Append(cut.c_str()).status, 0);
+  EXPECT_EQ(FieldName(2), std::string(62, 'y'));
 }
 
 TEST_F(FieldRecords, JavaScriptEventsFollowTheField) {

@@ -51,6 +51,25 @@ class Layers : public ElementTest {
   }
 };
 
+// The layer's definition takes the ID after the item's largest; when that
+// is the last ID there is, the layer is refused rather than numbered 0.
+TEST_F(Layers, NoLayerWhenNoParagraphIdIsLeft) {
+  testsupport::ParagraphDefinition last;
+  last.id = 0xFFFF;
+  UseBody({"Body text"}, CdStream()
+                             .Add(testsupport::ParagraphRecord())
+                             .Add(testsupport::PabDefinitionRecord(last))
+                             .Add(testsupport::PabReferenceRecord(0xFFFF)));
+  plat::STATUS status = 0;
+  const std::vector<Bytes> records = Layer(nullptr, nullptr, &status);
+  EXPECT_NE(status, 0);
+  for (const Bytes& r : records) {
+    if (Sig(r) == kSigPabDefinition) {
+      EXPECT_NE(Word(r, 4), 0) << "a definition numbered 0";
+    }
+  }
+}
+
 TEST_F(Layers, WithoutOptionsOrPosition) {
   plat::STATUS status = 1;
   const std::vector<Bytes> records = Layer(nullptr, nullptr, &status, 5);

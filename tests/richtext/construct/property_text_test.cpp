@@ -160,13 +160,18 @@ TEST(PropertyText, RowCycleAndHtmlAttributes) {
   EXPECT_STREQ(cut.text, "");
 }
 
-TEST(PropertyText, GraphicsLayersAndMaps) {
-  const std::string alt = "it's \"a\" |b|";
+std::vector<uint8_t> AltTextRecord(const std::string& alt) {
   std::vector<uint8_t> record(12, 0);
   record[0] = 0xCA;
   record[1] = 0xFF;
   record[4] = uint8_t(alt.size());
   record.insert(record.end(), alt.begin(), alt.end());
+  return record;
+}
+
+TEST(PropertyText, GraphicsLayersAndMaps) {
+  const std::string alt = "it's \"a\" |b|";
+  const std::vector<uint8_t> record = AltTextRecord(alt);
   Out out;
   uint32_t flags[kPropertyFlagCount] = {};
   FormatAltTextProperty(record.data(), uint32_t(record.size()), out.Text(), 17, flags);
@@ -202,6 +207,68 @@ TEST(PropertyText, GraphicsLayersAndMaps) {
   FormatLayerPosition(position, sizeof position, layer.Text(), 17, layer_flags);
   EXPECT_STREQ(layer.text, "ZIndex=5 Scheme=relative BrowserLeftOffset=0 BrowserRightOffset=0 Top='2.000000in' "
                            "Left='auto' ");
+}
+
+// A value comes back whole through the option reader, in whatever form it
+// needs; a value that no form carries is refused, never written cut.
+TEST(PropertyText, ValuesReadBackWhole) {
+  const struct {
+    std::string value;
+    bool carried;
+  } cases[] = {
+      {"plain words", true},          {"it's", true},        {"it's \"a\" |b|", true},
+      {"'\"|~", false},                {"a'b\"c|d~e", true},   {"a'b\"c|d~e f", false},
+      {"~a'b\"c|d", false},            {"'lead \"|~", false}, {"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::vector<uint8_t> record = AltTextRecord(c.value);
+    Out out;
+    uint32_t flags[kPropertyFlagCount] = {};
+    const int status = FormatAltTextProperty(record.data(), uint32_t(record.size()), out.Text(), 17, flags);
+    char value[kOptionValueMax + 1] = "";
+    if (!c.carried) {
+      EXPECT_NE(status, 0);
+      EXPECT_STREQ(out.text, "");
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(GetOptionValue(out.text, "AltText=", value), 1) << out.text;
+    EXPECT_EQ(std::string(value), c.value) << out.text;
+  }
+  // The name of an image map too.
+  cdrecord_info map{};
+  std::vector<uint8_t> bytes(34, 0);
+  const std::string name = "Bob's map";
+  bytes[8] = uint8_t(name.size());
+  bytes.insert(bytes.end(), name.begin(), name.end());
+  map.record_type = 0xFFF4;
+  map.record_length = uint32_t(bytes.size());
+  map.data = bytes.data();
+  Out out;
+  EXPECT_EQ(FormatMapName(&map, out.Text(), 0), 0);
+  char value[kOptionValueMax + 1] = "";
+  ASSERT_EQ(GetOptionValue(out.text, "MapName=", value), 1);
+  EXPECT_EQ(std::string(value), name);
+}
+
+// A text without room for a pair leaves the pair out whole and says so.
+TEST(PropertyText, APairWithoutRoomIsLeftOutWhole) {
+  std::vector<uint8_t> html(26, 0);
+  html[0] = 0x7A;
+  html[1] = 0xFF;
+  const std::string id = "first", style = std::string(40, 's');
+  html[4] = uint8_t(id.size());
+  html[8] = uint8_t(style.size());
+  html.insert(html.end(), id.begin(), id.end());
+  html.insert(html.end(), style.begin(), style.end());
+  char text[48] = "";
+  bool full = false;
+  uint32_t flags[kPropertyFlagCount] = {};
+  FormatHTMLAttributeProperties(html.data(), uint32_t(html.size()), PropertyText{text, sizeof text, &full}, "Table",
+                                29, 19, 29, flags, 0);
+  EXPECT_STREQ(text, "TableHTMLId='first' ");
+  EXPECT_TRUE(full);
 }
 
 // Tables as the property text describes them, then that text read into a

@@ -30,6 +30,24 @@ class Section : public GatewayTest {
   std::string font_;
 };
 
+// An item whose definitions reach the last ID: the section's definition
+// has no ID left, so the section is refused and the item stays as it was.
+TEST_F(Section, NoSectionWhenNoParagraphIdIsLeft) {
+  testsupport::ParagraphDefinition last;
+  last.id = 0xFFFF;
+  CdStream body;
+  using testsupport::PabReferenceRecord, testsupport::ParagraphRecord, testsupport::TextRecord;
+  body.Add(ParagraphRecord()).Add(PabDefinitionRecord(last)).Add(PabReferenceRecord(0xFFFF)).Add(TextRecord("one"));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(0xFFFF)).Add(TextRecord("two"));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  KavelRTChunk* chunk = Chunk("Text 2");
+  char title[] = "Title";
+  chunk->AlterRichText(2404, 0, 0, 0, 0, title, nullptr, nullptr, nullptr);
+  EXPECT_NE(chunk->Status, 0);
+  EXPECT_EQ(StoredRecords(), before);
+}
+
 TEST_F(Section, BorderStylesAndTheirStyleRecords) {
   const struct {
     const char* options;

@@ -198,6 +198,23 @@ TEST_F(TableCreate, BorderAndBorderImage) {
   EXPECT_LT(Find(r, 0xFF5B), Find(r, 222));
 }
 
+// Long names make a border image record larger than the work block: it is
+// written whole all the same.
+TEST_F(TableCreate, ALongBorderImageIsWrittenWhole) {
+  Layout(1, 1440);
+  const std::string image(3000, 'i'), path(3000, 'p');
+  ASSERT_EQ(AppendTable(1, 1, ("BorderStyle=IMAGE BorderImage=" + image + " BorderFilePath=" + path).c_str()), 0);
+  const std::vector<Bytes> r = NewRecords(kOwnRecords);
+  const size_t at = Find(r, 0xFF5B);
+  ASSERT_LT(at, r.size()) << "the border image record is written";
+  const Bytes& record = r[at];
+  EXPECT_EQ(Word(record, 2), 34 + image.size() + path.size());
+  EXPECT_EQ(Word(record, 12), image.size());
+  EXPECT_EQ(Word(record, 16), path.size());
+  EXPECT_EQ(std::string(record.begin() + 26, record.begin() + 26 + 3000), path);
+  EXPECT_EQ(std::string(record.end() - 3000, record.end()), image);
+}
+
 TEST_F(TableCreate, ColumnTextsFillTheCells) {
   Layout(2, 2880, {"plain", "Text=shown CellColor=Red VertAlign=Bottom RowHeight=0.5 CellHTMLClass=c"});
   ASSERT_EQ(AppendTable(2, 2, nullptr), 0);

@@ -11,6 +11,7 @@
 #include "richtext/construct/text_search.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/records/records.h"
+#include "platform/charset.h"
 #include "session/session.h"
 #include "format/statuses.h"
 #include "tests/richtext/construct/construct_test_util.h"
@@ -177,21 +178,23 @@ TEST_F(TextAction, RunsWithoutAMatchAreWrittenUnchanged) {
 }
 
 TEST_F(TextAction, UserReplaceWritesNoMoreThanTheMatchNorThanTheReplacement) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE6\x97\xA5");  // one character of three bytes
   const struct {
-    const char* replacement;
+    std::string replacement;
     uint16_t link_state;
     std::vector<std::string> texts;
   } cases[] = {
       {"Apexxxx", 0, {"a ", "Apex", " b"}},  // cut to the match's length
       {"Ap", 0, {"a ", "Ap", " b"}},         // never read past a shorter one
       {"Apex", 1, {"a Acme b"}},             // a link state stops the replacement
+      {"Ax" + wide, 0, {"a ", "Ax", " b"}},  // the cut ends between characters
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.replacement);
     chunk_ = nullptr;
     UseRecords(Plain("a Acme b"));
     chunk_ = Chunk("Everything");
-    rtaction_info* c = Prepare(kActionUserReplaceText, k.replacement, "Acme", 3);
+    rtaction_info* c = Prepare(kActionUserReplaceText, k.replacement.c_str(), "Acme", 3);
     chunk_->LinkState = k.link_state;
     ASSERT_EQ(Apply(c), 0);
     EXPECT_EQ(Texts(Output()), k.texts);
