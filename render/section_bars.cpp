@@ -495,11 +495,12 @@ std::optional<std::string> PairValue(render_info* c, const char* key) {
 }
 
 // The expand and collapse views of a section in CSS: the expand link is
-// shown while the section is collapsed (id "sctn<n>h"); the collapse link
-// and the content (id "sctn<n>c", which the page's script toggles) while
-// it is expanded.
-void OpenView(render_info* c, const section_bar& b, const char* id_suffix, bool shown) {
-  Put(c, FormatText("%c<div id=\"sctn%d%s\" style=\"display:%s;\">%c", '\n', b.n, id_suffix,
+// shown while the section is collapsed (id "sctnt<n>c", which the page's
+// script shows when it hides the content, as it shows a hidden title); the
+// collapse link and the content (id "sctn<n>c", which the script toggles)
+// while it is expanded.
+void OpenView(render_info* c, const section_bar& b, bool expand_view, bool shown) {
+  Put(c, FormatText("%c<div id=\"sctn%s%dc\" style=\"display:%s;\">%c", '\n', expand_view ? "t" : "", b.n,
                 shown ? "block" : "none", '\n'));
 }
 
@@ -519,7 +520,7 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   } else if (in_css) {
     if (IsElementOpen(c, 0, "</div>", 1))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
-    OpenView(c, b, "h", !b.expanded);
+    OpenView(c, b, true, !b.expanded);
     WriteSectionLinkOpen(c, b.n, kSectionExpandIconUsed);
     with_title = true;
   } else {
@@ -534,7 +535,7 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   } else if (in_css) {
     WriteSectionLinkClose(c);
     Put(c, "</div>\n");
-    OpenView(c, b, "c", b.expanded);
+    OpenView(c, b, false, b.expanded);
     WriteSectionLinkOpen(c, b.n, kSectionCollapseIconUsed);
     ClassicTitle(c, b);
     WriteSectionLinkClose(c);

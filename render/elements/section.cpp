@@ -354,9 +354,11 @@ void ClassicForm(render_info* c, bar* b) {
     Put(c, FormatText(include_title ? "<hr%s><h3>" : "<hr%s>", end));
   } else {
     if (IsElementOpen(c, 0, "</div>", 1)) CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 1);
-    // The expand link shows while the section is collapsed; the collapse
-    // link and the content share the one element the page's script toggles.
-    Put(c, FormatText("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
+    // The expand link shows while the section is collapsed, in the element
+    // the page's script shows when it hides the content (as it shows a
+    // hidden title); the collapse link and the content share the element
+    // the script toggles.
+    Put(c, FormatText("\n<div id=\"sctnt%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
     WriteSectionLinkOpen(c, b->number, kSectionExpandIconUsed);
     include_title = true;
   }

@@ -25,7 +25,9 @@
 #include "tests/support/cd_records_render.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/section_clicks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 #include "tests/support/xml_body_check.h"
 
 namespace {
@@ -494,6 +496,19 @@ TEST(Sections, TheClassicFormLeavesNoContainerToClose) {
     const std::string out = Render(records, k.options);
     EXPECT_TRUE(Has(out, "after")) << out;
     EXPECT_EQ(count(out, "<div"), count(out, "</div>")) << out;
+  }
+}
+
+// A section hotspot of the classic form opens and closes in a browser,
+// however it opens, as often as it is clicked.
+TEST(Sections, TheClassicFormOpensAndClosesInABrowser) {
+  if (!testsupport::HaveScriptEngine()) GTEST_SKIP() << "no script engine to run the page's script";
+  for (const uint32_t flags : {0x2u, 0x100u}) {
+    const std::string page = Render({HotspotV4(12, 0, ""), SectionBar(flags, "T"), TextRecord("body"), HotspotEndRecord()},
+                                    "SectionsInCSS=Yes");
+    EXPECT_EQ(testsupport::SectionClickStates(page),
+              flags == 0x2 ? "collapse\nexpand\ncollapse\nexpand\n" : "expand\ncollapse\nexpand\ncollapse\n")
+        << page;
   }
 }
 
