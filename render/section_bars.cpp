@@ -82,30 +82,11 @@ void ReadBar(render_info* c, section_bar* b) {
   }
 }
 
-// A text cut at a size ends before a character reference that the cut split.
-void DropSplitReference(std::string* text) {
-  const size_t amp = text->rfind('&');
-  if (amp != std::string::npos && text->find(';', amp) == std::string::npos) text->resize(amp);
-}
-
-// The title converted as HTML text, taken out of the output again. Markup
-// longer than a scratch text is cut at that size; the cut title is written
-// and the run goes on.
+// The title converted as HTML text, whole, as the classic form writes it.
 std::string ConvertedTitle(render_info* c, const section_bar& b) {
   if (!b.title || !b.title_length) return "";
-  std::string buffer(kScratchTextSize, '\0');
-  char* saved = nullptr;
-  const uint16_t write_status = c->WriteStatus;
-  BeginCapture(c, buffer.data(), kScratchTextSize, &saved);
-  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & section_record::kTitleFormula) ? 1 : 0,
-                   0, 0);
-  EndCapture(c, saved);
-  std::string title = buffer.c_str();
-  if (c->WriteStatus != write_status) {
-    c->WriteStatus = write_status;
-    DropSplitReference(&title);
-  }
-  return title;
+  return ConvertedTextHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & section_record::kTitleFormula) ? 1 : 0,
+                           0, 0, 0);
 }
 
 const char* Nbsp(const render_info* c) { return c->NbspText ? c->NbspText : "&nbsp;"; }

@@ -47,11 +47,7 @@ bool CSS(const render_info* c) { return c->OptionFlagsB & SectionsInCSS; }
 
 std::string Converted(render_info* c, const std::string& raw, bool formula) {
   if (raw.empty()) return {};
-  std::string out(kScratchTextSize, '\0');
-  ConvertTextToHTML(c, raw.data(), static_cast<uint16_t>(raw.size()), nullptr, out.data(),
-                    static_cast<uint32_t>(out.size()), 1, 0, formula ? 1 : 0, 0, 0, 0, 0);
-  out.resize(std::strlen(out.c_str()));
-  return out;
+  return ConvertedTextHTML(c, raw.data(), static_cast<uint32_t>(raw.size()), nullptr, 1, 0, formula ? 1 : 0, 0, 0, 0);
 }
 
 void ReadBar(render_info* c, bar* b) {

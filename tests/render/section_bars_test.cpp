@@ -219,9 +219,9 @@ TEST(SectionBars, ALongHiddenTitleKeepsItsSpanWhole) {
   }
 }
 
-// A title whose markup passes a scratch text is cut at that size, before a
-// character reference the cut would split, and the rendering goes on.
-TEST(SectionBars, ALongTitleIsCutAndTheRenderingGoesOn) {
+// A title whose markup passes a scratch text is written whole, as the
+// classic form writes it, and the rendering goes on.
+TEST(SectionBars, ALongTitleIsWrittenWhole) {
   const std::string title(2000, '<');  // 8,000 bytes of markup
   RenderHarness h;
   for (const unsigned style : {2u, 7u, 8u}) {

@@ -320,16 +320,18 @@ TEST(Sections, TitlesIdsAndExpansion) {
 
 // A title whose markup passes a scratch text is cut, and the rendering goes
 // on past its section.
-TEST(Sections, ALongTitleIsCutAndTheRenderingGoesOn) {
+// A title whose markup passes a scratch text is written whole, in both
+// forms, and the rendering goes on.
+TEST(Sections, ALongTitleIsWrittenWhole) {
   const std::string title(2000, '<');  // 8,000 bytes of markup
   for (const char* options : {"BrixLinksSections=Yes SectionsInCSS=Yes", "SectionsInCSS=Yes"}) {
     const std::string out = Render({HotspotV4(12, 0, ""), SectionBar(0x2, title), TextRecord("body"),
                                     HotspotEndRecord(), TextRecord("after")},
                                    options);
     EXPECT_TRUE(Has(out, "after")) << options;
-    EXPECT_TRUE(Has(out, "&lt;&lt;")) << options;
-    for (size_t at = out.find("&lt;"); at != std::string::npos; at = out.find('&', at + 1))
-      EXPECT_NE(out.find_first_of(";<&", at + 1), out.find_first_of("<&", at + 1)) << out.substr(at, 12);
+    std::string markup;
+    for (int i = 0; i < 2000; ++i) markup += "&lt;";
+    EXPECT_TRUE(Has(out, markup)) << options;
   }
 }
 
