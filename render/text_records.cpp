@@ -496,7 +496,9 @@ namespace {
 void RenderRun(render_info* c, cdrecord_info* first, int blank_as_break, int alone) {
   WriteMarkup(c, first, alone);
   text_writer w(c);
-  w.face = static_cast<uint8_t>(FontOf(first) & 0xFF);
+  uint8_t font[4];
+  RunFont(first, font);  // a font record before the text gives the run's face
+  w.face = font[0];
   bool computed = c->ComputedTextPending && c->Session && c->ComputedText;
   for (cdrecord_info* r = first;;) {
     w.record = r;
