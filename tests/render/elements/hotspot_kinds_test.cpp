@@ -77,6 +77,12 @@ std::string Render(const std::vector<Bytes>& records, const std::string& options
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // ---- computed text and popups
 
 TEST(ComputedText, ResultReplacesThePlaceholderAndEmptyLeavesIt) {
@@ -88,6 +94,31 @@ TEST(ComputedText, ResultReplacesThePlaceholderAndEmptyLeavesIt) {
   const std::string empty = Render({HotspotA9(1, kFormula | kComputed, Compiled("\"\"")), TextRecord("placeholder"),
                                     HotspotEndRecord(false)});
   EXPECT_TRUE(Has(empty, "placeholder")) << empty;
+}
+
+// The whole placeholder gives way to the result, however many records of
+// one run or of several runs it is stored in.
+TEST(ComputedText, APlaceholderOfSeveralRecordsIsReplacedWhole) {
+  testsupport::FontId other;
+  other.attributes = 0x01;
+  struct Case {
+    const char* name;
+    std::vector<Bytes> placeholder;
+  } cases[] = {
+      {"two records of one run", {TextRecord("place"), TextRecord("holder")}},
+      {"two runs", {TextRecord("place"), TextRecord("holder", other)}},
+  };
+  for (const Case& k : cases) {
+    std::vector<Bytes> records = {HotspotA9(1, kFormula | kComputed, Compiled("\"RESULT\""))};
+    records.insert(records.end(), k.placeholder.begin(), k.placeholder.end());
+    records.push_back(HotspotEndRecord(false));
+    records.push_back(TextRecord(" after"));
+    const std::string out = Render(records, "SuppressFonts=all Generation=Fragment");
+    EXPECT_EQ(Count(out, "RESULT"), 1u) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "holder")) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "place")) << k.name << ": " << out;
+    EXPECT_TRUE(Has(out, " after")) << k.name << ": " << out;
+  }
 }
 
 TEST(ComputedText, AFormulaThatFailsWritesNoCompiledBytes) {
@@ -961,12 +992,6 @@ TEST(Attachments, TheXPageDownloadLinkNamesTheDatabaseByItsServerPath) {
   EXPECT_EQ(rest.find_first_not_of("0123456789ABCDEF"), 32u) << rest;
   EXPECT_EQ(rest.compare(32, 12, "/Body/ATT1\" "), 0) << rest;
   EXPECT_FALSE(Has(out, file)) << out;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 TEST(Attachments, PicturesGoToTheBottomUnderOneHeading) {
