@@ -92,13 +92,7 @@ std::string AnchorName(const char* name) {
 // data directory, with "/" for every backslash.
 std::string ServerBase(render_info* c) {
   if (c->InPlaceAttachmentURLDirectory) return c->InPlaceAttachmentURLDirectory;
-  char path[1024] = "";
-  if (c->RenderedItem && c->RenderedItem->DatabaseHandle)
-    (void)plat::DbGetPath(c->RenderedItem->DatabaseHandle, path, sizeof path);  // no path: "/" alone
-  std::string base = "/";
-  base += path;
-  std::replace(base.begin(), base.end(), '\\', '/');
-  return base;
+  return "/" + RenderedDatabasePath(c);
 }
 
 // The EPUB picture name: the internal name with the file name's extension

@@ -791,6 +791,34 @@ TEST(Attachments, ServerLinkAndEPubPictureNames) {
   }
 }
 
+// The server's links to an attachment and a picture name the database by
+// its path below the data directory; a database elsewhere by its own path
+// after one "/", never after two (a browser reads "//srv/..." as a host
+// name).
+TEST(Attachments, TheServerLinkNamesTheDatabaseByItsPath) {
+  testsupport::TempDataDir elsewhere("elsewhere");
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {HotspotA9(4, 0, std::string("ATT1.pdf\0a.pdf\0", 16)), TextRecord("icon"),
+                         HotspotEndRecord(false), picturetest::Graphic()})
+    stream.Add(r);
+  for (const Bytes& r : picturetest::Picture(1, picturetest::GifBytes(10))) stream.Add(r);
+  h.SetRecords(stream);
+  const std::string inside = h.Render({"HTML", ""}).output;
+  EXPECT_TRUE(Has(inside, "<a href=\"/render.nsf/0/")) << inside;
+  EXPECT_TRUE(Has(inside, " src=\"/render.nsf/0/")) << inside;
+
+  testsupport::TestDatabase far(elsewhere.File("far.nsf"));
+  ASSERT_EQ(far.path().front(), '/');
+  const uint32_t own = h.item().DatabaseHandle;
+  h.item().DatabaseHandle = far.handle();
+  const std::string outside = h.Render({"HTML", ""}).output;
+  h.item().DatabaseHandle = own;
+  EXPECT_TRUE(Has(outside, "<a href=\"" + far.path() + "/0/")) << outside;
+  EXPECT_TRUE(Has(outside, " src=\"" + far.path() + "/0/")) << outside;
+  EXPECT_FALSE(Has(outside, "=\"//")) << outside;
+}
+
 // A name longer than the name fields hold is cut before an entity the cut
 // would break, never inside it.
 TEST(Attachments, ALongNameIsCutBeforeAnEntityNotInsideIt) {
