@@ -275,11 +275,16 @@ void EscapeForAttribute(const std::string& text, std::string* out) {
   }
 }
 
+std::string AttachmentIconCaption(const char* file_name) {
+  std::string caption = plat::LmbcsToUtf8(file_name ? file_name : "");
+  caption.resize(plat::WholeCharacterLength(plat::CS_UTF8, caption, kNameMax));
+  return caption;
+}
+
 uint16_t WriteAttachmentIcon(render_info* c) {
   RAZAviZiredod* s = c->Session;
   if (!s) return 0;
-  std::string caption = plat::LmbcsToUtf8(c->AttachmentFileName);
-  if (caption.size() > kNameMax) caption.resize(kNameMax);
+  const std::string caption = AttachmentIconCaption(c->AttachmentFileName);
   char font[kIconFontFileSize] = "";
   std::snprintf(font, sizeof font, "%s", c->IconFont);
   uint32_t point_size = c->IconPtSize;

@@ -18,6 +18,7 @@
 #include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
+#include "render/elements/attachment_internal.h"
 #include "render/elements/elements.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
@@ -826,6 +827,29 @@ TEST(Attachments, ALongNameIsCutBeforeAnEntityNotInsideIt) {
   const std::string data = name + std::string(1, '\0') + name + std::string(1, '\0');
   const std::string out = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)}, "Ravelmont=Yes");
   EXPECT_TRUE(Has(out, " title=\"" + std::string(253, 'n') + "\" target=")) << out;
+}
+
+// The caption drawn under an attachment's icon holds at most 255 bytes of
+// UTF-8 and ends between two characters, however long the name.
+TEST(Attachments, TheIconCaptionEndsBetweenCharacters) {
+  std::string accents, wide;
+  for (int i = 0; i < 200; ++i) accents += "\xC3\xA9", wide += "\xE6\x97\xA5";
+  EXPECT_EQ(AttachmentIconCaption("report.pdf"), "report.pdf");
+  for (const std::string& utf8 : {accents, "a" + accents, wide, "ab" + wide}) {
+    const std::string lmbcs = plat::Utf8ToLmbcs(utf8);
+    const std::string name = lmbcs.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, lmbcs, 255));
+    const std::string full = plat::LmbcsToUtf8(name);
+    const std::string caption = AttachmentIconCaption(name.c_str());
+    SCOPED_TRACE(full.size());
+    EXPECT_LE(caption.size(), 255u);
+    EXPECT_EQ(full.compare(0, caption.size(), caption), 0);
+    if (full.size() > 255) {
+      EXPECT_GE(caption.size(), 252u);
+      EXPECT_NE(static_cast<unsigned char>(full[caption.size()]) & 0xC0, 0x80) << "cut inside a character";
+    } else {
+      EXPECT_EQ(caption, full);
+    }
+  }
 }
 
 // A name the document stores with folder parts is written as one file in
