@@ -8,7 +8,6 @@
 namespace {
 
 bool IsDrivePath(const char* text) { return text[0] && text[1] == ':'; }
-bool IsAbsolutePosixPath(const char* text) { return text[0] == '/' && text[1] != '/'; }
 bool IsURL(const char* text) {
   const char* scheme_end = std::strstr(text, "://");
   return scheme_end && scheme_end > text && !std::memchr(text, '\\', scheme_end - text);
@@ -32,12 +31,10 @@ size_t MakeFileURL(char* text, char* scratch, size_t capacity) {
     DropTrailingSeparator(text, "/");
     return std::strlen(text);
   }
-  bool fits = true;
-  if (IsDrivePath(text))
-    fits = Prefix(text, scratch, capacity, "file:///");
-  else if (IsAbsolutePosixPath(text))
-    fits = Prefix(text, scratch, capacity, "file://");
-  if (!fits) {
+  // Only a drive path becomes a file URL: a rooted path ("/images") is a
+  // prefix below a web server's root, which a page opened from disk reads
+  // as a path of its file system all the same.
+  if (IsDrivePath(text) && !Prefix(text, scratch, capacity, "file:///")) {
     text[0] = '\0';
     return 0;
   }

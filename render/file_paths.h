@@ -3,9 +3,9 @@
 #include <cstddef>
 
 // Rewrites text in place into URL form and returns its new length: a drive
-// path ("C:\out\img\") becomes "file:///C:/out/img", an absolute path of
-// this platform ("/out/img/") "file:///out/img"; then one trailing "\" or
-// "/" is dropped and every "\" becomes "/". A text that already is a URL
+// path ("C:\out\img\") becomes "file:///C:/out/img"; any other path
+// ("/images/", "img\small") stays a path; then one trailing "\" or "/" is
+// dropped and every "\" becomes "/". A text that already is a URL
 // ("scheme://...") only loses a trailing "/"; an empty text stays empty.
 // text and scratch hold `capacity` bytes; a result that would not fit is
 // refused (the text becomes empty).

@@ -25,15 +25,18 @@ const char* const kTabStyle[] = {
     "float: left;", "display: block;", "color: #666;", "text-decoration: none;", "padding: 4px;",
     "}", "#tabnav a:hover {", "background: #fff;", "}", "</style>"};
 
+// Shows or hides the section's content, turns its twisty and shows its
+// title, or the view that opens it, while the content is hidden; each
+// element only where the page has it.
 const char* const kExpandCollapse[] = {
     "function expandCollapseSection(i){", " if (document.getElementById){",
-    "  if (document.getElementById('sctn'+i+'c').style.display == 'none'){",
-    "   document.getElementById('sctn'+i+'c').style.display='block';",
-    "   document.getElementById('sctnc'+i+'c').innerHTML='&#x25BC;'",
-    "   document.getElementById('sctnt'+i+'c').style.display='none';", "  } else {",
-    "   document.getElementById('sctn'+i+'c').style.display='none';",
-    "   document.getElementById('sctnc'+i+'c').innerHTML='&#x25B6';",
-    "   document.getElementById('sctnt'+i+'c').style.display='inline';", " }}", "}"};
+    "  var content = document.getElementById('sctn'+i+'c');", "  if (!content) return;",
+    "  var twisty = document.getElementById('sctnc'+i+'c');",
+    "  var title = document.getElementById('sctnt'+i+'c');",
+    "  if (content.style.display == 'none'){", "   content.style.display='block';",
+    "   if (twisty) twisty.innerHTML='&#x25BC;';", "   if (title) title.style.display='none';", "  } else {",
+    "   content.style.display='none';", "   if (twisty) twisty.innerHTML='&#x25B6;';",
+    "   if (title) title.style.display='inline';", " }}", "}"};
 
 const char* const kClickForward[] = {
     "function clickTblForward(numberOfRows, tbl, i){", " if (document.getElementById){",

@@ -450,12 +450,19 @@ bool CloseListsAtReference(paragraph_ref& p) {
   return false;
 }
 
+// The record after the reference begins a table (or is a BEGIN naming one).
+bool StartsTable(const cdrecord_info* r) {
+  return StartsTableOrGraphic(r) && Sig(r) != kSigGraphic && !BeginNames(r, kSigGraphic);
+}
+
 void OpenListParagraph(paragraph_ref& p) {
   render_info* c = p.c;
   p.list_node = p.list_kind == 1 ? FindNumberedListDefinition(c, p.id) : FindBulletListDefinition(c, p.id);
   cdrecord_info* n = p.list_node;
   if (!n) return;
-  const bool table_next = StartsTableOrGraphic(p.reference->next);
+  // A table after the reference goes into the item open before it. A
+  // picture is the paragraph's own content, and so is its item.
+  const bool table_next = StartsTable(p.reference->next);
   bool stay = true;
   const cdrecord_info* top = TopList(c);
   if (!top || TranslatePABID(c, Word(top, kPabId)) != p.id) {
@@ -475,6 +482,12 @@ void OpenListParagraph(paragraph_ref& p) {
     PushList(c, n);
     PushOpenElement(c, 0, p.list_kind == 1 ? "</ol>" : "</ul>");
   }
-  if (!table_next) OpenItem(p);
+  // Only an item stands directly in a list: a table with an item open goes
+  // into it, anything else gets an item of its own, after the one open.
+  if (IsElementOpen(c, 0, "</li>", 1)) {
+    if (table_next) return;
+    CloseIfOpen(c, "</li>", 1);
+  }
+  OpenItem(p);
   PushOpenElement(c, 0, "</li>");
 }

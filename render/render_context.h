@@ -154,6 +154,10 @@ struct render_info {
   uint16_t PrevParagraphDefIndex;
   int32_t ParagraphDefsOrdered;  // kept definitions in non-decreasing record order
   cdrecord_info* StyleNameRecords[kStyleNameSlots];
+  // Entries of StyleNameRecords and the one in effect: they count the
+  // run's own table, and are cleared with it.
+  uint16_t StyleNameCount;
+  uint16_t StyleNameIndex;
   // Bumped each time the run takes its tables of definitions and style names.
   uint32_t RecordTablesTaken;
   slots_by_id<kStyleNameSlots> StyleNamesById;
@@ -388,8 +392,6 @@ struct render_info {
   char PrependBody[131];
   mime_image_part* MimeImageParts;
   uint16_t FontSizes[6];
-  uint16_t StyleNameCount;
-  uint16_t StyleNameIndex;
   uint16_t TableLevel;
   uint16_t LayerDepth;
   // Entries of element stack 0 when the innermost open layer began: its end

@@ -82,30 +82,11 @@ void ReadBar(render_info* c, section_bar* b) {
   }
 }
 
-// A text cut at a size ends before a character reference that the cut split.
-void DropSplitReference(std::string* text) {
-  const size_t amp = text->rfind('&');
-  if (amp != std::string::npos && text->find(';', amp) == std::string::npos) text->resize(amp);
-}
-
-// The title converted as HTML text, taken out of the output again. Markup
-// longer than a scratch text is cut at that size; the cut title is written
-// and the run goes on.
+// The title converted as HTML text, whole, as the classic form writes it.
 std::string ConvertedTitle(render_info* c, const section_bar& b) {
   if (!b.title || !b.title_length) return "";
-  std::string buffer(kScratchTextSize, '\0');
-  char* saved = nullptr;
-  const uint16_t write_status = c->WriteStatus;
-  BeginCapture(c, buffer.data(), kScratchTextSize, &saved);
-  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & section_record::kTitleFormula) ? 1 : 0,
-                   0, 0);
-  EndCapture(c, saved);
-  std::string title = buffer.c_str();
-  if (c->WriteStatus != write_status) {
-    c->WriteStatus = write_status;
-    DropSplitReference(&title);
-  }
-  return title;
+  return ConvertedTextHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & section_record::kTitleFormula) ? 1 : 0,
+                           0, 0, 0);
 }
 
 const char* Nbsp(const render_info* c) { return c->NbspText ? c->NbspText : "&nbsp;"; }
@@ -495,11 +476,12 @@ std::optional<std::string> PairValue(render_info* c, const char* key) {
 }
 
 // The expand and collapse views of a section in CSS: the expand link is
-// shown while the section is collapsed (id "sctn<n>h"); the collapse link
-// and the content (id "sctn<n>c", which the page's script toggles) while
-// it is expanded.
-void OpenView(render_info* c, const section_bar& b, const char* id_suffix, bool shown) {
-  Put(c, FormatText("%c<div id=\"sctn%d%s\" style=\"display:%s;\">%c", '\n', b.n, id_suffix,
+// shown while the section is collapsed (id "sctnt<n>c", which the page's
+// script shows when it hides the content, as it shows a hidden title); the
+// collapse link and the content (id "sctn<n>c", which the script toggles)
+// while it is expanded.
+void OpenView(render_info* c, const section_bar& b, bool expand_view, bool shown) {
+  Put(c, FormatText("%c<div id=\"sctn%s%dc\" style=\"display:%s;\">%c", '\n', expand_view ? "t" : "", b.n,
                 shown ? "block" : "none", '\n'));
 }
 
@@ -519,7 +501,7 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   } else if (in_css) {
     if (IsElementOpen(c, 0, "</div>", 1))
       CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
-    OpenView(c, b, "h", !b.expanded);
+    OpenView(c, b, true, !b.expanded);
     WriteSectionLinkOpen(c, b.n, kSectionExpandIconUsed);
     with_title = true;
   } else {
@@ -534,7 +516,7 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   } else if (in_css) {
     WriteSectionLinkClose(c);
     Put(c, "</div>\n");
-    OpenView(c, b, "c", b.expanded);
+    OpenView(c, b, false, b.expanded);
     WriteSectionLinkOpen(c, b.n, kSectionCollapseIconUsed);
     ClassicTitle(c, b);
     WriteSectionLinkClose(c);

@@ -3,6 +3,7 @@
 // escaper is declared in render/render.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "render/render.h"
 #include "render/render_context.h"
@@ -20,6 +21,11 @@ void ConvertTextToHTML(render_info* context, const char* text, uint16_t length,
                        const _StyleMapping_Info* mapping, char* dest, uint32_t dest_size,
                        int drop_line_ends, int all_blanks, int formula, int raw, int streaming,
                        int line_break, int entity_line_break);
+// The text converted as ConvertTextToHTML converts it into a buffer, but
+// whole, however long the result grows.
+std::string ConvertedTextHTML(render_info* context, const char* text, uint32_t length,
+                              const _StyleMapping_Info* mapping, int drop_line_ends, int all_blanks, int formula,
+                              int raw, int line_break, int entity_line_break);
 // The common form: converted at the main cursor (raw off, streaming on).
 void AppendTextAsHTML(render_info* context, const char* text, uint16_t length,
                       const _StyleMapping_Info* mapping, int drop_line_ends, int all_blanks,

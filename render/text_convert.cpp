@@ -1,7 +1,9 @@
 // The renderer's text converter: LMBCS text as HTML text in the output
 // character set, with entities, non-breaking blanks and line breaks.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelCollection.h"
 #include "html/parser/parser.h"
@@ -28,8 +30,14 @@ class text_sink {
       : c_(c), dest_(dest), size_(dest_size), streaming_(streaming) {
     if (!streaming_ && dest_ && size_) dest_[0] = '\0';
   }
+  // Into a text that grows with what is put.
+  text_sink(render_info* c, std::string* whole) : c_(c), dest_(nullptr), size_(0), streaming_(false), whole_(whole) {}
   ~text_sink() { Drain(); }
   void Put(const char* bytes, uint32_t n) {
+    if (whole_) {
+      whole_->append(bytes, n);
+      return;
+    }
     if (streaming_) {
       if (used_ + n > sizeof run_) Drain();
       if (n > sizeof run_) {
@@ -60,6 +68,7 @@ class text_sink {
   char* dest_;
   uint32_t size_;
   bool streaming_;
+  std::string* whole_ = nullptr;
   char run_[1024];
   uint32_t used_ = 0;
   uint32_t written_ = 0;
@@ -191,25 +200,48 @@ uint32_t CharacterEntity(render_info* c, const char* bytes, uint32_t n, char* ou
              : 0;
 }
 
+namespace {
+
+// The text, or the result of the formula it holds, converted into the sink.
+void ConvertInto(render_info* c, const char* text, uint32_t length, const _StyleMapping_Info* mapping,
+                 int drop_line_ends, int all_blanks, int formula, int raw, bool streaming, int line_break,
+                 int entity_line_break, text_sink& out) {
+  if (c->CollectionBeingExported && (c->OutputFormat & (CSVOutput | JSONOutput)))
+    drop_line_ends = 1;
+  const convert_switches s{drop_line_ends != 0, all_blanks != 0, raw != 0, line_break != 0,
+                           entity_line_break != 0};
+  if (formula) {
+    const formula_text result = EvaluateTextFormula(c, text, static_cast<uint16_t>(std::min<uint32_t>(length, UINT16_MAX)));
+    ConvertCharacters(c, result.text.data(), static_cast<uint32_t>(result.text.size()), mapping, s, streaming, out);
+  } else if (text) {
+    ConvertCharacters(c, text, length, mapping, s, streaming, out);
+  }
+}
+
+}  // namespace
+
 void ConvertTextToHTML(render_info* c, const char* text, uint16_t length,
                        const _StyleMapping_Info* mapping, char* dest, uint32_t dest_size,
                        int drop_line_ends, int all_blanks, int formula, int raw, int streaming,
                        int line_break, int entity_line_break) {
   if (!c || (!streaming && !dest)) return;
-  if (c->CollectionBeingExported && (c->OutputFormat & (CSVOutput | JSONOutput)))
-    drop_line_ends = 1;
-  const convert_switches s{drop_line_ends != 0, all_blanks != 0, raw != 0, line_break != 0,
-                           entity_line_break != 0};
   {
     text_sink out(c, dest, dest_size, streaming != 0);
-    if (formula) {
-      const formula_text result = EvaluateTextFormula(c, text, length);
-      ConvertCharacters(c, result.text.data(), static_cast<uint32_t>(result.text.size()), mapping, s, streaming != 0, out);
-    } else if (text) {
-      ConvertCharacters(c, text, length, mapping, s, streaming != 0, out);
-    }
+    ConvertInto(c, text, length, mapping, drop_line_ends, all_blanks, formula, raw, streaming != 0, line_break,
+                entity_line_break, out);
   }
   if (streaming && c->PendingLinkStart) CloseAutomaticLink(c);
+}
+
+std::string ConvertedTextHTML(render_info* c, const char* text, uint32_t length,
+                              const _StyleMapping_Info* mapping, int drop_line_ends, int all_blanks, int formula,
+                              int raw, int line_break, int entity_line_break) {
+  std::string whole;
+  if (!c) return whole;
+  text_sink out(c, &whole);
+  ConvertInto(c, text, length, mapping, drop_line_ends, all_blanks, formula, raw, false, line_break,
+              entity_line_break, out);
+  return whole;
 }
 
 void AppendTextAsHTML(render_info* c, const char* text, uint16_t length,

@@ -493,11 +493,26 @@ namespace {
 
 // Writes the run that starts at the text record and moves CurrentRecord
 // past it.
+// The record after the run that goes on at `r`: past the text records of
+// its signature and font that follow within the range.
+cdrecord_info* AfterRun(const render_info* c, cdrecord_info* r) {
+  cdrecord_info* next = r->next;
+  while (IsText(next) && SameRun(r, next) && InRange(c, next)) {
+    r = next;
+    next = next->next;
+  }
+  return next;
+}
+
 void RenderRun(render_info* c, cdrecord_info* first, int blank_as_break, int alone) {
   WriteMarkup(c, first, alone);
   text_writer w(c);
-  w.face = static_cast<uint8_t>(FontOf(first) & 0xFF);
+  uint8_t font[4];
+  RunFont(first, font);  // a font record before the text gives the run's face
+  w.face = font[0];
   bool computed = c->ComputedTextPending && c->Session && c->ComputedText;
+  // A computed text stands for its whole placeholder run.
+  const bool placeholder = computed;
   for (cdrecord_info* r = first;;) {
     w.record = r;
     if (computed) {
@@ -521,7 +536,8 @@ void RenderRun(render_info* c, cdrecord_info* first, int blank_as_break, int alo
     w.LinkPending();
     cdrecord_info* next = r->next;
     while (IsEmptyText(next) && SameRun(r, next) && InRange(c, next)) next = next->next;
-    const bool continues = IsFullText(next) && SameRun(r, next) && InRange(c, next);
+    if (placeholder) next = AfterRun(c, r);
+    const bool continues = !placeholder && IsFullText(next) && SameRun(r, next) && InRange(c, next);
     if (w.LinkPending() && !continues) w.CloseLink();
     else WriteDisabledScriptNote(c);
     c->CurrentRecord = next;

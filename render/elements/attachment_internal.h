@@ -36,6 +36,9 @@ bool AddBottomAttachment(render_info* context, const std::string& anchor, const 
 plat::NOTEHANDLE AttachmentNote(const render_info* context);
 // The text with &, <, >, " and ' as character references.
 void EscapeForAttribute(const std::string& text, std::string* out);
+// The caption drawn under an attachment's icon: the file name (in the
+// internal character set) in UTF-8, at most 255 bytes.
+std::string AttachmentIconCaption(const char* file_name);
 // Writes the attachment's icon picture (a GIF drawn with its file name as
 // caption) as a data URI, followed by "</a>"; the drawing's status.
 uint16_t WriteAttachmentIcon(render_info* context);

@@ -38,31 +38,25 @@ const char* ItemNameOf(const render_info* c) {
 }
 
 // The database's path below the data directory, as the server's URLs name
-// it: "/" for backslashes, "%20" for blanks, "&amp;" for ampersands; the
-// platform's status.
-uint16_t DatabasePathForURL(render_info* c, std::string* out) {
-  char path[1024] = "";
-  uint16_t status = 0;
-  if (c->RenderedItem && c->RenderedItem->DatabaseHandle)
-    status = plat::DbGetPath(c->RenderedItem->DatabaseHandle, path, sizeof path);
+// it: "/" separated, "%20" for blanks, "&amp;" for ampersands.
+void DatabasePathForURL(render_info* c, std::string* out) {
+  const std::string path = RenderedDatabasePath(c);
   out->clear();
-  for (const char* p = path; *p; ++p) {
-    if (*p == '\\') *out += '/';
-    else if (*p == ' ') *out += "%20";
+  for (const char* p = path.c_str(); *p; ++p) {
+    if (*p == ' ') *out += "%20";
     else if (*p == '&') *out += "&amp;";
     else if (*p == '"') *out += "&quot;";
     else if (*p == '<') *out += "&lt;";
     else if (*p == '>') *out += "&gt;";
     else *out += *p;
   }
-  return status;
 }
 
 uint16_t XPageReference(render_info* c, const attachment_wrapper& w) {
   const std::string unid = PictureUNID(c, nullptr, nullptr);
   ++c->AttachmentCount;
   std::string path;
-  const uint16_t status = DatabasePathForURL(c, &path);
+  DatabasePathForURL(c, &path);
   CatchUpMainCursor(c);
   const bool brix = c->OptionFlagsE & BrixLinksMode, ravelmont = c->OptionFlagsB & RavelmontMode;
   bool link = true;
@@ -94,7 +88,7 @@ uint16_t XPageReference(render_info* c, const attachment_wrapper& w) {
   if (link && !(c->OptionFlagsF & UseAttachCaption)) icon = WriteAttachmentIcon(c);
   // With a caption the link stays open for the picture: no entry closes it.
   if (link) c->AttachmentCaptionClose = w.anchor_close;
-  return status ? status : icon;
+  return icon;
 }
 
 }  // namespace

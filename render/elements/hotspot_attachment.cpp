@@ -92,13 +92,7 @@ std::string AnchorName(const char* name) {
 // data directory, with "/" for every backslash.
 std::string ServerBase(render_info* c) {
   if (c->InPlaceAttachmentURLDirectory) return c->InPlaceAttachmentURLDirectory;
-  char path[1024] = "";
-  if (c->RenderedItem && c->RenderedItem->DatabaseHandle)
-    (void)plat::DbGetPath(c->RenderedItem->DatabaseHandle, path, sizeof path);  // no path: "/" alone
-  std::string base = "/";
-  base += path;
-  std::replace(base.begin(), base.end(), '\\', '/');
-  return base;
+  return "/" + RenderedDatabasePath(c);
 }
 
 // The EPUB picture name: the internal name with the file name's extension
@@ -281,11 +275,16 @@ void EscapeForAttribute(const std::string& text, std::string* out) {
   }
 }
 
+std::string AttachmentIconCaption(const char* file_name) {
+  std::string caption = plat::LmbcsToUtf8(file_name ? file_name : "");
+  caption.resize(plat::WholeCharacterLength(plat::CS_UTF8, caption, kNameMax));
+  return caption;
+}
+
 uint16_t WriteAttachmentIcon(render_info* c) {
   RAZAviZiredod* s = c->Session;
   if (!s) return 0;
-  std::string caption = plat::LmbcsToUtf8(c->AttachmentFileName);
-  if (caption.size() > kNameMax) caption.resize(kNameMax);
+  const std::string caption = AttachmentIconCaption(c->AttachmentFileName);
   char font[kIconFontFileSize] = "";
   std::snprintf(font, sizeof font, "%s", c->IconFont);
   uint32_t point_size = c->IconPtSize;

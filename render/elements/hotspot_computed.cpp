@@ -85,10 +85,11 @@ uint16_t ComputedText(render_info* c, hotspot_call* h, cdrecord_info* begin, con
   c->ComputedText = nullptr;
   c->ComputedTextLength = 0;
   CatchUpMainCursor(c);
-  // The rest of the hotspot is the placeholder's: it is not rendered.
-  cdrecord_info* next = r->record_type == kSigBegin ? c->CurrentRecord : r->next;
-  if (next && IsHotspotEnd(next->record_type)) next = next->next;
-  c->CurrentRecord = next;
+  // The rest of the hotspot is the placeholder's: it is not rendered, up to
+  // the hotspot's end (a table's cell or end before it stops the skip).
+  cdrecord_info* end = c->CurrentRecord;
+  while (end && !StopsWalk(end->record_type)) end = end->next;
+  c->CurrentRecord = end && IsHotspotEnd(end->record_type) ? end->next : c->CurrentRecord;
   if (h->started_at_begin && IsEndOf(c->CurrentRecord, kSigHotspotEndV4)) StepHotspot(c);
   h->done = true;
   h->result = status;

@@ -17,6 +17,7 @@
 #include "copy/copy.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "render/elements/attachment_internal.h"
 #include "render/elements/host_file_names.h"
 #include "render/elements/picture_internal.h"
 #include "render/render_parts.h"
@@ -57,8 +58,6 @@ std::string Location(render_info* c, const picture_group& g) {
 }
 
 constexpr uint32_t kIconBlock = 65406;
-constexpr uint16_t kUTF8 = 171;
-constexpr uint16_t kCaptionMax = 255;
 
 // A caption record of the attachment's icon, looked for up to the group's END
 // or the hotspot's end.
@@ -93,10 +92,7 @@ uint16_t DrawAttachmentIcon(render_info* c, picture_group* g, std::vector<uint8_
   icon->clear();
   if (!c->InAttachmentHotspot || !c->AttachmentFileNameHTML[0] || Has(c->OptionFlagsF, UseAttachCaption))
     return 0;
-  char caption[2 * kCaptionMax + 2] = {};
-  const size_t name_length = std::strlen(c->AttachmentFileName);
-  TranslateFromLMBCS(c->Session, c->AttachmentFileName, static_cast<uint16_t>(name_length), caption,
-                     kCaptionMax + 1, kUTF8);
+  const std::string caption = AttachmentIconCaption(c->AttachmentFileName);
   if (!HasIconCaption(c)) return 0;
   char font[kIconFontFileSize] = {};
   std::snprintf(font, sizeof font, "%s", c->IconFont);
@@ -108,7 +104,7 @@ uint16_t DrawAttachmentIcon(render_info* c, picture_group* g, std::vector<uint8_
   uint32_t length = kIconBlock;
   uint16_t width = 0, height = 0;
   const uint16_t status = static_cast<uint16_t>(plat::AnnotateGifToBuffer(
-      picture.empty() ? nullptr : picture.c_str(), caption, icon->data(), &length, 1, static_cast<int>(point_size),
+      picture.empty() ? nullptr : picture.c_str(), caption.c_str(), icon->data(), &length, 1, static_cast<int>(point_size),
       dot, nullptr, font[0] ? font : nullptr, &width, &height));
   icon->resize(status || length > kIconBlock ? 0 : length);
   if (icon->empty()) return status;

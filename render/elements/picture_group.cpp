@@ -2,6 +2,7 @@
 // renderers share: attribute values, safe file names, image type names, the
 // image folder, URL prefixes, the note's universal ID and the location of a
 // picture in its stored item.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "render/elements/picture_internal.h"
 #include "render/elements/table_internal.h"
 #include "render/render_parts.h"
@@ -148,22 +150,41 @@ std::string ImageURLPrefix(const render_info* c) {
   return prefix;
 }
 
-std::string RenderedDatabasePath(render_info* c) {
-  char path[kScratchTextSize] = "";
-  KavelRTItem* item = c->RenderedItem;
-  if (item && item->DatabaseHandle)
-    (void)plat::DbGetPath(item->DatabaseHandle, path, kScratchTextSize);  // no path: the relative path is empty
-  else if (item && item->FilePath) std::snprintf(path, kScratchTextSize, "%s", item->FilePath);
-  const std::string data = plat::DataDirectory();
-  std::string rest = path;
-  if (!data.empty() && StartsWithNoCase(rest.c_str(), rest.c_str() + rest.size(), data.c_str())) {
-    rest.erase(0, data.size());
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.erase(0, 1);
+namespace {
+
+constexpr size_t kLongestDatabasePath = size_t{1} << 16;
+
+// The database's path as the platform names it, whole; empty when it has
+// none.
+std::string DatabasePathOf(plat::DBHANDLE db) {
+  for (size_t room = kScratchTextSize;; room *= 2) {
+    std::string path(room, '\0');
+    const plat::STATUS status = plat::DbGetPath(db, path.data(), path.size());
+    if (status == 0) {
+      path.resize(std::strlen(path.c_str()));
+      return path;
+    }
+    if (status != plat::ERR_TRUNCATED || room > kLongestDatabasePath) return {};
   }
+}
+
+}  // namespace
+
+std::string RenderedDatabasePath(render_info* c) {
+  KavelRTItem* item = c->RenderedItem;
+  std::string rest = item && item->DatabaseHandle ? DatabasePathOf(item->DatabaseHandle)
+                     : item && item->FilePath    ? std::string(item->FilePath)
+                                                 : std::string();  // no path: the relative path is empty
+  const std::string data = plat::DataDirectory();
+  if (!data.empty() && StartsWithNoCase(rest.c_str(), rest.c_str() + rest.size(), data.c_str()))
+    rest.erase(0, data.size());
   for (char& ch : rest)
     if (ch == '\\') ch = '/';
   const size_t bang = rest.find("!!");
   if (bang != std::string::npos) rest.erase(0, bang + 2);
+  // A database outside the data directory keeps its own path, without the
+  // leading "/": after a server's "/" a second would make it a host name.
+  rest.erase(0, std::min(rest.size(), rest.find_first_not_of('/')));
   return rest;
 }
 

@@ -47,11 +47,7 @@ bool CSS(const render_info* c) { return c->OptionFlagsB & SectionsInCSS; }
 
 std::string Converted(render_info* c, const std::string& raw, bool formula) {
   if (raw.empty()) return {};
-  std::string out(kScratchTextSize, '\0');
-  ConvertTextToHTML(c, raw.data(), static_cast<uint16_t>(raw.size()), nullptr, out.data(),
-                    static_cast<uint32_t>(out.size()), 1, 0, formula ? 1 : 0, 0, 0, 0, 0);
-  out.resize(std::strlen(out.c_str()));
-  return out;
+  return ConvertedTextHTML(c, raw.data(), static_cast<uint32_t>(raw.size()), nullptr, 1, 0, formula ? 1 : 0, 0, 0, 0);
 }
 
 void ReadBar(render_info* c, bar* b) {
@@ -354,9 +350,11 @@ void ClassicForm(render_info* c, bar* b) {
     Put(c, FormatText(include_title ? "<hr%s><h3>" : "<hr%s>", end));
   } else {
     if (IsElementOpen(c, 0, "</div>", 1)) CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 1);
-    // The expand link shows while the section is collapsed; the collapse
-    // link and the content share the one element the page's script toggles.
-    Put(c, FormatText("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
+    // The expand link shows while the section is collapsed, in the element
+    // the page's script shows when it hides the content (as it shows a
+    // hidden title); the collapse link and the content share the element
+    // the script toggles.
+    Put(c, FormatText("\n<div id=\"sctnt%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
     WriteSectionLinkOpen(c, b->number, kSectionExpandIconUsed);
     include_title = true;
   }

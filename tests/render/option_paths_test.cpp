@@ -26,7 +26,7 @@ std::string FileURL(std::string text) {
   return text.c_str();
 }
 
-TEST(MakeFileURL, DrivePathsPlatformPathsAndRelativeFolders) {
+TEST(MakeFileURL, DrivePathsBecomeFileURLsOtherPathsStayAsGiven) {
   struct Row {
     const char* in;
     const char* out;
@@ -34,8 +34,11 @@ TEST(MakeFileURL, DrivePathsPlatformPathsAndRelativeFolders) {
       {"C:\\out\\img\\", "file:///C:/out/img"},
       {"images/", "images"},
       {"", ""},
-      {"/var/out/img/", "file:///var/out/img"},
-      {"/var/out/img", "file:///var/out/img"},
+      // A rooted path is a site-root prefix for a page served from a web
+      // server; a page opened from disk resolves it as a file all the same.
+      {"/var/out/img/", "/var/out/img"},
+      {"/images/", "/images"},
+      {"/files", "/files"},
       {"img\\small", "img/small"},
       {"http://host/images/", "http://host/images"},
       {"file:///C:/x/", "file:///C:/x"},
@@ -122,6 +125,15 @@ TEST(LongValues, AreRefusedNotCut) {
   c = h.Prepare({"HTML", "ImageURLDirectory=" + url_folder});
   ASSERT_NE(c->ImageURLDirectory, nullptr);
   EXPECT_EQ(std::strlen(c->ImageURLDirectory), 4090u + 11u);
+}
+
+TEST(URLPrefixes, SiteRootPrefixesAreKeptForAServedPage) {
+  RenderHarness h;
+  render_info* c = h.Prepare(
+      {"HTML", "ImageURLDirectory=/images/ AttachmentURLDirectory=/files/ LinkURLDirectory=/db/"});
+  EXPECT_STREQ(c->ImageURLDirectory, "/images");
+  EXPECT_STREQ(c->AttachmentURLDirectory, "/files");
+  EXPECT_STREQ(c->LinkURLDirectory, "/db");
 }
 
 TEST(URLPrefixes, DefaultsAndLinks) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/xml_body_check.h"
 
 namespace {
 
@@ -227,6 +229,84 @@ TEST(Paragraphs, ALoneEmptyDivIsRemoved) {
   c->CurrentRecord = h.Records()[1];
   EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
   EXPECT_EQ(h.Output(), "<div align='left'><span style=\"font-size:10pt; font-family: sans-serif;\">b</span>");
+}
+
+// Where list items break the nesting a reader expects: an item that is not a
+// child of a list, or content other than items directly inside a list.
+std::string ListNestingProblems(const std::string& html) {
+  std::vector<std::string> open;
+  for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    const size_t end = html.find('>', at);
+    if (end == std::string::npos) break;
+    const bool closing = html[at + 1] == '/';
+    const size_t name_at = at + (closing ? 2 : 1);
+    const size_t name_end = html.find_first_of(" />", name_at);
+    const std::string name = html.substr(name_at, name_end - name_at);
+    if (closing) {
+      if (open.empty() || open.back() != name) return "</" + name + "> closes nothing open";
+      open.pop_back();
+      continue;
+    }
+    const std::string parent = open.empty() ? "" : open.back();
+    if (name == "li" && parent != "ul" && parent != "ol") return "<li> inside <" + parent + ">";
+    if (name != "li" && (parent == "ul" || parent == "ol")) return "<" + name + "> directly inside <" + parent + ">";
+    static const std::set<std::string> kEmpty = {"br", "img", "hr", "col", "input", "area", "wbr"};
+    if (html[end - 1] != '/' && !kEmpty.count(name)) open.push_back(name);
+  }
+  return open.empty() ? "" : "<" + open.back() + "> left open";
+}
+
+TEST(Paragraphs, ListParagraphsStartingWithAPictureOrATableStayItems) {
+  const ParagraphDefinition b1 = PlainDefinition(1, 1440, kBullet);
+  ParagraphDefinition b2 = PlainDefinition(2, 1800, kBullet);
+  b2.first_line_left_margin = 1440;
+  const ParagraphDefinition n1 = PlainDefinition(3, 1440, kNumber);
+  const ParagraphDefinition n2 = PlainDefinition(4, 2160, kNumber);
+  CdStream picture;
+  picture.Add(testsupport::GraphicRecord())
+      .Add(testsupport::GifHeader(7))
+      .Add(testsupport::ImageSegmentRecord(testsupport::GifData(7)));
+  CdStream table;
+  table.Add(testsupport::PreTableBeginRecord(1, 1))
+      .Add(testsupport::TableBeginRecord())
+      .Add(testsupport::TableCellRecord({}))
+      .Add(Text("cell"))
+      .Add(testsupport::TableEndRecord());
+  struct ListCase {
+    const char* name;
+    CdStream records;
+    size_t items;
+  };
+  const std::vector<ListCase> cases = {
+      {"a first bullet that starts with a picture",
+       CdStream{Def(b1), Ref(1)}.Add(picture).Add(Text("a")).Add(Par()).Add(Ref(1)).Add(Text("b")), 2},
+      {"bullets of one definition that each start with a picture",
+       CdStream{Def(b1), Ref(1)}.Add(picture).Add(Text("a")).Add(Par()).Add(Ref(1)).Add(picture).Add(Text("b")),
+       2},
+      {"a picture in a bullet of another definition with the same first line",
+       CdStream{Def(b1), Def(b2), Ref(1), Text("a"), Par(), Ref(2)}.Add(picture).Add(Text("b")), 2},
+      // The reference after a table repeats the one before it: its text
+      // stays in the table's item.
+      {"a first bullet that is a table", CdStream{Def(b1), Ref(1)}.Add(table).Add(Ref(1)).Add(Text("b")), 1},
+      {"a table after a bullet goes into its item",
+       CdStream{Def(b1), Ref(1), Text("a"), Par(), Ref(1)}.Add(table).Add(Ref(1)).Add(Text("b")), 1},
+      {"a numbered paragraph left of the open list",
+       CdStream{Def(n2), Def(n1), Ref(4), Text("a"), Par(), Ref(3), Text("b")}, 2},
+  };
+  for (const ListCase& c : cases) {
+    for (const char* flavour : {"HTML", "XHTML"}) {
+      RenderHarness h;
+      h.SetRecords(c.records);
+      const std::string out = Body(h.Render({flavour, "Generation=Fragment"}).output);
+      EXPECT_EQ(ListNestingProblems(out), "") << c.name << " (" << flavour << "): " << out;
+      size_t items = 0;
+      for (size_t at = out.find("<li"); at != std::string::npos; at = out.find("<li", at + 1)) ++items;
+      EXPECT_EQ(items, c.items) << c.name << " (" << flavour << "): " << out;
+      if (std::string(flavour) == "XHTML" && testsupport::HaveXmllint()) {
+        EXPECT_EQ(testsupport::XmlBodyProblems(out), "") << c.name << ": " << out;
+      }
+    }
+  }
 }
 
 TEST(Paragraphs, FiftyNestedListsKeepTheDepthAt49) {

@@ -13,6 +13,7 @@
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/section_clicks.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -218,9 +219,9 @@ TEST(SectionBars, ALongHiddenTitleKeepsItsSpanWhole) {
   }
 }
 
-// A title whose markup passes a scratch text is cut at that size, before a
-// character reference the cut would split, and the rendering goes on.
-TEST(SectionBars, ALongTitleIsCutAndTheRenderingGoesOn) {
+// A title whose markup passes a scratch text is written whole, as the
+// classic form writes it, and the rendering goes on.
+TEST(SectionBars, ALongTitleIsWrittenWhole) {
   const std::string title(2000, '<');  // 8,000 bytes of markup
   RenderHarness h;
   for (const unsigned style : {2u, 7u, 8u}) {
@@ -249,11 +250,25 @@ TEST(SectionBars, ClassicFormTexts) {
 TEST(SectionBars, ClassicFormInCSSHasDistinctViews) {
   RenderHarness h;
   const std::string out = Render(h, CdStream{Bar(0, "T")}, "SectionsInCSS=Yes");
-  EXPECT_TRUE(Has(out, "<div id=\"sctn1h\" style=\"display:none;\">")) << out;
+  EXPECT_TRUE(Has(out, "<div id=\"sctnt1c\" style=\"display:none;\">")) << out;
   EXPECT_TRUE(Has(out, "<div id=\"sctn1c\" style=\"display:block;\">")) << out;
   EXPECT_TRUE(Has(out, "alt='expand section'")) << out;
   EXPECT_TRUE(Has(out, "alt='collapse section'")) << out;
   EXPECT_EQ(out.find("sctn1c"), out.rfind("sctn1c"));
+}
+
+// A section of the classic form opens and closes in a browser, however it
+// opens, as often as it is clicked.
+TEST(SectionBars, ClassicFormInCSSOpensAndClosesInABrowser) {
+  if (!testsupport::HaveScriptEngine()) GTEST_SKIP() << "no script engine to run the page's script";
+  for (const bool expanded : {true, false}) {
+    RenderHarness h;
+    h.SetRecords(CdStream{Bar(0, "Title", expanded ? kExpanded : 0x100), testsupport::TextRecord("body")});
+    const std::string page = h.Render({"HTML", "SuppressFonts=all SectionsInCSS=Yes"}).output;
+    EXPECT_EQ(testsupport::SectionClickStates(page),
+              expanded ? "collapse\nexpand\ncollapse\nexpand\n" : "expand\ncollapse\nexpand\ncollapse\n")
+        << page;
+  }
 }
 
 // A list of bullets (definition 1) whose second item holds a section, as a

@@ -24,6 +24,12 @@ Bytes RtlText(const std::string& text, FontId font = {}) {
   r[0] = 0xE4;
   return r;
 }
+// The font record (0xFFC3) whose font stands for the text record's after it.
+Bytes RunFont(FontId font) {
+  Bytes r = testsupport::TextRecord("", font);
+  r[0] = 0xC3;
+  return r;
+}
 Bytes Paragraph() { return testsupport::ParagraphRecord(); }
 Bytes LargeParagraph(bool on) { return testsupport::Record(0xFF68, {0, 0, uint8_t(on), 0}); }
 std::string Nul() { return std::string(1, '\0'); }
@@ -77,6 +83,10 @@ TEST(TextRecords, RecordSequencesWithoutFontMarkup) {
       {"blanks without preservation", CdStream{Text("a  b")}, plain, "a  b"},
       {"every blank of face 4", CdStream{Text("a b", FontId{4, 0, 0, 10})},
        plain + "PreserveSpaces=Yes", "a&nbsp;b"},
+      {"face 4 from the run's font record", CdStream{RunFont(FontId{4, 0, 0, 10}), Text("a b")},
+       plain + "PreserveSpaces=Yes", "a&nbsp;b"},
+      {"the run's font record of another face", CdStream{RunFont(FontId{0, 0, 0, 10}), Text("a b", FontId{4, 0, 0, 10})},
+       plain + "PreserveSpaces=Yes", "a b"},
       {"tab at column 1", CdStream{Text("a\tb")}, plain + "PreserveTabs=3",
        "a&#8194;&#8194;b"},
       {"tab at column 2", CdStream{Text("ab\tc")}, plain + "PreserveTabs=3",

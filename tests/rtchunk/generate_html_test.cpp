@@ -2,6 +2,7 @@
 // options it writes verbatim, the abstracts, the cached context, the host
 // events and the statuses of bad input; on made-up bodies and real notes.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <strings.h>
@@ -24,6 +25,7 @@
 #include "platform/status.h"
 #include "rtchunk/chunk_generation.h"
 #include "richtext/model/rtbackend.h"
+#include "richtext/model/style_mapping.h"
 #include "session/session.h"
 #include "zip/zip.h"
 #include "tests/support/cd_records.h"
@@ -387,6 +389,30 @@ TEST_F(GenerateHtml, TheCachedContextKeepsTheFirstCallsOptions) {
   EXPECT_EQ(session_->Globals->cached_render, nullptr);
   EXPECT_NE(Render(chunk, "HTML", "Generation=Full").find("<html"), std::string::npos);
   EXPECT_EQ(session_->Globals->cached_render, nullptr);
+}
+
+TEST_F(GenerateHtml, ACachedContextKeepsApplyingMappingsByStyleName) {
+  // Every run of a kept context takes the item's named styles afresh: the
+  // host's mapping of a style by its name applies on the hundredth run and
+  // later as on the first.
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(testsupport::PlainDefinition(1)))
+      .Add(testsupport::StyleNameRecord(1, "Heading"))
+      .Add(testsupport::PabReferenceRecord(1))
+      .Add(testsupport::TextRecord("titled"));
+  Connect(body);
+  auto* mapping = static_cast<_StyleMapping_Info*>(std::calloc(1, sizeof(_StyleMapping_Info)));
+  mapping->flags = kStyleMappingByName;
+  std::strcpy(mapping->paragraph_style, "Heading");
+  std::strcpy(mapping->style_name, "<h2 class='mapped'>");
+  std::strcpy(mapping->class_name, "</h2>");
+  item_->Backend->StyleMappings = mapping;
+  KavelRTChunk* chunk = Define("Everything");
+  for (int run = 1; run <= 140; ++run) {
+    const std::string out = Render(chunk, "HTML", "CacheContext=Yes Generation=Fragment");
+    ASSERT_NE(out.find("<h2 class='mapped'>"), std::string::npos) << "run " << run << ": " << out;
+  }
+  session_->CleanupXMLProperties(nullptr);
 }
 
 std::string g_blocks;

@@ -18,6 +18,7 @@
 #include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
+#include "render/elements/attachment_internal.h"
 #include "render/elements/elements.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
@@ -25,7 +26,9 @@
 #include "tests/support/cd_records_render.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/section_clicks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 #include "tests/support/xml_body_check.h"
 
 namespace {
@@ -75,6 +78,12 @@ std::string Render(const std::vector<Bytes>& records, const std::string& options
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // ---- computed text and popups
 
 TEST(ComputedText, ResultReplacesThePlaceholderAndEmptyLeavesIt) {
@@ -86,6 +95,31 @@ TEST(ComputedText, ResultReplacesThePlaceholderAndEmptyLeavesIt) {
   const std::string empty = Render({HotspotA9(1, kFormula | kComputed, Compiled("\"\"")), TextRecord("placeholder"),
                                     HotspotEndRecord(false)});
   EXPECT_TRUE(Has(empty, "placeholder")) << empty;
+}
+
+// The whole placeholder gives way to the result, however many records of
+// one run or of several runs it is stored in.
+TEST(ComputedText, APlaceholderOfSeveralRecordsIsReplacedWhole) {
+  testsupport::FontId other;
+  other.attributes = 0x01;
+  struct Case {
+    const char* name;
+    std::vector<Bytes> placeholder;
+  } cases[] = {
+      {"two records of one run", {TextRecord("place"), TextRecord("holder")}},
+      {"two runs", {TextRecord("place"), TextRecord("holder", other)}},
+  };
+  for (const Case& k : cases) {
+    std::vector<Bytes> records = {HotspotA9(1, kFormula | kComputed, Compiled("\"RESULT\""))};
+    records.insert(records.end(), k.placeholder.begin(), k.placeholder.end());
+    records.push_back(HotspotEndRecord(false));
+    records.push_back(TextRecord(" after"));
+    const std::string out = Render(records, "SuppressFonts=all Generation=Fragment");
+    EXPECT_EQ(Count(out, "RESULT"), 1u) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "holder")) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "place")) << k.name << ": " << out;
+    EXPECT_TRUE(Has(out, " after")) << k.name << ": " << out;
+  }
 }
 
 TEST(ComputedText, AFormulaThatFailsWritesNoCompiledBytes) {
@@ -318,16 +352,18 @@ TEST(Sections, TitlesIdsAndExpansion) {
 
 // A title whose markup passes a scratch text is cut, and the rendering goes
 // on past its section.
-TEST(Sections, ALongTitleIsCutAndTheRenderingGoesOn) {
+// A title whose markup passes a scratch text is written whole, in both
+// forms, and the rendering goes on.
+TEST(Sections, ALongTitleIsWrittenWhole) {
   const std::string title(2000, '<');  // 8,000 bytes of markup
   for (const char* options : {"BrixLinksSections=Yes SectionsInCSS=Yes", "SectionsInCSS=Yes"}) {
     const std::string out = Render({HotspotV4(12, 0, ""), SectionBar(0x2, title), TextRecord("body"),
                                     HotspotEndRecord(), TextRecord("after")},
                                    options);
     EXPECT_TRUE(Has(out, "after")) << options;
-    EXPECT_TRUE(Has(out, "&lt;&lt;")) << options;
-    for (size_t at = out.find("&lt;"); at != std::string::npos; at = out.find('&', at + 1))
-      EXPECT_NE(out.find_first_of(";<&", at + 1), out.find_first_of("<&", at + 1)) << out.substr(at, 12);
+    std::string markup;
+    for (int i = 0; i < 2000; ++i) markup += "&lt;";
+    EXPECT_TRUE(Has(out, markup)) << options;
   }
 }
 
@@ -494,6 +530,19 @@ TEST(Sections, TheClassicFormLeavesNoContainerToClose) {
     const std::string out = Render(records, k.options);
     EXPECT_TRUE(Has(out, "after")) << out;
     EXPECT_EQ(count(out, "<div"), count(out, "</div>")) << out;
+  }
+}
+
+// A section hotspot of the classic form opens and closes in a browser,
+// however it opens, as often as it is clicked.
+TEST(Sections, TheClassicFormOpensAndClosesInABrowser) {
+  if (!testsupport::HaveScriptEngine()) GTEST_SKIP() << "no script engine to run the page's script";
+  for (const uint32_t flags : {0x2u, 0x100u}) {
+    const std::string page = Render({HotspotV4(12, 0, ""), SectionBar(flags, "T"), TextRecord("body"), HotspotEndRecord()},
+                                    "SectionsInCSS=Yes");
+    EXPECT_EQ(testsupport::SectionClickStates(page),
+              flags == 0x2 ? "collapse\nexpand\ncollapse\nexpand\n" : "expand\ncollapse\nexpand\ncollapse\n")
+        << page;
   }
 }
 
@@ -743,6 +792,34 @@ TEST(Attachments, ServerLinkAndEPubPictureNames) {
   }
 }
 
+// The server's links to an attachment and a picture name the database by
+// its path below the data directory; a database elsewhere by its own path
+// after one "/", never after two (a browser reads "//srv/..." as a host
+// name).
+TEST(Attachments, TheServerLinkNamesTheDatabaseByItsPath) {
+  testsupport::TempDataDir elsewhere("elsewhere");
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {HotspotA9(4, 0, std::string("ATT1.pdf\0a.pdf\0", 16)), TextRecord("icon"),
+                         HotspotEndRecord(false), picturetest::Graphic()})
+    stream.Add(r);
+  for (const Bytes& r : picturetest::Picture(1, picturetest::GifBytes(10))) stream.Add(r);
+  h.SetRecords(stream);
+  const std::string inside = h.Render({"HTML", ""}).output;
+  EXPECT_TRUE(Has(inside, "<a href=\"/render.nsf/0/")) << inside;
+  EXPECT_TRUE(Has(inside, " src=\"/render.nsf/0/")) << inside;
+
+  testsupport::TestDatabase far(elsewhere.File("far.nsf"));
+  ASSERT_EQ(far.path().front(), '/');
+  const uint32_t own = h.item().DatabaseHandle;
+  h.item().DatabaseHandle = far.handle();
+  const std::string outside = h.Render({"HTML", ""}).output;
+  h.item().DatabaseHandle = own;
+  EXPECT_TRUE(Has(outside, "<a href=\"" + far.path() + "/0/")) << outside;
+  EXPECT_TRUE(Has(outside, " src=\"" + far.path() + "/0/")) << outside;
+  EXPECT_FALSE(Has(outside, "=\"//")) << outside;
+}
+
 // A name longer than the name fields hold is cut before an entity the cut
 // would break, never inside it.
 TEST(Attachments, ALongNameIsCutBeforeAnEntityNotInsideIt) {
@@ -750,6 +827,29 @@ TEST(Attachments, ALongNameIsCutBeforeAnEntityNotInsideIt) {
   const std::string data = name + std::string(1, '\0') + name + std::string(1, '\0');
   const std::string out = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)}, "Ravelmont=Yes");
   EXPECT_TRUE(Has(out, " title=\"" + std::string(253, 'n') + "\" target=")) << out;
+}
+
+// The caption drawn under an attachment's icon holds at most 255 bytes of
+// UTF-8 and ends between two characters, however long the name.
+TEST(Attachments, TheIconCaptionEndsBetweenCharacters) {
+  std::string accents, wide;
+  for (int i = 0; i < 200; ++i) accents += "\xC3\xA9", wide += "\xE6\x97\xA5";
+  EXPECT_EQ(AttachmentIconCaption("report.pdf"), "report.pdf");
+  for (const std::string& utf8 : {accents, "a" + accents, wide, "ab" + wide}) {
+    const std::string lmbcs = plat::Utf8ToLmbcs(utf8);
+    const std::string name = lmbcs.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, lmbcs, 255));
+    const std::string full = plat::LmbcsToUtf8(name);
+    const std::string caption = AttachmentIconCaption(name.c_str());
+    SCOPED_TRACE(full.size());
+    EXPECT_LE(caption.size(), 255u);
+    EXPECT_EQ(full.compare(0, caption.size(), caption), 0);
+    if (full.size() > 255) {
+      EXPECT_GE(caption.size(), 252u);
+      EXPECT_NE(static_cast<unsigned char>(full[caption.size()]) & 0xC0, 0x80) << "cut inside a character";
+    } else {
+      EXPECT_EQ(caption, full);
+    }
+  }
 }
 
 // A name the document stores with folder parts is written as one file in
@@ -944,12 +1044,6 @@ TEST(Attachments, TheXPageDownloadLinkNamesTheDatabaseByItsServerPath) {
   EXPECT_EQ(rest.find_first_not_of("0123456789ABCDEF"), 32u) << rest;
   EXPECT_EQ(rest.compare(32, 12, "/Body/ATT1\" "), 0) << rest;
   EXPECT_FALSE(Has(out, file)) << out;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 TEST(Attachments, PicturesGoToTheBottomUnderOneHeading) {
