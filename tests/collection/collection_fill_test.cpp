@@ -421,6 +421,30 @@ TEST_F(CollectionFill, AShortageWhileFollowingLinksIsReported) {
   EXPECT_GT(refused, 0);
 }
 
+class KeyedViewReads : public CollectionFixture {};
+
+// A key whose documents need more than one read of the view: each read asks
+// for the documents still to come, so neither a collection nor an ID table
+// takes the documents of the next key. The view is sorted by colour, not
+// categorized, so only the count bounds the read.
+TEST_F(KeyedViewReads, ManyReadsOfOneKeyStopAtItsLastDocument) {
+  TestDatabase db("keyed.nsf");
+  AddDocuments(db.handle(), 16300, "Memo", "Blue");
+  AddDocuments(db.handle(), 20, "Memo", "Red");
+  test_views::ViewSpec spec;
+  spec.name = "ByColour";
+  spec.columns = {test_views::ColumnSpec("Category", "Colour", true), test_views::ColumnSpec("Subject", "Subject")};
+  test_views::AddView(db.handle(), spec);
+  EXPECT_EQ(C()->AddByView("", "keyed.nsf", "ByColour", "Blue", ""), 16300u);
+  EXPECT_EQ(C()->Status, 0);
+  plat::DHANDLE table = 0;
+  ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "ByColour", "Blue", nullptr, &table, 0), 0);
+  EXPECT_EQ(plat::IdEntries(table), 16300u);
+  plat::IdDestroy(table);
+  plat::ViewClose(S()->Globals->lookup_view);
+  S()->Globals->lookup_view = 0;
+}
+
 class KeepList : public CollectionFixture {};
 
 // The keep list is the session's: a selection of another session, on this
