@@ -225,9 +225,11 @@ struct SearchContext {
     plat::ViewClose(collection);
     return status;
   }
+  // A view without entries has nothing to stand for: nothing is added, as
+  // when the same view is read at once, and that is no failure.
   if (batch.returned == 0 || batch.length < sizeof(plat::UNIVERSALNOTEID)) {
     plat::ViewClose(collection);
-    return plat::ERR_NO_MATCH;
+    return 0;
   }
   char* form = session->ScratchText3;
   form[0] = '\0';

@@ -200,6 +200,20 @@ TEST_F(CollectionFill, ASelectionStoppedByItsLimitLeavesNoFailure) {
   }
 }
 
+// A view without documents adds nothing and is no failure, read at once or
+// bound late: the collection's status word stays 0 and a later sort runs.
+TEST_F(CollectionFill, AnEmptyViewLeavesNoFailure) {
+  AddSubjectView(db_->handle(), "Empty", "SELECT Form = \"None\"");
+  for (const char* options : {"", "LateBinding=Yes"}) {
+    SCOPED_TRACE(options);
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "fill.nsf", "", ""), 12u);
+    EXPECT_EQ(collection.AddByView("", "fill.nsf", "Empty", nullptr, options), 0u);
+    EXPECT_EQ(collection.Status, 0);
+    EXPECT_EQ(collection.SortCollection("", "", "", ""), 1u);
+  }
+}
+
 TEST_F(CollectionFill, MaxToAddMinusOneMeansNoLimit) {
   EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "MaxToAdd=-1"), 12u);
   EXPECT_EQ(C()->MaxToAdd, 4294967295u);
