@@ -311,6 +311,10 @@ TEST_F(Objects, CalculateFromJSON) {
       {R"([1, 2, 3])", "", "", 0, 0, 0, 0},  // the first element is no object
       {R"({"n": -2.5})", "n", "", 1, -2.5, -2.5, -2.5},
       {R"({"n": "12abc"})", "n", "", 1, 12, 12, 12},
+      // Only a decimal number at the start of a string counts: no
+      // hexadecimal, and no infinity or not-a-number to spoil the sum.
+      {R"({"n": "0x10"})", "n", "", 1, 0, 0, 0},
+      {R"([{"n":"nan"},{"n":"inf"},{"n":"-Infinity"},{"n":" 2.5e1x"},{"n":"-.5"}])", "n", "", 5, 24.5, 25, -0.5},
       {"not json", "n", "", 0, 0, 0, 0},
       {R"([{"n":1}, [2], "x"])", "", "", 3, 0, 0, 0},  // without an item the elements themselves: no numbers
   };
