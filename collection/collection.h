@@ -4,6 +4,7 @@
 
 #include "collection/collection_node.h"
 #include "collection/collection_thread_map.h"
+#include "collection/decimal_text.h"
 #include "collection/export_checks.h"
 #include "collection/design_collection.h"
 #include "collection/exported_collection_services.h"

@@ -104,6 +104,11 @@ struct view_iterator {
   uint32_t delivered;
   plat::UNIVERSALNOTEID batch[kViewBatchSize];
   uint16_t signal_flags;
+  // The export read of one category: its documents not read yet, and
+  // whether a read has passed the category's end.
+  bool in_category;
+  bool category_done;
+  uint32_t category_left;
 };
 
 // A rendering form looked up in one database.

@@ -206,8 +206,11 @@ struct SearchContext {
       return status;
     first = false;
     if (batch.returned == 0) break;
+    // A range of entries (a key's) is read in as many reads as it takes,
+    // each asking for the entries still to come.
+    if (count != plat::VIEW_ALL_ENTRIES) count -= batch.returned < count ? batch.returned : count;
     if (plat::STATUS status = AddBatch(session, info, batch)) return status;
-  } while (batch.More());
+  } while (batch.More() && count > 0);
   return 0;
 }
 
@@ -222,9 +225,11 @@ struct SearchContext {
     plat::ViewClose(collection);
     return status;
   }
+  // A view without entries has nothing to stand for: nothing is added, as
+  // when the same view is read at once, and that is no failure.
   if (batch.returned == 0 || batch.length < sizeof(plat::UNIVERSALNOTEID)) {
     plat::ViewClose(collection);
-    return plat::ERR_NO_MATCH;
+    return 0;
   }
   char* form = session->ScratchText3;
   form[0] = '\0';

@@ -10,6 +10,7 @@
 #include "KavelCollection.h"
 #include "collection/collection_index.h"
 #include "collection/collection_node.h"
+#include "collection/decimal_text.h"
 #include "session/session.h"
 
 namespace {
@@ -35,40 +36,10 @@ sort_rule ReadRule(const char* properties, const char* key, char* scratch) {
   return rule;
 }
 
-// The leading decimal number of a text (blanks, sign, digits, a decimal
-// point, an exponent); 0 without one.
-double LeadingNumber(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  const char* start = p;
-  if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (IsAsciiDigit(*p)) ++p;
-  if (*p == '.') {
-    ++p;
-    while (IsAsciiDigit(*p)) ++p;
-  }
-  if (p == digits || (p == digits + 1 && *digits == '.')) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* e = p + 1;
-    if (*e == '+' || *e == '-') ++e;
-    if (IsAsciiDigit(*e)) {
-      while (IsAsciiDigit(*e)) ++e;
-      p = e;
-    }
-  }
-  char number[64];
-  size_t n = static_cast<size_t>(p - start);
-  if (n >= sizeof number) n = sizeof number - 1;
-  memcpy(number, start, n);
-  number[n] = '\0';
-  return strtod(number, nullptr);
-}
-
 int CompareTexts(const sort_rule& rule, const char* a, const char* b) {
   if (rule.skip) return 0;
   if (rule.numeric) {
-    const double x = LeadingNumber(a), y = LeadingNumber(b);
+    const double x = LeadingDecimal(a), y = LeadingDecimal(b);
     return x > y ? 1 : (x < y ? -1 : 0);
   }
   return rule.exact_case ? strcmp(a, b) : CompareAsciiNoCase(a, b);

@@ -46,20 +46,39 @@ bool GeneratedName(const char* name) {
   return name[0] == '$' && IsAsciiDigit(name[1]);
 }
 
+// The title as a result name: its letters, digits and "$", each blank as "_".
+std::string TitleName(const char* title) {
+  std::string name;
+  for (const char* c = title; *c; ++c) {
+    if (*c == ' ') name.push_back('_');
+    else if (NameCharacter(static_cast<unsigned char>(*c))) name.push_back(*c);
+  }
+  return name;
+}
+
+// The item name as a result name: its letters, digits and "$".
+std::string ItemName(const char* item_name) {
+  std::string name;
+  for (const char* c = item_name; *c; ++c)
+    if (NameCharacter(static_cast<unsigned char>(*c))) name.push_back(*c);
+  return name;
+}
+
+// An item list reads "=" and a name as the entry's output name only when
+// the name begins with a letter; after anything else the "=" is a
+// comparison in the formula.
+bool ReadsAsRename(const std::string& name) { return !name.empty() && IsAsciiLetter(name[0]); }
+
 void PutResultName(ItemList& list, const view_column& column, int position) {
   list.Put('=');
   const size_t title_length = strlen(column.title);
   const size_t item_length = strlen(column.item_name);
-  if (title_length && list.Fits(title_length + 1)) {
-    for (const char* c = column.title; *c; ++c) {
-      if (*c == ' ')
-        list.Put('_');
-      else if (NameCharacter(static_cast<unsigned char>(*c)))
-        list.Put(*c);
-    }
-  } else if (item_length && list.Fits(item_length + 1) && !GeneratedName(column.item_name)) {
-    for (const char* c = column.item_name; *c; ++c)
-      if (NameCharacter(static_cast<unsigned char>(*c))) list.Put(*c);
+  const std::string title = TitleName(column.title);
+  const std::string item = ItemName(column.item_name);
+  if (title_length && list.Fits(title_length + 1) && ReadsAsRename(title)) {
+    list.Put(title.c_str());
+  } else if (item_length && list.Fits(item_length + 1) && !GeneratedName(column.item_name) && ReadsAsRename(item)) {
+    list.Put(item.c_str());
   } else {
     char name[24];
     snprintf(name, sizeof name, "Column%d", position);

@@ -11,6 +11,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {
@@ -35,8 +36,6 @@ constexpr element_kind kElementKinds[] = {
     {"Image Resource", element::image_resource, "+i", "$ImageData", &KavelRTItem::ConnectImageResource},
     {"File Resource", element::file_resource, "(+g=-/*", "$FileData", &KavelRTItem::ConnectFileResource},
 };
-
-constexpr uint32_t kFileResourceMax = 64382;
 
 const element_kind* FindElementKind(const char* name) {
   if (!name) return nullptr;
@@ -81,16 +80,26 @@ void URLEncodeName(char* name) {
   }
 }
 
-// A file resource's source must be readable and fit in its item before the
-// note is prepared: a failed fill would leave an empty element behind.
-[[nodiscard]] uint16_t CheckFileSource(const char* path) {
+// The extension a file resource of that name records: the text after the
+// name's last ".", else "txt".
+const char* ResourceExtension(const char* name) {
+  const char* dot = strrchr(name, '.');
+  return dot ? dot + 1 : "txt";
+}
+
+// A file resource's source must be readable and fit in its item, with the
+// extension its name gives, before the note is prepared: a failed fill
+// would leave an element behind without the file.
+[[nodiscard]] uint16_t CheckFileSource(const char* path, const char* name) {
   struct stat info {};
   FILE* file = fopen(path, "rb");
   if (!file) return kStatusNoNote;
   const bool statted = fstat(fileno(file), &info) == 0;
   fclose(file);
   if (!statted || !S_ISREG(info.st_mode)) return kStatusNoNote;
-  return static_cast<uint64_t>(info.st_size) > kFileResourceMax ? kStatusOutOfMemory : 0;
+  return FileResourceContentFits(strlen(ResourceExtension(name)), static_cast<uint64_t>(info.st_size))
+             ? 0
+             : kStatusOutOfMemory;
 }
 
 [[nodiscard]] uint16_t FillImageResource(KavelRTItem* item, const char* name, const element_request& r) {
@@ -111,11 +120,12 @@ void URLEncodeName(char* name) {
 
 [[nodiscard]] uint16_t FillFileResource(KavelRTItem* item, const char* server, const char* database, const char* name,
                           const element_request& r) {
-  const char* dot = strrchr(name, '.');
-  const char* extension = dot ? dot + 1 : "txt";
   uint16_t status = item->ConnectFileResource(server, database, name, nullptr);
   if (status != 0 || !item->IsConnected) return status ? status : uint16_t(kStatusNoNote);
-  status = item->CreateFileResourceRichTextItem(extension, r.source);
+  // A fill that failed is the answer: saving after it would store the
+  // element without its file and answer success.
+  status = item->CreateFileResourceRichTextItem(ResourceExtension(name), r.source);
+  if (status != 0) return status;
   char scratch[kOptionValueMax + 1];
   if (!GetOptionYesNo(r.properties, "OverrideSave=", scratch, 0)) status = item->Save();
   return status;
@@ -135,7 +145,7 @@ KavelRTItem* RAZAviZiredod::CreateDesignElement(const char* kind_name, const cha
     const element_kind* kind = FindElementKind(kind_name);
     uint16_t status = kind && name ? 0 : kStatusNoNote;
     const bool fill_file = kind && kind->kind == element::file_resource && request.has_source();
-    if (status == 0 && fill_file) status = CheckFileSource(request.source);
+    if (status == 0 && fill_file) status = CheckFileSource(request.source, name);
     if (status == 0)
       status = CreateDesignElementInternal(this, kind->name, server, database, name, kind->pattern,
                                            kind->content_item, request.overwrite ? 1 : 0, properties);

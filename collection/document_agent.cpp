@@ -27,10 +27,14 @@ void AllowSaving(plat::NOTEHANDLE note, const char* properties) {
   if (strcmp(options, "0") == 0) (void)plat::ItemDelete(note, "SaveOptions", 11);  // the item was just read: deleting it cannot miss
 }
 
-// The output into the return area, each line feed or NUL as "<br>".
-void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
+void ClearOutput(RAZAviZiredod* session) {
   session->ReturnArea[0] = '\0';
   session->ReturnLength = 0;
+}
+
+// The output into the return area, each line feed or NUL as "<br>".
+void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
+  ClearOutput(session);
   plat::DHANDLE output = 0;
   uint32_t length = 0;
   if (plat::AgentQueryOutput(context, &output, &length) != 0 || !output || length == 0) return;
@@ -72,8 +76,13 @@ void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
 
 uint16_t KavelDocument::RunAgent(const char* agent_name, const char* properties) {
   return Guarded(this, [&]() -> uint16_t {
+    // The return area holds this run's output only: a run that does not
+    // happen leaves it empty, never the output of the run before.
+    if (Session) ClearOutput(Session);
     if (!agent_name || !*agent_name) return kStatusBadArgument;
-    if (!NoteHandle || !Database || !Database->Handle) return 0;
+    // Without an open note and database there is nothing to run the agent
+    // on: a failure, not a run that printed nothing.
+    if (!NoteHandle || !Database || !Database->Handle || !Session) return kStatusBadArgument;
     const plat::DBHANDLE db = Database->Handle;
     plat::NOTEID agent_id = 0;
     plat::STATUS status = LookUpDesignByName(db, plat::NOTE_CLASS_FILTER, nullptr, agent_name, &agent_id);

@@ -17,7 +17,26 @@ bool NotePartSet(const plat::UNIVERSALNOTEID& unid) {
   return unid.Note.Innards[0] != 0 || unid.Note.Innards[1] != 0;
 }
 
-// Reads up to `count` UNIDs into the batch, keeping those of documents in
+// An entry as the export read asks for it: its UNID and its response level.
+constexpr uint32_t kEntryMask = plat::READ_MASK_NOTEUNID | plat::READ_MASK_INDENTLEVELS;
+constexpr uint32_t kEntrySize = sizeof(plat::UNIVERSALNOTEID) + 2;
+
+// Whether the entry still belongs to the category being read. The category
+// ends at the first category entry or main document after its last main
+// document; the responses below that document are its own.
+bool InCategory(view_iterator* iterator, const plat::UNIVERSALNOTEID& unid, uint16_t level) {
+  if (!iterator->in_category) return true;
+  if (iterator->category_done) return false;
+  const bool main_entry = level == 0;
+  if (main_entry && iterator->category_left == 0) {
+    iterator->category_done = true;
+    return false;
+  }
+  if (main_entry && NotePartSet(unid)) iterator->category_left -= 1;
+  return true;
+}
+
+// Reads up to `count` entries into the batch, keeping those of documents in
 // front. The number returned, or -1 after a failed read (its status in
 // *failure).
 int64_t ReadBatch(view_iterator* iterator, bool first, uint32_t count, uint32_t* kept,
@@ -28,7 +47,7 @@ int64_t ReadBatch(view_iterator* iterator, bool first, uint32_t count, uint32_t*
   uint16_t signal = 0;
   plat::STATUS status = plat::ViewReadEntries(
       iterator->collection, &iterator->position, first ? plat::NAVIGATE_CURRENT : plat::NAVIGATE_NEXT,
-      first ? 0 : 1, plat::NAVIGATE_NEXT, count, plat::READ_MASK_NOTEUNID, &buffer, &length, &skipped,
+      first ? 0 : 1, plat::NAVIGATE_NEXT, count, kEntryMask, &buffer, &length, &skipped,
       &returned, &signal);
   iterator->signal_flags = signal;
   if (status != 0) {
@@ -37,13 +56,19 @@ int64_t ReadBatch(view_iterator* iterator, bool first, uint32_t count, uint32_t*
     return -1;
   }
   if (returned > kViewBatchSize) returned = kViewBatchSize;
-  uint32_t available = length / sizeof(plat::UNIVERSALNOTEID);
+  uint32_t available = length / kEntrySize;
   if (returned > available) returned = available;
   *kept = 0;
   if (buffer) {
-    const auto* entries = static_cast<const plat::UNIVERSALNOTEID*>(plat::MemLock(buffer));
-    for (uint32_t i = 0; entries && i < returned; ++i)
-      if (NotePartSet(entries[i])) iterator->batch[(*kept)++] = entries[i];
+    const auto* entries = static_cast<const uint8_t*>(plat::MemLock(buffer));
+    for (uint32_t i = 0; entries && i < returned; ++i) {
+      plat::UNIVERSALNOTEID unid{};
+      uint16_t level = 0;
+      memcpy(&unid, entries + i * kEntrySize, sizeof unid);
+      memcpy(&level, entries + i * kEntrySize + sizeof unid, sizeof level);
+      if (!InCategory(iterator, unid, level)) break;
+      if (NotePartSet(unid)) iterator->batch[(*kept)++] = unid;
+    }
     plat::MemUnlock(buffer);
     plat::MemFree(buffer);
   }
@@ -77,6 +102,8 @@ int64_t ReadBatch(view_iterator* iterator, bool first, uint32_t count, uint32_t*
       return status ? status : static_cast<plat::STATUS>(kStatusBadArgument);
     }
     iterator->limit = matches;
+    iterator->in_category = true;
+    iterator->category_left = matches;
   }
   if (iterator->limit > limit) iterator->limit = limit;
   uint32_t kept = 0;
@@ -100,7 +127,7 @@ kavel_collection* ReadNextViewEntry(RAZAviZiredod* /*session*/, view_iterator* i
       uint32_t kept = 0;
       plat::STATUS failure = 0;
       int64_t returned = ReadBatch(iterator, false, kViewBatchSize, &kept, &failure);
-      if (returned <= 0) return nullptr;
+      if (returned <= 0 || (iterator->category_done && kept == 0)) return nullptr;
       iterator->batch_count = kept > 0 && kept < returned ? kept : static_cast<uint32_t>(returned);
     }
     const plat::UNIVERSALNOTEID unid = iterator->batch[iterator->batch_index++];
@@ -118,5 +145,7 @@ kavel_collection* ReadNextViewEntry(RAZAviZiredod* /*session*/, view_iterator* i
   iterator->collection = 0;
   iterator->limit = iterator->batch_count = iterator->batch_index = iterator->delivered = 0;
   iterator->signal_flags = 0;
+  iterator->in_category = iterator->category_done = false;
+  iterator->category_left = 0;
   return 0;
 }

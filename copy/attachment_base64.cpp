@@ -134,24 +134,32 @@ bool StoredSmallerThanFile(plat::NOTEHANDLE note, const AttachmentEntry& entry) 
 
 }  // namespace
 
-uint32_t WriteAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note, char* destination,
-                               const char* attachment_name, const char* /*key*/, std::FILE* file,
-                               uint16_t line_mode) {
+[[nodiscard]] plat::STATUS EncodeAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note, char* destination,
+                                                  const char* attachment_name, std::FILE* file, uint16_t line_mode,
+                                                  uint32_t* written) {
+  *written = 0;
   b64stream_info state;
   StartBase64Stream(&state, session, nullptr, destination, file, line_mode);
   AttachmentEntry entry;
   if (const plat::STATUS status = FindAttachment(note, attachment_name, &entry)) return status;
   if (entry.descriptor.FileSize == 0) return 0;
+  plat::STATUS status = 0;
   if (entry.descriptor.CompressionType == 0) {
-    const plat::STATUS status = EncodeStoredWhole(session, note, entry, &state);
-    return status ? status : state.count;
+    status = EncodeStoredWhole(session, note, entry, &state);
+  } else if (StoredSmallerThanFile(note, entry) || !EncodeThroughTemporaryFile(session, note, entry, &state, &status)) {
+    status = EncodeByExtraction(note, entry, &state);
   }
-  if (!StoredSmallerThanFile(note, entry)) {
-    plat::STATUS status = 0;
-    if (EncodeThroughTemporaryFile(session, note, entry, &state, &status)) return state.count;
-  }
-  const plat::STATUS status = EncodeByExtraction(note, entry, &state);
-  return status ? status : state.count;
+  if (status == 0) *written = state.count;
+  return status;
+}
+
+uint32_t WriteAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note, char* destination,
+                               const char* attachment_name, const char* /*key*/, std::FILE* file,
+                               uint16_t line_mode) {
+  uint32_t written = 0;
+  const plat::STATUS status =
+      EncodeAttachmentBase64(session, note, destination, attachment_name, file, line_mode, &written);
+  return status ? status : written;
 }
 
 uint32_t StreamAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note,

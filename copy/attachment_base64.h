@@ -18,6 +18,11 @@ class RAZAviZiredod;
 uint32_t WriteAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note, char* destination,
                                const char* attachment_name, const char* key, std::FILE* file,
                                uint16_t line_mode);
+// The same with the status and the count apart: 0 and the characters
+// written in *written, or the status above (nothing counted).
+[[nodiscard]] plat::STATUS EncodeAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note, char* destination,
+                                                  const char* attachment_name, std::FILE* file, uint16_t line_mode,
+                                                  uint32_t* written);
 // The same base64, always through the extraction, appended to the session's
 // named cache ("n/a" when none is named); the characters stored, 1028 or a
 // platform status as above.

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 
 #include "copy/attachments.h"
@@ -46,6 +47,19 @@ void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) 
     *found = entry;
     return true;
   });
+}
+
+// The first attachment the test accepts; a scan that stops early finds
+// among the entries it read.
+bool FindFirst(plat::NOTEHANDLE note, const std::function<bool(const AttachmentEntry&)>& accepts,
+               AttachmentEntry* found) {
+  bool any = false;
+  (void)ScanAttachments(note, [&](const AttachmentEntry& entry) {
+    any = accepts(entry);
+    if (any) *found = entry;
+    return any;
+  });
+  return any;
 }
 
 // Appends the "$FILE" item of the descriptor and name.
@@ -167,17 +181,16 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
   const std::string wanted = name;
   AttachmentEntry found{};
   bool any = false;
-  (void)ScanAttachments(note, [&](const AttachmentEntry& entry) {  // a scan that stops early finds among the entries read
-    if (wanted.empty()) {
-      any = take_first != 0;
-    } else if (wanted.find('.') == std::string::npos) {
-      any = AttachmentNameMatches(entry.name, wanted.data(), wanted.size());
-    } else {
-      any = StemAndExtensionMatch(entry.name, wanted);
-    }
-    if (any) found = entry;
-    return any;
-  });
+  if (wanted.empty()) {
+    any = take_first != 0 && FindFirst(note, [](const AttachmentEntry&) { return true; }, &found);
+  } else {
+    // The attachment of that very name comes first: a numbered or longer
+    // name of the same stem and extension is taken only when it is absent.
+    any = FindEntry(note, wanted.c_str(), &found) == 0;
+    if (!any && wanted.find('.') != std::string::npos)
+      any = FindFirst(note, [&](const AttachmentEntry& entry) { return StemAndExtensionMatch(entry.name, wanted); },
+                      &found);
+  }
   if (!any || plat::AttachmentDelete(note, found.item) != 0) return 0;
   if (wanted.empty()) std::snprintf(name, 256, "%s", found.name.c_str());
   return 1;

@@ -92,22 +92,25 @@ void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
 
 [[nodiscard]] plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file, const char* cache_name) {
   if (!session || !file || !cache_name) return 0;
+  // The first failure is the answer: content left out of the file stays a
+  // failure whatever a later segment answers.
   plat::STATUS result = 0;
-  bool short_write = false;
+  const auto keep = [&result](plat::STATUS status) {
+    if (!result) result = status;
+  };
   for (cachedstuff_info* segment = session->GetNextCache(cache_name, nullptr); segment;
        segment = session->GetNextCache(cache_name, segment)) {
     if (segment->replace_code == kCacheAttachmentContent) {
-      result = WriteAttachmentToFile(note, SegmentText(segment).c_str(), nullptr, file);
+      keep(WriteAttachmentToFile(note, SegmentText(segment).c_str(), nullptr, file));
     } else if (segment->replace_code == kCacheAttachmentBase64) {
-      WriteAttachmentBase64(session, note, nullptr, SegmentText(segment).c_str(), nullptr, file, kBase64LF);
+      uint32_t written = 0;
+      keep(EncodeAttachmentBase64(session, note, nullptr, SegmentText(segment).c_str(), file, kBase64LF, &written));
     } else if (segment->buffer && segment->used) {
       // The segment is written without its carriage returns; the cache keeps them.
       const uint32_t used = std::min<uint32_t>(uint32_t{segment->used}, uint32_t{segment->capacity});
-      if (!WriteWithoutCR(file, segment->buffer, used)) short_write = true;
+      if (!WriteWithoutCR(file, segment->buffer, used)) keep(kStatusBadInput);
     }
   }
-  // A short write stays a failure whatever a later attachment segment answers.
-  if (!WritesReached(file)) short_write = true;
-  if (short_write && !result) result = kStatusBadInput;
+  if (!WritesReached(file)) keep(kStatusBadInput);
   return LowStatus(result);
 }

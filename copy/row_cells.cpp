@@ -2,13 +2,17 @@
 // that survive, each cell's new text and the cell options of its column.
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/row_cells.h"
+#include "platform/charset.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
@@ -123,17 +127,52 @@ uint32_t CellFont(const char* options, uint32_t font_id, rtaction_info* c) {
   return font_id;
 }
 
+// The cell's text, whole: the value of "Text=", else the whole option text
+// when it holds no "=", else none. False for a value longer than the option
+// readers take, which could only be read cut.
+bool ReadCellText(const char* options, std::string* text) {
+  const size_t size = std::strlen(options);
+  if (IsPlainText(options)) {
+    text->assign(options, size);
+    return true;
+  }
+  const uint16_t most = uint16_t(std::min<size_t>(size, UINT16_MAX));
+  std::string value(size_t(most) + 1, '\0');
+  if (!GetOptionValueN(options, "Text=", value.data(), most)) {
+    text->clear();
+    return true;
+  }
+  value.resize(std::strlen(value.c_str()));
+  // A cut ends between characters, up to a character's bytes short.
+  constexpr size_t kLongestCharacter = 3;
+  if (size > UINT16_MAX && value.size() + kLongestCharacter > most) return false;
+  *text = std::move(value);
+  return true;
+}
+
+// The text in as many text records as it needs, each cut between two
+// characters; an empty text is one empty record.
+[[nodiscard]] plat::STATUS AppendWholeText(const std::string& text, const uint8_t* header, cdwriter_info* w) {
+  constexpr size_t kTextRoom = kLongestConvertible - kTextChars;  // the longest record the writer takes
+  size_t at = 0;
+  do {
+    const std::string_view rest(text.data() + at, text.size() - at);
+    size_t piece = plat::WholeCharacterLength(plat::CS_LMBCS, rest, kTextRoom);
+    if (piece == 0) piece = std::min(rest.size(), kTextRoom);
+    if (plat::STATUS status = AppendCDText(rest.data(), uint16_t(piece), header, w)) return status;
+    at += piece;
+  } while (at < text.size());
+  return 0;
+}
+
 [[nodiscard]] plat::STATUS WriteCellText(const char* options, const uint8_t* header, rtaction_info* c) {
-  OptionValue text;
-  ReadOption(options, "Text=", &text);
-  const char* cell_text = text.found ? text.text : IsPlainText(options) ? options : "";
-  const size_t size = std::strlen(cell_text);
-  const uint16_t cell_length = uint16_t(size > kOptionValueMax ? kOptionValueMax : size);
+  std::string cell_text;
+  if (!ReadCellText(options, &cell_text)) return kStatusValueTooLarge;
   const SessionGlobals* g = c->session->Globals;
   cdwriter_info* w = &c->writer;
-  if (!g->pending_colour) return AppendCDText(cell_text, cell_length, header, w);
+  if (!g->pending_colour) return AppendWholeText(cell_text, header, w);
   if (plat::STATUS status = AppendCDBegin(kSigText, 0, w)) return status;
-  if (plat::STATUS status = AppendCDText(cell_text, cell_length, header, w)) return status;
+  if (plat::STATUS status = AppendWholeText(cell_text, header, w)) return status;
   if (plat::STATUS status = AppendCDMarkerRecord(uint8_t(kSigColourMarker), g->pending_colour, g->text_colour_flags, w))
     return status;
   return AppendCDEnd(kSigText, 0, w);

@@ -29,11 +29,11 @@ const char* KeyOption(const char* properties, char* key, uint16_t maximum) {
 // package was asked for), 1028 for "URL", which cannot be read.
 uint16_t NothingImported(int kind) { return kind == kJSONSourceURL ? kStatusBadArgument : 0; }
 
-// The number a counted value stands for: a number, a string read from its
-// start, anything else 0.
+// The number a counted value stands for: a number, the decimal number a
+// string begins with, anything else 0.
 double ValueNumber(const cJSON* value) {
   if (cJSON_IsNumber(value)) return value->valuedouble;
-  if (cJSON_IsString(value) && value->valuestring && *value->valuestring) return strtod(value->valuestring, nullptr);
+  if (cJSON_IsString(value) && value->valuestring) return LeadingDecimal(value->valuestring);
   return 0.0;
 }
 

@@ -11,6 +11,7 @@
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "rtitem/connection.h"
+#include "rtitem/file_resource.h"
 #include "session/session.h"
 
 namespace {
@@ -65,6 +66,11 @@ uint32_t WriteFileValue(uint8_t* block, const char* extension, uint16_t extensio
 
 }  // namespace
 
+bool FileResourceContentFits(size_t extension_length, uint64_t size) {
+  return size <= kMaxFileContent && extension_length <= kSegmentSize &&
+         ValueSize(uint32_t(extension_length), uint32_t(size)) <= kSegmentSize;
+}
+
 uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* extension,
                                                                const char* content, uint32_t size) {
   return Guarded(this, [&]() -> uint16_t {
@@ -78,8 +84,7 @@ uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* exten
     const size_t extension_length = std::strlen(extension);
     // The extension shares the one block with the content: what does not fit
     // is refused before anything changes.
-    if (extension_length > kSegmentSize || ValueSize(uint32_t(extension_length), size) > kSegmentSize)
-      return Status = kStatusBadArgument;
+    if (!FileResourceContentFits(extension_length, size)) return Status = kStatusBadArgument;
     plat::DHANDLE handle = 0;
     plat::STATUS status = plat::MemAlloc(kSegmentSize, &handle);
     if (status) return Status = status;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "richtext/model/model.h"
+#include "rtitem/file_resource.h"
 #include "rtitem/image_resource_records.h"
 #include "rtitem/item_texts.h"
 #include "rtitem/link_matching.h"

@@ -129,6 +129,9 @@ void DropKeepList(SessionGlobals* g) {
       return status;
     if (read.returned == 0) break;
     first = false;
+    // A range of entries (a key's) is read in as many reads as it takes,
+    // each asking for the entries still to come.
+    if (count != plat::VIEW_ALL_ENTRIES) count -= read.returned < count ? read.returned : count;
     const auto* ids = static_cast<const plat::NOTEID*>(plat::MemLock(read.buffer));
     const uint32_t entries = read.Entries(sizeof(plat::NOTEID));
     plat::STATUS status = 0;
@@ -143,7 +146,7 @@ void DropKeepList(SessionGlobals* g) {
       if (keep) DropKeepList(g);
       return status;
     }
-  } while (read.More() && !(keep && g->selected_note_count >= kKeepListMax));
+  } while (read.More() && count > 0 && !(keep && g->selected_note_count >= kKeepListMax));
   return 0;
 }
 

@@ -200,6 +200,20 @@ TEST_F(CollectionFill, ASelectionStoppedByItsLimitLeavesNoFailure) {
   }
 }
 
+// A view without documents adds nothing and is no failure, read at once or
+// bound late: the collection's status word stays 0 and a later sort runs.
+TEST_F(CollectionFill, AnEmptyViewLeavesNoFailure) {
+  AddSubjectView(db_->handle(), "Empty", "SELECT Form = \"None\"");
+  for (const char* options : {"", "LateBinding=Yes"}) {
+    SCOPED_TRACE(options);
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "fill.nsf", "", ""), 12u);
+    EXPECT_EQ(collection.AddByView("", "fill.nsf", "Empty", nullptr, options), 0u);
+    EXPECT_EQ(collection.Status, 0);
+    EXPECT_EQ(collection.SortCollection("", "", "", ""), 1u);
+  }
+}
+
 TEST_F(CollectionFill, MaxToAddMinusOneMeansNoLimit) {
   EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "MaxToAdd=-1"), 12u);
   EXPECT_EQ(C()->MaxToAdd, 4294967295u);
@@ -419,6 +433,30 @@ TEST_F(CollectionFill, AShortageWhileFollowingLinksIsReported) {
     ++refused;
   }
   EXPECT_GT(refused, 0);
+}
+
+class KeyedViewReads : public CollectionFixture {};
+
+// A key whose documents need more than one read of the view: each read asks
+// for the documents still to come, so neither a collection nor an ID table
+// takes the documents of the next key. The view is sorted by colour, not
+// categorized, so only the count bounds the read.
+TEST_F(KeyedViewReads, ManyReadsOfOneKeyStopAtItsLastDocument) {
+  TestDatabase db("keyed.nsf");
+  AddDocuments(db.handle(), 16300, "Memo", "Blue");
+  AddDocuments(db.handle(), 20, "Memo", "Red");
+  test_views::ViewSpec spec;
+  spec.name = "ByColour";
+  spec.columns = {test_views::ColumnSpec("Category", "Colour", true), test_views::ColumnSpec("Subject", "Subject")};
+  test_views::AddView(db.handle(), spec);
+  EXPECT_EQ(C()->AddByView("", "keyed.nsf", "ByColour", "Blue", ""), 16300u);
+  EXPECT_EQ(C()->Status, 0);
+  plat::DHANDLE table = 0;
+  ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "ByColour", "Blue", nullptr, &table, 0), 0);
+  EXPECT_EQ(plat::IdEntries(table), 16300u);
+  plat::IdDestroy(table);
+  plat::ViewClose(S()->Globals->lookup_view);
+  S()->Globals->lookup_view = 0;
 }
 
 class KeepList : public CollectionFixture {};

@@ -208,10 +208,23 @@ TEST_F(Objects, AgentOutputBecomesLinesWithBreaks) {
   EXPECT_EQ(document.RunAgent("Quiet", ""), 0);
   EXPECT_STREQ(S()->ReturnArea, "");
   EXPECT_EQ(S()->ReturnLength, 0);
-  EXPECT_NE(document.RunAgent("Missing", ""), 0);
-  EXPECT_EQ(document.RunAgent("", ""), 1028);
+  // A run that does not happen is a failure, and the output of the run
+  // before it is not left to be read as its own.
+  const auto fails_without_output = [&](const char* agent, uint16_t expected) {
+    ASSERT_EQ(document.RunAgent("Lines", ""), 0);
+    ASSERT_EQ(S()->ReturnLength, 19);
+    if (expected) EXPECT_EQ(document.RunAgent(agent, ""), expected) << agent;
+    else EXPECT_NE(document.RunAgent(agent, ""), 0) << agent;
+    EXPECT_STREQ(S()->ReturnArea, "") << agent;
+    EXPECT_EQ(S()->ReturnLength, 0) << agent;
+  };
+  fails_without_output("Missing", 0);
+  fails_without_output("", 1028);
+  ASSERT_EQ(document.RunAgent("Lines", ""), 0);
   document.CloseNote();
-  EXPECT_EQ(document.RunAgent("Lines", ""), 0);  // no note: nothing runs
+  EXPECT_EQ(document.RunAgent("Lines", ""), 1028);  // no note: nothing runs
+  EXPECT_STREQ(S()->ReturnArea, "");
+  EXPECT_EQ(S()->ReturnLength, 0);
 }
 
 TEST_F(Objects, AgentOfThreeLettersGivesLength15) {
@@ -278,7 +291,7 @@ TEST_F(Objects, OverlongFolderAndAgentNamesFindNothing) {
   const std::string long_agent = "Abc" + std::string(65536, 'y');
   strcpy(S()->ReturnArea, "before");
   EXPECT_NE(document.RunAgent(long_agent.c_str(), ""), 0);
-  EXPECT_STREQ(S()->ReturnArea, "before");
+  EXPECT_STREQ(S()->ReturnArea, "");
 }
 
 // ---- JSON operations
@@ -298,6 +311,10 @@ TEST_F(Objects, CalculateFromJSON) {
       {R"([1, 2, 3])", "", "", 0, 0, 0, 0},  // the first element is no object
       {R"({"n": -2.5})", "n", "", 1, -2.5, -2.5, -2.5},
       {R"({"n": "12abc"})", "n", "", 1, 12, 12, 12},
+      // Only a decimal number at the start of a string counts: no
+      // hexadecimal, and no infinity or not-a-number to spoil the sum.
+      {R"({"n": "0x10"})", "n", "", 1, 0, 0, 0},
+      {R"([{"n":"nan"},{"n":"inf"},{"n":"-Infinity"},{"n":" 2.5e1x"},{"n":"-.5"}])", "n", "", 5, 24.5, 25, -0.5},
       {"not json", "n", "", 0, 0, 0, 0},
       {R"([{"n":1}, [2], "x"])", "", "", 3, 0, 0, 0},  // without an item the elements themselves: no numbers
   };

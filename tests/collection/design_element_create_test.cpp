@@ -195,6 +195,17 @@ TEST_F(CreateElements, UnreadableSourceLeavesNoElementBehind) {
   EXPECT_EQ(FoundInFreshSession(FindFileResourceNote, "big.txt"), 0);
 }
 
+// A source that fits the checks on its size but not, with the name's long
+// extension, the file resource's one value: the call fails and leaves no
+// element behind, never an element saved without the file.
+TEST_F(CreateElements, ASourceThatDoesNotFitTheResourceLeavesNoElementBehind) {
+  const std::string source = WriteFile("fits.bin", std::string(64000, 'f'));
+  std::string name = "data." + std::string(2000, 'e');
+  EXPECT_EQ(S()->CreateFileResource("", "elements.nsf", name.data(), ("SourceFile=" + source).c_str()), nullptr);
+  EXPECT_EQ(FoundInFreshSession(FindFileResourceNote, name.c_str()), 0);
+  EXPECT_EQ(S()->LiveItems, nullptr);
+}
+
 TEST_F(CreateElements, BarePathSourceSwitchesOverwriteOn) {
   const std::string first = WriteFile("one.txt", "first");
   const std::string second = WriteFile("two.txt", "second");

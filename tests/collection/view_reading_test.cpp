@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <memory>
 #include <string>
 
+#include "collection/export/export.h"
+#include "collection/export/item_lists.h"
 #include "copy/design_collection_refresh.h"
 #include "format/statuses.h"
 #include "platform/alloc_hook.h"
@@ -174,6 +177,25 @@ TEST_F(ViewReading, ExportReadOfACategoryAndOfBadArguments) {
   EXPECT_NE(OpenViewForExport(S(), &bad, Db(), "Nowhere", nullptr, 5), 0);
 }
 
+// The category bounds the read: its documents that the collection does not
+// hold are passed over, and the read ends with the category instead of
+// handing out documents of the next one.
+TEST_F(ViewReading, ExportReadOfACategoryEndsWithTheCategory) {
+  const std::vector<plat::NOTEID> blue = AddDocuments(Db(), 3, "Memo", "Blue");
+  AddDocuments(Db(), 3, "Memo", "Red");
+  AddCategoryView(Db(), "ByCategory");
+  ASSERT_EQ(C()->AddByFormula("", "views.nsf",
+                              "SELECT Category = \"Red\" | (Category = \"Blue\" & Subject = \"Document 2\")", ""),
+            4u);
+  view_iterator it{};
+  ASSERT_EQ(OpenViewForExport(S(), &it, Db(), "ByCategory", "Blue", 100), 0);
+  std::vector<plat::UNIVERSALNOTEID> read;
+  while (kavel_collection* node = ReadNextViewEntry(S(), &it, C())) read.push_back(node->key.note_unid);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_TRUE(SameUnid(read[0], UnidOfNote(Db(), blue[2])));
+  EXPECT_EQ(CloseViewCollection(&it), 0);
+}
+
 TEST_F(ViewReading, ColumnsKeptAndLeftOut) {
   std::vector<RawColumn> columns(6);
   columns[0] = {"Cat", "Category", "", "", 0x0003, 0};
@@ -242,6 +264,27 @@ TEST_F(ViewReading, ColumnFormulasAsAnItemList) {
   EXPECT_LT(strlen(small), 32u);
   EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 1, 0), 0);
   EXPECT_STREQ(out, "Subject,Price * 2=Net_amount,\"yes\"");
+}
+
+// Each formula column's result name reads back as the name of its output:
+// a title that gives no name beginning with a letter (which the item list
+// would read as a comparison) names the column by its item name, or by its
+// position when that is one the platform made up.
+TEST_F(ViewReading, ColumnResultNamesReadBackAsRenames) {
+  AddRawView(Db(), "Odd", ViewFormatOf({{"Count", "# of items", "Price + 1", "", 0, 0},
+                                        {"$5", "2024 Sales", "Price * 3", "", 0, 0},
+                                        {"$Total", "", "Price * 4", "", 0, 0},
+                                        {"Net", "Net amount", "Price * 2", "", 0, 0}}));
+  char out[2040];
+  ASSERT_EQ(BuildColumnFormulas(S(), Db(), "Odd", out, sizeof out, 0, 0), 0);
+  auto lists = std::make_unique<iter_itemlists>();
+  std::memset(lists.get(), 0, sizeof(iter_itemlists));
+  lists->session = S();
+  ASSERT_EQ(ParseItemList(S(), kExportCSV, out, &lists->Main.count, lists->Main.items, nullptr), 0) << out;
+  ASSERT_EQ(lists->Main.count, 4) << out;
+  const char* expected[] = {"Count", "Column2", "Column3", "Net_amount"};
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(ItemOutputName(lists->Main.items[i]), expected[i]) << out;
+  EXPECT_EQ(FreeItemLists(lists.get()), 0);
 }
 
 // Near the capacity each column's element goes in whole or not at all (a

@@ -110,12 +110,33 @@ TEST_F(AttachmentFiles, CacheSegmentsByReplaceCode) {
   EXPECT_EQ(session_.CopyFromCachedStuff(7, "Mail", back), 7u);
   EXPECT_EQ(std::string(back, 7), "line\r\n\r");
 
-  session_.CopyToCachedStuff(5, "Lost", "x.txt", 1);
-  file = std::fopen(path.c_str(), "wb");
-  EXPECT_EQ(WriteCacheToFile(&session_, note_, file, "Lost"), kStatusBadArgument);
-  session_.CopyToCachedStuff(8, "Lost", "body.txt", 1);
-  EXPECT_EQ(WriteCacheToFile(&session_, note_, file, "Lost"), 0);
-  std::fclose(file);
+}
+
+// A segment naming an attachment the note does not have leaves content out
+// of the file: the write fails with 1028, though a later attachment segment
+// is written, whether either goes as it is or as base64.
+TEST_F(AttachmentFiles, AMissingAttachmentSegmentFailsTheCacheWrite) {
+  Attach("body.txt", "CONTENT");
+  const struct {
+    const char* cache;
+    uint16_t missing_code;  // the code of the segment naming no attachment
+    uint16_t later_code;    // the code of the segment after it, naming body.txt
+    const char* later_text;
+  } rows[] = {{"Lost11", 1, 1, "CONTENT"},
+              {"Lost22", 2, 2, "Q09OVEVOVA=="},
+              {"Lost12", 1, 2, "Q09OVEVOVA=="},
+              {"Lost21", 2, 1, "CONTENT"}};
+  const std::string path = data_dir().File("lost.txt");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cache);
+    session_.CopyToCachedStuff(5, row.cache, "x.txt", row.missing_code);
+    session_.CopyToCachedStuff(8, row.cache, "body.txt", row.later_code);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(WriteCacheToFile(&session_, note_, file, row.cache), kStatusBadArgument);
+    std::fclose(file);
+    EXPECT_NE(FileText(path).find(row.later_text), std::string::npos) << FileText(path);
+  }
 }
 
 // Content that does not reach the file is a failure: an attachment written

@@ -293,14 +293,19 @@ TEST_F(Attachments, InfoReportsTheLastMatchAndLookupsTheFirst) {
   EXPECT_EQ(GetAttachmentSize(db(), source_, "missing", nullptr, 0), 0);
 }
 
-TEST_F(Attachments, RemoveByStemAndExtension) {
+// The attachment of the very name asked is removed, though another of the
+// same stem and extension comes first; without it the first of those goes.
+TEST_F(Attachments, RemoveTheExactNameFirstThenByStemAndExtension) {
   Attach(source_, "other.gif");
   Attach(source_, "image_3.GIF");
   Attach(source_, "image.gif");
   Attach(source_, "readme");
-  char name[256] = "image.gif";
+  char name[256] = "IMAGE.gif";
   EXPECT_EQ(RemoveAttachmentByName(source_, name, 0), 1);
-  EXPECT_EQ(Names(source_), (std::vector<std::string>{"other.gif", "image.gif", "readme"}));
+  EXPECT_EQ(Names(source_), (std::vector<std::string>{"other.gif", "image_3.GIF", "readme"}));
+  char again[256] = "image.gif";
+  EXPECT_EQ(RemoveAttachmentByName(source_, again, 0), 1);
+  EXPECT_EQ(Names(source_), (std::vector<std::string>{"other.gif", "readme"}));
   char plain[256] = "README";
   EXPECT_EQ(RemoveAttachmentByName(source_, plain, 0), 1);
   char first[256] = "";
@@ -308,7 +313,7 @@ TEST_F(Attachments, RemoveByStemAndExtension) {
   EXPECT_STREQ(first, "other.gif");
   char missing[256] = "nothing.doc";
   EXPECT_EQ(RemoveAttachmentByName(source_, missing, 0), 0);
-  EXPECT_EQ(Names(source_), (std::vector<std::string>{"image.gif"}));
+  EXPECT_TRUE(Names(source_).empty());
 }
 
 TEST_F(Attachments, ListingForMime) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "copy/copy.h"
+#include "platform/charset.h"
 #include "tests/copy/picture_fixture.h"
 #include "richtext/model/action_context.h"
 
@@ -227,9 +228,15 @@ TEST_F(GraphicInsert, TextFileLinesBecomeParagraphs) {
     std::vector<std::string> texts;
   };
   const uint16_t t = kSigText, p = kSigParagraph, r = kSigPabReference;
+  // A long line goes on in the next paragraph, cut between two characters.
+  const std::string e = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(e.size(), 3u);
+  const std::string accented = "a" + e + e;
   const Row rows[] = {{"x\ny\n", 132, {t, p, r, t, p, r}, {"x", "y"}},
                       {"x\r\ny", 132, {t, p, r, t}, {"x", "y"}},
-                      {"abcdefg", 4, {t, p, r, t, p, r, t}, {"abc", "def", "g"}}};
+                      {"one\rtwo\r\rthree\n", 132, {t, p, r, t, p, r, t, p, r, t, p, r}, {"one", "two", "", "three"}},
+                      {"abcdefg", 4, {t, p, r, t, p, r, t}, {"abc", "def", "g"}},
+                      {accented.c_str(), 4, {t, p, r, t, p, r, t}, {"a", e, e}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     const std::string path = data_dir().File("lines.txt");

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "copy/copy.h"
+#include "platform/charset.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
@@ -133,6 +134,40 @@ TEST_F(RowCells, EachCellKeepsOneParagraphWithItsNewText) {
     if (Sig(r) == kSigText && r.size() > kTextChars) text = &r;
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(ReadDword(text->data() + kTextFont), (FontId{1, 1, 2, 12}.Packed()));
+}
+
+// A cell's text goes in whole however long: a plain text or a "Text="
+// value past the option readers' 4,095 bytes, and a text past what one text
+// record holds, which goes on in the next text record, cut between two
+// characters.
+TEST_F(RowCells, LongCellTextsAreWrittenWhole) {
+  const std::string plain(5000, 'p'), value(6000, 'q');
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  std::string huge = "a";
+  while (huge.size() < 70000) huge += wide;
+  const auto joined = [](const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& t : texts) all += t;
+    return all;
+  };
+  const Cells row = AppendRow({plain, "Text=" + value});
+  ASSERT_EQ(row.status, 0);
+  ASSERT_EQ(row.cells.size(), 2u);
+  // Compared by size and then whole, so that a failure does not print them.
+  EXPECT_EQ(joined(Texts(row.cells[0])).size(), plain.size());
+  EXPECT_TRUE(joined(Texts(row.cells[0])) == plain);
+  EXPECT_EQ(joined(Texts(row.cells[1])).size(), value.size());
+  EXPECT_TRUE(joined(Texts(row.cells[1])) == value);
+  const Cells long_row = AppendRow({huge});
+  ASSERT_EQ(long_row.status, 0);
+  ASSERT_FALSE(long_row.cells.empty());
+  const std::vector<std::string> pieces = Texts(long_row.cells[0]);
+  EXPECT_EQ(joined(pieces).size(), huge.size());
+  EXPECT_TRUE(joined(pieces) == huge);
+  ASSERT_GT(pieces.size(), 1u);
+  for (size_t i = 0; i < pieces.size(); ++i)
+    EXPECT_EQ((pieces[i].size() - (i == 0 ? 1 : 0)) % wide.size(), 0u) << "piece " << i << " ends inside a character";
 }
 
 TEST_F(RowCells, ACellWithoutItsTextKeepsNoText) {
