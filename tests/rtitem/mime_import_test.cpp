@@ -164,7 +164,36 @@ TEST_F(MimeImport, RemoteImagesAreRefusedUnlessAllowed) {
       {"web image refused", "<img src=\"http://x.example/a.png\">", 0, nullptr, kStatusRemoteImage},
       {"web image allowed", "<img src=\"http://x.example/a.png\">", 1, nullptr, 0},
       {"web image, delayed images ok", "<img src='http://x.example/a.png'>", 0, "OK", 0},
+      {"blanks around the equals sign", "<img src = \"http://x.example/a.png\">", 0, nullptr, kStatusRemoteImage},
+      {"line end before the equals sign", "<img src\r\n=http://x.example/a.png>", 0, nullptr, kStatusRemoteImage},
+      {"blank inside the quote", "<img src=\" http://x.example/a.png\">", 0, nullptr, kStatusRemoteImage},
+      {"at the very end", "<img src=http://x.co>", 0, nullptr, kStatusRemoteImage},
+      {"cid after blanks", "<img src = ' cid:abc@x'>", 0, nullptr, 0},
   };
+  // The same bodies as quoted-printable (the equals sign encoded) and as
+  // binary: the refusal does not hang on the transfer encoding.
+  const struct {
+    const char* label;
+    std::string headers;
+    std::string body;
+  } encoded[] = {
+      {"quoted-printable, blanks", headers + "Content-Transfer-Encoding: quoted-printable\r\n",
+       "<img src =3D \"http://x.example/a.png\">"},
+      {"quoted-printable, letters encoded", headers + "Content-Transfer-Encoding: quoted-printable\r\n",
+       "<img =73rc=3D\"http://x.example/a.png\">"},
+      {"binary", headers + "Content-Transfer-Encoding: binary\r\n", "<img src=\"http://x.example/a.png\">"},
+  };
+  for (const auto& e : encoded) {
+    SCOPED_TRACE(e.label);
+    Make({MimeBodyPart(e.headers, e.body)});
+    char* out = nullptr;
+    uint32_t length = 0;
+    plat::ItemRef ref{};
+    ASSERT_EQ(plat::ItemFind(note_->handle(), "Body", 4, &ref), 0);
+    EXPECT_EQ(DecodeMimeBodyPart(note_->handle(), ref.item, ref.value, ref.length, "text/html", 0, &out, &length),
+              kStatusRemoteImage);
+    std::free(out);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::vector<ItemSpec> more;
