@@ -291,6 +291,59 @@ TEST_F(MimeImport, InlineAttachmentPartsBecomeFilesInsideTheFolderOrAttachments)
   EXPECT_NE(ReadAttachmentToMemory(note_->handle(), "x.pdf", &content, &size, 0), 0);
 }
 
+// Two inline parts of one file name and other bytes both stay: the later
+// one gets a name of its own, in the folder and among the attachments.
+TEST_F(MimeImport, PartsOfOneFileNameDoNotReplaceEachOther) {
+  const std::string headers = "Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n";
+  const MimePart prolog{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/mixed\r\n", ""};
+  const std::string folder = data_dir().File("same");
+  Make({prolog, MimeBodyPart(headers, "QUJD"), MimeBodyPart(headers, "REVG")});
+  EXPECT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", folder.c_str(), &session_), 0);
+  const std::pair<const char*, const char*> expected[] = {{"doc.pdf", "ABC"}, {"doc_2.pdf", "DEF"}};
+  for (const auto& [file, bytes] : expected) {
+    std::ifstream in(folder + "/" + file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes) << file;
+  }
+  Make({prolog, MimeBodyPart(headers, "QUJD"), MimeBodyPart(headers, "REVG")});
+  EXPECT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", nullptr, &session_), 0);
+  for (const auto& [file, bytes] : expected) {
+    char* content = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ReadAttachmentToMemory(note_->handle(), file, &content, &size, 0), 0) << file;
+    EXPECT_EQ(std::string(content, size), bytes) << file;
+    std::free(content);
+  }
+}
+
+// An answer of success holds every inline part: when attaching a later part
+// fails (any one allocation failing), the walk answers the failure.
+TEST_F(MimeImport, AnAttachmentThatCannotBeMadeFailsTheWalk) {
+  const std::string headers = "Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n";
+  const MimePart prolog{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/mixed\r\n", ""};
+  const std::vector<MimePart> parts = {prolog, MimeBodyPart(headers, "QUJD"), MimeBodyPart(headers, "REVG")};
+  Make(parts);
+  plat::CountAllocations();
+  ASSERT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", nullptr, &session_), 0);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  for (uint64_t n = 0; n < count; ++n) {
+    SCOPED_TRACE(n);
+    Make(parts);
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const uint16_t status = ImportMimeAttachmentParts(note_->handle(), "Body", nullptr, &session_);
+    plat::DisarmAllocFailure();
+    if (status) continue;
+    for (const char* file : {"doc.pdf", "doc_2.pdf"}) {
+      char* content = nullptr;
+      uint32_t size = 0;
+      EXPECT_EQ(ReadAttachmentToMemory(note_->handle(), file, &content, &size, 0), 0) << file;
+      std::free(content);
+    }
+  }
+}
+
 TEST_F(MimeImport, ImagePartsBecomeRecordsAndOtherImageTypesStopTheWalk) {
   const MimePart prolog{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/related\r\n", ""};
   struct Case {
