@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "KavelRTChunk.h"
@@ -47,6 +48,9 @@ struct html_export {
   char* area = nullptr;
   ActOnTextHandler act_on_text = nullptr;
   std::unique_ptr<KavelRTItem> new_item;
+  // The note target's items as they were, put back when the export fails:
+  // an item replaced with Overwrite=Yes goes only once its successor is whole.
+  std::optional<KeptItems> kept;
 };
 
 std::string Option(const html_export& h, const char* key) {
@@ -135,16 +139,22 @@ bool OpenFile(html_export& h) {
 // The note target: the item named by the path is replaced only with
 // Overwrite=Yes; the HTML goes to text items, one composite item, or a new
 // rich text item whose default chunk receives it as text.
+  if (plat::ItemIsPresent(note, h.path.c_str(), length) && !OptionIs(h, "Overwrite=", "Yes")) {
+    Fail(item, kStatusItemExists);
+    return false;
+  }
+  h.kept.emplace(note, h.path.c_str());
+  if (plat::STATUS status = h.kept->status()) {
+    h.kept.reset();
+    Fail(item, static_cast<uint16_t>(status));
+    return false;
+  }
 bool PrepareNoteTarget(html_export& h) {
   KavelRTItem* item = h.item;
   RAZAviZiredod* s = item->Session;
   const plat::NOTEHANDLE note = item->EvalNoteHandle;
   const uint16_t length = static_cast<uint16_t>(h.path.size());
   if (plat::ItemIsPresent(note, h.path.c_str(), length)) {
-    if (!OptionIs(h, "Overwrite=", "Yes")) {
-      Fail(item, kStatusItemExists);
-      return false;
-    }
     if (plat::STATUS status = plat::ItemDelete(note, h.path.c_str(), length)) {
       Fail(item, static_cast<uint16_t>(status));
       return false;
@@ -327,6 +337,7 @@ void KavelRTItem::SaveAsHTMLInternal(const char* path, const char* markup, const
     h.markup = markup ? markup : "HTML";
     if (options) h.options = options_length ? std::string(options, strnlen(options, options_length)) : options;
     h.buffer = buffer;
+    if (h.kept && Status) (void)h.kept->PutBack();  // a put-back that fails leaves the note as it was before it
     h.to_file = to_file != 0;
     h.given_file = file;
     h.act_on_text = reinterpret_cast<ActOnTextHandler>(act_on_text);
