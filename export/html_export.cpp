@@ -70,14 +70,9 @@ void Fail(KavelRTItem* item, uint16_t status) {
 // EvalHandle= names the document note: only a note open in this process.
 void ChooseDocument(const html_export& h) {
   KavelRTItem* item = h.item;
-  const std::string value = Option(h, "EvalHandle=");
-  if (!value.empty()) {
-    char* end = nullptr;
-    const unsigned long handle = std::strtoul(value.c_str(), &end, 10);
-    if (end && !*end && handle && handle <= 0xFFFFFFFFul && plat::NoteHandleValid(static_cast<plat::NOTEHANDLE>(handle))) {
-      item->EvalNoteHandle = static_cast<uint32_t>(handle);
-      return;
-    }
+  if (const plat::NOTEHANDLE note = EvalHandleNote(Option(h, "EvalHandle="))) {
+    item->EvalNoteHandle = note;
+    return;
   }
   if (!item->EvalNoteHandle) item->EvalNoteHandle = item->Handle;
 }
@@ -139,6 +134,11 @@ bool OpenFile(html_export& h) {
 // The note target: the item named by the path is replaced only with
 // Overwrite=Yes; the HTML goes to text items, one composite item, or a new
 // rich text item whose default chunk receives it as text.
+bool PrepareNoteTarget(html_export& h) {
+  KavelRTItem* item = h.item;
+  RAZAviZiredod* s = item->Session;
+  const plat::NOTEHANDLE note = item->EvalNoteHandle;
+  const uint16_t length = static_cast<uint16_t>(h.path.size());
   if (plat::ItemIsPresent(note, h.path.c_str(), length) && !OptionIs(h, "Overwrite=", "Yes")) {
     Fail(item, kStatusItemExists);
     return false;
@@ -149,11 +149,6 @@ bool OpenFile(html_export& h) {
     Fail(item, static_cast<uint16_t>(status));
     return false;
   }
-bool PrepareNoteTarget(html_export& h) {
-  KavelRTItem* item = h.item;
-  RAZAviZiredod* s = item->Session;
-  const plat::NOTEHANDLE note = item->EvalNoteHandle;
-  const uint16_t length = static_cast<uint16_t>(h.path.size());
   if (plat::ItemIsPresent(note, h.path.c_str(), length)) {
     if (plat::STATUS status = plat::ItemDelete(note, h.path.c_str(), length)) {
       Fail(item, static_cast<uint16_t>(status));
@@ -337,12 +332,12 @@ void KavelRTItem::SaveAsHTMLInternal(const char* path, const char* markup, const
     h.markup = markup ? markup : "HTML";
     if (options) h.options = options_length ? std::string(options, strnlen(options, options_length)) : options;
     h.buffer = buffer;
-    if (h.kept && Status) (void)h.kept->PutBack();  // a put-back that fails leaves the note as it was before it
     h.to_file = to_file != 0;
     h.given_file = file;
     h.act_on_text = reinterpret_cast<ActOnTextHandler>(act_on_text);
     Run(h, collection, reinterpret_cast<QueryLinkDataHandler>(query_link_data), originator, render_index,
         attachment_count, graphic_count);
+    if (h.kept && Status) (void)h.kept->PutBack();  // a put-back that fails leaves the note as it was before it
     if (length) *length = 0;
   });
 }

@@ -35,14 +35,8 @@ std::string Given(const char* text, uint16_t length) {
 // open in this process is taken, anything else is ignored.
 plat::NOTEHANDLE DocumentNote(const mime_export& x) {
   const std::string value = MimeGenerationOption(x, "EvalHandle=");
-  if (!value.empty()) {
-    char* end = nullptr;
-    const unsigned long handle = std::strtoul(value.c_str(), &end, 10);
-    if (end && !*end && handle && handle <= 0xFFFFFFFFul &&
-        plat::NoteHandleValid(static_cast<plat::NOTEHANDLE>(handle)))
-      return static_cast<plat::NOTEHANDLE>(handle);
-    plat::LogWrite(kStatusBadInput, "TARNO: EvalHandle= names no open note; ignored");
-  }
+  if (const plat::NOTEHANDLE note = EvalHandleNote(value)) return note;
+  if (!value.empty()) plat::LogWrite(kStatusBadInput, "TARNO: EvalHandle= names no open note; ignored");
   return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
 }
 

@@ -2193,6 +2193,35 @@ TEST_F(MimeExport, HtmlIntoTheNoteReplacesAnItemOnlyWhenAsked) {
   EXPECT_EQ(CountOf(text, "Alpha words"), 1u) << text;
 }
 
+// An item replaced with Overwrite=Yes goes only once its successor is
+// whole: an export that fails (any one allocation failing) leaves the item
+// as it was, for each kind of target.
+TEST_F(MimeExport, HtmlIntoTheNoteKeepsTheOldItemWhenItFails) {
+  for (const char* options : {"Overwrite=Yes", "Overwrite=Yes CreateRTItem=No"}) {
+    SCOPED_TRACE(options);
+    Connect({TextItem("Html", "old")});
+    plat::CountAllocations();
+    item_->ConvertToHTML("Html", "HTML", options, 0, nullptr);
+    const uint64_t count = plat::AllocationsSeen();
+    plat::DisarmAllocFailure();
+    ASSERT_EQ(item_->Status, 0);
+    size_t failed = 0;
+    for (uint64_t n = 0; n < count; n += std::max<uint64_t>(1, count / 60)) {
+      SCOPED_TRACE(n);
+      Connect({TextItem("Html", "old")});
+      plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+      item_->ConvertToHTML("Html", "HTML", options, 0, nullptr);
+      plat::DisarmAllocFailure();
+      if (!item_->Status) continue;
+      ++failed;
+      const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Html");
+      ASSERT_EQ(values.size(), 1u);
+      EXPECT_EQ(std::string(values[0].begin() + 2, values[0].end()), "old");
+    }
+    EXPECT_GT(failed, 0u);
+  }
+}
+
 TEST_F(MimeExport, HtmlAsOneCompositeItemBetweenPassthroughRecords) {
   Connect();
   item_->ConvertToHTML("Html", "HTML", "CreateRTItem=No PassthruHTML=Yes", 0, nullptr);
@@ -2285,35 +2314,6 @@ TEST_F(MimeExport, HtmlExportAfterAFailedCallWritesItsFile) {
     c.fail(item_.get());
     const uint16_t failure = item_->Status;
     ASSERT_NE(failure, 0);
-// An item replaced with Overwrite=Yes goes only once its successor is
-// whole: an export that fails (any one allocation failing) leaves the item
-// as it was, for each kind of target.
-TEST_F(MimeExport, HtmlIntoTheNoteKeepsTheOldItemWhenItFails) {
-  for (const char* options : {"Overwrite=Yes", "Overwrite=Yes CreateRTItem=No"}) {
-    SCOPED_TRACE(options);
-    Connect({TextItem("Html", "old")});
-    plat::CountAllocations();
-    item_->ConvertToHTML("Html", "HTML", options, 0, nullptr);
-    const uint64_t count = plat::AllocationsSeen();
-    plat::DisarmAllocFailure();
-    ASSERT_EQ(item_->Status, 0);
-    size_t failed = 0;
-    for (uint64_t n = 0; n < count; n += std::max<uint64_t>(1, count / 60)) {
-      SCOPED_TRACE(n);
-      Connect({TextItem("Html", "old")});
-      plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
-      item_->ConvertToHTML("Html", "HTML", options, 0, nullptr);
-      plat::DisarmAllocFailure();
-      if (!item_->Status) continue;
-      ++failed;
-      const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Html");
-      ASSERT_EQ(values.size(), 1u);
-      EXPECT_EQ(std::string(values[0].begin() + 2, values[0].end()), "old");
-    }
-    EXPECT_GT(failed, 0u);
-  }
-}
-
     written_ = data_dir().File("after-failure.htm");
     std::remove(written_.c_str());
     item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
