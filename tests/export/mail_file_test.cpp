@@ -306,6 +306,20 @@ TEST_F(MailFile, FieldNamesOutsideAsciiKeepTheHeadReadable) {
   EXPECT_EQ(verdict, "text/plain defects=- crlf=1 messages=1 missing=-\n");
 }
 
+// A value is cut to its 200 bytes between two Notes characters: a
+// character that would be cut in two is left out whole.
+TEST_F(MailFile, AHeaderValueIsCutBetweenCharacters) {
+  for (const char* last : {"\xCE\xA9", "\xE6\x97\xA5"}) {  // two and three bytes in the Notes set
+    SCOPED_TRACE(last);
+    const plat::NOTEID id =
+        db_.AddDocument({testsupport::TextItem("Long", std::string(199, 'a') + plat::Utf8ToLmbcs(last), 0)});
+    testsupport::OpenNote note(db_.handle(), id);
+    std::FILE* file = std::tmpfile();
+    ASSERT_EQ(WriteItemsAsMimeHeaders(note.handle(), file), 0);
+    EXPECT_EQ(Written(file), "X-Notes-Item: " + std::string(199, 'a') + ";\r\n name=Long\r\n");
+  }
+}
+
 // Parts nested under another boundary keep their own delimiter lines and
 // the message's content type comes first, so the note's parts write out as
 // the message's tree again; a boundary longer than 131 characters, and one
