@@ -206,7 +206,7 @@ uint16_t ConcatenateItemText(plat::NOTEHANDLE note, const char* item_name, const
     if (!first) AppendCut(output, size, item_separator ? item_separator : "");
     AppendCut(output, size, prefix ? prefix : "");
     const uint32_t used = static_cast<uint32_t>(strnlen(output, size));
-    if (used + 1 < size) AppendCut(output, size, ValueText(ref, list_separator, unknown, size - used - 1));
+    if (used + 1 < size) AppendCut(output, size, ValueText(ref, list_separator, unknown, size - used - 1 + kWidestCharacter));  // read a character past the room, cut whole
     const plat::BLOCKID previous = ref.item;
     status = plat::ItemFindNext(note, previous, item_name, name_length, &ref);
   }

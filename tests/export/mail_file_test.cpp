@@ -250,6 +250,13 @@ TEST_F(MailFile, ItemsOfOneNameJoinedAsHeaderText) {
   char small[20] = {};
   EXPECT_EQ(ConcatenateItemText(note.handle(), "$MIMETrack", "X-MIMETrack: ", ";", "\r\n", "<none>", small, sizeof small), 0);
   EXPECT_STREQ(small, "X-MIMETrack: Itemiz");
+  // The room ends inside a Notes character of three bytes: it is left out whole.
+  const plat::NOTEID wide =
+      db_.AddDocument({TextItem("$MIMETrack", "abc" + plat::Utf8ToLmbcs("\xE6\x97\xA5"))});
+  testsupport::OpenNote wide_note(db_.handle(), wide);
+  char six[6] = {};
+  EXPECT_EQ(ConcatenateItemText(wide_note.handle(), "$MIMETrack", "", ";", "\r\n", "?", six, sizeof six), 0);
+  EXPECT_STREQ(six, "abc");
 }
 
 TEST_F(MailFile, PlainItemsAsHeaderLines) {
