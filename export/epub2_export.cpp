@@ -240,7 +240,7 @@ void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, c
       Error = kStatusDependencyFailed;
       return;
     }
-    if (!eval.empty()) EvalNoteHandle = static_cast<uint32_t>(std::strtoul(eval.c_str(), nullptr, 10));
+    if (const plat::NOTEHANDLE note = EvalHandleNote(eval)) EvalNoteHandle = note;
     zipstorage zip(Session);
     zip.scriptedPages = false;  // OPS 2 pages take no event attributes
     (void)zip.OpenZipForWriting(0, nullptr);  // a failed open shows in every entry and in the close

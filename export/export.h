@@ -24,6 +24,10 @@ uint16_t AppendTextCallback(void* chunk, char* text, uint16_t length);
 // most the capacity.
 inline constexpr uint32_t kHTMLBufferTextOffset = 8;
 inline constexpr uint32_t kHTMLBufferCapacity = 65394;
+// The note an "EvalHandle=" value names: a note open in this process, else
+// 0 (a number that names no open note is ignored, never used as a handle)
+// (eval_handle.cpp).
+plat::NOTEHANDLE EvalHandleNote(const std::string& value);
 // Commits cached records of the item, or loads them; false when the item
 // has none (mime_worker.cpp).
 bool LoadExportRecords(KavelRTItem* item);

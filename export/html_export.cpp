@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "KavelRTChunk.h"
@@ -47,6 +48,9 @@ struct html_export {
   char* area = nullptr;
   ActOnTextHandler act_on_text = nullptr;
   std::unique_ptr<KavelRTItem> new_item;
+  // The note target's items as they were, put back when the export fails:
+  // an item replaced with Overwrite=Yes goes only once its successor is whole.
+  std::optional<KeptItems> kept;
 };
 
 std::string Option(const html_export& h, const char* key) {
@@ -66,14 +70,9 @@ void Fail(KavelRTItem* item, uint16_t status) {
 // EvalHandle= names the document note: only a note open in this process.
 void ChooseDocument(const html_export& h) {
   KavelRTItem* item = h.item;
-  const std::string value = Option(h, "EvalHandle=");
-  if (!value.empty()) {
-    char* end = nullptr;
-    const unsigned long handle = std::strtoul(value.c_str(), &end, 10);
-    if (end && !*end && handle && handle <= 0xFFFFFFFFul && plat::NoteHandleValid(static_cast<plat::NOTEHANDLE>(handle))) {
-      item->EvalNoteHandle = static_cast<uint32_t>(handle);
-      return;
-    }
+  if (const plat::NOTEHANDLE note = EvalHandleNote(Option(h, "EvalHandle="))) {
+    item->EvalNoteHandle = note;
+    return;
   }
   if (!item->EvalNoteHandle) item->EvalNoteHandle = item->Handle;
 }
@@ -140,11 +139,17 @@ bool PrepareNoteTarget(html_export& h) {
   RAZAviZiredod* s = item->Session;
   const plat::NOTEHANDLE note = item->EvalNoteHandle;
   const uint16_t length = static_cast<uint16_t>(h.path.size());
+  if (plat::ItemIsPresent(note, h.path.c_str(), length) && !OptionIs(h, "Overwrite=", "Yes")) {
+    Fail(item, kStatusItemExists);
+    return false;
+  }
+  h.kept.emplace(note, h.path.c_str());
+  if (plat::STATUS status = h.kept->status()) {
+    h.kept.reset();
+    Fail(item, static_cast<uint16_t>(status));
+    return false;
+  }
   if (plat::ItemIsPresent(note, h.path.c_str(), length)) {
-    if (!OptionIs(h, "Overwrite=", "Yes")) {
-      Fail(item, kStatusItemExists);
-      return false;
-    }
     if (plat::STATUS status = plat::ItemDelete(note, h.path.c_str(), length)) {
       Fail(item, static_cast<uint16_t>(status));
       return false;
@@ -332,6 +337,7 @@ void KavelRTItem::SaveAsHTMLInternal(const char* path, const char* markup, const
     h.act_on_text = reinterpret_cast<ActOnTextHandler>(act_on_text);
     Run(h, collection, reinterpret_cast<QueryLinkDataHandler>(query_link_data), originator, render_index,
         attachment_count, graphic_count);
+    if (h.kept && Status) (void)h.kept->PutBack();  // a put-back that fails leaves the note as it was before it
     if (length) *length = 0;
   });
 }

@@ -3,6 +3,7 @@
 // description (rendered from the item, as plain text and as HTML), location
 // and UID, and the calendar's end. Lines end with CR LF and are folded
 // before they pass 75 octets; text values are escaped.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,7 +73,7 @@ void Flush(ical_run& r) {
     }
     std::memcpy(r.buffer + r.used, r.text.data(), n);
     r.used += static_cast<uint32_t>(n);
-    r.buffer[r.used] = 0;
+    if (r.used < r.size) r.buffer[r.used] = 0;  // a buffer of no bytes holds no terminator either
     if (r.cut && !r.status) r.status = kStatusBufferTooSmall;
   } else {
     return;  // the session's text is handed over at the end
@@ -217,7 +218,11 @@ void WriteStamps(ical_run& r) {
   DateLine(r, "DTSTAMP", td, false);
   double sequence = 0;
   (void)plat::ItemGetNumber(r.note, "SequenceNum", &sequence);  // missing: 0
-  Line(r, "SEQUENCE:" + std::to_string(static_cast<long>(sequence)));
+  // The property holds a non-negative 32-bit integer: a stored number
+  // outside that (or no number at all) leaves it out, as readers then take
+  // the first revision.
+  if (std::isfinite(sequence) && sequence >= 0 && sequence <= 2147483647.0)
+    Line(r, "SEQUENCE:" + std::to_string(static_cast<int32_t>(sequence)));
 }
 
 // One ATTENDEE line: the abbreviated name as CN (on a line of its own when

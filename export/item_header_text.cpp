@@ -17,16 +17,18 @@
 namespace {
 
 constexpr size_t kItemNameSize = 256;
-constexpr uint32_t kHeaderValueSize = 201;  // at most 200 characters of a value
+constexpr uint32_t kHeaderValueMax = 200;  // bytes of a value, whole characters only
+constexpr uint32_t kWidestCharacter = 3;  // bytes of a Notes character at most
 constexpr size_t kHeaderNameSize = 64;
 constexpr uint16_t kSummaryFlag = 4;
 constexpr plat::STATUS kNextItemAgain = 772;
 
-// Appends what fits of the text, keeping the output terminated.
+// Appends what fits of the text (whole characters), keeping the output
+// terminated.
 void AppendCut(char* output, uint32_t size, std::string_view text) {
   const size_t used = strnlen(output, size);
   if (used + 1 >= size) return;
-  const size_t n = std::min<size_t>(text.size(), size - used - 1);
+  const size_t n = plat::WholeCharacterLength(plat::NlsProcessInfo(), text, size - used - 1);
   std::memcpy(output + used, text.data(), n);
   output[used + n] = '\0';
 }
@@ -100,22 +102,29 @@ std::string HeaderValue(std::string value) {
   return EncodeHeaderText(nullptr, plat::LmbcsToUtf8(value));
 }
 
-// At most 200 characters of the value of the first item of the name, list
+// A value read into a text a character longer than it may be, cut to at
+// most 200 bytes between two characters.
+std::string WholeValue(const char* text, uint32_t length) {
+  const std::string read(text, strnlen(text, length));
+  return read.substr(0, plat::WholeCharacterLength(plat::NlsProcessInfo(), read, kHeaderValueMax));
+}
+
+// At most 200 bytes of the value of the first item of the name, list
 // entries separated by ",".
 std::string NamedItemText(plat::NOTEHANDLE note, const char* name) {
-  char text[kHeaderValueSize] = {};
+  char text[kHeaderValueMax + kWidestCharacter + 1] = {};
   const uint32_t length = plat::ItemConvertToText(note, name, text, sizeof text, ",");
-  return std::string(text, strnlen(text, length));
+  return WholeValue(text, length);
 }
 
 // The same of one item's own value: a note may hold several of a name.
 std::string OwnValueText(const plat::ItemRef& item) {
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
   if (!value) return {};
-  char text[kHeaderValueSize] = {};
+  char text[kHeaderValueMax + kWidestCharacter + 1] = {};
   const uint32_t length = plat::ValueToText(value, item.length, text, sizeof text, ",");
   plat::UnlockBlock(item.value);
-  return std::string(text, strnlen(text, length));
+  return WholeValue(text, length);
 }
 
 // Keeps the characters of a field name that cannot end or split its
@@ -197,7 +206,7 @@ uint16_t ConcatenateItemText(plat::NOTEHANDLE note, const char* item_name, const
     if (!first) AppendCut(output, size, item_separator ? item_separator : "");
     AppendCut(output, size, prefix ? prefix : "");
     const uint32_t used = static_cast<uint32_t>(strnlen(output, size));
-    if (used + 1 < size) AppendCut(output, size, ValueText(ref, list_separator, unknown, size - used - 1));
+    if (used + 1 < size) AppendCut(output, size, ValueText(ref, list_separator, unknown, size - used - 1 + kWidestCharacter));  // read a character past the room, cut whole
     const plat::BLOCKID previous = ref.item;
     status = plat::ItemFindNext(note, previous, item_name, name_length, &ref);
   }

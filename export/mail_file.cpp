@@ -102,13 +102,12 @@ void PutWord(std::string& out, size_t at, uint16_t word) {
   out[at + 1] = static_cast<char>(word >> 8);
 }
 
-// One part item: header, boundary line, headers and body, cut to the block.
-plat::STATUS AppendPart(plat::NOTEHANDLE note, uint8_t type, uint32_t flags, std::string boundary,
-                        std::string headers, std::string body) {
+// One part item: header, boundary line, headers and body; a part that does
+// not fit the block is not cut but refused (563).
+plat::STATUS AppendPart(plat::NOTEHANDLE note, uint8_t type, uint32_t flags, const std::string& boundary,
+                        const std::string& headers, const std::string& body) {
   const size_t room = kPartBlockSize - mimepart::kFixed;
-  boundary = boundary.substr(0, room);
-  headers = headers.substr(0, room - boundary.size());
-  body = body.substr(0, room - boundary.size() - headers.size());
+  if (boundary.size() + headers.size() + body.size() > room) return plat::STATUS{kStatusValueTooLarge};
   std::string value(mimepart::kFixed, '\0');
   PutWord(value, mimepart::kVersion, mimepart::kVersionValue);
   PutWord(value, mimepart::kFlags, static_cast<uint16_t>(flags));
@@ -162,31 +161,33 @@ const char* Peek(RAZAviZiredod* session, std::FILE* file, int* ahead) {
 
 // A part's body up to the line that opens or closes a known part: a line
 // that begins with "--" but names no known boundary (a signature's "-- ")
-// is the body's text. At most the body's size is kept.
-std::string PartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, const boundaries& b) {
+// is the body's text. At most the body's size is kept: a body that does
+// not fit clears *all_kept.
+std::string PartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, const boundaries& b, int* all_kept) {
   std::string body;
   std::string piece;
-  int all_kept = 1;
   for (;;) {
     piece.assign(kBodyMax + 1, '\0');
-    piece.resize(ReadMimePartBody(session, file, ahead, piece.data(), &all_kept));
-    body.append(piece, 0, kBodyMax - std::min<size_t>(body.size(), kBodyMax));
+    piece.resize(ReadMimePartBody(session, file, ahead, piece.data(), all_kept));
+    if (body.size() + piece.size() <= kBodyMax) body += piece;
+    else *all_kept = 0;
     const char* next = Peek(session, file, ahead);
     bool closing = false;
     if (!next || DelimiterOf(next, b, &closing)) return body;
     const std::string line = next;
     *ahead = 0;
     if (body.size() + line.size() <= kBodyMax) body += line;
+    else *all_kept = 0;
   }
 }
 
 // The header lines up to the first "Content-Type:" line (kept in
 // content_type, empty without one) into their items: 0, or the status of
 // the first header item that could not be written.
-[[nodiscard]] plat::STATUS ReadHeaderItems(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note,
-                                           std::string* content_type) {
-  for (const char* line = ReadMimeHeaderLine(session, file, ahead); line;
-       line = ReadMimeHeaderLine(session, file, ahead)) {
+[[nodiscard]] plat::STATUS ReadHeaderItems(RAZAviZiredod* session, std::FILE* file, int* ahead, int* all_kept,
+                                           plat::NOTEHANDLE note, std::string* content_type) {
+  for (const char* line = ReadMimeHeaderLine(session, file, ahead, all_kept); line;
+       line = ReadMimeHeaderLine(session, file, ahead, all_kept)) {
     const std::string text(line, session->ReturnLength);
     if (IsContentType(text)) {
       *content_type = text;
@@ -200,9 +201,10 @@ std::string PartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, const 
 // The body of the file after its message headers, part by part. Each part
 // keeps the delimiter line of the boundary that opened it, so parts nested
 // under another boundary write out under it again.
-plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note, boundaries& b) {
-  for (const char* line = ReadMimeHeaderLine(session, file, ahead); line;
-       line = ReadMimeHeaderLine(session, file, ahead)) {
+plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, int* all_kept, plat::NOTEHANDLE note,
+                       boundaries& b) {
+  for (const char* line = ReadMimeHeaderLine(session, file, ahead, all_kept); line;
+       line = ReadMimeHeaderLine(session, file, ahead, all_kept)) {
     const std::string text(line, session->ReturnLength);
     if (IsContentType(text)) {
       (void)KeepBoundary(text, b);  // false for another multipart kind, which keeps no boundary
@@ -219,17 +221,20 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
       const uint32_t flags = mimepart::kHasHeaders | mimepart::kHasBoundary;
       const char* next = Peek(session, file, ahead);
       if (next && StartsNoCase(next, "Content-Type:")) {
-        const char* type_line = ReadMimeHeaderLine(session, file, ahead);
+        const char* type_line = ReadMimeHeaderLine(session, file, ahead, all_kept);
         std::string headers(type_line, session->ReturnLength);
         if (KeepBoundary(headers, b)) {
           status = AppendPart(note, mimepart::kPrologue, flags, delimiter, headers + "\r\n", "");
         } else {
           next = Peek(session, file, ahead);
           if (next && StartsNoCase(next, "Content-Disposition:")) {
-            const char* disposition = ReadMimeHeaderLine(session, file, ahead);
+            const char* disposition = ReadMimeHeaderLine(session, file, ahead, all_kept);
             headers.append(disposition, session->ReturnLength);
           }
-          status = AppendPart(note, mimepart::kPrologue, flags, delimiter, headers, PartBody(session, file, ahead, b));
+          int body_kept = 1;
+          const std::string body = PartBody(session, file, ahead, b, &body_kept);
+          status = body_kept ? AppendPart(note, mimepart::kPrologue, flags, delimiter, headers, body)
+                            : plat::STATUS{kStatusValueTooLarge};
         }
       } else {
         status = AppendPart(note, mimepart::kPrologue, flags, delimiter, MultipartHeaders(*boundary, b), "");
@@ -242,8 +247,8 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
 
 // The multipart body that the content type announces, into part items,
 // and the note updated; 0 after logging a missing content type or boundary.
-[[nodiscard]] plat::STATUS ReadBodyParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note,
-                                         const std::string& content_type) {
+[[nodiscard]] plat::STATUS ReadBodyParts(RAZAviZiredod* session, std::FILE* file, int* ahead, int* all_kept,
+                                         plat::NOTEHANDLE note, const std::string& content_type) {
   boundaries b;
   if (content_type.empty()) {
     LogTrace(session, "DBG: Missing Content-Type line");
@@ -256,30 +261,40 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
   // The message's own content type is the first part, the one without a
   // delimiter line; every part after it has one.
   plat::STATUS status = AppendPart(note, mimepart::kPrologue, mimepart::kHasHeaders, "", content_type + "\r\n", "");
-  if (!status) status = ReadParts(session, file, ahead, note, b);
+  if (!status) status = ReadParts(session, file, ahead, all_kept, note, b);
+  // A header line too long to be kept whole fails the import as a part
+  // that does not fit does: nothing is stored cut.
+  if (!status && !*all_kept) status = kStatusValueTooLarge;
   return status ? status : plat::NoteUpdate(note, 0);
 }
 
 }  // namespace
 
-const char* ReadMimeHeaderLine(RAZAviZiredod* session, std::FILE* file, int* ahead) {
+const char* ReadMimeHeaderLine(RAZAviZiredod* session, std::FILE* file, int* ahead, int* all_kept) {
   if (!session || !file || !ahead) return nullptr;
   session->ReturnLength = 0;
   session->ReturnArea[0] = '\0';
   bool first = true;
+  // A line longer than the line buffer comes in pieces: a piece after one
+  // that did not end its line continues that line, whatever it begins with.
+  bool line_open = false;
   while (NextPhysicalLine(session, file, ahead)) {
     const char* line = session->ScratchText2;
-    const size_t blanks = std::strspn(line, " \t");
-    if (!first && blanks == 0) {
+    const size_t whole = strnlen(line, kScratchTextSize);
+    const size_t blanks = line_open ? 0 : std::strspn(line, " \t");
+    if (!first && !line_open && blanks == 0) {
       *ahead = 1;
       return session->ReturnArea;
     }
     first = false;
-    const size_t length = strnlen(line + blanks, kScratchTextSize);
+    line_open = whole == 0 || line[whole - 1] != '\n';
+    const size_t length = whole - blanks;
     if (session->ReturnLength + length < kLogicalLineMax) {
       std::memcpy(session->ReturnArea + session->ReturnLength, line + blanks, length);
       session->ReturnLength = static_cast<uint16_t>(session->ReturnLength + length);
       session->ReturnArea[session->ReturnLength] = '\0';
+    } else if (all_kept) {
+      *all_kept = 0;
     }
   }
   return session->ReturnLength ? session->ReturnArea : nullptr;
@@ -321,8 +336,9 @@ uint16_t ImportMimeFileToNote(RAZAviZiredod* session, int create, plat::NOTEHAND
   }
   std::string content_type;
   // A header that cannot be kept fails the import: the note is not updated.
-  plat::STATUS status = ReadHeaderItems(session, file, &ahead, note, &content_type);
-  if (!status) status = ReadBodyParts(session, file, &ahead, note, content_type);
+  int all_kept = 1;
+  plat::STATUS status = ReadHeaderItems(session, file, &ahead, &all_kept, note, &content_type);
+  if (!status) status = ReadBodyParts(session, file, &ahead, &all_kept, note, content_type);
   std::fclose(file);
   session->ReturnLength = 0;
   session->ReturnArea[0] = '\0';

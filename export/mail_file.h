@@ -11,8 +11,10 @@ class RAZAviZiredod;
 // blanks or tabs joined, their leading blanks dropped) in the session's
 // return area, its length in ReturnLength; null at the end of the file.
 // The physical line read ahead waits in the second scratch text while
-// *ahead is set.
-const char* ReadMimeHeaderLine(RAZAviZiredod* session, std::FILE* file, int* ahead);
+// *ahead is set. A physical line longer than that text is read in pieces
+// and stays one line. A logical line of 65,341 bytes or more keeps only its
+// pieces that fit and clears *all_kept (when given).
+const char* ReadMimeHeaderLine(RAZAviZiredod* session, std::FILE* file, int* ahead, int* all_kept = nullptr);
 // The body's lines as they stand (blanks that begin a line kept) up to the
 // next line beginning with "--" (put back for the next read), copied into
 // the output while they total at most 63,358 bytes; a line left out clears
@@ -22,7 +24,8 @@ uint32_t ReadMimePartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, c
 // headers To, Cc, Bcc, From, Sender and Subject become items, and the parts
 // of its multipart body MIME part items "Body"; then the note is updated.
 // 1028 without a path or a note, 259 when the file cannot be opened, 0
-// when the file has no content type or boundary (logged), else the
+// when the file has no content type or boundary (logged), 563 (the note
+// not updated) when a header line or a part does not fit whole, else the
 // update's status.
 [[nodiscard]] uint16_t ImportMimeFileToNote(RAZAviZiredod* session, int create, plat::NOTEHANDLE note,
                                             const char* path);

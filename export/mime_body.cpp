@@ -516,8 +516,10 @@ check_list_state CheckListStateOf(const cdrecord_info* r) {
 void ScanMimeLevels(mime_export& x) {
   mime_levels& l = x.levels;
   l = {};
-  if (x.force_mixed) l.mixed = l.forced_only = true;
-  else l.mixed = HasAttachments(x);
+  // A forced mixed level is written without parts of its own only when the
+  // document has no attachments to put there.
+  l.mixed = x.force_mixed || HasAttachments(x);
+  l.forced_only = x.force_mixed && !HasAttachments(x);
   const bool calendar = x.calendar_kind != 0 && plat::EnvGetLong("TarnoInviteHandling") >= 0;
   l.alternative = (!x.envelope && !x.alternative_header.empty()) || calendar;
   if (plat::ItemIsPresent(x.document, "$BackgroundBody", 15)) l.related = l.images = true;

@@ -14,6 +14,8 @@
 #include "platform/types.h"
 #include "tarno_api.h"
 
+class KeptItems;
+
 inline constexpr char kMimeEol[] = "\r\n";
 inline constexpr uint32_t kMimePartBlockSize = 65406;
 inline constexpr uint32_t kMimeHeaderLineSize = 4096;
@@ -108,6 +110,9 @@ struct mime_export {
   // Note target: the part items this export appended, taken off again
   // when it fails.
   std::vector<plat::BLOCKID> appended_parts;
+  // Note target: the marker items ("MIME_Version", "$MessageID") as they
+  // were before the export changed them, put back when it fails.
+  std::vector<std::shared_ptr<KeptItems>> kept_markers;
   int32_t icon_flags[4] = {};  // link icons the rendering used: document, view, database, anchor
   uint32_t image_counter = 0;  // the running number of the image parts
   std::vector<std::string> written_resources;  // image resources that have their part
@@ -322,8 +327,10 @@ void AppendMimePartItem(mime_export& x, uint8_t part_type, uint32_t flags, std::
                         std::string_view headers, std::string_view body);
 void StoreMimeMarkers(mime_export& x);
 [[nodiscard]] uint16_t DeleteReplacedItems(mime_export& x);
-// A failed export takes off the part items it appended, and only those.
+// A failed export takes off the part items it appended, and only those,
+// and puts the marker items back as they were.
 void RemoveAppendedParts(mime_export& x);
+void PutBackMarkers(mime_export& x);
 
 // A MIME item as rich text: its parts converted on a copy of its note that
 // is never stored, so that the document and the item stay as they are. The

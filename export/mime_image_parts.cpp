@@ -30,7 +30,7 @@
 namespace {
 
 constexpr uint32_t kLargeData = 32703;     // base64 above this leaves the part block for an attachment
-constexpr size_t kBackgroundSize = 64318;
+constexpr uint32_t kTextItemMax = 0xFFFF;  // the longest text item a note holds
 constexpr uint32_t kCallerIconRoom = 133;  // free buffer bytes the background and link icons need
 constexpr size_t kLineLength = 76;
 constexpr size_t kHandlingSize = 63;
@@ -104,7 +104,9 @@ void WriteTextPart(mime_export& x, const text_part& p) {
                             TextPartHeaders(p, true), p.base64);
       break;
     case image_road::caller:
-      if (p.needs_room && Free(x) < kCallerIconRoom) break;
+      // A nearly full buffer is handed on first (the part is never left
+      // out): without a handler that can take it the export fails.
+      if (p.needs_room && Free(x) < kCallerIconRoom) MimeFlush(x);
       MimeWrite(x, "--" + x.related_boundary + eol + TextPartHeaders(p, p.id_first) + p.base64 + eol);
       MimeFlush(x);
       break;
@@ -143,19 +145,28 @@ std::string_view LeadingBase64(std::string_view text) {
   return text.substr(0, end);
 }
 
+// The base64 text of a data URL read whole: the rendering keeps it in
+// lines, whose line ends are dropped here.
+std::string DataURLBase64(std::string_view data) {
+  std::string joined;
+  joined.reserve(data.size());
+  for (const char c : data)
+    if (c != '\r' && c != '\n') joined.push_back(c);
+  return std::string(LeadingBase64(joined));
+}
+
 // The document's background picture, kept by the rendering as a data URL.
 // The item is the document's: a value that is no picture's data URL gives
 // no part.
 void WriteBackground(mime_export& x) {
   if (!plat::ItemIsPresent(x.document, "$$BackgroundUsed", 16)) return;
-  std::string value(kBackgroundSize + 1, '\0');
-  value.resize(plat::ItemGetText(x.document, "$$BackgroundUsed", value.data(), static_cast<uint16_t>(kBackgroundSize)));
+  const std::string value = ItemTextWhole(x.document, "$$BackgroundUsed", kTextItemMax);
   const size_t semicolon = value.find(';');
   const size_t data = value.find("base64,");
   if (value.rfind("data:", 0) != 0 || semicolon == std::string::npos || data == std::string::npos) return;
   const std::string type = value.substr(5, semicolon - 5);
   if (!IsPictureType(type)) return;
-  WriteTextPart(x, {type, "<_background_image>", InLines(LeadingBase64(std::string_view(value).substr(data + 7)), kMimeEol) + kMimeEol,
+  WriteTextPart(x, {type, "<_background_image>", InLines(DataURLBase64(std::string_view(value).substr(data + 7)), kMimeEol) + kMimeEol,
                     true});
 }
 

@@ -122,13 +122,23 @@ bool YesUpper(const mime_export& x, const char* key) {
 
 uint16_t PrepareMimeNoteTarget(mime_export& x) {
   const plat::NOTEHANDLE note = x.item->Handle;
-  if (plat::STATUS status = AppendMimeVersion(note)) return static_cast<uint16_t>(status);
-  if (plat::STATUS status = SetMessageId(x, note)) return static_cast<uint16_t>(status);
   const uint16_t name_length = static_cast<uint16_t>(x.path.size());
+  // A refused export changes nothing of the note.
   if (plat::ItemIsPresent(note, x.path.c_str(), name_length) && !MimeOptionYes(x, "Overwrite=")) {
     x.item->Status = kStatusItemExists;
     x.item->Error = kStatusDependencyFailed;
     return kStatusItemExists;
+  }
+  for (const char* marker : {"MIME_Version", "$MessageID"}) {
+    auto kept = std::make_shared<KeptItems>(note, marker);
+    if (plat::STATUS status = kept->status()) return static_cast<uint16_t>(status);
+    x.kept_markers.push_back(std::move(kept));
+  }
+  plat::STATUS status = AppendMimeVersion(note);
+  if (!status) status = SetMessageId(x, note);
+  if (status) {
+    PutBackMarkers(x);
+    return static_cast<uint16_t>(status);
   }
   if (!x.cache_journal_header) {
     plat::ItemRef ref{};
@@ -178,6 +188,14 @@ void RemoveAppendedParts(mime_export& x) {
     if (plat::STATUS status = plat::ItemDeleteByBlock(x.item->Handle, item))
       plat::LogWrite(status, "TARNO: a part item of a failed MIME export could not be taken off");
   x.appended_parts.clear();
+  PutBackMarkers(x);
+}
+
+void PutBackMarkers(mime_export& x) {
+  for (const std::shared_ptr<KeptItems>& kept : x.kept_markers)
+    if (plat::STATUS status = kept->PutBack())
+      plat::LogWrite(status, "TARNO: a marker item of a failed MIME export could not be put back");
+  x.kept_markers.clear();
 }
 
 void StoreMimeMarkers(mime_export& x) {

@@ -1,5 +1,6 @@
 // The MIME export of an item and the document that holds it: its frame
 // from the arguments to the result. The steps are in the files beside it.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,14 +36,8 @@ std::string Given(const char* text, uint16_t length) {
 // open in this process is taken, anything else is ignored.
 plat::NOTEHANDLE DocumentNote(const mime_export& x) {
   const std::string value = MimeGenerationOption(x, "EvalHandle=");
-  if (!value.empty()) {
-    char* end = nullptr;
-    const unsigned long handle = std::strtoul(value.c_str(), &end, 10);
-    if (end && !*end && handle && handle <= 0xFFFFFFFFul &&
-        plat::NoteHandleValid(static_cast<plat::NOTEHANDLE>(handle)))
-      return static_cast<plat::NOTEHANDLE>(handle);
-    plat::LogWrite(kStatusBadInput, "TARNO: EvalHandle= names no open note; ignored");
-  }
+  if (const plat::NOTEHANDLE note = EvalHandleNote(value)) return note;
+  if (!value.empty()) plat::LogWrite(kStatusBadInput, "TARNO: EvalHandle= names no open note; ignored");
   return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
 }
 
@@ -79,13 +74,33 @@ bool SendsItemTextAsBody(const mime_export& x) {
   return x.mail_fields && x.target == mime_target::file && x.file && HoldsPlainValue(x);
 }
 
-// The empty line ends the header lines; the text follows unchanged.
+// The empty line ends the header lines; the text follows unchanged, whole:
+// a list joined or a value written as text takes at most a few times its
+// stored bytes.
 void WriteItemTextBody(mime_export& x) {
+  constexpr uint32_t kBytesPerStoredByte = 16;  // a number or a time as text is longer than stored
   constexpr uint32_t kItemTextSize = 65341 + 1;
-  std::string text(kItemTextSize, '\0');
-  text.resize(plat::ItemConvertToText(x.item->Handle, x.item->FieldName, text.data(), kItemTextSize, ";"));
+  plat::ItemRef ref{};
+  const uint32_t stored = plat::ItemFind(x.item->Handle, x.item->FieldName, ShortTextLength(x.item->FieldName), &ref) == 0
+                              ? ref.length : 0;
+  const uint32_t size = std::max(kItemTextSize, stored * kBytesPerStoredByte + 256);
+  std::string text(size, '\0');
+  text.resize(plat::ItemConvertToText(x.item->Handle, x.item->FieldName, text.data(), size, ";"));
   MimeWrite(x, kMimeEol);
   MimeWrite(x, text);
+}
+
+// The message is the whole item: a default chunk the host narrowed (to one
+// paragraph, say) is made the whole item again before the rendering. False
+// when it cannot be (memory ran out).
+bool MakeDefaultChunkWhole(KavelRTItem* item) {
+  if (!item->Everything) {
+    item->Everything = item->DefineChunk("Everything");
+    return true;  // an item that cannot have one renders nothing, as before
+  }
+  const char* definition = item->Everything->Definition;
+  if (definition && CompareAsciiNoCase(definition, "Everything") == 0) return true;
+  return item->Everything->DefineChunk(nullptr, "Everything") != nullptr;
 }
 
 void InstallHandler(mime_export& x) {
@@ -186,7 +201,12 @@ void Run(mime_export& x) {
     item->Error = kStatusDependencyFailed;
     return;
   }
-  if (!item->Everything) item->Everything = item->DefineChunk("Everything");
+  if (!MakeDefaultChunkWhole(item)) {
+    FreeFileImageList(item->Backend);
+    item->Status = kStatusOutOfMemory;
+    item->Error = kStatusDependencyFailed;
+    return;
+  }
   InstallHandler(x);
   ConvertBitmapsFirst(x);
   ChooseTarget(x);
@@ -230,6 +250,7 @@ void Run(mime_export& x) {
     x.body_item = rich_text.item();
   }
   if (!ReadMimeBodySources(x)) {
+    if (x.target == mime_target::note) RemoveAppendedParts(x);
     CloseOutput(x, false);
     FreeFileImageList(item->Backend);
     return;
@@ -298,8 +319,8 @@ void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, 
                                      const char* generation_options, uint16_t generation_length, char* buffer,
                                      uint32_t* length, int convert_first, int to_file, KavelCollection* collection,
                                      void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,
-                                     uint16_t render_index) {
+                                     uint16_t render_index, uint16_t* count1, uint16_t* count2) {
   SaveAsMimeInternal(path, body_header, alternative_header, markup, options, options_length, generation_options,
                      generation_length, buffer, length, convert_first, to_file, collection, act_on_text,
-                     query_link_data, originator, render_index, 0, nullptr, nullptr, nullptr);
+                     query_link_data, originator, render_index, 0, nullptr, count1, count2);
 }

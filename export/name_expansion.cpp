@@ -119,10 +119,14 @@ const char* Replacement(const expansion& e, const std::string& name) {
   return nullptr;
 }
 
-// A name and its address become a pair while fewer than 25 are known.
+// A name and its address become a pair while fewer than 25 are known. The
+// lent slots hold 63 bytes: a name or an address longer than that is not
+// learned (the directory is asked again), as a cut one would stand for
+// another name or write a wrong address.
 void Learn(const expansion& e, const std::string& name, const std::string& address) {
   char* table = NameTable(e);
-  if (!table || Replacement(e, address) || CompareAsciiNoCase(name.c_str(), address.c_str()) == 0) return;
+  if (!table || name.size() >= kPairSize || address.size() >= kPairSize) return;
+  if (Replacement(e, address) || CompareAsciiNoCase(name.c_str(), address.c_str()) == 0) return;
   uint16_t& count = e.session->Globals->name_count;
   if (count >= kPairsMax) return;
   std::snprintf(table + count * kPairSize, kPairSize, "%s", name.c_str());
@@ -207,7 +211,7 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
 }
 
 uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const char* group_address) {
-  std::string copy = given.substr(0, kNameSize - 1);
+  std::string copy = given.substr(0, plat::WholeCharacterLength(plat::NlsProcessInfo(), given, kNameSize - 1));
   if (e.header_lines || e.display) copy = Mailbox(copy, e.display);
   if (!Fits(e, copy)) return kStatusBadInput;
   const std::string provisional = copy;
@@ -251,7 +255,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
     std::string address = found.address;
     if (NameTable(e)) {
       address = Mailbox(address, e.display);
-      Learn(e, given.substr(0, kPairSize - 1), address.substr(0, kPairSize - 1));
+      Learn(e, given, address);
     }
     if (!group_mode) Collect(e, given.substr(0, kNameSize - 1), provisional);
     if (e.header_lines || e.display) address = Mailbox(address, e.display);

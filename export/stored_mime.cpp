@@ -119,35 +119,45 @@ void WriteWrapperOpening(stored_sink& out, const std::string& digits) {
 }
 
 // Whether an attachment already holds its body as base64 text (as a large
-// picture of the export's own part items does): nothing but the letters of
-// base64, its padding and line ends.
+// picture of the export's own part items does): the letters of base64 and
+// line ends only, in whole groups of four, padded only at the end. Other
+// content is the body's bytes, which a base64 part writes as their base64.
 bool HoldsBase64Text(plat::NOTEHANDLE note, const char* name) {
   char* content = nullptr;
   uint32_t size = 0;
   if (ReadAttachmentToMemory(note, name, &content, &size, 0) != plat::NOERROR || !content) return false;
+  size_t letters = 0, padding = 0;
   bool text = size > 0;
   for (uint32_t i = 0; i < size && text; ++i) {
     const unsigned char c = static_cast<unsigned char>(content[i]);
-    text = std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n';
+    if (c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      ++padding;
+    } else {
+      text = padding == 0 && (std::isalnum(c) || c == '+' || c == '/');
+      ++letters;
+    }
   }
   std::free(content);
-  return text;
+  return text && letters > 0 && padding <= 2 && (letters + padding) % 4 == 0;
 }
 
 // A body held in the attachment the body text names. A base64 part whose
 // attachment holds bytes is written as their base64; one that holds the
 // base64 text already, like any other part, goes as the attachment holds it.
+// The cache is told the same by the kind of its reference.
 void WriteAttachmentBody(stored_sink& out, std::string name, const encoding& e) {
   if (name.size() >= kLongAttachmentName) name.resize(kCutAttachmentName);
+  const bool encode = e.base64 && (e.converted || !HoldsBase64Text(out.note, name.c_str()));
   if (out.file) {
-    if (e.base64 && (e.converted || !HoldsBase64Text(out.note, name.c_str())))
+    if (encode)
       (void)WriteAttachmentBase64(out.session, out.note, nullptr, name.c_str(), nullptr, out.file, kBase64LF);  // the writer reports nothing: what was written stays
     else
       (void)WriteAttachmentToFile(out.note, name.c_str(), nullptr, out.file);  // what was written stays
     out.last = '\n';
     return;
   }
-  const uint16_t kind = e.converted ? kCacheAttachmentBase64 : kCacheAttachmentContent;
+  const uint16_t kind = encode ? kCacheAttachmentBase64 : kCacheAttachmentContent;
   (void)out.session->CopyToCachedStuff(static_cast<uint32_t>(name.size()), kCacheName, name.c_str(), kind);  // the writer reports nothing
   out.last = '\n';
 }

@@ -5,9 +5,12 @@
 // connected, which converts it; then the same parts, stored again, are
 // converted by the exported conversion with remote images refused. Every
 // outcome is a rich text item or the MIME items exactly as they were
-// stored, never a crash or a half-converted item.
+// stored, never a crash or a half-converted item; and a body part read with
+// remote images refused never shows one.
 #include <cstdint>
 #include <cstdlib>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
+#include "rtitem/mime_import.h"
 
 namespace {
 
@@ -51,6 +55,31 @@ void ConvertRefusingRemoteImages(testsupport::TestDatabase& db, const std::vecto
   (void)plat::NoteDelete(db.handle(), id);  // clean-up only
 }
 
+// The HTML part read with remote images refused: a text it answers holds
+// no "src" whose value (after blanks, an opening quote and blanks) is not
+// a "cid:" one. NULs are read through, as the import drops them.
+void CheckNoRemoteImagePasses(plat::NOTEHANDLE note) {
+  char* text = nullptr;
+  uint32_t length = 0;
+  if (ImportMimeBodyPart(note, "Body", "text/html", 0, &text, &length, nullptr) == 0 && text) {
+    std::string read;
+    for (uint32_t i = 0; i < length; ++i)
+      if (text[i] != '\0') read.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(text[i]))));
+    const auto blanks = [&](size_t p) {
+      while (p < read.size() && std::strchr(" \t\r\n\f", read[p]) && read[p]) ++p;
+      return p;
+    };
+    for (size_t at = read.find("src"); at != std::string::npos; at = read.find("src", at + 1)) {
+      size_t v = blanks(at + 3);
+      if (v >= read.size() || read[v] != '=') continue;
+      v = blanks(v + 1);
+      if (v < read.size() && (read[v] == '"' || read[v] == '\'')) v = blanks(v + 1);
+      if (read.compare(v, 4, "cid:") != 0) std::abort();  // a remote image passed
+    }
+  }
+  std::free(text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -61,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const plat::NOTEID id = db.AddDocument(items);
   plat::NOTEHANDLE note = 0;
   if (plat::NoteOpen(db.handle(), id, 0, &note)) std::abort();
+  CheckNoRemoteImagePasses(note);
   plat::DBHANDLE handle = db.handle();
   if (AttachBufferAsFile(handle, note, "a.gif", "GIF89a", 6)) std::abort();
   const auto before = fuzzsupport::BodyValues(note);

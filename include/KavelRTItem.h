@@ -277,7 +277,8 @@ class TARNO_API KavelRTItem {
   // The workers behind the exports. The MIME worker writes the document as
   // a message to a file (toFile, a FILE, or "<stdout>."), into the caller's
   // buffer (with a buffer: the path is the part number) or, with neither,
-  // as MIME part items of the note named by the path.
+  // as MIME part items of the note named by the path. The overload without
+  // a file writes no forced mixed level and hands the counters back too.
   void SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
                           const char* markup, const char* options, uint16_t options_length,
                           const char* generation_options, uint16_t generation_length, char* buffer,
@@ -290,7 +291,7 @@ class TARNO_API KavelRTItem {
                           const char* generation_options, uint16_t generation_length, char* buffer,
                           uint32_t* length, int convert_first, int to_file, KavelCollection* collection,
                           void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,
-                          uint16_t render_index);
+                          uint16_t render_index, uint16_t* count1 = nullptr, uint16_t* count2 = nullptr);
   void SaveAsHTMLInternal(const char* path, const char* markup, const char* options, uint16_t options_length,
                           char* buffer, uint32_t* length, int to_file, KavelCollection* collection,
                           void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,

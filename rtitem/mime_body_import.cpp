@@ -28,7 +28,6 @@ constexpr size_t kCharsetNameMax = 20;
 constexpr size_t kAttachmentNameMax = 2047;
 constexpr uint16_t kUtf8 = 171;
 constexpr uint16_t kAscii = 31;
-constexpr size_t kRemoteCheckRoom = 11;
 
 enum class transfer { quoted_printable, base64, binary, other };
 
@@ -177,27 +176,37 @@ bool DelayedImagesAllowed(plat::NOTEHANDLE note) {
   return EqualNoCase(ok, "ok", 2);
 }
 
-// At an "s" from which enough input remains: a src value that does not
-// begin with "cid:" is a remote image. False when it is one and not allowed.
-bool RemoteImageAllowed(std::string_view in, size_t p, body_shape& shape) {
-  if (shape.allow_remote || in.size() - p <= kRemoteCheckRoom) return true;
-  const char* key = shape.encoding == transfer::quoted_printable ? "src=3D" : "src=";
-  const size_t key_length = std::strlen(key);
-  if (!EqualNoCase(in.data() + p, key, key_length)) return true;
-  size_t v = p + key_length;
-  if (v < in.size() && (in[v] == '"' || in[v] == '\'')) ++v;
-  if (StartsWithNoCase(in.data() + v, in.data() + in.size(), "cid:")) return true;
-  if (!DelayedImagesAllowed(shape.note)) return false;
-  shape.allow_remote = true;
-  return true;
+// Whether the decoded text shows a remote image: a "src" attribute (any
+// case; blanks, tabs and line ends around its "=" and inside its quote)
+// whose value does not begin with "cid:". The NULs that mark dropped places
+// are read through, as the import drops them.
+bool ShowsRemoteImage(const std::string& decoded) {
+  std::string text;
+  text.reserve(decoded.size());
+  for (const char c : decoded)
+    if (c != '\0') text.push_back(c);
+  const auto skip_blanks = [&](size_t p) {
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n' || text[p] == '\f'))
+      ++p;
+    return p;
+  };
+  for (size_t at = 0; at + 3 <= text.size(); ++at) {
+    if (!EqualNoCase(text.data() + at, "src", 3)) continue;
+    size_t v = skip_blanks(at + 3);
+    if (v >= text.size() || text[v] != '=') continue;
+    v = skip_blanks(v + 1);
+    if (v < text.size() && (text[v] == '"' || text[v] == '\'')) v = skip_blanks(v + 1);
+    if (!StartsWithNoCase(text.data() + v, text.data() + text.size(), "cid:")) return true;
+  }
+  return false;
 }
 
 bool RoomForBreak(size_t written, size_t at) { return written < at || written + 7 < 2 * at; }
 
 size_t SkipLineFeed(std::string_view in, size_t p) { return p < in.size() && in[p] == '\n' ? p + 1 : p; }
 
-// The body decoded and shaped; false for a remote image not allowed.
-bool Decode(std::string_view in, body_shape& shape, std::string& out) {
+// The body decoded and shaped.
+void Decode(std::string_view in, body_shape& shape, std::string& out) {
   const bool qp = shape.encoding == transfer::quoted_printable;
   const bool shaped = shape.ascii || shape.utf8;
   size_t p = 0;
@@ -286,11 +295,8 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
         p = ShapeHighByte(out, in, p, c, shape);
       continue;
     }
-    if ((c == 's' || c == 'S') && shape.encoding != transfer::binary && !RemoteImageAllowed(in, at, shape))
-      return false;
     out.push_back(static_cast<char>(c));
   }
-  return true;
 }
 
 // The set the part's "charset=" names; UTF-8 when it names none.
@@ -387,10 +393,11 @@ uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat:
   if (shape.encoding == transfer::base64) body = DecodedBase64(body);
   std::string out;
   out.reserve(body.size() * 2);
-  if (!Decode(body, shape, out)) return kStatusRemoteImage;
+  Decode(body, shape, out);
   // A binary HTML body stays in its set, which the HTML import reads from the
   // charset text; plain text has no such reader and is translated too.
   if ((shape.encoding != transfer::binary || shape.plain) && !TranslateToUtf8(out)) return kStatusBadInput;
+  if (!shape.allow_remote && ShowsRemoteImage(out) && !DelayedImagesAllowed(note)) return kStatusRemoteImage;
   return HandOut(out, text, length);
 }
 
@@ -402,7 +409,7 @@ std::string BodyAsSent(const stored_part& part) {
   if (shape.encoding != transfer::quoted_printable) return part.body;
   std::string out;
   out.reserve(part.body.size());
-  (void)Decode(part.body, shape, out);  // the bytes as sent are never refused
+  Decode(part.body, shape, out);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
@@ -34,6 +35,7 @@ struct mime_import_context {
   mime_image_part* images = nullptr;
   const char* folder = nullptr;
   uint32_t unnamed_files = 0;  // parts without a file name so far
+  std::vector<std::string> names;  // the file names given so far
 };
 
 // The name of a part that gives none: "file001", then "file002" and on, so
@@ -42,6 +44,24 @@ std::string UnnamedFileName(mime_import_context& context) {
   char name[32];
   std::snprintf(name, sizeof name, "file%03u", unsigned(++context.unnamed_files));
   return name;
+}
+
+// The name once more than once: a later part of a name given already is
+// called "name_2.ext", "name_3.ext"..., so that it does not replace the
+// file (or stand beside the attachment) of an earlier part with other bytes.
+std::string NameOfItsOwn(mime_import_context& context, const std::string& name) {
+  const auto taken = [&](const std::string& n) {
+    for (const std::string& t : context.names)
+      if (CompareAsciiNoCase(t.c_str(), n.c_str()) == 0) return true;
+    return false;
+  };
+  std::string own = name;
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  for (unsigned n = 2; taken(own); ++n) own = stem + "_" + std::to_string(n) + extension;
+  context.names.push_back(own);
+  return own;
 }
 
 using part_reader = uint16_t (*)(plat::NOTEHANDLE, const stored_part&, mime_import_context&);
@@ -106,7 +126,7 @@ uint16_t SaveMimeAttachmentPart(plat::NOTEHANDLE note, const stored_part& part, 
   const std::string bytes = Contains(h, "base64") ? DecodedBase64(part.body) : part.body;
   std::string name = PartFileName(h);
   if (bytes.empty()) return 0;
-  name = name.empty() ? UnnamedFileName(context) : SafeFileName(name);
+  name = NameOfItsOwn(context, name.empty() ? UnnamedFileName(context) : SafeFileName(name));
   if (context.folder && *context.folder && CreateDirectoryPath(context.folder) &&
       WriteFile(FolderPath(context.folder, name), bytes))
     return 0;
@@ -327,9 +347,11 @@ uint16_t ReadValue(plat::NOTEHANDLE note, const plat::ItemRef& ref, part_reader 
 }
 
 // Every part item of the name through the reader: a first part taken ends
-// the walk, later parts only 14409, 263 or a failed search.
+// the walk, later parts only 14409, 263 or a failed search, and with
+// `every_failure` any failure of a reader (an attachment that could not be
+// made is not dropped under an answer of success).
 uint16_t WalkParts(plat::NOTEHANDLE note, const char* item_name, part_reader reader, mime_import_context& context,
-                   uint16_t not_mime) {
+                   uint16_t not_mime, bool every_failure = false) {
   if (!item_name) return 0;
   const uint16_t name_length = ShortTextLength(item_name);
   plat::ItemRef ref{};
@@ -346,6 +368,7 @@ uint16_t WalkParts(plat::NOTEHANDLE note, const char* item_name, part_reader rea
     // parts after it would be read without the one that was lost.
     const uint16_t result = ReadValue(note, ref, reader, context);
     if (result == kStatusTablesTooDeep || result == kStatusOutOfMemory) return result;
+    if (every_failure && result != 0 && result != kStatusNotFound) return result;
   }
 }
 
@@ -356,7 +379,7 @@ uint16_t ImportMimeAttachmentParts(plat::NOTEHANDLE note, const char* item_name,
   mime_import_context context;
   context.session = session;
   context.folder = folder;
-  return WalkParts(note, item_name, SaveMimeAttachmentPart, context, 0);
+  return WalkParts(note, item_name, SaveMimeAttachmentPart, context, 0, true);
 }
 
 mime_image_part* ImportMimeImageParts(plat::NOTEHANDLE note, const char* item_name, const char* folder,

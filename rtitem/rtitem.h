@@ -7,6 +7,7 @@
 #include "rtitem/file_resource.h"
 #include "rtitem/image_resource_records.h"
 #include "rtitem/item_texts.h"
+#include "rtitem/kept_items.h"
 #include "rtitem/link_matching.h"
 #include "rtitem/mime_import.h"
 #include "rtitem/mime_part_value.h"

@@ -24,30 +24,6 @@ constexpr uint16_t kPropertyNameMax = 63;
 constexpr uint16_t kSelectionMax = 255;
 constexpr uint16_t kSelectionCapacity = 511;
 
-// The value escaped for a formula text: line ends as "<br>" (or "\\n" for
-// plain text), tabs "\\t", quotes, slashes and backslashes behind a
-// backslash, other control characters dropped. A character of several bytes
-// is one piece, kept whole. Whole pieces only, at most `room` bytes in all.
-std::string EscapeValue(const std::string& value, size_t room, int plain_text) {
-  const plat::NlsInfo* set = plat::NlsProcessInfo();
-  std::string out;
-  for (size_t at = 0; at < value.size();) {
-    const size_t bytes = plat::NlsCharBytes(set, value.data() + at, static_cast<uint32_t>(value.size() - at));
-    const char c = value[at];
-    std::string piece;
-    if (bytes > 1) piece = value.substr(at, bytes);
-    else if (c == '\0' || c == '\n') piece = plain_text ? "\\\\n" : "<br>";
-    else if (c == '\t') piece = "\\\\t";
-    else if ((c >= 1 && c <= 8) || c == 12 || c == 13) piece.clear();
-    else if (c == '"' || c == '/' || c == '\\') piece = std::string("\\") + c;
-    else piece = std::string(1, c);
-    at += std::max<size_t>(bytes, 1);
-    if (out.size() + piece.size() > room) break;
-    out += piece;
-  }
-  return out;
-}
-
 // Where an unescaped value may be cut at `limit` or before: between two
 // characters, and not inside an entity ("&amp;") or a tag ("<p class=x>")
 // that the cut would leave open.
@@ -97,7 +73,7 @@ size_t Splice(char* text, size_t length, size_t at, size_t removed, const std::s
 // between escapes) or, for the plain and HTML text exports, unescaped with
 // NULs as line feeds (cut between characters, entities and tags).
 std::string FittedValue(const std::string& raw, bool escape, size_t room, int plain_text) {
-  if (escape) return EscapeValue(raw, room, plain_text);
+  if (escape) return EscapedForTemplate(raw, room, plain_text);
   std::string value = NullsAsLineFeeds(raw);
   value.resize(WholeValueLength(value, room));
   return value;
@@ -119,6 +95,26 @@ bool ResultIsTrue(const plat::FormulaResult& result) {
 }
 
 }  // namespace
+
+std::string EscapedForTemplate(const std::string& value, size_t room, int plain_text) {
+  const plat::NlsInfo* set = plat::NlsProcessInfo();
+  std::string out;
+  for (size_t at = 0; at < value.size();) {
+    const size_t bytes = plat::NlsCharBytes(set, value.data() + at, static_cast<uint32_t>(value.size() - at));
+    const char c = value[at];
+    std::string piece;
+    if (bytes > 1) piece = value.substr(at, bytes);
+    else if (c == '\0' || c == '\n') piece = plain_text ? "\\\\n" : "<br>";
+    else if (c == '\t') piece = "\\\\t";
+    else if ((c >= 1 && c <= 8) || c == 12 || c == 13) piece.clear();
+    else if (c == '"' || c == '/' || c == '\\') piece = std::string("\\") + c;
+    else piece = std::string(1, c);
+    at += std::max<size_t>(bytes, 1);
+    if (out.size() + piece.size() > room) break;
+    out += piece;
+  }
+  return out;
+}
 
 uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat::NOTEHANDLE note, char* text,
                                uint16_t capacity, uint16_t format, int plain_text) {

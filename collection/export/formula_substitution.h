@@ -3,6 +3,7 @@
 // words a JSON member name may not be.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/formula.h"
 #include "platform/types.h"
@@ -14,6 +15,12 @@ class KavelRTChunk;
 // place; the text stays shorter than the capacity. The new length.
 uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat::NOTEHANDLE note, char* text,
                                uint16_t capacity, uint16_t format, int plain_text);
+// A value escaped for a template text: line ends and zero bytes as "<br>"
+// (or "\\n" for plain text), tabs "\\t", quotes, slashes and backslashes
+// behind a backslash, the control characters 1 to 8, 12 and 13 dropped. A
+// character of several bytes (Notes characters) is one piece, kept whole;
+// whole pieces only, at most `room` bytes in all.
+std::string EscapedForTemplate(const std::string& value, size_t room, int plain_text);
 // Puts the note's items in place of "$$Name" references. The new length.
 uint16_t ReplaceItemReferences(RAZAviZiredod* session, plat::NOTEHANDLE note, char* text, uint16_t capacity,
                                uint16_t format, int plain_text);

@@ -55,23 +55,7 @@ std::string Prepared(const iter_run& run, const std::string& raw) {
   // Only whole pieces are taken, and no more than the expansion keeps: a
   // piece cut in two would leave a backslash that escapes the unit's
   // closing quote, and a longer text would not be expanded at all.
-  for (char c : raw) {
-    std::string piece;
-    switch (c) {
-      case '\n':
-      case '\0': piece = run.plain_text ? "\\\\n" : "<br>"; break;
-      case '\t': piece = "\\\\t"; break;
-      case '"': piece = "\\\""; break;
-      case '/': piece = "\\/"; break;
-      case '\\': piece = "\\\\"; break;
-      default:
-        if ((c >= 1 && c <= 8) || c == 12 || c == 13) continue;
-        piece = std::string(1, c);
-    }
-    if (out.size() + piece.size() > kInlineMax) break;
-    out += piece;
-  }
-  return out;
+  return EscapedForTemplate(raw, kInlineMax, run.plain_text);
 }
 
 // A title for the unit: the document's item named by the definition note,
@@ -80,9 +64,9 @@ std::string Title(iter_run& run, const char* naming_item, const char* fallback) 
   const std::string name = NoteText(run.definition_note, naming_item, 255);
   std::string title = name.empty() ? std::string() : NoteText(run.note, name.c_str(), 256);
   if (title.empty()) title = fallback;
-  return Mode(run) == unit_mode::inline_json ? JSONEscaped(title)
+  return Mode(run) == unit_mode::inline_json ? JSONEscaped(InOutputCharset(run, title))
          : Mode(run) == unit_mode::html_file ? HTMLEscaped(run, title)
-                                              : title;
+                                              : InOutputCharset(run, title);
 }
 
 // The heading element of a unit ("none": no element), in lower case.
@@ -114,11 +98,32 @@ std::string UnitId(const iter_run& run, char kind) {
   return std::string(run.unid_text) + "-" + std::to_string(row) + "-" + std::to_string(rows) + "-" + kind;
 }
 
-// One unit: its header, the expanded text, its close. True when written.
+// The control characters that the template escapes leave (a vertical tab,
+// the information separators...) as JSON escapes: a JSON string holds none
+// of them raw.
+std::string WithControlsEscaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20) {
+      out += c;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+    out += escape;
+  }
+  return out;
+}
+
+// One unit: its header, the expanded text (in the output's character set),
+// its close. True when written.
 bool WriteUnit(iter_run& run, const std::string& prepared, const char* title_item, const std::string& heading,
                char kind, bool after_unit) {
-  const std::string text = Expanded(run, prepared);
-  if (text.empty()) return false;
+  const std::string expanded = Expanded(run, prepared);
+  if (expanded.empty()) return false;
+  const std::string text = Mode(run) == unit_mode::inline_json ? WithControlsEscaped(InOutputCharset(run, expanded))
+                                                                : InOutputCharset(run, expanded);
   const std::string title = Title(run, title_item, "no-title");
   switch (Mode(run)) {
     case unit_mode::inline_json:
@@ -157,6 +162,11 @@ void WriteAnswerUnits(iter_run& run) {
   if (mode != unit_mode::inline_json)
     AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONEscaped(DocumentFile(run)).c_str());
   FlushAtBreak(run);
+  // The document's file holds its units, written at its first record; a
+  // later record of the same document (rows repeated by item or chunk)
+  // names that file again and writes nothing more: its units expand from
+  // the same items, and the export's own output is JSON.
+  if (mode != unit_mode::inline_json && !first_record) return;
   FILE* kept = run.file;
   FILE* document = nullptr;
   std::string part;  // the document file is written under this name until it is whole

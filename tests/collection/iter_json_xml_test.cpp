@@ -24,6 +24,7 @@
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/non_latin_notes.h"
 #include "tests/support/stored_records.h"
 #include "tests/support/view_notes.h"
 #include "platform/attach.h"
@@ -1519,6 +1520,55 @@ TEST_F(IterAnswerUnits, LongInlineTemplatesAreCutAtAWholeEscape) {
   const std::string json = ReadFile(path);
   EXPECT_NE(json.find("\"text\":\"one \\\"\\\""), std::string::npos) << json.substr(0, 400);
   ExpectJSON(path);
+}
+
+// The JSON string of one answer unit's member, as jq reads it ("" without
+// jq, which the caller skips on).
+std::string UnitMember(const std::string& path, int record, int unit, const char* member) {
+  const command_result r = RunShell("jq -j '.[" + std::to_string(record) + "].answer_units[" + std::to_string(unit) +
+                                    "]." + member + "' '" + path + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  return r.output;
+}
+
+// Inline units stand in a JSON string in the output's character set:
+// control characters of the template and of the document's values are
+// JSON escapes, and Notes text of any script reads back as its words.
+TEST_F(IterAnswerUnits, InlineUnitsHoldControlCharactersAndNotesTextAsJSON) {
+  if (!HaveTool("command -v jq")) GTEST_SKIP() << "jq is not installed";
+  const std::vector<std::string>& words = testsupport::NonLatinWords();
+  std::string all;
+  for (const std::string& w : words) all += w + " ";
+  AddDocuments({{testsupport::NotesTextItem("Subject", words[1] + " " + words[8]),
+                 testsupport::NotesTextItem("Other", "v\x0Bw\x1F" + all)}});
+  definition_ = std::make_unique<testsupport::OpenNote>(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "JSON"), TextItem("Main1Name", "Other"),
+                                       testsupport::NotesTextItem("FormatBody", "a\x0B" "b\x1F " + words[4] + " $$Subject"),
+                                       TextItem("FormatIteration", "i $$Other"), TextItem("BodyTitle", "Subject")}));
+  const std::string path = JSON("Other", Options().c_str());
+  ExpectJSON(path);
+  EXPECT_EQ(UnitMember(path, 0, 0, "title"), words[1] + " " + words[8]);
+  EXPECT_EQ(UnitMember(path, 0, 0, "content[0].text"), "a\x0B" "b\x1F " + words[4] + " " + words[1] + " " + words[8]);
+  EXPECT_EQ(UnitMember(path, 0, 1, "content[0].text"), "i v\x0Bw\x1F" + all);
+}
+
+// With rows repeated by item, the document's file holds its units once and
+// every record of the document names it; the JSON holds no HTML.
+TEST_F(IterAnswerUnits, RepeatedRowsNameTheDocumentFileAndKeepTheJSONWhole) {
+  AddDocuments({{TextListItem("Tags", {"a", "b", "c"}), TextItem("Subject", "First"), TextItem("Other", "one")}});
+  definition_ = std::make_unique<testsupport::OpenNote>(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "JSON HTML"), TextItem("Main1Name", "Tags"),
+                                       TextItem("Main2Name", "Other"), TextItem("FormatBody", "Body of $$Subject"),
+                                       TextItem("FormatIteration", "Iter $$Other"), TextItem("DocTitle", "Subject")}));
+  const std::string options = Options() + " RepeatBy=Item";
+  const std::string path = JSON("Tags,Other", options.c_str());
+  const std::string json = ReadFile(path);
+  EXPECT_EQ(json.find("<"), std::string::npos) << json;
+  EXPECT_EQ(Occurrences(json, "\"pathname\""), 3u) << json;
+  ExpectJSON(path);
+  const std::string html = ReadFile(Path(UnidText(0) + ".htm"));
+  EXPECT_EQ(Occurrences(html, "</body></html>"), 1u) << html;
+  EXPECT_EQ(Occurrences(html, "Iter one"), 1u) << html;
 }
 
 // A status word left by an earlier call does not make the run drop the

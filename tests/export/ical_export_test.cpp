@@ -11,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ using testsupport::CdStream;
 using testsupport::CompositeItem;
 using testsupport::ItemSpec;
 using testsupport::TextItem;
+using testsupport::NumberItem;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -604,6 +606,37 @@ TEST_F(ICalExport, ICalendarPackageReadsEveryCalendar) {
             0u)
       << parsed[0];
   EXPECT_EQ(parsed[1].rfind("VCALENDAR VTIMEZONE STANDARD VEVENT[Untitled Event]", 0), 0u) << parsed[1];
+}
+
+// A buffer of no bytes is reported too small and not written at all, not
+// even its terminator.
+TEST_F(ICalExport, ABufferOfNoBytesIsNotWritten) {
+  KavelRTItem* item = Item(AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "None")}, 60));
+  item->Everything = item->DefineChunk("Everything");
+  std::vector<char> guard(16, 'z');  // the bytes from the buffer's start on belong to someone else
+  int first = 1;
+  EXPECT_EQ(WriteICalendarEntry(item, guard.data(), 0, nullptr, 1, "", &first, 0, nullptr, 1, nullptr),
+            kStatusBufferTooSmall);
+  EXPECT_EQ(std::string(guard.begin(), guard.end()), std::string(16, 'z'));
+}
+
+// The revision number is a non-negative 32-bit integer: a stored number
+// outside that leaves the property out (readers take the first revision),
+// never a number made up by the conversion.
+TEST_F(ICalExport, TheRevisionNumberIsWrittenOnlyWhenItIsOne) {
+  const struct {
+    double stored;
+    const char* line;  // null: no SEQUENCE line
+  } cases[] = {{5, "SEQUENCE:5\r\n"}, {3.7, "SEQUENCE:3\r\n"}, {2147483647.0, "SEQUENCE:2147483647\r\n"},
+               {1e19, nullptr},     {-1, nullptr},              {2147483648.0, nullptr},
+               {std::numeric_limits<double>::quiet_NaN(), nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string text =
+        BufferedEntry(AddDocument({TextItem("Form", "Appointment"), NumberItem("SequenceNum", c.stored)}, 60));
+    if (c.line) EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    else EXPECT_EQ(text.find("SEQUENCE:"), std::string::npos) << text;
+  }
 }
 
 TEST_F(ICalExport, AnEntryWrittenIntoABufferEndsEveryLineWithCRLF) {

@@ -127,6 +127,65 @@ TEST_F(MailFile, AMailFileBecomesItemsAndParts) {
   EXPECT_NE(written.find("--mix1--"), std::string::npos);
 }
 
+// A header line longer than the line buffer stays one line: a "To:" in the
+// tail of a long subject names no recipient.
+TEST_F(MailFile, ALongHeaderLineStaysOneLine) {
+  // The line buffer takes 4,095 bytes at a time: "To:" begins the second piece.
+  const std::string subject = "Subject: " + std::string(kScratchTextSize - 1 - 9, 's') + "To: mallory@example.com\n";
+  const std::string path = Write("long.eml", "From x\n" + subject +
+                                                  "To: jane@example.com\n"
+                                                  "Content-Type: multipart/mixed; boundary=\"b1\"\n\n--b1\n"
+                                                  "Content-Type: text/plain\n\nbody\n--b1--\n");
+  const plat::NOTEID id = db_.AddDocument({});
+  testsupport::OpenNote note(db_.handle(), id);
+  ASSERT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
+  EXPECT_EQ(Text(note.handle(), "SendTo"), "jane@example.com");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int ahead = 0;
+  ASSERT_NE(ReadMimeHeaderLine(&session_, file, &ahead), nullptr);  // the "From " line
+  ASSERT_NE(ReadMimeHeaderLine(&session_, file, &ahead), nullptr);
+  EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), subject);
+  std::fclose(file);
+}
+
+// What does not fit whole is not stored cut under an answer of success: a
+// part body past the part's size and a header line past the line's size
+// fail the import, and the note is not updated.
+TEST_F(MailFile, WhatDoesNotFitWholeFailsTheImport) {
+  const std::string head = "From x\nSubject: s\nContent-Type: multipart/mixed; boundary=\"b1\"\n\n--b1\n"
+                           "Content-Type: text/plain\n\n";
+  std::string long_body;
+  while (long_body.size() < 70000) long_body += std::string(69, 'b') + "\n";
+  const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"long body", head + long_body + "--b1--\n"},
+      {"long header", "From x\nSubject: " + std::string(70000, 's') + "\n" + head.substr(7) + "b\n--b1--\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = Write("big.eml", c.text);
+    const plat::NOTEID id = db_.AddDocument({});
+    {
+      testsupport::OpenNote note(db_.handle(), id);
+      EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), kStatusValueTooLarge);
+    }
+    testsupport::OpenNote stored(db_.handle(), id);
+    EXPECT_TRUE(testsupport::StoredValues(stored.handle(), "Body").empty());
+  }
+  // A body just within the size is kept whole.
+  const std::string fits = long_body.substr(0, 63000);
+  const std::string path = Write("fits.eml", head + fits + "--b1--\n");
+  const plat::NOTEID id = db_.AddDocument({});
+  testsupport::OpenNote note(db_.handle(), id);
+  ASSERT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
+  bool found = false;
+  for (const testsupport::Bytes& value : testsupport::StoredValues(note.handle(), "Body"))
+    found = found || std::string(value.begin(), value.end()).find(fits) != std::string::npos;
+  EXPECT_TRUE(found);
+}
+
 // An item that cannot be written (any one allocation of the import failing)
 // fails the import: an answer of success holds every header and part.
 TEST_F(MailFile, AnItemNotWrittenFailsTheImport) {
@@ -191,6 +250,13 @@ TEST_F(MailFile, ItemsOfOneNameJoinedAsHeaderText) {
   char small[20] = {};
   EXPECT_EQ(ConcatenateItemText(note.handle(), "$MIMETrack", "X-MIMETrack: ", ";", "\r\n", "<none>", small, sizeof small), 0);
   EXPECT_STREQ(small, "X-MIMETrack: Itemiz");
+  // The room ends inside a Notes character of three bytes: it is left out whole.
+  const plat::NOTEID wide =
+      db_.AddDocument({TextItem("$MIMETrack", "abc" + plat::Utf8ToLmbcs("\xE6\x97\xA5"))});
+  testsupport::OpenNote wide_note(db_.handle(), wide);
+  char six[6] = {};
+  EXPECT_EQ(ConcatenateItemText(wide_note.handle(), "$MIMETrack", "", ";", "\r\n", "?", six, sizeof six), 0);
+  EXPECT_STREQ(six, "abc");
 }
 
 TEST_F(MailFile, PlainItemsAsHeaderLines) {
@@ -245,6 +311,20 @@ TEST_F(MailFile, FieldNamesOutsideAsciiKeepTheHeadReadable) {
   const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
                                                               data_dir().File("check.txt"));
   EXPECT_EQ(verdict, "text/plain defects=- crlf=1 messages=1 missing=-\n");
+}
+
+// A value is cut to its 200 bytes between two Notes characters: a
+// character that would be cut in two is left out whole.
+TEST_F(MailFile, AHeaderValueIsCutBetweenCharacters) {
+  for (const char* last : {"\xCE\xA9", "\xE6\x97\xA5"}) {  // two and three bytes in the Notes set
+    SCOPED_TRACE(last);
+    const plat::NOTEID id =
+        db_.AddDocument({testsupport::TextItem("Long", std::string(199, 'a') + plat::Utf8ToLmbcs(last), 0)});
+    testsupport::OpenNote note(db_.handle(), id);
+    std::FILE* file = std::tmpfile();
+    ASSERT_EQ(WriteItemsAsMimeHeaders(note.handle(), file), 0);
+    EXPECT_EQ(Written(file), "X-Notes-Item: " + std::string(199, 'a') + ";\r\n name=Long\r\n");
+  }
 }
 
 // Parts nested under another boundary keep their own delimiter lines and

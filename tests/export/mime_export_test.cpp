@@ -37,6 +37,7 @@
 #include "platform/charset.h"
 #include "platform/companion.h"
 #include "platform/environment.h"
+#include "platform/alloc_hook.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/profile.h"
@@ -185,6 +186,19 @@ class MimeExport : public testsupport::DataDirTest {
   }
 
   static CdStream Paragraphs() { return CdStream::TextParagraphs({"Alpha words", "Beta words"}); }
+
+  // Writes the message with a forced mixed level to a file of that name in
+  // the test's folder (a FILE the caller gives); its text.
+  std::string ForcedMixed(const std::string& name) {
+    written_ = data_dir().File(name);
+    std::FILE* file = std::fopen(written_.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (!file) return {};
+    item_->ConvertToMIME(("ignored" + name.substr(name.rfind('.'))).c_str(), nullptr, nullptr, "HTML", "", 0, "", 0,
+                         nullptr, 1, file);
+    std::fclose(file);
+    return ReadFile(written_);
+  }
 
   // Exports to a file of that name in the test's folder; its text.
   std::string Export(const std::string& name, const char* options = "") {
@@ -411,11 +425,15 @@ TEST_F(MimeExport, MailFieldsSendATextItemAsAPlainBody) {
     const char* file;
     ItemSpec item;
     uint16_t type;
-    const char* body;
+    std::string body;
   } cases[] = {
       {"text.eml", TextItem("Topics", "Alpha words"), plat::TYPE_TEXT, "Alpha words"},
       {"list.eml", testsupport::TextListItem("Topics", {"Alpha", "Beta", "Gamma"}), plat::TYPE_TEXT_LIST,
        "Alpha;Beta;Gamma"},
+      // Longer joined than a text item holds: the body is the whole list.
+      {"long.eml",
+       testsupport::TextListItem("Topics", {std::string(30000, 'a'), std::string(30000, 'b'), std::string(30000, 'c')}, 0),
+       plat::TYPE_TEXT_LIST, std::string(30000, 'a') + ";" + std::string(30000, 'b') + ";" + std::string(30000, 'c')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -426,7 +444,7 @@ TEST_F(MimeExport, MailFieldsSendATextItemAsAPlainBody) {
     const std::string text = Export(c.file, "UseMailFields=Yes");
     EXPECT_NE(text.find("Subject: Plain\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("multipart/"), std::string::npos) << text;
-    EXPECT_EQ(text.size() - text.rfind("\r\n\r\n"), 4 + std::strlen(c.body)) << text;
+    EXPECT_EQ(text.size() - text.rfind("\r\n\r\n"), 4 + c.body.size()) << text.substr(0, 400);
     EXPECT_EQ(Parse({written_})[0].substr(0, 28), "text/plain defects=- crlf=1 ") << text;
     EXPECT_EQ(Texts({written_})[0], "text/plain:" + Hex(c.body)) << text;
     EXPECT_EQ(GetItemDataType(item_->Handle, "Topics"), c.type);
@@ -855,16 +873,21 @@ TEST_F(MimeExport, EvalHandleTakesOnlyANoteOpenInThisProcess) {
 
 TEST_F(MimeExport, ForceMixedOpensTheThreeLevels) {
   Connect();
-  written_ = data_dir().File("mixed.mht");
-  std::FILE* file = std::fopen(written_.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  item_->ConvertToMIME("ignored.mht", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr, 1, file);
-  std::fclose(file);
-  const std::string text = ReadFile(written_);
+  const std::string text = ForcedMixed("mixed.mht");
   EXPECT_NE(text.find("Content-type: multipart/mixed; \r\n\tboundary=\"=_mix2 "), std::string::npos);
   EXPECT_EQ(Parse({written_})[0],
             "multipart/mixed(multipart/related(multipart/alternative(text/html))) defects=- crlf=1 messages=1 "
             "missing=-");
+}
+
+// A forced mixed level of a document with attachments holds them.
+TEST_F(MimeExport, ForceMixedKeepsTheDocumentsAttachments) {
+  ConnectWithAttachments({{"a.txt", "one"}});
+  ForcedMixed("mixed_files.mht");
+  EXPECT_EQ(item_->Status, 0);
+  const std::string parts = Attachments({written_})[0];
+  EXPECT_EQ(parts.rfind("defects=- a.txt:", 0), 0u) << parts;
+  EXPECT_EQ(parts.substr(parts.size() - 7), ":6f6e65") << parts;
 }
 
 TEST_F(MimeExport, CallerBufferGoesToTheActOnTextCache) {
@@ -992,11 +1015,16 @@ TEST_F(MimeExport, NoteTargetStoresThePartItemsAndTheMarkers) {
 }
 
 TEST_F(MimeExport, NoteTargetRefusesAnExistingItemWithoutOverwrite) {
-  Connect();
+  Connect({TextItem("$MessageID", "<kept@example.com>")});
   item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
   EXPECT_EQ(item_->Status, kStatusItemExists);
   EXPECT_EQ(item_->Error, kStatusDependencyFailed);
   EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "$NoteHasNativeMIME", 18));
+  // The refused export changed nothing of the note.
+  EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "MIME_Version", 12));
+  char id[64] = {};
+  plat::ItemGetText(item_->Handle, "$MessageID", id, sizeof id);
+  EXPECT_STREQ(id, "<kept@example.com>");
   item_->Status = item_->Error = 0;
   item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes ForceSave=YES", 0, "", 0, nullptr);
   EXPECT_EQ(item_->Status, 0);
@@ -1020,11 +1048,29 @@ TEST_F(MimeExport, NoteTargetRefusesAPartItCannotHoldWhole) {
   for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) EXPECT_NE(p.type, mimepart::kBody) << p.body;
 }
 
+// The worker's overload without a file hands its two counters back as the
+// full one does: the attachments written, and the second counter cleared.
+TEST_F(MimeExport, TheWorkerWithoutAFileHandsItsCountersBack) {
+  ConnectWithAttachments({{"a.txt", "one"}, {"b.txt", "two"}});
+  std::vector<char> buffer(65406, '\0');
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  uint16_t attachments = 99, second = 99;
+  // A handler takes the buffer as it fills: the attachments go through it.
+  const auto ignore = [](void*, char*, uint16_t) -> uint16_t { return 0; };
+  ActOnTextHandler handler = ignore;
+  item_->SaveAsMimeInternal("0", nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, 1, 0, nullptr,
+                            reinterpret_cast<void*>(handler), nullptr, nullptr, 0, &attachments, &second);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(attachments, 2);
+  EXPECT_EQ(second, 0);
+}
+
 // A conversion that fails after some of its part items are appended takes
 // those off again, and only those: the items of the name that it was to
 // replace stay as they were.
 TEST_F(MimeExport, AFailedConversionTakesOffThePartItemsItAppended) {
-  note_id_ = db_.AddDocument({TextItem("MimeBody", "kept"), CompositeItem("Body", Paragraphs())});
+  note_id_ = db_.AddDocument({TextItem("MimeBody", "kept"), TextItem("$MessageID", "<kept@example.com>"),
+                              CompositeItem("Body", Paragraphs())});
   {
     testsupport::OpenNote note(db_.handle(), note_id_);
     ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "a.txt", "one", 3), 0);
@@ -1044,6 +1090,23 @@ TEST_F(MimeExport, AFailedConversionTakesOffThePartItemsItAppended) {
   char kept[16] = {};
   plat::ItemGetText(item_->Handle, "MimeBody", kept, sizeof kept);
   EXPECT_STREQ(kept, "kept");
+  // The marker items are as they were.
+  EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "MIME_Version", 12));
+  char id[64] = {};
+  plat::ItemGetText(item_->Handle, "$MessageID", id, sizeof id);
+  EXPECT_STREQ(id, "<kept@example.com>");
+}
+
+// The message is the whole item, even when the host narrowed the item's
+// default chunk to one paragraph.
+TEST_F(MimeExport, ANarrowedDefaultChunkStillExportsTheWholeItem) {
+  Connect();
+  if (!item_->Everything) item_->Everything = item_->DefineChunk("Everything");
+  ASSERT_NE(item_->Everything->DefineChunk(nullptr, "Paragraph 1"), nullptr);
+  const std::string text = Export("narrowed.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+  EXPECT_NE(text.find(">Beta"), std::string::npos) << text;
 }
 
 CdStream LongBody() {
@@ -1480,16 +1543,30 @@ TEST_F(MimeExport, TheBackgroundPictureIsOneWholePart) {
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13 + 5);
   const std::string small = "\x89PNG\r\n\x1a\n small picture";
   const std::string half = Base64Line(small.substr(0, 12)), rest = Base64Line(small.substr(12));  // 12: no padding
+  std::string gif = "GIF89a";
+  for (int i = 0; gif.size() < 300; ++i) gif.push_back(static_cast<char>(i * 7 + 3));
+  std::string larger(48400, '\0');
+  for (size_t i = 0; i < larger.size(); ++i) larger[i] = static_cast<char>(i * 11 + 1);
+  const auto InLines = [](const std::string& text, size_t width) {
+    std::string lines;
+    for (size_t at = 0; at < text.size(); at += width) lines += text.substr(at, width) + "\r\n";
+    return lines;
+  };
   const struct {
     std::string value;
     std::string part;  // what Python reads, "" for no part
+    std::string bytes = {};  // a large picture's bytes, which its attachment holds
   } cases[] = {
       {"data:image/png;base64," + Base64Line(small), "<_background_image>:image/png:" + Hex(small)},
       {"data:image/png;base64," + half + "\r\n--=_rel0 \r\nX-Added: yes\r\n\r\n" + rest,
        "<_background_image>:image/png:" + Hex(small.substr(0, 12))},
       {"data:image/png\r\nX-Added: yes;base64," + Base64Line(small), ""},
       {"data:;base64," + Base64Line(small), ""},
-      {"data:image/gif;base64," + Base64Line(large), "<_background_image>:image/gif:" + Hex(large)},
+      {"data:image/gif;base64," + Base64Line(large), "<_background_image>:image/gif:" + Hex(large), large},
+      // As the rendering keeps it: in lines of 76 characters.
+      {"data:image/gif;base64," + InLines(Base64Line(gif), 76), "<_background_image>:image/gif:" + Hex(gif)},
+      // Longer than the 64,318 bytes the value was once read into.
+      {"data:image/gif;base64," + Base64Line(larger), "<_background_image>:image/gif:" + Hex(larger), larger},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -1523,7 +1600,23 @@ TEST_F(MimeExport, TheBackgroundPictureIsOneWholePart) {
     std::free(bytes);
     base64.erase(std::remove_if(base64.begin(), base64.end(), [](char ch) { return ch == '\r' || ch == '\n'; }),
                  base64.end());
-    EXPECT_EQ(base64, Base64Line(large));
+    EXPECT_EQ(base64, Base64Line(c.bytes));
+  }
+}
+
+// Into a caller's buffer handed on as it fills, the background is one of
+// the parts however full the buffer is when its turn comes.
+TEST_F(MimeExport, TheBackgroundReachesTheCallerWhateverRoomIsLeft) {
+  const std::string value = "data:image/png;base64," + Base64Line("\x89PNG\r\n\x1a\n small picture");
+  for (uint32_t capacity = 40; capacity < 1400; capacity += 9) {
+    SCOPED_TRACE(capacity);
+    Connect({TextItem("$$BackgroundUsed", value), TextItem("$BackgroundBody", "1")});
+    std::vector<char> buffer(capacity, '\0');
+    uint32_t length = capacity;
+    item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,
+                                 nullptr, nullptr, nullptr);
+    if (item_->Status) continue;
+    EXPECT_NE(CachedText().find("Content-ID: <_background_image>"), std::string::npos);
   }
 }
 
@@ -2192,6 +2285,35 @@ TEST_F(MimeExport, HtmlIntoTheNoteReplacesAnItemOnlyWhenAsked) {
   EXPECT_EQ(CountOf(text, "Alpha words"), 1u) << text;
 }
 
+// An item replaced with Overwrite=Yes goes only once its successor is
+// whole: an export that fails (any one allocation failing) leaves the item
+// as it was, for each kind of target.
+TEST_F(MimeExport, HtmlIntoTheNoteKeepsTheOldItemWhenItFails) {
+  for (const char* options : {"Overwrite=Yes", "Overwrite=Yes CreateRTItem=No"}) {
+    SCOPED_TRACE(options);
+    Connect({TextItem("Html", "old")});
+    plat::CountAllocations();
+    item_->ConvertToHTML("Html", "HTML", options, 0, nullptr);
+    const uint64_t count = plat::AllocationsSeen();
+    plat::DisarmAllocFailure();
+    ASSERT_EQ(item_->Status, 0);
+    size_t failed = 0;
+    for (uint64_t n = 0; n < count; n += std::max<uint64_t>(1, count / 60)) {
+      SCOPED_TRACE(n);
+      Connect({TextItem("Html", "old")});
+      plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+      item_->ConvertToHTML("Html", "HTML", options, 0, nullptr);
+      plat::DisarmAllocFailure();
+      if (!item_->Status) continue;
+      ++failed;
+      const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Html");
+      ASSERT_EQ(values.size(), 1u);
+      EXPECT_EQ(std::string(values[0].begin() + 2, values[0].end()), "old");
+    }
+    EXPECT_GT(failed, 0u);
+  }
+}
+
 TEST_F(MimeExport, HtmlAsOneCompositeItemBetweenPassthroughRecords) {
   Connect();
   item_->ConvertToHTML("Html", "HTML", "CreateRTItem=No PassthruHTML=Yes", 0, nullptr);
@@ -2593,13 +2715,8 @@ TEST_F(MimeExport, CalendarOptionINamesThePictureFilesOfAnAppointment) {
 TEST_F(MimeExport, CalendarContentIdNamesAnHtmlPart) {
   ScopedSetting letters("BRIXCalendarOptions", "A");
   Connect(Appointment());
-  written_ = data_dir().File("altrep.eml");
-  std::FILE* file = std::fopen(written_.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  item_->ConvertToMIME("ignored.eml", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr, 1, file);
-  std::fclose(file);
+  const std::string text = ForcedMixed("altrep.eml");
   EXPECT_EQ(item_->Status, 0);
-  const std::string text = ReadFile(written_);
   const std::string id = "FFF_" + Unid() + "@";
   const size_t named = text.find("Content-ID: <" + id);
   ASSERT_NE(named, std::string::npos) << text;

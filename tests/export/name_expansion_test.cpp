@@ -17,6 +17,7 @@
 #include "export/export.h"
 #include "platform/note.h"
 #include "session/globals.h"
+#include "platform/charset.h"
 #include "session/session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -93,6 +94,28 @@ TEST_F(NameExpansion, LentPairsReplaceNamesAndOnly25AreLearned) {
   EXPECT_NE(names.find("CN=Person 23/O=Acme"), std::string::npos);
   EXPECT_EQ(names.find("CN=Person 24/O=Acme"), std::string::npos);  // the 26th pair
   session_.UnsetBXNameSpace();
+}
+
+// A pair is learned only whole: an address longer than a lent slot is not
+// kept cut, and a group met later writes the member's whole address.
+TEST_F(NameExpansion, APairTooLongForItsSlotIsNotLearned) {
+  std::vector<char> space(kNameTableSize + kAddressListSize, '\0');
+  session_.SetBXNameSpace(space.data());
+  const std::string address = std::string(70, 'l') + "@acme.example";
+  Person("CN=Long Mail/O=Acme", address);
+  Group("Long Team", {"CN=Long Mail/O=Acme"});
+  EXPECT_EQ(Names("CN=Long Mail/O=Acme", 0).second, " " + address);
+  EXPECT_EQ(session_.Globals->name_count, 0);
+  EXPECT_EQ(Names("Long Team", 1).second, " " + address);
+  session_.UnsetBXNameSpace();
+}
+
+// A name longer than the 255 bytes an expansion reads is cut between two
+// Notes characters: the address written holds no broken character.
+TEST_F(NameExpansion, ALongNameIsCutBetweenCharacters) {
+  const std::string name = std::string(254, 'a') + plat::Utf8ToLmbcs("\xE6\x97\xA5") + "b";
+  const auto [status, text] = Names(name.c_str(), 0);
+  EXPECT_EQ(text, " " + std::string(254, 'a'));
 }
 
 TEST_F(NameExpansion, ANamesItemAsAListOrAsDisplayNames) {

@@ -288,22 +288,42 @@ TEST_F(StoredMime, OnlyTheEncodingHeadersValueNamesTheEncoding) {
   EXPECT_EQ(cache[1], std::make_pair(kCacheAttachmentContent, std::string("notes.txt")));
 }
 
+// A base64 part's body held in an attachment: the attachment's bytes go as
+// their base64, to a file and through the cache alike (a reference that
+// asks for base64); an attachment that holds the base64 text already (whole
+// groups of four, padded only at the end) goes as it is.
 TEST_F(StoredMime, BodiesHeldInAttachmentsComeFromTheAttachment) {
-  std::string bytes;
-  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 13 + 1));
-  Make({Multipart()[0],
-        {mimepart::kBody, kBoundaryAndHeaders | mimepart::kBodyInFile, "\r\n--b1\r\n",
-         "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n", "pic.png"},
-        Multipart()[3]},
-       {{"pic.png", bytes}});
-  const std::string file = ToFile(0);
-  const std::string text = Base64Of(bytes);
-  std::string lf;
-  for (size_t at = 0; at < text.size(); at += 76) lf += text.substr(at, 76) + "\n";
-  EXPECT_NE(file.find("Content-Transfer-Encoding: base64\n\n" + lf + "\n--b1--\n"), std::string::npos) << file;
-  const auto cache = ToCache(0);
-  ASSERT_EQ(cache.size(), 3u);
-  EXPECT_EQ(cache[1], std::make_pair(kCacheAttachmentContent, std::string("pic.png")));
+  std::string binary;
+  for (int i = 0; i < 300; ++i) binary.push_back(static_cast<char>(i * 13 + 1));
+  const struct {
+    const char* label;
+    std::string content;
+    bool encoded;
+  } cases[] = {{"bytes", binary, true},
+               {"letters that are no base64", "abc\nde\n", true},
+               {"base64 text", "QUJD\nRA==\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Make({Multipart()[0],
+          {mimepart::kBody, kBoundaryAndHeaders | mimepart::kBodyInFile, "\r\n--b1\r\n",
+           "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n", "pic.png"},
+          Multipart()[3]},
+         {{"pic.png", c.content}});
+    const std::string file = ToFile(0);
+    std::string lf;
+    if (c.encoded) {
+      const std::string text = Base64Of(c.content);
+      for (size_t at = 0; at < text.size(); at += 76) lf += text.substr(at, 76) + "\n";
+    } else {
+      lf = c.content;
+    }
+    EXPECT_NE(file.find("Content-Transfer-Encoding: base64\n\n" + lf + "\n--b1--\n"), std::string::npos) << file;
+    session_.CleanUpCachedStuff("ActOnText");
+    const auto cache = ToCache(0);
+    ASSERT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache[1], std::make_pair(c.encoded ? kCacheAttachmentBase64 : kCacheAttachmentContent,
+                                       std::string("pic.png")));
+  }
 }
 
 TEST_F(StoredMime, ValuesWhoseLengthsDoNotFitWriteNothing) {

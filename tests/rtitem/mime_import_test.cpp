@@ -164,7 +164,36 @@ TEST_F(MimeImport, RemoteImagesAreRefusedUnlessAllowed) {
       {"web image refused", "<img src=\"http://x.example/a.png\">", 0, nullptr, kStatusRemoteImage},
       {"web image allowed", "<img src=\"http://x.example/a.png\">", 1, nullptr, 0},
       {"web image, delayed images ok", "<img src='http://x.example/a.png'>", 0, "OK", 0},
+      {"blanks around the equals sign", "<img src = \"http://x.example/a.png\">", 0, nullptr, kStatusRemoteImage},
+      {"line end before the equals sign", "<img src\r\n=http://x.example/a.png>", 0, nullptr, kStatusRemoteImage},
+      {"blank inside the quote", "<img src=\" http://x.example/a.png\">", 0, nullptr, kStatusRemoteImage},
+      {"at the very end", "<img src=http://x.co>", 0, nullptr, kStatusRemoteImage},
+      {"cid after blanks", "<img src = ' cid:abc@x'>", 0, nullptr, 0},
   };
+  // The same bodies as quoted-printable (the equals sign encoded) and as
+  // binary: the refusal does not hang on the transfer encoding.
+  const struct {
+    const char* label;
+    std::string headers;
+    std::string body;
+  } encoded[] = {
+      {"quoted-printable, blanks", headers + "Content-Transfer-Encoding: quoted-printable\r\n",
+       "<img src =3D \"http://x.example/a.png\">"},
+      {"quoted-printable, letters encoded", headers + "Content-Transfer-Encoding: quoted-printable\r\n",
+       "<img =73rc=3D\"http://x.example/a.png\">"},
+      {"binary", headers + "Content-Transfer-Encoding: binary\r\n", "<img src=\"http://x.example/a.png\">"},
+  };
+  for (const auto& e : encoded) {
+    SCOPED_TRACE(e.label);
+    Make({MimeBodyPart(e.headers, e.body)});
+    char* out = nullptr;
+    uint32_t length = 0;
+    plat::ItemRef ref{};
+    ASSERT_EQ(plat::ItemFind(note_->handle(), "Body", 4, &ref), 0);
+    EXPECT_EQ(DecodeMimeBodyPart(note_->handle(), ref.item, ref.value, ref.length, "text/html", 0, &out, &length),
+              kStatusRemoteImage);
+    std::free(out);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::vector<ItemSpec> more;
@@ -260,6 +289,59 @@ TEST_F(MimeImport, InlineAttachmentPartsBecomeFilesInsideTheFolderOrAttachments)
                      "data")});
   EXPECT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", nullptr, &session_), 0);
   EXPECT_NE(ReadAttachmentToMemory(note_->handle(), "x.pdf", &content, &size, 0), 0);
+}
+
+// Two inline parts of one file name and other bytes both stay: the later
+// one gets a name of its own, in the folder and among the attachments.
+TEST_F(MimeImport, PartsOfOneFileNameDoNotReplaceEachOther) {
+  const std::string headers = "Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n";
+  const MimePart prolog{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/mixed\r\n", ""};
+  const std::string folder = data_dir().File("same");
+  Make({prolog, MimeBodyPart(headers, "QUJD"), MimeBodyPart(headers, "REVG")});
+  EXPECT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", folder.c_str(), &session_), 0);
+  const std::pair<const char*, const char*> expected[] = {{"doc.pdf", "ABC"}, {"doc_2.pdf", "DEF"}};
+  for (const auto& [file, bytes] : expected) {
+    std::ifstream in(folder + "/" + file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes) << file;
+  }
+  Make({prolog, MimeBodyPart(headers, "QUJD"), MimeBodyPart(headers, "REVG")});
+  EXPECT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", nullptr, &session_), 0);
+  for (const auto& [file, bytes] : expected) {
+    char* content = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ReadAttachmentToMemory(note_->handle(), file, &content, &size, 0), 0) << file;
+    EXPECT_EQ(std::string(content, size), bytes) << file;
+    std::free(content);
+  }
+}
+
+// An answer of success holds every inline part: when attaching a later part
+// fails (any one allocation failing), the walk answers the failure.
+TEST_F(MimeImport, AnAttachmentThatCannotBeMadeFailsTheWalk) {
+  const std::string headers = "Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"doc.pdf\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n";
+  const MimePart prolog{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/mixed\r\n", ""};
+  const std::vector<MimePart> parts = {prolog, MimeBodyPart(headers, "QUJD"), MimeBodyPart(headers, "REVG")};
+  Make(parts);
+  plat::CountAllocations();
+  ASSERT_EQ(ImportMimeAttachmentParts(note_->handle(), "Body", nullptr, &session_), 0);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  for (uint64_t n = 0; n < count; ++n) {
+    SCOPED_TRACE(n);
+    Make(parts);
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail, 1);
+    const uint16_t status = ImportMimeAttachmentParts(note_->handle(), "Body", nullptr, &session_);
+    plat::DisarmAllocFailure();
+    if (status) continue;
+    for (const char* file : {"doc.pdf", "doc_2.pdf"}) {
+      char* content = nullptr;
+      uint32_t size = 0;
+      EXPECT_EQ(ReadAttachmentToMemory(note_->handle(), file, &content, &size, 0), 0) << file;
+      std::free(content);
+    }
+  }
 }
 
 TEST_F(MimeImport, ImagePartsBecomeRecordsAndOtherImageTypesStopTheWalk) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/bitmap.h"
+#include "platform/charset.h"
 
 namespace testsupport {
 
@@ -87,6 +88,8 @@ Bytes TextRecord(std::string_view text, FontId font) {
   body.U32(font.Packed()).Text(text);
   return Record(SIG_TEXT, body.bytes());
 }
+
+Bytes NotesTextRecord(std::string_view utf8, FontId font) { return TextRecord(plat::Utf8ToLmbcs(utf8), font); }
 
 Bytes PabDefinitionRecord(const ParagraphDefinition& def) {
   ByteWriter body;

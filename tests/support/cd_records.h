@@ -74,6 +74,9 @@ struct FontId {
 
 // Text record 0xFF85: header (4), font ID (4), then the text (not terminated).
 Bytes TextRecord(std::string_view text, FontId font = {});
+// A text record holding UTF-8 text in the Notes character set, as real
+// rich text holds it.
+Bytes NotesTextRecord(std::string_view utf8, FontId font = {});
 
 // Paragraph definition 0xFF82: a fixed part of 70 bytes; `length` 82, 86 or 90
 // appends the extension (six words at 70, 32-bit values at 82 and 86).

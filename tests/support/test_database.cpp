@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -59,6 +60,18 @@ void CheckStatus(plat::STATUS status, std::string_view what) {
 
 ItemSpec TextItem(std::string name, std::string_view text, uint16_t flags) {
   return {std::move(name), plat::TYPE_TEXT, flags, Bytes(text.begin(), text.end())};
+}
+
+std::string InNotesSet(std::string_view utf8) { return plat::Utf8ToLmbcs(utf8); }
+
+ItemSpec NotesTextItem(std::string name, std::string_view utf8, uint16_t flags) {
+  return TextItem(std::move(name), InNotesSet(utf8), flags);
+}
+
+ItemSpec NotesTextListItem(std::string name, const std::vector<std::string>& utf8_entries, uint16_t flags) {
+  std::vector<std::string> entries;
+  for (const std::string& entry : utf8_entries) entries.push_back(InNotesSet(entry));
+  return TextListItem(std::move(name), entries, flags);
 }
 
 ItemSpec NumberItem(std::string name, double number, uint16_t flags) {

@@ -22,6 +22,13 @@ struct ItemSpec {
 
 // Text is stored as given (ASCII is the same in the platform's character set).
 ItemSpec TextItem(std::string name, std::string_view text, uint16_t flags = plat::ITEM_SUMMARY);
+// Text given in UTF-8, stored in the platform's (Notes) character set as
+// real notes hold it: non-Latin text takes several bytes a character there.
+ItemSpec NotesTextItem(std::string name, std::string_view utf8, uint16_t flags = plat::ITEM_SUMMARY);
+ItemSpec NotesTextListItem(std::string name, const std::vector<std::string>& utf8_entries,
+                           uint16_t flags = plat::ITEM_SUMMARY);
+// The UTF-8 text in the Notes character set.
+std::string InNotesSet(std::string_view utf8);
 ItemSpec NumberItem(std::string name, double number, uint16_t flags = plat::ITEM_SUMMARY);
 ItemSpec TextListItem(std::string name, const std::vector<std::string>& entries,
                       uint16_t flags = plat::ITEM_SUMMARY);
