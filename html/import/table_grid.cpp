@@ -208,6 +208,14 @@ void ReleaseImportTables(html_import_context* import) {
   import->tables = nullptr;
 }
 
+void RetargetTableRecords(html_import_context* import, const cdrecord_info* from, cdrecord_info* to) {
+  import_table_state* tables = import->tables;
+  if (!tables || !from) return;
+  for (int level = 0; level < kTableLevels; ++level)
+    for (cdrecord_info** kept : {&tables->saved_insertion[level], &tables->table_end[level], &tables->last_cell[level]})
+      if (*kept == from) *kept = to;
+}
+
 uint8_t CellSpan(const html_node* cell, const char* name) {
   const char* value = GetAttributeValue(cell, name);
   const long span = value && *value ? std::strtol(value, nullptr, 10) : 1;

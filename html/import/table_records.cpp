@@ -306,13 +306,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
       point->prev->record_type == kSigPabReference &&
       IsEither(table->parent, {g_tags.div, g_tags.p, g_tags.center, g_tags.ol, g_tags.ul})) {
     cdrecord_info* reference = point->prev;
-    if (import->list_tail == point) import->list_tail = reference;
-    if (import->last_record == point) import->last_record = reference;
-    if (import->list_head == point) import->list_head = reference;
-    reference->next = point->next;
-    if (point->next) point->next->prev = reference;
-    point->next = point->prev = nullptr;
-    FreeRecordNode(import->session, point);
+    DropImportedRecord(import, point);
     import->insertion_point = reference;
     group = true;
   } else {

@@ -70,6 +70,10 @@ struct import_table_state {
 // out (logged).
 import_table_state* ImportTables(html_import_context* import);
 void ReleaseImportTables(html_import_context* import);
+// The records the table state keeps (each level's saved insertion point,
+// table end and last cell) that are `from` become `to`: a record leaving
+// the import's list leaves no reference behind.
+void RetargetTableRecords(html_import_context* import, const cdrecord_info* from, cdrecord_info* to);
 
 // A cell's colspan or rowspan attribute: 1 when missing, empty or below 1;
 // at most 255.

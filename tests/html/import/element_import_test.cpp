@@ -524,6 +524,20 @@ TEST_F(TableImport, NestedTablesUseTheNestedRecords) {
   EXPECT_LT(shape.find(" e "), shape.find("Tz"));
 }
 
+// A nested table's caption takes the place of the empty text after the
+// table, where the cell's text goes on when the nested table ends: that text
+// follows the caption, inside the outer cell.
+TEST_F(TableImport, TextAfterANestedTableWithACaptionFollowsTheCaption) {
+  ASSERT_EQ(Walk("<body><table><tr><td><table><caption>Cap</caption><tr><td>in</td></tr></table>after</td>"
+                 "<td>b</td></tr></table></body>"),
+            0);
+  const std::string shape = Shape();
+  EXPECT_LT(shape.find("Tin"), shape.find(" e "));
+  EXPECT_LT(shape.find(" e "), shape.find("TCap"));
+  EXPECT_LT(shape.find("TCap"), shape.find("Tafter"));
+  EXPECT_LT(shape.find("Tafter"), shape.find("Tb"));
+}
+
 TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   (void)Walk("<body><table><tr><td>a</td></tr></table><p>x</p></body>", "TableWidth=FIT_TO_WINDOW");  // p: another converter
   cdrecord_info* extension = Of(kSigPreTable).at(0);
