@@ -701,6 +701,24 @@ TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
   EXPECT_EQ(LayerProperties(import_, divs[0]), "position='absolute' left='10px' top='20px' width='100px' ");
   EXPECT_EQ(LayerProperties(import_, divs[4]), "left='1px' LayerHTMLClass=\"it's\" ");
   EXPECT_EQ(LayerProperties(import_, divs[5]), "left='1px' LayerHTMLClass=|a\"b'c| LayerHTMLID='i' ");
+  // A class or id is its layer word's value and no more: one that holds
+  // every quote character but the tilde is carried between tildes; one that
+  // no quote can hold, or that holds a word of its own, is left out.
+  const struct {
+    const char* attributes;
+    const char* words;
+  } kept[] = {
+      {"class=\"a'b&quot;c|d\"", "left='1px' LayerHTMLClass=~a'b\"c|d~ "},
+      {"class=\"a'b&quot;c|d~ top='9'\" id=j", "left='1px' LayerHTMLID='j' "},
+      {"class=\"a top=9\"", "left='1px' "},
+      {"id=\"k=2\" class=\"x = y\"", "left='1px' LayerHTMLClass='x = y' LayerHTMLID='k=2' "},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.attributes);
+    auto page = testsupport::ParseHtmlText(std::string("<div style='left:1px' ") + c.attributes + ">g</div>");
+    import_->lexer = page->lexer;
+    EXPECT_EQ(LayerProperties(import_, csstest::FindElement(page->root, "div", 0)), c.words);
+  }
   // A long class name is passed on whole, the words after it too.
   const std::string name(3000, 'k');
   auto long_class = testsupport::ParseHtmlText("<div style='left:1px' class=" + name + " id=j>g</div>");
