@@ -28,6 +28,7 @@
 #include "platform/attach.h"
 #include "platform/note.h"
 #include "richtext/construct/font_spec.h"
+#include "richtext/construct/image_parts.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
@@ -310,6 +311,8 @@ TEST_F(ImageImport, AttachmentOfTheDocument) {
   ASSERT_EQ(plat::AttachBytes(note_, kGif, sizeof kGif, "photo.gif", 0), 0);
   EXPECT_EQ(Walk("<html><body><img src='./$File/photo.gif'><img src='$File/missing.gif'></body></html>"), 0);
   EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
 // The texts of a picture named by an element address are carried whole as
 // the picture's own: an apostrophe or a long text ends nothing early, and a
 // text that reads as another picture option does not become one.
