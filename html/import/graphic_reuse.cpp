@@ -38,7 +38,6 @@ constexpr uint8_t kInPixels = 0x01;
 constexpr uint8_t kVersion2 = 2;
 constexpr uint32_t kAltHead = 12;
 constexpr uint32_t kAltCut = 256;
-constexpr uint32_t kBorderWordsMax = 1024;
 constexpr uint32_t kIdNameHead = 26;
 
 struct CopyState {
@@ -212,8 +211,8 @@ bool EndsUnframedCopy(const cdrecord_info* node) {
   plat::STATUS status = 0;
   if (!state.alt_written && image.alt && !image.alt->empty())
     if ((status = AppendAlt(context, *image.alt, false))) return status;
-  char borders[kBorderWordsMax];
-  CalcBorderSetFromHTML(import, element, borders, sizeof borders, 0);
+  const std::string words = CalcBorderSetFromHTML(import, element, 0);
+  const char* borders = words.c_str();
   if (!state.border_handled && (image.border_text || *borders)) {
     std::vector<uint8_t> record(border::kLength);
     WriteWord(record.data(), kSigBorder);

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint32_t kBorderWordsMax = 1024;
 constexpr uint32_t kNameMax = 256;
 constexpr uint16_t kAttachmentKind = 3;
 constexpr uint16_t kUrlKind = 2;
@@ -194,13 +193,12 @@ bool IsLocalFilePath(const html_import_context* import, const std::string& src) 
                                           const image_attributes& image) {
   const std::string path = LocalPathInsideBase(import, image.src);
   if (path.empty()) return 0;  // outside the import's own folder: not read
-  char borders[kBorderWordsMax];
-  CalcBorderSetFromHTML(import, node, borders, sizeof borders, 1);
+  const std::string borders = CalcBorderSetFromHTML(import, node, 1);
   uint16_t type = ImageTypeOfName(path);
   if (!type) type = 2;
   return AppendGraphicFromFile(path.c_str(), type, context, image.width, image.height, TextOrNull(image.alt),
                                TextOrNull(image.align), TextOrNull(image.hspace), TextOrNull(image.vspace),
-                               TextOrNull(image.border_text), borders);
+                               TextOrNull(image.border_text), borders.c_str());
 }
 
 // The attachment that an element URL names after "$File/" (up to its next
@@ -292,9 +290,7 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
   else if (!image.width) options += "ImageHTMLClass='HBase" + std::to_string(image.height) + ";' ";
   if (image.width > 0 || image.width_given) options += "ImageWidth='" + std::to_string(image.width) + "' ";
   if (image.height > 0 || image.height_given) options += "ImageHeight='" + std::to_string(image.height) + "' ";
-  char borders[kBorderWordsMax];
-  CalcBorderSetFromHTML(import, node, borders, sizeof borders, 0);
-  options += borders;
+  options += CalcBorderSetFromHTML(import, node, 0);
   return ApplyImageOptions(kUrlKind, image.src.c_str(), options.c_str(), context);
 }
 

@@ -53,8 +53,8 @@ bool IsTableRecord(uint16_t s, uint16_t outer, uint16_t nested) { return s == ou
 // table's border words after it.
 std::string TableOptions(html_import_context* import, html_node* table) {
   std::string options = import->options ? import->options : "";
-  char properties[1024] = "";
-  (void)CalcCellBorderFromHTML(import, table, properties, sizeof properties);  // its answer only says whether both words were found
+  std::string properties;
+  (void)CalcCellBorderFromHTML(import, table, &properties);  // its answer only says whether both words were found
   const char* border = GetAttributeValue(table, "border");
   if (!border) return options + " " + properties;
   // The caller's "CellBorder=" already stands in its options: its value is
