@@ -56,6 +56,7 @@ struct import_table_state {
   int last_cell_column[kTableLevels];
   uint8_t rows;
   uint8_t columns;
+  uint8_t level_rows[kTableLevels];            // the rows counted for each level's table
   int32_t full_width;                          // the table being converted is "100%" wide
   int32_t fixed_width;
   uint16_t default_border;                     // the current cell's default border width

@@ -263,11 +263,16 @@ uint32_t HeaderScope(const html_node* cell) {
   const int level = ++import->table_level;
   MarkRenderedTable(import, node, level);
   CountTableRowsAndColumns(import, first, &tables->rows, &tables->columns);
-  // Without a row of its own (every row is the read-back's, or there is
-  // none) the table is passed over as an empty one is.
+  tables->level_rows[level] = tables->rows;
   if (!tables->rows) {
-    --import->table_level;
-    import->walk_control = kWalkNextSibling;
+    // Every row is the read-back's: the table is passed over as an empty
+    // one is. Without any row it writes no table, and what it holds (its
+    // caption) is walked where the table stands.
+    tables->saved_insertion[level] = nullptr;
+    if (FindDescendantByTag(node, g_tags.tr, 2, 1)) {
+      --import->table_level;
+      import->walk_control = kWalkNextSibling;
+    }
     return 0;
   }
   if (in_item)

@@ -538,6 +538,29 @@ TEST_F(TableImport, TextAfterANestedTableWithACaptionFollowsTheCaption) {
   EXPECT_LT(shape.find("Tafter"), shape.find("Tb"));
 }
 
+// A row span past the table's last row ends at that row: the cell keeps its
+// text inside the table. A table without rows writes no table, and what it
+// holds (its caption) stays where the table stood.
+TEST_F(TableImport, SpansPastTheLastRowAndTablesWithoutRowsKeepTheirText) {
+  ASSERT_EQ(Walk("<body><table><tr><td rowspan=3>a</td><td>b</td></tr></table>after</body>"), 0);
+  std::string shape = Shape();
+  EXPECT_LT(shape.find("Ta "), shape.find(" E ")) << shape;
+  EXPECT_LT(shape.find("Ta "), shape.find("Tb ")) << shape;
+  StartAnotherImport();
+  ASSERT_EQ(Walk("<body>x<table><caption>Cap</caption></table>after</body>"), 0);
+  shape = Shape();
+  EXPECT_EQ(shape.find(" X "), std::string::npos) << shape;
+  EXPECT_LT(shape.find("Tx"), shape.find("TCap")) << shape;
+  EXPECT_LT(shape.find("TCap"), shape.find("Tafter")) << shape;
+  StartAnotherImport();
+  ASSERT_EQ(Walk("<body><table><tr><td>x<table><caption>In</caption></table>y</td><td>z</td></tr></table></body>"), 0);
+  shape = Shape();
+  EXPECT_EQ(Of(kSigNestedTableBegin).size(), 0u) << shape;
+  EXPECT_LT(shape.find("Tx"), shape.find("TIn")) << shape;
+  EXPECT_LT(shape.find("TIn"), shape.find("Ty")) << shape;
+  EXPECT_LT(shape.find("Ty"), shape.find("Tz")) << shape;
+}
+
 TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   (void)Walk("<body><table><tr><td>a</td></tr></table><p>x</p></body>", "TableWidth=FIT_TO_WINDOW");  // p: another converter
   cdrecord_info* extension = Of(kSigPreTable).at(0);
