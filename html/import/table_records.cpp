@@ -399,7 +399,8 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
   WriteWord(begin + table_begin::kRowSpacing, row_spacing);
   const uint16_t alignment = TableAlignment(table);
   uint16_t flags = table_begin::kCreated | alignment;
-  if (!import->options || !import->options[0] || tables->full_width) flags |= table_begin::kFitWidth;
+  if (!import->options || !import->options[0] || tables->without_caller_options || tables->full_width)
+    flags |= table_begin::kFitWidth;
   WriteWord(begin + table_begin::kFlags, flags);
   out.Keep(ParseTableProperties(import->session, context, begin[0], begin, sizeof begin,
                                 import->options ? import->options : "", 0));

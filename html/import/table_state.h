@@ -58,6 +58,9 @@ struct import_table_state {
   uint8_t columns;
   uint8_t level_rows[kTableLevels];            // the rows counted for each level's table
   int32_t full_width;                          // the table being converted is "100%" wide
+  // The caller gave the import no options: the options the table converts
+  // with hold only the table's own border words.
+  int32_t without_caller_options;
   int32_t fixed_width;
   uint16_t default_border;                     // the current cell's default border width
   // The renderer's own tables, recognised when the level's table began: a

@@ -288,6 +288,7 @@ uint32_t HeaderScope(const html_node* cell) {
   tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;
   FillTableSpanGrid(import, node->first_child);
   std::string options = TableOptions(import, node) + RenderedRowDisplay(import, level);
+  tables->without_caller_options = !import->options || !import->options[0];
   plat::STATUS status = 0;
   {
     const TableOptionsInForce in_force(import, options.data());

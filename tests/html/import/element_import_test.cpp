@@ -561,6 +561,17 @@ TEST_F(TableImport, SpansPastTheLastRowAndTablesWithoutRowsKeepTheirText) {
   EXPECT_LT(shape.find("Ty"), shape.find("Tz")) << shape;
 }
 
+// A table the caller gave no options for fits the window: the border words
+// the walk adds for the table are no options of the caller's.
+TEST_F(TableImport, ATableWithoutImportOptionsFitsTheWindow) {
+  const char* page = "<body><table border=1><tr><td>a</td></tr></table></body>";
+  ASSERT_EQ(Walk(page), 0);
+  EXPECT_EQ(Word(Of(kSigTableBegin).at(0), table_begin::kFlags) & table_begin::kFitWidth, table_begin::kFitWidth);
+  StartAnotherImport();
+  ASSERT_EQ(Walk(page, "TableMarginLeft=0.5"), 0);
+  EXPECT_EQ(Word(Of(kSigTableBegin).at(0), table_begin::kFlags) & table_begin::kFitWidth, 0);
+}
+
 TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   (void)Walk("<body><table><tr><td>a</td></tr></table><p>x</p></body>", "TableWidth=FIT_TO_WINDOW");  // p: another converter
   cdrecord_info* extension = Of(kSigPreTable).at(0);
