@@ -911,12 +911,14 @@ TEST_F(TableImport, FieldKindsTextsAndSizes) {
       {"<textarea>one\r\ntwo</textarea>", 1, std::string("one\0two", 7), 0x40A, 0, 0},
       {"<input style='width:150%;height:50%'>", 0, "", 0x40B, 100, 50},
       {"<input style='height:100%'>", 0, "", 0x440A, 0, 360},
-      {"<input value='", 0, "", 0x40A, 0, 0},
+      // A long value is the field's text whole; a textarea of blanks keeps its text.
+      {"<input value='", 0, std::string(5000, 'v'), 0x40A, 0, 0},
+      {"<textarea>   </textarea>", 1, " ", 0x40A, 0, 0},
   };
   for (const Case& c : cases) {
     StartAnotherImport();
     std::string html = c.html;
-    if (html.back() == '\'') html += std::string(3000, 'v') + "'>";
+    if (html.back() == '\'') html += std::string(5000, 'v') + "'>";
     ASSERT_EQ(Walk("<body>" + html + "</body>"), 0) << c.html;
     EXPECT_EQ(Of(0xFFF7).at(0)->data[4], c.style) << c.html;
     cdrecord_info* text = Of(kSigText).at(0);
@@ -926,6 +928,19 @@ TEST_F(TableImport, FieldKindsTextsAndSizes) {
     EXPECT_EQ(Word(frame, 10), c.width) << c.html;
     EXPECT_EQ(Word(frame, 12), c.height) << c.html;
   }
+// A field's text takes the font a text in its place takes: the bold, the
+// size and the colour of the elements around it.
+TEST_F(TableImport, FieldTextsTakeTheFontAroundThem) {
+  ASSERT_EQ(Walk("<body><p><b>t<input value=x></b></p><p><font size=7 color=red>u<textarea>y</textarea></font></p></body>"),
+            0);
+  std::map<std::string, std::vector<uint8_t>> fonts;
+  for (cdrecord_info* text : Of(kSigText))
+    fonts[std::string(reinterpret_cast<char*>(text->data) + 8, text->record_length - 8)] =
+        std::vector<uint8_t>(text->data + 4, text->data + 8);
+  ASSERT_EQ(fonts.count("t") + fonts.count("x") + fonts.count("u") + fonts.count("y"), 4u);
+  EXPECT_EQ(fonts["x"], fonts["t"]);
+  EXPECT_EQ(fonts["y"], fonts["u"]);
+  EXPECT_NE(fonts["u"][3], 10);  // the size of the font element, not the base size
 }
 
 class TableAppend : public testsupport::DataDirTest {
