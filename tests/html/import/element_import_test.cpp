@@ -928,6 +928,8 @@ TEST_F(TableImport, FieldKindsTextsAndSizes) {
     EXPECT_EQ(Word(frame, 10), c.width) << c.html;
     EXPECT_EQ(Word(frame, 12), c.height) << c.html;
   }
+}
+
 // A field's text takes the font a text in its place takes: the bold, the
 // size and the colour of the elements around it.
 TEST_F(TableImport, FieldTextsTakeTheFontAroundThem) {
