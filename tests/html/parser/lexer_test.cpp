@@ -39,6 +39,8 @@ const LexCase kLexCases[] = {
      [] { g_parser_options.quote_ampersand = 0; }},
     {"an unknown entity stays", "a&zork;b", kMixedContent, "\"a&zork;b\"", "N2"},
     {"a lone ampersand", "a & b", kMixedContent, "\"a & b\"", "N3"},
+    {"an ampersand and a semicolon stay as written", "a&;b", kMixedContent, "\"a&;b\"", "N3"},
+    {"... in an attribute value too", "<a title=\"a&;b\">", kMixedContent, "<a title=\"a&;b\">", "N3"},
     {"an entity without semicolon", "&lt b", kMixedContent, "\"< b\"", "N1"},
     {"a url value ending in a slash", "<a href=x/>", kMixedContent, "<a href=\"x/\">", ""},
     {"br written with />", "<br/>", kMixedContent, "<br/>", ""},
