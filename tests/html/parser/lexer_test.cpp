@@ -41,6 +41,8 @@ const LexCase kLexCases[] = {
     {"a lone ampersand", "a & b", kMixedContent, "\"a & b\"", "N3"},
     {"an ampersand and a semicolon stay as written", "a&;b", kMixedContent, "\"a&;b\"", "N3"},
     {"... in an attribute value too", "<a title=\"a&;b\">", kMixedContent, "<a title=\"a&;b\">", "N3"},
+    {"a numeric reference past every code point names none", "a&#4294967361;b", kMixedContent,
+     "\"a\xEF\xBF\xBD" "b\"", ""},
     {"an entity without semicolon", "&lt b", kMixedContent, "\"< b\"", "N1"},
     {"a url value ending in a slash", "<a href=x/>", kMixedContent, "<a href=\"x/\">", ""},
     {"br written with />", "<br/>", kMixedContent, "<br/>", ""},
