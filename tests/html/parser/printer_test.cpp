@@ -172,6 +172,8 @@ TEST_F(PrinterTest, TheInsertTextFollowsTheFirstBodyStartTagOnce) {
   EXPECT_NE(printed.find("  <body>\n<b>\xCE\xB1</b>\n    <p>a</p>\n  </body>\n\n  <body>\n  </body>"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("\xCE\xB1"), printed.rfind("\xCE\xB1"));  // once
   EXPECT_EQ(insert[0], '\0');
+}
+
 // A lead byte without its continuation bytes is one U+FFFD: the byte after
 // it is a character of its own, markup of the insert text too.
 TEST(Utf8Reading, ASequenceEndsAtTheFirstByteThatDoesNotContinueIt) {
