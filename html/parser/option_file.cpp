@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "html/parser/char_classes.h"
 #include "html/parser/input.h"
@@ -71,15 +72,14 @@ bool ReadOptionNumber(int32_t* value) {
 // lines that begin with white space; white space after the first other
 // character becomes one blank each.
 void ReadOptionText(char*& variable) {
-  char text[kOptionTextLimit + 1];
-  uint32_t length = 0;
+  std::string text;
   SkipOptionBlanks();
   int32_t delimiter = 0;
   if (g_current == '"' || g_current == '\'') {
     delimiter = g_current;
     NextOptionChar();
   }
-  while (g_current != kEndOfInput && length < kOptionTextLimit) {
+  while (g_current != kEndOfInput) {
     if (IsOptionLineEnd(g_current)) {
       if (!PassLineEnd()) break;
       continue;
@@ -89,13 +89,13 @@ void ReadOptionText(char*& variable) {
       break;
     }
     if (IsOptionBlank(g_current)) {
-      if (length > 0) text[length++] = ' ';
+      if (!text.empty()) text += ' ';
     } else {
-      text[length++] = char(g_current);
+      text += char(g_current);
     }
     NextOptionChar();
   }
-  StoreOptionText(variable, text, length);
+  StoreOptionText(variable, text.data(), uint32_t(text.size()));
 }
 
 struct EncodingName {

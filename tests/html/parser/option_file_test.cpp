@@ -99,7 +99,7 @@ TEST_F(OptionFileTest, TextsNamesAndTagLists) {
   EXPECT_STREQ(g_parser_options.slide_style, "fancy");
 }
 
-TEST_F(OptionFileTest, ValuesPastTheirLimitsAreCut) {
+TEST_F(OptionFileTest, ValuesPastTheirLimitsAreCutAndTextsReadWhole) {
   const std::string long_name(70, 'w');
   EXPECT_EQ(Read(long_name + ": 5\nwrap: 9\n"), 0);
   EXPECT_EQ(g_parser_options.wrap, 9);
@@ -111,8 +111,11 @@ TEST_F(OptionFileTest, ValuesPastTheirLimitsAreCut) {
   EXPECT_NE(LookupTag(std::string(1022, 't').c_str()), nullptr);
   EXPECT_NE(LookupTag("short"), nullptr);
 
-  Read("alt-text: " + std::string(9000, 'a') + "\n");
-  EXPECT_EQ(std::string(g_parser_options.alt_text), std::string(8190, 'a'));
+  // A text is read whole: nothing of it is left to read as an option line.
+  const int32_t wrap = g_parser_options.wrap;
+  Read("alt-text: " + std::string(8190, 'a') + "wrap: 5\n");
+  EXPECT_EQ(std::string(g_parser_options.alt_text), std::string(8190, 'a') + "wrap: 5");
+  EXPECT_EQ(g_parser_options.wrap, wrap);
 
   Read("char-encoding: " + std::string(100, 'u') + "\n");
   EXPECT_EQ(g_parser_options.char_encoding, 3);
