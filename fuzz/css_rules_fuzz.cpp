@@ -127,11 +127,11 @@ const char* const kProperties[] = {
 // The converters that read one element.
 void Convert(html_import_context* import, rtaction_info* action, html_node* element) {
   char out[2048];
-  CalcBorderSetFromHTML(import, element, out, sizeof out, 1);
-  CalcBorderSetFromHTML(import, element, out, sizeof out, 0);
+  (void)CalcBorderSetFromHTML(import, element, 1);
+  (void)CalcBorderSetFromHTML(import, element, 0);
   CalcParagraphFromHTML(import, element, out, sizeof out);
-  out[0] = '\0';
-  CalcCellBorderFromHTML(import, element, out, sizeof out);
+  std::string cell_words;
+  CalcCellBorderFromHTML(import, element, &cell_words);
   uint32_t id = 0;
   ColorValue colour{};
   CalcFontIdFromStyle(action, import, element, &id, &colour, 1);

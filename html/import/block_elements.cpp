@@ -211,14 +211,13 @@ bool HasOnlyDefaultDirection(const html_node* node) {
 }
 
 [[nodiscard]] plat::STATUS WriteBlockBorder(rtaction_info* context, html_import_context* import, html_node* node) {
-  char words[kWordsSize];
-  CalcBorderSetFromHTML(import, node, words, sizeof words, 1);  // nothing for a block without a border
-  if (!words[0]) return 0;
+  const std::string words = CalcBorderSetFromHTML(import, node, 1);  // nothing for a block without a border
+  if (words.empty()) return 0;
   uint8_t record[kBorderRecordLength + 2] = {};
   // The reader fills the fields; the header is the writer's.
   WriteWord(record, kSigBorder);
   WriteWord(record + 2, uint16_t(kBorderRecordLength));
-  if (plat::STATUS status = ParseBorderProperties(ActionSession(context), kSigBorder, record, words, 1)) return status;
+  if (plat::STATUS status = ParseBorderProperties(ActionSession(context), kSigBorder, record, words.c_str(), 1)) return status;
   return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
 }
 

@@ -12,6 +12,7 @@
 #include "html/import/css_presence.h"
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
+#include "html/import/option_words.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
@@ -26,10 +27,10 @@ struct Side {
   const char* thickness;     // its thickness word
 };
 constexpr Side kWidthSides[] = {
-    {"bottom", " BorderThicknessBottom='%s'"},
-    {"top", " BorderThicknessTop='%s'"},
-    {"left", " BorderThicknessLeft='%s'"},
-    {"right", " BorderThicknessRight='%s'"},
+    {"bottom", "BorderThicknessBottom"},
+    {"top", "BorderThicknessTop"},
+    {"left", "BorderThicknessLeft"},
+    {"right", "BorderThicknessRight"},
 };
 
 std::string Property(const char* family, const char* side, const char* aspect) {
@@ -39,36 +40,17 @@ std::string Property(const char* family, const char* side, const char* aspect) {
   return name;
 }
 
-// The words of a border as they are written, with the end of each: a caller's
-// output that cannot hold them all takes the words that fit whole.
+// The words of a border as they are written.
 struct BorderWords {
   std::string text;
-  std::vector<size_t> ends;
 
-  void Add(const std::string& word) {
-    text += word;
-    ends.push_back(text.size());
-  }
-  // The words that fit in `size` bytes with the closing zero.
-  void CopyTo(char* output, size_t size) const {
-    size_t length = 0;
-    for (size_t end : ends) {
-      if (end >= size) break;
-      length = end;
-    }
-    std::memcpy(output, text.data(), length);
-    output[length] = '\0';
-  }
+  void Add(const std::string& word) { text += word; }
 };
 
-// A word of a value as found: a value of any length is written whole.
-void AddWord(BorderWords& out, const char* format, const char* value) {
-  const int length = std::snprintf(nullptr, 0, format, value);
-  if (length <= 0) return;
-  std::string word(size_t(length) + 1, '\0');
-  std::snprintf(word.data(), word.size(), format, value);
-  word.pop_back();
-  out.Add(word);
+// A word of a value as found, whole; a value that would read as a word of
+// its own is left out with its word.
+void AddWord(BorderWords& out, const char* name, const char* value) {
+  (void)AppendOptionWord(&out.text, name, value, " ", "");
 }
 void AddNumber(BorderWords& out, const char* format, int32_t value) {
   char word[64];
@@ -147,7 +129,7 @@ bool Thicknesses(const ChainLookups& looks, html_node* node, int ancestors, int 
     if (styled) return;
     styled = true;
     const StyleValue style = looks.Look(Property("border", side.name, "style").c_str(), ancestors);
-    AddWord(out, " BorderStyle='%s'", style ? StyleWord(style.get()).c_str() : "SOLID");
+    AddWord(out, "BorderStyle", style ? StyleWord(style.get()).c_str() : "SOLID");
   };
   write(kWidthSides[0], bottom);
   for (size_t i = 1; i < 4; ++i) {
@@ -162,7 +144,7 @@ bool Thicknesses(const ChainLookups& looks, html_node* node, int ancestors, int 
   for (const auto& colour : kColours) {
     const StyleValue value = looks.Look(colour.name, colour.ancestors);
     if (!value) continue;
-    AddWord(out, " BorderColor='%s'", value.get());
+    AddWord(out, "BorderColor", value.get());
     break;
   }
   return styled;
@@ -201,7 +183,7 @@ void OverallStyleAndPaddings(html_import_context* import, const ChainLookups& lo
     if (style.empty() && out.text.find("BorderThickness") != std::string::npos) style = "SOLID";
     if (style.empty()) return;
   }
-  AddWord(out, " BorderStyle='%s'", style.c_str());
+  AddWord(out, "BorderStyle", style.c_str());
   if (FindNoCase(style.c_str(), "NONE")) return;
   const struct {
     const char* side;
@@ -267,31 +249,25 @@ const char* CellStyle(html_import_context* import, html_node* node, const char* 
   return "solid";
 }
 
-// Appends the word when the text has room for it whole.
-void Append(char* text, size_t size, const std::string& word) {
-  const size_t used = std::strlen(text);
-  if (used + word.size() >= size) return;
-  std::memcpy(text + used, word.c_str(), word.size() + 1);
-}
-
 // The colour and style words of one td, th, tr or table that the text
 // does not hold yet.
-void AppendCellWords(html_import_context* import, html_node* node, char* text, size_t size) {
-  if (!std::strstr(text, "CellBorderColor=")) {
+void AppendCellWords(html_import_context* import, html_node* node, std::string* text) {
+  if (text->find("CellBorderColor=") == std::string::npos) {
     for (const char* name :
          {"border-color", "border-top-color", "border-left-color", "border-bottom-color", "border-right-color"}) {
       const StyleValue value = ElementStyleOf(import, node, name);
       if (!value || !*value.get() || CompareAsciiNoCase(value.get(), "none") == 0) continue;
       const std::string colour = CellColour(value.get());
-      if (!colour.empty() && !FindNoCase(colour.c_str(), "none")) Append(text, size, " CellBorderColor='" + colour + "'");
+      if (!colour.empty() && !FindNoCase(colour.c_str(), "none"))
+        (void)AppendOptionWord(text, "CellBorderColor", colour, " ", "");
       break;
     }
   }
-  if (!std::strstr(text, "CellBorderStyle=")) {
+  if (text->find("CellBorderStyle=") == std::string::npos) {
     for (const char* name : {"border-style", "border-top-style", "border-left-style"}) {
       const StyleValue value = ElementStyleOf(import, node, name);
       if (!value || !*value.get()) continue;
-      Append(text, size, std::string(" CellBorderStyle='") + CellStyle(import, node, value.get()) + "'");
+      *text += std::string(" CellBorderStyle='") + CellStyle(import, node, value.get()) + "'";
       break;
     }
   }
@@ -299,28 +275,26 @@ void AppendCellWords(html_import_context* import, html_node* node, char* text, s
 
 // The words looked up on an element that no CSS can reach add nothing
 // (checked in debug builds).
-[[maybe_unused]] bool AddsNoCellWords(html_import_context* import, html_node* node, const char* text, size_t size) {
-  std::string copy(text);
-  copy.resize(size);
-  AppendCellWords(import, node, copy.data(), size);
-  return std::strcmp(copy.c_str(), text) == 0;
+[[maybe_unused]] bool AddsNoCellWords(html_import_context* import, html_node* node, const std::string& text) {
+  std::string copy = text;
+  AppendCellWords(import, node, &copy);
+  return copy == text;
 }
 
 // Steps 2 to 4 for one td, th, tr or table: 1 when the text holds both
 // words. Most cells have no style attribute and no rule that applies.
-int CellWords(html_import_context* import, html_node* node, char* text, size_t size) {
-  if (MayHaveStyleValues(node, import->style_sheet, import->second_sheet)) AppendCellWords(import, node, text, size);
-  else assert(AddsNoCellWords(import, node, text, size));
-  return std::strstr(text, "CellBorderColor=") && std::strstr(text, "CellBorderStyle=") ? 1 : 0;
+int CellWords(html_import_context* import, html_node* node, std::string* text) {
+  if (MayHaveStyleValues(node, import->style_sheet, import->second_sheet)) AppendCellWords(import, node, text);
+  else assert(AddsNoCellWords(import, node, *text));
+  return text->find("CellBorderColor=") != std::string::npos && text->find("CellBorderStyle=") != std::string::npos
+             ? 1
+             : 0;
 }
 
 }  // namespace
 
-void CalcBorderSetFromHTML(html_import_context* import, html_node* node, char* output, size_t size,
-                           int suppress_zero) {
-  if (!output || !size) return;
-  output[0] = '\0';
-  if (!import || !node) return;
+std::string CalcBorderSetFromHTML(html_import_context* import, html_node* node, int suppress_zero) {
+  if (!import || !node) return {};
   const bool trace = import->debug_level > 2;  // read once per walk
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 1");
   BorderWords out;
@@ -344,18 +318,18 @@ void CalcBorderSetFromHTML(html_import_context* import, html_node* node, char* o
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 6");
   if (!styled) OverallStyleAndPaddings(import, looks, node, ancestors, drop_shadow, out);
   if (trace) LogText(0, "CalcBorderSetFromHTML: Step 7");
-  out.CopyTo(output, size);
+  return out.text;
 }
 
 // Walks the subtree without recursion: td, th and table nodes answer for
 // themselves; a tr that does not gets its cells asked; other nodes pass
 // the question to their children.
-int CalcCellBorderFromHTML(html_import_context* import, html_node* node, char* text, size_t size) {
-  if (!import || !node || !text || !size) return 0;
+int CalcCellBorderFromHTML(html_import_context* import, html_node* node, std::string* text) {
+  if (!import || !node || !text) return 0;
   for (html_node* n = node; n;) {
     bool descend = true;
     if (IsCellKind(n)) {
-      if (CellWords(import, n, text, size)) return 1;
+      if (CellWords(import, n, text)) return 1;
       descend = NodeNamed(n, "tr");
     }
     if (descend && n->first_child) {

@@ -14,10 +14,8 @@
 
 namespace {
 
-constexpr size_t kSideMax = 15;
-constexpr size_t kBorderPartMax = 31;
+// A "#" colour inside a border value: "#" and six digits.
 constexpr size_t kHashColourMax = 7;
-constexpr size_t kBackgroundMax = 131;
 
 using std::string;
 using std::string_view;
@@ -37,9 +35,10 @@ bool ContainsNoCase(string_view text, const char* word) {
   return FindNoCaseIn(text.data(), text.size(), word, std::strlen(word)) != nullptr;
 }
 
-char* Copy(string_view text, size_t most, int32_t* owned) {
+// A derived value: the text whole, however long.
+char* Copy(string_view text, int32_t* owned) {
   *owned = 1;
-  return HtmlStrNDup(string(text.substr(0, most)).c_str(), int32_t(std::min(text.size(), most)));
+  return HtmlStrNDup(string(text).c_str(), int32_t(text.size()));
 }
 
 char* Own(char* value, int32_t* owned) {
@@ -151,7 +150,7 @@ char* BorderAspect(string_view value, string_view aspect, int32_t* owned) {
   const bool has_rest = !t2.empty() && at < value.size();
   const string_view r = has_rest ? value.substr(at) : string_view();
   const bool has_t2 = !t2.empty();
-  auto give = [&](string_view v) { return Copy(v, kBorderPartMax, owned); };
+  auto give = [&](string_view v) { return Copy(v, owned); };
 
   if (SameName(aspect, "width")) {
     if (!t1.empty() && IsAsciiDigit(t1[0])) return give(t1);
@@ -196,7 +195,7 @@ char* BorderWithOneHyphen(const style_property* list, string_view name, int32_t*
       const std::vector<string_view> sides = FourSides(e->value ? e->value : "");
       if (sides.empty()) return nullptr;
       const int side = SideOf(name, "border");
-      return Copy(side < 0 ? string_view() : sides[size_t(side)], kSideMax, owned);
+      return Copy(side < 0 ? string_view() : sides[size_t(side)], owned);
     }
   }
   return nullptr;
@@ -208,7 +207,7 @@ char* MarginOrPadding(const style_property* list, string_view name, string_view 
   const std::vector<string_view> sides = FourSides(e->value);
   if (sides.empty()) return nullptr;
   const int side = SideOf(name, family);
-  return Copy(side < 0 ? string_view("0in") : sides[size_t(side)], kSideMax, owned);
+  return Copy(side < 0 ? string_view("0in") : sides[size_t(side)], owned);
 }
 
 bool IsPositionWord(string_view t) {
@@ -249,7 +248,7 @@ char* Background(const style_property* list, string_view name, int32_t* owned) {
   } else if (SameName(name, "background-color")) {
     result = BackgroundColour(written);
   }
-  return Copy(result, kBackgroundMax, owned);
+  return Copy(result, owned);
 }
 
 // The first entry of a border family: border-P-width, -style, -color, then
@@ -277,7 +276,7 @@ string_view ScanWidth(string_view v) {
     } else if (IsAsciiDigit(v[i]) || (v[i] == '.' && i + 1 < v.size() && IsAsciiDigit(v[i + 1]))) {
       size_t end = i;
       while (end < v.size() && !IsCssBlank(v[end])) ++end;
-      return v.substr(i, std::min(end - i, kBorderPartMax));
+      return v.substr(i, end - i);
     }
   }
   return {};
@@ -289,7 +288,7 @@ string_view ScanColour(string_view v, size_t from) {
     if (number && (i == 0 || v[i - 1] != '#')) {
       size_t end = i;
       while (end < v.size() && !IsCssBlank(v[end])) ++end;
-      return v.substr(i, std::min(end - i, kBorderPartMax));
+      return v.substr(i, end - i);
     }
     if (v[i] == '#') {
       size_t end = i;
@@ -299,17 +298,17 @@ string_view ScanColour(string_view v, size_t from) {
     if (StartsNoCase(v.substr(i), "rgb")) {
       const size_t close = v.find(')', i);
       const size_t end = close == string_view::npos ? v.size() : close + 1;
-      return v.substr(i, std::min(end - i, kBorderPartMax));
+      return v.substr(i, end - i);
     }
   }
   return {};
 }
 
-char* SideOfValue(string_view v, string_view head, size_t most, int32_t* owned) {
+char* SideOfValue(string_view v, string_view head, int32_t* owned) {
   const std::vector<string_view> sides = FourSides(v);
   const int side = SideOf(head, "border");
   if (sides.empty() || side < 0) return nullptr;
-  return Copy(sides[size_t(side)], most, owned);
+  return Copy(sides[size_t(side)], owned);
 }
 
 char* BorderPartAspect(char* value, string_view head, string_view aspect, bool second_pass, int32_t* owned) {
@@ -317,10 +316,10 @@ char* BorderPartAspect(char* value, string_view head, string_view aspect, bool s
   if (SameName(aspect, "width")) {
     if (v.find(' ') == string_view::npos) return Own(value, owned);
     const string_view found = ScanWidth(v);
-    if (!found.empty()) return Copy(found, kBorderPartMax, owned);
-    if (second_pass) return SideOfValue(v, head, kBorderPartMax, owned);
+    if (!found.empty()) return Copy(found, owned);
+    if (second_pass) return SideOfValue(v, head, owned);
     for (const char* word : {"thick", "thin", "medium"}) {
-      if (ContainsNoCase(v, word)) return Copy(word, kBorderPartMax, owned);
+      if (ContainsNoCase(v, word)) return Copy(word, owned);
     }
     return nullptr;
   }
@@ -329,10 +328,10 @@ char* BorderPartAspect(char* value, string_view head, string_view aspect, bool s
     const size_t second_blank = first_blank == string_view::npos ? first_blank : v.find(' ', first_blank + 1);
     if (second_blank == string_view::npos) return Own(value, owned);
     const string_view found = ScanColour(v, second_blank);
-    if (!found.empty()) return Copy(found, kBorderPartMax, owned);
+    if (!found.empty()) return Copy(found, owned);
     const string_view named = BorderColour(v);
-    if (!named.empty()) return Copy(named, kBorderPartMax, owned);
-    if (second_pass) return SideOfValue(v, head, kBorderPartMax, owned);
+    if (!named.empty()) return Copy(named, owned);
+    if (second_pass) return SideOfValue(v, head, owned);
     return Own(value, owned);
   }
   if (SameName(aspect, "style")) {
@@ -340,7 +339,7 @@ char* BorderPartAspect(char* value, string_view head, string_view aspect, bool s
     if (blank == string_view::npos) return nullptr;
     const size_t end = v.find(' ', blank + 1);
     return Copy(v.substr(blank + 1, end == string_view::npos ? string_view::npos : end - blank - 1),
-                kBorderPartMax, owned);
+                owned);
   }
   return nullptr;
 }
@@ -358,7 +357,7 @@ char* BorderWithTwoHyphens(const style_property* list, string_view name, int32_t
   if (!IsKeyword(aspect, {"width", "style", "color"})) return nullptr;
   const style_property* whole = Entry(list, "border-" + string(aspect));
   if (!whole || !whole->value || !*whole->value) return nullptr;
-  return SideOfValue(whole->value, head, kSideMax, owned);
+  return SideOfValue(whole->value, head, owned);
 }
 
 }  // namespace

@@ -37,6 +37,15 @@ long Integer(const std::string& text) { return std::strtol(text.c_str(), nullptr
 
 bool Has(const std::string& text, const char* unit) { return text.find(unit) != std::string::npos; }
 
+// A length begins with its number: a keyword that holds a unit's letters
+// ("thin", "inherit") is no length.
+bool LeadsWithNumber(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  (void)std::strtod(start, &end);
+  return end != start;
+}
+
 // A bare number of pixels: digits at both ends, and at least 1 unless zero
 // is allowed.
 bool BarePixels(const html_import_context* import, const std::string& text) {
@@ -78,10 +87,12 @@ namespace {
 float LengthInches(const html_import_context* import, const char* text, float fallback) {
   const std::string token = FirstToken(text);
   float inches = 0;
-  if (UnitInches(import, token, &inches)) return inches;
-  if (Has(token, "px")) return float(Integer(token)) * PixelMultiplier(import) / kTwipsPerInch;
-  if (Has(token, "em")) return Number(token) * import->em_multiplier;
-  if (Has(token, "ex")) return Number(token) * import->em_multiplier * 0.5f;
+  if (LeadsWithNumber(token)) {
+    if (UnitInches(import, token, &inches)) return inches;
+    if (Has(token, "px")) return float(Integer(token)) * PixelMultiplier(import) / kTwipsPerInch;
+    if (Has(token, "em")) return Number(token) * import->em_multiplier;
+    if (Has(token, "ex")) return Number(token) * import->em_multiplier * 0.5f;
+  }
   // A leading blank makes the whole text the number, which then fails.
   const std::string whole(text);
   if (!BarePixels(import, whole)) return fallback;
@@ -111,9 +122,10 @@ uint16_t CssLengthToPixels(const html_import_context* import, const char* text, 
   const float per_inch = kTwipsPerInch / PixelMultiplier(import);
   float inches = 0;
   float pixels = 0;
-  if (UnitInches(import, token, &inches)) pixels = inches * per_inch;
-  else if (Has(token, "px")) pixels = float(Integer(token));
-  else if (Has(token, "em") || Has(token, "ex")) pixels = Number(token) * import->em_multiplier * per_inch;
+  const bool number = LeadsWithNumber(token);
+  if (number && UnitInches(import, token, &inches)) pixels = inches * per_inch;
+  else if (number && Has(token, "px")) pixels = float(Integer(token));
+  else if (number && (Has(token, "em") || Has(token, "ex"))) pixels = Number(token) * import->em_multiplier * per_inch;
   else if (BarePixels(import, std::string(text))) pixels = float(Integer(text));
   else return fallback;
   if (pixels != pixels) return fallback;  // "nan" is no length

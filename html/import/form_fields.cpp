@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
+#include "html/import/import_links.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
 #include "html/import/style_value.h"
@@ -29,48 +31,31 @@ constexpr uint32_t kControlLength = 36;
 constexpr uint32_t kTextareaStyle = 1;
 constexpr uint32_t kPasswordStyle = 4;
 constexpr uint16_t kControlWidthShare = 100;
-constexpr size_t kValueMax = 2048;
-constexpr uint16_t kTranslated = 4095;
-constexpr uint16_t kUtf8 = 171;
 constexpr float kTwipsPerInch = 1440.0f;
 
 // Line ends become the platform's line break (a zero byte); a carriage
 // return and line feed make one.
-std::string WithLineBreaks(const char* text, size_t length) {
+std::string WithLineBreaks(std::string_view text) {
   std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     out += text[i] == '\r' || text[i] == '\n' ? '\0' : text[i];
   }
   return out;
 }
 
+// The textarea's first text that holds anything (blanks and line ends
+// too), else the value attribute; whole, in the Notes character set.
 std::string InitialText(const html_import_context* import, html_node* node) {
-  std::string raw;
+  std::string_view raw;
   if (IsElementOf(node, g_tags.textarea) && node->first_child) {
-    const html_node* text = FindNonBlankTextNode(import->lexer, node->first_child, nullptr, 0);
+    const html_node* text = FindTextNodeAfter(node, nullptr, 0);
     if (text && import->lexer && text->end > text->start && text->end <= import->lexer->buffer_length)
-      raw = WithLineBreaks(import->lexer->text + text->start, text->end - text->start);
+      raw = std::string_view(import->lexer->text + text->start, text->end - text->start);
   } else if (const char* value = GetAttributeValue(node, "value")) {
-    const size_t length = std::strlen(value);
-    if (length < kValueMax) raw = WithLineBreaks(value, length);
+    raw = value;
   }
-  if (raw.empty()) return raw;
-  // Line by line: the translation ends at a zero byte.
-  std::string out;
-  char translated[kTranslated + 1];
-  size_t start = 0;
-  while (start <= raw.size() && out.size() < kTranslated) {
-    size_t end = raw.find('\0', start);
-    if (end == std::string::npos) end = raw.size();
-    const size_t room = kTranslated - out.size();
-    const uint16_t length = uint16_t(end - start > room ? room : end - start);
-    const uint16_t n = length ? TranslateToLMBCS(nullptr, raw.data() + start, length, translated, uint16_t(room), kUtf8) : 0;
-    out.append(n ? translated : raw.data() + start, n ? n : length);
-    if (end < raw.size() && out.size() < kTranslated) out += '\0';
-    start = end + 1;
-  }
-  return out;
+  return WithLineBreaks(ParsedTextInNotesSet(import, raw));
 }
 
 void PutColour(uint8_t* at, const char* text, uint32_t client_preference) {
@@ -130,7 +115,9 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
   const std::string text = InitialText(import, node);
   // A textarea's text is the control's own: it is not walked again.
   if (IsElementOf(node, g_tags.textarea)) import->skip_children = 1;
-  keep(AppendImportedText(text.data(), uint32_t(text.size()), nullptr, import));
+  uint8_t font[8];
+  ElementTextFontHeader(context, import, node, font);
+  keep(AppendImportedText(text.data(), uint32_t(text.size()), font, import));
   uint8_t frame[kControlFrameLength] = {};
   WriteWord(frame, kSigKeywordLayout);
   WriteWord(frame + 2, kControlFrameLength);

@@ -38,7 +38,6 @@ constexpr uint8_t kInPixels = 0x01;
 constexpr uint8_t kVersion2 = 2;
 constexpr uint32_t kAltHead = 12;
 constexpr uint32_t kAltCut = 256;
-constexpr uint32_t kBorderWordsMax = 1024;
 constexpr uint32_t kIdNameHead = 26;
 
 struct CopyState {
@@ -94,6 +93,16 @@ void SetBorder(uint8_t* record, const image_attributes& image) {
     WriteWord(record + at, image.border);
 }
 
+// The element's spacing as the attribute text may hold it: a number or a
+// word, with nothing that would end its quotes, the element or a word of
+// the text (null: none that can be written).
+const char* PlainSpacing(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return nullptr;
+  for (const char c : *value)
+    if (!IsAsciiAlnum(c) && !std::strchr(" .%+-", c)) return nullptr;
+  return value->c_str();
+}
+
 // The extra text of a copied HTML-attributes record with the element's
 // spacing: a value there that the element lacks, or gives otherwise (any
 // case), is removed; the element's value is added as key="value".
@@ -101,14 +110,14 @@ std::string SpacingText(const std::string& extra, const image_attributes& image)
   std::vector<char> text(extra.begin(), extra.end());
   text.push_back('\0');
   std::string added;
-  const std::pair<const char*, const std::optional<std::string>*> keys[] = {{"hspace=", &image.hspace},
-                                                                          {"vspace=", &image.vspace}};
+  const std::pair<const char*, const char*> keys[] = {{"hspace=", PlainSpacing(image.hspace)},
+                                                      {"vspace=", PlainSpacing(image.vspace)}};
   for (const auto& [key, wanted] : keys) {
     std::vector<char> value(kOptionValueMax + 1, '\0');
     const bool there = GetOptionValue(text.data(), key, value.data()) != 0;
-    const bool differs = there && (!*wanted || CompareAsciiNoCase(value.data(), (*wanted)->c_str()) != 0);
+    const bool differs = there && (!wanted || CompareAsciiNoCase(value.data(), wanted) != 0);
     if (differs) (void)RemoveOption(text.data(), key);  // present, as the look-up just found
-    if (*wanted && (!there || differs)) added += std::string(key) + "\"" + **wanted + "\" ";
+    if (wanted && (!there || differs)) added += std::string(key) + "\"" + wanted + "\" ";
   }
   return std::string(text.data()) + added;
 }
@@ -202,8 +211,8 @@ bool EndsUnframedCopy(const cdrecord_info* node) {
   plat::STATUS status = 0;
   if (!state.alt_written && image.alt && !image.alt->empty())
     if ((status = AppendAlt(context, *image.alt, false))) return status;
-  char borders[kBorderWordsMax];
-  CalcBorderSetFromHTML(import, element, borders, sizeof borders, 0);
+  const std::string words = CalcBorderSetFromHTML(import, element, 0);
+  const char* borders = words.c_str();
   if (!state.border_handled && (image.border_text || *borders)) {
     std::vector<uint8_t> record(border::kLength);
     WriteWord(record.data(), kSigBorder);
@@ -223,10 +232,12 @@ bool EndsUnframedCopy(const cdrecord_info* node) {
     return AppendByteRecord(context, kSigFloatPosition, FloatOf(*image.align));
   };
   auto append_spacing = [&]() -> plat::STATUS {
-    if (state.attributes_handled || (!image.hspace && !image.vspace)) return 0;
+    const char* hspace = PlainSpacing(image.hspace);
+    const char* vspace = PlainSpacing(image.vspace);
+    if (state.attributes_handled || (!hspace && !vspace)) return 0;
     std::string extra;
-    if (image.hspace) extra += "hspace='" + *image.hspace + "' ";
-    if (image.vspace) extra += "vspace='" + *image.vspace + "'";
+    if (hspace) extra += std::string("hspace='") + hspace + "' ";
+    if (vspace) extra += std::string("vspace='") + vspace + "'";
     std::vector<uint8_t> record(kIdNameHead + extra.size() + (extra.size() & 1));
     WriteWord(record.data(), kSigHtmlAttributes);
     WriteWord(record.data() + 2, uint16_t(kIdNameHead + extra.size()));

@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint16_t kDefaultImageSide = 100;
 constexpr uint16_t kGraphicGroupVersion = 1;
-constexpr size_t kBorderWordsMax = 1024;
 
 std::optional<std::string> Attribute(html_node* node, const char* name) {
   const char* value = GetAttributeValue(node, name);
@@ -114,9 +113,8 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length) {
 [[nodiscard]] plat::STATUS WriteImageBytes(rtaction_info* context, html_import_context* import, html_node* node,
                                            const image_attributes& image, const uint8_t* bytes, uint32_t length,
                                            uint16_t type) {
-  char borders[kBorderWordsMax];
-  CalcBorderSetFromHTML(import, node, borders, sizeof borders, 1);
-  const bool framed = *borders || image.alt || image.align || image.hspace || image.vspace;
+  const std::string borders = CalcBorderSetFromHTML(import, node, 1);
+  const bool framed = !borders.empty() || image.alt || image.align || image.hspace || image.vspace;
   if (framed)
     if (plat::STATUS status = AppendImportedBegin(kSigGraphic, kGraphicGroupVersion, import)) return status;
   plat::STATUS status =
@@ -128,7 +126,7 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length) {
   uint8_t record[border::kLength] = {};
   WriteWord(record, kSigBorder);
   WriteWord(record + 2, uint16_t(border::kLength));
-  status = ParseBorderProperties(import->session, kSigBorder, record, borders, 1);
+  status = ParseBorderProperties(import->session, kSigBorder, record, borders.c_str(), 1);
   if (status) return status;
   if ((status = AppendImportedRecord(record, kSigBorder, border::kLength, import))) return status;
   return AppendImportedEnd(kSigGraphic, kGraphicGroupVersion, import);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "html/import/import_context.h"
 #include "html/import/mime_image_part.h"
 #include "html/import/node_helpers.h"
+#include "html/import/option_words.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "platform/companion.h"
@@ -32,7 +34,6 @@
 
 namespace {
 
-constexpr uint32_t kBorderWordsMax = 1024;
 constexpr uint32_t kNameMax = 256;
 constexpr uint16_t kAttachmentKind = 3;
 constexpr uint16_t kUrlKind = 2;
@@ -192,13 +193,12 @@ bool IsLocalFilePath(const html_import_context* import, const std::string& src) 
                                           const image_attributes& image) {
   const std::string path = LocalPathInsideBase(import, image.src);
   if (path.empty()) return 0;  // outside the import's own folder: not read
-  char borders[kBorderWordsMax];
-  CalcBorderSetFromHTML(import, node, borders, sizeof borders, 1);
+  const std::string borders = CalcBorderSetFromHTML(import, node, 1);
   uint16_t type = ImageTypeOfName(path);
   if (!type) type = 2;
   return AppendGraphicFromFile(path.c_str(), type, context, image.width, image.height, TextOrNull(image.alt),
                                TextOrNull(image.align), TextOrNull(image.hspace), TextOrNull(image.vspace),
-                               TextOrNull(image.border_text), borders);
+                               TextOrNull(image.border_text), borders.c_str());
 }
 
 // The attachment that an element URL names after "$File/" (up to its next
@@ -210,11 +210,14 @@ bool IsLocalFilePath(const html_import_context* import, const std::string& src) 
   std::string options;
   if (image.width > 0 || image.width_given) options += "ImageWidth='" + std::to_string(image.width) + "' ";
   if (image.height > 0 || image.height_given) options += "ImageHeight='" + std::to_string(image.height) + "' ";
-  if (image.alt) options += "AltText='" + *image.alt + "' ";
-  if (image.hspace) options += "HSpace='" + *image.hspace + "' ";
-  if (image.vspace) options += "VSpace='" + *image.vspace + "' ";
-  if (image.border_text) options += "Border='" + *image.border_text + "' ";
-  if (options.size() > 511) options.resize(511);
+  // The page's texts are carried whole, each as its own word's value only:
+  // a text that cannot be (it would read as another option) is left out.
+  const struct {
+    const char* name;
+    const std::optional<std::string>& value;
+  } texts[] = {{"AltText", image.alt}, {"HSpace", image.hspace}, {"VSpace", image.vspace}, {"Border", image.border_text}};
+  for (const auto& text : texts)
+    if (text.value) (void)AppendOptionWord(&options, text.name, *text.value);
   return ApplyImageOptions(kAttachmentKind, name.c_str(), options.c_str(), context);
 }
 
@@ -271,9 +274,9 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
 [[nodiscard]] plat::STATUS WriteUrlImage(rtaction_info* context, html_import_context* import, html_node* node,
                                          image_attributes image) {
   char load[kOptionValueMax + 1] = {};
-  std::string options = "LoadType='";
-  options += import->options && GetOptionValue(import->options, "LoadType=", load) && *load ? load : "Deferred";
-  options += "' ";
+  std::string options;
+  const bool given = import->options && GetOptionValue(import->options, "LoadType=", load) && *load;
+  if (!given || !AppendOptionWord(&options, "LoadType", load)) options = "LoadType='Deferred' ";
   if ((!image.width || !image.height) && import->retrieve_url_images) AskSizeOfUrl(image.src, &image);
   if (import->table_level > 0 && !image.width) {
     if (const uint16_t width = CellWidth(import, node)) {
@@ -287,9 +290,7 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
   else if (!image.width) options += "ImageHTMLClass='HBase" + std::to_string(image.height) + ";' ";
   if (image.width > 0 || image.width_given) options += "ImageWidth='" + std::to_string(image.width) + "' ";
   if (image.height > 0 || image.height_given) options += "ImageHeight='" + std::to_string(image.height) + "' ";
-  char borders[kBorderWordsMax];
-  CalcBorderSetFromHTML(import, node, borders, sizeof borders, 0);
-  options += borders;
+  options += CalcBorderSetFromHTML(import, node, 0);
   return ApplyImageOptions(kUrlKind, image.src.c_str(), options.c_str(), context);
 }
 

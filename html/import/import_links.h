@@ -18,3 +18,7 @@ const char* ImportLinkColour(html_import_context* import);
 // Writes the characters of the text node as text records in the font that
 // its enclosing elements and their styles give.
 [[nodiscard]] plat::STATUS CalcFontFromHTML(rtaction_info* context, html_import_context* import, html_node* node);
+// The header of a text record (8 bytes, its font in bytes 4 to 7) in the
+// font a text standing in the element's place takes: the face, attributes,
+// size and colour its enclosing elements and their styles give.
+void ElementTextFontHeader(rtaction_info* context, html_import_context* import, html_node* element, uint8_t* header);

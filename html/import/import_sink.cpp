@@ -6,6 +6,7 @@
 
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
+#include "html/import/table_state.h"
 #include "platform/charset.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -63,11 +64,14 @@ void LinkImported(html_import_context* import, cdrecord_info* node) {
   return AppendImportedRecord(record, signature, kMarkerLength, import);
 }
 
-// The empty text record at the insertion point gives way: its predecessor
-// becomes the insertion point and takes over the list's references to it.
-void DropEmptyText(html_import_context* import) {
+// The empty text record at the insertion point gives way to the text node
+// `replacement`: its predecessor becomes the insertion point and takes over
+// the list's references to it; a table level that kept it as the place to
+// go on from keeps the text that takes its place instead.
+void DropEmptyText(html_import_context* import, cdrecord_info* replacement) {
   cdrecord_info* empty = import->insertion_point;
   if (!IsEmptyImportedText(empty) || !empty->prev) return;
+  RetargetTableRecords(import, empty, replacement);
   DropImportedRecord(import, empty);
 }
 
@@ -98,6 +102,7 @@ void DropImportedRecord(html_import_context* import, cdrecord_info* node) {
   if (import->list_tail == node) import->list_tail = before;
   if (import->list_head == node) import->list_head = node->next;
   if (import->last_record == node) import->last_record = before;
+  RetargetTableRecords(import, node, before);
   NoteDefinitionUnlinked(import, node);
   FreeRecordNode(import->session, node);
 }
@@ -156,10 +161,10 @@ cdrecord_info* CreateImportedTextRecord(html_import_context* import, const char*
   do {
     if (!import->insertion_point && import->list_tail && import->list_tail == import->last_record)
       import->insertion_point = import->list_tail;
-    DropEmptyText(import);
     const uint32_t run = RunLength(text, length);
     cdrecord_info* node = CreateImportedTextRecord(import, text, run, font, import->right_to_left);
     if (!node) return kStatusOutOfMemory;
+    DropEmptyText(import, node);
     LinkImported(import, node);
     text += run;
     length -= run;

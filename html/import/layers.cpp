@@ -8,6 +8,7 @@
 #include "html/import/css_lookup.h"
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
+#include "html/import/option_words.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
@@ -22,15 +23,10 @@ constexpr size_t kParagraphWordsMax = 4096;
 const char* const kPlaceWords[] = {"position", "left", "top", "bottom", "right"};
 const char* const kLayerWords[] = {"position", "left", "top", "right", "bottom", "width", "height", "background-color"};
 
-char QuoteFor(const std::string& value) {
-  if (value.find('\'') == std::string::npos) return '\'';
-  if (value.find('"') == std::string::npos) return '"';
-  return '|';
-}
-
+// A value that no quote can hold, or that would read as a word of its own,
+// is left out: the page does not steer the layer's other properties.
 void AddWord(std::string& out, const char* name, const std::string& value) {
-  const char quote = QuoteFor(value);
-  out += std::string(name) + "=" + quote + value + quote + " ";
+  (void)AppendOptionWord(&out, name, value);
 }
 
 }  // namespace

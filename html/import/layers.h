@@ -15,8 +15,10 @@ struct rtaction_info;
 int IsPositionedElement(html_import_context* import, html_node* node, int use_sheets);
 // The layer's property words: "name='value' " for each of position, left,
 // top, right, bottom, width, height and background-color that the node
-// has, then LayerHTMLClass= and LayerHTMLID=; the quote is the apostrophe,
-// else the double quote, else the vertical bar, whichever the value lacks.
+// has, then LayerHTMLClass= and LayerHTMLID=; the quote is the first of the
+// apostrophe, the double quote, the vertical bar and the tilde that the
+// value lacks. A value that none can hold, or that holds a word of its own
+// ("a top=9"), is left out.
 std::string LayerProperties(html_import_context* import, html_node* node);
 // Writes the layer at the node: its paragraph from the node's spacing, then
 // the layer itself; the layer builder's status.

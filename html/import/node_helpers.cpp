@@ -1,6 +1,7 @@
 // Attribute, ancestor and table-cell helpers over the parsed tree.
 #include "html/import/node_helpers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "html/import/import_context.h"
@@ -136,6 +137,36 @@ int CallerNamedCharset(const char* options, char* buffer) {
 uint16_t ParsedTextCharset(const html_import_context* import) {
   if (g_parser_options.char_encoding != kEncodingRaw) return plat::CS_UTF8;
   return import && import->charset ? import->charset : uint16_t(plat::CS_LMBCS);
+}
+
+namespace {
+
+// Bytes translated at once, and the most Notes bytes one byte of any set
+// becomes (a group byte and two bytes).
+constexpr uint32_t kTranslatePiece = 16000;
+constexpr uint32_t kNotesBytesPerByte = 3;
+static_assert(kTranslatePiece * kNotesBytesPerByte + 1 <= UINT16_MAX);
+
+}  // namespace
+
+std::string ParsedTextInNotesSet(const html_import_context* import, std::string_view text) {
+  const uint16_t charset = ParsedTextCharset(import);
+  if (charset == plat::CS_LMBCS) return std::string(text);
+  // Each piece ends between two characters and is translated into the end
+  // of the output, given room for its longest translation.
+  std::string out;
+  while (!text.empty()) {
+    const size_t whole = plat::WholeCharacterLength(charset, text, kTranslatePiece);
+    const uint32_t piece = whole ? uint32_t(whole) : uint32_t(std::min<size_t>(text.size(), kTranslatePiece));
+    const size_t at = out.size();
+    const uint32_t room = piece * kNotesBytesPerByte + 1;
+    out.resize(at + room);
+    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), out.data() + at, uint16_t(room), charset);
+    if (n) out.resize(at + n);
+    else out.replace(at, room, text.data(), piece);
+    text.remove_prefix(piece);
+  }
+  return out;
 }
 
 const char* ScanCssIdentifier(const char* position, const char* text, uint16_t length, char* buffer,

@@ -3,6 +3,8 @@
 // cell, the charset of the document's meta element and CSS identifiers.
 // All of them only read the tree.
 #pragma once
+#include <string>
+#include <string_view>
 #include <vector>
 #include <cstdint>
 
@@ -58,6 +60,9 @@ struct html_import_context;
 // and without one in the Notes character set, in which the parser writes
 // its character references and no-break spaces there.
 uint16_t ParsedTextCharset(const html_import_context* import);
+// Parsed text in the Notes character set: translated whole from the set it
+// is in (bytes that do not translate are kept as they are).
+std::string ParsedTextInNotesSet(const html_import_context* import, std::string_view text);
 
 // Copies a name that begins with a letter and goes on with letters and
 // digits from `position` (bounded by the text's length and the buffer);

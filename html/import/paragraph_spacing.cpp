@@ -16,6 +16,7 @@
 #include "html/import/import_context.h"
 #include "html/import/inch_words.h"
 #include "html/import/node_helpers.h"
+#include "html/import/option_words.h"
 #include "html/import/style_chain.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
@@ -140,7 +141,7 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
   } else if (CompareAsciiNoCase(name, "line-height") == 0) {
     InterLineWord(units, out, value, &a);
   } else if (CompareAsciiNoCase(name, "text-align") == 0) {
-    out += std::string(" Justify='") + value + "'";
+    (void)AppendOptionWord(&out, "Justify", value, " ", "");
   } else if (CompareAsciiNoCase(name, "margin-left") == 0) {
     a = CssLengthOrPercentToInches(units, value) + 1;
     AppendInchesWord(out, " LeftMargin", a);
@@ -168,12 +169,13 @@ void RuleDeclarationWords(const html_import_context* units, const char* name, co
 }
 
 void Alignment(const ChainLookups& looks, html_node* node, std::string& out) {
+  // A value that would read as a word of its own is left out.
   if (const char* align = GetAttributeValue(node, "align")) {
-    out += std::string(" Justify='") + align + "'";
+    (void)AppendOptionWord(&out, "Justify", align, " ", "");
     return;
   }
   const Value text_align = looks.Element("text-align");
-  if (text_align) out += std::string(" Justify='") + text_align.get() + "'";
+  if (text_align) (void)AppendOptionWord(&out, "Justify", text_align.get(), " ", "");
   else out += NodeNamed(node, "center") ? " Justify='center'" : " Justify='left'";
 }
 

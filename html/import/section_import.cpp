@@ -13,6 +13,7 @@
 #include "html/import/import_context.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
+#include "html/import/option_words.h"
 #include "html/import/rendered_sections.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
@@ -95,7 +96,9 @@ std::string BorderColour(const html_import_context* import, html_node* div) {
 std::string BorderColourProperty(const html_import_context* import, html_node* div, const SectionTitle& t) {
   const std::string colour = BorderColour(import, div);
   char text[64];
-  if (!colour.empty()) return "BorderColor='" + colour + "' ";
+  // A colour that would read as a word of its own is none.
+  std::string word;
+  if (!colour.empty() && AppendOptionWord(&word, "BorderColor", colour)) return word;
   if (!t.colour_flags) return kDefaultBorderColour;
   std::snprintf(text, sizeof text, "BorderColor='#%02x%02x%02x'", unsigned(t.colour & 0xFF),
                 unsigned((t.colour >> 8) & 0xFF), unsigned((t.colour >> 16) & 0xFF));

@@ -97,6 +97,13 @@ int CoveredBefore(const table_grid& grid, int row, int column) {
 
 bool InGrid(int row, int column) { return row >= 0 && row < kGridRows && column >= 0 && column < kGridColumns; }
 
+// A row span ends at the table's last row (`rows` counted, 0: not known):
+// the area's cell record, where its content goes, is there.
+uint8_t RowSpanWithin(int rows, int row, uint8_t span) {
+  if (rows <= 0 || row >= rows || row + span <= rows) return span;
+  return uint8_t(rows - row);
+}
+
 void MarkArea(table_grid& grid, int row, int column, int row_span, int column_span) {
   if (InGrid(row, column)) grid.cells[row][column].flags |= kGridAreaStart;
   const int last_row = row + row_span - 1, last_column = column + column_span - 1;
@@ -208,6 +215,14 @@ void ReleaseImportTables(html_import_context* import) {
   import->tables = nullptr;
 }
 
+void RetargetTableRecords(html_import_context* import, const cdrecord_info* from, cdrecord_info* to) {
+  import_table_state* tables = import->tables;
+  if (!tables || !from) return;
+  for (int level = 0; level < kTableLevels; ++level)
+    for (cdrecord_info** kept : {&tables->saved_insertion[level], &tables->table_end[level], &tables->last_cell[level]})
+      if (*kept == from) *kept = to;
+}
+
 uint8_t CellSpan(const html_node* cell, const char* name) {
   const char* value = GetAttributeValue(cell, name);
   const long span = value && *value ? std::strtol(value, nullptr, 10) : 1;
@@ -244,7 +259,7 @@ void FillTableSpanGrid(html_import_context* import, html_node* first) {
     for (html_node* cell = tr->first_child; cell && column < kGridColumns; cell = cell->next) {
       if (!IsCell(cell)) continue;
       const uint8_t column_span = CellSpan(cell, "colspan");
-      const uint8_t row_span = CellSpan(cell, "rowspan");
+      const uint8_t row_span = RowSpanWithin(tables->rows, row, CellSpan(cell, "rowspan"));
       if (column_span > 1 || row_span > 1) {
         const int start = column + CoveredBefore(grid, row, column);
         MarkArea(grid, row, start, row_span, column_span);
@@ -266,7 +281,7 @@ cdrecord_info* LocateCellRecord(html_node* cell, html_import_context* import, ui
   if (!tables || level < 1 || level >= kTableLevels) return nullptr;
   const int row = RowIndex(import, tables, level, tr);
   const int column = ColumnIndex(tables, level, cell);
-  const int target_row = row + CellSpan(cell, "rowspan") - 1;
+  const int target_row = row + RowSpanWithin(tables->level_rows[level], row, CellSpan(cell, "rowspan")) - 1;
   const int target_column = column + CellSpan(cell, "colspan") - 1 + CoveredBefore(tables->grids[level], row, column);
   const bool placed = target_row < kTableRowsMax && target_column < kTableColumnsMax;
   if (row_out || column_out) {

@@ -306,13 +306,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
       point->prev->record_type == kSigPabReference &&
       IsEither(table->parent, {g_tags.div, g_tags.p, g_tags.center, g_tags.ol, g_tags.ul})) {
     cdrecord_info* reference = point->prev;
-    if (import->list_tail == point) import->list_tail = reference;
-    if (import->last_record == point) import->last_record = reference;
-    if (import->list_head == point) import->list_head = reference;
-    reference->next = point->next;
-    if (point->next) point->next->prev = reference;
-    point->next = point->prev = nullptr;
-    FreeRecordNode(import->session, point);
+    DropImportedRecord(import, point);
     import->insertion_point = reference;
     group = true;
   } else {
@@ -331,9 +325,8 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
   if (tables->tabbed[level]) group = true;
   html_node* label_font = LabelFontNode(import, tables, level, table);
   cdrecord_info* before_table = import->insertion_point ? import->insertion_point : import->last_record;
-  char borders[1024];
-  CalcBorderSetFromHTML(import, table, borders, sizeof borders, 1);
-  if (group || borders[0]) {
+  const std::string borders = CalcBorderSetFromHTML(import, table, 1);
+  if (group || !borders.empty()) {
     group = true;
     out.Keep(AppendImportedBegin(kSigPreTable, 1, import));
   }
@@ -374,15 +367,14 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
 
   if (group) {
     if (label_font) PutLabelFont(out, context, label_font);
-    char inner[1024];
-    CalcBorderSetFromHTML(import, table, inner, sizeof inner, 0);
-    if (inner[0] && (ImportOptionGiven(import, "BorderColor=") || ImportOptionGiven(import, "BorderEffects=") ||
+    const std::string inner = CalcBorderSetFromHTML(import, table, 0);
+    if (!inner.empty() && (ImportOptionGiven(import, "BorderColor=") || ImportOptionGiven(import, "BorderEffects=") ||
                      ImportOptionGiven(import, "BorderThickness"))) {
       uint8_t border_record[border::kLength] = {};
       WriteWord(border_record, kSigBorder);
       WriteWord(border_record + 2, border::kLength);
       out.Keep(ParseBorderProperties(import->session, kSigBorder, border_record, import->options, 1));
-      out.Keep(ParseBorderProperties(import->session, kSigBorder, border_record, inner, 0));
+      out.Keep(ParseBorderProperties(import->session, kSigBorder, border_record, inner.c_str(), 0));
       out.Put(border_record, kSigBorder, border::kLength);
     }
     out.Keep(AppendImportedEnd(kSigPreTable, 1, import));
@@ -407,7 +399,8 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
   WriteWord(begin + table_begin::kRowSpacing, row_spacing);
   const uint16_t alignment = TableAlignment(table);
   uint16_t flags = table_begin::kCreated | alignment;
-  if (!import->options || !import->options[0] || tables->full_width) flags |= table_begin::kFitWidth;
+  if (!import->options || !import->options[0] || tables->without_caller_options || tables->full_width)
+    flags |= table_begin::kFitWidth;
   WriteWord(begin + table_begin::kFlags, flags);
   out.Keep(ParseTableProperties(import->session, context, begin[0], begin, sizeof begin,
                                 import->options ? import->options : "", 0));

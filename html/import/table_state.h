@@ -56,7 +56,11 @@ struct import_table_state {
   int last_cell_column[kTableLevels];
   uint8_t rows;
   uint8_t columns;
+  uint8_t level_rows[kTableLevels];            // the rows counted for each level's table
   int32_t full_width;                          // the table being converted is "100%" wide
+  // The caller gave the import no options: the options the table converts
+  // with hold only the table's own border words.
+  int32_t without_caller_options;
   int32_t fixed_width;
   uint16_t default_border;                     // the current cell's default border width
   // The renderer's own tables, recognised when the level's table began: a
@@ -70,6 +74,10 @@ struct import_table_state {
 // out (logged).
 import_table_state* ImportTables(html_import_context* import);
 void ReleaseImportTables(html_import_context* import);
+// The records the table state keeps (each level's saved insertion point,
+// table end and last cell) that are `from` become `to`: a record leaving
+// the import's list leaves no reference behind.
+void RetargetTableRecords(html_import_context* import, const cdrecord_info* from, cdrecord_info* to);
 
 // A cell's colspan or rowspan attribute: 1 when missing, empty or below 1;
 // at most 255.

@@ -53,8 +53,8 @@ bool IsTableRecord(uint16_t s, uint16_t outer, uint16_t nested) { return s == ou
 // table's border words after it.
 std::string TableOptions(html_import_context* import, html_node* table) {
   std::string options = import->options ? import->options : "";
-  char properties[1024] = "";
-  (void)CalcCellBorderFromHTML(import, table, properties, sizeof properties);  // its answer only says whether both words were found
+  std::string properties;
+  (void)CalcCellBorderFromHTML(import, table, &properties);  // its answer only says whether both words were found
   const char* border = GetAttributeValue(table, "border");
   if (!border) return options + " " + properties;
   // The caller's "CellBorder=" already stands in its options: its value is
@@ -263,11 +263,16 @@ uint32_t HeaderScope(const html_node* cell) {
   const int level = ++import->table_level;
   MarkRenderedTable(import, node, level);
   CountTableRowsAndColumns(import, first, &tables->rows, &tables->columns);
-  // Without a row of its own (every row is the read-back's, or there is
-  // none) the table is passed over as an empty one is.
+  tables->level_rows[level] = tables->rows;
   if (!tables->rows) {
-    --import->table_level;
-    import->walk_control = kWalkNextSibling;
+    // Every row is the read-back's: the table is passed over as an empty
+    // one is. Without any row it writes no table, and what it holds (its
+    // caption) is walked where the table stands.
+    tables->saved_insertion[level] = nullptr;
+    if (FindDescendantByTag(node, g_tags.tr, 2, 1)) {
+      --import->table_level;
+      import->walk_control = kWalkNextSibling;
+    }
     return 0;
   }
   if (in_item)
@@ -283,6 +288,7 @@ uint32_t HeaderScope(const html_node* cell) {
   tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;
   FillTableSpanGrid(import, node->first_child);
   std::string options = TableOptions(import, node) + RenderedRowDisplay(import, level);
+  tables->without_caller_options = !import->options || !import->options[0];
   plat::STATUS status = 0;
   {
     const TableOptionsInForce in_force(import, options.data());

@@ -460,6 +460,14 @@ html_node* ImportCurrentTextNode(html_import_context* import) {
 
 const char* ImportLinkColour(html_import_context* import) { return import ? import->font_colour : ""; }
 
+void ElementTextFontHeader(rtaction_info* context, html_import_context* import, html_node* element, uint8_t* header) {
+  std::memset(header, 0, 8);
+  const uint16_t depth_on_entry = import->font_depth;
+  const TextFont font = WorkOutFont(context, import, element);
+  import->font_depth = depth_on_entry;
+  WriteDword(header + 4, font.id);
+}
+
 [[nodiscard]] plat::STATUS CalcFontFromHTML(rtaction_info* context, html_import_context* import, html_node* node) {
   if (!import || !node || TextOf(import, node).empty()) return 0;
   const uint16_t depth_on_entry = import->heading_restore ? 0 : import->font_depth;

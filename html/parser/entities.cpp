@@ -26,13 +26,18 @@ uint32_t HexValue(int c) {
   return uint32_t(LowerAsciiLetter(c) - 'a' + 10);
 }
 
-// Digits of a numeric reference; the value wraps as 32 bits do.
+// Past the last code point: a numeric reference that names no character.
+constexpr uint32_t kBeyondCodePoints = 0x110000;
+
+// Digits of a numeric reference; a value past the last code point stays
+// there, however many digits follow (it does not wrap into a character).
 uint32_t NumericValue(const char* digits, bool hexadecimal) {
   uint32_t value = 0;
   for (const char* p = digits; *p; ++p) {
     const int c = static_cast<unsigned char>(*p);
     if (hexadecimal ? !IsHexDigit(c) : !IsDigitChar(c)) break;
     value = hexadecimal ? value * 16 + HexValue(c) : value * 10 + uint32_t(c - '0');
+    if (value > kBeyondCodePoints) value = kBeyondCodePoints;
   }
   return value;
 }

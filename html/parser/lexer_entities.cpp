@@ -176,12 +176,9 @@ void ReadEntityReference(html_lexer* lexer, int32_t mode) {
   uint32_t code = EntityCodeFromText(reference);
   if (reference[1] == '#' && code) code = NumericReferenceCode(code);
   if (code == 0) {
-    if (lexer->buffer_length > start + 1) {
-      ReportEntityProblem(lexer, kUnknownEntity, reference);
-      if (semicolon) PutBufferByte(lexer, ';');
-    } else {
-      ReportEntityProblem(lexer, kUnescapedAmpersand, reference);
-    }
+    // The text stays as written, with the ";" that ended it.
+    ReportEntityProblem(lexer, lexer->buffer_length > start + 1 ? kUnknownEntity : kUnescapedAmpersand, reference);
+    if (semicolon) PutBufferByte(lexer, ';');
     return;
   }
   if (!semicolon) ReportEntityProblem(lexer, kEntityWithoutSemicolon, reference);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "html/parser/char_classes.h"
 #include "html/parser/input.h"
@@ -42,15 +43,14 @@ bool PassLineEnd() {
   return IsOptionBlank(g_current);
 }
 
-// Reads a word up to white space; keeps at most `limit` characters of it.
-uint32_t ReadOptionWord(char* buffer, uint32_t limit) {
-  uint32_t length = 0;
+// Reads a word up to white space, whole.
+std::string ReadOptionWord() {
+  std::string word;
   while (g_current != kEndOfInput && !IsOptionWhite(g_current)) {
-    if (length < limit) buffer[length++] = char(g_current);
+    word += char(g_current);
     NextOptionChar();
   }
-  buffer[length] = '\0';
-  return length;
+  return word;
 }
 
 // Decimal digits, saturated; false when there are none.
@@ -71,15 +71,14 @@ bool ReadOptionNumber(int32_t* value) {
 // lines that begin with white space; white space after the first other
 // character becomes one blank each.
 void ReadOptionText(char*& variable) {
-  char text[kOptionTextLimit + 1];
-  uint32_t length = 0;
+  std::string text;
   SkipOptionBlanks();
   int32_t delimiter = 0;
   if (g_current == '"' || g_current == '\'') {
     delimiter = g_current;
     NextOptionChar();
   }
-  while (g_current != kEndOfInput && length < kOptionTextLimit) {
+  while (g_current != kEndOfInput) {
     if (IsOptionLineEnd(g_current)) {
       if (!PassLineEnd()) break;
       continue;
@@ -89,13 +88,13 @@ void ReadOptionText(char*& variable) {
       break;
     }
     if (IsOptionBlank(g_current)) {
-      if (length > 0) text[length++] = ' ';
+      if (!text.empty()) text += ' ';
     } else {
-      text[length++] = char(g_current);
+      text += char(g_current);
     }
     NextOptionChar();
   }
-  StoreOptionText(variable, text, length);
+  StoreOptionText(variable, text.data(), uint32_t(text.size()));
 }
 
 struct EncodingName {
@@ -110,11 +109,10 @@ constexpr EncodingName kEncodingNames[] = {
     {"iso2022", kEncodingIso2022},   {"mac", kEncodingMac},
 };
 
-void DeclareTagName(const html_option& option, char* name, uint32_t& length) {
-  if (length == 0) return;
-  name[length] = '\0';
-  if (option.declare) option.declare(name);
-  length = 0;
+void DeclareTagName(const html_option& option, std::string& name) {
+  if (name.empty()) return;
+  if (option.declare) option.declare(name.c_str());
+  name.clear();
 }
 
 }  // namespace
@@ -221,41 +219,39 @@ void ParseInvBoolOption(const html_option& option) {
 
 void ParseNameOption(const html_option& option) {
   SkipOptionBlanks();
-  char name[kOptionNameValueLimit + 1];
-  const uint32_t length = ReadOptionWord(name, kOptionNameValueLimit);
-  if (length == 0)
+  const std::string name = ReadOptionWord();
+  if (name.empty())
     CountBadOptionValue();
   else
-    StoreOptionText(TextVariable(option), name, length);
+    StoreOptionText(TextVariable(option), name.data(), uint32_t(name.size()));
   SkipToNextOptionLine();
 }
 
 void ParseStringOption(const html_option& option) { ReadOptionText(TextVariable(option)); }
 
 void ParseTagNamesOption(const html_option& option) {
-  char name[kOptionTagNameLimit + 1];
-  uint32_t length = 0;
+  std::string name;
   SkipOptionBlanks();
   while (g_current != kEndOfInput) {
     if (IsOptionLineEnd(g_current)) {
-      DeclareTagName(option, name, length);
+      DeclareTagName(option, name);
       if (!PassLineEnd()) return;
       continue;
     }
     if (IsOptionBlank(g_current) || g_current == ',') {
-      DeclareTagName(option, name, length);
-    } else if (length < kOptionTagNameLimit) {
-      name[length++] = char(LowerAsciiLetter(g_current));
+      DeclareTagName(option, name);
+    } else {
+      name += char(LowerAsciiLetter(g_current));
     }
     NextOptionChar();
   }
-  DeclareTagName(option, name, length);
+  DeclareTagName(option, name);
 }
 
 void ParseCharEncodingOption(const html_option& option) {
   SkipOptionBlanks();
-  char word[kOptionWordLimit + 1];
-  ReadOptionWord(word, kOptionWordLimit);
+  const std::string word_text = ReadOptionWord();
+  const char* word = word_text.c_str();
   bool known = false;
   for (const EncodingName& entry : kEncodingNames) {
     if (CompareAsciiNoCase(word, entry.name) == 0) {
@@ -270,8 +266,8 @@ void ParseCharEncodingOption(const html_option& option) {
 
 void ParseIndentOption(const html_option& option) {
   SkipOptionBlanks();
-  char word[kOptionWordLimit + 1];
-  ReadOptionWord(word, kOptionWordLimit);
+  const std::string word_text = ReadOptionWord();
+  const char* word = word_text.c_str();
   int32_t& smart = g_parser_options.smart_indent;
   if (CompareAsciiNoCase(word, "yes") == 0 || CompareAsciiNoCase(word, "true") == 0) {
     IntVariable(option) = 1;
@@ -295,8 +291,9 @@ void ParseDocTypeOption(const html_option& option) {
     IntVariable(option) = kDoctypeUser;
     return;
   }
-  char word[kOptionWordLimit + 1];
-  const uint32_t length = ReadOptionWord(word, kOptionWordLimit);
+  const std::string word_text = ReadOptionWord();
+  const char* word = word_text.c_str();
+  const size_t length = word_text.size();
   int32_t mode = kDoctypeAuto;
   if (length == 0)
     CountBadOptionValue();

@@ -127,9 +127,6 @@ int32_t NextOptionChar();
 void SkipOptionBlanks();
 void SkipToNextOptionLine();
 
-// Limits of what the option reader keeps (longer ones are cut).
+// The most of an option's name the reader keeps (a longer one is no
+// option's name either way); values are read whole.
 inline constexpr uint32_t kOptionNameLimit = 60;
-inline constexpr uint32_t kOptionWordLimit = 62;
-inline constexpr uint32_t kOptionNameValueLimit = 254;
-inline constexpr uint32_t kOptionTagNameLimit = 1022;
-inline constexpr uint32_t kOptionTextLimit = 8190;

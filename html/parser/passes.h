@@ -57,9 +57,10 @@ void PurgeWordAttributes(html_node* node);
 void NormalizeNoBreakSpaces(html_lexer* lexer, html_node* first);
 
 // UTF-8 of the lexer's buffer and of the printer. DecodeUtf8Char reads one
-// sequence (its length taken from the first byte, the following bytes as
-// they come) and returns the number of bytes after the first; a sequence
-// that `end` cuts short reads as U+FFFD over the bytes that are there.
+// sequence (its length taken from the first byte) and returns the number of
+// bytes after the first; a sequence that `end` or a byte that is no
+// continuation byte cuts short reads as U+FFFD over the continuation bytes
+// before the cut.
 uint32_t DecodeUtf8Char(const uint8_t* bytes, const uint8_t* end, uint32_t* code_point);
 // Writes the code point (up to five bytes) and returns the position after it.
 uint8_t* EncodeUtf8Char(uint8_t* destination, uint32_t code_point);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "html/parser/attributes.h"
 #include "html/parser/lexer.h"
@@ -34,6 +35,36 @@ char* TakeAttribute(html_node* node, const char* name) {
   record->value = nullptr;
   DeleteNodeAttribute(node, record);
   return value;
+}
+
+// A colour as CSS writes one ("white", "#fff", "rgb(0, 0, 0)"): a value that
+// holds anything else would end its declaration or open a rule of its own.
+bool IsColourValue(const char* value) {
+  if (!value || !*value) return false;
+  for (const char* p = value; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter_or_digit && !std::strchr("#(),.% +-", c)) return false;
+  }
+  return true;
+}
+
+// An address as the text of an unquoted url(): the characters that would end
+// it, its declaration or its rule are percent-escaped, as an address may
+// write any character.
+std::string UrlTokenText(const char* address) {
+  std::string out;
+  for (const char* p = address; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= ' ' || std::strchr("()'\"\\;{}<>", c)) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
 }
 
 void PutBufferText(html_lexer* lexer, std::initializer_list<const char*> parts) {
@@ -116,7 +147,7 @@ int BodyHasNoLayoutAttributes(html_lexer* lexer, html_node* document) {
 }
 
 void WriteColorRule(html_lexer* lexer, const char* selector, const char* value) {
-  if (!value) return;
+  if (!IsColourValue(value)) return;
   PutBufferText(lexer, {selector, " { color: ", value, " }\n"});
 }
 
@@ -124,9 +155,14 @@ void WriteBodyStyleRules(html_lexer* lexer, html_node* body) {
   char* background = TakeAttribute(body, "background");
   char* bgcolor = TakeAttribute(body, "bgcolor");
   char* text = TakeAttribute(body, "text");
+  if (!IsColourValue(bgcolor)) HtmlFree(bgcolor), bgcolor = nullptr;
+  if (!IsColourValue(text)) HtmlFree(text), text = nullptr;
   if (background || bgcolor || text) {
     PutBufferString(lexer, " body {\n");
-    if (background) PutBufferText(lexer, {"  background-image: url(", background, ");\n"});
+    if (background) {
+      const std::string address = UrlTokenText(background);
+      PutBufferText(lexer, {"  background-image: url(", address.c_str(), ");\n"});
+    }
     if (bgcolor) PutBufferText(lexer, {"  background-color: ", bgcolor, ";\n"});
     if (text) PutBufferText(lexer, {"  color: ", text, ";\n"});
     PutBufferString(lexer, " }\n");

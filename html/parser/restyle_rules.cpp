@@ -107,8 +107,9 @@ void DropAttributesBesideLastStyle(html_node* node, bool font_attributes) {
 
 bool IsNonEmptyText(const html_node* node) { return node && node->type == TextNode && node->end > node->start; }
 
-// Removes each "-moz" declaration (at the start or after a blank or a
-// semicolon) up to and with its semicolon; without one the text ends there.
+// Removes each declaration that holds "-moz" (at the start or after a blank
+// or a semicolon), in its name or its value, from its first character up to
+// and with its semicolon; without one the text ends there.
 void PurgeMozDeclarations(html_node* node) {
   html_attribute* style = nullptr;
   for (html_attribute* record = node->attributes; record; record = record->next) {
@@ -125,12 +126,16 @@ void PurgeMozDeclarations(html_node* node) {
       at += 4;
       continue;
     }
+    char* start = at;
+    while (start != text && start[-1] != ';') --start;
+    while (start < at && start[0] == ' ') ++start;
     char* semicolon = std::strchr(at, ';');
     if (!semicolon) {
-      *at = '\0';
+      *start = '\0';
       break;
     }
-    std::memmove(at, semicolon + 1, std::strlen(semicolon + 1) + 1);
+    std::memmove(start, semicolon + 1, std::strlen(semicolon + 1) + 1);
+    at = start;
   }
 }
 

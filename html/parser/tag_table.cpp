@@ -136,6 +136,9 @@ const static_tag_row kStaticTagRows[] = {
 };
 const uint32_t kStaticTagRowCount = sizeof kStaticTagRows / sizeof kStaticTagRows[0];
 static_assert(sizeof kStaticTagRows / sizeof kStaticTagRows[0] == 126);
+// The rows before the sectioning blocks: the names of the HTML versions the
+// dictionary knows.
+const uint32_t kVersionTagRowCount = 117;
 
 #define TAG_SLOT(name, member) {name, &cached_tags::member}
 const cached_tag_slot kCachedTagSlots[] = {

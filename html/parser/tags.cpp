@@ -137,7 +137,7 @@ uint32_t LikelyHtmlVersion(const html_lexer* lexer) {
 
 int IsKnownTagName(const char* name) {
   if (!name) return 0;
-  for (uint32_t i = 0; i < kStaticTagRowCount; ++i) {
+  for (uint32_t i = 0; i < kVersionTagRowCount; ++i) {
     if (std::strcmp(kStaticTagRows[i].name, name) == 0) return 1;
   }
   return 0;

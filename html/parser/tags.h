@@ -90,8 +90,8 @@ html_tag* DeclarePreTag(const char* name);
 int AssignNodeTag(html_node* node);
 TagBuildRoutine GetTagBuildRoutine(const html_node* node);
 uint32_t LikelyHtmlVersion(const html_lexer* lexer);
-// 1 when the name is, with case, an element name of the static table; works
-// before initialisation too.
+// 1 when the name is, with case, an element name of the HTML versions of
+// the static table (its rows up to w:wrap); works before initialisation too.
 int IsKnownTagName(const char* name);
 
 // For tests: the head of a bucket's chain, and the static table.
@@ -105,6 +105,9 @@ struct static_tag_row {
 };
 extern const static_tag_row kStaticTagRows[];
 extern const uint32_t kStaticTagRowCount;
+// The first rows, up to w:wrap: the elements of the HTML versions the
+// dictionary knows (the sectioning blocks after them are of none).
+extern const uint32_t kVersionTagRowCount;
 // The cached entries by name, for tests.
 struct cached_tag_slot {
   const char* name;

@@ -14,12 +14,17 @@ uint32_t DecodeUtf8Char(const uint8_t* bytes, const uint8_t* end, uint32_t* code
     *code_point = first;
     return 0;
   }
+  // The sequence takes the continuation bytes that are there: a byte that
+  // is none (the end of the text, or "<" after a stray lead byte) ends it
+  // short, as U+FFFD, and stays a character of its own.
   const uint32_t there = uint32_t(end - bytes) - 1;
-  if (there < following) {
-    *code_point = 0xFFFD;
-    return there;
+  for (uint32_t i = 1; i <= following; ++i) {
+    if (i > there || (bytes[i] & 0xC0) != 0x80) {
+      *code_point = 0xFFFD;
+      return i - 1;
+    }
+    value = (value << 6) | (bytes[i] & 0x3F);
   }
-  for (uint32_t i = 1; i <= following; ++i) value = (value << 6) | (bytes[i] & 0x3F);
   *code_point = value;
   return following;
 }

@@ -20,9 +20,7 @@ class Borders : public ::testing::Test {
     parsed_ = testsupport::ParseHtmlText(html);
     html_node* node = csstest::FindElement(parsed_->root, element, n);
     EXPECT_NE(node, nullptr) << html;
-    char out[1024];
-    CalcBorderSetFromHTML(&import_, node, out, sizeof out, suppress_zero);
-    return out;
+    return CalcBorderSetFromHTML(&import_, node, suppress_zero);
   }
   html_import_context import_;
   std::unique_ptr<testsupport::ParsedHtml> parsed_;
@@ -72,29 +70,34 @@ TEST_F(Borders, ImageWidthsAreTheImagesOwn) {
             " BorderThicknessTop='2px' BorderStyle='SOLID'");
 }
 
-// Values of any length are written whole, and an output too small for every
-// word takes the words that fit, never a word cut short of its quote.
+// Values of any length are written whole.
 TEST_F(Borders, WordsAreWrittenWhole) {
   const std::string colour(300, 'a');
   const std::string words =
       Words(("<div style='border: 1px solid; border-color: " + colour + "'>x</div>").c_str(), "div", 1);
   EXPECT_NE(words.find(" BorderColor='" + colour + "'"), std::string::npos) << words;
+}
 
-  parsed_ = testsupport::ParseHtmlText("<div style='border: 1px solid red'>x</div>");
-  char out[40];
-  CalcBorderSetFromHTML(&import_, csstest::FindElement(parsed_->root, "div"), out, sizeof out, 1);
-  EXPECT_STREQ(out, " BorderThicknessBottom='1px'");
+// A long word keeps the words after it, and a value from the page is its
+// word's value only: one that reads as a word of its own is left out.
+TEST_F(Borders, WordsAfterALongOneAreKeptAndValuesStayInTheirWords) {
+  const std::string colour(1100, 'a');
+  const std::string words = Words(("<table border=1 style='border-color: " + colour +
+                                   "; padding-left: 4px'><tr><td>x</td></tr></table>").c_str(),
+                                  "table", 0);
+  EXPECT_NE(words.find(" BorderColor='" + colour + "'"), std::string::npos) << words;
+  EXPECT_NE(words.find(" BorderStyle='SOLID' PaddingLeft='4'"), std::string::npos) << words;
+  const std::string injected = Words(
+      "<table border=1 style=\"border-color: a' BorderEffects='DROP_SHADOW\"><tr><td>x</td></tr></table>", "table", 0);
+  EXPECT_EQ(injected.find("DROP_SHADOW"), std::string::npos) << injected;
+  EXPECT_EQ(injected.find("BorderColor"), std::string::npos) << injected;
 }
 
 class CellBorders : public Borders {
  protected:
   int Cell(const char* html, const char* element, std::string* text, int n = 0) {
     parsed_ = testsupport::ParseHtmlText(html);
-    char out[512];
-    std::snprintf(out, sizeof out, "%s", text->c_str());
-    const int both = CalcCellBorderFromHTML(&import_, csstest::FindElement(parsed_->root, element, n), out, sizeof out);
-    *text = out;
-    return both;
+    return CalcCellBorderFromHTML(&import_, csstest::FindElement(parsed_->root, element, n), text);
   }
 };
 
@@ -140,13 +143,20 @@ TEST_F(CellBorders, RowsAskTheirCellsAndWordsAreWrittenOnce) {
   EXPECT_EQ(text, "");
 }
 
-// A word the text has no room for is left out whole.
-TEST_F(CellBorders, WordsWithoutRoomAreLeftOut) {
-  parsed_ = testsupport::ParseHtmlText(
-      "<table><tr><td style='border-color: #123456; border-style: solid'>x</td></tr></table>");
-  char out[30] = "";
-  EXPECT_EQ(CalcCellBorderFromHTML(&import_, csstest::FindElement(parsed_->root, "td"), out, sizeof out), 0);
-  EXPECT_STREQ(out, " CellBorderColor='#123456'");
+// A colour of any length is written whole, the style word after it too; a
+// colour that would read as a word of its own is left out.
+TEST_F(CellBorders, WordsAreWrittenWholeAndValuesStayInTheirWords) {
+  std::string text;
+  const std::string colour = "#123456" + std::string(600, 'f');
+  EXPECT_EQ(Cell(("<table><tr><td style='border-color: " + colour + "; border-style: solid'>x</td></tr></table>").c_str(),
+                 "td", &text),
+            1);
+  EXPECT_EQ(text, " CellBorderColor='" + colour + "' CellBorderStyle='solid'");
+  text.clear();
+  EXPECT_EQ(Cell("<table><tr><td style=\"border-color: red' CellBorderStyle='none; border-style: solid\">x</td></tr></table>",
+                 "td", &text),
+            0);
+  EXPECT_EQ(text, " CellBorderStyle='solid'");
 }
 
 // A cell that no CSS reaches adds no word, and still answers for the words

@@ -35,12 +35,9 @@ class ChainLookupWords : public ::testing::Test {
   // suppression) of the node.
   std::string Words(html_node* node) {
     char paragraph[1024];
-    char border[1024];
-    char unsuppressed[1024];
     CalcParagraphFromHTML(&import_, node, paragraph, sizeof paragraph);
-    CalcBorderSetFromHTML(&import_, node, border, sizeof border, 1);
-    CalcBorderSetFromHTML(&import_, node, unsuppressed, sizeof unsuppressed, 0);
-    return std::string(paragraph) + " |" + border + " |" + unsuppressed;
+    return std::string(paragraph) + " |" + CalcBorderSetFromHTML(&import_, node, 1) + " |" +
+           CalcBorderSetFromHTML(&import_, node, 0);
   }
 
   html_import_context import_;

@@ -85,6 +85,31 @@ TEST(CssShorthands, ValuesDerivedFromTheirFamilies) {
   }
 }
 
+// A value derived from a shorthand is the shorthand's text whole, however
+// long: an address is not cut, nor a side or a border part.
+TEST(CssShorthands, DerivedValuesAreWhole) {
+  const std::string url = "url(http://h/" + std::string(200, 'p') + ".gif)";
+  const std::string side = "1.0000000000000000000000000000000001in";
+  const std::string colour = "rgb(100.255%, 100.255%, 100.255%)";
+  const struct {
+    std::string declarations;
+    const char* name;
+    std::string value;
+  } cases[] = {
+      {"background: " + url + " no-repeat", "background-image", url},
+      {"background: #fff " + url, "background-color", "#fff"},
+      {"margin: 1in " + side, "margin-left", side},
+      {"border-width: 1px " + side, "border-left", side},
+      {"border-top: " + side + " solid", "border-top-width", side},
+      {"border-top: 2px solid " + colour, "border-top-color", colour},
+  };
+  for (const auto& c : cases) {
+    const Found found = Lookup(c.declarations.c_str(), c.name);
+    EXPECT_TRUE(found.present) << c.declarations << " / " << c.name;
+    EXPECT_EQ(found.value, c.value) << c.declarations << " / " << c.name;
+  }
+}
+
 TEST(CssShorthands, LongNamesAreCutAndNoFlagMeansExactNamesOnly) {
   const std::string name(119, 'x');
   const std::string declarations = name + ": 5";

@@ -46,6 +46,11 @@ TEST(CssUnits, LengthsWithTheDefaultFactors) {
       {"nanin", -1, -1},
       {"NANem", -1, -1},
       {"nanex", -1, -1},
+      // Keywords that hold a unit's letters are no lengths either.
+      {"thin", -1, -1},
+      {"inherit", -1, -1},
+      {"min-content", -1, -1},
+      {"extra", -1, -1},
   };
   for (const Case& c : cases) {
     const float inches = CssLengthToInches(&import.context, c.text, -1);

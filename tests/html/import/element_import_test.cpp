@@ -524,6 +524,54 @@ TEST_F(TableImport, NestedTablesUseTheNestedRecords) {
   EXPECT_LT(shape.find(" e "), shape.find("Tz"));
 }
 
+// A nested table's caption takes the place of the empty text after the
+// table, where the cell's text goes on when the nested table ends: that text
+// follows the caption, inside the outer cell.
+TEST_F(TableImport, TextAfterANestedTableWithACaptionFollowsTheCaption) {
+  ASSERT_EQ(Walk("<body><table><tr><td><table><caption>Cap</caption><tr><td>in</td></tr></table>after</td>"
+                 "<td>b</td></tr></table></body>"),
+            0);
+  const std::string shape = Shape();
+  EXPECT_LT(shape.find("Tin"), shape.find(" e "));
+  EXPECT_LT(shape.find(" e "), shape.find("TCap"));
+  EXPECT_LT(shape.find("TCap"), shape.find("Tafter"));
+  EXPECT_LT(shape.find("Tafter"), shape.find("Tb"));
+}
+
+// A row span past the table's last row ends at that row: the cell keeps its
+// text inside the table. A table without rows writes no table, and what it
+// holds (its caption) stays where the table stood.
+TEST_F(TableImport, SpansPastTheLastRowAndTablesWithoutRowsKeepTheirText) {
+  ASSERT_EQ(Walk("<body><table><tr><td rowspan=3>a</td><td>b</td></tr></table>after</body>"), 0);
+  std::string shape = Shape();
+  EXPECT_LT(shape.find("Ta "), shape.find(" E ")) << shape;
+  EXPECT_LT(shape.find("Ta "), shape.find("Tb ")) << shape;
+  StartAnotherImport();
+  ASSERT_EQ(Walk("<body>x<table><caption>Cap</caption></table>after</body>"), 0);
+  shape = Shape();
+  EXPECT_EQ(shape.find(" X "), std::string::npos) << shape;
+  EXPECT_LT(shape.find("Tx"), shape.find("TCap")) << shape;
+  EXPECT_LT(shape.find("TCap"), shape.find("Tafter")) << shape;
+  StartAnotherImport();
+  ASSERT_EQ(Walk("<body><table><tr><td>x<table><caption>In</caption></table>y</td><td>z</td></tr></table></body>"), 0);
+  shape = Shape();
+  EXPECT_EQ(Of(kSigNestedTableBegin).size(), 0u) << shape;
+  EXPECT_LT(shape.find("Tx"), shape.find("TIn")) << shape;
+  EXPECT_LT(shape.find("TIn"), shape.find("Ty")) << shape;
+  EXPECT_LT(shape.find("Ty"), shape.find("Tz")) << shape;
+}
+
+// A table the caller gave no options for fits the window: the border words
+// the walk adds for the table are no options of the caller's.
+TEST_F(TableImport, ATableWithoutImportOptionsFitsTheWindow) {
+  const char* page = "<body><table border=1><tr><td>a</td></tr></table></body>";
+  ASSERT_EQ(Walk(page), 0);
+  EXPECT_EQ(Word(Of(kSigTableBegin).at(0), table_begin::kFlags) & table_begin::kFitWidth, table_begin::kFitWidth);
+  StartAnotherImport();
+  ASSERT_EQ(Walk(page, "TableMarginLeft=0.5"), 0);
+  EXPECT_EQ(Word(Of(kSigTableBegin).at(0), table_begin::kFlags) & table_begin::kFitWidth, 0);
+}
+
 TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   (void)Walk("<body><table><tr><td>a</td></tr></table><p>x</p></body>", "TableWidth=FIT_TO_WINDOW");  // p: another converter
   cdrecord_info* extension = Of(kSigPreTable).at(0);
@@ -687,6 +735,24 @@ TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
   EXPECT_EQ(LayerProperties(import_, divs[0]), "position='absolute' left='10px' top='20px' width='100px' ");
   EXPECT_EQ(LayerProperties(import_, divs[4]), "left='1px' LayerHTMLClass=\"it's\" ");
   EXPECT_EQ(LayerProperties(import_, divs[5]), "left='1px' LayerHTMLClass=|a\"b'c| LayerHTMLID='i' ");
+  // A class or id is its layer word's value and no more: one that holds
+  // every quote character but the tilde is carried between tildes; one that
+  // no quote can hold, or that holds a word of its own, is left out.
+  const struct {
+    const char* attributes;
+    const char* words;
+  } kept[] = {
+      {"class=\"a'b&quot;c|d\"", "left='1px' LayerHTMLClass=~a'b\"c|d~ "},
+      {"class=\"a'b&quot;c|d~ top='9'\" id=j", "left='1px' LayerHTMLID='j' "},
+      {"class=\"a top=9\"", "left='1px' "},
+      {"id=\"k=2\" class=\"x = y\"", "left='1px' LayerHTMLClass='x = y' LayerHTMLID='k=2' "},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.attributes);
+    auto page = testsupport::ParseHtmlText(std::string("<div style='left:1px' ") + c.attributes + ">g</div>");
+    import_->lexer = page->lexer;
+    EXPECT_EQ(LayerProperties(import_, csstest::FindElement(page->root, "div", 0)), c.words);
+  }
   // A long class name is passed on whole, the words after it too.
   const std::string name(3000, 'k');
   auto long_class = testsupport::ParseHtmlText("<div style='left:1px' class=" + name + " id=j>g</div>");
@@ -845,12 +911,14 @@ TEST_F(TableImport, FieldKindsTextsAndSizes) {
       {"<textarea>one\r\ntwo</textarea>", 1, std::string("one\0two", 7), 0x40A, 0, 0},
       {"<input style='width:150%;height:50%'>", 0, "", 0x40B, 100, 50},
       {"<input style='height:100%'>", 0, "", 0x440A, 0, 360},
-      {"<input value='", 0, "", 0x40A, 0, 0},
+      // A long value is the field's text whole; a textarea of blanks keeps its text.
+      {"<input value='", 0, std::string(5000, 'v'), 0x40A, 0, 0},
+      {"<textarea>   </textarea>", 1, " ", 0x40A, 0, 0},
   };
   for (const Case& c : cases) {
     StartAnotherImport();
     std::string html = c.html;
-    if (html.back() == '\'') html += std::string(3000, 'v') + "'>";
+    if (html.back() == '\'') html += std::string(5000, 'v') + "'>";
     ASSERT_EQ(Walk("<body>" + html + "</body>"), 0) << c.html;
     EXPECT_EQ(Of(0xFFF7).at(0)->data[4], c.style) << c.html;
     cdrecord_info* text = Of(kSigText).at(0);
@@ -860,6 +928,21 @@ TEST_F(TableImport, FieldKindsTextsAndSizes) {
     EXPECT_EQ(Word(frame, 10), c.width) << c.html;
     EXPECT_EQ(Word(frame, 12), c.height) << c.html;
   }
+}
+
+// A field's text takes the font a text in its place takes: the bold, the
+// size and the colour of the elements around it.
+TEST_F(TableImport, FieldTextsTakeTheFontAroundThem) {
+  ASSERT_EQ(Walk("<body><p><b>t<input value=x></b></p><p><font size=7 color=red>u<textarea>y</textarea></font></p></body>"),
+            0);
+  std::map<std::string, std::vector<uint8_t>> fonts;
+  for (cdrecord_info* text : Of(kSigText))
+    fonts[std::string(reinterpret_cast<char*>(text->data) + 8, text->record_length - 8)] =
+        std::vector<uint8_t>(text->data + 4, text->data + 8);
+  ASSERT_EQ(fonts.count("t") + fonts.count("x") + fonts.count("u") + fonts.count("y"), 4u);
+  EXPECT_EQ(fonts["x"], fonts["t"]);
+  EXPECT_EQ(fonts["y"], fonts["u"]);
+  EXPECT_NE(fonts["u"][3], 10);  // the size of the font element, not the base size
 }
 
 class TableAppend : public testsupport::DataDirTest {

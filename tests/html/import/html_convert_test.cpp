@@ -687,7 +687,7 @@ TEST_F(HtmlConvert, NestedPagesKeepTheirRecords) {
        "T1,0,0,10:a T1,0,0,10: B T1,0,3,10:b C0 E T1,0,0,10: B T1,0,3,10:c C0 E ?fffb ?ea3 ?12a4"
        " T1,0,0,10:d T1,0,0,10: B T1,0,3,10:e C0 E T1,0,0,10: B T1,0,3,10:f C0 E ?6a5 T1,0,0,10: B"
        " T1,0,3,10:g C0 E T1,0,0,10: T1,0,0,10:h T1,0,0,10: T1,0,0,10:i",
-       0xa91094f9a1a09132ull},
+       0x49a3d655ee5de7abull},
       {"<style>.m{margin-left:20px}</style><ul><li>a<ol><li>b<ul class=m><li>c<ul><li>d</li></ul></li></ul>e</li>"
        "</ol></li><li>f</li></ul>",
        "T1,0,0,10:a T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10:e T1,0,0,10:f",
@@ -706,7 +706,7 @@ TEST_F(HtmlConvert, NestedPagesKeepTheirRecords) {
        "T1,0,0,10: T1,0,0,10:a ?fffb ?ea3 ?12a4 T1,0,0,10:b T1,0,0,10:c T1,0,0,10:d T1,0,0,10: ?6a5"
        " T1,0,0,10: T1,0,0,10:e T1,0,0,10:f T1,0,0,10: T1,0,0,10:g T1,0,0,10:h T1,0,0,10:i T1,0,0,10:"
        " T1,0,0,10: ?fffb ?ea3 ?12a4 T1,0,0,10:j T1,0,0,10:k T1,0,0,10: ?12a4 T1,0,0,10:l ?6a5 T1,0,0,10:",
-       0xdf0f27bf78463627ull},
+       0x8b278d69e198138bull},
       {"<style>ul{margin-left:0.5in;padding-left:2px} .p{margin-left:10%;padding-left:5%}</style>"
        "<div><ul><li>a<ol class=p><li>b<ul><li>c<ol><li>d</li></ol></li></ul>e</li></ol></li></ul></div>"
        "<UL><LI>f<OL><LI>g</LI></OL></LI></UL>",

@@ -28,6 +28,7 @@
 #include "platform/attach.h"
 #include "platform/note.h"
 #include "richtext/construct/font_spec.h"
+#include "richtext/construct/image_parts.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
@@ -310,6 +311,21 @@ TEST_F(ImageImport, AttachmentOfTheDocument) {
   ASSERT_EQ(plat::AttachBytes(note_, kGif, sizeof kGif, "photo.gif", 0), 0);
   EXPECT_EQ(Walk("<html><body><img src='./$File/photo.gif'><img src='$File/missing.gif'></body></html>"), 0);
   EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+// The texts of a picture named by an element address are carried whole as
+// the picture's own: an apostrophe or a long text ends nothing early, and a
+// text that reads as another picture option does not become one.
+TEST_F(ImageImport, AnElementAttachmentsTextsAreItsOwn) {
+  const std::string long_alt = std::string(600, 'a') + "Z";
+  const std::string src = " src='http://h/db.nsf/0/x/$File/pic.gif?OpenElement'>";
+  EXPECT_EQ(Walk("<html><body><img alt=\"Bob's dog\" hspace=3" + src + "<img alt='" + long_alt + "'" + src +
+                 "<img alt=\"a' WrapText='WRAP\"" + src + "</body></html>"),
+            0);
+  EXPECT_TRUE(AnyRecordHolds("Bob's dog"));
+  EXPECT_TRUE(AnyRecordHolds(long_alt));
+  ASSERT_EQ(Of(kSigGraphic).size(), 3u);
+  for (cdrecord_info* graphic : Of(kSigGraphic)) EXPECT_EQ(graphic->data[25] & construct_detail::kGraphicWraps, 0);
 }
 
 // An attachment too short to hold a picture is left out like any other
@@ -615,6 +631,9 @@ TEST_F(ImageImport, ACopiedGraphicsHtmlAttributesTakeTheElementsSpacing) {
       {"hspace=\"5\" title=\"t\"", "", std::string(11, ' ') + "title=\"t\""},  // gone from the element: blanked
       {"", "hspace=3 vspace=4", "hspace=\"3\" vspace=\"4\" "},       // new on the element: added
       {"vspace=\"ab\"", "vspace=AB", "vspace=\"ab\""},               // any case is the same value
+      // A value that would end its quotes is no spacing to write.
+      {"", "hspace='1\" onerror=\"x'", ""},
+      {"hspace=\"5\" ", "hspace='5\" title=\"t'", ""},
   };
   for (const Case& c : cases) {
     SourceList framed;

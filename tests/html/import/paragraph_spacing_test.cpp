@@ -42,6 +42,15 @@ TEST_F(ParagraphSpacing, ParagraphsInTheBodyAndInCells) {
             std::string::npos);
 }
 
+// An alignment from the page is its word's value only: one that would read
+// as a paragraph word of its own is left out.
+TEST_F(ParagraphSpacing, AnAlignmentStaysInItsWord) {
+  const std::string words = Words("<body><p align=\"left' LeftMargin='5in\">x</p></body>", "p");
+  EXPECT_EQ(words.find("5in"), std::string::npos) << words;
+  EXPECT_EQ(words.find("Justify"), std::string::npos) << words;
+  EXPECT_NE(Words("<div style=\"text-align: it's\">x</div>", "div").find(" Justify=\"it's\""), std::string::npos);
+}
+
 TEST_F(ParagraphSpacing, SpacingWordsByLength) {
   struct Case {
     const char* style;

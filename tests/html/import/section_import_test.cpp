@@ -164,6 +164,10 @@ TEST(SectionImport, BorderColourOfAStyledSection) {
       {"title colour", "<div class='RTSection1'><div class='sctnh-0000ff16842752'>&#x25BC; T</div>"
                        "<div class='sctnc1'>x</div></div>",
        0x0000ff},
+      // A colour that would read as a border word of its own is none.
+      {"rule colour holding a word", "<div class='RTSection1'><div class='sctnh-0000ff16842752'>&#x25BC; T</div>"
+                                     "<div class='sctnc1'><hr color=\"#654321' BorderColor='#ff0000\">x</div></div>",
+       0x0000ff},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -121,6 +121,9 @@ TEST_F(DictionaryTest, KnownTagNamesAlsoBeforeStartUp) {
   EXPECT_EQ(IsKnownTagName("Body"), 0);
   EXPECT_EQ(IsKnownTagName("o:p"), 0);
   EXPECT_EQ(IsKnownTagName(nullptr), 0);
+  // The sectioning blocks the dictionary reads are no element names of the
+  // versions it knows: an item named so keeps its name.
+  for (const char* name : {"header", "main", "section", "article", "figcaption"}) EXPECT_EQ(IsKnownTagName(name), 0) << name;
 }
 
 TEST_F(DictionaryTest, EveryStaticAttributeAndCachedAttributeIsInItsBucket) {

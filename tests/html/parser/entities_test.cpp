@@ -18,7 +18,7 @@ TEST_F(EntityTest, CodesFromReferences) {
       {"&nbsp", 32},  {"&amp", 38},   {"&euro", 8364}, {"&Alpha", 913}, {"&alpha", 945},
       {"&bogus", 0},  {"&#x41", 65},  {"&#X41", 0},    {"&#65", 65},    {"&#", 0},
       {"&#x", 0},     {"&#xfF", 255}, {"&#12ab", 12},  {"amp", 0},      {"&", 0},
-      {"&AMP", 38},   {"&#4294967297", 1}, {"&Amacr", 256}, {"&hellip", 8230}, {"&Afr", 0x1D504},
+      {"&AMP", 38},   {"&#4294967297", 0x110000}, {"&#x100000041", 0x110000}, {"&Amacr", 256}, {"&hellip", 8230}, {"&Afr", 0x1D504},
       {"&NotEqualTilde", 0},  // names two characters: stays text
   };
   for (const auto& [text, code] : cases) EXPECT_EQ(EntityCodeFromText(text), code) << text;

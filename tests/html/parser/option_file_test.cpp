@@ -1,5 +1,5 @@
 // Option files: each value kind, comments, unknown names, continuation
-// lines, and values past their limits.
+// lines, and long names and values.
 #include <string>
 
 #include "tests/html/parser/parser_fixture.h"
@@ -99,20 +99,25 @@ TEST_F(OptionFileTest, TextsNamesAndTagLists) {
   EXPECT_STREQ(g_parser_options.slide_style, "fancy");
 }
 
-TEST_F(OptionFileTest, ValuesPastTheirLimitsAreCut) {
+TEST_F(OptionFileTest, LongValuesAreReadWhole) {
   const std::string long_name(70, 'w');
   EXPECT_EQ(Read(long_name + ": 5\nwrap: 9\n"), 0);
   EXPECT_EQ(g_parser_options.wrap, 9);
 
+  // A name and a tag name are read whole: a longer one is not cut to another.
   Read("slide-style: " + std::string(300, 's') + "\n");
-  EXPECT_EQ(std::string(g_parser_options.slide_style), std::string(254, 's'));
+  EXPECT_EQ(std::string(g_parser_options.slide_style), std::string(300, 's'));
 
   Read("new-blocklevel-tags: " + std::string(2000, 't') + " short\n");
-  EXPECT_NE(LookupTag(std::string(1022, 't').c_str()), nullptr);
+  EXPECT_NE(LookupTag(std::string(2000, 't').c_str()), nullptr);
+  EXPECT_EQ(LookupTag(std::string(1022, 't').c_str()), nullptr);
   EXPECT_NE(LookupTag("short"), nullptr);
 
-  Read("alt-text: " + std::string(9000, 'a') + "\n");
-  EXPECT_EQ(std::string(g_parser_options.alt_text), std::string(8190, 'a'));
+  // A text is read whole: nothing of it is left to read as an option line.
+  const int32_t wrap = g_parser_options.wrap;
+  Read("alt-text: " + std::string(8190, 'a') + "wrap: 5\n");
+  EXPECT_EQ(std::string(g_parser_options.alt_text), std::string(8190, 'a') + "wrap: 5");
+  EXPECT_EQ(g_parser_options.wrap, wrap);
 
   Read("char-encoding: " + std::string(100, 'u') + "\n");
   EXPECT_EQ(g_parser_options.char_encoding, 3);

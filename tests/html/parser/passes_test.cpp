@@ -138,6 +138,10 @@ const PassCase kPassCases[] = {
      "<body> *\n  <p style=\"color: red;  margin: 0\">\n    \"x\"", kImportMemoryText, DropFontTags},
     {"a lone moz declaration leaves nothing", "<p style=\"-moz-opacity: 1\">x</p>",
      "<body> *\n  <p style=\"\">\n    \"x\"", kImportMemoryText, DropFontTags},
+    {"a moz value takes its whole declaration", "<p style=\"background: -moz-linear-gradient(top, red); color: red\">x</p>",
+     "<body> *\n  <p style=\" color: red\">\n    \"x\"", kImportMemoryText, DropFontTags},
+    {"... the last one too", "<p style=\"color: red; background: -moz-x\">x</p>",
+     "<body> *\n  <p style=\"color: red; \">\n    \"x\"", kImportMemoryText, DropFontTags},
     {"x-moz stays", "<p style=\"x-moz-y: 1\">x</p>", "<body> *\n  <p style=\"x-moz-y: 1\">\n    \"x\"", kImportMemoryText,
      DropFontTags},
     {"two plain spans become one", "<p><span>ab</span><span>cd</span></p>",
@@ -249,6 +253,14 @@ TEST_F(RestyleTest, BodyColoursGoToTheStyleElement) {
             " body {\n  background-image: url(i.gif);\n  color: black;\n }\n :visited { color: red }\n"
             " :active { color: green }\n");
   EXPECT_EQ(parsed_->lexer->advice_bits & kAdviceColours, kAdviceColours);
+  // A value stays inside its declaration: a colour that is none is left out,
+  // and the characters of an address that would end its url() are escaped.
+  EXPECT_EQ(Body("<body bgcolor=\"white} p {color:red\" text=\"rgb(0, 0, 0)\" link=\"red;}x{\""
+                 " background=\"a b);}p{x\">x</body>",
+                 settings),
+            "<body>\n  \"x\"");
+  EXPECT_EQ(StyleElementText(*parsed_),
+            " body {\n  background-image: url(a%20b%29%3B%7Dp%7Bx);\n  color: rgb(0, 0, 0);\n }\n");
   // Nothing to write: no style element.
   Body("<p>x</p>", settings);
   EXPECT_EQ(StyleElementText(*parsed_), "(none)");

@@ -174,6 +174,36 @@ TEST_F(PrinterTest, TheInsertTextFollowsTheFirstBodyStartTagOnce) {
   EXPECT_EQ(insert[0], '\0');
 }
 
+// A lead byte without its continuation bytes is one U+FFFD: the byte after
+// it is a character of its own, markup of the insert text too.
+TEST(Utf8Reading, ASequenceEndsAtTheFirstByteThatDoesNotContinueIt) {
+  const struct {
+    std::string bytes;
+    uint32_t code_point;
+    uint32_t following;
+  } cases[] = {
+      {"\xCE\xB1", 0x3B1, 1},
+      {"\xE2\x82\xAC", 0x20AC, 2},
+      {"\xC4<", 0xFFFD, 0},
+      {"\xE2\x82<", 0xFFFD, 1},
+      {"\xF0\x9F", 0xFFFD, 1},
+      {"\xA0x", 0xA0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    uint32_t code_point = 0;
+    EXPECT_EQ(DecodeUtf8Char(bytes, bytes + c.bytes.size(), &code_point), c.following) << c.bytes;
+    EXPECT_EQ(code_point, c.code_point) << c.bytes;
+  }
+}
+
+TEST_F(PrinterTest, AStrayLeadByteOfTheInsertTextKeepsTheMarkupAfterIt) {
+  Tree("<p>a</p>");
+  char insert[] = "\xC4<b>x</b>";
+  const std::string printed = Print(kXml, parsed_->root, kEncodingUtf8, insert);
+  EXPECT_NE(printed.find("<b>x</b>"), std::string::npos) << printed;
+}
+
 TEST_F(PrinterTest, AFullBufferSpillsIntoAPartFile) {
   const std::string folder = data_dir_.File("parts");
   std::filesystem::create_directories(folder);
