@@ -31,9 +31,6 @@ namespace {
 constexpr int kRowTextSlots = 20;
 static_assert(kRowTextSlots <= kTableColumnTexts, "a column text argument without a slot in the table layout");
 constexpr double kTwipsPerInch = 1440;
-constexpr long kDefaultPixelMultiplier = 96;
-constexpr long kMaxPixelMultiplier = 999;
-constexpr size_t kWidthAttributeRoom = 60;
 
 struct Handler {
   RAZAviZiredod* session;
@@ -99,12 +96,14 @@ const char* DesignName(Handler& h) {
 
 // One column of a new table from its argument: a number is a width in
 // inches (negative: fixed), a text a column option text whose "Width="
-// gives the width; anything else (left in place) an even share.
+// gives the width (read as the chunk's own AppendTable reads it, with a
+// percentage of the running total); anything else (left in place) an even
+// share.
 struct TableColumns {
   RAZAviZiredod* session;
   uint32_t total;  // the running total width
   uint16_t count;
-  long pixel_multiplier;
+  ColumnWidthRules rules;
   TableColumnLayout layout;
 };
 
@@ -122,27 +121,12 @@ bool LayColumnFromText(TableColumns& t, int column, const char* text) {
   uint16_t width = uint16_t(t.total / t.count), fixed = 0;
   if (*text) {
     const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(TARNO_ALLOC(t.session, uint32_t(length + kWidthAttributeRoom + 1), 1));
+    auto* copy = static_cast<char*>(TARNO_ALLOC(t.session, uint32_t(length + kColumnWidthAttributeRoom + 1), 1));
     if (!copy) return false;
     std::memcpy(copy, text, length + 1);
     t.layout.texts[column] = copy;
-    char* value = t.session->ScratchText2;
-    value[0] = '\0';
-    if (GetOptionValue(text, "Width=", value)) {
-      const float w = std::strtof(value, nullptr);
-      const double size = w < 0 ? -double(w) : double(w);
-      const long whole = long(size);
-      if (FindNoCase(value, "px")) {
-        width = Twips(size / double(t.pixel_multiplier) * kTwipsPerInch);
-        std::snprintf(copy + length, kWidthAttributeRoom, " CellHTMLOther=\"width='%ld'\"", whole);
-      } else if (std::strchr(value, '%')) {
-        width = Twips(double(t.total) * size / 100);
-        std::snprintf(copy + length, kWidthAttributeRoom, " CellHTMLOther=\"width='%ld%%'\"", whole);
-      } else {
-        width = Twips(size * kTwipsPerInch);
-      }
-      fixed = w > 0 ? 0 : 1;
-    }
+    t.rules.percent_of = double(t.total);
+    (void)ApplyColumnWidth(t.session, t.rules, text, copy, &width, &fixed);  // without a usable width: an even share
   }
   SetColumn(t, column, width, fixed);
   return true;
@@ -167,11 +151,8 @@ int32_t MethodTable(Handler& h) {
   value[0] = '\0';
   const bool has_width = GetOptionValue(properties, "TableWidth=", value) != 0;
   const int fit = !has_width || StartsNoCase(value, "FIT") ? 1 : 0;
-  value[0] = '\0';
-  GetOptionValue(properties, "PixelMultiplier=", value);
-  long multiplier = std::atol(value);
-  if (multiplier <= 0 || multiplier > kMaxPixelMultiplier) multiplier = kDefaultPixelMultiplier;
-  TableColumns t{s, h.chunk->Item->DefaultTableWidth, columns, multiplier, {}};
+  const ColumnWidthRules rules = ReadColumnWidthRules(s, properties, 0);
+  TableColumns t{s, h.chunk->Item->DefaultTableWidth, columns, rules, {}};
   ReleaseColumnTexts(s);
   for (int column = 0; column < columns; ++column) {
     // Past the argument slots no argument is read: an even share, as for an

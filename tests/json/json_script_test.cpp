@@ -651,6 +651,46 @@ TEST_F(JSONScripts, TableColumnTextsAreLentForTheTablesRequestAlone) {
   for (const char* slot : session_.Globals->CellTexts) EXPECT_EQ(slot, nullptr);
 }
 
+// Column widths past what a column holds stop at its largest, and the
+// attribute's number at the largest 32-bit one; a value that is no number
+// leaves the column its even share, without an attribute.
+TEST_F(JSONScripts, TableColumnWidthsOutOfRangeOrNoNumber) {
+  item_->DefaultTableWidth = 8640;
+  std::string texts[4];
+  SetChunkRequestWatcher(
+      &session_,
+      [](KavelRTChunk* chunk, const ChunkRequest& request, void* context) {
+        if (request.action != kActionAppendTable) return;
+        auto* seen = static_cast<std::string*>(context);
+        for (int i = 0; i < 4; ++i) {
+          const char* text = chunk->Session->Globals->CellTexts[i];
+          seen[i] = text ? text : "(none)";
+        }
+      },
+      texts);
+  const std::string out = RunOnChunk(
+      R"({"method":"AppendTable","params":[1,4,"","Width=1e30px","Width=nan%","Width=-inf","Width=1e30%"],"id":1})");
+  SetChunkRequestWatcher(&session_, nullptr, nullptr);
+  EXPECT_EQ(out, "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  const struct {
+    uint16_t width;
+    uint16_t fixed;
+    const char* text;
+  } expected[] = {
+      {65535, 0, "Width=1e30px CellHTMLOther=\"width='2147483647'\""},
+      {2160, 0, "Width=nan%"},
+      {2160, 0, "Width=-inf"},
+      {65535, 0, "Width=1e30% CellHTMLOther=\"width='2147483647%'\""},
+  };
+  SessionGlobals* g = session_.Globals;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(TableColumnWidth(g, i), expected[i].width);
+    EXPECT_EQ(TableColumnFixed(g, i), expected[i].fixed);
+    EXPECT_EQ(texts[i], expected[i].text);
+  }
+}
+
 // Pixel widths go by the table's pixel multiplier (96 when it is missing,
 // 0 or past 999); columns past the twentieth take an even share of the
 // total whatever their arguments say.
