@@ -155,6 +155,34 @@ TEST(ScriptResponses, ErrorsNullResultsAndIdsByteForByte) {
   cJSON_Delete(quoted);
 }
 
+// A number id is answered as the caller gave it, past 32 bits too, so the
+// caller can match the response; a fraction is dropped.
+TEST(ScriptResponses, NumberIdsPastThirtyTwoBitsAnswerAsGiven) {
+  const struct {
+    const char* id;
+    const char* answered;
+  } cases[] = {
+      {"5000000000", "5000000000"},
+      {"-5000000000", "-5000000000"},
+      {"9007199254740992", "9007199254740992"},
+      {"-2.5", "-2"},
+      {"1e300", "1e+300"},
+      {"1e999", "null"},  // past what a double holds
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    RAZAviZiredod session;
+    cJSON* id = cJSON_Parse(c.id);
+    ASSERT_NE(id, nullptr);
+    JSONRPCNullResult(&session, id);
+    std::string all(session.LengthOfCachedStuff(kScriptResultCache), '\0');
+    session.CopyFromCachedStuff(uint32_t(all.size()), kScriptResultCache, all.data());
+    EXPECT_EQ(all, std::string("{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": ") + c.answered + "},");
+    session.CleanUpCachedStuff(kScriptResultCache);
+    cJSON_Delete(id);
+  }
+}
+
 TEST(ScriptResponses, ALongTextResultGoesOutWholeAndEscaped) {
   RAZAviZiredod session;
   cJSON* id = cJSON_CreateNumber(1);
