@@ -228,6 +228,13 @@ TEST(ScriptResponses, AJSONObjectAsAnOptionText) {
       // A value that would be cut is left out whole, never half written.
       {R"({"A":-1.23456789e+300,"B":1})", 17, "B='1' "},
       {R"({"A":-1.23456789e+300})", 18, ""},
+      // A text value goes whole or not at all, and its delimiter is one its
+      // Notes text does not hold: "\u0169" is the bytes 6 and "'" there.
+      {R"({"A":"abcdefghij"})", 18, "A='abcdefghij' "},
+      {R"({"A":"abcdefghijklmnopqrstuvwxyz","B":1})", 20, "B='1' "},
+      {R"({"Q":"\u0169x"})", 200, "Q=|\x06'x| "},
+      {R"({"Q":"|\u0169"})", 200, "Q=\"|\x06'\" "},
+      {R"({"Pr\u00e9nom":"x","\u00e9":true})", 200, "Pr\x82nom='x' \x82='Yes' "},
       {R"({"A":1})", 2, nullptr},
       {"[1]", 100, nullptr},
       {"{}", 100, nullptr},
