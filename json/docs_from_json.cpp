@@ -46,10 +46,16 @@ void ForEachDocument(const cJSON* node, Visit&& visit) {
     if (cJSON_IsObject(document) && document->child) visit(document);
 }
 
-// Writes the members from `first` on; the status of the last write. A
-// member refused as a new item (1028) is left out and the others go on; any
-// other failure ends the document there, and *whole turns false: the note
-// now lacks a member it should hold and must not be saved. With `consumed`
+// The first failure of several steps stays: a later step that succeeds
+// does not hide it.
+void KeepFirstFailure(uint16_t* kept, uint16_t status) {
+  if (*kept == 0) *kept = status;
+}
+
+// Writes the members from `first` on; the status of the first write that
+// failed. A member refused as a new item (1028) is left out and the others
+// go on; any other failure ends the document there, and *whole turns false:
+// the note now lacks a member it should hold and must not be saved. With `consumed`
 // (the members' own object, in a tree the caller owns) each member read is
 // taken out of the tree and freed: the note holds its value now, and a
 // large document is not held twice.
@@ -60,8 +66,9 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
   for (const cJSON* member = first; member;) {
     const cJSON* next = member->next;
     if (WritesItem(member)) {
-      status = UpdateItemFromJSON(session, note, member, allow_new, changed);
-      if (status != 0 && status != kStatusBadArgument) {
+      const uint16_t written = UpdateItemFromJSON(session, note, member, allow_new, changed);
+      KeepFirstFailure(&status, written);
+      if (written != 0 && written != kStatusBadArgument) {
         *whole = false;
         break;
       }
@@ -83,13 +90,15 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
   cJSON* consumed = consume ? const_cast<cJSON*>(document) : nullptr;
   uint16_t status = WriteMembers(session, note, document->child, true, &changed, &whole, consumed);
   if (changed && whole) {
-    if (*form && !plat::ItemIsPresent(note, "Form", 4))
-      status = static_cast<uint16_t>(plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(strlen(form))));
+    if (*form && !plat::ItemIsPresent(note, "Form", 4)) {
+      const plat::STATUS written = plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(strlen(form)));
+      KeepFirstFailure(&status, static_cast<uint16_t>(written));
+    }
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
     if (saved == 0) *count += 1;
     plat::ORIGINATORID oid{};
     if (saved == 0 && unid && plat::NoteGetHeader(note, plat::NOTE_OID, &oid) == 0) *unid = {oid.File, oid.Note};
-    status = static_cast<uint16_t>(saved ? saved : status);
+    KeepFirstFailure(&status, static_cast<uint16_t>(saved));
   }
   plat::NoteClose(note);
   return status;
@@ -119,7 +128,7 @@ const cJSON* UnidMember(const cJSON* document, plat::UNIVERSALNOTEID* unid) {
                                  const_cast<cJSON*>(document));
   if (changed && whole) {
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
-    if (saved) status = static_cast<uint16_t>(saved);
+    KeepFirstFailure(&status, static_cast<uint16_t>(saved));
   }
   plat::NoteClose(note);
   return status;
@@ -151,7 +160,7 @@ uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_ki
   uint16_t status = 0;
   // The tree is this call's own: each document's members go once written.
   ForEachDocument(node, [&](const cJSON* document) {
-    status = AddOneDocument(session, db, document, form, &saved, true);
+    KeepFirstFailure(&status, AddOneDocument(session, db, document, form, &saved, true));
   });
   if (count) *count = saved;
   return status;
@@ -170,7 +179,7 @@ uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source
     plat::UNIVERSALNOTEID unid{};
     // A document without a usable "@unid" is passed over and keeps the status as it was.
     if (const cJSON* unid_member = UnidMember(document, &unid))
-      status = UpdateOneDocument(session, db, document, unid_member, unid, allow_new);
+      KeepFirstFailure(&status, UpdateOneDocument(session, db, document, unid_member, unid, allow_new));
   });
   return status;
 }
@@ -191,7 +200,7 @@ uint16_t UpdateNoteFromJSON(RAZAviZiredod* session, KavelRTItem* item, plat::DBH
   uint16_t status = WriteMembers(session, note, first, AllowNewItems(properties), &changed, &whole);
   if (changed && whole) {
     const uint16_t saved = item_note ? item->Save() : static_cast<uint16_t>(plat::NoteUpdate(note, 0));
-    if (saved) status = saved;
+    KeepFirstFailure(&status, saved);
   }
   return status;
 }

@@ -39,8 +39,9 @@ enum : int {
 
 // The JSON imports of a database. Documents created from the JSON (counted
 // through count), a view of that name from a parsed description, documents
-// updated by their UNIDs. Each answers a status; 257 for a text that does
-// not parse (and *parse_failed set when given).
+// updated by their UNIDs. Each answers a status: that of the first document
+// that failed (the later ones are still done); 257 for a text that does not
+// parse (and *parse_failed set when given).
 [[nodiscard]] uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
                                        const char* key, const char* properties, uint32_t* count, bool* parse_failed);
 [[nodiscard]] uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,

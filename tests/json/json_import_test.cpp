@@ -253,6 +253,37 @@ TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAske
   EXPECT_EQ(Text(id, "Before"), "<none>");
 }
 
+// A document that cannot be opened or written is not hidden by a later one
+// that succeeds: the call answers the first failure, and the documents
+// after it are still done.
+TEST_F(JSONImport, AFailedDocumentIsAnsweredThoughALaterOneSucceeds) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old"})", ""), 1u);
+  const plat::NOTEID id = Documents().at(0);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+  char unid[kUNIDTextSize];
+  FormatNoteUNID(note, unid);
+  plat::NoteClose(note);
+  const std::string json = R"([{"@unid":"0123456789ABCDEF0123456789ABCDEF","Subject":"none"},{"@unid":")" +
+                           std::string(unid) + R"(","Subject":"new"}])";
+  EXPECT_NE(S()->UpdateWithJSON("", kPath, "IN", json.c_str(), ""), 0);
+  EXPECT_NE(S()->Status, 0);
+  EXPECT_EQ(Text(id, "Subject"), "new");
+  KavelDatabase database(S(), "", kPath);
+  EXPECT_NE(database.UpdateWithJSON("IN", json.c_str(), ""), 0);
+
+  // A first document with rich text that cannot be imported is not stored;
+  // the one after it is, and the session's status keeps the failure.
+  std::string html;
+  for (int i = 0; i < 12; ++i) html += "<table><tr><td>";
+  html += "deep";
+  for (int i = 0; i < 12; ++i) html += "</td></tr></table>";
+  const std::string added = R"([{"Subject":"deep","Body":{"type":"html","content":")" + html +
+                            R"("}},{"Subject":"small"}])";
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", added.c_str(), ""), 1u);
+  EXPECT_NE(S()->Status, 0);
+}
+
 // ---- items
 
 class JSONItems : public JSONImport {
