@@ -29,6 +29,7 @@
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/fuzz_loops.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -334,8 +335,13 @@ TEST_F(JSONItems, EqualValuesWriteNothing) {
       {R"({"Half": 2.5})", false},    {R"({"Name": "Ann"})", false}, {R"({"Name": "Anna"})", true},
       {R"({"Name": "An"})", true},    {R"({"Zero": true})", true},  {R"({"Twelve": 12.5})", true},
       {R"({"Empty": []})", false},    {R"({"Nothing": null})", false},
+      // A number's text is read whole, past 63 characters too.
+      {R"({"Digits": 1e70})", false},
   };
+  const std::string digits = "1" + std::string(70, '0');
+  ASSERT_EQ(plat::ItemSetText(note_, "Digits", digits.c_str(), uint16_t(digits.size())), 0);
   for (const Case& c : cases) EXPECT_EQ(Write(c.object), c.changes) << c.object;
+  EXPECT_EQ(Type("Digits"), plat::TYPE_TEXT);
   EXPECT_EQ(Type("Five"), plat::TYPE_NUMBER);
   EXPECT_EQ(Type("Twelve"), plat::TYPE_NUMBER);  // 12.5 was written as a number
 }
@@ -480,6 +486,36 @@ TEST_F(JSONImport, ScriptedDocumentImportsRichTextAndRunsNoScript) {
   bool failed = false;
   EXPECT_EQ(AddScriptedDocFromJSON(S(), Db(), 3, "{x", "", nullptr, &failed), 257);
   EXPECT_TRUE(failed);
+}
+
+// Rich text written from JSON reads its pictures from the package the call
+// named, and the package stays open for the calls after it.
+TEST_F(JSONImport, RichTextFromJSONReadsTheSessionsPackageAndKeepsIt) {
+  static const uint8_t kGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+  const std::string zip = (Folder() / "pictures it's.zip").string();
+  {
+    zipstorage writer(S());
+    ASSERT_EQ(writer.OpenZipForWriting(0, zip.c_str()), 0);
+    ASSERT_EQ(writer.AddDataToZip("img/a.gif", reinterpret_cast<const char*>(kGif), sizeof kGif, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  }
+  const std::string options = "Package=|" + zip + "|";
+  const char* json = R"({"Subject":"p","Body":{"type":"html","content":"<p><img src='img/a.gif'></p>"}})";
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, options.c_str()), 1u);
+  zipstorage* package = S()->Globals->SessionPackage;
+  ASSERT_NE(package, nullptr) << "the package is kept";
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), Documents().at(0), 0, &note), 0);
+  plat::ItemRef ref{};
+  ASSERT_EQ(plat::ItemFind(note, "Body", 4, &ref), 0);
+  const std::string bytes(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+  plat::UnlockBlock(ref.value);
+  plat::NoteClose(note);
+  EXPECT_NE(bytes.find("GIF89a"), std::string::npos) << "the picture is read from the package";
+  // The next call naming the same package finds it open, not read again.
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, options.c_str()), 1u);
+  EXPECT_EQ(S()->Globals->SessionPackage, package);
 }
 
 // ---- views
