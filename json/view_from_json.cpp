@@ -145,5 +145,9 @@ uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_n
   const plat::STATUS status = CreateViewNote(session, db, view_name, selection.empty() ? nullptr : selection.c_str(),
                                              columns.data(), static_cast<uint16_t>(columns.size()), &id, &table);
   if (status) return static_cast<uint16_t>(status);
-  return static_cast<uint16_t>(RefreshDesignCollection(db));
+  // The view is stored: a design collection that could not be refreshed
+  // does not undo it (the next refresh lists it), and is said in the log.
+  if (const plat::STATUS refreshed = RefreshDesignCollection(db))
+    LogText(refreshed, "The design collection could not be refreshed after the view '%s' was made", view_name);
+  return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cjson/cJSON.h>
+#include <sqlite3.h>
 
 #include "KavelCollection.h"
 #include "KavelDatabase.h"
@@ -17,6 +18,7 @@
 #include "json/json_import.h"
 #include "platform/alloc_hook.h"
 #include "platform/database.h"
+#include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/memory.h"
@@ -620,6 +622,70 @@ TEST_F(JSONImport, FormNameCannotSteerTheSelection) {
   EXPECT_EQ(S()->AddViewWithJSON("", kPath, "A", "IN", R"({"n":1})", "Form=A"), 1);
   KavelCollection second(S());
   EXPECT_EQ(second.AddByView("", kPath, "A", "", ""), 1u);
+}
+
+// The view's "$Formula" holds its selection with each column's formula
+// under the column's item name, up to the first column whose item name is
+// no formula; the selection still selects as it says.
+TEST_F(JSONImport, TheViewsFormulaHoldsItsColumnsAfterTheSelection) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"([{"Form":"A","n":1},{"Form":"B","n":2}])", ""), 2u);
+  const char* sample = R"({"n":1,"":2,"Form":"A","not a name":3,"after":4})";
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "Columns", "IN", sample, "Form=A"), 1);
+  plat::NOTEID id = 0;
+  ASSERT_EQ(plat::ViewFindByName(Db(), "Columns", &id), 0);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+  plat::ItemRef ref{};
+  ASSERT_EQ(plat::ItemFind(note, "$Formula", 8, &ref), 0);
+  EXPECT_EQ(ref.type, plat::TYPE_FORMULA);
+  plat::DHANDLE text = 0;
+  uint32_t length = 0;
+  ASSERT_EQ(plat::FormulaDecompile(static_cast<const char*>(plat::LockBlock(ref.value)) + 2, ref.length - 2, &text,
+                                   &length),
+            0);
+  plat::UnlockBlock(ref.value);
+  plat::NoteClose(note);
+  const std::string formula(static_cast<const char*>(plat::MemLock(text)), length);
+  plat::MemUnlock(text);
+  plat::MemFree(text);
+  EXPECT_EQ(formula.find("SELECT"), 0u) << formula;
+  for (const char* merged : {"n := ", "Item2 := ", "Form := "})
+    EXPECT_NE(formula.find(merged), std::string::npos) << merged << " in " << formula;
+  EXPECT_EQ(formula.find("after"), std::string::npos) << formula;
+  KavelCollection collection(S());
+  EXPECT_EQ(collection.AddByView("", kPath, "Columns", "", ""), 1u);
+}
+
+// A view note that is stored answers success whatever the refresh of the
+// design collection after it answers (the next refresh lists it): here a
+// design note of the database that the refresh cannot read.
+TEST_F(JSONImport, AStoredViewAnswersTheStoresStatusNotTheRefreshs) {
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "First", "IN", R"({"a":1})", ""), 1);
+  plat::NOTEID first = 0;
+  ASSERT_EQ(plat::ViewFindByName(Db(), "First", &first), 0);
+  {
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((Folder() / kPath).c_str(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string damage = "UPDATE notes SET unid = x'00' WHERE note_id = " + std::to_string(first);
+    EXPECT_EQ(sqlite3_exec(file, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(file);
+    sqlite3_close(file);
+  }
+  std::unique_ptr<cJSON, void (*)(cJSON*)> tree(cJSON_Parse(R"({"b":1})"), cJSON_Delete);
+  EXPECT_EQ(AddViewFromJSON(S(), Db(), "Second", tree.get(), ""), 0);
+  EXPECT_NE(NewLog().find("The design collection could not be refreshed after the view 'Second' was made"),
+            std::string::npos)
+      << NewLog();
+  // The view note is stored.
+  bool stored = false;
+  for (plat::NOTEID id = 1; id < 200 && !stored; ++id) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(Db(), id, 0, &note) != 0) continue;
+    char title[16] = {};
+    plat::ItemGetText(note, "$TITLE", title, sizeof title);
+    plat::NoteClose(note);
+    stored = std::string(title) == "Second";
+  }
+  EXPECT_TRUE(stored);
 }
 
 TEST_F(JSONImport, AViewFormatTooLargeForItsBlockIsRefused) {
