@@ -73,6 +73,10 @@ uint32_t CalculateWithJSON(const char* source_type, const char* source, const ch
 // at most size - 5 bytes of pairs; returns destination.
 char* PropertyStringToJSON(const char* options, char* destination, size_t size);
 
+// Where a place in a text stands: "at line L, column C (byte B)", each
+// counted from 1 in its bytes.
+std::string JSONTextPlace(const char* text, const char* at);
+
 // Logs a JSON text that does not parse ("JSON parse error '%s' in %s", the
 // text from the point of failure and the whole text) and answers the error
 // object {"@parser":{"@error":"..."}} in the session's pool (null when none

@@ -1,6 +1,8 @@
-// A JSON text that does not parse, for the methods that answer text.
+// A JSON text that does not parse: where it stops, and the answer of the
+// methods that answer text.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "json/json.h"
@@ -26,6 +28,16 @@ char* ParseErrorObject(RAZAviZiredod* session, const char* error_text) {
 }
 
 }  // namespace
+
+std::string JSONTextPlace(const char* text, const char* at) {
+  size_t line = 1, column = 1;
+  for (const char* c = text; c < at; ++c) {
+    column = *c == '\n' ? 1 : column + 1;
+    if (*c == '\n') ++line;
+  }
+  return "at line " + std::to_string(line) + ", column " + std::to_string(column) + " (byte " +
+         std::to_string(at - text + 1) + ")";
+}
 
 char* JSONParseFailure(RAZAviZiredod* session, const char* text, const char* error_at) {
   if (!error_at) error_at = text;

@@ -186,6 +186,40 @@ TEST_F(HostRunTest, ResponsesComeOnePerLineAndAFailureSaysWhyOnStderr) {
   }
 }
 
+// A script is one JSON value: requests one per line (as the responses come),
+// a word or a bracket after the value, or bytes after a number are refused
+// where they begin, and no request runs.
+TEST_F(HostRunTest, TextAfterTheScriptsValueFailsWhereItBeginsAndRunsNothing) {
+  ASSERT_EQ(RunScript(kReadBody).exit_code, 0) << "the database is made";
+  const std::string before = RunScript(kReadBody).out;
+  const std::string append = R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["added"], "id": 1})";
+  const std::string several = "several requests go in one array";
+  struct Case {
+    std::string script;
+    std::string place;
+    std::string said;
+  } cases[] = {
+      {append + "\n" + append + "\n", "at line 2, column 1 (byte " + std::to_string(append.size() + 2) + ")",
+       several},
+      {append + " junk", "at line 1, column " + std::to_string(append.size() + 2), several},
+      {"[" + append + "]]]", "at line 1, column " + std::to_string(append.size() + 3), several},
+      {"7\x01\xFFjunk", "at line 1, column 2 (byte 2)", several},
+      // The library reads a script up to a zero byte: the host refuses it.
+      {append + std::string(1, '\0') + append, "at line 1, column " + std::to_string(append.size() + 1),
+       "a zero byte is no JSON text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    HostRun run = RunScript(c.script);
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_EQ(run.err.rfind("tarno run: Error parsing JSON request: the script does not parse " + c.place, 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  }
+  EXPECT_EQ(RunScript(kReadBody).out, before);
+}
+
 // A script's GenerateHTML whose HTML passes what an answer can carry says so.
 TEST_F(HostRunTest, HtmlTooLongForAnAnswerSaysSo) {
   std::string script = "[";

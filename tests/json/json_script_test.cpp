@@ -438,6 +438,34 @@ TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(Text(), "onetwoxyzn");
 }
 
+// Only white space may follow a script's JSON value: anything else (a
+// second request on a line of its own, a word, a bracket too many, bytes
+// after a number) is a parse error at its place, and nothing runs.
+TEST_F(JSONScripts, TextAfterTheScriptsValueIsAParseErrorAtItsPlace) {
+  const std::string request = R"({"method":"AppendText","params":["x"],"id":1})";
+  const std::string place = "at line 2, column 1 (byte " + std::to_string(request.size() + 2) + ")";
+  struct {
+    std::string script;
+    std::string place;
+  } cases[] = {
+      {request + "\n" + R"({"method":"AppendText","params":["y"],"id":2})" + "\n", place},
+      {request + " junk", "at line 1, column " + std::to_string(request.size() + 2)},
+      {"[" + request + "]]]", "at line 1, column " + std::to_string(request.size() + 3)},
+      {"5abc", "at line 1, column 2 (byte 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string out = RunOnChunk(c.script.c_str());
+    EXPECT_EQ(ResponseCode(out), -32700) << out;
+    EXPECT_NE(out.find("the script does not parse " + c.place), std::string::npos) << out;
+    EXPECT_NE(out.find("several requests go in one array"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Text(), "onetwo");
+  // White space after the value is no text.
+  EXPECT_EQ(RunOnChunk((request + " \r\n\t\n").c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(Text(), "onetwox");
+}
+
 // A parsed request list handed to the run is a batch when its first
 // request has siblings: its responses come between brackets, and the list
 // is left to its owner.
