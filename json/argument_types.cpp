@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "json/chunk_dispatch.h"
 #include "json/named_params.h"
 #include "session/session.h"
 
@@ -91,7 +92,37 @@ std::string CheckPropertySet(uint16_t class_number, uint32_t id, const cJSON* pa
   return given ? Refusal("the value", given) : std::string();
 }
 
+// The arguments a request gives by position: the elements of an array, one
+// for any other value, none without params.
+size_t GivenCount(const cJSON* params) {
+  if (!params) return 0;
+  return cJSON_IsArray(params) ? size_t(cJSON_GetArraySize(params)) : 1;
+}
+
+// The argument at the position, by position; nullptr past the last.
+const cJSON* GivenAt(const cJSON* params, size_t position) {
+  if (!cJSON_IsArray(params)) return position == 0 ? params : nullptr;
+  return cJSON_GetArrayItem(params, int(position));
+}
+
 }  // namespace
+
+std::string MissingArgument(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
+  if (mode != ScriptMode::kMethod || class_number != script::kScriptChunk || !ChunkMethodCarriedOut(id)) return {};
+  const method_info* row = script::FindScriptMethod(class_number, id);
+  if (!row || !row->types) return {};
+  const size_t given = GivenCount(params);
+  for (size_t position = 0; position + 1 < row->count; ++position) {
+    if (!script::IsRequiredValue(TypeAt(*row, position))) continue;
+    // Arguments by name are laid out by position: one not named is null.
+    const cJSON* item = position < given ? GivenAt(params, position) : nullptr;
+    if (item && !cJSON_IsNull(item)) continue;
+    const std::string name = NameOf(*row, position);
+    return "argument " + std::to_string(position + 1) + (name.empty() ? "" : " (" + name + ")") +
+           " is missing: it may not be left out";
+  }
+  return {};
+}
 
 std::string WrongArgumentType(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
   if (!params) return {};

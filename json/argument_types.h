@@ -15,3 +15,9 @@ struct cJSON;
 // one value) by their places; a place past an array given where a number
 // is read is not checked, as the number readers go into that array.
 std::string WrongArgumentType(uint16_t class_number, uint32_t id, script::ScriptMode mode, const cJSON* params);
+// Why the params leave out an argument that the method's row does not let
+// be left out ("" when none): names the first such argument. Params by
+// position (an array, one value, or none), or by name laid out by position
+// (an argument not named is null there). Only the chunk's methods that a
+// run carries out are checked: the others answer -32601 whatever is given.
+std::string MissingArgument(uint16_t class_number, uint32_t id, script::ScriptMode mode, const cJSON* params);

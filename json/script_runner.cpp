@@ -244,9 +244,12 @@ void RunRequest(RunState& run, cJSON* request) {
   JsonTree by_name(nullptr, &cJSON_Delete);
   std::string refusal;
   const cJSON* given = params;
-  // Params by name are refused, or checked by their names as given.
-  if (code == 0 && needs_note && TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal))
+  // Params by name are refused, or checked by their names as given; then
+  // an argument that may not be left out is looked for where it stands.
+  if (code == 0 && needs_note && TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal)) {
     refusal = WrongArgumentType(klass, resolved, mode, given);
+    if (refusal.empty()) refusal = MissingArgument(klass, resolved, mode, params);
+  }
   if (!refusal.empty()) {
     Fail(run, kRpcInvalidParams, id, name + ": " + refusal);
     return;

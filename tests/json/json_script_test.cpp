@@ -421,6 +421,52 @@ TEST_F(JSONScripts, TheCallableMembersAreWhatARunCarriesOut) {
   for (const script_callable& m : callable) EXPECT_EQ(m.class_number, script::kScriptChunk) << m.name;
 }
 
+// Every method a run carries out refuses a request that leaves out an
+// argument its row does not mark as optional, naming the argument, whether
+// the params are left out, given by position or by name; nothing is done.
+TEST_F(JSONScripts, AMissingArgumentThatMayNotBeLeftOutIsRefusedByName) {
+  const script::script_class_info* tables = script::ScriptClassTables(script::kScriptChunk);
+  ASSERT_NE(tables, nullptr);
+  size_t checked = 0;
+  for (const script::method_info& row : tables->methods) {
+    if (!row.name || !row.types || !ChunkMethodCarriedOut(row.id)) continue;
+    script::ScriptMode mode = script::ScriptMode::kMethod;
+    if (script::ResolveScriptName(script::kScriptChunk, row.name, &mode) != row.id) continue;
+    // The first argument that may not be left out, and its name.
+    size_t required = row.count;
+    for (size_t position = 0; position + 1 < row.count; ++position)
+      if (!script::IsOptional(row.types[position + 2])) {
+        required = position;
+        break;
+      }
+    if (required == row.count) continue;
+    std::string name;
+    for (const char16_t* c = row.argument_names[required]; *c; ++c) name += char(*c);
+    std::string before;  // the arguments before it, by position
+    for (size_t position = 0; position < required; ++position) before += position ? ",\"\"" : "\"\"";
+    for (const std::string& params : {std::string(), R"(,"params":[)" + before + "]"}) {
+      if (params.empty() && required > 0) continue;
+      const std::string script = std::string(R"({"method":")") + row.name + "\"" + params + R"(,"id":1})";
+      const std::string out = RunOnChunk(script.c_str());
+      EXPECT_EQ(ResponseCode(out), -32602) << script << ": " << out;
+      const std::string said = "argument " + std::to_string(required + 1) + " (" + name + ") is missing";
+      EXPECT_NE(out.find(said), std::string::npos) << script << ": " << out;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 20u);
+  // By name: a required argument not named is missing too.
+  const std::string out = RunOnChunk(R"({"method":"AppendText","params":{"FontSpecs":"Bold"},"id":1})");
+  EXPECT_NE(out.find("argument 1 (Text) is missing"), std::string::npos) << out;
+  EXPECT_EQ(Text(), "onetwo");
+  // An optional argument may be left out, and a required text given empty
+  // is given.
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":["x"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":[""],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+}
+
 TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
@@ -523,7 +569,8 @@ TEST_F(JSONScripts, EncodedValueRoomFromAnyNumber) {
 }
 
 // Params given by name are taken by the method's argument names (in any
-// order, without case; one left out reads as missing); a name the method
+// order, without case; one that may be left out reads as missing, one that
+// may not is refused); a name the method
 // has not, a method whose arguments have no names and a property set are
 // refused with -32602; a formula object given as the params is still one
 // argument; a request without a method text is an invalid request.
@@ -534,7 +581,7 @@ TEST_F(JSONScripts, ParamsGivenByNameAreTakenByTheArgumentNames) {
     const char* text;    // the item's text afterwards (the cases add to it in turn)
   } cases[] = {
       {R"({"method":"AppendText","params":{"FONTSPECS":"Bold","text":"x"},"id":1})", "\"result\": null", "onetwox"},
-      {R"({"method":"AppendText","params":{"FontSpecs":"Bold"},"id":1})", "\"result\": null", "onetwox"},
+      {R"({"method":"AppendText","params":{"FontSpecs":"Bold"},"id":1})", "argument 1 (Text) is missing", "onetwox"},
       {R"({"method":"AppendText","params":{"@evaluate":"\"y\""},"id":1})", "\"result\": null", "onetwoxy"},
       {R"({"method":"AppendText","params":{"Text":"x","Size":3},"id":1})", "-32602", "onetwoxy"},
       {R"({"method":"AppendText","params":{},"id":1})", "-32602", "onetwoxy"},
