@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,9 +23,13 @@
 #include "json/chunk_properties.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
+#include "platform/charset.h"
+#include "platform/composite.h"
+#include "platform/status.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "session/session.h"
+#include "session/status_text.h"
 
 namespace {
 
@@ -465,9 +470,21 @@ int32_t MethodSplitCells(Handler& h) {
   return kDispatchDone;
 }
 
+// A definition of a part the chunk does not hold (a "Table 99" of a body
+// with two tables) is refused here, naming the part, and the chunk stays as
+// it was: an append after the zoom would fail far from the request at fault.
 int32_t MethodZoomIn(Handler& h) {
   const char* definition = h.args.Text();
-  if (!*definition || h.chunk->ZoomIn(definition) == 0) Refuse(h.chunk);
+  if (!*definition) return Refuse(h.chunk), kDispatchDone;
+  const std::unique_ptr<KavelRTChunk> part(h.chunk->DefineSubChunk(definition));
+  if (!part) return Refuse(h.chunk), kDispatchDone;  // a definition that does not parse
+  if (part->LastLevelType != CHUNK_EVERYTHING && part->Exists() == 0) {
+    h.chunk->Status = kStatusNotFound;
+    h.request->reason = "the part \"" + plat::LmbcsToUtf8(definition) + "\" was not found";
+    h.request->expected = "a definition of a part that the chunk holds";
+    return kDispatchDone;
+  }
+  if (h.chunk->ZoomIn(definition) == 0) Refuse(h.chunk);
   return kDispatchDone;
 }
 
@@ -507,6 +524,27 @@ int32_t Outcome(KavelRTChunk* chunk, script_request* request) {
   if (chunk->Error && status_failed && chunk->Status != chunk->Error) request->cause_status = chunk->Status;
   const bool argument_fault = chunk->Error == kStatusMissingArgument || request->expected;
   return argument_fault ? kRpcInvalidParams : kRpcInternalError;
+}
+
+[[nodiscard]] plat::STATUS CountRecord(void* context, const char*, uint16_t, uint32_t) {
+  ++*static_cast<uint32_t*>(context);
+  return 0;
+}
+
+// A request that failed as invalid rich text on an item whose stored
+// records are damaged says so, and after which record, in place of the
+// status's general text.
+void SayItemDamage(KavelRTChunk* chunk, script_request* request) {
+  if (chunk->Status != kStatusBadStructure || chunk->Error == kStatusRefusedStructure || !request->reason.empty())
+    return;
+  const KavelRTItem* item = chunk->Item;
+  if (!item || !item->Handle || !item->FieldName) return;
+  uint32_t records = 0;
+  const plat::STATUS damage = plat::CompositeEnumerateItems(item->Handle, item->FieldName, &CountRecord, &records);
+  if (damage == plat::NOERROR || damage == plat::ERR_ITEM_NOT_FOUND) return;
+  request->reason = "the item \"" + plat::LmbcsToUtf8(item->FieldName) + "\" is damaged after record " +
+                    std::to_string(records) + ": " + StatusText(uint16_t(damage)) + " (status " +
+                    std::to_string(damage) + ")";
 }
 
 // An append or insert at a chunk that names a part of the item (not the
@@ -590,6 +628,7 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
   }
   placement.reset();
   if (result == kDispatchAnswered) return result;
+  SayItemDamage(chunk, request);
   const int32_t outcome = Outcome(chunk, request);
   return outcome != kDispatchDone ? outcome : result;
 }

@@ -255,7 +255,7 @@ void RunRequest(RunState& run, cJSON* request) {
     return;
   }
   if (code == 0) {
-    script_request req{id, mode, run.save_results, run.note, 0};
+    script_request req{id, mode, run.save_results, run.note, 0, nullptr, 0, {}};
     code = Dispatch(run, klass, resolved, params, &req);
     if (code == kDispatchDone) {
       if (id) JSONRPCNullResult(run.session, id);
@@ -269,8 +269,8 @@ void RunRequest(RunState& run, cJSON* request) {
     std::string detail = name;
     // A handler's reason stands for the status's general text.
     if (req.failed_status)
-      detail += ": " + (req.reason ? req.reason + (" (status " + std::to_string(req.failed_status) + ")")
-                                   : StatusWithNumber(req.failed_status));
+      detail += ": " + (!req.reason.empty() ? req.reason + " (status " + std::to_string(req.failed_status) + ")"
+                                            : StatusWithNumber(req.failed_status));
     if (req.cause_status) detail += ": " + StatusWithNumber(req.cause_status);
     if (req.expected) detail += std::string("; expected ") + req.expected;
     Fail(run, code, id, detail);

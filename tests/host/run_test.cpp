@@ -114,10 +114,10 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
        R"([{"jsonrpc": "2.0", "method": "rtc.AppendText", "params": {"fontspecs": "Bold", "Text": "given by name"}, "id": 1},
            {"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": 2}])",
        0, {"given by name"}, {"error"}},
-      {"an append where nothing is found",
+      {"a zoom to a part that is not there, and an append after it",
        R"([{"jsonrpc": "2.0", "method": "rtc.ZoomIn", "params": ["Table 9"], "id": 1},
            {"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["lost"], "id": 2}])",
-       1, {"\"result\": null, \"id\": 1", "-32603", "AppendText: ", "(status 546)"}, {}},
+       1, {"-32602", "ZoomIn: the part ", "Table 9", "was not found (status 546)", "-32021"}, {"\"result\""}},
       {"a refused source type",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["BOGUS", "<p>x</p>"], "id": 1})",
        1, {"-32602", "AppendHTML: ", "(status 1028)", "FILE, INLINE, BodyContext or NONE"},
@@ -218,6 +218,23 @@ TEST_F(HostRunTest, TextAfterTheScriptsValueFailsWhereItBeginsAndRunsNothing) {
     EXPECT_EQ(Lines(run.err), 1u) << run.err;
   }
   EXPECT_EQ(RunScript(kReadBody).out, before);
+}
+
+// A request that names a part the item does not have is the one that
+// fails, and says which part.
+TEST_F(HostRunTest, AZoomToAPartThatIsNotThereFailsThere) {
+  ASSERT_EQ(RunScript(kReadBody).exit_code, 0) << "the database is made";
+  HostRun run = RunScript(R"([{"jsonrpc": "2.0", "method": "rtc.AppendTable", "params": [1, 1], "id": 1},
+      {"jsonrpc": "2.0", "method": "rtc.AppendTable", "params": [1, 1], "id": 2},
+      {"jsonrpc": "2.0", "method": "rtc.ZoomIn", "params": ["Table 99"], "id": 3},
+      {"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["lost"], "id": 4}])");
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_EQ(Lines(run.out), 4u) << run.out;
+  EXPECT_EQ(run.err.rfind("tarno run: request 3 failed: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("\"Table 99\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\"id\": 4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("-32021"), std::string::npos) << "the append after it is refused: " << run.out;
 }
 
 // A script's GenerateHTML whose HTML passes what an answer can carry says so.
@@ -324,6 +341,28 @@ TEST_F(HostRunTest, ADamagedItemOrAMissingPictureIsAWarningInRunAsInRender) {
     EXPECT_NE(hosttest::ReadFile(out).find("Before the loss"), std::string::npos);
     EXPECT_NE(run.out.find("Before the loss"), std::string::npos) << run.out;
   }
+}
+
+// An append to an item whose records are damaged fails, and its answer
+// (and so the run's line on stderr) says that the item is damaged, and
+// where, as the warning of a run whose requests all succeed says it.
+TEST_F(HostRunTest, AnAppendToADamagedItemSaysTheItemIsDamaged) {
+  namespace ts = testsupport;
+  ts::Bytes damaged =
+      ts::CdStream{ts::PabDefinitionRecord({}), ts::PabReferenceRecord(1), ts::TextRecord("Before the loss")}.Records();
+  const ts::Bytes cut = ts::RecordWithLength(0xFF85, ts::DefaultHeaderForm(0xFF85), 200, ts::Bytes(6, 'x'));
+  damaged.insert(damaged.end(), cut.begin(), cut.end());
+  {
+    ts::TestDatabase db("damaged.nsf");
+    ASSERT_EQ(db.AddDocument({ts::ItemSpec{"Body", plat::TYPE_COMPOSITE, 0, damaged}}), 4u);
+  }
+  const HostRun run = RunScript(R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["more"], "id": 1})",
+                                "--db damaged.nsf --doc 4");
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.out.find("the item \\\"Body\\\" is damaged after record 3: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.rfind("tarno run: request 1 failed: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("the item \"Body\" is damaged after record 3: "), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
 }
 
 // `tarno help methods` lists what a script can call, and the README points
