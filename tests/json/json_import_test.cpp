@@ -17,6 +17,7 @@
 #include "json/json.h"
 #include "json/json_import.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/item.h"
@@ -156,6 +157,38 @@ TEST_F(JSONImport, TextAfterTheFirstValueIsRefusedByEveryImport) {
   EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", "{\"Subject\":\"a\"} \r\n\t", ""), 1u);
   EXPECT_EQ(item.UpdateWithJSON("IN", "{\"Subject\":\"b\"}\n", ""), 0);
   EXPECT_EQ(Text(id, "Subject"), "b");
+}
+
+// The error object of a JSON text that does not parse holds the text from
+// the error on, cut to fit between whole characters: it is UTF-8 JSON that
+// reads back as the start of that text, also where the text is non-Latin
+// or full of characters that escape.
+TEST_F(JSONImport, AParseErrorAnswersWholeCharactersOfTheText) {
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, db_->AddDocument({testsupport::TextItem("Subject", "s")}), "Body", 1, ""), 0);
+  const auto repeated = [](const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  for (const std::string& rest : {repeated("\xE4\xB8\xAD", 3000), repeated("a\"", 3000), std::string(5000, 'x')}) {
+    const std::string json = "[\"a\" " + rest;
+    char* error = item.AppendFieldsWithJSON(json.c_str(), "", "", "");
+    ASSERT_NE(error, nullptr);
+    const std::string text = error;
+    S()->KavelDeallocPtr(error);
+    EXPECT_LE(text.size(), 4096u);
+    cJSON* parsed = cJSON_Parse(text.c_str());
+    ASSERT_NE(parsed, nullptr) << text.substr(0, 80);
+    const cJSON* said = cJSON_GetObjectItem(cJSON_GetObjectItem(parsed, "@parser"), "@error");
+    ASSERT_TRUE(cJSON_IsString(said));
+    const std::string shown = said->valuestring;
+    cJSON_Delete(parsed);
+    EXPECT_GT(shown.size(), 1000u);
+    EXPECT_EQ(rest.compare(0, shown.size(), shown), 0) << "the start of the text, whole: " << shown.substr(0, 40);
+    // It ends between two characters of the text: no character is cut.
+    EXPECT_EQ(plat::WholeCharacterLength(plat::CS_UTF8, rest, shown.size()), shown.size());
+  }
 }
 
 // A root that is no object holds no document: the imports into the
