@@ -721,6 +721,19 @@ TEST_F(JSONImport, AStoredViewAnswersTheStoresStatusNotTheRefreshs) {
   EXPECT_TRUE(stored);
 }
 
+// The database object's view takes its title whole, as the session's twin
+// does: a title cut at 131 bytes would name another view.
+TEST_F(JSONImport, TheDatabasesViewTakesItsTitleWhole) {
+  KavelDatabase database(S(), "", kPath);
+  const std::string title(150, 't'), option_title(140, 'o');
+  EXPECT_EQ(database.AddViewWithJSON(title.c_str(), "IN", R"({"a":1})", ""), 1);
+  EXPECT_EQ(database.AddViewWithJSON("ignored", "IN", R"({"a":1})", ("ViewTitle='" + option_title + "'").c_str()), 1);
+  for (const std::string& name : {title, option_title}) {
+    plat::NOTEID id = 0;
+    EXPECT_EQ(plat::ViewFindByName(Db(), name.c_str(), &id), 0) << name.size();
+  }
+}
+
 TEST_F(JSONImport, AViewFormatTooLargeForItsBlockIsRefused) {
   std::string sample = "{";
   for (int i = 0; i < 400; ++i) {
