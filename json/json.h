@@ -13,9 +13,10 @@ class RAZAviZiredod;
 struct cJSON;
 
 // Replaces every delimited placeholder ({{name}} by default) in the chunk's
-// text by the value of the member of that name of the JSON object, each by
-// one replace-text request of the chunk under the scope flags. 0 when it
-// has run, 257 when it cannot start.
+// text by the value of the member of that name of the JSON object (a text
+// whole), each by one replace-text request of the chunk under the scope
+// flags. 0 when it has run (the chunk's Status then holds the first
+// replacement that failed, or 0), 257 when it cannot start.
 [[nodiscard]] uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags);
 
 // Adds the fields that the parsed JSON describes at the chunk; the result
@@ -69,8 +70,9 @@ enum : int {
 uint32_t CalculateWithJSON(const char* source_type, const char* source, const char* item, double* sum,
                            double* average, double* maximum, double* minimum, const char* properties);
 
-// An option string as the text of a JSON object ("yes"/"no" as true/false),
-// at most size - 5 bytes of pairs; returns destination.
+// An option string as the text of a JSON object ("yes"/"no" as true/false,
+// other values as UTF-8 strings), at most size - 5 bytes of pairs (a pair
+// that does not fit is left out whole); returns destination.
 char* PropertyStringToJSON(const char* options, char* destination, size_t size);
 
 // Where a place in a text stands: "at line L, column C (byte B)", each

@@ -773,6 +773,15 @@ TEST_F(JSONImport, PropertyStringToJSON) {
   EXPECT_STREQ(PropertyStringToJSON("", out, sizeof out), "{}");
   EXPECT_STREQ(PropertyStringToJSON(R"(Q='say "hi"\' Off=NO)", out, sizeof out), R"({"Q":"say \"hi\"\\","Off":false})");
   EXPECT_STREQ(PropertyStringToJSON("Long=abcdefghij", out, 12), "{}");
+  // Values are Notes text, answered in UTF-8 and whole however much they
+  // grow when escaped.
+  EXPECT_STREQ(PropertyStringToJSON("Name='caf\x82'", out, sizeof out), "{\"Name\":\"caf\xC3\xA9\"}");
+  std::vector<char> large(100000);
+  std::string escaped;
+  for (int i = 0; i < 40000; ++i) escaped += "\\/";
+  const std::string answered = PropertyStringToJSON(("V=" + std::string(40000, '/')).c_str(), large.data(), large.size());
+  EXPECT_EQ(answered.size(), escaped.size() + 8);
+  EXPECT_TRUE(answered == "{\"V\":\"" + escaped + "\"}");
 }
 
 // ---- the item's twins
