@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "json/chunk_dispatch.h"
+#include "json/json_nodes.h"
 #include "json/named_params.h"
+#include "json/script_arguments.h"
 #include "session/session.h"
 
 namespace {
@@ -105,7 +107,34 @@ const cJSON* GivenAt(const cJSON* params, size_t position) {
   return cJSON_GetArrayItem(params, int(position));
 }
 
+// Whether a text given is longer than a text argument holds, in UTF-8 or
+// in the Notes character set it is read in (a character takes at most
+// three times its UTF-8 bytes there).
+bool LongerThanTextArgument(const cJSON* item) {
+  if (!cJSON_IsString(item) || !item->valuestring) return false;
+  const size_t length = std::strlen(item->valuestring);
+  if (length > kTextArgumentMax) return true;
+  return length > kTextArgumentMax / 3 && JSONTextToLMBCS(item->valuestring).size() > kTextArgumentMax;
+}
+
 }  // namespace
+
+std::string TooLongArgument(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
+  const cJSON* first = cJSON_IsArray(params) ? params->child : params;
+  size_t position = 0;
+  for (const cJSON* item = first; item; item = item->next, ++position) {
+    if (LongerThanTextArgument(item)) {
+      const method_info* row = mode == ScriptMode::kMethod ? script::FindScriptMethod(class_number, id) : nullptr;
+      const std::string name = row ? NameOf(*row, position) : std::string();
+      return (mode == ScriptMode::kMethod
+                  ? "argument " + std::to_string(position + 1) + (name.empty() ? "" : " (" + name + ")")
+                  : std::string("the value")) +
+             " is longer than a text argument holds (65,340 bytes)";
+    }
+    if (!cJSON_IsArray(params)) break;
+  }
+  return {};
+}
 
 std::string MissingArgument(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
   if (mode != ScriptMode::kMethod || class_number != script::kScriptChunk || !ChunkMethodCarriedOut(id)) return {};

@@ -21,3 +21,6 @@ std::string WrongArgumentType(uint16_t class_number, uint32_t id, script::Script
 // (an argument not named is null there). Only the chunk's methods that a
 // run carries out are checked: the others answer -32601 whatever is given.
 std::string MissingArgument(uint16_t class_number, uint32_t id, script::ScriptMode mode, const cJSON* params);
+// Why the params give a text longer than a text argument holds ("" when
+// none): names the first such argument (or the value of a property set).
+std::string TooLongArgument(uint16_t class_number, uint32_t id, script::ScriptMode mode, const cJSON* params);

@@ -249,6 +249,7 @@ void RunRequest(RunState& run, cJSON* request) {
   if (code == 0 && needs_note && TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal)) {
     refusal = WrongArgumentType(klass, resolved, mode, given);
     if (refusal.empty()) refusal = MissingArgument(klass, resolved, mode, params);
+    if (refusal.empty()) refusal = TooLongArgument(klass, resolved, mode, params);
   }
   if (!refusal.empty()) {
     Fail(run, kRpcInvalidParams, id, name + ": " + refusal);

@@ -143,7 +143,7 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
        R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["INLINE", ")" + DeepTables(12) + R"("], "id": 1})",
        1, {"-32602", "(status 14409)", "expected HTML whose tables nest at most nine deep"}, {"Internal error"}},
       {"a text longer than one record holds",
-       R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(70000, 'x') + R"("], "id": 1})",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(65000, 'x') + R"("], "id": 1})",
        1, {"-32602", "The rich text writer refused a record", "at most 64,000 bytes"}, {"Unknown error"}},
   };
   // Bytes the HTML parser cannot make a tree of.

@@ -467,6 +467,40 @@ TEST_F(JSONScripts, AMissingArgumentThatMayNotBeLeftOutIsRefusedByName) {
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
 }
 
+// A text argument holds 65,340 bytes: a longer one (in UTF-8, or in the
+// Notes character set it is read in) is refused naming it, never read cut
+// (HTML given inline would be imported in part).
+TEST_F(JSONScripts, ATextArgumentLongerThanItsRoomIsRefused) {
+  const std::string html = "<p>" + std::string(70000, 'h') + "</p>";
+  const std::string wide = [] {
+    std::string text;
+    for (int i = 0; i < 25000; ++i) text += "\xE4\xB8\xAD";
+    return text;
+  }();
+  const struct {
+    std::string script;
+    const char* said;
+  } cases[] = {
+      {R"({"method":"AppendHTML","params":["INLINE",")" + html + R"("],"id":1})", "argument 2 (Source)"},
+      {R"({"method":"AppendHTML","params":{"SourceType":"INLINE","Source":")" + html + R"("},"id":1})",
+       "argument 2 (Source)"},
+      {R"({"method":"AppendText","params":[")" + wide + R"("],"id":1})", "argument 1 (Text)"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = RunOnChunk(c.script.c_str());
+    EXPECT_EQ(ResponseCode(out), -32602) << out.substr(0, 200);
+    EXPECT_NE(out.find(std::string(c.said) + " is longer than a text argument holds (65,340 bytes)"),
+              std::string::npos)
+        << out.substr(0, 300);
+  }
+  EXPECT_EQ(Text(), "onetwo");
+  // Within the room a text is read whole.
+  const std::string fits = "<p>" + std::string(60000, 'f') + "</p>";
+  EXPECT_EQ(RunOnChunk((R"({"method":"AppendHTML","params":["INLINE",")" + fits + R"("],"id":1})").c_str()),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_NE(Text().find(std::string(60000, 'f')), std::string::npos);
+}
+
 TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
