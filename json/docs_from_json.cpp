@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "json/json.h"
@@ -13,8 +14,6 @@
 #include "session/session.h"
 
 namespace {
-
-constexpr uint16_t kFormNameMax = 131;
 
 struct tree_deleter {
   void operator()(cJSON* tree) const { cJSON_Delete(tree); }
@@ -79,6 +78,14 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
   return status;
 }
 
+// The "Form=" of the options, whole ("" without one).
+std::string FormOption(const char* properties) {
+  std::string form(kOptionValueMax + 1, '\0');
+  if (!properties || !GetOptionValue(properties, "Form=", form.data())) return std::string();
+  form.resize(std::strlen(form.c_str()));
+  return form;
+}
+
 // Creates one document from the object's members. With `consume` (the
 // object lies in a tree the caller owns) each member is freed once written.
 [[nodiscard]] uint16_t AddOneDocument(RAZAviZiredod* session, plat::DBHANDLE db, const cJSON* document,
@@ -91,7 +98,9 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
   uint16_t status = WriteMembers(session, note, document->child, true, &changed, &whole, consumed);
   if (changed && whole) {
     if (*form && !plat::ItemIsPresent(note, "Form", 4)) {
-      const plat::STATUS written = plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(strlen(form)));
+      const size_t length = strlen(form);
+      const plat::STATUS written = length > 0xFFFF ? plat::STATUS(kStatusValueTooLarge)
+                                                   : plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(length));
       KeepFirstFailure(&status, static_cast<uint16_t>(written));
     }
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
@@ -155,12 +164,11 @@ uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_ki
   json_tree tree = ParseSource(source, parse_failed);
   if (!tree) return kStatusBadInput;
   const cJSON* node = JSONChildOfNode(tree.get(), properties, json_path_arrays::kKeep);
-  char form[kFormNameMax + 1] = {};
-  if (properties) GetOptionValueN(properties, "Form=", form, kFormNameMax);
+  const std::string form = FormOption(properties);
   uint16_t status = 0;
   // The tree is this call's own: each document's members go once written.
   ForEachDocument(node, [&](const cJSON* document) {
-    KeepFirstFailure(&status, AddOneDocument(session, db, document, form, &saved, true));
+    KeepFirstFailure(&status, AddOneDocument(session, db, document, form.c_str(), &saved, true));
   });
   if (count) *count = saved;
   return status;
@@ -213,11 +221,10 @@ uint16_t AddScriptedDocFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t so
   const cJSON* node = JSONChildOfNode(tree.get(), properties, json_path_arrays::kKeep);
   const cJSON* document = cJSON_IsArray(node) ? node->child : node;
   if (!cJSON_IsObject(document) || !document->child) return 0;
-  char form[kFormNameMax + 1] = {};
-  if (properties) GetOptionValueN(properties, "Form=", form, kFormNameMax);
+  const std::string form = FormOption(properties);
   // A member {"type":"html","content":...} becomes rich text through the
   // item import; a "script" beside it is never run: the JSON comes from
   // outside and must not drive the library.
   uint32_t saved = 0;
-  return AddOneDocument(session, db, document, form, &saved, false, unid);
+  return AddOneDocument(session, db, document, form.c_str(), &saved, false, unid);
 }

@@ -18,29 +18,26 @@
 
 namespace {
 
-constexpr uint16_t kDelimiterMax = 15;
-constexpr uint16_t kWordMax = 131;
-
 struct replace_options {
-  char start[kDelimiterMax + 1] = "{{";
-  char end[kDelimiterMax + 1] = "}}";
-  char true_word[kWordMax + 1] = "true";
-  char false_word[kWordMax + 1] = "false";
+  std::string start = "{{";
+  std::string end = "}}";
+  std::string true_word = "true";
+  std::string false_word = "false";
 };
 
-// An option present but empty keeps its default.
-void ReadOption(const char* properties, const char* key, char* value, uint16_t maximum) {
-  char read[kWordMax + 1] = {};
-  if (GetOptionValueN(properties, key, read, maximum) && *read) snprintf(value, maximum + 1u, "%s", read);
+// An option present but empty keeps its default; a value is read whole.
+void ReadOption(const char* properties, const char* key, std::string* value) {
+  std::string read(kOptionValueMax + 1, '\0');
+  if (GetOptionValue(properties, key, read.data()) && read[0]) *value = read.c_str();
 }
 
 replace_options ReadOptions(const char* properties) {
   replace_options o;
   if (!properties) return o;
-  ReadOption(properties, "StartDelim=", o.start, kDelimiterMax);
-  ReadOption(properties, "EndDelim=", o.end, kDelimiterMax);
-  ReadOption(properties, "TrueString=", o.true_word, kWordMax);
-  ReadOption(properties, "FalseString=", o.false_word, kWordMax);
+  ReadOption(properties, "StartDelim=", &o.start);
+  ReadOption(properties, "EndDelim=", &o.end);
+  ReadOption(properties, "TrueString=", &o.true_word);
+  ReadOption(properties, "FalseString=", &o.false_word);
   return o;
 }
 
@@ -59,7 +56,7 @@ const cJSON* ValueObject(const cJSON* json, const char* properties) {
 bool Replaces(const cJSON* member, const replace_options& o) {
   const char* name = member->string;
   if (!name || !*name || name[0] == '@' || cJSON_IsArray(member) || cJSON_IsObject(member)) return false;
-  return !strstr(name, o.start) && !strstr(name, o.end);
+  return !strstr(name, o.start.c_str()) && !strstr(name, o.end.c_str());
 }
 
 std::string ReplacementOf(const cJSON* member, const replace_options& o) {

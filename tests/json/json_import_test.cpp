@@ -114,6 +114,13 @@ TEST_F(JSONImport, ThreeObjectsMakeThreeDocumentsAndEmptyOrNullOnesAreSkipped) {
   EXPECT_EQ(Text(ids[2], "Subject"), "c");
 }
 
+// The form name of Form= is written whole, however long.
+TEST_F(JSONImport, TheFormNameOfTheOptionsIsWrittenWhole) {
+  const std::string form(150, 'F');
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"s"})", ("Form='" + form + "'").c_str()), 1u);
+  EXPECT_EQ(Text(Documents().at(0), "Form"), form);
+}
+
 TEST_F(JSONImport, SourceWordsAndChildOf) {
   for (const char* word : {"inline", "Input", "FILE", "", "BodyContext"})
     EXPECT_EQ(S()->AddDocsWithJSON("", kPath, word, R"({"data":{"Subject":"x"}})", "ChildOf=data"), 1u) << word;

@@ -194,6 +194,12 @@ TEST_F(TextChanges, ReplaceTextWithJsonFillsPlaceholdersByType) {
     EXPECT_EQ(Chunk("Everything")->ReplaceTextWithJSON(c.json, c.options, nullptr), 0) << c.json;
     EXPECT_EQ(Joined(StoredRecords()), c.after) << c.json << " " << c.options;
   }
+  // Option words and delimiters are read whole, however long.
+  const std::string yes(200, 'Y'), start(20, '<'), end(20, '>');
+  UseRecords(CdStream::TextParagraphs({start + "flag" + end}));
+  const std::string options = "TrueString=" + yes + " StartDelim='" + start + "' EndDelim='" + end + "'";
+  EXPECT_EQ(Chunk("Everything")->ReplaceTextWithJSON(R"({"flag":true})", options.c_str(), nullptr), 0);
+  EXPECT_EQ(Joined(StoredRecords()), yes);
 }
 
 // A placeholder's name is matched in the text's own character set: a name
