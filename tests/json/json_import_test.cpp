@@ -616,6 +616,26 @@ TEST_F(JSONImport, ViewColumnNamesKeepWholeCharacters) {
   EXPECT_EQ(format.columns[0].title, "A" + std::string(61, 'a'));
 }
 
+// A column shows the item that the documents from the same JSON hold: a
+// long member name is cut for the column as it is cut for the item.
+TEST_F(JSONImport, AViewColumnNamesTheItemTheImportWrites) {
+  const std::string sample = R"({")" + std::string(70, 'n') + R"(":"shown"})";
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", sample.c_str(), ""), 1u);
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "Long", "IN", sample.c_str(), ""), 1);
+  plat::ViewFormat format;
+  std::string table2;
+  ReadViewFormat("Long", &format, &table2);
+  ASSERT_EQ(format.columns.size(), 1u);
+  EXPECT_EQ(Text(Documents().at(0), format.columns[0].item_name.c_str()), "shown");
+  // Key= naming the member as given sorts that column.
+  const std::string two = R"({"a":1,")" + std::string(70, 'n') + R"(":"shown"})";
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "Keyed", "IN", two.c_str(), ("Key=" + std::string(70, 'n')).c_str()), 1);
+  ReadViewFormat("Keyed", &format, &table2);
+  ASSERT_EQ(format.columns.size(), 2u);
+  EXPECT_EQ(format.columns[0].flags, 0);
+  EXPECT_EQ(format.columns[1].flags, plat::VCF_SORTED);
+}
+
 // Fonts of the title and the columns from the options (the specific key
 // first, "Font=" else; a key present but empty applies nothing), and two
 // title lines for a view of more than five columns with a title of 15
