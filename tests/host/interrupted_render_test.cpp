@@ -149,6 +149,20 @@ void MakePictureDatabase() {
   ASSERT_EQ(db.AddDocument(ts::CompositeItems("Body", records, 60000)), 4u);
 }
 
+// Waits until the folder holds a name with `part` in it, then ends the
+// process `pid` with SIGINT: whether the name came and the process ended by
+// the signal.
+::testing::AssertionResult InterruptOnceSeen(const std::string& folder, const std::string& part, int pid) {
+  if (!NameAppears(folder, part, pid)) {
+    hosttest::WaitForHost(pid);
+    return ::testing::AssertionFailure() << "the process ended before " << part << " was seen in " << folder;
+  }
+  kill(pid, SIGINT);
+  const int status = hosttest::WaitForHost(pid);
+  if (!WIFSIGNALED(status)) return ::testing::AssertionFailure() << "the process did not end by the signal";
+  return ::testing::AssertionSuccess();
+}
+
 // A rendering stopped after its pictures were written removes them, and the
 // folder it made for them, as it removes its part file: the older page
 // stays as it was, with nothing of the new one beside it.
@@ -159,13 +173,7 @@ TEST_F(InterruptedRender, ASignalRemovesThePicturesAndFoldersOfTheUnfinishedPage
   const int pid = hosttest::StartHost(
       data_dir(), {"render", "pictures.nsf", "4", "Body", out_, "HTML", "ImageDirectory='" + pictures + "/'"});
   ASSERT_GT(pid, 0);
-  if (!NameAppears(pictures, ".gif", pid)) {
-    hosttest::WaitForHost(pid);
-    FAIL() << "the rendering ended before its picture was seen";
-  }
-  kill(pid, SIGINT);
-  const int status = hosttest::WaitForHost(pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(InterruptOnceSeen(pictures, ".gif", pid));
   EXPECT_FALSE(std::filesystem::exists(pictures)) << "the folder the run made goes with its pictures";
   EXPECT_EQ(PartFiles(folder_), std::vector<std::string>{});
   EXPECT_EQ(hosttest::ReadFile(out_), "the older page");
@@ -191,13 +199,7 @@ TEST_F(InterruptedRender, ASignalRemovesTheExportsPrivateFolder) {
       item.ExportToMIME(page.c_str(), "", "", "HTML", "", 0, "", 0, nullptr);
     _exit(0);
   }
-  if (!NameAppears(temporary, "tarno-run-", pid)) {
-    hosttest::WaitForHost(pid);
-    FAIL() << "the export ended before its private folder was seen";
-  }
-  kill(pid, SIGINT);
-  const int status = hosttest::WaitForHost(pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(InterruptOnceSeen(temporary, "tarno-run-", pid));
   EXPECT_EQ(Named(temporary, ""), std::vector<std::string>{});
   EXPECT_EQ(PartFiles(folder_), std::vector<std::string>{});
 }

@@ -65,6 +65,15 @@ class JSONImport : public LiveSessionFixture {
     }
     return ids;
   }
+  // The note's universal ID as 32 hexadecimal digits.
+  std::string Unid(plat::NOTEID id) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(Db(), id, 0, &note) != 0) return "<no note>";
+    char unid[kUNIDTextSize];
+    FormatNoteUNID(note, unid);
+    plat::NoteClose(note);
+    return unid;
+  }
   std::string Text(plat::NOTEID id, const char* item) {
     plat::NOTEHANDLE note = 0;
     if (plat::NoteOpen(Db(), id, 0, &note) != 0) return "<no note>";
@@ -302,13 +311,8 @@ TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAske
 TEST_F(JSONImport, AFailedDocumentIsAnsweredThoughALaterOneSucceeds) {
   ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old"})", ""), 1u);
   const plat::NOTEID id = Documents().at(0);
-  plat::NOTEHANDLE note = 0;
-  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
-  char unid[kUNIDTextSize];
-  FormatNoteUNID(note, unid);
-  plat::NoteClose(note);
   const std::string json = R"([{"@unid":"0123456789ABCDEF0123456789ABCDEF","Subject":"none"},{"@unid":")" +
-                           std::string(unid) + R"(","Subject":"new"}])";
+                           Unid(id) + R"(","Subject":"new"}])";
   EXPECT_NE(S()->UpdateWithJSON("", kPath, "IN", json.c_str(), ""), 0);
   EXPECT_NE(S()->Status, 0);
   EXPECT_EQ(Text(id, "Subject"), "new");
