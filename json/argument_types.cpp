@@ -119,6 +119,23 @@ bool LongerThanTextArgument(const cJSON* item) {
 
 }  // namespace
 
+std::string OutOfRangeArgument(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
+  const method_info* row = mode == ScriptMode::kMethod ? script::FindScriptMethod(class_number, id) : nullptr;
+  if (!row || !row->types) return {};
+  const cJSON* first = cJSON_IsArray(params) ? params->child : params;
+  size_t position = 0;
+  for (const cJSON* item = first; item; item = item->next, ++position) {
+    if (script::IsWordValue(TypeAt(*row, position)) && cJSON_IsNumber(item) &&
+        !(item->valuedouble > -1 && item->valuedouble < 65536)) {
+      const std::string name = NameOf(*row, position);
+      return "argument " + std::to_string(position + 1) + (name.empty() ? "" : " (" + name + ")") +
+             " must be a whole number from 0 to 65,535";
+    }
+    if (!cJSON_IsArray(params)) break;
+  }
+  return {};
+}
+
 std::string TooLongArgument(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
   const cJSON* first = cJSON_IsArray(params) ? params->child : params;
   size_t position = 0;

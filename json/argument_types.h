@@ -24,3 +24,7 @@ std::string MissingArgument(uint16_t class_number, uint32_t id, script::ScriptMo
 // Why the params give a text longer than a text argument holds ("" when
 // none): names the first such argument (or the value of a property set).
 std::string TooLongArgument(uint16_t class_number, uint32_t id, script::ScriptMode mode, const cJSON* params);
+// Why the params give a number outside 0 to 65,535 where the method reads a
+// 16-bit whole number ("" when none): names the first such argument (it
+// would be read by its low 16 bits).
+std::string OutOfRangeArgument(uint16_t class_number, uint32_t id, script::ScriptMode mode, const cJSON* params);

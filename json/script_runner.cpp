@@ -250,6 +250,7 @@ void RunRequest(RunState& run, cJSON* request) {
     refusal = WrongArgumentType(klass, resolved, mode, given);
     if (refusal.empty()) refusal = MissingArgument(klass, resolved, mode, params);
     if (refusal.empty()) refusal = TooLongArgument(klass, resolved, mode, params);
+    if (refusal.empty()) refusal = OutOfRangeArgument(klass, resolved, mode, params);
   }
   if (!refusal.empty()) {
     Fail(run, kRpcInvalidParams, id, name + ": " + refusal);

@@ -89,5 +89,8 @@ bool IsOptional(uint32_t type);
 // Whether an argument of the type code is a value a request gives (a text,
 // a number or a truth value) that may not be left out.
 bool IsRequiredValue(uint32_t type);
+// Whether an argument of the type code is a 16-bit whole number given by
+// value (optional or not).
+bool IsWordValue(uint32_t type);
 
 }  // namespace script

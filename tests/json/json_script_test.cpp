@@ -501,6 +501,23 @@ TEST_F(JSONScripts, ATextArgumentLongerThanItsRoomIsRefused) {
   EXPECT_NE(Text().find(std::string(60000, 'f')), std::string::npos);
 }
 
+// A whole number read as a 16-bit word (a count, a row number) that lies
+// outside 0 to 65,535 is refused naming it, rather than read by its low 16
+// bits (65,537 rows would be 1).
+TEST_F(JSONScripts, AWordArgumentOutsideItsRangeIsRefused) {
+  for (const char* script : {R"({"method":"AppendTable","params":[65537,2],"id":1})",
+                             R"({"method":"AppendTable","params":[1,-65534],"id":1})",
+                             R"({"method":"AppendNewLines","params":[70000],"id":1})",
+                             R"({"method":"AppendTable","params":{"RowCount":1e300,"ColumnCount":2},"id":1})"}) {
+    const std::string out = RunOnChunk(script);
+    EXPECT_EQ(ResponseCode(out), -32602) << script << ": " << out;
+    EXPECT_NE(out.find("must be a whole number from 0 to 65,535"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Text(), "onetwo");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendNewLines","params":[2.5, false],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+}
+
 TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
