@@ -153,7 +153,17 @@ std::string TooLongArgument(uint16_t class_number, uint32_t id, ScriptMode mode,
   return {};
 }
 
+// A property set the run carries out needs its value.
+std::string MissingValue(uint16_t class_number, uint32_t id, const cJSON* params) {
+  bool readable = false, settable = false;
+  if (class_number == script::kScriptChunk) ChunkPropertyHandled(id, &readable, &settable);
+  if (!settable) return {};
+  const cJSON* value = GivenCount(params) ? GivenAt(params, 0) : nullptr;
+  return value && !cJSON_IsNull(value) ? std::string() : "the value is missing: a property set takes it";
+}
+
 std::string MissingArgument(uint16_t class_number, uint32_t id, ScriptMode mode, const cJSON* params) {
+  if (mode == ScriptMode::kSet) return MissingValue(class_number, id, params);
   if (mode != ScriptMode::kMethod || class_number != script::kScriptChunk || !ChunkMethodCarriedOut(id)) return {};
   const method_info* row = script::FindScriptMethod(class_number, id);
   if (!row || !row->types) return {};

@@ -20,6 +20,8 @@ std::string WrongArgumentType(uint16_t class_number, uint32_t id, script::Script
 // position (an array, one value, or none), or by name laid out by position
 // (an argument not named is null there). Only the chunk's methods that a
 // run carries out are checked: the others answer -32601 whatever is given.
+// A property set the run carries out without its value (no params, an
+// empty array or null) is refused the same way.
 std::string MissingArgument(uint16_t class_number, uint32_t id, script::ScriptMode mode, const cJSON* params);
 // Why the params give a text longer than a text argument holds ("" when
 // none): names the first such argument (or the value of a property set).

@@ -518,6 +518,17 @@ TEST_F(JSONScripts, AWordArgumentOutsideItsRangeIsRefused) {
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
 }
 
+// A property set without its value is refused, naming what is missing,
+// rather than setting the value a reader gives for nothing.
+TEST_F(JSONScripts, APropertySetWithoutItsValueIsRefused) {
+  for (const char* script : {R"({"method":"setText","id":1})", R"({"method":"setText","params":[],"id":1})"}) {
+    const std::string out = RunOnChunk(script);
+    EXPECT_EQ(ResponseCode(out), -32602) << script << ": " << out;
+    EXPECT_NE(out.find("the value is missing"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Text(), "onetwo");
+}
+
 TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
@@ -1260,8 +1271,9 @@ TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
     EXPECT_EQ(RunOnChunk(script.c_str()), std::string("[{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}]")
         << c.size;
   }
-  // Setting the text without a value empties the chunk.
-  EXPECT_EQ(RunOnChunk(R"({"method":"setText","id":1})"), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  // Setting the text to an empty one empties the chunk.
+  EXPECT_EQ(RunOnChunk(R"({"method":"setText","params":[""],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
   EXPECT_EQ(Text(), "");
 }
 
