@@ -72,6 +72,27 @@ std::string ItemName(const view_note_column& column, int position) {
   return name;
 }
 
+// The view's "$Formula": the selection formula with each column's formula
+// merged in under the column's item name ("name := (formula)", which sets
+// no item), in column order, up to the first column whose assignment does
+// not compile (an item name that is no formula name, such as one with a
+// blank; a formula that is no expression). Each step is compiled, so the
+// text always compiles.
+std::string MergedSelection(const char* selection, const view_note_column* columns, uint16_t column_count) {
+  std::string merged = Given(selection) ? selection : "SELECT @All";
+  for (uint16_t i = 0; i < column_count; ++i) {
+    const std::string name = ItemName(columns[i], i + 1);
+    const std::string formula = Given(columns[i].formula) ? columns[i].formula : name;
+    // In parentheses: a column formula of several statements (or one that
+    // selects) is no expression, and is not merged.
+    std::string candidate = merged + ";\n" + name + " := (" + formula + ")";
+    std::string compiled;
+    if (Compile(candidate.c_str(), &compiled) != 0) break;
+    merged = std::move(candidate);
+  }
+  return merged;
+}
+
 struct ColumnParts {
   std::string item_name;
   std::string title;
@@ -179,6 +200,8 @@ std::string CollationValue(const view_note_column* columns, const std::vector<Co
   }
   std::string formula;
   if (plat::STATUS status = Compile(Given(selection) ? selection : "SELECT @All", &formula)) return status;
+  if (plat::STATUS status = Compile(MergedSelection(selection, columns, column_count).c_str(), &formula))
+    return status;
   const std::string view_format = ViewFormatValue(columns, parts, table ? *table : view_note_table{});
   if (view_format.size() > kViewFormatBlock) return kStatusValueTooLarge;
   plat::NOTEHANDLE note = 0;

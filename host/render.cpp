@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/part_files.h"
 #include "platform/status.h"
 
 namespace host {
@@ -135,11 +136,23 @@ std::string RenderOptions(RAZAviZiredod& session, const RenderRequest& r) {
 // Renders into a part file beside the output, renamed over it only when
 // whole: a failed or killed rendering leaves no partial file, and a file
 // that stood there is as it was.
+// The pictures and folders a rendering writes beside its page are listed
+// while it runs, so that a signal that ends the host before the page is
+// whole removes them with the page's part file; they are kept once it is.
+struct RunOutputs {
+  RunOutputs() { plat::BeginRunOutputs(); }
+  ~RunOutputs() { Keep(); }
+  RunOutputs(const RunOutputs&) = delete;
+  RunOutputs& operator=(const RunOutputs&) = delete;
+  void Keep() { plat::EndRunOutputs(); }
+};
+
 void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest& r) {
   const std::string options = RenderOptions(session, r);
   std::string part;
   std::FILE* file = plat::OpenPartFile(r.output, "wb", &part);
   if (!file) throw HostError{std::string("cannot create ") + r.output + ": " + std::strerror(errno)};
+  RunOutputs outputs;
   char* text = chunk->GenerateHTML(nullptr, r.kind, options.c_str(), 0, nullptr, file, nullptr, nullptr, nullptr);
   // What the run kept for the caller (text written after the last block).
   if (text) {
@@ -149,6 +162,9 @@ void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest
   // A run that could not write its blocks, or a file that kept a write
   // error, is a failed render even when the close goes through.
   const bool run_written = chunk->Error == 0 && chunk->Status == 0;
+  // The pictures are kept before the page goes in: a signal between the two
+  // leaves pictures beside the older page, never a page without them.
+  outputs.Keep();
   if (!plat::ClosePartFile(file, part, r.output, run_written)) throw HostError{std::string("cannot write ") + r.output};
 }
 

@@ -13,6 +13,7 @@
 
 #include "RAZAviZiredod.h"
 #include "host/host.h"
+#include "json/json.h"
 #include "platform/item.h"
 #include "platform/status.h"
 #include "session/globals.h"
@@ -153,9 +154,19 @@ std::vector<std::string> DamageOfItems(const RunTarget& target, const std::vecto
 
 }  // namespace
 
+// The library reads a script up to its first zero byte: a script that holds
+// one is refused where it stands, as any other text after its JSON value.
+void RefuseZeroByte(const std::string& script) {
+  const size_t zero = script.find('\0');
+  if (zero == std::string::npos) return;
+  throw HostError{"Error parsing JSON request: the script does not parse " +
+                  JSONTextPlace(script.c_str(), script.c_str() + zero) + ": a zero byte is no JSON text"};
+}
+
 int RunScript(int argc, char** argv) {
   const RunArguments args = ReadRunArguments(argc, argv);
   const std::string script = ReadScript(args.script_path);
+  RefuseZeroByte(script);
   const RunTarget target = FindRunTarget(args);
   RAZAviZiredod session;
   ShownResponses shown;

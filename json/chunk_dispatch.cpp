@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,18 +23,19 @@
 #include "json/chunk_properties.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
+#include "platform/charset.h"
+#include "platform/composite.h"
+#include "platform/status.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "session/session.h"
+#include "session/status_text.h"
 
 namespace {
 
 constexpr int kRowTextSlots = 20;
 static_assert(kRowTextSlots <= kTableColumnTexts, "a column text argument without a slot in the table layout");
 constexpr double kTwipsPerInch = 1440;
-constexpr long kDefaultPixelMultiplier = 96;
-constexpr long kMaxPixelMultiplier = 999;
-constexpr size_t kWidthAttributeRoom = 60;
 
 struct Handler {
   RAZAviZiredod* session;
@@ -99,12 +101,14 @@ const char* DesignName(Handler& h) {
 
 // One column of a new table from its argument: a number is a width in
 // inches (negative: fixed), a text a column option text whose "Width="
-// gives the width; anything else (left in place) an even share.
+// gives the width (read as the chunk's own AppendTable reads it, with a
+// percentage of the running total); anything else (left in place) an even
+// share.
 struct TableColumns {
   RAZAviZiredod* session;
   uint32_t total;  // the running total width
   uint16_t count;
-  long pixel_multiplier;
+  ColumnWidthRules rules;
   TableColumnLayout layout;
 };
 
@@ -122,27 +126,12 @@ bool LayColumnFromText(TableColumns& t, int column, const char* text) {
   uint16_t width = uint16_t(t.total / t.count), fixed = 0;
   if (*text) {
     const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(TARNO_ALLOC(t.session, uint32_t(length + kWidthAttributeRoom + 1), 1));
+    auto* copy = static_cast<char*>(TARNO_ALLOC(t.session, uint32_t(length + kColumnWidthAttributeRoom + 1), 1));
     if (!copy) return false;
     std::memcpy(copy, text, length + 1);
     t.layout.texts[column] = copy;
-    char* value = t.session->ScratchText2;
-    value[0] = '\0';
-    if (GetOptionValue(text, "Width=", value)) {
-      const float w = std::strtof(value, nullptr);
-      const double size = w < 0 ? -double(w) : double(w);
-      const long whole = long(size);
-      if (FindNoCase(value, "px")) {
-        width = Twips(size / double(t.pixel_multiplier) * kTwipsPerInch);
-        std::snprintf(copy + length, kWidthAttributeRoom, " CellHTMLOther=\"width='%ld'\"", whole);
-      } else if (std::strchr(value, '%')) {
-        width = Twips(double(t.total) * size / 100);
-        std::snprintf(copy + length, kWidthAttributeRoom, " CellHTMLOther=\"width='%ld%%'\"", whole);
-      } else {
-        width = Twips(size * kTwipsPerInch);
-      }
-      fixed = w > 0 ? 0 : 1;
-    }
+    t.rules.percent_of = double(t.total);
+    (void)ApplyColumnWidth(t.session, t.rules, text, copy, &width, &fixed);  // without a usable width: an even share
   }
   SetColumn(t, column, width, fixed);
   return true;
@@ -167,11 +156,8 @@ int32_t MethodTable(Handler& h) {
   value[0] = '\0';
   const bool has_width = GetOptionValue(properties, "TableWidth=", value) != 0;
   const int fit = !has_width || StartsNoCase(value, "FIT") ? 1 : 0;
-  value[0] = '\0';
-  GetOptionValue(properties, "PixelMultiplier=", value);
-  long multiplier = std::atol(value);
-  if (multiplier <= 0 || multiplier > kMaxPixelMultiplier) multiplier = kDefaultPixelMultiplier;
-  TableColumns t{s, h.chunk->Item->DefaultTableWidth, columns, multiplier, {}};
+  const ColumnWidthRules rules = ReadColumnWidthRules(s, properties, 0);
+  TableColumns t{s, h.chunk->Item->DefaultTableWidth, columns, rules, {}};
   ReleaseColumnTexts(s);
   for (int column = 0; column < columns; ++column) {
     // Past the argument slots no argument is read: an even share, as for an
@@ -484,9 +470,21 @@ int32_t MethodSplitCells(Handler& h) {
   return kDispatchDone;
 }
 
+// A definition of a part the chunk does not hold (a "Table 99" of a body
+// with two tables) is refused here, naming the part, and the chunk stays as
+// it was: an append after the zoom would fail far from the request at fault.
 int32_t MethodZoomIn(Handler& h) {
   const char* definition = h.args.Text();
-  if (!*definition || h.chunk->ZoomIn(definition) == 0) Refuse(h.chunk);
+  if (!*definition) return Refuse(h.chunk), kDispatchDone;
+  const std::unique_ptr<KavelRTChunk> part(h.chunk->DefineSubChunk(definition));
+  if (!part) return Refuse(h.chunk), kDispatchDone;  // a definition that does not parse
+  if (part->LastLevelType != CHUNK_EVERYTHING && part->Exists() == 0) {
+    h.chunk->Status = kStatusNotFound;
+    h.request->reason = "the part \"" + plat::LmbcsToUtf8(definition) + "\" was not found";
+    h.request->expected = "a definition of a part that the chunk holds";
+    return kDispatchDone;
+  }
+  if (h.chunk->ZoomIn(definition) == 0) Refuse(h.chunk);
   return kDispatchDone;
 }
 
@@ -526,6 +524,27 @@ int32_t Outcome(KavelRTChunk* chunk, script_request* request) {
   if (chunk->Error && status_failed && chunk->Status != chunk->Error) request->cause_status = chunk->Status;
   const bool argument_fault = chunk->Error == kStatusMissingArgument || request->expected;
   return argument_fault ? kRpcInvalidParams : kRpcInternalError;
+}
+
+[[nodiscard]] plat::STATUS CountRecord(void* context, const char*, uint16_t, uint32_t) {
+  ++*static_cast<uint32_t*>(context);
+  return 0;
+}
+
+// A request that failed as invalid rich text on an item whose stored
+// records are damaged says so, and after which record, in place of the
+// status's general text.
+void SayItemDamage(KavelRTChunk* chunk, script_request* request) {
+  if (chunk->Status != kStatusBadStructure || chunk->Error == kStatusRefusedStructure || !request->reason.empty())
+    return;
+  const KavelRTItem* item = chunk->Item;
+  if (!item || !item->Handle || !item->FieldName) return;
+  uint32_t records = 0;
+  const plat::STATUS damage = plat::CompositeEnumerateItems(item->Handle, item->FieldName, &CountRecord, &records);
+  if (damage == plat::NOERROR || damage == plat::ERR_ITEM_NOT_FOUND) return;
+  request->reason = "the item \"" + plat::LmbcsToUtf8(item->FieldName) + "\" is damaged after record " +
+                    std::to_string(records) + ": " + StatusText(uint16_t(damage)) + " (status " +
+                    std::to_string(damage) + ")";
 }
 
 // An append or insert at a chunk that names a part of the item (not the
@@ -609,6 +628,7 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
   }
   placement.reset();
   if (result == kDispatchAnswered) return result;
+  SayItemDamage(chunk, request);
   const int32_t outcome = Outcome(chunk, request);
   return outcome != kDispatchDone ? outcome : result;
 }

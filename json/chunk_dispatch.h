@@ -2,6 +2,7 @@
 // params, carried out on the run's current chunk.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "json/script_tables.h"
 #include "platform/types.h"
@@ -20,7 +21,7 @@ struct script_request {
   uint16_t failed_status;  // out: the chunk's error or status word of a failed request
   const char* expected = nullptr;  // out: what a refused argument should have been, or nullptr
   uint16_t cause_status = 0;       // out: the status behind a failure that the error word names only in general
-  const char* reason = nullptr;    // out: why the request failed, in place of the status's text, or nullptr
+  std::string reason;              // out: why the request failed, in place of the status's text, or empty
 };
 
 // Result codes of the dispatch: 0 done without a value (the runner answers

@@ -1,18 +1,13 @@
 // The JSON operations of the database object: documents and views created
 // and documents updated through the JSON import, and numbers counted over a
 // JSON array. The fronts are the ones the session's twins use.
-#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "KavelDatabase.h"
 #include "RAZAviZiredod.h"
 #include "json/json.h"
 #include "session/session.h"
-
-namespace {
-
-constexpr uint16_t kViewTitleMax = 131;
-
-}  // namespace
 
 uint32_t KavelDatabase::AddDocsWithJSON(const char* source_type, const char* source, const char* properties) {
   return Guarded(this, [&]() -> uint32_t {
@@ -34,10 +29,12 @@ int KavelDatabase::AddViewWithJSON(const char* view_name, const char* source_typ
     if (kind == kJSONSourceRefused || !source || !*source) return 0;
     Status = 0;
     if (!Handle) return 0;
-    char name[kViewTitleMax + 1] = {};
-    if (!properties || !GetOptionValueN(properties, "ViewTitle=", name, kViewTitleMax))
-      snprintf(name, sizeof name, "%s", view_name ? view_name : "");
-    Status = AddViewWithJSONFront(Session, Handle, name, kind, source, properties);
+    // The title whole, as the session's twin takes it: a cut one would name
+    // another view.
+    std::string name(kOptionValueMax + 1, '\0');
+    if (properties && GetOptionValue(properties, "ViewTitle=", name.data())) name.resize(std::strlen(name.c_str()));
+    else name = view_name ? view_name : "";
+    Status = AddViewWithJSONFront(Session, Handle, name.c_str(), kind, source, properties);
     return Status == 0 ? 1 : 0;
   }, 0);
 }

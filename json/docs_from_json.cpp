@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "json/json.h"
@@ -13,8 +14,6 @@
 #include "session/session.h"
 
 namespace {
-
-constexpr uint16_t kFormNameMax = 131;
 
 struct tree_deleter {
   void operator()(cJSON* tree) const { cJSON_Delete(tree); }
@@ -46,10 +45,16 @@ void ForEachDocument(const cJSON* node, Visit&& visit) {
     if (cJSON_IsObject(document) && document->child) visit(document);
 }
 
-// Writes the members from `first` on; the status of the last write. A
-// member refused as a new item (1028) is left out and the others go on; any
-// other failure ends the document there, and *whole turns false: the note
-// now lacks a member it should hold and must not be saved. With `consumed`
+// The first failure of several steps stays: a later step that succeeds
+// does not hide it.
+void KeepFirstFailure(uint16_t* kept, uint16_t status) {
+  if (*kept == 0) *kept = status;
+}
+
+// Writes the members from `first` on; the status of the first write that
+// failed. A member refused as a new item (1028) is left out and the others
+// go on; any other failure ends the document there, and *whole turns false:
+// the note now lacks a member it should hold and must not be saved. With `consumed`
 // (the members' own object, in a tree the caller owns) each member read is
 // taken out of the tree and freed: the note holds its value now, and a
 // large document is not held twice.
@@ -60,8 +65,9 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
   for (const cJSON* member = first; member;) {
     const cJSON* next = member->next;
     if (WritesItem(member)) {
-      status = UpdateItemFromJSON(session, note, member, allow_new, changed);
-      if (status != 0 && status != kStatusBadArgument) {
+      const uint16_t written = UpdateItemFromJSON(session, note, member, allow_new, changed);
+      KeepFirstFailure(&status, written);
+      if (written != 0 && written != kStatusBadArgument) {
         *whole = false;
         break;
       }
@@ -70,6 +76,14 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
     member = next;
   }
   return status;
+}
+
+// The "Form=" of the options, whole ("" without one).
+std::string FormOption(const char* properties) {
+  std::string form(kOptionValueMax + 1, '\0');
+  if (!properties || !GetOptionValue(properties, "Form=", form.data())) return std::string();
+  form.resize(std::strlen(form.c_str()));
+  return form;
 }
 
 // Creates one document from the object's members. With `consume` (the
@@ -83,13 +97,17 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
   cJSON* consumed = consume ? const_cast<cJSON*>(document) : nullptr;
   uint16_t status = WriteMembers(session, note, document->child, true, &changed, &whole, consumed);
   if (changed && whole) {
-    if (*form && !plat::ItemIsPresent(note, "Form", 4))
-      status = static_cast<uint16_t>(plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(strlen(form))));
+    if (*form && !plat::ItemIsPresent(note, "Form", 4)) {
+      const size_t length = strlen(form);
+      const plat::STATUS written = length > 0xFFFF ? plat::STATUS(kStatusValueTooLarge)
+                                                   : plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(length));
+      KeepFirstFailure(&status, static_cast<uint16_t>(written));
+    }
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
     if (saved == 0) *count += 1;
     plat::ORIGINATORID oid{};
     if (saved == 0 && unid && plat::NoteGetHeader(note, plat::NOTE_OID, &oid) == 0) *unid = {oid.File, oid.Note};
-    status = static_cast<uint16_t>(saved ? saved : status);
+    KeepFirstFailure(&status, static_cast<uint16_t>(saved));
   }
   plat::NoteClose(note);
   return status;
@@ -119,7 +137,7 @@ const cJSON* UnidMember(const cJSON* document, plat::UNIVERSALNOTEID* unid) {
                                  const_cast<cJSON*>(document));
   if (changed && whole) {
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
-    if (saved) status = static_cast<uint16_t>(saved);
+    KeepFirstFailure(&status, static_cast<uint16_t>(saved));
   }
   plat::NoteClose(note);
   return status;
@@ -146,12 +164,11 @@ uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_ki
   json_tree tree = ParseSource(source, parse_failed);
   if (!tree) return kStatusBadInput;
   const cJSON* node = JSONChildOfNode(tree.get(), properties, json_path_arrays::kKeep);
-  char form[kFormNameMax + 1] = {};
-  if (properties) GetOptionValueN(properties, "Form=", form, kFormNameMax);
+  const std::string form = FormOption(properties);
   uint16_t status = 0;
   // The tree is this call's own: each document's members go once written.
   ForEachDocument(node, [&](const cJSON* document) {
-    status = AddOneDocument(session, db, document, form, &saved, true);
+    KeepFirstFailure(&status, AddOneDocument(session, db, document, form.c_str(), &saved, true));
   });
   if (count) *count = saved;
   return status;
@@ -170,7 +187,7 @@ uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source
     plat::UNIVERSALNOTEID unid{};
     // A document without a usable "@unid" is passed over and keeps the status as it was.
     if (const cJSON* unid_member = UnidMember(document, &unid))
-      status = UpdateOneDocument(session, db, document, unid_member, unid, allow_new);
+      KeepFirstFailure(&status, UpdateOneDocument(session, db, document, unid_member, unid, allow_new));
   });
   return status;
 }
@@ -191,7 +208,7 @@ uint16_t UpdateNoteFromJSON(RAZAviZiredod* session, KavelRTItem* item, plat::DBH
   uint16_t status = WriteMembers(session, note, first, AllowNewItems(properties), &changed, &whole);
   if (changed && whole) {
     const uint16_t saved = item_note ? item->Save() : static_cast<uint16_t>(plat::NoteUpdate(note, 0));
-    if (saved) status = saved;
+    KeepFirstFailure(&status, saved);
   }
   return status;
 }
@@ -204,11 +221,10 @@ uint16_t AddScriptedDocFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t so
   const cJSON* node = JSONChildOfNode(tree.get(), properties, json_path_arrays::kKeep);
   const cJSON* document = cJSON_IsArray(node) ? node->child : node;
   if (!cJSON_IsObject(document) || !document->child) return 0;
-  char form[kFormNameMax + 1] = {};
-  if (properties) GetOptionValueN(properties, "Form=", form, kFormNameMax);
+  const std::string form = FormOption(properties);
   // A member {"type":"html","content":...} becomes rich text through the
   // item import; a "script" beside it is never run: the JSON comes from
   // outside and must not drive the library.
   uint32_t saved = 0;
-  return AddOneDocument(session, db, document, form, &saved, false, unid);
+  return AddOneDocument(session, db, document, form.c_str(), &saved, false, unid);
 }

@@ -14,7 +14,7 @@
 #include "KavelRTItem.h"
 #include "json/json.h"
 #include "json/json_nodes.h"
-#include "platform/item.h"
+#include "json/note_item_text.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
@@ -29,8 +29,6 @@ constexpr uint16_t kDownMax = 254;
 constexpr uint16_t kColumnTexts = 20;
 constexpr size_t kDescriptionNameMax = 63;
 constexpr size_t kValueNameMax = 131;
-constexpr size_t kValueTextMax = 131;
-constexpr uint32_t kNoteValueMax = 2048;
 constexpr uint16_t kFontSpecMax = 63;
 constexpr uint16_t kValueRowsMax = 200;
 constexpr size_t kLabelForOpenBracket = 58;
@@ -437,7 +435,7 @@ class fields_run {
 
   static std::string ValueText(const cJSON* value) {
     char number[64];
-    if (cJSON_IsString(value)) return Translated(value->valuestring, kValueTextMax);
+    if (cJSON_IsString(value)) return JSONTextToLMBCS(value->valuestring);  // whole: a text record takes or refuses it
     if (cJSON_IsNumber(value)) return JSONNumberText(value->valuedouble, number, sizeof number);
     if (cJSON_IsFalse(value)) return "False";
     if (cJSON_IsTrue(value)) return "True";
@@ -446,9 +444,7 @@ class fields_run {
 
   std::string NoteValue(const std::string& name) const {
     if (!item_->Handle || name.empty()) return std::string();
-    std::string text(kNoteValueMax, '\0');
-    text.resize(plat::ItemConvertToText(item_->Handle, name.c_str(), text.data(), kNoteValueMax, ","));
-    return text;
+    return NoteItemTextAll(item_->Handle, name.c_str(), ",");
   }
 
   // Each object after the first of the array fills one more row of values.

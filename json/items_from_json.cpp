@@ -10,12 +10,15 @@
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
 #include "json/json_import.h"
 #include "json/json_nodes.h"
+#include "json/note_item_text.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "session/session.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -81,7 +84,8 @@ bool NumberDiffers(plat::NOTEHANDLE note, const std::string& name, uint16_t exis
     double stored = 0;
     return !plat::ItemGetNumber(note, name.c_str(), &stored) || stored != wanted;
   }
-  return strtod(ExistingText(note, name, kNumberTextSize).c_str(), nullptr) != wanted;
+  // The text is read whole: one cut short could read as another number.
+  return strtod(NoteItemTextAll(note, name.c_str(), ",").c_str(), nullptr) != wanted;
 }
 
 [[nodiscard]] uint16_t WriteText(plat::NOTEHANDLE note, const std::string& name, const std::string& text) {
@@ -147,6 +151,21 @@ void PutItemsBack(plat::NOTEHANDLE note, const std::string& name, std::vector<ke
     if (plat::ItemAppendValue(note, item.flags, name.c_str(), length, std::move(item.value))) return;
 }
 
+// The options of rich text imported from a JSON text: the JSON's own UTF-8,
+// and the session's package (which an import without "Package=" would
+// close), so the HTML's pictures and style sheets are read from it and the
+// package stays for the calls after this one.
+std::string RichTextImportOptions(RAZAviZiredod* session) {
+  std::string options = "Charset='utf8'";
+  const zipstorage* package = session && session->Globals ? session->Globals->SessionPackage : nullptr;
+  const char* path = package ? package->GetPathName() : nullptr;
+  if (!path || !*path) return options;
+  // The path was named by an option once, so one delimiter encloses it.
+  const char quote = ChooseOptionQuote(path, uint32_t(std::strlen(path)));
+  if (!std::strchr(path, quote)) options += std::string(" Package=") + quote + path + quote;
+  return options;
+}
+
 // Rich text takes the text as HTML in place of its value. A failed import
 // leaves the stored value as it was.
 [[nodiscard]] uint16_t WriteRichText(RAZAviZiredod* session, plat::NOTEHANDLE note, const std::string& name,
@@ -158,7 +177,7 @@ void PutItemsBack(plat::NOTEHANDLE note, const std::string& name, std::vector<ke
     status = item.Status ? item.Status : static_cast<uint16_t>(kStatusBadInput);
   } else {
     if (!item.Everything) item.Everything = item.DefineChunk("Everything");
-    status = item.Everything ? item.Everything->AppendHTML("INLINE", html, "Charset='utf8'")
+    status = item.Everything ? item.Everything->AppendHTML("INLINE", html, RichTextImportOptions(session).c_str())
                              : static_cast<uint16_t>(kStatusBadInput);
     if (!status) status = item.Commit();
   }

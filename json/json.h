@@ -13,9 +13,10 @@ class RAZAviZiredod;
 struct cJSON;
 
 // Replaces every delimited placeholder ({{name}} by default) in the chunk's
-// text by the value of the member of that name of the JSON object, each by
-// one replace-text request of the chunk under the scope flags. 0 when it
-// has run, 257 when it cannot start.
+// text by the value of the member of that name of the JSON object (a text
+// whole), each by one replace-text request of the chunk under the scope
+// flags. 0 when it has run (the chunk's Status then holds the first
+// replacement that failed, or 0), 257 when it cannot start.
 [[nodiscard]] uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags);
 
 // Adds the fields that the parsed JSON describes at the chunk; the result
@@ -39,8 +40,9 @@ enum : int {
 
 // The JSON imports of a database. Documents created from the JSON (counted
 // through count), a view of that name from a parsed description, documents
-// updated by their UNIDs. Each answers a status; 257 for a text that does
-// not parse (and *parse_failed set when given).
+// updated by their UNIDs. Each answers a status: that of the first document
+// that failed (the later ones are still done); 257 for a text that does not
+// parse (and *parse_failed set when given).
 [[nodiscard]] uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
                                        const char* key, const char* properties, uint32_t* count, bool* parse_failed);
 [[nodiscard]] uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,
@@ -68,9 +70,14 @@ enum : int {
 uint32_t CalculateWithJSON(const char* source_type, const char* source, const char* item, double* sum,
                            double* average, double* maximum, double* minimum, const char* properties);
 
-// An option string as the text of a JSON object ("yes"/"no" as true/false),
-// at most size - 5 bytes of pairs; returns destination.
+// An option string as the text of a JSON object ("yes"/"no" as true/false,
+// other values as UTF-8 strings), at most size - 5 bytes of pairs (a pair
+// that does not fit is left out whole); returns destination.
 char* PropertyStringToJSON(const char* options, char* destination, size_t size);
+
+// Where a place in a text stands: "at line L, column C (byte B)", each
+// counted from 1 in its bytes.
+std::string JSONTextPlace(const char* text, const char* at);
 
 // Logs a JSON text that does not parse ("JSON parse error '%s' in %s", the
 // text from the point of failure and the whole text) and answers the error

@@ -5,24 +5,24 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "RAZAviZiredod.h"
+#include "json/json_nodes.h"
 #include "json/script_responses.h"
 #include "session/session.h"
 
 namespace {
 
-constexpr uint16_t kUtf8Charset = 171;
 // Room kept free behind a member's name while the text grows.
 constexpr size_t kMemberRoom = 16;
-// Room kept free behind a text value's translation.
-constexpr size_t kTextValueRoom = 10;
 
-// The first delimiter the value does not hold: ' then | then " then ~.
-char DelimiterFor(const char* value) {
-  for (char delimiter : {'\'', '|', '"'})
-    if (!std::strchr(value, delimiter)) return delimiter;
-  return '~';
+// The first delimiter the value does not hold: ' then | then " then ~; 0
+// when it holds all four (no delimiter can enclose it).
+char DelimiterFor(const std::string& value) {
+  for (char delimiter : {'\'', '|', '"', '~'})
+    if (value.find(delimiter) == std::string::npos) return delimiter;
+  return 0;
 }
 
 // The object of the text: the object itself, or an array's first element
@@ -41,21 +41,18 @@ void AppendPlain(char* destination, size_t capacity, const char* name, const cha
   std::snprintf(destination + used, capacity - used, "%s='%s' ", name, value);
 }
 
+// A text value in the Notes character set, between a delimiter that its
+// translated bytes do not hold (a character of several bytes may hold a
+// quote byte). A member whose whole Name=|value| does not fit, or whose
+// value holds every delimiter, is left out, never cut.
 void AppendText(char* destination, size_t capacity, const char* name, const char* value) {
-  size_t used = std::strlen(destination);
-  const char delimiter = DelimiterFor(value);
-  std::snprintf(destination + used, capacity - used, "%s=%c", name, delimiter);
-  used = std::strlen(destination);
-  if (capacity - used <= kTextValueRoom) return;
-  const size_t room = capacity - used - kTextValueRoom;
-  const size_t length = std::strlen(value);
-  const uint16_t written =
-      TranslateToLMBCS(nullptr, value, uint16_t(length < 0xFFFF ? length : 0xFFFF), destination + used,
-                       uint16_t(room < 0xFFFF ? room : 0xFFFF), kUtf8Charset);
-  used += written;
-  destination[used++] = delimiter;
-  destination[used++] = ' ';
-  destination[used] = '\0';
+  const std::string text = JSONTextToLMBCS(value);
+  const char delimiter = DelimiterFor(text);
+  if (!delimiter) return;
+  const std::string piece = std::string(name) + "=" + delimiter + text + delimiter + " ";
+  const size_t used = std::strlen(destination);
+  if (used + piece.size() >= capacity) return;
+  std::memcpy(destination + used, piece.c_str(), piece.size() + 1);
 }
 
 }  // namespace
@@ -69,8 +66,10 @@ char* JSONObjectToPropertyString(RAZAviZiredod* session, const char* json, char*
   destination[0] = '\0';
   for (const cJSON* member = object->child; member; member = member->next) {
     if (!member->string || !*member->string) continue;
-    if (std::strlen(destination) + std::strlen(member->string) + kMemberRoom > capacity) continue;
-    const char* name = member->string;
+    // An option text is Notes text: the name is translated as the value is.
+    const std::string translated = JSONTextToLMBCS(member->string);
+    if (std::strlen(destination) + translated.size() + kMemberRoom > capacity) continue;
+    const char* name = translated.c_str();
     char number[32];
     switch (member->type & 0xFF) {
       case cJSON_False: AppendPlain(destination, capacity, name, "No"); break;

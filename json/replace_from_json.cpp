@@ -11,37 +11,33 @@
 #include "KavelRTItem.h"
 #include "json/json.h"
 #include "json/json_nodes.h"
+#include "platform/charset.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
 namespace {
 
-constexpr uint16_t kDelimiterMax = 15;
-constexpr uint16_t kWordMax = 131;
-constexpr size_t kReplacementMax = 131;
-constexpr size_t kTextReplacementMax = 130;  // bytes of a text value in the Notes character set
-
 struct replace_options {
-  char start[kDelimiterMax + 1] = "{{";
-  char end[kDelimiterMax + 1] = "}}";
-  char true_word[kWordMax + 1] = "true";
-  char false_word[kWordMax + 1] = "false";
+  std::string start = "{{";
+  std::string end = "}}";
+  std::string true_word = "true";
+  std::string false_word = "false";
 };
 
-// An option present but empty keeps its default.
-void ReadOption(const char* properties, const char* key, char* value, uint16_t maximum) {
-  char read[kWordMax + 1] = {};
-  if (GetOptionValueN(properties, key, read, maximum) && *read) snprintf(value, maximum + 1u, "%s", read);
+// An option present but empty keeps its default; a value is read whole.
+void ReadOption(const char* properties, const char* key, std::string* value) {
+  std::string read(kOptionValueMax + 1, '\0');
+  if (GetOptionValue(properties, key, read.data()) && read[0]) *value = read.c_str();
 }
 
 replace_options ReadOptions(const char* properties) {
   replace_options o;
   if (!properties) return o;
-  ReadOption(properties, "StartDelim=", o.start, kDelimiterMax);
-  ReadOption(properties, "EndDelim=", o.end, kDelimiterMax);
-  ReadOption(properties, "TrueString=", o.true_word, kWordMax);
-  ReadOption(properties, "FalseString=", o.false_word, kWordMax);
+  ReadOption(properties, "StartDelim=", &o.start);
+  ReadOption(properties, "EndDelim=", &o.end);
+  ReadOption(properties, "TrueString=", &o.true_word);
+  ReadOption(properties, "FalseString=", &o.false_word);
   return o;
 }
 
@@ -60,7 +56,7 @@ const cJSON* ValueObject(const cJSON* json, const char* properties) {
 bool Replaces(const cJSON* member, const replace_options& o) {
   const char* name = member->string;
   if (!name || !*name || name[0] == '@' || cJSON_IsArray(member) || cJSON_IsObject(member)) return false;
-  return !strstr(name, o.start) && !strstr(name, o.end);
+  return !strstr(name, o.start.c_str()) && !strstr(name, o.end.c_str());
 }
 
 std::string ReplacementOf(const cJSON* member, const replace_options& o) {
@@ -69,20 +65,13 @@ std::string ReplacementOf(const cJSON* member, const replace_options& o) {
   if (cJSON_IsFalse(member)) text = o.false_word;
   else if (cJSON_IsTrue(member)) text = o.true_word;
   else if (cJSON_IsNumber(member)) text = JSONNumberText(member->valuedouble, number, sizeof number);
-  else if (cJSON_IsString(member)) text = JSONTextToLMBCS(member->valuestring, kTextReplacementMax);
-  if (text.size() > kReplacementMax) text.resize(kReplacementMax);
+  else if (cJSON_IsString(member)) text = JSONTextToLMBCS(member->valuestring);  // whole: placed or refused
   return text;
 }
 
-// The value as the inside of a JSON string.
-std::string Escaped(const std::string& value) {
-  constexpr size_t kGrowth = 6;  // the longest escape, \u00XX, for one byte
-  std::string buffer(value);
-  buffer.resize(std::min(value.size() * kGrowth + 1, size_t{0xFFFF}), '\0');
-  EscapeJSONStringInPlace(buffer.data(), static_cast<uint16_t>(buffer.size()));
-  buffer.resize(strlen(buffer.c_str()));
-  return buffer;
-}
+// A value of the option text (Notes text) as the inside of a JSON string:
+// UTF-8, escaped whole.
+std::string Escaped(const std::string& value) { return JSONEscaped(plat::LmbcsToUtf8(value)); }
 
 }  // namespace
 
@@ -92,6 +81,7 @@ uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* prope
   const cJSON* object = ValueObject(json, properties);
   if (!object) return kStatusBadInput;
   const replace_options o = ReadOptions(properties);
+  uint16_t failed = 0;  // the first replacement that failed: a later one does not hide it
   for (const cJSON* member = object->child; member; member = member->next) {
     if (!Replaces(member, o)) continue;
     // The text is searched in the Notes character set: so is the name. The
@@ -102,7 +92,9 @@ uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* prope
     chunk->AlterRichText(kActionReplaceText, static_cast<uint32_t>(replacement.size()),
                          static_cast<uint32_t>(placeholder.size()), scope_flags, 0,
                          const_cast<char*>(replacement.c_str()), placeholder.data(), nullptr, nullptr);
+    if (!failed && chunk->Status != 0 && chunk->Status != kStatusReadOnlyDone) failed = chunk->Status;
   }
+  if (failed) chunk->Status = failed;
   return 0;
 }
 
@@ -158,6 +150,7 @@ uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* JSONDef, const char* opti
     }
     const uint16_t result = ReplaceTextFromJSON(this, json, options, ScopeFlags);
     cJSON_Delete(json);
-    return result;
+    // A replacement that failed is answered, not only left in Status.
+    return result ? result : Status == kStatusReadOnlyDone ? uint16_t{0} : Status;
   });
 }

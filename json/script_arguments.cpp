@@ -6,13 +6,6 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 
-namespace {
-
-// A text argument is read through the return area, up to this many bytes.
-constexpr uint16_t kTextArgumentRoom = 65341;
-
-}  // namespace
-
 ScriptArguments::ScriptArguments(KavelRTChunk* chunk, cJSON* params)
     : session_(chunk->Session),
       note_(chunk->Item ? (chunk->Item->EvalNoteHandle ? chunk->Item->EvalNoteHandle : chunk->Item->Handle) : 0),

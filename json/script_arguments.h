@@ -1,12 +1,19 @@
 // The positional arguments of one request as a handler reads them: texts
 // come back owned by the reader and are given back when it goes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "json/argument_readers.h"
 
 class KavelRTChunk;
+
+// A text argument is read through the session's return area: it holds at
+// most kTextArgumentMax bytes in the character set it is read in (a longer
+// one is refused before the request runs, never read cut).
+inline constexpr uint16_t kTextArgumentRoom = 65341;
+inline constexpr size_t kTextArgumentMax = kTextArgumentRoom - 1;
 
 class ScriptArguments {
  public:

@@ -5,7 +5,9 @@
 #include <cjson/cJSON.h>
 
 #include <cassert>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "RAZAviZiredod.h"
@@ -81,6 +83,17 @@ uint16_t WriteValueResponse(RAZAviZiredod* session, const cJSON* id, const std::
 
 bool HasAnswerableId(const cJSON* id) { return id && !cJSON_IsNull(id); }
 
+// A number id as the caller gave it, without its fraction: every digit of a
+// whole number (past 32 bits too), so the caller can match the response.
+std::string WholeNumberText(double value) {
+  const double whole = std::trunc(value);
+  if (!std::isfinite(whole)) return "null";  // past what a double holds: JSON has no spelling for it
+  char text[32];
+  std::snprintf(text, sizeof text, "%1.15g", whole);
+  if (std::strtod(text, nullptr) != whole) std::snprintf(text, sizeof text, "%1.17g", whole);
+  return text;
+}
+
 }  // namespace
 
 const char* RpcErrorMessage(int32_t code) {
@@ -117,7 +130,7 @@ void AppendRpcId(std::string& out, const cJSON* id) {
   } else if (cJSON_IsFalse(id)) {
     out += "false";
   } else if (cJSON_IsNumber(id)) {
-    out += std::to_string(id->valueint);
+    out += WholeNumberText(id->valuedouble);
   } else {
     out += "null";
   }

@@ -17,6 +17,7 @@
 #include "json/chunk_dispatch.h"
 #include "json/argument_types.h"
 #include "json/class_dispatch.h"
+#include "json/json.h"
 #include "json/named_params.h"
 #include "json/script_responses.h"
 #include "json/script_tables.h"
@@ -243,15 +244,20 @@ void RunRequest(RunState& run, cJSON* request) {
   JsonTree by_name(nullptr, &cJSON_Delete);
   std::string refusal;
   const cJSON* given = params;
-  // Params by name are refused, or checked by their names as given.
-  if (code == 0 && needs_note && TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal))
+  // Params by name are refused, or checked by their names as given; then
+  // an argument that may not be left out is looked for where it stands.
+  if (code == 0 && needs_note && TakeParamsByName(klass, resolved, mode, &params, &by_name, &refusal)) {
     refusal = WrongArgumentType(klass, resolved, mode, given);
+    if (refusal.empty()) refusal = MissingArgument(klass, resolved, mode, params);
+    if (refusal.empty()) refusal = TooLongArgument(klass, resolved, mode, params);
+    if (refusal.empty()) refusal = OutOfRangeArgument(klass, resolved, mode, params);
+  }
   if (!refusal.empty()) {
     Fail(run, kRpcInvalidParams, id, name + ": " + refusal);
     return;
   }
   if (code == 0) {
-    script_request req{id, mode, run.save_results, run.note, 0};
+    script_request req{id, mode, run.save_results, run.note, 0, nullptr, 0, {}};
     code = Dispatch(run, klass, resolved, params, &req);
     if (code == kDispatchDone) {
       if (id) JSONRPCNullResult(run.session, id);
@@ -265,8 +271,8 @@ void RunRequest(RunState& run, cJSON* request) {
     std::string detail = name;
     // A handler's reason stands for the status's general text.
     if (req.failed_status)
-      detail += ": " + (req.reason ? req.reason + (" (status " + std::to_string(req.failed_status) + ")")
-                                   : StatusWithNumber(req.failed_status));
+      detail += ": " + (!req.reason.empty() ? req.reason + " (status " + std::to_string(req.failed_status) + ")"
+                                            : StatusWithNumber(req.failed_status));
     if (req.cause_status) detail += ": " + StatusWithNumber(req.cause_status);
     if (req.expected) detail += std::string("; expected ") + req.expected;
     Fail(run, code, id, detail);
@@ -306,17 +312,31 @@ void JSONScriptMethod(RunState& run, cJSON* first) {
   Trace(run, "7");
 }
 
-// Where a script stops parsing: "at line L, column C (byte B)", counted
-// from 1 in its bytes.
+// Where a script stops parsing.
 std::string ParsePlace(const char* text, const char* end) {
   if (!end || end < text) return {};
-  size_t line = 1, column = 1;
-  for (const char* c = text; c < end; ++c) {
-    column = *c == '\n' ? 1 : column + 1;
-    if (*c == '\n') ++line;
+  return "the script does not parse " + JSONTextPlace(text, end);
+}
+
+bool IsJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The script's one JSON value, or null with *failure saying where it does
+// not parse: text other than white space after the value is no script
+// (requests one per line would otherwise run the first alone).
+cJSON* ParseScript(const char* text, std::string* failure) {
+  const char* end = nullptr;
+  cJSON* parsed = cJSON_ParseWithOpts(text, &end, 0);
+  if (!parsed) {
+    *failure = ParsePlace(text, end);
+    return nullptr;
   }
-  return "the script does not parse at line " + std::to_string(line) + ", column " + std::to_string(column) +
-         " (byte " + std::to_string(end - text + 1) + ")";
+  const char* rest = end;
+  while (IsJsonWhiteSpace(*rest)) ++rest;
+  if (!*rest) return parsed;
+  cJSON_Delete(parsed);
+  *failure = ParsePlace(text, rest) +
+             ": only white space may follow the script's JSON value; several requests go in one array (a batch)";
+  return nullptr;
 }
 
 char* GatherResults(RAZAviZiredod* session, bool batch) {
@@ -378,11 +398,11 @@ char* RunJSONScript(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE 
   if (!session) return nullptr;
   session->CleanUpCachedStuff(kScriptResultCache);
   const char* text = script ? script : "";
-  const char* parse_end = nullptr;
-  cJSON* parsed = requests ? requests : cJSON_ParseWithOpts(text, &parse_end, 0);
+  std::string failure;
+  cJSON* parsed = requests ? requests : ParseScript(text, &failure);
   bool batch = false;
   if (!parsed) {
-    JSONRPCError(session, kRpcParseError, nullptr, ParsePlace(text, parse_end).c_str());
+    JSONRPCError(session, kRpcParseError, nullptr, failure.c_str());
     return GatherResults(session, false);
   }
   // Several requests answer between brackets.

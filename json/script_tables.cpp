@@ -629,6 +629,8 @@ const method_info* FindScriptMethod(uint16_t class_number, uint32_t id) {
 
 bool IsTextByValue(uint32_t type) { return (type & ~kOptional) == kTypeText; }
 bool IsOptional(uint32_t type) { return (type & kOptional) != 0; }
+bool IsRequiredValue(uint32_t type) { return (type & kByValue) != 0 && !IsOptional(type); }
+bool IsWordValue(uint32_t type) { return (type & ~kOptional) == kTypeInt; }
 
 const property_info* FindScriptProperty(uint16_t class_number, uint32_t id) {
   const script_class_info* tables = ScriptClassTables(class_number);

@@ -86,5 +86,11 @@ const method_info* FindScriptMethod(uint16_t class_number, uint32_t id);
 bool IsTextByValue(uint32_t type);
 // Whether an argument of the type code may be left out.
 bool IsOptional(uint32_t type);
+// Whether an argument of the type code is a value a request gives (a text,
+// a number or a truth value) that may not be left out.
+bool IsRequiredValue(uint32_t type);
+// Whether an argument of the type code is a 16-bit whole number given by
+// value (optional or not).
+bool IsWordValue(uint32_t type);
 
 }  // namespace script

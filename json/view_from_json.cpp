@@ -12,6 +12,7 @@
 #include "collection/collection.h"
 #include "copy/copy.h"
 #include "json/json.h"
+#include "json/json_import.h"
 #include "json/json_nodes.h"
 #include "platform/view.h"
 #include "richtext/engine/engine.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kNameMax = 63;
 constexpr uint16_t kFormMax = kOptionValueMax;
 constexpr uint16_t kNarrowWidth = 64;
 constexpr uint16_t kCharacterWidth = 8;
@@ -41,7 +41,9 @@ bool MakesColumn(const cJSON* member) {
   return member->string && member->string[0] != '@' && !cJSON_IsObject(member) && !cJSON_IsNull(member);
 }
 
-std::string ItemNameOf(const char* name) { return JSONTextToLMBCS(name, kNameMax); }
+// The item a member's documents hold: its name cut as the item import cuts
+// it, so the column shows that item.
+std::string ItemNameOf(const char* name) { return JSONTextToLMBCS(name, kJSONItemNameMax); }
 
 uint16_t WidthOf(const std::string& title, const cJSON* member, size_t column_count) {
   size_t w = title.size();
@@ -102,11 +104,11 @@ uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_n
     LogText(0, "View '%s' already exists. To overwrite, delete existing view first.", view_name);
     return 0;
   }
-  char key[kNameMax + 1] = {};
+  std::string key(kOptionValueMax + 1, '\0');
   char cats[kOptionValueMax + 1] = {};
   std::string form(kFormMax + 1, '\0');
   if (properties) {
-    GetOptionValueN(properties, "Key=", key, kNameMax);
+    GetOptionValue(properties, "Key=", key.data());
     GetOptionValueN(properties, "Cats=", cats, kOptionValueMax);
     GetOptionValueN(properties, "Form=", form.data(), kFormMax);
   }
@@ -120,7 +122,8 @@ uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_n
   if (members.size() > 0xFFFF) return kStatusValueTooLarge;
   std::vector<column_text> texts(members.size());
   std::vector<view_note_column> columns(members.size());
-  std::string sort_key = key;
+  // The key names a column by the item it shows, cut as item names are.
+  std::string sort_key = CutToWholeCharacters(key.c_str(), kJSONItemNameMax);
   for (size_t i = 0; i < members.size(); ++i) {
     const cJSON* member = members[i];
     texts[i].item_name = ItemNameOf(member->string);
@@ -145,5 +148,9 @@ uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_n
   const plat::STATUS status = CreateViewNote(session, db, view_name, selection.empty() ? nullptr : selection.c_str(),
                                              columns.data(), static_cast<uint16_t>(columns.size()), &id, &table);
   if (status) return static_cast<uint16_t>(status);
-  return static_cast<uint16_t>(RefreshDesignCollection(db));
+  // The view is stored: a design collection that could not be refreshed
+  // does not undo it (the next refresh lists it), and is said in the log.
+  if (const plat::STATUS refreshed = RefreshDesignCollection(db))
+    LogText(refreshed, "The design collection could not be refreshed after the view '%s' was made", view_name);
+  return 0;
 }

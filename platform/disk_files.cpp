@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/part_files.h"
 #include "platform/status.h"
 
 namespace plat {
@@ -31,7 +32,10 @@ namespace plat {
 
 [[nodiscard]] STATUS MakeFolder(const char* path) {
   if (!path || !*path) return ERR_BAD_ARGUMENT;
-  if (mkdir(path, 0777) == 0) return NOERROR;
+  if (mkdir(path, 0777) == 0) {
+    ListRunOutput(path, true);
+    return NOERROR;
+  }
   return errno == EEXIST ? ERR_EXISTS : ERR_IO;
 }
 

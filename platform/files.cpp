@@ -25,7 +25,10 @@ bool IsDirectory(const char* path) {
 
 int MakeDirectory(const char* path) {
   if (!path || !*path) return ENOENT;
-  if (mkdir(path, 0777) == 0) return 0;
+  if (mkdir(path, 0777) == 0) {
+    ListRunOutput(path, true);
+    return 0;
+  }
   const int error = errno;
   return error == EEXIST && IsDirectory(path) ? 0 : error;
 }
@@ -56,6 +59,7 @@ int MakeDirectory(const char* path) {
     path[0] = '\0';
     return ERR_IO;
   }
+  ListRunFolder(path);  // a signal that ends the process removes it
   return 0;
 }
 
@@ -64,6 +68,7 @@ int MakeDirectory(const char* path) {
   std::error_code error, look;
   std::filesystem::remove_all(path, error);
   const bool stays = std::filesystem::exists(std::filesystem::symlink_status(path, look));
+  if (!stays) UnlistRunFolder(path);
   return error || stays ? STATUS(ERR_IO) : STATUS(0);
 }
 
@@ -99,6 +104,8 @@ bool RenameOver(const std::string& part, const char* path) {
   const int replaced = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   const bool renamed = std::rename(part.c_str(), path) == 0;
   if (replaced >= 0) close(replaced);
+  // A file that stood nowhere before is the running output's own.
+  else if (renamed) ListRunOutput(path, false);
   return renamed;
 }
 

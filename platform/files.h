@@ -66,9 +66,11 @@ std::FILE* OpenPartFile(const char* path, const char* mode, std::string* part);
 // could remove them) are removed; those of running processes stay.
 
 // Removes every part file this process is writing through the writers
-// above. Safe in a signal handler (it takes no lock and allocates nothing):
-// a host calls it from the handler of a signal that ends the process, so
-// that no part file outlives it.
+// above, the private folders its runs made (with what they hold) and the
+// files and folders of an output not written whole yet (part_files.h). Safe
+// in a signal handler (it takes no lock and allocates nothing): a host
+// calls it from the handler of a signal that ends the process, so that no
+// part file or unfinished output outlives it.
 void RemovePartFilesOfProcess();
 // Installs that clean-up for the signals that end a process from outside
 // (SIGINT: Ctrl-C, SIGTERM, SIGHUP): each first removes the part files of

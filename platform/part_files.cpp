@@ -3,6 +3,8 @@
 #include "platform/part_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 
@@ -28,18 +31,34 @@ namespace {
 // leaves it in to write it.
 enum SlotState : int { kFree, kFilling, kListed, kRemoving };
 
-constexpr size_t kSlots = 64;
+// What a listed path is, and so how the removal goes about it.
+enum class SlotKind : int {
+  kPartFile,    // a part file being written
+  kOutputFile,  // a file a run wrote beside its output, not kept yet
+  kFolderTree,  // a run's private folder, removed with what it holds
+  kFolder,      // a folder a run made beside its output, removed when empty
+};
+
+constexpr size_t kSlots = 256;
 constexpr size_t kPathRoom = 4096;
+// Sub-folders a private folder's removal goes into.
+constexpr int kTreeDepth = 8;
 
 struct Slot {
   std::atomic<int> state{kFree};
+  SlotKind kind = SlotKind::kPartFile;
   char path[kPathRoom];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler's list needs lock-free states");
 
-// The process's part files: the one list a signal handler can reach.
+// The process's part files, and the outputs and folders of its runs: the one
+// list a signal handler can reach.
 Slot g_slots[kSlots];
 std::mutex g_slots_mutex;
+
+// Whether the files and folders of a run's output are listed now (between
+// BeginRunOutputs and EndRunOutputs).
+std::atomic<bool> g_recording{false};
 
 // Folders whose stale part files this process has removed.
 std::mutex g_swept_mutex;
@@ -80,6 +99,87 @@ void SweepFolder(const std::string& folder) {
   closedir(dir);
 }
 
+void List(const std::string& path, SlotKind kind) {
+  if (path.size() >= kPathRoom) return;
+  std::lock_guard<std::mutex> lock(g_slots_mutex);
+  for (Slot& slot : g_slots) {
+    int expected = kFree;
+    if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
+    slot.kind = kind;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.state.store(kListed);
+    return;
+  }
+}
+
+// Unlists the paths of the kinds (all of them, or the one path).
+void Unlist(const char* path, std::initializer_list<SlotKind> kinds) {
+  std::lock_guard<std::mutex> lock(g_slots_mutex);
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() != kListed || (path && std::strcmp(path, slot.path) != 0)) continue;
+    bool wanted = false;
+    for (SlotKind kind : kinds) wanted = wanted || slot.kind == kind;
+    if (!wanted) continue;
+    int expected = kListed;
+    // A slot the removal has taken stays taken: the process is ending.
+    (void)slot.state.compare_exchange_strong(expected, kFree);
+    if (path) return;
+  }
+}
+
+// The directory entries of getdents64, as the kernel writes them.
+struct DirectoryEntry {
+  uint64_t inode;
+  int64_t offset;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+bool IsDotName(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
+
+// Removes what the open folder holds, its sub-folders to the depth given,
+// with calls a signal handler may make (no allocation, no lock).
+void EmptyFolderAt(int folder, int depth) {
+  alignas(DirectoryEntry) char buffer[4096];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer + at);
+      at += entry->length;
+      if (IsDotName(entry->name)) continue;
+      if (unlinkat(folder, entry->name, 0) == 0 || errno != EISDIR || depth == 0) continue;
+      const int inner = openat(folder, entry->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (inner < 0) continue;
+      EmptyFolderAt(inner, depth - 1);
+      close(inner);
+      unlinkat(folder, entry->name, AT_REMOVEDIR);
+    }
+  }
+}
+
+void RemoveFolderTreeNow(const char* path) {
+  const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) {
+    EmptyFolderAt(folder, kTreeDepth);
+    close(folder);
+  }
+  rmdir(path);
+}
+
+// Takes every listed slot of the kind and removes its path.
+void RemoveListed(SlotKind kind) {
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() != kListed || slot.kind != kind) continue;
+    int expected = kListed;
+    if (!slot.state.compare_exchange_strong(expected, kRemoving)) continue;
+    if (kind == SlotKind::kPartFile || kind == SlotKind::kOutputFile) unlink(slot.path);
+    else if (kind == SlotKind::kFolderTree) RemoveFolderTreeNow(slot.path);
+    else rmdir(slot.path);
+  }
+}
+
 }  // namespace
 
 std::string PartFileName(const std::string& path) {
@@ -88,33 +188,35 @@ std::string PartFileName(const std::string& path) {
   return path + suffix;
 }
 
-void ListPartFile(const std::string& part) {
-  if (part.size() >= kPathRoom) return;
-  std::lock_guard<std::mutex> lock(g_slots_mutex);
-  for (Slot& slot : g_slots) {
-    int expected = kFree;
-    if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(slot.path, part.c_str(), part.size() + 1);
-    slot.state.store(kListed);
-    return;
-  }
+void ListPartFile(const std::string& part) { List(part, SlotKind::kPartFile); }
+
+void UnlistPartFile(const std::string& part) { Unlist(part.c_str(), {SlotKind::kPartFile}); }
+
+void ListRunFolder(const std::string& folder) { List(folder, SlotKind::kFolderTree); }
+
+void UnlistRunFolder(const std::string& folder) { Unlist(folder.c_str(), {SlotKind::kFolderTree}); }
+
+void BeginRunOutputs() { g_recording.store(true); }
+
+void EndRunOutputs() {
+  g_recording.store(false);
+  Unlist(nullptr, {SlotKind::kOutputFile, SlotKind::kFolder});  // kept: the run is done
 }
 
-void UnlistPartFile(const std::string& part) {
-  std::lock_guard<std::mutex> lock(g_slots_mutex);
-  for (Slot& slot : g_slots) {
-    if (slot.state.load() != kListed || part != slot.path) continue;
-    int expected = kListed;
-    // A slot the removal has taken stays taken: the process is ending.
-    (void)slot.state.compare_exchange_strong(expected, kFree);
-    return;
-  }
+void ListRunOutput(const std::string& path, bool folder) {
+  if (g_recording.load()) List(path, folder ? SlotKind::kFolder : SlotKind::kOutputFile);
 }
 
 void RemovePartFilesOfProcess() {
-  for (Slot& slot : g_slots) {
-    int expected = kListed;
-    if (slot.state.compare_exchange_strong(expected, kRemoving)) unlink(slot.path);
+  RemoveListed(SlotKind::kPartFile);
+  RemoveListed(SlotKind::kOutputFile);
+  RemoveListed(SlotKind::kFolderTree);
+  // A folder made inside another the run made goes first; each pass removes
+  // the folders that are empty by then.
+  for (int pass = 0; pass < kTreeDepth; ++pass) {
+    for (Slot& slot : g_slots)
+      if (slot.state.load() == kListed && slot.kind == SlotKind::kFolder && rmdir(slot.path) == 0)
+        slot.state.store(kRemoving);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "session/session.h"
 
 class KavelRTChunk;
+class RAZAviZiredod;
 
 // The number of column texts a layout carries.
 inline constexpr int kTableColumnTexts = 20;
@@ -27,6 +28,35 @@ struct TableColumnLayout {
   uint16_t fixed[kTableLayoutColumns];
   char* texts[kTableColumnTexts];
 };
+
+// How the "Width=" of a column's option text reads: the unit of a value
+// that names none, pixels per inch, and the width (twips) a percentage is
+// of.
+enum class ColumnWidthUnit : uint8_t { kInches, kPixels, kPercent };
+struct ColumnWidthRules {
+  uint32_t pixel_multiplier;
+  ColumnWidthUnit default_unit;
+  double percent_of;
+};
+// The rules a table's option text sets: "PixelMultiplier=" (1 to 999, else
+// 96) and "DefaultWidthUnit=" ("px" or "%", else inches).
+ColumnWidthRules ReadColumnWidthRules(RAZAviZiredod* session, const char* properties, double percent_of);
+
+// The room a copy of a column's option text keeps behind the text for the
+// width attribute that ApplyColumnWidth adds.
+inline constexpr uint32_t kColumnWidthAttributeRoom = 60;
+
+// A column's width (twips) and fixed flag from the "Width=" of its option
+// text: "px" (any case) in the value reads pixels, "%" percent, else the
+// rules' unit; a value of 0 or less gives a fixed width, and a width past
+// what a column holds stops at its largest. A pixel or percent width adds
+// the cell attribute " CellHTMLOther=\"width='N'\"" (N whole, at most the
+// largest 32-bit number) to `copy` (may be null), which has
+// kColumnWidthAttributeRoom bytes of room behind its text. A text without
+// "Width=", or whose value is no finite number, leaves width and flag as
+// they are: false.
+bool ApplyColumnWidth(RAZAviZiredod* session, const ColumnWidthRules& rules, const char* column_text, char* copy,
+                      uint16_t* width, uint16_t* fixed);
 
 // Lends the layout to the session for one request: the table width, every
 // column's width and flag, and the texts in the cell text slots.

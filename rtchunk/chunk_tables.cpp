@@ -19,75 +19,70 @@
 namespace {
 
 constexpr int kTextSlots = kTableColumnTexts;
-constexpr uint32_t kWidthAttributeRoom = 60;
 constexpr double kTwipsPerInch = 1440;
 constexpr uint32_t kDefaultPixelMultiplier = 96;
 constexpr uint32_t kMaxPixelMultiplier = 999;
 constexpr double kLargestWidthValue = 2147483647;
-
-enum class WidthUnit { kInches, kPixels, kPercent };
-
-struct TableLayout {
-  uint32_t pixel_multiplier;
-  WidthUnit default_unit;
-  uint16_t table_width;
-};
-
-TableLayout ReadLayout(RAZAviZiredod* session, const char* properties, uint16_t table_width) {
-  char* value = session->ScratchText2;
-  TableLayout layout{kDefaultPixelMultiplier, WidthUnit::kInches, table_width};
-  value[0] = '\0';
-  if (properties && GetOptionValue(properties, "PixelMultiplier=", value)) {
-    const long multiplier = std::strtol(value, nullptr, 10);
-    if (multiplier > 0 && multiplier <= long(kMaxPixelMultiplier)) layout.pixel_multiplier = uint32_t(multiplier);
-  }
-  value[0] = '\0';
-  if (properties && GetOptionValue(properties, "DefaultWidthUnit=", value)) {
-    if (std::strstr(value, "px")) layout.default_unit = WidthUnit::kPixels;
-    else if (std::strchr(value, '%')) layout.default_unit = WidthUnit::kPercent;
-  }
-  return layout;
-}
 
 uint16_t ClampTwips(double twips) {
   if (!(twips > 0)) return 0;
   return twips >= 65535 ? uint16_t(65535) : uint16_t(twips);
 }
 
-// The column's width from its "Width=" value (when it has one); a value of
-// 0 or less gives a fixed width. A column text copy gets the width as the
-// cell's HTML attribute.
-void ApplyColumnWidth(RAZAviZiredod* session, const TableLayout& layout, const char* column_text, char* copy,
+}  // namespace
+
+ColumnWidthRules ReadColumnWidthRules(RAZAviZiredod* session, const char* properties, double percent_of) {
+  char* value = session->ScratchText2;
+  ColumnWidthRules rules{kDefaultPixelMultiplier, ColumnWidthUnit::kInches, percent_of};
+  value[0] = '\0';
+  if (properties && GetOptionValue(properties, "PixelMultiplier=", value)) {
+    const long multiplier = std::strtol(value, nullptr, 10);
+    if (multiplier > 0 && multiplier <= long(kMaxPixelMultiplier)) rules.pixel_multiplier = uint32_t(multiplier);
+  }
+  value[0] = '\0';
+  if (properties && GetOptionValue(properties, "DefaultWidthUnit=", value)) {
+    if (FindNoCase(value, "px")) rules.default_unit = ColumnWidthUnit::kPixels;
+    else if (std::strchr(value, '%')) rules.default_unit = ColumnWidthUnit::kPercent;
+  }
+  return rules;
+}
+
+bool ApplyColumnWidth(RAZAviZiredod* session, const ColumnWidthRules& rules, const char* column_text, char* copy,
                       uint16_t* width, uint16_t* fixed) {
   char* value = session->ScratchText2;
   value[0] = '\0';
-  if (!column_text || !GetOptionValue(column_text, "Width=", value)) return;
+  if (!column_text || !GetOptionValue(column_text, "Width=", value)) return false;
   double w = std::strtod(value, nullptr);
-  if (!std::isfinite(w)) return;
-  WidthUnit unit = layout.default_unit;
-  if (std::strstr(value, "px")) unit = WidthUnit::kPixels;
-  else if (std::strchr(value, '%')) unit = WidthUnit::kPercent;
+  if (!std::isfinite(w)) return false;
+  ColumnWidthUnit unit = rules.default_unit;
+  if (FindNoCase(value, "px")) unit = ColumnWidthUnit::kPixels;
+  else if (std::strchr(value, '%')) unit = ColumnWidthUnit::kPercent;
+  *fixed = 0;
   if (w <= 0) {
     w = -w;
     *fixed = 1;
   }
   // The attribute's number: whole, and no larger than a 32-bit number.
   const long whole = w < kLargestWidthValue ? long(w) : long(kLargestWidthValue);
-  if (unit == WidthUnit::kPixels) {
-    *width = ClampTwips(w / layout.pixel_multiplier * kTwipsPerInch);
-    if (copy) std::sprintf(copy + std::strlen(copy), " CellHTMLOther=\"width='%ld'\"", whole);
-  } else if (unit == WidthUnit::kPercent) {
-    *width = ClampTwips(layout.table_width * w / 100);
-    if (copy) std::sprintf(copy + std::strlen(copy), " CellHTMLOther=\"width='%ld%%'\"", whole);
+  const size_t used = copy ? std::strlen(copy) : 0;
+  if (unit == ColumnWidthUnit::kPixels) {
+    *width = ClampTwips(w / rules.pixel_multiplier * kTwipsPerInch);
+    if (copy) std::snprintf(copy + used, kColumnWidthAttributeRoom, " CellHTMLOther=\"width='%ld'\"", whole);
+  } else if (unit == ColumnWidthUnit::kPercent) {
+    *width = ClampTwips(rules.percent_of * w / 100);
+    if (copy) std::snprintf(copy + used, kColumnWidthAttributeRoom, " CellHTMLOther=\"width='%ld%%'\"", whole);
   } else {
     *width = ClampTwips(w * kTwipsPerInch);
   }
+  return true;
 }
+
+namespace {
 
 // A tracked copy of the text with room for the width attribute.
 char* ColumnCopy(RAZAviZiredod* session, const char* text) {
   const size_t length = std::strlen(text);
-  auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + kWidthAttributeRoom + 1), 0));
+  auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + kColumnWidthAttributeRoom + 1), 0));
   if (copy) std::memcpy(copy, text, length + 1);
   return copy;
 }
@@ -121,10 +116,10 @@ void ReleaseColumnCopies(RAZAviZiredod* session, TableColumnLayout* columns) {
 
 // The columns of a new table from the column texts; false when a column copy
 // cannot be had (the copies made are released).
-bool LayColumns(RAZAviZiredod* session, const TableLayout& layout, uint16_t columns,
+bool LayColumns(RAZAviZiredod* session, const ColumnWidthRules& rules, uint16_t table_width, uint16_t columns,
                 const char* const* column_texts, TableColumnLayout* out) {
   *out = TableColumnLayout{};
-  out->table_width = layout.table_width;
+  out->table_width = table_width;
   for (uint16_t i = 0; i < columns; ++i) {
     const char* text = column_texts && i < kTextSlots ? column_texts[i] : nullptr;
     char* copy = nullptr;
@@ -136,8 +131,8 @@ bool LayColumns(RAZAviZiredod* session, const TableLayout& layout, uint16_t colu
       }
       out->texts[i] = copy;
     }
-    uint16_t width = uint16_t(layout.table_width / columns), fixed = 0;
-    ApplyColumnWidth(session, layout, text, copy, &width, &fixed);
+    uint16_t width = uint16_t(table_width / columns), fixed = 0;
+    (void)ApplyColumnWidth(session, rules, text, copy, &width, &fixed);  // without a usable width: an even share
     out->widths[i] = width;
     out->fixed[i] = fixed;
   }
@@ -198,10 +193,11 @@ uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int 
     const ChunkPlacement placement(this, append);
     SetTableViewSwitch(fit);
     SetTableHideFormulaSwitch(0);
-    const TableLayout layout = ReadLayout(Session, TableProperties, Item->DefaultTableWidth);
+    const uint16_t table_width = Item->DefaultTableWidth;
+    const ColumnWidthRules rules = ReadColumnWidthRules(Session, TableProperties, table_width);
     ReleaseSlots(Session);
     TableColumnLayout columns;
-    const bool laid = LayColumns(Session, layout, ColumnCount, column_texts, &columns);
+    const bool laid = LayColumns(Session, rules, table_width, ColumnCount, column_texts, &columns);
     if (laid) LendTableLayout(Session->Globals, columns);
     Session->ReturnLength = 0;
     Status = laid ? 0 : kStatusOutOfMemory;

@@ -114,10 +114,10 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
        R"([{"jsonrpc": "2.0", "method": "rtc.AppendText", "params": {"fontspecs": "Bold", "Text": "given by name"}, "id": 1},
            {"jsonrpc": "2.0", "method": "rtc.GetUnformattedText", "id": 2}])",
        0, {"given by name"}, {"error"}},
-      {"an append where nothing is found",
+      {"a zoom to a part that is not there, and an append after it",
        R"([{"jsonrpc": "2.0", "method": "rtc.ZoomIn", "params": ["Table 9"], "id": 1},
            {"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["lost"], "id": 2}])",
-       1, {"\"result\": null, \"id\": 1", "-32603", "AppendText: ", "(status 546)"}, {}},
+       1, {"-32602", "ZoomIn: the part ", "Table 9", "was not found (status 546)", "-32021"}, {"\"result\""}},
       {"a refused source type",
        R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["BOGUS", "<p>x</p>"], "id": 1})",
        1, {"-32602", "AppendHTML: ", "(status 1028)", "FILE, INLINE, BodyContext or NONE"},
@@ -143,7 +143,7 @@ TEST_F(HostRunTest, RequestsDoWhatTheyAnswerAndFailuresSayWhy) {
        R"({"jsonrpc": "2.0", "method": "rtc.AppendHTML", "params": ["INLINE", ")" + DeepTables(12) + R"("], "id": 1})",
        1, {"-32602", "(status 14409)", "expected HTML whose tables nest at most nine deep"}, {"Internal error"}},
       {"a text longer than one record holds",
-       R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(70000, 'x') + R"("], "id": 1})",
+       R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": [")" + std::string(65000, 'x') + R"("], "id": 1})",
        1, {"-32602", "The rich text writer refused a record", "at most 64,000 bytes"}, {"Unknown error"}},
   };
   // Bytes the HTML parser cannot make a tree of.
@@ -184,6 +184,57 @@ TEST_F(HostRunTest, ResponsesComeOnePerLineAndAFailureSaysWhyOnStderr) {
     EXPECT_EQ(failed.exit_code, 1) << c.script;
     EXPECT_EQ(failed.err, c.said) << c.script;
   }
+}
+
+// A script is one JSON value: requests one per line (as the responses come),
+// a word or a bracket after the value, or bytes after a number are refused
+// where they begin, and no request runs.
+TEST_F(HostRunTest, TextAfterTheScriptsValueFailsWhereItBeginsAndRunsNothing) {
+  ASSERT_EQ(RunScript(kReadBody).exit_code, 0) << "the database is made";
+  const std::string before = RunScript(kReadBody).out;
+  const std::string append = R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["added"], "id": 1})";
+  const std::string several = "several requests go in one array";
+  struct Case {
+    std::string script;
+    std::string place;
+    std::string said;
+  } cases[] = {
+      {append + "\n" + append + "\n", "at line 2, column 1 (byte " + std::to_string(append.size() + 2) + ")",
+       several},
+      {append + " junk", "at line 1, column " + std::to_string(append.size() + 2), several},
+      {"[" + append + "]]]", "at line 1, column " + std::to_string(append.size() + 3), several},
+      {"7\x01\xFFjunk", "at line 1, column 2 (byte 2)", several},
+      // The library reads a script up to a zero byte: the host refuses it.
+      {append + std::string(1, '\0') + append, "at line 1, column " + std::to_string(append.size() + 1),
+       "a zero byte is no JSON text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    HostRun run = RunScript(c.script);
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_EQ(run.err.rfind("tarno run: Error parsing JSON request: the script does not parse " + c.place, 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  }
+  EXPECT_EQ(RunScript(kReadBody).out, before);
+}
+
+// A request that names a part the item does not have is the one that
+// fails, and says which part.
+TEST_F(HostRunTest, AZoomToAPartThatIsNotThereFailsThere) {
+  ASSERT_EQ(RunScript(kReadBody).exit_code, 0) << "the database is made";
+  HostRun run = RunScript(R"([{"jsonrpc": "2.0", "method": "rtc.AppendTable", "params": [1, 1], "id": 1},
+      {"jsonrpc": "2.0", "method": "rtc.AppendTable", "params": [1, 1], "id": 2},
+      {"jsonrpc": "2.0", "method": "rtc.ZoomIn", "params": ["Table 99"], "id": 3},
+      {"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["lost"], "id": 4}])");
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_EQ(Lines(run.out), 4u) << run.out;
+  EXPECT_EQ(run.err.rfind("tarno run: request 3 failed: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("\"Table 99\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\"id\": 4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("-32021"), std::string::npos) << "the append after it is refused: " << run.out;
 }
 
 // A script's GenerateHTML whose HTML passes what an answer can carry says so.
@@ -290,6 +341,28 @@ TEST_F(HostRunTest, ADamagedItemOrAMissingPictureIsAWarningInRunAsInRender) {
     EXPECT_NE(hosttest::ReadFile(out).find("Before the loss"), std::string::npos);
     EXPECT_NE(run.out.find("Before the loss"), std::string::npos) << run.out;
   }
+}
+
+// An append to an item whose records are damaged fails, and its answer
+// (and so the run's line on stderr) says that the item is damaged, and
+// where, as the warning of a run whose requests all succeed says it.
+TEST_F(HostRunTest, AnAppendToADamagedItemSaysTheItemIsDamaged) {
+  namespace ts = testsupport;
+  ts::Bytes damaged =
+      ts::CdStream{ts::PabDefinitionRecord({}), ts::PabReferenceRecord(1), ts::TextRecord("Before the loss")}.Records();
+  const ts::Bytes cut = ts::RecordWithLength(0xFF85, ts::DefaultHeaderForm(0xFF85), 200, ts::Bytes(6, 'x'));
+  damaged.insert(damaged.end(), cut.begin(), cut.end());
+  {
+    ts::TestDatabase db("damaged.nsf");
+    ASSERT_EQ(db.AddDocument({ts::ItemSpec{"Body", plat::TYPE_COMPOSITE, 0, damaged}}), 4u);
+  }
+  const HostRun run = RunScript(R"({"jsonrpc": "2.0", "method": "rtc.AppendText", "params": ["more"], "id": 1})",
+                                "--db damaged.nsf --doc 4");
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.out.find("the item \\\"Body\\\" is damaged after record 3: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.rfind("tarno run: request 1 failed: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("the item \"Body\" is damaged after record 3: "), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
 }
 
 // `tarno help methods` lists what a script can call, and the README points

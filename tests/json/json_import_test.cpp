@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cjson/cJSON.h>
+#include <sqlite3.h>
 
 #include "KavelCollection.h"
 #include "KavelDatabase.h"
@@ -16,7 +17,9 @@
 #include "json/json.h"
 #include "json/json_import.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/database.h"
+#include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/memory.h"
@@ -29,6 +32,7 @@
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/fuzz_loops.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -60,6 +64,15 @@ class JSONImport : public LiveSessionFixture {
       plat::NoteClose(note);
     }
     return ids;
+  }
+  // The note's universal ID as 32 hexadecimal digits.
+  std::string Unid(plat::NOTEID id) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(Db(), id, 0, &note) != 0) return "<no note>";
+    char unid[kUNIDTextSize];
+    FormatNoteUNID(note, unid);
+    plat::NoteClose(note);
+    return unid;
   }
   std::string Text(plat::NOTEID id, const char* item) {
     plat::NOTEHANDLE note = 0;
@@ -110,6 +123,13 @@ TEST_F(JSONImport, ThreeObjectsMakeThreeDocumentsAndEmptyOrNullOnesAreSkipped) {
   EXPECT_EQ(Text(ids[2], "Subject"), "c");
 }
 
+// The form name of Form= is written whole, however long.
+TEST_F(JSONImport, TheFormNameOfTheOptionsIsWrittenWhole) {
+  const std::string form(150, 'F');
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"s"})", ("Form='" + form + "'").c_str()), 1u);
+  EXPECT_EQ(Text(Documents().at(0), "Form"), form);
+}
+
 TEST_F(JSONImport, SourceWordsAndChildOf) {
   for (const char* word : {"inline", "Input", "FILE", "", "BodyContext"})
     EXPECT_EQ(S()->AddDocsWithJSON("", kPath, word, R"({"data":{"Subject":"x"}})", "ChildOf=data"), 1u) << word;
@@ -153,6 +173,38 @@ TEST_F(JSONImport, TextAfterTheFirstValueIsRefusedByEveryImport) {
   EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", "{\"Subject\":\"a\"} \r\n\t", ""), 1u);
   EXPECT_EQ(item.UpdateWithJSON("IN", "{\"Subject\":\"b\"}\n", ""), 0);
   EXPECT_EQ(Text(id, "Subject"), "b");
+}
+
+// The error object of a JSON text that does not parse holds the text from
+// the error on, cut to fit between whole characters: it is UTF-8 JSON that
+// reads back as the start of that text, also where the text is non-Latin
+// or full of characters that escape.
+TEST_F(JSONImport, AParseErrorAnswersWholeCharactersOfTheText) {
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, db_->AddDocument({testsupport::TextItem("Subject", "s")}), "Body", 1, ""), 0);
+  const auto repeated = [](const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  for (const std::string& rest : {repeated("\xE4\xB8\xAD", 3000), repeated("a\"", 3000), std::string(5000, 'x')}) {
+    const std::string json = "[\"a\" " + rest;
+    char* error = item.AppendFieldsWithJSON(json.c_str(), "", "", "");
+    ASSERT_NE(error, nullptr);
+    const std::string text = error;
+    S()->KavelDeallocPtr(error);
+    EXPECT_LE(text.size(), 4096u);
+    cJSON* parsed = cJSON_Parse(text.c_str());
+    ASSERT_NE(parsed, nullptr) << text.substr(0, 80);
+    const cJSON* said = cJSON_GetObjectItem(cJSON_GetObjectItem(parsed, "@parser"), "@error");
+    ASSERT_TRUE(cJSON_IsString(said));
+    const std::string shown = said->valuestring;
+    cJSON_Delete(parsed);
+    EXPECT_GT(shown.size(), 1000u);
+    EXPECT_EQ(rest.compare(0, shown.size(), shown), 0) << "the start of the text, whole: " << shown.substr(0, 40);
+    // It ends between two characters of the text: no character is cut.
+    EXPECT_EQ(plat::WholeCharacterLength(plat::CS_UTF8, rest, shown.size()), shown.size());
+  }
 }
 
 // A root that is no object holds no document: the imports into the
@@ -253,6 +305,32 @@ TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAske
   EXPECT_EQ(Text(id, "Before"), "<none>");
 }
 
+// A document that cannot be opened or written is not hidden by a later one
+// that succeeds: the call answers the first failure, and the documents
+// after it are still done.
+TEST_F(JSONImport, AFailedDocumentIsAnsweredThoughALaterOneSucceeds) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old"})", ""), 1u);
+  const plat::NOTEID id = Documents().at(0);
+  const std::string json = R"([{"@unid":"0123456789ABCDEF0123456789ABCDEF","Subject":"none"},{"@unid":")" +
+                           Unid(id) + R"(","Subject":"new"}])";
+  EXPECT_NE(S()->UpdateWithJSON("", kPath, "IN", json.c_str(), ""), 0);
+  EXPECT_NE(S()->Status, 0);
+  EXPECT_EQ(Text(id, "Subject"), "new");
+  KavelDatabase database(S(), "", kPath);
+  EXPECT_NE(database.UpdateWithJSON("IN", json.c_str(), ""), 0);
+
+  // A first document with rich text that cannot be imported is not stored;
+  // the one after it is, and the session's status keeps the failure.
+  std::string html;
+  for (int i = 0; i < 12; ++i) html += "<table><tr><td>";
+  html += "deep";
+  for (int i = 0; i < 12; ++i) html += "</td></tr></table>";
+  const std::string added = R"([{"Subject":"deep","Body":{"type":"html","content":")" + html +
+                            R"("}},{"Subject":"small"}])";
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", added.c_str(), ""), 1u);
+  EXPECT_NE(S()->Status, 0);
+}
+
 // ---- items
 
 class JSONItems : public JSONImport {
@@ -303,8 +381,13 @@ TEST_F(JSONItems, EqualValuesWriteNothing) {
       {R"({"Half": 2.5})", false},    {R"({"Name": "Ann"})", false}, {R"({"Name": "Anna"})", true},
       {R"({"Name": "An"})", true},    {R"({"Zero": true})", true},  {R"({"Twelve": 12.5})", true},
       {R"({"Empty": []})", false},    {R"({"Nothing": null})", false},
+      // A number's text is read whole, past 63 characters too.
+      {R"({"Digits": 1e70})", false},
   };
+  const std::string digits = "1" + std::string(70, '0');
+  ASSERT_EQ(plat::ItemSetText(note_, "Digits", digits.c_str(), uint16_t(digits.size())), 0);
   for (const Case& c : cases) EXPECT_EQ(Write(c.object), c.changes) << c.object;
+  EXPECT_EQ(Type("Digits"), plat::TYPE_TEXT);
   EXPECT_EQ(Type("Five"), plat::TYPE_NUMBER);
   EXPECT_EQ(Type("Twelve"), plat::TYPE_NUMBER);  // 12.5 was written as a number
 }
@@ -451,6 +534,36 @@ TEST_F(JSONImport, ScriptedDocumentImportsRichTextAndRunsNoScript) {
   EXPECT_TRUE(failed);
 }
 
+// Rich text written from JSON reads its pictures from the package the call
+// named, and the package stays open for the calls after it.
+TEST_F(JSONImport, RichTextFromJSONReadsTheSessionsPackageAndKeepsIt) {
+  static const uint8_t kGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+  const std::string zip = (Folder() / "pictures it's.zip").string();
+  {
+    zipstorage writer(S());
+    ASSERT_EQ(writer.OpenZipForWriting(0, zip.c_str()), 0);
+    ASSERT_EQ(writer.AddDataToZip("img/a.gif", reinterpret_cast<const char*>(kGif), sizeof kGif, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  }
+  const std::string options = "Package=|" + zip + "|";
+  const char* json = R"({"Subject":"p","Body":{"type":"html","content":"<p><img src='img/a.gif'></p>"}})";
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, options.c_str()), 1u);
+  zipstorage* package = S()->Globals->SessionPackage;
+  ASSERT_NE(package, nullptr) << "the package is kept";
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), Documents().at(0), 0, &note), 0);
+  plat::ItemRef ref{};
+  ASSERT_EQ(plat::ItemFind(note, "Body", 4, &ref), 0);
+  const std::string bytes(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+  plat::UnlockBlock(ref.value);
+  plat::NoteClose(note);
+  EXPECT_NE(bytes.find("GIF89a"), std::string::npos) << "the picture is read from the package";
+  // The next call naming the same package finds it open, not read again.
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, options.c_str()), 1u);
+  EXPECT_EQ(S()->Globals->SessionPackage, package);
+}
+
 // ---- views
 
 TEST_F(JSONImport, ViewFromASampleObject) {
@@ -507,6 +620,26 @@ TEST_F(JSONImport, ViewColumnNamesKeepWholeCharacters) {
   EXPECT_EQ(format.columns[0].title, "A" + std::string(61, 'a'));
 }
 
+// A column shows the item that the documents from the same JSON hold: a
+// long member name is cut for the column as it is cut for the item.
+TEST_F(JSONImport, AViewColumnNamesTheItemTheImportWrites) {
+  const std::string sample = R"({")" + std::string(70, 'n') + R"(":"shown"})";
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", sample.c_str(), ""), 1u);
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "Long", "IN", sample.c_str(), ""), 1);
+  plat::ViewFormat format;
+  std::string table2;
+  ReadViewFormat("Long", &format, &table2);
+  ASSERT_EQ(format.columns.size(), 1u);
+  EXPECT_EQ(Text(Documents().at(0), format.columns[0].item_name.c_str()), "shown");
+  // Key= naming the member as given sorts that column.
+  const std::string two = R"({"a":1,")" + std::string(70, 'n') + R"(":"shown"})";
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "Keyed", "IN", two.c_str(), ("Key=" + std::string(70, 'n')).c_str()), 1);
+  ReadViewFormat("Keyed", &format, &table2);
+  ASSERT_EQ(format.columns.size(), 2u);
+  EXPECT_EQ(format.columns[0].flags, 0);
+  EXPECT_EQ(format.columns[1].flags, plat::VCF_SORTED);
+}
+
 // Fonts of the title and the columns from the options (the specific key
 // first, "Font=" else; a key present but empty applies nothing), and two
 // title lines for a view of more than five columns with a title of 15
@@ -555,6 +688,83 @@ TEST_F(JSONImport, FormNameCannotSteerTheSelection) {
   EXPECT_EQ(second.AddByView("", kPath, "A", "", ""), 1u);
 }
 
+// The view's "$Formula" holds its selection with each column's formula
+// under the column's item name, up to the first column whose item name is
+// no formula; the selection still selects as it says.
+TEST_F(JSONImport, TheViewsFormulaHoldsItsColumnsAfterTheSelection) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"([{"Form":"A","n":1},{"Form":"B","n":2}])", ""), 2u);
+  const char* sample = R"({"n":1,"":2,"Form":"A","not a name":3,"after":4})";
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "Columns", "IN", sample, "Form=A"), 1);
+  plat::NOTEID id = 0;
+  ASSERT_EQ(plat::ViewFindByName(Db(), "Columns", &id), 0);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+  plat::ItemRef ref{};
+  ASSERT_EQ(plat::ItemFind(note, "$Formula", 8, &ref), 0);
+  EXPECT_EQ(ref.type, plat::TYPE_FORMULA);
+  plat::DHANDLE text = 0;
+  uint32_t length = 0;
+  ASSERT_EQ(plat::FormulaDecompile(static_cast<const char*>(plat::LockBlock(ref.value)) + 2, ref.length - 2, &text,
+                                   &length),
+            0);
+  plat::UnlockBlock(ref.value);
+  plat::NoteClose(note);
+  const std::string formula(static_cast<const char*>(plat::MemLock(text)), length);
+  plat::MemUnlock(text);
+  plat::MemFree(text);
+  EXPECT_EQ(formula.find("SELECT"), 0u) << formula;
+  for (const char* merged : {"n := ", "Item2 := ", "Form := "})
+    EXPECT_NE(formula.find(merged), std::string::npos) << merged << " in " << formula;
+  EXPECT_EQ(formula.find("after"), std::string::npos) << formula;
+  KavelCollection collection(S());
+  EXPECT_EQ(collection.AddByView("", kPath, "Columns", "", ""), 1u);
+}
+
+// A view note that is stored answers success whatever the refresh of the
+// design collection after it answers (the next refresh lists it): here a
+// design note of the database that the refresh cannot read.
+TEST_F(JSONImport, AStoredViewAnswersTheStoresStatusNotTheRefreshs) {
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "First", "IN", R"({"a":1})", ""), 1);
+  plat::NOTEID first = 0;
+  ASSERT_EQ(plat::ViewFindByName(Db(), "First", &first), 0);
+  {
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((Folder() / kPath).c_str(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string damage = "UPDATE notes SET unid = x'00' WHERE note_id = " + std::to_string(first);
+    EXPECT_EQ(sqlite3_exec(file, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(file);
+    sqlite3_close(file);
+  }
+  std::unique_ptr<cJSON, void (*)(cJSON*)> tree(cJSON_Parse(R"({"b":1})"), cJSON_Delete);
+  EXPECT_EQ(AddViewFromJSON(S(), Db(), "Second", tree.get(), ""), 0);
+  EXPECT_NE(NewLog().find("The design collection could not be refreshed after the view 'Second' was made"),
+            std::string::npos)
+      << NewLog();
+  // The view note is stored.
+  bool stored = false;
+  for (plat::NOTEID id = 1; id < 200 && !stored; ++id) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(Db(), id, 0, &note) != 0) continue;
+    char title[16] = {};
+    plat::ItemGetText(note, "$TITLE", title, sizeof title);
+    plat::NoteClose(note);
+    stored = std::string(title) == "Second";
+  }
+  EXPECT_TRUE(stored);
+}
+
+// The database object's view takes its title whole, as the session's twin
+// does: a title cut at 131 bytes would name another view.
+TEST_F(JSONImport, TheDatabasesViewTakesItsTitleWhole) {
+  KavelDatabase database(S(), "", kPath);
+  const std::string title(150, 't'), option_title(140, 'o');
+  EXPECT_EQ(database.AddViewWithJSON(title.c_str(), "IN", R"({"a":1})", ""), 1);
+  EXPECT_EQ(database.AddViewWithJSON("ignored", "IN", R"({"a":1})", ("ViewTitle='" + option_title + "'").c_str()), 1);
+  for (const std::string& name : {title, option_title}) {
+    plat::NOTEID id = 0;
+    EXPECT_EQ(plat::ViewFindByName(Db(), name.c_str(), &id), 0) << name.size();
+  }
+}
+
 TEST_F(JSONImport, AViewFormatTooLargeForItsBlockIsRefused) {
   std::string sample = "{";
   for (int i = 0; i < 400; ++i) {
@@ -594,6 +804,15 @@ TEST_F(JSONImport, PropertyStringToJSON) {
   EXPECT_STREQ(PropertyStringToJSON("", out, sizeof out), "{}");
   EXPECT_STREQ(PropertyStringToJSON(R"(Q='say "hi"\' Off=NO)", out, sizeof out), R"({"Q":"say \"hi\"\\","Off":false})");
   EXPECT_STREQ(PropertyStringToJSON("Long=abcdefghij", out, 12), "{}");
+  // Values are Notes text, answered in UTF-8 and whole however much they
+  // grow when escaped.
+  EXPECT_STREQ(PropertyStringToJSON("Name='caf\x82'", out, sizeof out), "{\"Name\":\"caf\xC3\xA9\"}");
+  std::vector<char> large(100000);
+  std::string escaped;
+  for (int i = 0; i < 40000; ++i) escaped += "\\/";
+  const std::string answered = PropertyStringToJSON(("V=" + std::string(40000, '/')).c_str(), large.data(), large.size());
+  EXPECT_EQ(answered.size(), escaped.size() + 8);
+  EXPECT_TRUE(answered == "{\"V\":\"" + escaped + "\"}");
 }
 
 // ---- the item's twins

@@ -155,6 +155,34 @@ TEST(ScriptResponses, ErrorsNullResultsAndIdsByteForByte) {
   cJSON_Delete(quoted);
 }
 
+// A number id is answered as the caller gave it, past 32 bits too, so the
+// caller can match the response; a fraction is dropped.
+TEST(ScriptResponses, NumberIdsPastThirtyTwoBitsAnswerAsGiven) {
+  const struct {
+    const char* id;
+    const char* answered;
+  } cases[] = {
+      {"5000000000", "5000000000"},
+      {"-5000000000", "-5000000000"},
+      {"9007199254740992", "9007199254740992"},
+      {"-2.5", "-2"},
+      {"1e300", "1e+300"},
+      {"1e999", "null"},  // past what a double holds
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    RAZAviZiredod session;
+    cJSON* id = cJSON_Parse(c.id);
+    ASSERT_NE(id, nullptr);
+    JSONRPCNullResult(&session, id);
+    std::string all(session.LengthOfCachedStuff(kScriptResultCache), '\0');
+    session.CopyFromCachedStuff(uint32_t(all.size()), kScriptResultCache, all.data());
+    EXPECT_EQ(all, std::string("{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": ") + c.answered + "},");
+    session.CleanUpCachedStuff(kScriptResultCache);
+    cJSON_Delete(id);
+  }
+}
+
 TEST(ScriptResponses, ALongTextResultGoesOutWholeAndEscaped) {
   RAZAviZiredod session;
   cJSON* id = cJSON_CreateNumber(1);
@@ -200,6 +228,13 @@ TEST(ScriptResponses, AJSONObjectAsAnOptionText) {
       // A value that would be cut is left out whole, never half written.
       {R"({"A":-1.23456789e+300,"B":1})", 17, "B='1' "},
       {R"({"A":-1.23456789e+300})", 18, ""},
+      // A text value goes whole or not at all, and its delimiter is one its
+      // Notes text does not hold: "\u0169" is the bytes 6 and "'" there.
+      {R"({"A":"abcdefghij"})", 18, "A='abcdefghij' "},
+      {R"({"A":"abcdefghijklmnopqrstuvwxyz","B":1})", 20, "B='1' "},
+      {R"({"Q":"\u0169x"})", 200, "Q=|\x06'x| "},
+      {R"({"Q":"|\u0169"})", 200, "Q=\"|\x06'\" "},
+      {R"({"Pr\u00e9nom":"x","\u00e9":true})", 200, "Pr\x82nom='x' \x82='Yes' "},
       {R"({"A":1})", 2, nullptr},
       {"[1]", 100, nullptr},
       {"{}", 100, nullptr},
@@ -386,6 +421,114 @@ TEST_F(JSONScripts, TheCallableMembersAreWhatARunCarriesOut) {
   for (const script_callable& m : callable) EXPECT_EQ(m.class_number, script::kScriptChunk) << m.name;
 }
 
+// Every method a run carries out refuses a request that leaves out an
+// argument its row does not mark as optional, naming the argument, whether
+// the params are left out, given by position or by name; nothing is done.
+TEST_F(JSONScripts, AMissingArgumentThatMayNotBeLeftOutIsRefusedByName) {
+  const script::script_class_info* tables = script::ScriptClassTables(script::kScriptChunk);
+  ASSERT_NE(tables, nullptr);
+  size_t checked = 0;
+  for (const script::method_info& row : tables->methods) {
+    if (!row.name || !row.types || !ChunkMethodCarriedOut(row.id)) continue;
+    script::ScriptMode mode = script::ScriptMode::kMethod;
+    if (script::ResolveScriptName(script::kScriptChunk, row.name, &mode) != row.id) continue;
+    // The first argument that may not be left out, and its name.
+    size_t required = row.count;
+    for (size_t position = 0; position + 1 < row.count; ++position)
+      if (!script::IsOptional(row.types[position + 2])) {
+        required = position;
+        break;
+      }
+    if (required == row.count) continue;
+    std::string name;
+    for (const char16_t* c = row.argument_names[required]; *c; ++c) name += char(*c);
+    std::string before;  // the arguments before it, by position
+    for (size_t position = 0; position < required; ++position) before += position ? ",\"\"" : "\"\"";
+    for (const std::string& params : {std::string(), R"(,"params":[)" + before + "]"}) {
+      if (params.empty() && required > 0) continue;
+      const std::string script = std::string(R"({"method":")") + row.name + "\"" + params + R"(,"id":1})";
+      const std::string out = RunOnChunk(script.c_str());
+      EXPECT_EQ(ResponseCode(out), -32602) << script << ": " << out;
+      const std::string said = "argument " + std::to_string(required + 1) + " (" + name + ") is missing";
+      EXPECT_NE(out.find(said), std::string::npos) << script << ": " << out;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 20u);
+  // By name: a required argument not named is missing too.
+  const std::string out = RunOnChunk(R"({"method":"AppendText","params":{"FontSpecs":"Bold"},"id":1})");
+  EXPECT_NE(out.find("argument 1 (Text) is missing"), std::string::npos) << out;
+  EXPECT_EQ(Text(), "onetwo");
+  // An optional argument may be left out, and a required text given empty
+  // is given.
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":["x"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":[""],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+}
+
+// A text argument holds 65,340 bytes: a longer one (in UTF-8, or in the
+// Notes character set it is read in) is refused naming it, never read cut
+// (HTML given inline would be imported in part).
+TEST_F(JSONScripts, ATextArgumentLongerThanItsRoomIsRefused) {
+  const std::string html = "<p>" + std::string(70000, 'h') + "</p>";
+  const std::string wide = [] {
+    std::string text;
+    for (int i = 0; i < 25000; ++i) text += "\xE4\xB8\xAD";
+    return text;
+  }();
+  const struct {
+    std::string script;
+    const char* said;
+  } cases[] = {
+      {R"({"method":"AppendHTML","params":["INLINE",")" + html + R"("],"id":1})", "argument 2 (Source)"},
+      {R"({"method":"AppendHTML","params":{"SourceType":"INLINE","Source":")" + html + R"("},"id":1})",
+       "argument 2 (Source)"},
+      {R"({"method":"AppendText","params":[")" + wide + R"("],"id":1})", "argument 1 (Text)"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = RunOnChunk(c.script.c_str());
+    EXPECT_EQ(ResponseCode(out), -32602) << out.substr(0, 200);
+    EXPECT_NE(out.find(std::string(c.said) + " is longer than a text argument holds (65,340 bytes)"),
+              std::string::npos)
+        << out.substr(0, 300);
+  }
+  EXPECT_EQ(Text(), "onetwo");
+  // Within the room a text is read whole.
+  const std::string fits = "<p>" + std::string(60000, 'f') + "</p>";
+  EXPECT_EQ(RunOnChunk((R"({"method":"AppendHTML","params":["INLINE",")" + fits + R"("],"id":1})").c_str()),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_NE(Text().find(std::string(60000, 'f')), std::string::npos);
+}
+
+// A whole number read as a 16-bit word (a count, a row number) that lies
+// outside 0 to 65,535 is refused naming it, rather than read by its low 16
+// bits (65,537 rows would be 1).
+TEST_F(JSONScripts, AWordArgumentOutsideItsRangeIsRefused) {
+  for (const char* script : {R"({"method":"AppendTable","params":[65537,2],"id":1})",
+                             R"({"method":"AppendTable","params":[1,-65534],"id":1})",
+                             R"({"method":"AppendNewLines","params":[70000],"id":1})",
+                             R"({"method":"AppendTable","params":{"RowCount":1e300,"ColumnCount":2},"id":1})"}) {
+    const std::string out = RunOnChunk(script);
+    EXPECT_EQ(ResponseCode(out), -32602) << script << ": " << out;
+    EXPECT_NE(out.find("must be a whole number from 0 to 65,535"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Text(), "onetwo");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendNewLines","params":[2.5, false],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+}
+
+// A property set without its value is refused, naming what is missing,
+// rather than setting the value a reader gives for nothing.
+TEST_F(JSONScripts, APropertySetWithoutItsValueIsRefused) {
+  for (const char* script : {R"({"method":"setText","id":1})", R"({"method":"setText","params":[],"id":1})"}) {
+    const std::string out = RunOnChunk(script);
+    EXPECT_EQ(ResponseCode(out), -32602) << script << ": " << out;
+    EXPECT_NE(out.find("the value is missing"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Text(), "onetwo");
+}
+
 TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
@@ -401,6 +544,34 @@ TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_NE(RunOnChunk("[\n {\"method\": \"AppendText\",\n  \"params\": [\"x\",]}\n]").find("at line 3, column 18 (byte 46)"),
             std::string::npos);
   EXPECT_EQ(Text(), "onetwoxyzn");
+}
+
+// Only white space may follow a script's JSON value: anything else (a
+// second request on a line of its own, a word, a bracket too many, bytes
+// after a number) is a parse error at its place, and nothing runs.
+TEST_F(JSONScripts, TextAfterTheScriptsValueIsAParseErrorAtItsPlace) {
+  const std::string request = R"({"method":"AppendText","params":["x"],"id":1})";
+  const std::string place = "at line 2, column 1 (byte " + std::to_string(request.size() + 2) + ")";
+  struct {
+    std::string script;
+    std::string place;
+  } cases[] = {
+      {request + "\n" + R"({"method":"AppendText","params":["y"],"id":2})" + "\n", place},
+      {request + " junk", "at line 1, column " + std::to_string(request.size() + 2)},
+      {"[" + request + "]]]", "at line 1, column " + std::to_string(request.size() + 3)},
+      {"5abc", "at line 1, column 2 (byte 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string out = RunOnChunk(c.script.c_str());
+    EXPECT_EQ(ResponseCode(out), -32700) << out;
+    EXPECT_NE(out.find("the script does not parse " + c.place), std::string::npos) << out;
+    EXPECT_NE(out.find("several requests go in one array"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Text(), "onetwo");
+  // White space after the value is no text.
+  EXPECT_EQ(RunOnChunk((request + " \r\n\t\n").c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(Text(), "onetwox");
 }
 
 // A parsed request list handed to the run is a batch when its first
@@ -460,7 +631,8 @@ TEST_F(JSONScripts, EncodedValueRoomFromAnyNumber) {
 }
 
 // Params given by name are taken by the method's argument names (in any
-// order, without case; one left out reads as missing); a name the method
+// order, without case; one that may be left out reads as missing, one that
+// may not is refused); a name the method
 // has not, a method whose arguments have no names and a property set are
 // refused with -32602; a formula object given as the params is still one
 // argument; a request without a method text is an invalid request.
@@ -471,7 +643,7 @@ TEST_F(JSONScripts, ParamsGivenByNameAreTakenByTheArgumentNames) {
     const char* text;    // the item's text afterwards (the cases add to it in turn)
   } cases[] = {
       {R"({"method":"AppendText","params":{"FONTSPECS":"Bold","text":"x"},"id":1})", "\"result\": null", "onetwox"},
-      {R"({"method":"AppendText","params":{"FontSpecs":"Bold"},"id":1})", "\"result\": null", "onetwox"},
+      {R"({"method":"AppendText","params":{"FontSpecs":"Bold"},"id":1})", "argument 1 (Text) is missing", "onetwox"},
       {R"({"method":"AppendText","params":{"@evaluate":"\"y\""},"id":1})", "\"result\": null", "onetwoxy"},
       {R"({"method":"AppendText","params":{"Text":"x","Size":3},"id":1})", "-32602", "onetwoxy"},
       {R"({"method":"AppendText","params":{},"id":1})", "-32602", "onetwoxy"},
@@ -649,6 +821,46 @@ TEST_F(JSONScripts, TableColumnTextsAreLentForTheTablesRequestAlone) {
   EXPECT_EQ(seen.texts[2], "(none)");
   EXPECT_EQ(seen.table_width, 8640 + 2880);
   for (const char* slot : session_.Globals->CellTexts) EXPECT_EQ(slot, nullptr);
+}
+
+// Column widths past what a column holds stop at its largest, and the
+// attribute's number at the largest 32-bit one; a value that is no number
+// leaves the column its even share, without an attribute.
+TEST_F(JSONScripts, TableColumnWidthsOutOfRangeOrNoNumber) {
+  item_->DefaultTableWidth = 8640;
+  std::string texts[4];
+  SetChunkRequestWatcher(
+      &session_,
+      [](KavelRTChunk* chunk, const ChunkRequest& request, void* context) {
+        if (request.action != kActionAppendTable) return;
+        auto* seen = static_cast<std::string*>(context);
+        for (int i = 0; i < 4; ++i) {
+          const char* text = chunk->Session->Globals->CellTexts[i];
+          seen[i] = text ? text : "(none)";
+        }
+      },
+      texts);
+  const std::string out = RunOnChunk(
+      R"({"method":"AppendTable","params":[1,4,"","Width=1e30px","Width=nan%","Width=-inf","Width=1e30%"],"id":1})");
+  SetChunkRequestWatcher(&session_, nullptr, nullptr);
+  EXPECT_EQ(out, "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  const struct {
+    uint16_t width;
+    uint16_t fixed;
+    const char* text;
+  } expected[] = {
+      {65535, 0, "Width=1e30px CellHTMLOther=\"width='2147483647'\""},
+      {2160, 0, "Width=nan%"},
+      {2160, 0, "Width=-inf"},
+      {65535, 0, "Width=1e30% CellHTMLOther=\"width='2147483647%'\""},
+  };
+  SessionGlobals* g = session_.Globals;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(TableColumnWidth(g, i), expected[i].width);
+    EXPECT_EQ(TableColumnFixed(g, i), expected[i].fixed);
+    EXPECT_EQ(texts[i], expected[i].text);
+  }
 }
 
 // Pixel widths go by the table's pixel multiplier (96 when it is missing,
@@ -1059,8 +1271,9 @@ TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
     EXPECT_EQ(RunOnChunk(script.c_str()), std::string("[{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}]")
         << c.size;
   }
-  // Setting the text without a value empties the chunk.
-  EXPECT_EQ(RunOnChunk(R"({"method":"setText","id":1})"), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  // Setting the text to an empty one empties the chunk.
+  EXPECT_EQ(RunOnChunk(R"({"method":"setText","params":[""],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
   EXPECT_EQ(Text(), "");
 }
 

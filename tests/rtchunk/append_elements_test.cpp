@@ -556,13 +556,19 @@ TEST_F(AppendElements, FieldsFromJsonOnADocumentShowTheValues) {
   EXPECT_NE(AllRunText(StoredRecords()).find("First Name: Ann"), std::string::npos) << AllRunText(StoredRecords());
 }
 
-// A long value is cut before a character of several bytes that does not
-// fit, never inside it.
-TEST_F(AppendElements, FieldsFromJsonCutLongValuesWholeCharacters) {
+// A long value is placed whole: a JSON text (whole characters of several
+// bytes too) and a note item's text past 2,048 bytes.
+TEST_F(AppendElements, FieldsFromJsonPlaceLongValuesWhole) {
   UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"}))});
-  const std::string value_form = R"({"name":")" + std::string(129, 'a') + "\xE4\xB8\xAD\"}";
+  const std::string value_form = R"({"name":")" + std::string(129, 'a') + "\xE4\xB8\xAD" + std::string(200, 'b') + "\"}";
   EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(value_form.c_str(), nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(AllRunText(StoredRecords()), "xName: " + std::string(129, 'a') + std::string(1, '\0'));
+  EXPECT_EQ(AllRunText(StoredRecords()), "xName: " + std::string(129, 'a') + plat::Utf8ToLmbcs("\xE4\xB8\xAD") +
+                                             std::string(200, 'b') + std::string(1, '\0'));
+  const std::string long_value(3000, 'n');
+  UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"})),
+            testsupport::TextItem("firstName", long_value)});
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(R"(["firstName"])", nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(AllRunText(StoredRecords()), "xFirst Name: " + long_value + std::string(1, '\0'));
 }
 
 // Names and labels hold whole characters: a character of several bytes is

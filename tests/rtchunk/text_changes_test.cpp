@@ -178,15 +178,16 @@ std::string Joined(const std::vector<Bytes>& records) {
   return text;
 }
 
-// A long text value is cut to what fits the replacement, at a character
-// boundary: a character of several bytes is never split.
-TEST_F(TextChanges, ReplaceTextWithJsonCutsLongValuesWholeCharacters) {
+// A long text value replaces its placeholder whole (a character of several
+// bytes among it too); a value that cannot be placed (longer than one text
+// record) is answered as a failure, which a later replacement that succeeds
+// does not hide.
+TEST_F(TextChanges, ReplaceTextWithJsonPlacesLongValuesWholeOrFails) {
   const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
   ASSERT_GE(wide.size(), 2u);
   struct { std::string value, kept; } cases[] = {
-      {std::string(129, 'a') + "\xE4\xB8\xAD", std::string(129, 'a')},
-      {std::string(127, 'a') + "\xE4\xB8\xAD", std::string(127, 'a') + (wide.size() <= 3 ? wide : "")},
-      {std::string(200, 'b'), std::string(130, 'b')}};
+      {std::string(129, 'a') + "\xE4\xB8\xAD", std::string(129, 'a') + wide},
+      {std::string(300, 'b') + "\xE4\xB8\xAD" + std::string(300, 'c'), std::string(300, 'b') + wide + std::string(300, 'c')}};
   for (const auto& c : cases) {
     UseRecords(CdStream::TextParagraphs({"{{name}}"}));
     KavelRTChunk* chunk = Chunk("Everything");
@@ -194,8 +195,13 @@ TEST_F(TextChanges, ReplaceTextWithJsonCutsLongValuesWholeCharacters) {
     ASSERT_EQ(chunk->ReplaceTextWithJSON(json.c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(Joined(StoredRecords()), c.kept) << c.value.size();
   }
+  UseRecords(CdStream::TextParagraphs({"{{long}}|{{short}}"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string json = "{\"long\":\"" + std::string(70000, 'x') + "\",\"short\":\"s\"}";
+  EXPECT_NE(chunk->ReplaceTextWithJSON(json.c_str(), nullptr, nullptr), 0);
+  EXPECT_NE(chunk->Status, 0);
+  EXPECT_EQ(Joined(StoredRecords()).find(std::string(1000, 'x')), std::string::npos) << "never placed cut";
 }
-
 
 TEST_F(TextChanges, ReplaceTextWithJsonFillsPlaceholdersByType) {
   const struct {
@@ -216,6 +222,12 @@ TEST_F(TextChanges, ReplaceTextWithJsonFillsPlaceholdersByType) {
     EXPECT_EQ(Chunk("Everything")->ReplaceTextWithJSON(c.json, c.options, nullptr), 0) << c.json;
     EXPECT_EQ(Joined(StoredRecords()), c.after) << c.json << " " << c.options;
   }
+  // Option words and delimiters are read whole, however long.
+  const std::string yes(200, 'Y'), start(20, '<'), end(20, '>');
+  UseRecords(CdStream::TextParagraphs({start + "flag" + end}));
+  const std::string options = "TrueString=" + yes + " StartDelim='" + start + "' EndDelim='" + end + "'";
+  EXPECT_EQ(Chunk("Everything")->ReplaceTextWithJSON(R"({"flag":true})", options.c_str(), nullptr), 0);
+  EXPECT_EQ(Joined(StoredRecords()), yes);
 }
 
 // A placeholder's name is matched in the text's own character set: a name
