@@ -53,6 +53,7 @@ void Search(const char* text, const char* word) {
   IsInCommaList(text, uint16_t(list.size() > 0xFFFF ? 0xFFFF : list.size()), word,
                 uint16_t(item.size() > 0xFFFF ? 0xFFFF : item.size()));
   IsHexText(word, uint16_t(item.size() > 0xFFFF ? 0xFFFF : item.size()));
+  IsHexText(text, 0);  // the whole text, up to its terminator, however long
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ int IsInSeparatedList(const char* list, uint16_t list_length, const char* word, 
 
 int IsHexText(const char* text, uint16_t length) {
   if (!text) return 0;
-  for (uint16_t i = 0; length == 0 || i < length; ++i) {
+  for (size_t i = 0; length == 0 || i < length; ++i) {
     if (text[i] == '\0') break;
     if (!IsAsciiHexDigit(text[i])) return 0;
   }

@@ -33,6 +33,10 @@ struct ReemitRecord;
 [[nodiscard]] plat::STATUS PerformOnlyAttachments(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* context);
 
+// The first table cell met fixes the table the action works in; cells of
+// tables nested in it belong to none of its rows or columns.
+bool InFirstCellsTable(rtaction_info* context);
+
 // The END record of a graphic.
 bool IsGraphicEnd(const cdrecord_info* node);
 // A hotspot begin (0xFFA9 or 0xFFAD) of a file attachment (kind 4 or 10).

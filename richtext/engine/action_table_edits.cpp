@@ -48,16 +48,25 @@ uint8_t* ReplaceWithCopy(rtaction_info* c, const uint8_t* record, uint32_t lengt
 
 // ---- AppendRow
 
+// The records of the table a Table target names, not those of a table
+// nested in one of its cells: the target's table is one deeper than the
+// depth fixed before the target. A Row target's rows are copied after the
+// target; the ends and extensions inside it are those of nested tables.
+bool InTargetsOwnTable(const rtaction_info* c, int32_t depth) {
+  return c->chunk->LastLevelType == CHUNK_TABLE && depth == c->target_table_depth + 1;
+}
+
 [[nodiscard]] plat::STATUS AppendRowRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                              ReemitRecord* out) {
   if (!c->chunk->AppendFlag) return 0;  // InsertRow: the step before the target wrote the row
-  if (IsTableEndSignature(signature) && c->table_depth == c->target_table_depth) {
+  // At its end record the walk has already left the table.
+  if (IsTableEndSignature(signature) && InTargetsOwnTable(c, c->table_depth + 1)) {
     const plat::STATUS status = CopyLocatedRows(c);
     c->done = 1;
     MarkItemModified(c);
     return status;
   }
-  if (signature != kSigPreTable || length <= kRowsByte) return 0;
+  if (signature != kSigPreTable || length <= kRowsByte || !InTargetsOwnTable(c, c->table_depth)) return 0;
   // The row count is one byte: a table that has the most rows it can count
   // takes no more (the count would wrap to 0).
   if (record[kRowsByte] >= kRowsByteLimit) return kStatusBadInput;
@@ -231,13 +240,25 @@ uint16_t MergedParagraphId(const uint8_t* cell, rtaction_info* c) {
   return status;
 }
 
+// The cells the rectangle covers; 0 for one that covers none.
+int64_t RectangleCells(const MergeRange& m) {
+  if (m.last_row < m.first_row || m.last_column < m.first_column) return 0;
+  return (int64_t(m.last_row) - m.first_row + 1) * (int64_t(m.last_column) - m.first_column + 1);
+}
+
 [[nodiscard]] plat::STATUS MergeCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                        ReemitRecord* out) {
   c->merge_paragraph_open = 0;
-  if (length < tc::kLength) return 0;
+  if (length < tc::kLength || !InFirstCellsTable(c)) return 0;
   const MergeRange m{c->number1, c->number2, c->number3, c->number4};
   const int32_t row = record[tc::kRow] + 1, column = record[tc::kColumn] + 1;
   if (row < m.first_row || row > m.last_row || column < m.first_column || column > m.last_column) return 0;
+  // The merged cell stands for every cell of the rectangle: they must all
+  // be the target's, the bottom-right one last (a rectangle reaching past
+  // the table, or one the target holds only part of, is refused).
+  ++c->merge_cells_met;
+  if (row == m.last_row && column == m.last_column && c->merge_cells_met != RectangleCells(m))
+    return kStatusBadInput;
   plat::STATUS status = 0;
   uint8_t* copy = ReplaceWithCopy(c, record, length, out, &status);
   if (!copy) return status;

@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_insert.h"
+#include "richtext/engine/action_structure.h"
 #include "format/record_layout.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
@@ -128,13 +129,6 @@ uint16_t GrownSortCapacity(uint16_t count) {
   return uint16_t(std::min<uint32_t>(uint32_t(count) * 2, kMostSortEntries));
 }
 
-// The first table cell met fixes the table the action works in; cells of
-// tables nested in it belong to none of its rows or columns.
-bool InFirstCellsTable(rtaction_info* c) {
-  if (!c->target_table_depth) c->target_table_depth = c->table_depth;
-  return c->table_depth == c->target_table_depth;
-}
-
 rowsort_info* LastEntry(rtaction_info* c) { return c->sort_count ? &c->sort_entries[c->sort_count - 1] : nullptr; }
 
 [[nodiscard]] plat::STATUS SortByRowCell(const uint8_t* record, uint32_t length, rtaction_info* c) {
@@ -166,6 +160,11 @@ bool InSortColumn(const rtaction_info* c) {
 }
 
 }  // namespace
+
+bool InFirstCellsTable(rtaction_info* c) {
+  if (!c->target_table_depth) c->target_table_depth = c->table_depth;
+  return c->table_depth == c->target_table_depth;
+}
 
 [[nodiscard]] plat::STATUS AppendRowEntry(rtaction_info* c) {
   if (c->sort_count == kMostSortEntries) return 0;

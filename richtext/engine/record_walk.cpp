@@ -65,8 +65,11 @@ void KeepTextTemplate(const uint8_t* record, uint32_t length, const rtaction_inf
   if (item && item->Backend && length >= kTextChars) std::memcpy(item->Backend->TextTemplate, record, kTextChars);
 }
 
-// The paragraph definition and reference in force, outside tables only.
-bool OutsideWriterTable(const rtaction_info* c) {
+// The paragraph definition and reference in force, outside tables only: a
+// table the walk is inside (whether or not its records are written back
+// yet) or one the writer has open.
+bool OutsideTables(const rtaction_info* c) {
+  if (c->table_depth > 0) return false;
   const int level = c->writer.table_level;
   return level < 0 || level >= kWriterLevels || !c->writer.in_table[level];
 }
@@ -114,9 +117,9 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
   } else if (s == kSigText) {
     KeepTextTemplate(record, length, c);
   } else if (s == kSigPabDefinition) {
-    if (OutsideWriterTable(c)) TakeParagraphDefinition(record, length, c);
+    if (OutsideTables(c)) TakeParagraphDefinition(record, length, c);
   } else if (s == kSigPabReference) {
-    if (OutsideWriterTable(c) && length >= kPabRefLength)
+    if (OutsideTables(c) && length >= kPabRefLength)
       std::memcpy(c->writer.current_pab_ref + kPabRefId, record + kPabRefId, 2);
   } else if (s == kSigIgnore && length >= 8) {
     const uint16_t flags = ReadWord(record + 6);

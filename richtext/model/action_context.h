@@ -153,6 +153,7 @@ struct rtaction_info {
   StorageAttachments* storage_attachments;    // GraphicStorage: attachments made and emptied, settled at the end
   // Table and element edits.
   int32_t merge_paragraph_open;                     // MergeCells: the merged cell's paragraph is written
+  int32_t merge_cells_met;                          // MergeCells: cells of the rectangle met so far
   uint8_t merge_pab[kPabRecordSize];                // MergeCells: the merged cell's paragraph definition
   uint32_t table_property_flags[kPropertyFlagCount];  // GetTableProperties: properties written so far
   int32_t attachment_hotspot_open;                  // OnlyAttachments: the walk is inside a file hotspot

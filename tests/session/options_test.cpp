@@ -345,6 +345,16 @@ TEST(TextSearch, CommaListsAndHexText) {
   EXPECT_EQ(IsHexText(nullptr, 0), 0);
 }
 
+// A text read up to its terminator is read whole however long it is: the
+// digits past 65,535 are checked too, and the check ends.
+TEST(TextSearch, HexTextPastSixteenBitsIsReadToItsEnd) {
+  std::string digits(70000, 'a');
+  EXPECT_EQ(IsHexText(digits.c_str(), 0), 1);
+  digits[69000] = 'g';
+  EXPECT_EQ(IsHexText(digits.c_str(), 0), 0);
+  EXPECT_EQ(IsHexText(digits.c_str(), 0xFFFF), 1);  // a stated length still bounds it
+}
+
 // Random option strings built from keys, quotes and blanks: every reader
 // answers within its bounds and never reads or writes out of place.
 TEST(OptionFuzz, RandomStringsAreReadSafely) {

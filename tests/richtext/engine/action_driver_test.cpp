@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "richtext/records/record_header.h"
 #include "format/statuses.h"
+#include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -252,6 +253,26 @@ TEST_F(ActionDriver, PrepareAppendFindsTheLargestParagraphId) {
   UseRecords(CdStream{TextRecord("no definitions")});
   EXPECT_EQ(Run(Chunk("Everything"), kActionPrepareAppend), 0);
   EXPECT_EQ(session_.Globals->PABID, 50);
+}
+
+// The paragraph definition in force is the body's: a definition inside a
+// table cell, walked before anything is written back, does not replace it,
+// so a paragraph appended after the table takes the body's margins.
+TEST_F(ActionDriver, ACellsParagraphDefinitionDoesNotReplaceTheOneInForce) {
+  constexpr uint16_t kBodyMargin = 1440, kCellMargin = 3000;
+  CdStream body{PabDefinitionRecord(PlainDefinition(1, kBodyMargin)), ParagraphRecord(), PabReferenceRecord(1),
+                TextRecord("before")};
+  body.Add(ParagraphRecord()).Add(TableBeginRecord()).Add(TableCellRecord({}));
+  body.Add(PabDefinitionRecord(PlainDefinition(2, kCellMargin))).Add(ParagraphRecord()).Add(PabReferenceRecord(2));
+  body.Add(TextRecord("cell")).Add(TableEndRecord());
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("after"));
+  UseRecords(body);
+  ASSERT_EQ(Chunk("Text 3")->AppendParagraph("", nullptr, nullptr, 0), 1);
+  std::vector<Bytes> definitions;
+  for (const Bytes& r : StoredRecords())
+    if (r.size() > 18 && r[0] == 0x82 && r[1] == 0xFF) definitions.push_back(r);
+  ASSERT_EQ(definitions.size(), 3u) << "the appended paragraph has a definition of its own";
+  EXPECT_EQ(definitions.back()[14] | definitions.back()[15] << 8, kBodyMargin) << "left margin";
 }
 
 TEST(ActionModifies, TheTableOfCodes) {

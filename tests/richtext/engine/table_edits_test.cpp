@@ -258,15 +258,61 @@ TEST_F(TableEdits, MergedCellsDefinitionTakesAFreeId) {
   }
 }
 
-TEST_F(TableEdits, MergeCellsOfOneCellOrOutsideTheTableFails) {
-  for (auto range : {std::vector<uint16_t>{2, 2, 2, 2}, std::vector<uint16_t>{1, 1, 4, 4}}) {
+// A merge needs every cell of its rectangle among the chunk's cells: one
+// cell, a rectangle reaching outside the table (row or column 0 included),
+// or one the chunk holds only part of, fails and changes nothing.
+TEST_F(TableEdits, MergeCellsOfOneCellOrOutsideTheTargetFails) {
+  const struct {
+    const char* definition;
+    std::vector<uint16_t> range;
+  } cases[] = {
+      {"Table 1", {2, 2, 2, 2}},
+      {"Table 1", {1, 1, 4, 4}},
+      {"Table 1", {0, 0, 2, 2}},
+      {"Table 1", {1, 0, 2, 2}},
+      {"Table 1; Row 3", {2, 1, 3, 2}},
+      {"Table 1; Row 2-3; Column 2", {2, 1, 3, 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.definition) + " " + std::to_string(k.range[0]) + "," + std::to_string(k.range[1]));
     UseRecords(Grid(3, 3));
     const std::vector<Bytes> before = StoredRecords();
-    KavelRTChunk* chunk = Chunk("Table 1");
-    EXPECT_EQ(chunk->MergeCells(range[0], range[1], range[2], range[3]), 0);
+    KavelRTChunk* chunk = Chunk(k.definition);
+    EXPECT_EQ(chunk->MergeCells(k.range[0], k.range[1], k.range[2], k.range[3]), 0);
     EXPECT_EQ(chunk->Status, kStatusBadInput);
     EXPECT_EQ(StoredRecords(), before);
   }
+}
+
+// The rectangle is one of the chunk's table: the cells of a table nested in
+// one of its cells are not merged with it.
+TEST_F(TableEdits, MergeCellsLeavesANestedTablesCellsAlone) {
+  CdStream body = CdStream::TextParagraphs({"before"});
+  body.Add(ParagraphRecord()).Add(TableBeginRecord());
+  TableBegin inner_begin;
+  inner_begin.nested = true;
+  TableCell inner_cell;
+  inner_cell.nested = true;
+  for (uint8_t r = 0; r < 2; ++r)
+    for (uint8_t c = 0; c < 2; ++c) {
+      TableCell cell;
+      cell.row = r;
+      cell.column = c;
+      body.Add(TableCellRecord(cell)).Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("t"));
+      if (r == 0 && c == 0) {
+        body.Add(TableBeginRecord(inner_begin)).Add(TableCellRecord(inner_cell)).Add(TextRecord("n"));
+        body.Add(TableEndRecord(true));
+      }
+    }
+  body.Add(TableEndRecord()).Add(ParagraphRecord()).Add(TextRecord("after"));
+  UseRecords(body);
+  ASSERT_EQ(Chunk("Table 1")->MergeCells(1, 1, 2, 2), 1);
+  const std::vector<Bytes> nested = Only(StoredRecords(), 208);
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0], TableCellRecord(inner_cell));
+  const std::vector<Bytes> cells = Only(StoredRecords(), kCell);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ((std::vector<int>{cells[3][14], cells[3][15]}), (std::vector<int>{2, 2})) << "the spans";
 }
 
 TEST_F(TableEdits, GetCellBorderReadsTheWordOrTheByte) {
@@ -382,6 +428,55 @@ TEST_F(TableEdits, SortAnswersBeforeItDropsAnything) {
     EXPECT_EQ(Send(table, code), kStatusNothingToSort) << code;
     EXPECT_EQ(StoredRecords(), before);
   }
+}
+
+// A table of two rows whose first cell holds a table of its own: records
+// 7 to 13 are the first row, 14 and 15 the second.
+CdStream TableWithANestedTable() {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(ParagraphRecord()).Add(PreTableBeginRecord(2, 1)).Add(TableBeginRecord()).Add(TableCellRecord({}));
+  TableBegin inner_begin;
+  inner_begin.nested = true;
+  TableCell inner_cell;
+  inner_cell.nested = true;
+  body.Add(PreTableBeginRecord(1, 1)).Add(TableBeginRecord(inner_begin)).Add(TableCellRecord(inner_cell));
+  body.Add(TextRecord("n")).Add(TableEndRecord(true)).Add(TextRecord("a"));
+  TableCell second;
+  second.row = 1;
+  return body.Add(TableCellRecord(second)).Add(TextRecord("b")).Add(TableEndRecord());
+}
+
+// The row appended to a table is counted in that table's extension only: a
+// table nested in one of its cells keeps its own count.
+TEST_F(TableEdits, AppendRowCountsTheRowInItsOwnTableOnly) {
+  UseRecords(TableWithANestedTable());
+  KavelRTChunk* chunk = Chunk("Table 1");
+  session_.Globals->TargetFirstRecord = 14;  // the second row: its cell and text
+  session_.Globals->TargetLastRecord = 15;
+  ASSERT_EQ(Send(chunk, kActionAppendRow, 14, 15, 1), 0);
+  std::vector<uint8_t> rows;
+  for (const Bytes& r : Only(StoredRecords(), kPreTable)) rows.push_back(r[8]);
+  EXPECT_EQ(rows, (std::vector<uint8_t>{3, 1}));
+}
+
+// Appended after a Row target, the copy goes behind the row: never into
+// the table nested in it, which keeps its one cell.
+TEST_F(TableEdits, AppendRowAfterARowLeavesTheNestedTableAlone) {
+  UseRecords(TableWithANestedTable());
+  KavelRTChunk* chunk = Chunk("Table 1; Row 1");
+  session_.Globals->TargetFirstRecord = 7;
+  session_.Globals->TargetLastRecord = 13;
+  ASSERT_EQ(Send(chunk, kActionAppendRow, 7, 13, 1), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  std::vector<uint16_t> first_nested;  // the records of the first nested table
+  bool inside = false;
+  for (const Bytes& r : records) {
+    if (Sig(r) == 207) inside = true;
+    if (inside) first_nested.push_back(Sig(r));
+    if (Sig(r) == 209) break;
+  }
+  EXPECT_EQ(first_nested, (std::vector<uint16_t>{207, 208, 0xFF85, 209}));
+  EXPECT_EQ(Only(records, kCell).size(), 3u) << "one row more";
 }
 
 TEST_F(TableEdits, AppendRowOnATableOfTheMostRowsIsRefused) {
