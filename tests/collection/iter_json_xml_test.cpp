@@ -340,17 +340,15 @@ size_t HexIDCount(const std::string& text) {
   return ids;
 }
 
-// A long list of document references stays inside the value slot: cut at a
-// whole ID, never past the slot into the session's other texts.
-TEST_F(IterJSONXML, LongReferenceListsAreCutAtAWholeID) {
-  struct ref_case {
+// A long list of document references is written whole, every ID with its
+// separator, however far it passes the value slot; the session's other
+// texts stay as they were.
+TEST_F(IterJSONXML, LongReferenceListsAreWrittenWhole) {
+  const struct {
     bool json;
     uint16_t count;
-    size_t kept;  // the IDs that fit the 65,341-byte slot with their separators
-  };
-  const ref_case cases[] = {{true, 1866, 1866}, {true, 1900, 1866}, {true, 2000, 1866},
-                            {false, 1980, 1980}, {false, 1981, 1980}, {false, 2000, 1980}};
-  for (const ref_case& c : cases) {
+  } cases[] = {{true, 1866}, {true, 1867}, {true, 2001}, {false, 1980}, {false, 1981}, {false, 4000}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.json ? "JSON " : "CSV ") + std::to_string(c.count));
     db_.reset();
     std::filesystem::remove(Folder() / "records.nsf");
@@ -368,13 +366,14 @@ TEST_F(IterJSONXML, LongReferenceListsAreCutAtAWholeID) {
     }
     EXPECT_STREQ(S()->MessageText, "mmmmmmmmmmmmmmmm");
     const std::string text = ReadFile(path);
-    EXPECT_EQ(HexIDCount(text), c.kept);
+    EXPECT_EQ(HexIDCount(text), c.count);
     if (c.json) {
       ExpectJSON(path);
+      EXPECT_EQ(Occurrences(text, "\",\""), c.count - 1u);
       EXPECT_NE(text.find("\"]}"), std::string::npos) << text.substr(text.size() - 80);
     } else {
+      EXPECT_EQ(Occurrences(text, ";"), c.count - 1u);
       EXPECT_EQ(text.back(), '\n');
-      EXPECT_NE(text[text.size() - 2], ';');
     }
   }
 }
@@ -856,7 +855,7 @@ struct real_body {
 
 std::vector<real_body> RealBodies() {
   std::vector<real_body> bodies;
-  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+  for (const testsupport::FixtureNote& note : testsupport::ExportFixtureNotes()) {
     std::string name;
     real_body body;
     for (const ItemSpec& item : note.items) {
@@ -877,7 +876,6 @@ std::vector<real_body> RealBodies() {
 class IterRealBodies : public IterJSONXML {};
 
 TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
-  TARNO_REQUIRE_FIXTURES();
   const std::vector<real_body> bodies = RealBodies();
   ASSERT_FALSE(bodies.empty());
   db_ = std::make_unique<TestDatabase>("real.nsf");
