@@ -991,6 +991,27 @@ TEST_F(IterRepeat, DocExtraStandsInsideTheTagOfAChunkRow) {
   EXPECT_NE(plain.find(">\n<extra/><Subject>Tables</Subject>"), std::string::npos) << plain;
 }
 
+// A chunk row of the Domino flavour leaves out an all-zero parent only
+// while the Domino metadata is on; asked for without it, the parent stays.
+TEST_F(IterRepeat, ChunkRowsDropAZeroParentOnlyWithDominoMetadata) {
+  AddBodies();
+  const struct {
+    const char* options;
+    bool parent;
+  } cases[] = {
+      {"JSONFormat=Domino Single=No", false},
+      {"JSONFormat=Domino Single=No DominoMetadata=No IncludeParentUNID=Yes", true},
+      {"JSONFormat=Domino Single=No DominoMetadata=No", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string path = JSON("Subject", (std::string("RepeatBy=Chunk RepeatChunk=Table ") + c.options).c_str());
+    const std::string json = ReadFile(path);
+    EXPECT_EQ(Occurrences(json, "\"@parentunid\":\"00000000000000000000000000000000\""), c.parent ? 3u : 0u) << json;
+    ExpectJSON(path);
+  }
+}
+
 TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   AddDocuments({{TextListItem("Tags", {"a", "b", "c"}), TextItem("Subject", "One"), TextItem("Other", "o")},
                 {TextItem("Tags", ""), TextItem("Subject", ""), TextItem("Other", "p")}});
