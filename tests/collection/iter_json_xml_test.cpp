@@ -1160,6 +1160,29 @@ TEST_F(IterRepeat, ExtractedAttachmentsStayInTheFolderWhateverTheNames) {
   EXPECT_FALSE(std::filesystem::exists(Folder().parent_path() / "x-y.txt"));
 }
 
+// Each attachment row names the file the export wrote: an extracted
+// attachment and a saved rich text field, under a document name and a file
+// name that are not file names as they stand.
+TEST_F(IterRepeat, AttachmentRowsNameTheFilesWritten) {
+  AddDocuments({{TextItem("Name", "Re: Q1"), TextItem("Subject", "S"),
+                 CompositeItem("Body", CdStream::TextParagraphs({"Saved body"}))}});
+  Attach(0, "a:b.txt", "content");
+  for (const char* options : {"RepeatBy=Attachments SkipExtracts=No UniqueIDFormula=Name",
+                              "RepeatBy=Attachments SkipExtracts=No UNIDAsFolder=No UniqueIDFormula=Name"}) {
+    SCOPED_TRACE(options);
+    const std::vector<std::string> csv = Lines(ReadFile(CSV("Subject,Body", options)));
+    ASSERT_EQ(csv.size(), 2u);
+    const char* const contents[] = {"content", "Saved body"};
+    for (size_t row = 0; row < csv.size(); ++row) {
+      std::string name = csv[row].substr(0, csv[row].find(','));
+      std::replace(name.begin(), name.end(), '\\', '/');
+      const std::filesystem::path file = Folder() / name;
+      ASSERT_TRUE(std::filesystem::is_regular_file(file)) << csv[row];
+      EXPECT_NE(ReadFile(file.string()).find(contents[row]), std::string::npos) << csv[row];
+    }
+  }
+}
+
 TEST_F(IterRepeat, ResponseRowsKeepToTheNamedForm) {
   db_ = std::make_unique<TestDatabase>("records.nsf");
   const plat::NOTEID parent = test_views::AddTextDocument(db_->handle(), {{"Form", "Main"}, {"Subject", "Top"}});
