@@ -460,6 +460,10 @@ void WriteRowNumberCell(iter_run& run, const iter_itemlist& list, int& columns) 
   columns = 0;
 }
 
+bool DocumentGoesOn(const iter_run& run) {
+  return run.collection->Error == 0 || run.collection->Error == kStatusCSVFieldCut;
+}
+
 void WriteRecordValues(iter_run& run) {
   int columns = 0;
   struct list_source { iter_itemlist* list; plat::NOTEHANDLE note; };
@@ -469,7 +473,7 @@ void WriteRecordValues(iter_run& run) {
                                  {&run.lists->Link, run.response}};
   for (const list_source& source : sources) {
     WriteRowNumberCell(run, *source.list, columns);
-    for (uint16_t i = 0; i < source.list->count && !run.collection->Error; ++i) {
+    for (uint16_t i = 0; i < source.list->count && DocumentGoesOn(run); ++i) {
       WriteEntry(run, source.list->items[i], source.note, columns);
       FlushAfterValue(run);
     }

@@ -717,13 +717,17 @@ TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
     ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
     Messages().clear();
     const std::string path = Path("long.csv");
-    (void)collection.ExportToCSV(path.c_str(), "Subject,Body", c.options, "");
+    (void)collection.ExportToCSV(path.c_str(), "Subject,Body,Subject=Again", c.options, "");
     const command_result fields = RunShell(
-        "python3 -c \"import csv,sys; print(' '.join(r[0] + ':' + str(len(r[1].replace(chr(34), 2 * chr(34)))) for r in "
-        "csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig'))))\" '" + path + "'");
+        "python3 -c \"import csv,sys; print(' '.join(r[0] + ':' + str(len(r[1].replace(chr(34), 2 * chr(34)))) + ':' + "
+        "(r[2] if len(r) > 2 else '-') for r in csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig'))))\" '" +
+        path + "'");
     const std::string text = fields.output;
     ASSERT_EQ(text.rfind("Long:", 0), 0u) << text;
     const long length = std::atol(text.c_str() + 5);
+    // The entries after the cut field are written: the run ends after the
+    // document, not inside it.
+    EXPECT_EQ(text.compare(text.find(':', 5), 5, ":Long"), 0) << text;
     if (c.limited) {
       EXPECT_LE(length, 32666) << text;  // the field's 32,667 bytes hold its opening quote
       EXPECT_GT(length, 32600) << text;
