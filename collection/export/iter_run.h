@@ -258,6 +258,7 @@ struct item_value {
   uint16_t item_flags = 0;   // the item's flags, when read from an item
   bool flags_known = false;
   bool html_text = false;    // a text item converted with its characters escaped for HTML
+  bool stored_empty = false; // an item that holds nothing after its type word
   uint32_t length = 0;
   const char* text = nullptr;
   // XML: the entries of a text list item or of a formula's text list one by

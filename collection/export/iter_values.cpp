@@ -354,6 +354,7 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
       return value;
     }
     run.long_value.clear();
+    value.stored_empty = found->length == 2;
     value.length = ConvertItem(run, item, found->type, bytes + 2, found->length - 2);
     if (!run.long_value.empty()) value.text = run.long_value.c_str();
     value.html_text = found->type == plat::TYPE_TEXT && !(item.flags & kItemOptionC);

@@ -483,6 +483,24 @@ TEST_F(IterJSONXML, LongElementNamesAreWrittenWhole) {
   ExpectXML(Path("out.xml"));
 }
 
+// With the items gathered from the documents and AllItems= off, XML leaves
+// out an item that holds nothing; one whose value converts to an empty text
+// (a text of one line end, a type that is not written) is an empty element.
+TEST_F(IterJSONXML, GatheredItemsThatHoldSomethingKeepTheirElement) {
+  AddDocuments({{TextItem("Subject", "s"), TextItem("Empty", ""), TextItem("Blank", std::string(1, '\0')),
+                 ItemSpec{"Odd", 0x0300, plat::ITEM_SUMMARY, {1, 2, 3, 4}}}});
+  for (const char* options : {"", "AllItems=No"}) {
+    SCOPED_TRACE(options);
+    const std::string path = XML("*", options);
+    const std::string xml = ReadFile(path);
+    EXPECT_NE(xml.find("<Blank></Blank>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Odd></Odd>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<Empty>"), std::string::npos) << xml;
+    ExpectXML(path);
+  }
+  EXPECT_NE(ReadFile(XML("*", "AllItems=Yes", "all.xml")).find("<Empty></Empty>"), std::string::npos);
+}
+
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   AddDocuments({{TextItem("Form", "A<&\"B"), TextItem("Subject", "One")}, {TextItem("Subject", "Two")}});
   const std::string path =
