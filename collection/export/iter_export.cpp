@@ -264,7 +264,7 @@ bool WriteRow(iter_run& run) {
 // The rows of the document (one, or its repeated rows), then its log line.
 void WriteRecord(iter_run& run, plat::DBHANDLE db) {
   const uint32_t count = PrepareRows(run, db);
-  for (uint32_t n = 1; n <= count && !run.collection->Error; ++n) {
+  for (uint32_t n = 1; n <= count && DocumentGoesOn(run); ++n) {
     if (!StartRow(run, n)) continue;
     const bool written = WriteRow(run);
     EndRow(run);

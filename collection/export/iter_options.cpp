@@ -259,7 +259,9 @@ void ChooseCharset(iter_run& run) {
              CompareAsciiNoCase(value, "XHTML") != 0) {
     run.charset = CharsetNameToID(value, kCharsetLatin1);
   } else {
-    run.charset = (run.format & kExportXML) ? kCharsetUTF8 : 0;
+    // The view table's page declares UTF-8 without Charset=, so its text is
+    // written in UTF-8 too; CSV stays as the text is stored.
+    run.charset = (run.format & (kExportXML | kExportHTMLView)) ? kCharsetUTF8 : 0;
   }
   if (run.charset && run.session->Globals) (void)plat::NlsLoad(run.charset, &run.session->Globals->export_converter);  // without a table the text is written untranslated, as the renderer does
   run.bom = (run.format & kExportCSV) && PairYesNo(run, "AddBOM=", run.charset == kCharsetUTF8);

@@ -184,8 +184,9 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
     if (!readers.empty()) RowMember(run, Quoted("@readers", JSONEscaped(readers)));
     RowMember(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
   }
-  const bool zero_parent = std::strcmp(meta.parent, kZeroUnid) == 0;
-  if (run.include_parent_unid && !(run.chunk_row && domino && zero_parent)) RowMember(run, Quoted(names.parent, meta.parent));
+  // A chunk row leaves out an all-zero parent while the Domino metadata is on.
+  const bool skip_zero_parent = run.chunk_row && domino && run.metadata && std::strcmp(meta.parent, kZeroUnid) == 0;
+  if (run.include_parent_unid && !skip_zero_parent) RowMember(run, Quoted(names.parent, meta.parent));
   if (LinkWritten(run)) RowMember(run, Quoted("LINKPATH", JSONEscaped(LinkText(run))));
 }
 

@@ -184,9 +184,15 @@ bool HoldsMoreThanAttachments(iter_run& run, const char* field) {
   return more;
 }
 
+// The file a rich text field is saved to, within the output folder: the
+// document's and the field's names made one file name, and ".htm". Its
+// row names it so.
+std::string SavedFieldName(const iter_run& run, const iter_item& entry) {
+  return SafeFileName(std::string(run.document_name) + "_" + entry.name) + ".htm";
+}
+
 // Saves a rich text field as XHTML beside the export; false when it is not
-// saved. The name is made of the document's and the field's names, so it
-// is made a single file name.
+// saved.
 bool SaveField(iter_run& run, const iter_item& entry) {
   repeat_rows& s = State(run);
   KavelRTItem* item = nullptr;
@@ -201,7 +207,7 @@ bool SaveField(iter_run& run, const iter_item& entry) {
       delete item;
       return false;
     }
-    const std::string path = Folder(run) + SafeFileName(std::string(run.document_name) + "_" + entry.name) + ".htm";
+    const std::string path = Folder(run) + SavedFieldName(run, entry);
     item->ExportToHTML(path.c_str(), "XHTML", "", 0, nullptr);
     const bool saved = item->Status == 0;
     delete item;
@@ -223,30 +229,38 @@ uint32_t PrepareAttachmentRows(iter_run& run) {
   return static_cast<uint32_t>(s.files.size() + s.saved.size());
 }
 
-// The extracted file's path: a folder of the document's name, or the
-// document's name before the file's. Both names come from documents and are
-// made single file names.
-std::string ExtractPath(iter_run& run, const std::string& file) {
-  const repeat_rows& s = State(run);
-  std::string path = Folder(run);
-  if (s.unid_as_folder) {
-    path += SafeFileName(run.document_name);
-    (void)CreateDirectoryPath(path.c_str());  // a folder that cannot be made fails the extraction below
-    path += "/" + SafeFileName(file);
+// Where an attachment is extracted to, within the output folder: a folder
+// of the document's name, or the document's name before the file's; every
+// "," made "-". Both names come from documents and are made single file
+// names. The row names the file by this name, with "\\" between folder
+// and file.
+struct extract_name {
+  std::string folder;  // empty without a folder of the document's name
+  std::string file;
+  std::string Joined(char separator) const { return folder.empty() ? file : folder + separator + file; }
+};
+
+extract_name ExtractName(iter_run& run, const std::string& file) {
+  extract_name name;
+  if (State(run).unid_as_folder) {
+    name.folder = SafeFileName(run.document_name);
+    name.file = SafeFileName(file);
   } else {
-    path += SafeFileName(std::string(run.document_name) + "_" + file);
+    name.file = SafeFileName(std::string(run.document_name) + "_" + file);
   }
-  std::replace(path.begin(), path.end(), ',', '-');
-  return path;
+  std::replace(name.folder.begin(), name.folder.end(), ',', '-');
+  std::replace(name.file.begin(), name.file.end(), ',', '-');
+  return name;
 }
 
 std::string AttachmentName(iter_run& run, const plat::AttachmentInfo& info) {
-  const repeat_rows& s = State(run);
   std::string name = info.name;
-  if (!s.skip_extracts) {
-    if (plat::AttachmentExtractToFile(run.note, info.item, ExtractPath(run, name).c_str()) != 0)
+  if (!State(run).skip_extracts) {
+    const extract_name extracted = ExtractName(run, name);
+    if (!extracted.folder.empty()) (void)CreateDirectoryPath((Folder(run) + extracted.folder).c_str());  // a folder that cannot be made fails the extraction below
+    if (plat::AttachmentExtractToFile(run.note, info.item, (Folder(run) + extracted.Joined('/')).c_str()) != 0)
       LogLine(run, "%s: Unable to extract attachment %s\n", run.unid_text, info.name);
-    name = std::string(run.document_name) + (s.unid_as_folder ? "\\" : "_") + name;
+    return extracted.Joined('\\');
   }
   std::replace(name.begin(), name.end(), ',', '-');
   return name;
@@ -299,7 +313,7 @@ attachment_row AttachmentRow(iter_run& run, uint32_t n) {
     row.name = AttachmentName(run, s.files[n - 1]);
     row.file = s.files[n - 1].name;
   } else {
-    row.name = std::string(run.document_name) + "_" + s.saved[n - files - 1]->name + ".htm";
+    row.name = SavedFieldName(run, *s.saved[n - files - 1]);
   }
   return row;
 }

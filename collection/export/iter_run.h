@@ -248,6 +248,9 @@ void WriteRecordClosing(iter_run& run, bool more_rows);
 void WriteClosing(iter_run& run);
 
 // Values (see iter_values.cpp and csv_fields.cpp).
+// Whether the document's rows and values go on: no failure, or a CSV field
+// cut at its size limit, which ends the run after this document.
+bool DocumentGoesOn(const iter_run& run);
 void WriteRecordValues(iter_run& run);
 struct item_value {
   uint16_t status = 0;  // 0 read; 257 no source; else missing
@@ -255,6 +258,7 @@ struct item_value {
   uint16_t item_flags = 0;   // the item's flags, when read from an item
   bool flags_known = false;
   bool html_text = false;    // a text item converted with its characters escaped for HTML
+  bool stored_empty = false; // an item that holds nothing after its type word
   uint32_t length = 0;
   const char* text = nullptr;
   // XML: the entries of a text list item or of a formula's text list one by

@@ -18,6 +18,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "platform/textlist.h"
 #include "platform/timedate.h"
 #include "render/render.h"
 #include "session/session.h"
@@ -67,12 +68,21 @@ uint32_t PutWhole(iter_run& run, std::string text) {
   return static_cast<uint32_t>(run.long_value.size());
 }
 
-// A text list joined whole. The joined text is at most the stored value
-// with three bytes of separator for each entry's two-byte length.
-std::string JoinedTextList(const uint8_t* data, uint32_t length, const char* separator) {
-  std::string joined(size_t(length) * 3 + 16, '\0');
-  const uint32_t n = plat::ValueToText(data - 2, length + 2, joined.data(), static_cast<uint32_t>(joined.size()), separator);
-  joined.resize(n);
+// The entries of a text list value, each whole and in the output set.
+std::vector<std::string> TextListEntries(iter_run& run, const uint8_t* data, uint32_t length) {
+  std::vector<std::string> entries;
+  const uint16_t count = length >= 2 ? plat::ListEntryCount(data, false) : 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    const char* text = nullptr;
+    uint16_t n = 0;
+    if (plat::ListGetEntry(data, length, false, i, &text, &n)) entries.push_back(InOutputCharset(run, std::string(text, n)));
+  }
+  return entries;
+}
+
+std::string Joined(const std::vector<std::string>& entries, const char* separator) {
+  std::string joined;
+  for (size_t i = 0; i < entries.size(); ++i) joined += (i ? separator : "") + entries[i];
   return joined;
 }
 
@@ -193,8 +203,8 @@ uint32_t ConvertText(iter_run& run, iter_item& item, const char* data, uint32_t 
   std::string text(data, length);
   while (!text.empty() && text.front() == '\0') text.erase(text.begin());
   while (!text.empty() && text.back() == '\0') text.pop_back();
-  if (item.flags & kItemBoolean) return Put(run.session, TextIsTrue(text, boolean_markers::text_item) ? "true" : "false");
   std::replace(text.begin(), text.end(), '\0', ' ');
+  if (item.flags & kItemBoolean) return Put(run.session, TextIsTrue(text, boolean_markers::text_item) ? "true" : "false");
   const uint32_t written = EscapeWhole(run, text, (item.flags & kItemOptionC) != 0);
   if (item.flags & kItemNumber) {
     run.long_value.clear();
@@ -218,7 +228,7 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
     case plat::TYPE_TIME_RANGE: return Put(session, TimeList(run, data, length));
     case plat::TYPE_TEXT: return ConvertText(run, item, reinterpret_cast<const char*>(data), length);
     case plat::TYPE_TEXT_LIST:
-      return PutWhole(run, JoinedTextList(data, length, (run.format & kExportJSON) ? "];[" : ";"));
+      return PutWhole(run, Joined(TextListEntries(run, data, length), (run.format & kExportJSON) ? "];[" : ";"));
     case plat::TYPE_NUMBER: {
       if (length < 8) return Put(session, "");
       double number = 0;
@@ -232,26 +242,18 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
       if (length < 2) return Put(session, "");
       uint16_t count = 0;
       std::memcpy(&count, data, 2);
-      if (2u + count * 16u > length || count > 2000) return Put(session, "");
-      boundedtext_info out = ReturnAreaText(session, kItemValueMax);
-      return FormatUNIDList(data, &out, (run.format & kExportJSON) ? "];[" : ";");
+      if (2u + count * 16u > length) return Put(session, "");
+      // Every ID whole, however long the list: room for each with its separator.
+      const char* separator = (run.format & kExportJSON) ? "];[" : ";";
+      std::string ids(size_t(count) * (32 + std::strlen(separator)) + 1, '\0');
+      boundedtext_info out = BoundedText(ids.data(), static_cast<uint32_t>(ids.size()), 0);
+      ids.resize(FormatUNIDList(data, &out, separator));
+      return PutWhole(run, std::move(ids));
     }
     default:
       if (!(item.flags & kItemKeep)) session->ReturnArea[0] = '\0';
       return 0;
   }
-}
-
-// The entries of a text list item, every one whole.
-std::vector<std::string> ListEntries(plat::NOTEHANDLE note, const char* name) {
-  std::vector<std::string> entries;
-  std::string entry(0xFFFF, '\0');
-  const uint16_t count = plat::ItemTextListCount(note, name);
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t n = plat::ItemGetTextListEntry(note, name, i, entry.data(), static_cast<uint16_t>(entry.size()));
-    entries.emplace_back(entry.data(), n);
-  }
-  return entries;
 }
 
 // A formula's result whole: evaluated into the return area, and while it
@@ -352,12 +354,13 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
       return value;
     }
     run.long_value.clear();
+    value.stored_empty = found->length == 2;
     value.length = ConvertItem(run, item, found->type, bytes + 2, found->length - 2);
     if (!run.long_value.empty()) value.text = run.long_value.c_str();
     value.html_text = found->type == plat::TYPE_TEXT && !(item.flags & kItemOptionC);
-    plat::UnlockBlock(found->value);
     if ((run.format & kExportXML) && found->type == plat::TYPE_TEXT_LIST)
-      value.list_entries = ListEntries(note, item.name);
+      value.list_entries = TextListEntries(run, bytes + 2, found->length - 2);
+    plat::UnlockBlock(found->value);
   } else {
     value.status = kStatusBadInput;
   }
@@ -458,6 +461,10 @@ void WriteRowNumberCell(iter_run& run, const iter_itemlist& list, int& columns) 
   columns = 0;
 }
 
+bool DocumentGoesOn(const iter_run& run) {
+  return run.collection->Error == 0 || run.collection->Error == kStatusCSVFieldCut;
+}
+
 void WriteRecordValues(iter_run& run) {
   int columns = 0;
   struct list_source { iter_itemlist* list; plat::NOTEHANDLE note; };
@@ -467,7 +474,7 @@ void WriteRecordValues(iter_run& run) {
                                  {&run.lists->Link, run.response}};
   for (const list_source& source : sources) {
     WriteRowNumberCell(run, *source.list, columns);
-    for (uint16_t i = 0; i < source.list->count && !run.collection->Error; ++i) {
+    for (uint16_t i = 0; i < source.list->count && DocumentGoesOn(run); ++i) {
       WriteEntry(run, source.list->items[i], source.note, columns);
       FlushAfterValue(run);
     }

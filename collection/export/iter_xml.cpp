@@ -103,7 +103,9 @@ uint16_t WriteXMLElement(iter_run& run, const iter_item& item, const item_value&
   if (item.flags & kItemKeep) return 0;
   if (value.status == kStatusBadInput) return 0;
   const bool gathered = !(item.flags & kItemListed);
-  if (value.status == 0 && gathered && !run.all_items && value.length == 0 && !IsRichTextValue(value)) return 0;
+  // A gathered item that holds nothing has no element; one whose value
+  // converts to an empty text has an empty one.
+  if (value.status == 0 && gathered && !run.all_items && value.stored_empty && !IsRichTextValue(value)) return 0;
   EnterGroup(run, item);
   const std::string name = EntryName(run, item);
   if (value.status != 0) {

@@ -21,6 +21,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/non_latin_notes.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ class CombinedExport : public CollectionFixture {
   size_t FillWithRealNotes() {
     db_ = std::make_unique<TestDatabase>("real.nsf");
     EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
-    for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    for (const testsupport::FixtureNote& note : testsupport::ExportFixtureNotes()) {
       if (note.class_name == "form") db_->AddNote(note.Spec());
       ids_.push_back(db_->AddDocument(note.items));
     }
@@ -743,7 +744,6 @@ TEST_F(CombinedExport, AttachmentFrontEndsAttachTheWholeExportOrFail) {
 }
 
 TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
-  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   const size_t documents = FillWithRealNotes();
   const struct {
     uint16_t kind;
@@ -767,7 +767,7 @@ TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
       }
       bool told = false;
       for (const std::string& m : Messages()) told = told || m.find(unid) != std::string::npos;
-      EXPECT_TRUE(told) << testsupport::FixtureNotes()[i].folder << " neither written nor reported";
+      EXPECT_TRUE(told) << testsupport::ExportFixtureNotes()[i].folder << " neither written nor reported";
     }
     EXPECT_EQ(C()->EntriesProcessed, written);
     EXPECT_EQ(C()->Error, written == documents ? 0 : kStatusDocumentsNotExported) << written << " of " << documents;
@@ -778,7 +778,6 @@ TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
 // document is on the page or told to the host, and every picture the pages
 // name by "cid:" is a part of the message.
 TEST_F(CombinedExport, RealDocumentsOnACombinedPageAreAccountedFor) {
-  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   const size_t documents = FillWithRealNotes();
   std::vector<std::string> messages;
   for (const auto& [kind, file] : {std::pair<uint16_t, const char*>{1, "real.mht"}, {2, "real.eml"}}) {
@@ -795,6 +794,69 @@ TEST_F(CombinedExport, RealDocumentsOnACombinedPageAreAccountedFor) {
     messages.push_back(path.string());
   }
   EXPECT_EQ(CidsWithoutPart(messages), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The words a page or message lacks, as "file: word" lines: an HTML file is
+// read in the charset it declares (UTF-8 when it names none, strictly), a
+// message's text parts in theirs; character references count as their
+// characters.
+std::string WordsMissing(const std::vector<std::string>& paths) {
+  std::string command =
+      "python3 -c \"import email,html,html.parser,re,sys\n"
+      "class P(html.parser.HTMLParser):\n"
+      " def __init__(s): super().__init__(convert_charrefs=True); s.text=''\n"
+      " def handle_data(s,d): s.text+=d\n"
+      "def read(b, charset):\n"
+      " m=re.search(rb'charset=[\\\"\\']?([A-Za-z0-9_-]+)',b)\n"
+      " return b.decode(charset or (m.group(1).decode() if m else 'utf-8'))\n"
+      "n=int(sys.argv[1]); words=sys.argv[2:2+n]\n"
+      "for f in sys.argv[2+n:]:\n"
+      " b=open(f,'rb').read(); texts=[]\n"
+      " if f.endswith('.html'): texts.append(read(b,None))\n"
+      " else:\n"
+      "  for p in email.message_from_bytes(b).walk():\n"
+      "   if p.get_content_maintype()=='text': texts.append(read(p.get_payload(decode=True) or b'',p.get_content_charset()))\n"
+      " p=P(); p.feed(' '.join(texts)); p.close()\n"
+      " [print(f+': '+w) for w in words if w not in p.text]\"";
+  const std::vector<std::string>& words = testsupport::NonLatinWords();
+  command += " " + std::to_string(words.size());
+  for (const std::string& word : words) command += " '" + word + "'";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  return Checked(command);
+}
+
+// A memo of words of ten scripts, in the Notes set as documents hold them:
+// each kind, on one page or in a file per document, gives every word to
+// its reader.
+TEST_F(CombinedExport, NotesTextReachesEveryReaderWhole) {
+  MakeDatabase(0);
+  for (const testsupport::FixtureNote& note : testsupport::NonLatinFixtureNotes())
+    ids_.push_back(db_->AddDocument(note.items));
+  ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), 1u);
+  const char* const extensions[] = {".html", ".mht", ".eml"};
+  for (uint16_t kind = 0; kind < 3; ++kind) {
+    for (const char* capsule : {"Capsule=Yes", "Capsule=No"}) {
+      SCOPED_TRACE(std::string(extensions[kind]) + " " + capsule);
+      const std::filesystem::path folder = Folder() / ("words" + std::to_string(kind) + (capsule + 8));
+      std::filesystem::create_directories(folder);
+      const std::string path = (folder / (std::string("w") + extensions[kind])).string();
+      std::string properties = capsule;
+      Export(path, kind, properties);
+      EXPECT_EQ(C()->Status, 0);
+      EXPECT_EQ(C()->Error, 0);
+      const std::string written =
+          std::string(capsule) == "Capsule=Yes" ? path : (folder / ("w_" + Unid(0) + extensions[kind])).string();
+      ASSERT_TRUE(std::filesystem::exists(written)) << written;
+      EXPECT_EQ(WordsMissing({written}), "");
+      if (kind > 0) {
+        EXPECT_EQ(MessageDefects({written}), "");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tests/support/cd_stream.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/non_latin_notes.h"
 #include "tests/support/picture_documents.h"
 
 namespace {
@@ -297,6 +298,37 @@ TEST_F(EpubBook, DocumentTitlesAreTheirTextInUtf8) {
       << Entry(sorted, "EPUB/toc.ncx");
   EXPECT_NE(Shell("unzip -p '" + sorted + "' 'EPUB/xhtml/toc*.xhtml'").find("<title>TOC - " + escaped + "</title>"),
             std::string::npos);
+}
+
+// A memo of words of ten scripts, stored in the Notes set: its page read
+// as XHTML (strict UTF-8, references resolved) holds every word, the
+// contents its title, and the book passes epubcheck.
+TEST_F(EpubBook, NotesTextOfEveryScriptReachesThePageAndTheContents) {
+  std::vector<std::vector<ItemSpec>> documents;
+  for (const testsupport::FixtureNote& note : testsupport::NonLatinFixtureNotes()) documents.push_back(note.items);
+  Fill(documents);
+  const std::string book = Book("scripts.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string read =
+      Shell("python3 -c \"import html.parser,sys,zipfile\nclass P(html.parser.HTMLParser):\n"
+            " def __init__(s): super().__init__(convert_charrefs=True); s.text=''\n"
+            " def handle_data(s,d): s.text+=d\nz=zipfile.ZipFile(sys.argv[1])\n"
+            "for n in [sys.argv[2],'EPUB/xhtml/nav.xhtml','EPUB/toc.ncx']:\n"
+            " p=P(); p.feed(z.read(n).decode('utf-8')); p.close(); print(n+'\\t'+' '.join(p.text.split()))\" '" +
+            book + "' '" + Page(0) + "'");
+  const std::vector<std::string>& words = testsupport::NonLatinWords();
+  std::istringstream lines(read);
+  std::string page, nav, ncx;
+  std::getline(lines, page);
+  std::getline(lines, nav);
+  std::getline(lines, ncx);
+  for (const std::string& word : words) EXPECT_NE(page.find(word), std::string::npos) << word << "\n" << read;
+  // The contents name the document by its title, which the collection keeps
+  // to its first 62 bytes (cut between characters).
+  EXPECT_NE(nav.find(words[0] + " " + words[1].substr(0, 12)), std::string::npos) << read;
+  EXPECT_NE(ncx.find(words[0] + " " + words[1].substr(0, 12)), std::string::npos) << read;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
 }
 
 TEST(EpubShownText, LongTitlesAreCutWithAnEllipsis) {
@@ -595,10 +627,9 @@ TEST_F(EpubBook, ABookWithoutAChapterIsAFailure) {
 // Through a form, a document whose form is not in the database gets no page
 // and a message; from its own item, a document without a body gets none.
 TEST_F(EpubBook, RealNotesMakeValidBooks) {
-  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   db_ = std::make_unique<TestDatabase>("real3.nsf");
   size_t documents = 0, with_body = 0;
-  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+  for (const testsupport::FixtureNote& note : testsupport::ExportFixtureNotes()) {
     db_->AddNote(note.Spec());  // forms too: documents render through them
     if (note.class_name != "document") continue;
     ++documents;
@@ -656,14 +687,14 @@ TEST_F(EpubBook, RealNotesMakeValidBooks) {
 // its database does not hold is left out of the page and said to the host,
 // not referenced.
 TEST_F(EpubBook, EveryFixtureCompositeMakesAValidBook) {
-  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   db_ = std::make_unique<TestDatabase>("composites.nsf");
   size_t documents = 0;
-  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+  const std::vector<testsupport::FixtureNote> notes = testsupport::ExportFixtureNotes();
+  for (const testsupport::FixtureNote& note : notes) {
     db_->AddNote(note.Spec());
     documents += note.class_name == "document";
   }
-  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(notes)) {
     std::vector<ItemSpec> items = {TextItem("Subject", composite.note->folder + " " + composite.item_name)};
     for (ItemSpec item : composite.note->items) {
       if (item.name != composite.item_name || item.type != plat::TYPE_COMPOSITE) continue;

@@ -17,6 +17,7 @@
 #include "richtext/engine/engine.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/non_latin_notes.h"
 
 namespace {
 
@@ -167,7 +168,8 @@ TEST_F(IterExport, BooleanWordsAndRangesFollowTheirRules) {
   db_ = std::make_unique<TestDatabase>("words.nsf");
   const std::vector<std::pair<std::string, const char*>> words = {
       {"Yes", "true"}, {"N", "false"}, {"uncertain", "true"}, {"fortunate", "false"},
-      {"maybe", "true"}, {"not sure", "false"}, {"", "false"}, {"1", "true"}, {"0", "false"}};
+      {"maybe", "true"}, {"not sure", "false"}, {"", "false"}, {"1", "true"}, {"0", "false"},
+      {std::string("Final\0Yes", 9), "true"}};  // the words of every line count
   for (const auto& word : words) db_->AddDocument({TextItem("Done", word.first), NumberItem("Count", 150)});
   ASSERT_EQ(C()->AddByFormula("", "words.nsf", "SELECT @All", ""), words.size());
   const std::string path = Path("words.csv");
@@ -436,15 +438,14 @@ TEST_F(IterExport, ABadItemListEndsTheRunWithTheParsersStatus) {
 }
 
 TEST_F(IterExport, EveryFixtureNoteGivesOneRowThatPythonReads) {
-  TARNO_REQUIRE_FIXTURES();
   db_ = std::make_unique<TestDatabase>("fixtures.nsf");
-  const auto& notes = testsupport::FixtureNotes();
+  const std::vector<testsupport::FixtureNote> notes = testsupport::ExportFixtureNotes();
   EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
   for (const testsupport::FixtureNote& note : notes) db_->AddDocument(note.items);
   EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
   ASSERT_EQ(C()->AddByFormula("", "fixtures.nsf", "SELECT @All", ""), notes.size());
   const std::string path = Path("fixtures.csv");
-  ASSERT_EQ(C()->ExportToCSV(path.c_str(), "*", "SystemFields=Yes RichTextFields=No FieldTitles=Yes", ""), 1)
+  ASSERT_EQ(C()->ExportToCSV(path.c_str(), "*", "SystemFields=Yes RichTextFields=No FieldTitles=Yes Charset=UTF-8", ""), 1)
       << C()->Status;
   EXPECT_EQ(C()->EntriesProcessed, notes.size());
   const std::set<std::string> counts = PythonColumnCounts(path, ",");

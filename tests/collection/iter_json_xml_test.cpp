@@ -340,17 +340,15 @@ size_t HexIDCount(const std::string& text) {
   return ids;
 }
 
-// A long list of document references stays inside the value slot: cut at a
-// whole ID, never past the slot into the session's other texts.
-TEST_F(IterJSONXML, LongReferenceListsAreCutAtAWholeID) {
-  struct ref_case {
+// A long list of document references is written whole, every ID with its
+// separator, however far it passes the value slot; the session's other
+// texts stay as they were.
+TEST_F(IterJSONXML, LongReferenceListsAreWrittenWhole) {
+  const struct {
     bool json;
     uint16_t count;
-    size_t kept;  // the IDs that fit the 65,341-byte slot with their separators
-  };
-  const ref_case cases[] = {{true, 1866, 1866}, {true, 1900, 1866}, {true, 2000, 1866},
-                            {false, 1980, 1980}, {false, 1981, 1980}, {false, 2000, 1980}};
-  for (const ref_case& c : cases) {
+  } cases[] = {{true, 1866}, {true, 1867}, {true, 2001}, {false, 1980}, {false, 1981}, {false, 4000}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.json ? "JSON " : "CSV ") + std::to_string(c.count));
     db_.reset();
     std::filesystem::remove(Folder() / "records.nsf");
@@ -368,13 +366,14 @@ TEST_F(IterJSONXML, LongReferenceListsAreCutAtAWholeID) {
     }
     EXPECT_STREQ(S()->MessageText, "mmmmmmmmmmmmmmmm");
     const std::string text = ReadFile(path);
-    EXPECT_EQ(HexIDCount(text), c.kept);
+    EXPECT_EQ(HexIDCount(text), c.count);
     if (c.json) {
       ExpectJSON(path);
+      EXPECT_EQ(Occurrences(text, "\",\""), c.count - 1u);
       EXPECT_NE(text.find("\"]}"), std::string::npos) << text.substr(text.size() - 80);
     } else {
+      EXPECT_EQ(Occurrences(text, ";"), c.count - 1u);
       EXPECT_EQ(text.back(), '\n');
-      EXPECT_NE(text[text.size() - 2], ';');
     }
   }
 }
@@ -482,6 +481,24 @@ TEST_F(IterJSONXML, LongElementNamesAreWrittenWhole) {
   EXPECT_NE(text.find("<" + name + ">s</" + name + ">\n"), std::string::npos) << text.size();
   EXPECT_NE(text.find("<" + name + ">false</" + name + ">\n"), std::string::npos) << text.size();
   ExpectXML(Path("out.xml"));
+}
+
+// With the items gathered from the documents and AllItems= off, XML leaves
+// out an item that holds nothing; one whose value converts to an empty text
+// (a text of one line end, a type that is not written) is an empty element.
+TEST_F(IterJSONXML, GatheredItemsThatHoldSomethingKeepTheirElement) {
+  AddDocuments({{TextItem("Subject", "s"), TextItem("Empty", ""), TextItem("Blank", std::string(1, '\0')),
+                 ItemSpec{"Odd", 0x0300, plat::ITEM_SUMMARY, {1, 2, 3, 4}}}});
+  for (const char* options : {"", "AllItems=No"}) {
+    SCOPED_TRACE(options);
+    const std::string path = XML("*", options);
+    const std::string xml = ReadFile(path);
+    EXPECT_NE(xml.find("<Blank></Blank>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Odd></Odd>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<Empty>"), std::string::npos) << xml;
+    ExpectXML(path);
+  }
+  EXPECT_NE(ReadFile(XML("*", "AllItems=Yes", "all.xml")).find("<Empty></Empty>"), std::string::npos);
 }
 
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
@@ -718,13 +735,17 @@ TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
     ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
     Messages().clear();
     const std::string path = Path("long.csv");
-    (void)collection.ExportToCSV(path.c_str(), "Subject,Body", c.options, "");
+    (void)collection.ExportToCSV(path.c_str(), "Subject,Body,Subject=Again", c.options, "");
     const command_result fields = RunShell(
-        "python3 -c \"import csv,sys; print(' '.join(r[0] + ':' + str(len(r[1].replace(chr(34), 2 * chr(34)))) for r in "
-        "csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig'))))\" '" + path + "'");
+        "python3 -c \"import csv,sys; print(' '.join(r[0] + ':' + str(len(r[1].replace(chr(34), 2 * chr(34)))) + ':' + "
+        "(r[2] if len(r) > 2 else '-') for r in csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig'))))\" '" +
+        path + "'");
     const std::string text = fields.output;
     ASSERT_EQ(text.rfind("Long:", 0), 0u) << text;
     const long length = std::atol(text.c_str() + 5);
+    // The entries after the cut field are written: the run ends after the
+    // document, not inside it.
+    EXPECT_EQ(text.compare(text.find(':', 5), 5, ":Long"), 0) << text;
     if (c.limited) {
       EXPECT_LE(length, 32666) << text;  // the field's 32,667 bytes hold its opening quote
       EXPECT_GT(length, 32600) << text;
@@ -856,7 +877,7 @@ struct real_body {
 
 std::vector<real_body> RealBodies() {
   std::vector<real_body> bodies;
-  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+  for (const testsupport::FixtureNote& note : testsupport::ExportFixtureNotes()) {
     std::string name;
     real_body body;
     for (const ItemSpec& item : note.items) {
@@ -877,7 +898,6 @@ std::vector<real_body> RealBodies() {
 class IterRealBodies : public IterJSONXML {};
 
 TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
-  TARNO_REQUIRE_FIXTURES();
   const std::vector<real_body> bodies = RealBodies();
   ASSERT_FALSE(bodies.empty());
   db_ = std::make_unique<TestDatabase>("real.nsf");
@@ -991,6 +1011,27 @@ TEST_F(IterRepeat, DocExtraStandsInsideTheTagOfAChunkRow) {
   ExpectXML(chunk_path);
   const std::string plain = ReadFile(XML("Subject", "DocExtra='<extra/>'", "plain.xml"));
   EXPECT_NE(plain.find(">\n<extra/><Subject>Tables</Subject>"), std::string::npos) << plain;
+}
+
+// A chunk row of the Domino flavour leaves out an all-zero parent only
+// while the Domino metadata is on; asked for without it, the parent stays.
+TEST_F(IterRepeat, ChunkRowsDropAZeroParentOnlyWithDominoMetadata) {
+  AddBodies();
+  const struct {
+    const char* options;
+    bool parent;
+  } cases[] = {
+      {"JSONFormat=Domino Single=No", false},
+      {"JSONFormat=Domino Single=No DominoMetadata=No IncludeParentUNID=Yes", true},
+      {"JSONFormat=Domino Single=No DominoMetadata=No", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string path = JSON("Subject", (std::string("RepeatBy=Chunk RepeatChunk=Table ") + c.options).c_str());
+    const std::string json = ReadFile(path);
+    EXPECT_EQ(Occurrences(json, "\"@parentunid\":\"00000000000000000000000000000000\""), c.parent ? 3u : 0u) << json;
+    ExpectJSON(path);
+  }
 }
 
 TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
@@ -1139,6 +1180,29 @@ TEST_F(IterRepeat, ExtractedAttachmentsStayInTheFolderWhateverTheNames) {
   }
   EXPECT_EQ(found, 2u);
   EXPECT_FALSE(std::filesystem::exists(Folder().parent_path() / "x-y.txt"));
+}
+
+// Each attachment row names the file the export wrote: an extracted
+// attachment and a saved rich text field, under a document name and a file
+// name that are not file names as they stand.
+TEST_F(IterRepeat, AttachmentRowsNameTheFilesWritten) {
+  AddDocuments({{TextItem("Name", "Re: Q1"), TextItem("Subject", "S"),
+                 CompositeItem("Body", CdStream::TextParagraphs({"Saved body"}))}});
+  Attach(0, "a:b.txt", "content");
+  for (const char* options : {"RepeatBy=Attachments SkipExtracts=No UniqueIDFormula=Name",
+                              "RepeatBy=Attachments SkipExtracts=No UNIDAsFolder=No UniqueIDFormula=Name"}) {
+    SCOPED_TRACE(options);
+    const std::vector<std::string> csv = Lines(ReadFile(CSV("Subject,Body", options)));
+    ASSERT_EQ(csv.size(), 2u);
+    const char* const contents[] = {"content", "Saved body"};
+    for (size_t row = 0; row < csv.size(); ++row) {
+      std::string name = csv[row].substr(0, csv[row].find(','));
+      std::replace(name.begin(), name.end(), '\\', '/');
+      const std::filesystem::path file = Folder() / name;
+      ASSERT_TRUE(std::filesystem::is_regular_file(file)) << csv[row];
+      EXPECT_NE(ReadFile(file.string()).find(contents[row]), std::string::npos) << csv[row];
+    }
+  }
 }
 
 TEST_F(IterRepeat, ResponseRowsKeepToTheNamedForm) {
