@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kTextHeader = 8;
-constexpr uint32_t kTextRecordMax = 0xFFFF - kTextHeader;
+constexpr uint32_t kTextRecordMax = 0xFFFF - kTextChars;
 
 bool NamesText(const uint8_t* record, uint32_t length) { return BegunSignature(record, length) == kSigText; }
 
@@ -53,7 +52,7 @@ bool HoldTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t len
 
 plat::STATUS KeepTextRecord(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   plat::STATUS status = 0;
-  if (length > kTextHeader && c->group_start && c->modifies) {
+  if (length > kTextChars && c->group_start && c->modifies) {
     status = CopyBeginEndGroup(record, c);
     out->length = 0;
   }

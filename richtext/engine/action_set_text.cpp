@@ -17,7 +17,6 @@
 
 namespace {
 
-inline constexpr uint32_t kTextHeader = 8;
 
 struct TextFont {
   uint8_t header[8];
@@ -31,7 +30,7 @@ struct TextFont {
 // item's permanent pen is on; the colour goes to the state block.
 TextFont NewTextFont(rtaction_info* c) {
   TextFont font{};
-  std::memcpy(font.header, c->chunk->Item->Backend->TextTemplate, kTextHeader);
+  std::memcpy(font.header, c->chunk->Item->Backend->TextTemplate, kTextChars);
   if (c->text2 || c->chunk->Item->PermanentPen) {
     uint32_t font_id = ReadDword(font.header + 4);
     ApplyFontSpec(&font_id, &font.colour, &font.high_bits, &c->fonts[0], &c->font_masks[0]);
@@ -81,14 +80,14 @@ TextFont NewTextFont(rtaction_info* c) {
   if (!IsTextSignature(s)) return 0;
   if (c->done) {
     // Later text goes; empty text records stay.
-    if (length > kTextHeader) out->length = 0;
+    if (length > kTextChars) out->length = 0;
     return 0;
   }
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
-  if (text.length > kLongestConvertible - kTextHeader) return kStatusBadArgument;
+  if (text.length > kLongestConvertible - kTextChars) return kStatusBadArgument;
   const TextFont font = NewTextFont(c);
   c->done = 1;
   out->length = 0;
-  return WriteNewText(c, s, text, font, length == kTextHeader);
+  return WriteNewText(c, s, text, font, length == kTextChars);
 }

@@ -17,14 +17,13 @@
 
 namespace {
 
-inline constexpr uint32_t kTextHeader = 8;
 inline constexpr uint32_t kAllTextLimit = 65340;  // bytes the all-text reading collects
 
 SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
 
-bool HoldsText(uint16_t signature, uint32_t length) { return IsTextSignature(signature) && length > kTextHeader; }
+bool HoldsText(uint16_t signature, uint32_t length) { return IsTextSignature(signature) && length > kTextChars; }
 
-const char* Characters(const uint8_t* record) { return reinterpret_cast<const char*>(record) + kTextHeader; }
+const char* Characters(const uint8_t* record) { return reinterpret_cast<const char*>(record) + kTextChars; }
 
 // All text: appends the run, with the separator before it unless it is the
 // first, up to the limit; a run cut there keeps whole characters.
@@ -74,7 +73,7 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
 
 [[nodiscard]] plat::STATUS ReadText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !HoldsText(s, length)) return 0;
-  const uint32_t n = length - kTextHeader;
+  const uint32_t n = length - kTextChars;
   if (!c->number2) {
     AnswerLongText(c, Characters(record), n);
     c->done = 1;
@@ -95,8 +94,8 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
 
 [[nodiscard]] plat::STATUS CountTextStatistic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                 ReemitRecord*) {
-  if (!IsTextSignature(s) || length < kTextHeader) return 0;
-  const uint32_t n = length - kTextHeader;
+  if (!IsTextSignature(s) || length < kTextChars) return 0;
+  const uint32_t n = length - kTextChars;
   uint32_t& result = Globals(c)->TargetFirstRecord;
   switch (c->number1) {
     case kStatisticBytes:
@@ -119,7 +118,7 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
 
 [[nodiscard]] plat::STATUS DigestText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (!c->digest || !HoldsText(s, length)) return 0;
-  return MD5Update(c->digest, Characters(record), length - kTextHeader);
+  return MD5Update(c->digest, Characters(record), length - kTextChars);
 }
 
 [[nodiscard]] plat::STATUS DigestRichText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
@@ -138,7 +137,7 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
 }
 
 [[nodiscard]] plat::STATUS AddTextLength(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (HoldsText(s, length)) Globals(c)->TargetFirstRecord += length - kTextHeader;
+  if (HoldsText(s, length)) Globals(c)->TargetFirstRecord += length - kTextChars;
   return 0;
 }
 
@@ -156,7 +155,7 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
 }
 
 bool IsStructureOnly(uint16_t s, uint32_t length) {
-  if (IsTextSignature(s)) return length <= kTextHeader;
+  if (IsTextSignature(s)) return length <= kTextChars;
   return s == kSigParagraph || s == kSigPabReference || s == kSigPabFormulaPair || s == kSigColourMarker ||
          s == kSigBegin || s == kSigEnd || s == kSigPabDefinition || s == kSigHideFormula;
 }
