@@ -543,6 +543,32 @@ TEST_F(EpubBook, EveryAttachmentPictureOfAPageIsListed) {
   EXPECT_EQ(EpubCheckFailures({book}), "");
 }
 
+// Two attachments of one stem: each picture has an entry and an ID of its
+// own, and the page shows each by the name of its entry.
+TEST_F(EpubBook, AttachmentsOfOneStemHaveAPictureEach) {
+  CdStream body = CdStream::TextParagraphs({"Files"});
+  for (const char* file : {"report.doc", "report.pdf"}) {
+    const std::string name = std::string(file) + std::string(1, '\0');
+    ByteWriter hotspot;
+    hotspot.U16(4).U32(8).U16(uint16_t(name.size())).Text(name);
+    body.Add(testsupport::Record(0xFFA9, hotspot.Take()));
+    body.Add(testsupport::TextRecord("file"));
+    body.Add(testsupport::HotspotEndRecord(false));
+  }
+  Fill({{TextItem("Subject", "Files"), CompositeItem("Body", body)}});
+  const std::string book = Book("stems.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string entries = Shell("unzip -Z1 '" + book + "'");
+  const std::string page = Entry(book, Page(0));
+  const std::string folder = Page(0).substr(0, Page(0).size() - 6);
+  for (const char* picture : {"/report.doc.gif", "/report.pdf.gif"}) {
+    EXPECT_EQ(Occurrences(entries, folder + picture), 1u) << entries;
+    EXPECT_NE(page.find(folder.substr(folder.rfind('/') + 1) + picture), std::string::npos) << page;
+  }
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
+}
+
 // Through forms: each document's form with "-EPUB", a document without a
 // form through the form before it, and a form that cannot be rendered
 // leaves its document out with a message.
