@@ -21,6 +21,7 @@
 #include "render/elements/hotspot_internal.h"
 #include "render/elements/picture_internal.h"
 #include "render/render_parts.h"
+#include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -95,23 +96,11 @@ std::string ServerBase(render_info* c) {
   return "/" + RenderedDatabasePath(c);
 }
 
-// The EPUB picture name: the internal name with the file name's extension
-// when it lacks it, its last extension then replaced by ".gif".
-std::string EPubPictureName(const char* internal, const char* file) {
-  std::string name = internal;
-  const char* dot = std::strrchr(file, '.');
-  if (dot && dot[1] && !EndsWithNoCase(name.c_str(), name.size(), dot)) name += dot;
-  const size_t last = name.rfind('.');
-  if (last == std::string::npos || EndsWithNoCase(name.c_str(), name.size(), ".gif"))
-    name += ".gif";
-  else
-    name = name.substr(0, last) + ".gif";
-  return name;
-}
-
+// The picture the book holds for the attachment, by the name its package
+// entry was given.
 void EPubForm(render_info* c, hotspot_call* h) {
   const std::string unid = PictureUNID(c, nullptr, nullptr);
-  const std::string picture = EPubPictureName(c->AttachmentName, c->AttachmentFileName);
+  const std::string picture = AttachmentPictureName(c->AttachmentName, c->AttachmentFileName);
   AppendOutputFormat(c, kMainOutput, "<img src=\"%s/", unid.c_str());
   WriteAttributeText(c, picture.data(), static_cast<uint32_t>(picture.size()));
   AppendOutputString(c, kMainOutput, "\" alt=\"");

@@ -17,6 +17,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
+#include "richtext/engine/attachment_picture.h"
 #include "format/record_layout.h"
 #include "richtext/engine/resource_parts.h"
 #include "session/session.h"
@@ -89,29 +90,18 @@ const char* ExtensionOf(const char* text) {
   return dot;
 }
 
-// The file name a hotspot's stored name gives inside a folder: its last
-// part, so that a name from the document cannot lead out of the folder or
-// name another one; "_" for a name that would be none ("", ".", "..").
-std::string FileNameWithin(const vr::Bytes& name) {
-  std::string text(FileNamePart(std::string_view(reinterpret_cast<const char*>(name.data), name.length)));
-  // As one character: GCC 12 at -O2 falsely reports an overlapping copy
-  // (-Wrestrict) inside std::string when a literal is assigned here.
-  if (text.empty() || text == "." || text == "..") text.assign(1, '_');
-  return text;
+std::string_view TextOf(const vr::Bytes& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data), bytes.length);
 }
 
-// The entry path of a file hotspot: the folder, a backslash and the name,
-// with the original file's extension when the name lacks it; backslashes
-// then become slashes. False when it does not fit.
+// The entry path of a file hotspot: the folder, a backslash and the
+// attachment's file name (the last part of its stored name, so that a name
+// from the document cannot lead out of the folder); backslashes then become
+// slashes. False when it does not fit.
 bool EntryPath(const char* folder, const FileHotspot& h, char* path) {
   std::string out(folder ? folder : "");
   if (!out.empty() && out.back() != '\\') out += '\\';
-  out += FileNameWithin(h.name);
-  const std::string original(reinterpret_cast<const char*>(h.original.data), h.original.length);
-  if (const char* wanted = ExtensionOf(original.c_str())) {
-    const char* has = ExtensionOf(out.c_str());
-    if (!has || CompareAsciiNoCase(has, wanted) != 0) out += wanted;
-  }
+  out += AttachmentFileName(TextOf(h.name), TextOf(h.original));
   if (out.size() >= kPathSize) return false;
   for (char& ch : out)
     if (ch == '\\') ch = '/';
@@ -119,13 +109,17 @@ bool EntryPath(const char* folder, const FileHotspot& h, char* path) {
   return true;
 }
 
-// The manifest ID of an entry path without its extension: every character
-// that may not stand in an XML name becomes "_", and the first one "x"
-// unless it is a letter.
-void ManifestId(char* id) {
-  for (char* p = id; *p; ++p)
-    if (!IsAsciiAlnum(*p) && *p != '-') *p = '_';
-  if (!IsAsciiLetter(id[0])) id[0] = 'x';
+// The manifest ID of an entry path without ".gif": every character that
+// may not stand in an XML name becomes "_", and the first one "x" unless it
+// is a letter; an ID the manifest already holds gets "_2", "_3", ... after
+// it, so each picture has its own.
+std::string ManifestId(std::string id, const char* manifest) {
+  for (char& ch : id)
+    if (!IsAsciiAlnum(ch) && ch != '-') ch = '_';
+  if (!id.empty() && !IsAsciiLetter(id[0])) id[0] = 'x';
+  std::string unique = id;
+  for (int n = 2; std::strstr(manifest, ("id=\"" + unique + "\"").c_str()); ++n) unique = id + "_" + std::to_string(n);
+  return unique;
 }
 
 // "CUSTOM," and the base64 of the picture; 1033 when the text would not fit
@@ -143,28 +137,31 @@ void ManifestId(char* id) {
 }
 
 // The picture of one attachment, marked as removed, into the package as
-// "<path>.gif", and its line into the manifest.
-[[nodiscard]] plat::STATUS AddIconEntry(rtaction_info* c, char* path, const uint8_t* picture, uint32_t length) {
+// "<path>.gif" (the name the page shows it by), and its line into the
+// manifest.
+[[nodiscard]] plat::STATUS AddIconEntry(rtaction_info* c, const char* path, const uint8_t* picture, uint32_t length) {
   char* manifest = c->session->Globals->epub_manifest;
   auto* package = reinterpret_cast<zipstorage*>(c->text2);
   if (!manifest || !package) return 0;
-  if (char* ext = const_cast<char*>(ExtensionOf(path))) *ext = 0;
-  const size_t stem = std::strlen(path);
-  std::strcat(path, ".gif");
+  const std::string entry = std::string(path) + ".gif";
   char href[kPathSize * 6];
-  std::snprintf(href, sizeof href, "%s", path);
+  std::snprintf(href, sizeof href, "%s", entry.c_str());
   EscapeHTMLInPlace(href, sizeof href);
-  std::string id(path, stem);
-  ManifestId(id.data());
+  const std::string id = ManifestId(path, manifest);
   const std::string line = std::string("    <item href=\"") + href + "\" id=\"" + id + "\" media-type=\"image/gif\"/>\r\n";
   // A picture whose line has no room is left out whole: the package and
-  // its manifest name the same pictures.
+  // its manifest name the same pictures. So is one whose entry the package
+  // holds already (a name that is another's with its extension).
   const size_t used = std::strlen(manifest);
   if (used + line.size() >= kEpubManifestSize) {
-    LogText(0, "Attachment picture '%s' left out of the package: its manifest is full", path);
+    LogText(0, "Attachment picture '%s' left out of the package: its manifest is full", entry.c_str());
     return 0;
   }
-  if (package->AddDataToZip(path, picture, length, 1, 1, 0)) return kStatusBadInput;
+  if (package->HoldsEntry(entry.c_str())) {
+    LogText(0, "Attachment picture '%s' left out of the package: it holds one of that name", entry.c_str());
+    return 0;
+  }
+  if (package->AddDataToZip(entry.c_str(), picture, length, 1, 1, 0)) return kStatusBadInput;
   std::memcpy(manifest + used, line.c_str(), line.size() + 1);
   return 0;
 }

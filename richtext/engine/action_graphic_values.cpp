@@ -10,6 +10,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "copy/copy.h"
 #include "platform/note.h"
 #include "richtext/engine/action.h"
@@ -572,7 +573,8 @@ void SettleGraphicStorage(rtaction_info* c, plat::STATUS status) {
   if (s != kSigAltText || length < alt_text::kHead) return 0;
   uint32_t at = alt_text::kHead;
   vr::Bytes text = vr::Take(record, length, &at, RecordWord(record, length, alt_text::kLength));
-  if (text.length > kLongestAltText) text.length = kLongestAltText;
+  text.length = uint32_t(plat::WholeCharacterLength(
+      plat::CS_LMBCS, std::string_view(reinterpret_cast<const char*>(text.data), text.length), kLongestAltText));
   c->answer->third.Put(std::string_view(reinterpret_cast<const char*>(text.data), text.length));
   c->done = 1;
   return 0;

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_inserts.h"
@@ -91,13 +93,18 @@ bool WantsAltText(const rtaction_info* c) { return c->number4 != 0; }
   return status ? status : AppendCDEnd(kSigGraphic, 1, &c->writer);
 }
 
-// The file-name part of a path,
-// at most kAttachmentNameMax characters, into `name`.
-void ShownFileName(const char* path, char name[kAttachmentNameSize]) {
-  const char* start = FileNamePart(path);
-  const size_t length = strnlen(start, kAttachmentNameMax);
-  std::memcpy(name, start, length);
+// The text cut between whole characters to an attachment name's most
+// bytes, into `name`.
+void AttachmentName(std::string_view text, char name[kAttachmentNameSize]) {
+  const size_t length = plat::WholeCharacterLength(plat::CS_LMBCS, text, kAttachmentNameMax);
+  std::memcpy(name, text.data(), length);
   name[length] = '\0';
+}
+
+// The file-name part of a path, at most kAttachmentNameMax bytes of whole
+// characters, into `name`.
+void ShownFileName(const char* path, char name[kAttachmentNameSize]) {
+  AttachmentName(FileNamePart(std::string_view(path)), name);
 }
 
 // The extension of the path's file name (empty when it has none).
@@ -203,7 +210,7 @@ namespace {
   char extension[kAttachmentNameMax + 1];
   Extension(path, extension);
   for (int number = 0; number <= kHighestGeneratedName; ++number) {
-    std::snprintf(stored, kAttachmentNameSize, "Att%d%s", number, extension);
+    AttachmentName("Att" + std::to_string(number) + extension, stored);
     if (!Attached(note, stored)) return 0;
   }
   // Every generated name is taken: nothing is attached under a name in use.

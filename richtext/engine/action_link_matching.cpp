@@ -262,14 +262,13 @@ plat::STATUS CollectKeyword(RecordSearch& s) {
   if (!buffer) return 0;
   const size_t used = strnlen(buffer, kKeywordBufferSize);
   if (used >= kKeywordBufferLimit) return 0;
-  char separator[64] = ",";
-  const char* options = c->session->Globals->GlobalProperties;
-  if (options) GetOptionValueN(options, "Separator=", separator, sizeof separator - 1);
+  std::string separator;
+  if (!GetOptionValueWhole(c->session->Globals->GlobalProperties, "Separator=", &separator)) separator = ",";
   // Only whole keywords: the list goes to the return text, which must hold
   // it with its terminator.
-  const size_t adding = (used ? std::strlen(separator) : 0) + s.return_text.size();
+  const size_t adding = (used ? separator.size() : 0) + s.return_text.size();
   if (used + adding >= kReturnAreaSize) return 0;
-  std::snprintf(buffer + used, kKeywordBufferSize - used, "%s%s", used ? separator : "", s.return_text.c_str());
+  std::snprintf(buffer + used, kKeywordBufferSize - used, "%s%s", used ? separator.c_str() : "", s.return_text.c_str());
   return 0;
 }
 

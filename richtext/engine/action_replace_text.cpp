@@ -8,6 +8,7 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "format/record_layout.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
@@ -162,7 +163,8 @@ bool ReplaceAsFormula(const char* compiled, uint32_t length, rtaction_info* c, s
   std::string result;
   plat::STATUS status = 0;
   if (!ReplaceAsText(text, text_length, c, &result, &status)) return status;
-  if (result.size() > room) result.resize(room);
+  // The record's slot fixes the size: a longer name keeps whole characters.
+  result.resize(plat::WholeCharacterLength(plat::CS_LMBCS, result, room));
   auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(c->session, length, 0));
   if (!copy) return kStatusOutOfMemory;
   std::memcpy(copy, record, length);

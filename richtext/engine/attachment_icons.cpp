@@ -14,10 +14,15 @@ constexpr uint32_t kRenamedCaptionCharacters = 130;
 constexpr int kCaptionPoints = 12;
 constexpr int kTextPoints = 10;
 
-std::string Value(const char* options, const char* key, uint16_t maximum = kOptionValueMax) {
-  char buffer[kOptionValueMax + 1];
+// A value whole; a font cut (between whole characters) to its most.
+std::string Value(const char* options, const char* key) {
+  std::string value;
+  return GetOptionValueWhole(options, key, &value) ? value : std::string();
+}
+std::string FontValue(const char* options, const char* key) {
+  char buffer[kFontMax + 1];
   buffer[0] = '\0';
-  if (!options || !GetOptionValueN(options, key, buffer, maximum)) return {};
+  if (!options || !GetOptionValueN(options, key, buffer, kFontMax)) return {};
   return buffer;
 }
 
@@ -57,15 +62,15 @@ IconPlan PlanAttachmentIcon(uint16_t code, const char* options, const char* name
 
   const std::string prefix = Value(options, "PrefixText=");
   if (!prefix.empty()) {
-    const std::string preview_font = Value(options, "PreviewFont=", kFontMax);
+    const std::string preview_font = FontValue(options, "PreviewFont=");
     const std::string colour = refresh ? RgbaValue(options, "PrefixColor=") : std::string();
     plan.drawings[0] = Drawing(false, prefix, kind, kTextPoints, colour, preview_font);
-    const std::string font = refresh ? preview_font : Value(options, "IconFont=", kFontMax);
+    const std::string font = refresh ? preview_font : FontValue(options, "IconFont=");
     plan.drawings[1] = Drawing(true, attachment, kind, kCaptionPoints, "", font);
     plan.count = 2;
     return plan;
   }
-  plan.drawings[0] = Drawing(false, attachment, kind, kCaptionPoints, "", Value(options, "IconFont=", kFontMax));
+  plan.drawings[0] = Drawing(false, attachment, kind, kCaptionPoints, "", FontValue(options, "IconFont="));
   plan.count = 1;
   const std::string suffix = Value(options, "SuffixText=");
   if (suffix.empty()) return plan;
@@ -74,7 +79,7 @@ IconPlan PlanAttachmentIcon(uint16_t code, const char* options, const char* name
     colour = RgbaValue(options, "SuffixColor=");
     if (colour.empty()) colour = "rgba(239,239,239,1)";
   }
-  plan.drawings[1] = Drawing(true, suffix, 1, kTextPoints, colour, Value(options, "SuffixFont=", kFontMax));
+  plan.drawings[1] = Drawing(true, suffix, 1, kTextPoints, colour, FontValue(options, "SuffixFont="));
   plan.count = 2;
   return plan;
 }

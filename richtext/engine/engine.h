@@ -9,6 +9,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/append_resume.h"
+#include "richtext/engine/attachment_picture.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/engine/mime_types.h"

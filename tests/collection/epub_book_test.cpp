@@ -554,23 +554,47 @@ TEST_F(EpubBook, AFramedBookWithEveryPartIsValid) {
 
 // A page with many attachments: every attachment's picture is in the
 // package and in its manifest, however many lines that takes.
-TEST_F(EpubBook, EveryAttachmentPictureOfAPageIsListed) {
-  constexpr int kAttachments = 60;
+// A body of a file hotspot for each attachment name.
+CdStream AttachmentsBody(const std::vector<std::string>& names) {
   CdStream body = CdStream::TextParagraphs({"Files"});
-  for (int i = 0; i < kAttachments; ++i) {
-    const std::string name = "attachment-" + std::to_string(i) + ".pdf" + std::string(1, '\0');
+  for (const std::string& file : names) {
+    const std::string name = file + std::string(1, '\0');
     ByteWriter hotspot;
     hotspot.U16(4).U32(8).U16(uint16_t(name.size())).Text(name);
     body.Add(testsupport::Record(0xFFA9, hotspot.Take()));
     body.Add(testsupport::TextRecord("file"));
     body.Add(testsupport::HotspotEndRecord(false));
   }
-  Fill({{TextItem("Subject", "Files"), CompositeItem("Body", body)}});
+  return body;
+}
+
+TEST_F(EpubBook, EveryAttachmentPictureOfAPageIsListed) {
+  constexpr int kAttachments = 60;
+  std::vector<std::string> names;
+  for (int i = 0; i < kAttachments; ++i) names.push_back("attachment-" + std::to_string(i) + ".pdf");
+  Fill({{TextItem("Subject", "Files"), CompositeItem("Body", AttachmentsBody(names))}});
   const std::string book = Book("attachments.epub", "RenderWithForm=No");
   EXPECT_EQ(C()->Status, 0);
   const std::string folder = Page(0).substr(0, Page(0).size() - 6) + "/attachment-";
   EXPECT_EQ(Occurrences(Shell("unzip -Z1 '" + book + "'"), folder), size_t(kAttachments));
   EXPECT_EQ(Occurrences(Entry(book, "EPUB/content.opf"), "href=\"" + folder.substr(5)), size_t(kAttachments));
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
+}
+
+// Two attachments of one stem: each picture has an entry and an ID of its
+// own, and the page shows each by the name of its entry.
+TEST_F(EpubBook, AttachmentsOfOneStemHaveAPictureEach) {
+  Fill({{TextItem("Subject", "Files"), CompositeItem("Body", AttachmentsBody({"report.doc", "report.pdf"}))}});
+  const std::string book = Book("stems.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string entries = Shell("unzip -Z1 '" + book + "'");
+  const std::string page = Entry(book, Page(0));
+  const std::string folder = Page(0).substr(0, Page(0).size() - 6);
+  for (const char* picture : {"/report.doc.gif", "/report.pdf.gif"}) {
+    EXPECT_EQ(Occurrences(entries, folder + picture), 1u) << entries;
+    EXPECT_NE(page.find(folder.substr(folder.rfind('/') + 1) + picture), std::string::npos) << page;
+  }
   if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
   EXPECT_EQ(EpubCheckFailures({book}), "");
 }

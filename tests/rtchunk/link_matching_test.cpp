@@ -387,6 +387,12 @@ TEST_F(LinkMatching, KeywordMatchingCollectsWithoutChangingTheItem) {
   found = chunk->KeywordMatching("", db_.path().c_str(), "Keys", "Key", nullptr, "MinLength=1 Separator=|; |");
   ASSERT_NE(found, nullptr);
   EXPECT_STREQ(found, "Cat; dog");
+  // A separator is taken whole, however long.
+  const std::string separator(100, '-');
+  found = chunk->KeywordMatching("", db_.path().c_str(), "Keys", "Key", nullptr,
+                                 ("MinLength=1 Separator=|" + separator + "|").c_str());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(std::string(found), "Cat" + separator + "dog");
   EXPECT_EQ(StoredRecords(), before);
 }
 

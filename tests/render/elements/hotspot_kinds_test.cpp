@@ -779,7 +779,7 @@ TEST(Attachments, ServerLinkAndEPubPictureNames) {
   struct Case {
     std::string data;
     std::string picture;
-  } cases[] = {{std::string("ATTX\0a.doc\0", 11), "/ATTX.gif\""}, {std::string("pic.gif\0\0", 9), "/pic.gif.gif\""}};
+  } cases[] = {{std::string("ATTX\0a.doc\0", 11), "/ATTX.doc.gif\""}, {std::string("pic.gif\0\0", 9), "/pic.gif.gif\""}};
   for (const Case& k : cases) {
     RenderHarness h;
     CdStream stream;

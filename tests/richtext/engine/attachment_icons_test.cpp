@@ -1,6 +1,7 @@
 // Attachment icons: the drawings planned from the options, renaming a file
 // hotspot, and a redraw in the place of the old picture.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,15 @@ TEST(AttachmentIconPlan, ArgumentsOfEachDrawing) {
   }
 }
 
+// The texts drawn are taken whole; only fonts are cut.
+TEST(AttachmentIconPlan, TextsAreTakenWhole) {
+  const std::string suffix(5000, 's');
+  const std::string options = "SuffixText=" + suffix;
+  const IconPlan plan = PlanAttachmentIcon(kActionRefreshAttachmentIcon, options.c_str(), "a.txt", 1);
+  ASSERT_EQ(plan.count, 2);
+  EXPECT_EQ(plan.drawings[1].caption, suffix);
+}
+
 TEST(AttachmentIconPlan, FontsAreCutAt131Characters) {
   const std::string options = "IconFont=" + std::string(200, 'f');
   EXPECT_EQ(PlanAttachmentIcon(kActionRefreshAttachmentIcon, options.c_str(), "a.txt", 1).drawings[0].font.size(),
@@ -100,6 +110,25 @@ TEST_F(AttachmentIcons, RenamingWithoutAPictureRewritesTheBeginRecordOnly) {
   EXPECT_EQ(Word(begin, 10), 2 + 8 + name.size());
   EXPECT_EQ(std::string(begin.begin() + 12, begin.begin() + 12 + 8 + 1 + name.size() + 1),
             std::string("ATT1.pdf") + '\0' + name + '\0');
+}
+
+// An attached file's name past the 255 bytes an attachment's name holds
+// keeps whole characters.
+TEST_F(AttachmentIcons, AnAttachedFilesLongNameKeepsWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  std::string name = "a";
+  for (int i = 0; i < 100; ++i) name += wide;  // 301 bytes
+  const std::string path = data_dir().File("file.txt");
+  { std::FILE* f = std::fopen(path.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("data", f); std::fclose(f); }
+  UseRecords(CdStream::TextParagraphs({"a"}));
+  ASSERT_EQ(Run(Chunk("Everything"), kActionAppendFileAttachment, 1, const_cast<char*>(path.c_str()),
+                const_cast<char*>(name.c_str())), 0);
+  std::string stored;
+  for (const Bytes& r : StoredRecords())
+    if ((Sig(r) == 0xFFAD || Sig(r) == 0xFFA9) && r.size() > 12 && Word(r, 4) == 4)
+      stored = std::string(reinterpret_cast<const char*>(r.data()) + 12);
+  EXPECT_EQ(stored, name.substr(0, 253)) << "the letter and 84 whole characters";
 }
 
 // The hotspot keeps the whole new name; only the caption drawn is cut.

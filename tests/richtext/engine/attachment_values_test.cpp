@@ -96,33 +96,45 @@ TEST_F(AttachmentValues, AMissingAttachmentDoesNotEndTheSumOrTheCompression) {
   }
 }
 
+// Each attachment's picture keeps the attachment's whole name, its
+// extension too, so that two attachments of one stem (report.doc and
+// report.pdf) get two pictures and two manifest IDs.
 TEST_F(AttachmentValues, PicturesOfTheAttachmentsGoIntoThePackage) {
   UseRecords(Around({FileHotspot(std::string("report.doc\0", 11)), TextRecord("i"), HotspotEndRecord(false),
+                     FileHotspot(std::string("report.pdf\0", 11)), TextRecord("i"), HotspotEndRecord(false),
                      FileHotspot(std::string("1.pdf\0", 6)), TextRecord("i"), HotspotEndRecord(false),
-                     FileHotspot(std::string("a&b.doc\0", 8)), TextRecord("i"), HotspotEndRecord(false)}));
+                     FileHotspot(std::string("a&b.doc\0", 8)), TextRecord("i"), HotspotEndRecord(false),
+                     FileHotspot(std::string("a_b.doc\0", 8)), TextRecord("i"), HotspotEndRecord(false)}));
   const std::string zip = data_dir().File("book.zip");
   const std::string manifest = AddToPackage("files\\", true, zip);
-  EXPECT_NE(manifest.find("<item href=\"files/report.gif\" id=\"files_report\" media-type=\"image/gif\"/>\r\n"),
+  EXPECT_NE(manifest.find("<item href=\"files/report.doc.gif\" id=\"files_report_doc\" media-type=\"image/gif\"/>\r\n"),
             std::string::npos)
       << manifest;
-  EXPECT_NE(manifest.find("href=\"files/1.gif\" id=\"files_1\""), std::string::npos) << manifest;
-  EXPECT_NE(manifest.find("href=\"files/a&amp;b.gif\" id=\"files_a_b\""), std::string::npos) << manifest;
-  // The manifest lines make a well-formed package document.
+  EXPECT_NE(manifest.find("href=\"files/report.pdf.gif\" id=\"files_report_pdf\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("href=\"files/1.pdf.gif\" id=\"files_1_pdf\""), std::string::npos) << manifest;
+  // Two names that make one ID: the second gets one of its own.
+  EXPECT_NE(manifest.find("href=\"files/a&amp;b.doc.gif\" id=\"files_a_b_doc\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("href=\"files/a_b.doc.gif\" id=\"files_a_b_doc_2\""), std::string::npos) << manifest;
+  // The manifest lines make a well-formed package document, with IDs unique.
   const std::string opf = data_dir().File("content.opf");
   std::ofstream(opf) << "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\"><manifest>\n"
                      << manifest << "</manifest></package>\n";
   EXPECT_EQ(std::system(("xmllint --noout '" + opf + "' 2>/dev/null").c_str()), 0);
   EXPECT_EQ(std::system(("unzip -tqq '" + zip + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system(("test $(unzip -Z1 '" + zip + "' | sort | uniq -d | wc -l) -eq 0").c_str()), 0)
+      << "every entry once";
+  EXPECT_EQ(std::system(("test $(unzip -Z1 '" + zip + "' | wc -l) -eq 5").c_str()), 0);
   const std::string gif = data_dir().File("report.gif");
-  ASSERT_EQ(std::system(("unzip -p '" + zip + "' files/report.gif > '" + gif + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("unzip -p '" + zip + "' files/report.pdf.gif > '" + gif + "'").c_str()), 0);
   EXPECT_EQ(std::system(("giftext -r '" + gif + "' >/dev/null 2>&1").c_str()), 0) << "giftext reads the picture";
-  // A name that begins with a digit, without a folder: the ID is "x".
+  // A name that begins with a digit, without a folder: the ID begins with "x".
   UseRecords(Around({FileHotspot(std::string("1.pdf\0", 6)), TextRecord("i"), HotspotEndRecord(false)}));
-  EXPECT_NE(AddToPackage("", true, data_dir().File("two.zip")).find("href=\"1.gif\" id=\"x\""), std::string::npos);
+  EXPECT_NE(AddToPackage("", true, data_dir().File("two.zip")).find("href=\"1.pdf.gif\" id=\"x_pdf\""),
+            std::string::npos);
   // Outside an EPUB export nothing is added.
   const std::string none = data_dir().File("none.zip");
   EXPECT_EQ(AddToPackage("", false, none), "");
-  EXPECT_NE(std::system(("unzip -l '" + none + "' 2>/dev/null | grep -q 1.gif").c_str()), 0);
+  EXPECT_NE(std::system(("unzip -l '" + none + "' 2>/dev/null | grep -q 1.pdf.gif").c_str()), 0);
 }
 
 // The stored names come from the document: each picture's entry stays in
@@ -133,7 +145,7 @@ TEST_F(AttachmentValues, StoredNamesDoNotLeadOutOfThePackageFolder) {
     const char* href;
   } cases[] = {
       {std::string("../../../x\0", 11), "href=\"OEBPS/x.gif\""},
-      {std::string("a\\..\\..\\y.doc\0", 15), "href=\"OEBPS/y.gif\""},
+      {std::string("a\\..\\..\\y.doc\0", 15), "href=\"OEBPS/y.doc.gif\""},
       {std::string("/etc/z\0", 7), "href=\"OEBPS/z.gif\""},
       {std::string("..\0", 3), "href=\"OEBPS/_.gif\""},
   };
@@ -163,7 +175,7 @@ TEST_F(AttachmentValues, AFullManifestOrARefusingPackageIsNoSilentSuccess) {
     EXPECT_EQ(package.CloseZipWriter(), 0);
   }
   // ... and so is its picture: the package holds what its manifest names.
-  EXPECT_NE(std::system(("unzip -l '" + path + "' 2>/dev/null | grep -q report.gif").c_str()), 0);
+  EXPECT_NE(std::system(("unzip -l '" + path + "' 2>/dev/null | grep -q report.doc.gif").c_str()), 0);
   // A package that is not open for writing refuses the entry: the action fails.
   text[0] = 0;
   zipstorage closed(&session_);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "format/statuses.h"
@@ -405,6 +406,18 @@ TEST_F(EditActions, LongerDataRebuildsTheRecord) {
   const Bytes name = Only(stored, 0xFFE3).at(0);
   EXPECT_EQ(name.size(), 140u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data()) + 4).size(), 127u) << "cut to 127";
+}
+
+// A name's slot holds 127 bytes: a longer new name keeps whole characters.
+TEST_F(EditActions, ANameCutToItsSlotKeepsWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  UseRecords(Around({NameRecord(std::string(120, 'a'))}));
+  ASSERT_EQ(Replace("Everything", "a", wide.c_str(), 0x02), 0);
+  const Bytes name = Only(StoredRecords(), 0xFFE3).at(0);
+  std::string expected;
+  for (int i = 0; i < 42; ++i) expected += wide;  // 126 bytes: a 43rd character would pass 127
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data()) + 4), expected);
 }
 
 TEST_F(EditActions, UserActOnTextFindsAndChangesNothing) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/attach.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "richtext/engine/action.h"
 #include "tests/richtext/engine/values2_util.h"
@@ -122,6 +123,16 @@ TEST_F(GraphicValues, AlternateTextOfALaterGraphicIsNotTaken) {
   EXPECT_EQ(Scratch3(), "");
   ASSERT_EQ(Ask("Graphic 2", kActionGraphicAltText), 0);
   EXPECT_EQ(Scratch3(), "second");
+}
+
+// The 255 bytes an alternate text is read to end between two characters.
+TEST_F(GraphicValues, ALongAlternateTextIsCutBetweenWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  UseRecords(Around({BeginRecord(153), Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8"),
+                     AltText(std::string(254, 'a') + wide), EndRecord(153)}));
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicAltText), 0);
+  EXPECT_EQ(Scratch3(), std::string(254, 'a'));
 }
 
 TEST_F(GraphicValues, ContentIdsOfTwoGraphicsDiffer) {
