@@ -1062,25 +1062,42 @@ TEST(Attachments, PicturesGoToTheBottomUnderOneHeading) {
   EXPECT_TRUE(Has(out, "/$FILE/photo.jpg\"")) << out;
 }
 
-TEST(Attachments, BottomAppendixStaysWithinItsRoom) {
-  std::vector<Bytes> records;
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".jpg";
-    std::string data = name;
-    data.push_back('\0');
-    data += name;
-    data.push_back('\0');
-    records.push_back(HotspotA9(4, 0, data));
-    records.push_back(TextRecord("i"));
-    records.push_back(HotspotEndRecord(false));
+// Every picture sent to the bottom gets its entry there, however many
+// there are: each link in the body has its target in the appendix.
+TEST(Attachments, EveryBottomPictureHasItsEntry) {
+  testsupport::TempDataDir dir("bottom");
+  for (const char* mode : {"", "AttachmentHandling=DISK DataImages=No AttachmentDirectory='"}) {
+    SCOPED_TRACE(*mode ? "disk" : "server");
+    std::vector<Bytes> records;
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "p" + std::to_string(i) + ".jpg";
+      records.push_back(HotspotA9(4, 0, name + '\0' + name + '\0'));
+      records.push_back(TextRecord("i"));
+      records.push_back(HotspotEndRecord(false));
+    }
+    records.push_back(TextRecord("end of body"));
+    RenderHarness h;
+    CdStream stream;
+    for (const Bytes& r : records) stream.Add(r);
+    h.SetRecords(stream);
+    const std::string disk = *mode ? std::string(mode) + dir.path() + "/files'" : "";
+    render_info* c = h.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes " + disk});
+    ASSERT_NE(c, nullptr);
+    if (*mode)
+      for (int i = 0; i < 40; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        ASSERT_EQ(plat::AttachBytes(h.item().Handle, "DATA", 4, name.c_str(), 0), 0);
+      }
+    const testsupport::RenderResult r = h.Run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Count(r.output, "<h2>Attached images</h2>"), 1u);
+    for (int i = 0; i < 40; ++i) {
+      const std::string anchor = "p" + std::to_string(i) + "-jpg";
+      EXPECT_EQ(Count(r.output, "<a href=\"#" + anchor + "\""), 1u) << anchor;
+      EXPECT_EQ(Count(r.output, "<a name=\"" + anchor + "\" />"), 1u) << anchor;
+    }
+    EXPECT_LT(r.output.find("end of body"), r.output.find("<h2>Attached images</h2>"));
   }
-  RenderHarness h;
-  CdStream stream;
-  for (const Bytes& r : records) stream.Add(r);
-  h.SetRecords(stream);
-  render_info* c = h.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes"});
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(h.Run().status, 0);
 }
 
 }  // namespace
