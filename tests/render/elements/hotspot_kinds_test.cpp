@@ -724,6 +724,37 @@ TEST(DocumentLinks, TwoLinkRecordsInOneHotspotOpenOneAnchor) {
   EXPECT_EQ(count, 1u) << out;
 }
 
+// A link hotspot over Notes links opens one anchor, from its first link
+// record, around its text; one without a link record opens none and
+// writes nothing of an anchor.
+TEST(DocumentLinks, ALinkHotspotOpensOneAnchorOrNone) {
+  constexpr uint32_t kDocLinks = 0x1;
+  struct Case {
+    const char* name;
+    std::vector<Bytes> links;
+    size_t anchors;
+  } cases[] = {
+      {"two link records", {InlineLink("", "", ""), InlineLink("", "", "")}, 1},
+      {"one link record", {InlineLink("", "", "")}, 1},
+      {"no link record", {}, 0},
+  };
+  for (const Case& k : cases) {
+    std::vector<Bytes> records = {TextRecord("before "), HotspotV4(11, kDocLinks, "")};
+    records.insert(records.end(), k.links.begin(), k.links.end());
+    for (const Bytes& r : {TextRecord("t"), HotspotEndRecord(), TextRecord(" after")}) records.push_back(r);
+    const std::string out = Render(records, "Generation=Fragment", "XHTML");
+    EXPECT_EQ(Count(out, "<a "), k.anchors) << k.name << ": " << out;
+    EXPECT_EQ(Count(out, "</a>"), k.anchors) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "\"<a")) << k.name << ": " << out;
+    EXPECT_TRUE(Has(out, "before ")) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "before >")) << k.name << ": " << out;
+    EXPECT_TRUE(Has(out, " after")) << k.name << ": " << out;
+    if (testsupport::HaveXmllint()) {
+      EXPECT_EQ(testsupport::XmlBodyProblems(out), "") << k.name << ": " << out;
+    }
+  }
+}
+
 TEST(DocumentLinks, DisabledLinksWriteNothing) {
   const std::string out = Render({TextRecord("x"), InlineLink("c", "", "")}, "DisableDoclinks=Yes");
   EXPECT_FALSE(Has(out, "<a ")) << out;
