@@ -113,6 +113,37 @@ TEST(CellBackground, ALongURLIsKeptWholeBeforeTheBorder) {
   }
 }
 
+// A cell's background picture is shown whatever its table's borders: none,
+// widths that differ from cell to cell, borders without colour, or no CSS
+// borders at all.
+TEST(CellBackground, ShownWhateverTheBorders) {
+  struct Case {
+    const char* name;
+    uint16_t first_widths, second_widths;
+    bool coloured;
+    const char* options;
+  } cases[] = {
+      {"borderless", 0, 0, false, "CSSBorders=Yes"},
+      {"borderless with coloured borders", 0, 0, true, "CSSBorders=Yes"},
+      {"widths differ", 0x1111, 0x2121, false, "CSSBorders=Yes"},
+      {"plain borders", 0x1111, 0x1111, false, "CSSBorders=Yes"},
+      {"no CSS borders", 0x1111, 0x2121, false, "CSSBorders=No"},
+      {"no CSS borders, borderless", 0, 0, false, "CSSBorders=No"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Table t = k.coloured ? BorderedGrid(1, 2) : Grid(1, 2);
+    t.cells[0].record.border_widths = k.first_widths;
+    t.cells[1].record.border_widths = k.second_widths;
+    t.cells[0].content = {ResourceRecord("a.gif")};
+    t.cells[1].content = {ResourceRecord("b.gif")};
+    RenderHarness h;
+    const std::string out = RenderTables(h, Stream(t), {"HTML", k.options}).output;
+    EXPECT_NE(out.find("background-image: url(a.gif);"), std::string::npos) << out;
+    EXPECT_NE(out.find("background-image: url(b.gif);"), std::string::npos) << out;
+  }
+}
+
 // The messages the library shows to the user while a test runs.
 std::vector<std::string>& ShownMessages() {
   static std::vector<std::string> shown;
