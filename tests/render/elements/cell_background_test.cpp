@@ -159,9 +159,10 @@ TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   testsupport::TempDataDir dir("cell-backgrounds");
   const std::string base = dir.path() + "/out";
   RenderHarness h;
-  Table t = BorderedGrid(1, 2);
+  Table t = BorderedGrid(1, 3);
   t.cells[0].content = {ResourceRecord("logo")};
   t.cells[1].content = {ResourceRecord("missing")};
+  t.cells[2].content = {ResourceRecord("gone.gif|gone.gif")};
   h.SetRecords(Stream(t));
   const std::string gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
   testsupport::RecordNodeList picture({testsupport::GraphicRecord(), testsupport::ImageHeaderRecord(1, 1),
@@ -175,8 +176,9 @@ TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   plat::SetHostMessageHandler(nullptr);
   EXPECT_EQ(run.status, 0) << "a resource no database holds is not shown, and the table goes on";
   // The user is told of the picture left out, not only the log.
-  EXPECT_EQ(ShownMessages(), std::vector<std::string>{"TARNO: The cell background 'missing' could not be saved to '" +
-                                                      base + "/missing.gif'"});
+  // A name stored with its alias is named once.
+  EXPECT_EQ(ShownMessages(), (std::vector<std::string>{"TARNO: The cell background 'missing' is not in the database",
+                                                       "TARNO: The cell background 'gone.gif' is not in the database"}));
   EXPECT_TRUE(std::filesystem::exists(base + "/logo.gif"));
   EXPECT_NE(run.output.find("url(logo.gif)"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("missing"), std::string::npos) << run.output;
