@@ -2,11 +2,13 @@
 // with each "<[name]>" marker replaced by the attachment's base64 when data
 // images are on.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "render/bottom_attachments.h"
 #include "render/output_buffers.h"
 #include "render/stream_internal.h"
 #include "session/session.h"
@@ -63,9 +65,28 @@ void WriteAttachmentData(render_info* c, const std::string& name) {
 
 }  // namespace
 
+bool KeepForBottom(render_info* c, const std::string& markup) {
+  try {
+    if (!c->BottomAttachments) c->BottomAttachments = new std::string;
+    c->BottomAttachments->append(markup);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+const std::string& BottomMarkup(const render_info* c) {
+  static const std::string kNone;
+  return c->BottomAttachments ? *c->BottomAttachments : kNone;
+}
+
+void FreeBottomMarkup(render_info* c) {
+  delete c->BottomAttachments;
+  c->BottomAttachments = nullptr;
+}
+
 void WriteBottomAttachments(render_info* c) {
-  const std::string html(c->BottomAttachmentsHTML,
-                         strnlen(c->BottomAttachmentsHTML, kBottomAttachmentsSize));
+  const std::string html = BottomMarkup(c);
   size_t copied_from = 0;
   for (size_t i = 0; i < html.size(); ++i) {
     std::string name;
@@ -81,5 +102,5 @@ void WriteBottomAttachments(render_info* c) {
   CatchUpMainCursor(c);
   WriteOutputBytes(c, kMainOutput, html.data() + copied_from,
                    static_cast<uint32_t>(html.size() - copied_from));
-  c->BottomAttachmentsHTML[0] = '\0';
+  FreeBottomMarkup(c);
 }

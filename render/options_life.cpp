@@ -6,6 +6,7 @@
 #include "html/import/import.h"
 #include "platform/database.h"
 #include "render/paragraph_consolidation.h"
+#include "render/bottom_attachments.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/private_folder.h"
@@ -76,6 +77,7 @@ void FreeRunHoldings(RAZAviZiredod* session, render_info* c) {
   TARNO_FREE(session, c->PartFilePath);
   c->Session = session;
   RemoveRunPrivateFolder(c);
+  FreeBottomMarkup(c);
   FreeRunLists(c);
   DiscardElementStacks(c);
 }

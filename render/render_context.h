@@ -53,7 +53,6 @@ inline constexpr uint16_t kListDepthSlots = 50;
 inline constexpr uint16_t kDefinitionSetSlots = 512;
 inline constexpr uint32_t kBasePathnameSize = 2048;
 inline constexpr uint32_t kDocumentUniqueIdSize = 64;
-inline constexpr uint32_t kBottomAttachmentsSize = 2048;
 // The longest attachment name a "<[name]>" marker of the bottom attachments holds.
 inline constexpr uint32_t kBottomMarkerNameMax = 254;
 inline constexpr uint16_t kCapsuleHandleSlots = 16;
@@ -187,7 +186,9 @@ struct render_info {
   char* SideCursor1;
   char SideBuffer2[kSideBufferSize];
   char* SideCursor2;
-  char BottomAttachmentsHTML[kBottomAttachmentsSize];
+  // Markup of attached pictures kept for the end of the body (owned by
+  // bottom_attachments.cpp; null while none is kept).
+  std::string* BottomAttachments;
   cdrecord_info* LevelResumeRecord[kTableLevels];
   int32_t LevelResumePending[kTableLevels];
   uint16_t HotspotDepth;

@@ -20,6 +20,7 @@
 #include "render/text_services.h"
 #include "render/attribute_helpers.h"
 #include "render/book_pictures.h"
+#include "render/bottom_attachments.h"
 #include "render/border_classes.h"
 #include "render/collection_links.h"
 #include "render/text_formula.h"

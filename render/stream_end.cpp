@@ -8,6 +8,7 @@
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
+#include "render/bottom_attachments.h"
 #include "render/stream_internal.h"
 #include "render/table_navigation.h"
 #include "session/session.h"
@@ -81,7 +82,7 @@ void FinalFlush(render_info* c) {
 void CloseDocumentEnd(render_info* c) {
   CloseTableLeftOpen(c);
   if (c->PendingCloseText) Write(c, c->PendingCloseText);
-  if ((c->OptionFlagsE & genopt::ImageAttachmentsAtBottom) && c->BottomAttachmentsHTML[0])
+  if ((c->OptionFlagsE & genopt::ImageAttachmentsAtBottom) && !BottomMarkup(c).empty())
     WriteBottomAttachments(c);
   if (WritesDocumentEnd(c)) Write(c, "</body></html>");
   FinalFlush(c);
@@ -101,7 +102,7 @@ uint16_t EndDocumentRun(render_info* c, uint16_t level, int mode, uint16_t faile
   if (level > 0) return failed;
   // Sections whose end lies beyond the range close with the document.
   for (uint16_t depth = kHotspotDepthSlots; depth-- > 0;) CloseRecordedSection(c, depth, SectionBlocks::kInCell);
-  if ((c->OptionFlagsE & genopt::ImageAttachmentsAtBottom) && c->BottomAttachmentsHTML[0] &&
+  if ((c->OptionFlagsE & genopt::ImageAttachmentsAtBottom) && !BottomMarkup(c).empty() &&
       IsElementOpen(c, 0, "</body>", 0)) {
     CloseOpenElementsNoText(c, 0, "</body>", 1, 0, 1, 0, 0);
     WriteBottomAttachments(c);

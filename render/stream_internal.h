@@ -58,5 +58,6 @@ uint16_t EndDocumentRun(render_info* context, uint16_t level, int mode, uint16_t
 // Frees the per-run lists of the head: border classes, paragraph classes and
 // the interned declaration texts.
 void FreeRunLists(render_info* context);
-// Copies BottomAttachmentsHTML to the output, expanding attachment markers.
+// Copies the markup kept for the end of the body to the output, expanding
+// attachment markers, and lets it go.
 void WriteBottomAttachments(render_info* context);

@@ -148,7 +148,10 @@ std::string DataMarker(const std::string& name) {
   return "<[" + marked + "]>";
 }
 
-void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, const file_names& n) {
+// The link to the written file (or, for a picture kept for the bottom of
+// the page, to its entry there): 0, or the status of keeping that entry.
+[[nodiscard]] uint16_t WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, const file_names& n) {
+  uint16_t kept = 0;
   const std::string extra = ExtraFileHotspotParams(c);
   if (!extra.empty())
     AppendOutputFormat(c, kMainOutput, "%s<a %s href=\"", w.wrapper, extra.c_str());
@@ -156,12 +159,7 @@ void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, con
     AppendOutputFormat(c, kMainOutput, "%s<a href=\"", w.wrapper);
   c->AttachmentCaptionClose = w.close;  // the link becomes an element entry
   if ((c->OptionFlagsE & ImageAttachmentsAtBottom) && IsPictureFileName(c->AttachmentFileName)) {
-    const std::string anchor = [&] {
-      std::string a = c->AttachmentName;
-      for (char& ch : a)
-        if (ch == '/' || ch == '.') ch = '-';
-      return a;
-    }();
+    const std::string anchor = BottomAnchorName(c->AttachmentName);
     std::string safe_anchor;
     EscapeForAttribute(anchor, &safe_anchor);
     AppendOutputFormat(c, kMainOutput, "#%s\" name=\"%s-icon\"%s>", safe_anchor.c_str(), safe_anchor.c_str(), w.style);
@@ -172,7 +170,7 @@ void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, con
     } else {
       source += URLFilePath(c, n.url);
     }
-    (void)AddBottomAttachment(c, anchor, source);  // an entry past the appendix's room is left out
+    kept = AddBottomAttachment(c, anchor, source);
   } else {
     WriteURL(c, n.url);
     AppendOutputFormat(c, kMainOutput, "\"%s>", w.style);
@@ -189,6 +187,7 @@ void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, con
   PushOpenElement(c, 0, "</a>");
   if (*w.close) c->AttachmentLinkEntry = kCaptionLinkEntry;
   h->link_open = 1;
+  return kept;
 }
 
 }  // namespace
@@ -207,14 +206,14 @@ uint16_t AttachmentToDisk(render_info* c, hotspot_call* h, const attachment_wrap
   if (ready) n = FormNames(c, folder);
   // Without its folder nothing is extracted, and the link is written with
   // an empty address; the rendering goes on.
-  const uint16_t status = ready ? Extract(c, &n) : 0;
+  uint16_t status = ready ? Extract(c, &n) : 0;
   CatchUpMainCursor(c);
   if (c->OptionFlagsF & UseFileReference) {
     std::string lead;
     EscapeForAttribute(c->SeeAttachedMsg && *c->SeeAttachedMsg ? c->SeeAttachedMsg : "Attached file: ", &lead);
     AppendOutputFormat(c, kMainOutput, "<i>(%s'%s')</i>", lead.c_str(), c->AttachmentFileNameHTML);
-  } else {
-    WriteLink(c, h, w, n);
+  } else if (const uint16_t kept = WriteLink(c, h, w, n); kept && !status) {
+    status = kept;
   }
   CatchUpMainCursor(c);
   return status;

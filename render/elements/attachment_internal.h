@@ -25,13 +25,16 @@ attachment_wrapper ChooseAttachmentWrapper(const render_info* context);
 bool IsPictureFileName(const char* name);
 // The value of "ExtraFileHotspotParams=", empty when absent.
 std::string ExtraFileHotspotParams(render_info* context);
+// The anchor name of a picture's appendix entry: the name with "-" for every
+// "/" and ".".
+std::string BottomAnchorName(const char* name);
 // The link to the appendix entry of a picture attachment (anchor name
 // escaped), with the wrapper and link style.
 void WriteBottomAnchor(render_info* context, const attachment_wrapper& wrapper, const std::string& anchor);
-// Appends the appendix entry (and the heading, while the appendix is empty)
-// when the whole entry fits into BottomAttachmentsHTML; false when it does
-// not. `source` is the picture's address, already fit for an attribute.
-bool AddBottomAttachment(render_info* context, const std::string& anchor, const std::string& source);
+// Appends the appendix entry (and the heading, while the appendix is empty).
+// `source` is the picture's address, already fit for an attribute. 0, or
+// 263 when memory is short (kept as the run's write status too).
+[[nodiscard]] uint16_t AddBottomAttachment(render_info* context, const std::string& anchor, const std::string& source);
 // The note being rendered (the item's evaluation note, else its own).
 plat::NOTEHANDLE AttachmentNote(const render_info* context);
 // The text with &, <, >, " and ' as character references.

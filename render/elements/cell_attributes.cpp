@@ -230,7 +230,6 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
   const bool tabbed = c->LevelRowDisplay[level] == kRowDisplayTabbed;
   if (HasCSSBorders(cell, pretable)) {
     Out(c, image.attribute.c_str());
-    StyleAdd(c, image.style.c_str());
     StyleAdd(c, Padding(t, level).c_str());
     if (b.left == 0)
       StyleAdd(c, "border:none;");
@@ -249,7 +248,6 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
   if (c->OptionFlagsA & genopt::StandardFontTags) {
     OutNumber(c, " border=\"", b.left, "\"");
   } else if (b.left) {
-    StyleAdd(c, image.style.c_str());  // a long picture URL does not fit a formatted line
     StyleAddNumber(c, "border:", b.left, "px solid black;");
   } else {
     StyleAdd(c, "border:none;");
@@ -257,13 +255,12 @@ void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const ce
 }
 
 void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const cell_borders& b,
-                      const background_image& image, const cdrecord_info* pretable) {
+                      const cdrecord_info* pretable) {
   render_info* c = t.c;
   if (!(c->OptionFlagsA & genopt::CSSBorders) || (c->OptionFlagsD & genopt::SparseTable) ||
       c->LevelAllBordersZero[level] || HasKey(t.other, "class="))
     return;
   if (HasCSSBorders(cell, pretable)) {
-    StyleAdd(c, image.style.c_str());
     StyleAdd(c, Padding(t, level).c_str());
     const char* style = BorderStyle(cell);
     const std::string colour = BorderColour(pretable);
@@ -361,10 +358,12 @@ uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, const cell_cont
     status = PrepareCellBackgroundImage(c, content.background_image, &image.style, &image.attribute);
     if (status) t.status = status;
   }
+  // The cell's picture shows whatever its borders.
+  StyleAdd(c, image.style.c_str());
   if (c->LevelRowDisplay[level] == kRowDisplayTabbed || c->LevelBorderMode[level] != -1)
     WriteOneBorder(t, level, cell, b, image, pretable);
   else
-    WriteSideBorders(t, level, cell, b, image, pretable);
+    WriteSideBorders(t, level, cell, b, pretable);
   const bool sparse = c->OptionFlagsD & genopt::SparseTable;
   if (!HasKey(t.other, "align=") && !sparse && !(c->OptionFlagsA & genopt::ForceParagraphs)) {
     static const char* const kAlign[] = {nullptr, " align='right'", " align='justify'", " align='center'"};

@@ -206,11 +206,15 @@ uint16_t PrepareCellBackgroundImage(render_info* c, const cdrecord_info* referen
     if (shown.find('.') == std::string::npos) shown += ".gif";
     const std::string path = base.empty() ? shown : base + "/" + shown;
     if (RendererDebugLevel(c) > 0) LogText(0, "DBG: Saving image resource '%s' to '%s'", name.c_str(), path.c_str());
-    if (const uint16_t saving = SaveResource(c, name.substr(0, name.find('|')), path)) {
-      // A picture that cannot be saved is not shown (and the host is told):
-      // the table goes on when no database holds it, and ends after the cell
-      // when it cannot be written.
-      LogAndShow(saving, "TARNO: The cell background '%s' could not be saved to '%s'", name.c_str(), path.c_str());
+    const std::string resource = name.substr(0, name.find('|'));  // a stored alias is not shown again
+    if (const uint16_t saving = SaveResource(c, resource, path)) {
+      // A picture that cannot be saved is not shown (and the host is told
+      // why): the table goes on when no database holds it, and ends after
+      // the cell when it cannot be written.
+      if (saving == kStatusNotFound)
+        LogAndShow(saving, "TARNO: The cell background '%s' is not in the database", resource.c_str());
+      else
+        LogAndShow(saving, "TARNO: The cell background '%s' could not be saved to '%s'", resource.c_str(), path.c_str());
       return saving == kStatusNotFound ? status : saving;
     }
   }

@@ -280,12 +280,12 @@ void WriteAttachmentCaption(render_info* c, const picture_group& g) {
   c->InAttachmentHotspot = 0;
   // Only a wrapper that the hotspot opened gets the caption and is closed.
   if (!c->AttachmentCaptionClose) return;
-  char text[kBottomAttachmentsSize] = "";
+  std::string text;
   if (Has(c->OptionFlagsF, AttachCaptionFigure))
-    std::snprintf(text, sizeof text, "<figcaption>%s</figcaption>", c->AttachmentFileNameHTML);
+    text = std::string("<figcaption>") + c->AttachmentFileNameHTML + "</figcaption>";
   else if (c->AttachmentFileNameHTML[0] && g.caption)
-    std::snprintf(text, sizeof text, "<br%s>%s", c->EmptyTagEnd ? c->EmptyTagEnd : "", c->AttachmentFileNameHTML);
-  Write(c, text);
+    text = std::string("<br") + (c->EmptyTagEnd ? c->EmptyTagEnd : "") + ">" + c->AttachmentFileNameHTML;
+  Write(c, text.c_str());
   CloseAttachmentCaption(c);
 }
 

@@ -81,14 +81,6 @@ void FillNames(render_info* c, const cdrecord_info* begin) {
   CopyName(c->AttachmentFileNameHTML, Converted(c, c->AttachmentFileName));
 }
 
-// The anchor name of the bottom-of-page form: "/" and "." become "-".
-std::string AnchorName(const char* name) {
-  std::string anchor(name);
-  for (char& ch : anchor)
-    if (ch == '/' || ch == '.') ch = '-';
-  return anchor;
-}
-
 // The base URL of the server link: "/" and the database's path below the
 // data directory, with "/" for every backslash.
 std::string ServerBase(render_info* c) {
@@ -126,10 +118,10 @@ uint16_t ServerLink(render_info* c, hotspot_call* h, const attachment_wrapper& w
                                            static_cast<uint16_t>(name.size()));
   }
   if ((c->OptionFlagsE & ImageAttachmentsAtBottom) && IsPictureFileName(c->AttachmentFileName)) {
-    const std::string anchor = AnchorName(c->AttachmentFileName);
+    const std::string anchor = BottomAnchorName(c->AttachmentFileName);
     WriteBottomAnchor(c, w, anchor);
     std::string source = base + "/0/" + unid + "/$FILE/" + c->AttachmentNameHTML;
-    AddBottomAttachment(c, anchor, source);
+    if (const uint16_t kept = AddBottomAttachment(c, anchor, source); kept && !status) status = kept;
   } else {
     AppendOutputFormat(c, kMainOutput, "%s<a href=\"", w.wrapper);
     WriteAttributeText(c, base.data(), static_cast<uint32_t>(base.size()));
@@ -211,6 +203,13 @@ void CloseAttachmentCaption(render_info* c) {
   c->AttachmentCaptionClose = nullptr;
 }
 
+std::string BottomAnchorName(const char* name) {
+  std::string anchor(name);
+  for (char& ch : anchor)
+    if (ch == '/' || ch == '.') ch = '-';
+  return anchor;
+}
+
 bool IsPictureFileName(const char* name) {
   return FindNoCase(name, ".gif") || FindNoCase(name, ".jpg") || FindNoCase(name, ".jpeg") ||
          FindNoCase(name, ".png");
@@ -232,9 +231,9 @@ void WriteBottomAnchor(render_info* c, const attachment_wrapper& w, const std::s
   AppendOutputFormat(c, kMainOutput, "-icon\"%s>", w.style);
 }
 
-bool AddBottomAttachment(render_info* c, const std::string& anchor, const std::string& source) {
+uint16_t AddBottomAttachment(render_info* c, const std::string& anchor, const std::string& source) {
   std::string entry;
-  if (!c->BottomAttachmentsHTML[0]) entry = "<br /><br /><br /><hr><h2>Attached images</h2>\n";
+  if (BottomMarkup(c).empty()) entry = "<br /><br /><br /><hr><h2>Attached images</h2>\n";
   std::string safe_anchor, safe_name;
   EscapeForAttribute(anchor, &safe_anchor);
   EscapeForAttribute(c->AttachmentFileName, &safe_name);
@@ -242,12 +241,9 @@ bool AddBottomAttachment(render_info* c, const std::string& anchor, const std::s
            "' below to return to where it is attached.</i>";
   entry += "<br /><br /><a href=\"#" + safe_anchor + "-icon\"><img src=\"" + source +
            "\" border='0'></a><br /><br /><br />";
-  // The appendix has a fixed room: an entry that does not fit is left out
-  // whole rather than cut.
-  const size_t used = std::strlen(c->BottomAttachmentsHTML);
-  if (used + entry.size() >= sizeof c->BottomAttachmentsHTML) return false;
-  std::memcpy(c->BottomAttachmentsHTML + used, entry.c_str(), entry.size() + 1);
-  return true;
+  if (KeepForBottom(c, entry)) return 0;
+  if (!c->WriteStatus) c->WriteStatus = kStatusOutOfMemory;  // the run ends with the shortage
+  return kStatusOutOfMemory;
 }
 
 void EscapeForAttribute(const std::string& text, std::string* out) {

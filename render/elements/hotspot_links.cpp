@@ -173,23 +173,23 @@ uint16_t DocLinkHotspot(render_info* c, hotspot_call* h, cdrecord_info* begin) {
   h->target_written = 0;
   const bool disabled = c->OptionFlagsB & DisableDoclinks;
   uint16_t status = 0;
+  // One anchor, the first link record's, whose tag the targets and
+  // attributes then join; without one no anchor opens and nothing joins.
+  bool opened = false;
   cdrecord_info* r = begin->next;
-  for (; r && !IsLinkEnd(r->record_type); r = r->next) {
-    if (IsDocLinkRecord(r->record_type)) {
-      c->CurrentRecord = r;
-      const uint16_t s = ProcessXMLDoclink(c, h->enclosing, h->level, 0, &h->same_note);
-      if (s && !status) status = s;
-      c->CurrentRecord = begin;
-      if (!disabled) ReopenTag(c);
-    } else if (r->record_type == kSigTargetFrame) {
-      if (!disabled && WriteTarget(c, r)) h->target_written = 1;
-    } else if (r->record_type == kSigHtmlAttributes && !disabled) {
-      CatchUpMainCursor(c);
-      (void)WriteIdNameAttributes(r->data, c, nullptr, nullptr);  // 263 only when memory is short
-    }
+  for (; r && !IsLinkEnd(r->record_type) && !opened; r = r->next) {
+    if (!IsDocLinkRecord(r->record_type)) continue;
+    char* before = CatchUpMainCursor(c);
+    c->CurrentRecord = r;
+    const uint16_t s = ProcessXMLDoclink(c, h->enclosing, h->level, 0, &h->same_note);
+    if (s && !status) status = s;
+    c->CurrentRecord = begin;
+    char* after = CatchUpMainCursor(c);
+    opened = !disabled && after != before && after[-1] == '>';
+    if (opened) ReopenTag(c);
   }
-  if (!disabled) {
-    CatchUpMainCursor(c);
+  if (opened) {
+    WriteTargetsAndAttributes(c, h, begin);
     if (h->same_note && !h->target_written) AppendOutputString(c, kMainOutput, " target=\"_self\"");
     EndOpeningTag(c, h);
   }
@@ -212,7 +212,7 @@ uint16_t DocLinkHotspot(render_info* c, hotspot_call* h, cdrecord_info* begin) {
   } else if (r && c->HotspotDepth > 0 && !c->HotspotBeginRecords[c->HotspotDepth]) {
     --c->HotspotDepth;
   }
-  if (!disabled) AppendOutputString(c, kMainOutput, "</a>");
+  if (opened) AppendOutputString(c, kMainOutput, "</a>");
   CatchUpMainCursor(c);
   if (h->started_at_begin && IsEndOf(c->CurrentRecord, kSigHotspotEndV4)) StepHotspot(c);
   h->done = true;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr uint32_t kLengthText = 512;
+constexpr uint16_t kLayerBackgroundGroup = 99;  // the BEGIN and END around a layer's background
 
 void Trace(const render_info* c, const char* text) {
   if (RendererDebugLevel(c) > 2) LogText(0, "%s", text);
@@ -31,7 +32,27 @@ bool IsLayerStart(const cdrecord_info* r) {
   return r && (r->record_type == kSigLayer || (r->record_type == kSigBegin && Wrapped(r) == kSigLayer));
 }
 
-bool EndsPasses(const cdrecord_info* r) { return r->record_type == kSigEnd || r->record_type == kSigParagraph; }
+// The records of the layer's head, which the passes read: the layer, its
+// attributes, position and size, and the background group. The first record
+// of any other kind begins the content (a paragraph record, as the
+// construction writes it, or text, a reference...), and the layer's own end
+// ends an empty one.
+bool InLayerHead(const cdrecord_info* r) {
+  switch (r->record_type) {
+    case kSigLayer:
+    case kSigHtmlAttributes:
+    case kSigPosition:
+    case kSigBoxSize:
+    case kSigLayer114:
+      return true;
+    case kSigBegin:
+    case kSigEnd:
+      return Wrapped(r) == kLayerBackgroundGroup;
+    default:
+      return false;
+  }
+}
+bool EndsPasses(const cdrecord_info* r) { return !InLayerHead(r); }
 
 // The CSS text of the 12-byte length at `at`; empty when the record is too
 // short for it or the length formats to nothing.
@@ -115,12 +136,13 @@ bool IsEmptyContent(uint16_t s) {
   return s == kSigPabReference || s == kSigPabDefinition || s == kSigTextCompanion || s == kSigColourMarker;
 }
 
-// True when every record after `from` up to the layer's end record is
-// paragraph formatting; *end is that end record, null when the walk did
-// not meet it.
+// True when the content from `from` (a paragraph record that opens it is
+// passed over) up to the layer's end record is paragraph formatting; *end
+// is that end record, null when the walk did not meet it.
 bool LayerIsEmpty(const cdrecord_info* from, cdrecord_info** end) {
   *end = nullptr;
-  for (cdrecord_info* r = from ? from->next : nullptr; r; r = r->next) {
+  if (from && from->record_type == kSigParagraph) from = from->next;
+  for (cdrecord_info* r = const_cast<cdrecord_info*>(from); r; r = r->next) {
     if (r->record_type == kSigEnd && Wrapped(r) == kSigLayer) {
       *end = r;
       return true;
@@ -153,7 +175,7 @@ uint16_t ProcessXMLLayer(render_info* c, uint16_t /*nested_kind*/, uint16_t leve
   Out(c, (std::string(" style=\"") + (c->InlineStyleOpen ? c->InlineStyleOpen : "") + style +
           (c->InlineStyleClose ? c->InlineStyleClose : "") + "\">")
              .c_str());
-  c->CurrentRecord = stop && stop->record_type == kSigEnd ? stop->next : stop;
+  c->CurrentRecord = stop;
   cdrecord_info* end = nullptr;
   if (stop && stop->record_type == kSigEnd && Wrapped(stop) == kSigLayer) {
     // A layer without content: its own end stopped the passes.

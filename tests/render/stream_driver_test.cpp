@@ -12,6 +12,7 @@
 #include "platform/attach.h"
 #include "platform/environment.h"
 #include "platform/item.h"
+#include "render/bottom_attachments.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -264,14 +265,14 @@ TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
   render_info* c =
       h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes Generation=Fragment SuppressFonts=all"});
   AppendOutputString(c, kMainOutput, "<html><body>");
-  std::strcpy(c->BottomAttachmentsHTML, "<img src=\"<[a.png]>\">");
+  ASSERT_TRUE(KeepForBottom(c, "<img src=\"<[a.png]>\">"));
   EXPECT_EQ(h_.Run().status, 0);
   EXPECT_EQ(h_.Output(), "<html><body>x<img src=\"<[a.png]>\"></body></html>");
-  EXPECT_EQ(c->BottomAttachmentsHTML[0], '\0');
+  EXPECT_TRUE(BottomMarkup(c).empty());
 
   c = h_.Prepare(
       {"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes Generation=Fragment SuppressFonts=all"});
-  std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:,<[a.png]>\"><[]>");
+  ASSERT_TRUE(KeepForBottom(c, "<img src=\"data:,<[a.png]>\"><[]>"));
   EXPECT_EQ(h_.Run().status, 0);
   EXPECT_EQ(h_.Output(), "x<img src=\"data:,\"><[]>");  // the note holds no a.png
 }
@@ -297,7 +298,7 @@ TEST_F(DriverTest, BottomAttachmentDataFollowsTheTextBeforeIt) {
         ASSERT_NE(c->OutputFile, nullptr);
       }
       AppendOutputString(c, kMainOutput, "<html><body>");
-      std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:image/png;base64,<[a.png]>\">");
+      ASSERT_TRUE(KeepForBottom(c, "<img src=\"data:image/png;base64,<[a.png]>\">"));
       const testsupport::RenderResult r = h.Run();
       EXPECT_EQ(r.status, 0);
       std::string written = r.output;

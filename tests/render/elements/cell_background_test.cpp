@@ -113,6 +113,37 @@ TEST(CellBackground, ALongURLIsKeptWholeBeforeTheBorder) {
   }
 }
 
+// A cell's background picture is shown whatever its table's borders: none,
+// widths that differ from cell to cell, borders without colour, or no CSS
+// borders at all.
+TEST(CellBackground, ShownWhateverTheBorders) {
+  struct Case {
+    const char* name;
+    uint16_t first_widths, second_widths;
+    bool coloured;
+    const char* options;
+  } cases[] = {
+      {"borderless", 0, 0, false, "CSSBorders=Yes"},
+      {"borderless with coloured borders", 0, 0, true, "CSSBorders=Yes"},
+      {"widths differ", 0x1111, 0x2121, false, "CSSBorders=Yes"},
+      {"plain borders", 0x1111, 0x1111, false, "CSSBorders=Yes"},
+      {"no CSS borders", 0x1111, 0x2121, false, "CSSBorders=No"},
+      {"no CSS borders, borderless", 0, 0, false, "CSSBorders=No"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Table t = k.coloured ? BorderedGrid(1, 2) : Grid(1, 2);
+    t.cells[0].record.border_widths = k.first_widths;
+    t.cells[1].record.border_widths = k.second_widths;
+    t.cells[0].content = {ResourceRecord("a.gif")};
+    t.cells[1].content = {ResourceRecord("b.gif")};
+    RenderHarness h;
+    const std::string out = RenderTables(h, Stream(t), {"HTML", k.options}).output;
+    EXPECT_NE(out.find("background-image: url(a.gif);"), std::string::npos) << out;
+    EXPECT_NE(out.find("background-image: url(b.gif);"), std::string::npos) << out;
+  }
+}
+
 // The messages the library shows to the user while a test runs.
 std::vector<std::string>& ShownMessages() {
   static std::vector<std::string> shown;
@@ -128,9 +159,10 @@ TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   testsupport::TempDataDir dir("cell-backgrounds");
   const std::string base = dir.path() + "/out";
   RenderHarness h;
-  Table t = BorderedGrid(1, 2);
+  Table t = BorderedGrid(1, 3);
   t.cells[0].content = {ResourceRecord("logo")};
   t.cells[1].content = {ResourceRecord("missing")};
+  t.cells[2].content = {ResourceRecord("gone.gif|gone.gif")};
   h.SetRecords(Stream(t));
   const std::string gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
   testsupport::RecordNodeList picture({testsupport::GraphicRecord(), testsupport::ImageHeaderRecord(1, 1),
@@ -144,8 +176,9 @@ TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   plat::SetHostMessageHandler(nullptr);
   EXPECT_EQ(run.status, 0) << "a resource no database holds is not shown, and the table goes on";
   // The user is told of the picture left out, not only the log.
-  EXPECT_EQ(ShownMessages(), std::vector<std::string>{"TARNO: The cell background 'missing' could not be saved to '" +
-                                                      base + "/missing.gif'"});
+  // A name stored with its alias is named once.
+  EXPECT_EQ(ShownMessages(), (std::vector<std::string>{"TARNO: The cell background 'missing' is not in the database",
+                                                       "TARNO: The cell background 'gone.gif' is not in the database"}));
   EXPECT_TRUE(std::filesystem::exists(base + "/logo.gif"));
   EXPECT_NE(run.output.find("url(logo.gif)"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("missing"), std::string::npos) << run.output;

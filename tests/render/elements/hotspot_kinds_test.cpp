@@ -724,6 +724,37 @@ TEST(DocumentLinks, TwoLinkRecordsInOneHotspotOpenOneAnchor) {
   EXPECT_EQ(count, 1u) << out;
 }
 
+// A link hotspot over Notes links opens one anchor, from its first link
+// record, around its text; one without a link record opens none and
+// writes nothing of an anchor.
+TEST(DocumentLinks, ALinkHotspotOpensOneAnchorOrNone) {
+  constexpr uint32_t kDocLinks = 0x1;
+  struct Case {
+    const char* name;
+    std::vector<Bytes> links;
+    size_t anchors;
+  } cases[] = {
+      {"two link records", {InlineLink("", "", ""), InlineLink("", "", "")}, 1},
+      {"one link record", {InlineLink("", "", "")}, 1},
+      {"no link record", {}, 0},
+  };
+  for (const Case& k : cases) {
+    std::vector<Bytes> records = {TextRecord("before "), HotspotV4(11, kDocLinks, "")};
+    records.insert(records.end(), k.links.begin(), k.links.end());
+    for (const Bytes& r : {TextRecord("t"), HotspotEndRecord(), TextRecord(" after")}) records.push_back(r);
+    const std::string out = Render(records, "Generation=Fragment", "XHTML");
+    EXPECT_EQ(Count(out, "<a "), k.anchors) << k.name << ": " << out;
+    EXPECT_EQ(Count(out, "</a>"), k.anchors) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "\"<a")) << k.name << ": " << out;
+    EXPECT_TRUE(Has(out, "before ")) << k.name << ": " << out;
+    EXPECT_FALSE(Has(out, "before >")) << k.name << ": " << out;
+    EXPECT_TRUE(Has(out, " after")) << k.name << ": " << out;
+    if (testsupport::HaveXmllint()) {
+      EXPECT_EQ(testsupport::XmlBodyProblems(out), "") << k.name << ": " << out;
+    }
+  }
+}
+
 TEST(DocumentLinks, DisabledLinksWriteNothing) {
   const std::string out = Render({TextRecord("x"), InlineLink("c", "", "")}, "DisableDoclinks=Yes");
   EXPECT_FALSE(Has(out, "<a ")) << out;
@@ -1062,25 +1093,42 @@ TEST(Attachments, PicturesGoToTheBottomUnderOneHeading) {
   EXPECT_TRUE(Has(out, "/$FILE/photo.jpg\"")) << out;
 }
 
-TEST(Attachments, BottomAppendixStaysWithinItsRoom) {
-  std::vector<Bytes> records;
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".jpg";
-    std::string data = name;
-    data.push_back('\0');
-    data += name;
-    data.push_back('\0');
-    records.push_back(HotspotA9(4, 0, data));
-    records.push_back(TextRecord("i"));
-    records.push_back(HotspotEndRecord(false));
+// Every picture sent to the bottom gets its entry there, however many
+// there are: each link in the body has its target in the appendix.
+TEST(Attachments, EveryBottomPictureHasItsEntry) {
+  testsupport::TempDataDir dir("bottom");
+  for (const char* mode : {"", "AttachmentHandling=DISK DataImages=No AttachmentDirectory='"}) {
+    SCOPED_TRACE(*mode ? "disk" : "server");
+    std::vector<Bytes> records;
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "p" + std::to_string(i) + ".jpg";
+      records.push_back(HotspotA9(4, 0, name + '\0' + name + '\0'));
+      records.push_back(TextRecord("i"));
+      records.push_back(HotspotEndRecord(false));
+    }
+    records.push_back(TextRecord("end of body"));
+    RenderHarness h;
+    CdStream stream;
+    for (const Bytes& r : records) stream.Add(r);
+    h.SetRecords(stream);
+    const std::string disk = *mode ? std::string(mode) + dir.path() + "/files'" : "";
+    render_info* c = h.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes " + disk});
+    ASSERT_NE(c, nullptr);
+    if (*mode)
+      for (int i = 0; i < 40; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        ASSERT_EQ(plat::AttachBytes(h.item().Handle, "DATA", 4, name.c_str(), 0), 0);
+      }
+    const testsupport::RenderResult r = h.Run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Count(r.output, "<h2>Attached images</h2>"), 1u);
+    for (int i = 0; i < 40; ++i) {
+      const std::string anchor = "p" + std::to_string(i) + "-jpg";
+      EXPECT_EQ(Count(r.output, "<a href=\"#" + anchor + "\""), 1u) << anchor;
+      EXPECT_EQ(Count(r.output, "<a name=\"" + anchor + "\" />"), 1u) << anchor;
+    }
+    EXPECT_LT(r.output.find("end of body"), r.output.find("<h2>Attached images</h2>"));
   }
-  RenderHarness h;
-  CdStream stream;
-  for (const Bytes& r : records) stream.Add(r);
-  h.SetRecords(stream);
-  render_info* c = h.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes"});
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(h.Run().status, 0);
 }
 
 }  // namespace

@@ -140,6 +140,38 @@ TEST(Layers, EmptyLayerIsAnEmptyDivAndTheBodyGoesOn) {
   EXPECT_LT(bare_out.find("</div>"), bare_out.find("after")) << bare_out;
 }
 
+// A layer whose content starts without a paragraph record (at its text, a
+// paragraph reference, after its background group) still renders it inside
+// its div.
+TEST(Layers, ContentWithoutALeadingParagraphIsRendered) {
+  const std::vector<Bytes> colour = {testsupport::BeginRecord(99), BackgroundRecord(1, 1, 2, 3),
+                                     testsupport::EndRecord(99)};
+  struct Case {
+    const char* name;
+    std::vector<Bytes> head, content;
+  } cases[] = {
+      {"text right after the size", {}, {Text("inside")}},
+      {"a reference, then text", {}, {testsupport::PabReferenceRecord(1), Text("inside")}},
+      {"text after the background group", colour, {Text("inside")}},
+      {"text, then an attributes record", {}, {Text("inside"), testsupport::HtmlAttributesRecord({"L3", "", "", "", "", ""})}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CdStream s = CdStream::TextParagraphs({"before"});
+    s.Add(testsupport::BeginRecord(kLayer)).Add(LayerRecord()).Add(PositionRecord(3, 5, 10, 20)).Add(SizeRecord(250, 150));
+    for (const Bytes& r : k.head) s.Add(r);
+    for (const Bytes& r : k.content) s.Add(r);
+    s.Add(testsupport::EndRecord(kLayer)).Add(testsupport::ParagraphRecord()).Add(Text("after"));
+    const std::string out = Render(s);
+    const size_t at = out.find(std::string("<div style=\"") + kFixedStyle);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t inside = out.find("inside", at), end = out.find("</div>", at);
+    EXPECT_LT(inside, end) << out;
+    EXPECT_LT(end, out.find("after")) << out;
+    EXPECT_FALSE(Holds(out, "id=\"L3\"")) << out;
+  }
+}
+
 // A layer stepped over as empty is left as the record loop leaves a full
 // one: what follows is no longer inside a layer (paragraph margins and list
 // indents read that depth).
