@@ -28,8 +28,9 @@ const char* FindKey(const char* options, const char* key, KeyBoundary boundary) 
   return nullptr;
 }
 
-// Copies the value that begins at `value` into destination, cut to maximum.
-void CopyValue(const char* value, char* destination, uint16_t maximum) {
+// The value that begins at `value`: to its closing quote when it begins
+// with one, else to the next blank.
+std::string_view ValueText(const char* value) {
   const char* end;
   if (IsQuote(static_cast<unsigned char>(*value))) {
     const char quote = *value++;
@@ -39,9 +40,15 @@ void CopyValue(const char* value, char* destination, uint16_t maximum) {
     end = std::strchr(value, ' ');
     if (!end) end = value + std::strlen(value);
   }
+  return std::string_view(value, size_t(end - value));
+}
+
+// Copies the value that begins at `value` into destination, cut to maximum.
+void CopyValue(const char* value, char* destination, uint16_t maximum) {
+  const std::string_view text = ValueText(value);
   // A cut ends between two characters of the platform's set.
-  const size_t length = plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(value, size_t(end - value)), maximum);
-  std::memcpy(destination, value, length);
+  const size_t length = plat::WholeCharacterLength(plat::CS_LMBCS, text, maximum);
+  std::memcpy(destination, text.data(), length);
   destination[length] = '\0';
 }
 
@@ -110,6 +117,15 @@ int GetOptionValueN(const char* options, const char* key, char* destination, uin
 
 int GetOptionValue(const char* options, const char* key, char* destination) {
   return GetOptionValueN(options, key, destination, kOptionValueMax);
+}
+
+bool GetOptionValueWhole(const char* options, const char* key, std::string* value) {
+  value->clear();
+  if (!options || !*options || !key || !*key) return false;
+  const char* at = FindKey(options, key, KeyBoundary::kValueReader);
+  if (!at) return false;
+  value->assign(ValueText(at + std::strlen(key)));
+  return true;
 }
 
 int GetOptionYesNo(const char* options, const char* key, char* scratch, int default_value) {

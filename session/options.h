@@ -4,6 +4,7 @@
 // of that character; other values run to the next blank.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "session/text_nocase.h"
 
@@ -14,6 +15,9 @@ inline constexpr uint16_t kOptionValueMax = 4095;  // GetOptionValue fills 4,096
 // GetOptionNumber).
 int GetOptionValueN(const char* options, const char* key, char* destination, uint16_t maximum);
 int GetOptionValue(const char* options, const char* key, char* destination);
+// The value whole, however long (the readers above cut it at their
+// maximum); false, and the value empty, when the key is absent.
+bool GetOptionValueWhole(const char* options, const char* key, std::string* value);
 int GetOptionYesNo(const char* options, const char* key, char* scratch, int default_value);
 uint32_t GetOptionFlag(const char* options, const char* key, char* scratch, uint32_t mask,
                        uint32_t flags);
