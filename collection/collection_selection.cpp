@@ -34,9 +34,10 @@ inline constexpr uint32_t kEntryMask =
     plat::READ_MASK_NOTEUNID | plat::READ_MASK_NOTECLASS | plat::READ_MASK_INDENTLEVELS;
 inline constexpr uint32_t kEntrySize = sizeof(plat::UNIVERSALNOTEID) + 2 + 2;
 
+// A decimal option as a 32-bit number, 0 without one: a number past 32 bits
+// reads as the largest, a negative one as the unsigned value of its bits.
 uint32_t OptionUnsigned(const char* options, const char* key, char* scratch) {
-  if (!GetOptionValueN(options, key, scratch, 20) || !*scratch) return 0;
-  return static_cast<uint32_t>(strtoul(scratch, nullptr, 10));
+  return GetOptionNumber(options, key, scratch, 0, UINT32_MAX, 0);
 }
 
 void ShowText(RAZAviZiredod* session, const char* format, const char* text) {

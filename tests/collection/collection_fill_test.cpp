@@ -219,6 +219,20 @@ TEST_F(CollectionFill, MaxToAddMinusOneMeansNoLimit) {
   EXPECT_EQ(C()->MaxToAdd, 4294967295u);
 }
 
+// Numbers of the options past 32 bits are read as the largest 32-bit
+// number, never as what is left of them after their high bits are dropped.
+TEST_F(CollectionFill, OptionNumbersPastThirtyTwoBitsSaturate) {
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "MaxToAdd=99999999999"), 12u);
+  EXPECT_EQ(C()->MaxToAdd, 4294967295u);
+  KavelCollection skipped(S());
+  EXPECT_EQ(skipped.AddByView("", "fill.nsf", "All", nullptr, "SkipInitial=4294967298"), 0u);
+  EXPECT_EQ(skipped.SkipInitial, 4294967295u);
+  KavelCollection reported(S());
+  Messages().clear();
+  EXPECT_EQ(reported.AddByFormula("", "fill.nsf", "", "ReportInterval=4294967301"), 12u);
+  EXPECT_FALSE(HasMessage("Collection now has"));
+}
+
 TEST_F(CollectionFill, SkipInitialPassesOverTheFirstDocuments) {
   EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, "SkipInitial=3"), 9u);
   EXPECT_EQ(C()->EntriesProcessed, 3u);
