@@ -305,6 +305,15 @@ TEST_F(CollectionFill, LateBindingMakesOneViewBackedNode) {
   EXPECT_EQ(Walk().size(), 12u);
 }
 
+// A form to restrict a view-backed node to that is longer than the node
+// keeps is refused, never kept cut as the name of another form.
+TEST_F(CollectionFill, ALateBoundFormTooLongToKeepIsRefused) {
+  const std::string options = "LateBinding=Yes RestrictToForm=" + std::string(64, 'm');
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, options.c_str()), 0u);
+  EXPECT_EQ(C()->Status, kStatusValueTooLarge);
+  EXPECT_EQ(C()->FirstNode, nullptr);
+}
+
 TEST_F(CollectionFill, LateBoundCategorizedViewCountsDocumentsOnly) {
   EXPECT_EQ(C()->AddByView("", "fill.nsf", "ByCategory", nullptr, "LateBinding=Yes"), 12u);
   const auto walked = Walk();
