@@ -205,7 +205,11 @@ bool ShowViewMessage(RAZAviZiredod* session, const char* format, const char* nam
 // The view note of a name: by name, then by name and pattern, then with
 // each ";" in turn made a ",".
 [[nodiscard]] plat::STATUS FindViewByName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
-  const uint16_t length = static_cast<uint16_t>(strnlen(name, kScratchTextSize - 1));
+  // A name longer than the scratch text it is changed in names no view: cut
+  // short, it could name another.
+  const size_t whole = strnlen(name, kScratchTextSize);
+  if (whole >= kScratchTextSize) return plat::ERR_NOTE_NOT_FOUND;
+  const uint16_t length = static_cast<uint16_t>(whole);
   if (plat::DesignLookup(db, kNoteClassView, nullptr, name, length, id) == 0) return 0;
   plat::STATUS status = plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name, length, id);
   if (status == 0 || !strchr(name, ';')) return status;

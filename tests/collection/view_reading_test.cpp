@@ -257,6 +257,15 @@ TEST_F(ViewReading, CalendarAndMissingViewsGiveMessages) {
   EXPECT_EQ(ReadViewColumns(S(), 0, "Calendar", &format, 0, 0), nullptr);
 }
 
+// A view name longer than any the reader takes names no view, not the view
+// its first bytes name.
+TEST_F(ViewReading, ALongViewNameFindsNoView) {
+  const std::string cut(kScratchTextSize - 1, 'v');
+  AddRawView(Db(), cut, ViewFormatOf({{"Subject", "Subject", "", "", 0, 0}}));
+  view_format format{};
+  EXPECT_EQ(ReadViewColumns(S(), Db(), (cut + "tail").c_str(), &format, 0, 0), nullptr);
+}
+
 TEST_F(ViewReading, ColumnFormulasAsAnItemList) {
   std::vector<RawColumn> three = {
       {"Subject", "Subject", "", "", 0, 0},
