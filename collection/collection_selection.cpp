@@ -125,10 +125,10 @@ struct SearchContext {
 [[nodiscard]] plat::STATUS CheckViewFlags(plat::DBHANDLE db, plat::NOTEID id) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteOpen(db, id, 0, &note)) return status;
-  char flags[16] = "";
-  plat::ItemGetText(note, "$Flags", flags, sizeof flags);
+  // The flags are read whole: a letter past the first 15 decides as well.
+  const std::string flags = ItemTextWhole(note, "$Flags", UINT16_MAX);
   plat::NoteClose(note);
-  return strchr(flags, 'G') || strchr(flags, '^') ? kStatusViewNotReadable : 0;
+  return flags.find_first_of("G^") != std::string::npos ? kStatusViewNotReadable : 0;
 }
 
 // Adds each document of the batch; the first status other than 0.

@@ -297,6 +297,25 @@ TEST_F(CollectionFill, ViewsNotReadHereAndBadFormulasGetStatuses) {
   EXPECT_EQ(C()->Status, 20024);
 }
 
+// A view's design flags are read whole: a flag that refuses the view
+// decides wherever it stands in them.
+TEST_F(CollectionFill, AViewRefusingFlagDecidesWhereverItStands) {
+  test_views::ViewSpec spec;
+  spec.name = "Flagged";
+  spec.columns = {test_views::ColumnSpec("Subject", "Subject", true)};
+  const plat::NOTEID flagged = test_views::AddView(db_->handle(), spec);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), flagged, 0, &note), 0);
+  EXPECT_EQ(plat::ItemSetText(note, "$Flags", "abcdefghijklmnopG", 17), 0);
+  EXPECT_EQ(plat::NoteUpdate(note, 0), 0);
+  plat::NoteClose(note);
+  char unid_text[33];
+  const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), flagged);
+  EXPECT_EQ(AddNotesBySelection(S(), C(), db_->handle(), FormatUNID(&unid, unid_text), nullptr, nullptr, 0, nullptr),
+            1173);
+  EXPECT_EQ(C()->Count, 0u);
+}
+
 TEST_F(CollectionFill, LateBindingMakesOneViewBackedNode) {
   EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, "LateBinding=Yes RestrictToForm=Memo"), 12u);
   ASSERT_EQ(NodeCount(), 1u);
