@@ -24,12 +24,20 @@ inline constexpr const char* kSelectAll = "SELECT @All";
 
 bool Given(const char* text) { return text && *text; }
 
+// A decimal option as a 32-bit number, when it has a value: a number past
+// 32 bits reads as the largest, a negative one as the unsigned value of its
+// bits ("-1" is the largest).
+bool OptionNumber(const char* properties, const char* key, uint32_t* number) {
+  char value[32];
+  if (!GetOptionValueN(properties, key, value, 20) || !*value) return false;
+  *number = GetOptionNumber(properties, key, value, 0, UINT32_MAX, 0);
+  return true;
+}
+
 // "MaxToAdd=": a new limit for one adding operation, lowered to what MaxDocs
 // leaves room for.
 void ApplyMaxToAdd(KavelCollection* c, const char* properties) {
-  char value[32];
-  if (!GetOptionValueN(properties, "MaxToAdd=", value, 20) || !*value) return;
-  c->MaxToAdd = static_cast<uint32_t>(strtoul(value, nullptr, 10));
+  if (!OptionNumber(properties, "MaxToAdd=", &c->MaxToAdd)) return;
   ApplyMaxDocsLimit(c);
 }
 
@@ -93,9 +101,7 @@ unsigned long Select(KavelCollection* c, const char* server, const char* databas
   if (!db) return 0;
   if (!limit_first) {
     ApplyMaxToAdd(c, properties);
-    char value[32];
-    if (GetOptionValueN(properties, "SkipInitial=", value, 20) && *value)
-      c->SkipInitial = static_cast<uint32_t>(strtoul(value, nullptr, 10));
+    (void)OptionNumber(properties, "SkipInitial=", &c->SkipInitial);  // without a value SkipInitial stays
   }
   const uint32_t before = c->Count;
   KeepStatus(c, AddNotesBySelection(c->Session, c, db, text, key, note_id, full_text, properties));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
@@ -29,14 +30,16 @@ namespace {
 
 inline constexpr uint16_t kNoteClassDocument = 1;
 inline constexpr uint32_t kMaxToIncludeLimit = 99999;
+inline constexpr size_t kRestrictFormMost = sizeof(view_iterator::form) - 1;
 inline constexpr plat::NOTEID kCategoryEntry = 0x80000000u;
 inline constexpr uint32_t kEntryMask =
     plat::READ_MASK_NOTEUNID | plat::READ_MASK_NOTECLASS | plat::READ_MASK_INDENTLEVELS;
 inline constexpr uint32_t kEntrySize = sizeof(plat::UNIVERSALNOTEID) + 2 + 2;
 
+// A decimal option as a 32-bit number, 0 without one: a number past 32 bits
+// reads as the largest, a negative one as the unsigned value of its bits.
 uint32_t OptionUnsigned(const char* options, const char* key, char* scratch) {
-  if (!GetOptionValueN(options, key, scratch, 20) || !*scratch) return 0;
-  return static_cast<uint32_t>(strtoul(scratch, nullptr, 10));
+  return GetOptionNumber(options, key, scratch, 0, UINT32_MAX, 0);
 }
 
 void ShowText(RAZAviZiredod* session, const char* format, const char* text) {
@@ -122,10 +125,10 @@ struct SearchContext {
 [[nodiscard]] plat::STATUS CheckViewFlags(plat::DBHANDLE db, plat::NOTEID id) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteOpen(db, id, 0, &note)) return status;
-  char flags[16] = "";
-  plat::ItemGetText(note, "$Flags", flags, sizeof flags);
+  // The flags are read whole: a letter past the first 15 decides as well.
+  const std::string flags = ItemTextWhole(note, "$Flags", UINT16_MAX);
   plat::NoteClose(note);
-  return strchr(flags, 'G') || strchr(flags, '^') ? kStatusViewNotReadable : 0;
+  return flags.find_first_of("G^") != std::string::npos ? kStatusViewNotReadable : 0;
 }
 
 // Adds each document of the batch; the first status other than 0.
@@ -214,7 +217,7 @@ struct SearchContext {
   return 0;
 }
 
-[[nodiscard]] plat::STATUS AddLateBound(RAZAviZiredod* session, selection_info* info, plat::HCOLLECTION collection,
+[[nodiscard]] plat::STATUS AddLateBound(selection_info* info, plat::HCOLLECTION collection,
                           const char* options) {
   info->collection->EntriesProcessed = 0;
   plat::COLLECTIONPOSITION position{};
@@ -231,13 +234,18 @@ struct SearchContext {
     plat::ViewClose(collection);
     return 0;
   }
-  char* form = session->ScratchText3;
-  form[0] = '\0';
-  GetOptionValueN(options, "RestrictToForm=", form, 63);
+  // The form is kept in a field of 63 characters: a longer name is refused,
+  // as cut short it would restrict the node to another form.
+  std::string form;
+  (void)GetOptionValueWhole(options, "RestrictToForm=", &form);  // without it no form restricts the node
+  if (form.size() > kRestrictFormMost) {
+    plat::ViewClose(collection);
+    return kStatusValueTooLarge;
+  }
   memcpy(&info->key.note_unid, plat::MemLock(batch.buffer), sizeof(plat::UNIVERSALNOTEID));
   plat::MemUnlock(batch.buffer);
   auto* node = plat::AllocationAllowed()
-                   ? new (std::nothrow) kavel_collection(info->collection, collection, &info->key, form)
+                   ? new (std::nothrow) kavel_collection(info->collection, collection, &info->key, form.c_str())
                    : nullptr;
   // A node without its iterator is not linked and has not taken the view.
   if (!node || !node->IsViewBacked()) {
@@ -262,7 +270,7 @@ bool IsThreadKey(const char* key) { return key && CompareAsciiNoCase(key, "<Thre
   }
   plat::HCOLLECTION collection = 0;
   if ((status = plat::ViewOpen(info->db, view_id, 0, &collection))) return status;
-  if (late_binding) return AddLateBound(session, info, collection, options);
+  if (late_binding) return AddLateBound(info, collection, options);
   const bool thread = IsThreadKey(key) && note_id;
   plat::COLLECTIONPOSITION position{};
   plat::ViewPositionFirst(&position);

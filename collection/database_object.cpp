@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "KavelCollection.h"
 #include "KavelDatabase.h"
@@ -10,6 +12,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/object_properties.h"
 #include "format/script_member_codes.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "session/session.h"
 
@@ -27,31 +30,46 @@ constexpr object_property kDatabaseProperties[] = {
     {nullptr, 0, false, false, false},
 };
 
+// Copies the text, cut between two characters to fit, with its terminator.
 void CopyCut(char* destination, size_t size, const char* text) {
-  snprintf(destination, size, "%s", text ? text : "");
+  const std::string_view whole(text ? text : "");
+  const size_t length = plat::WholeCharacterLength(plat::CS_LMBCS, whole, size - 1);
+  memcpy(destination, whole.data(), length);
+  destination[length] = '\0';
 }
+
+// Whether the text fits a field of `size` bytes with its terminator.
+bool Fits(const char* text, size_t size) { return !text || strnlen(text, size) < size; }
 
 // The database title: the first field of its information, at most 127
 // characters, into the return area.
 void TitleText(RAZAviZiredod* session, uint32_t db) {
   plat::DbInfo info{};
   if (plat::DbGetInfo(db, &info) != 0) return;
-  CopyCut(session->ScratchText2, kScratchTextSize, info.title);
-  const size_t field = strcspn(session->ScratchText2, "\n");
-  const size_t length = field < kTitleMax ? field : kTitleMax;
-  memcpy(session->ReturnArea, session->ScratchText2, length);
+  const std::string_view title(info.title, strnlen(info.title, sizeof info.title));
+  const size_t field = title.find('\n');
+  const size_t length =
+      plat::WholeCharacterLength(plat::CS_LMBCS, title.substr(0, field == std::string_view::npos ? title.size() : field), kTitleMax);
+  memcpy(session->ReturnArea, title.data(), length);
   session->ReturnArea[length] = '\0';
 }
 
 }  // namespace
 
 KavelDatabase::KavelDatabase(RAZAviZiredod* session, const char* server, const char* path) : Session(session) {
-  CopyCut(Server, sizeof Server, server);
-  CopyCut(Path, sizeof Path, path);
   if (!path) {
+    CopyCut(Server, sizeof Server, server);
     Status = kStatusBadInput;
     return;
   }
+  // A server or path longer than its field is refused, not cut: the cut
+  // text could name another database.
+  if (!Fits(server, sizeof Server) || !Fits(path, sizeof Path)) {
+    Status = kStatusBadArgument;
+    return;
+  }
+  CopyCut(Server, sizeof Server, server);
+  CopyCut(Path, sizeof Path, path);
   plat::DBHANDLE db = 0;
   Status = static_cast<uint16_t>(OpenDatabaseByName(Session, "", Path, &db));
   Handle = Status == 0 ? db : 0;

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "session/session.h"
 
 namespace {
@@ -29,7 +31,8 @@ uint16_t AnswerPropertyText(RAZAviZiredod* session, char* buffer, uint16_t size)
   const char* area = session->ReturnArea;
   size_t length = strnlen(area, kReturnAreaSize - 1);
   if (!buffer || size == 0) return 0;
-  if (length >= size) length = size - 1u;
+  // A cut to the caller's size ends between two characters.
+  if (length >= size) length = plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(area, length), size - 1u);
   if (buffer != area) memcpy(buffer, area, length);
   buffer[length] = '\0';
   return static_cast<uint16_t>(length);

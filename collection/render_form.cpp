@@ -87,8 +87,8 @@ void FindAndOpen(KavelCollection* c, plat::DBHANDLE db, form_cache_entry* entry,
                  const char* suffix, char* background) {
   plat::UNIVERSALNOTEID unid{};
   bool by_unid = false;
+  // The name is looked up whole: cut short, it could name another form.
   const std::string name = LookupName(form_name, suffix, c->RenderWithFormPattern, &unid, &by_unid);
-  snprintf(c->Session->ScratchText2, kScratchTextSize, "%s", name.c_str());
   if (by_unid) {
     if (plat::NoteOpenByUNID(db, &unid, 0, &entry->note) != 0) {
       entry->note = 0;
@@ -99,7 +99,7 @@ void FindAndOpen(KavelCollection* c, plat::DBHANDLE db, form_cache_entry* entry,
     return;
   }
   plat::NOTEID id = 0;
-  if (FindFormNote(c->Session, db, c->Session->ScratchText2, &id) || FindFormNote(c->Session, db, form_name, &id)) {
+  if (FindFormNote(c->Session, db, name.c_str(), &id) || FindFormNote(c->Session, db, form_name, &id)) {
     entry->note_id = id;
     OpenByID(db, entry, background);
   }

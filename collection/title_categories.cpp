@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
@@ -18,14 +19,13 @@
 
 namespace {
 
-constexpr uint16_t kTextOptionMax = 255;
 constexpr uint32_t kItemTextSize = 64;  // an item converted to text: at most 63 characters
 constexpr uint16_t kIsoFormMax = 7;
 
 // One of the pass's texts: the argument, or the option that stands in for it.
 struct pass_text {
-  char option[kTextOptionMax + 1];
-  const char* text;  // null or empty: none
+  std::string option;  // the option's value, whole: a formula or an item name
+  const char* text;    // null or empty: none
   bool given() const { return text && *text; }
 };
 
@@ -55,9 +55,9 @@ bool IsFormulaText(const char* text) {
 void SettleText(pass_text* text, const char* argument, const char* properties, const char* key,
                 bool from_option) {
   text->text = argument;
-  text->option[0] = '\0';
-  if (!argument && from_option && properties && GetOptionValueN(properties, key, text->option, kTextOptionMax))
-    text->text = text->option;
+  text->option.clear();
+  if (!argument && from_option && properties && GetOptionValueWhole(properties, key, &text->option))
+    text->text = text->option.c_str();
 }
 
 // 1028 when the collection has no node, 257 for a view-backed node; else

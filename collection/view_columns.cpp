@@ -1,11 +1,14 @@
 // The columns of a view, read from its "$ViewFormat" item structure by
 // structure. The value is outside input: every read is checked against its
 // length first.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "RAZAviZiredod.h"
 #include "collection/view_reading.h"
+#include "platform/charset.h"
 #include "platform/design.h"
 #include "platform/formula.h"
 #include "platform/item.h"
@@ -93,8 +96,10 @@ bool KeepsColumn(const ColumnFormat& c, uint32_t number, int skip_first_categori
   return true;
 }
 
+// Copies the stored text into its field, cut between two characters to fit.
 void CopyCut(char* to, size_t size, const uint8_t* from, uint32_t length) {
-  const size_t n = length < size - 1 ? length : size - 1;
+  const size_t n =
+      plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(reinterpret_cast<const char*>(from), length), size - 1);
   memcpy(to, from, n);
   to[n] = '\0';
 }
@@ -148,7 +153,8 @@ view_column* MakeColumn(RAZAviZiredod* session, const ColumnFormat& c, const uin
   memset(column, 0, sizeof *column);
   CopyCut(column->item_name, sizeof column->item_name, variable, c.lengths[0]);
   CopyCut(column->title, sizeof column->title, variable + c.lengths[0], c.lengths[1]);
-  column->width = static_cast<uint16_t>(c.width * 4);
+  // Four times the stored width, held to the field's 16 bits.
+  column->width = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{c.width} * 4, UINT16_MAX));
   column->font = c.font;
   column->categorized = (c.flags & kColumnCategorized) ? 1 : 0;
   column->values_as_links = (c.flags2 & kColumnValuesAsLinks) ? 1 : 0;
@@ -199,7 +205,11 @@ bool ShowViewMessage(RAZAviZiredod* session, const char* format, const char* nam
 // The view note of a name: by name, then by name and pattern, then with
 // each ";" in turn made a ",".
 [[nodiscard]] plat::STATUS FindViewByName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
-  const uint16_t length = static_cast<uint16_t>(strnlen(name, kScratchTextSize - 1));
+  // A name longer than the scratch text it is changed in names no view: cut
+  // short, it could name another.
+  const size_t whole = strnlen(name, kScratchTextSize);
+  if (whole >= kScratchTextSize) return plat::ERR_NOTE_NOT_FOUND;
+  const uint16_t length = static_cast<uint16_t>(whole);
   if (plat::DesignLookup(db, kNoteClassView, nullptr, name, length, id) == 0) return 0;
   plat::STATUS status = plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name, length, id);
   if (status == 0 || !strchr(name, ';')) return status;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "copy/attachment_names.h"
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "platform/attach.h"
@@ -26,6 +27,7 @@ constexpr uint16_t kDocumentClass = 1;
 constexpr uint32_t kCopyPieceSize = 0x4000;
 constexpr size_t kNewNameMax = 2047;
 constexpr size_t kShortNameLimit = 24;
+constexpr size_t kNameBufferSize = 256;  // a caller's buffer for a stored name
 
 // "Error reading attached file" in the log, with the note's universal ID.
 void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) {
@@ -34,10 +36,8 @@ void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) 
   char unid[40];
   std::snprintf(unid, sizeof unid, "%08" PRIX32 "%08" PRIX32 "%08" PRIX32 "%08" PRIX32, oid.File.Innards[1],
                 oid.File.Innards[0], oid.Note.Innards[1], oid.Note.Innards[0]);
-  char text[600];
-  std::snprintf(text, sizeof text, "%s: Error reading attached file %.300s in %s", "Tarno LSX", name ? name : "",
-                unid);
-  plat::LogWrite(status, text);
+  const std::string text = std::string("Tarno LSX: Error reading attached file ") + (name ? name : "") + " in " + unid;
+  plat::LogWrite(status, text.c_str());
 }
 
 [[nodiscard]] plat::STATUS FindEntry(plat::NOTEHANDLE note, const char* name, AttachmentEntry* found) {
@@ -88,8 +88,7 @@ std::string NumberedName(const std::string& name, int n) {
   const std::string stem = name.substr(0, name.size() - extension.size());
   std::string numbered = name.size() < kShortNameLimit ? stem + "_" + std::to_string(n) + extension
                                                        : "att" + std::to_string(n) + extension;
-  if (numbered.size() > kNewNameMax) numbered.resize(kNewNameMax);
-  return numbered;
+  return NameCut(numbered, kNewNameMax);
 }
 
 std::string LowerAscii(std::string text) {
@@ -107,7 +106,7 @@ std::string LowerAscii(std::string text) {
     return false;
   }));
   if (status) return status;
-  *chosen = name.size() > kNewNameMax ? name.substr(0, kNewNameMax) : name;
+  *chosen = NameCut(name, kNewNameMax);
   for (int n = 2; taken.count(LowerAscii(*chosen)); ++n) *chosen = NumberedName(name, n);
   return 0;
 }
@@ -192,7 +191,7 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
                       &found);
   }
   if (!any || plat::AttachmentDelete(note, found.item) != 0) return 0;
-  if (wanted.empty()) std::snprintf(name, 256, "%s", found.name.c_str());
+  if (wanted.empty()) CopyNameInto(found.name, name, kNameBufferSize);
   return 1;
 }
 

@@ -125,7 +125,8 @@ struct CacheSink {
   for (const std::string& text : CacheTexts(session, cache_name, true)) {
     std::string entry = Translated(session, text, charset, true);
     entry.erase(std::remove(entry.begin(), entry.end(), '\r'), entry.end());
-    if (entry.size() > 0xFFFF) entry.resize(0xFFFF);
+    // An entry holds at most 65,535 bytes: a longer text is refused, not cut.
+    if (entry.size() > UINT16_MAX) return kStatusValueTooLarge;
     const auto length = static_cast<uint16_t>(entry.size());
     status = first ? plat::ItemCreateTextList(note, item_name, entry.data(), length)
                    : plat::ItemAppendTextListEntry(note, item_name, entry.data(), length);

@@ -168,11 +168,8 @@ char* FetchIconSource(rtaction_info* c, const char* options, const std::string& 
   } else if (image_path[0]) {
     if (plat::STATUS status = WriteImportedImage(c, image_path)) return status;
   }
-  const std::string use_text = [&] {
-    char text[kScratchTextSize] = "";
-    GetOptionValueN(options, "UseText=", text, kScratchTextSize - 1);
-    return std::string(text);
-  }();
+  std::string use_text;
+  (void)GetOptionValueWhole(options, "UseText=", &use_text);  // without it no text follows
   if (!use_text.empty())
     if (plat::STATUS status = WriteDefaultText(c, use_text.data(), use_text.size())) return status;
   const uint8_t end[2] = {uint8_t(kSigHotspotEnd), 2};
@@ -227,12 +224,12 @@ void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
 }
 
 std::string AttachmentIconResource(const char* options, const std::string& caption) {
-  char name[kCaptionSize + 32] = "";
-  if (GetOptionValueN(options, "FileIcon=", name, kCaptionSize)) return name;
+  // Whole names: cut short, either could name another resource.
+  std::string name;
+  if (GetOptionValueWhole(options, "FileIcon=", &name)) return name;
   const size_t dot = caption.rfind('.');
   if (dot == std::string::npos) return "";
-  std::snprintf(name, sizeof name, "custom/fileicon/%s.gif", caption.c_str() + dot + 1);
-  return name;
+  return "custom/fileicon/" + caption.substr(dot + 1) + ".gif";
 }
 
 AttachmentIconStyle ChooseAttachmentIconStyle(const char* options) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "copy/attachment_names.h"
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "platform/object.h"
@@ -22,12 +23,6 @@ constexpr uint16_t kUtf8Charset = 171;
   });
 }
 
-void CopyName(const std::string& name, char* out, size_t size) {
-  size_t n = std::min(name.size(), size - 1);
-  std::memcpy(out, name.data(), n);
-  out[n] = '\0';
-}
-
 }  // namespace
 
 [[nodiscard]] plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name) {
@@ -37,7 +32,7 @@ void CopyName(const std::string& name, char* out, size_t size) {
   AttachmentEntry entry{};
   plat::STATUS status = FindEntry(note, name, wanted, &entry);
   if (status != 0) return status;
-  if (stored_name) CopyName(entry.name, stored_name, kNameBufferSize);
+  if (stored_name) CopyNameInto(entry.name, stored_name, kNameBufferSize);
   return 0;
 }
 
@@ -51,7 +46,7 @@ int AttachmentExists(plat::NOTEHANDLE note, char* name, int take_first, int from
       return true;
     });
     if (status != 0) return 0;
-    CopyName(entry.name, name, kNameBufferSize);
+    CopyNameInto(entry.name, name, kNameBufferSize);
     return 1;
   }
   std::string wanted = name;

@@ -3,6 +3,7 @@
 // element's body or image data, and the form of a rendered note.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr uint16_t kTwips1Inch = 1440;
 constexpr uint16_t kTwipsHalfInch = 720;
-constexpr uint16_t kFormNameMax = 131;
+constexpr uint32_t kItemValueMost = 0xFFFF;  // an item's value, and so its text, is at most this long
 constexpr uint16_t kDefaultFormQuery = plat::NOTE_CLASS_FORM | plat::NOTE_CLASS_DEFAULT;
 
 struct DesignSource {
@@ -132,16 +133,18 @@ void TakeDefaultParagraph(rtaction_info* c, bool keep_current) {
 [[nodiscard]] plat::STATUS FromRenderedNote(KavelRTChunk* chunk, rtaction_info* c, uint16_t base, CopySource* s) {
   if (!chunk || !chunk->Item) return kStatusBadArgument;
   const SessionGlobals* g = c->session->Globals;
-  char name[kFormNameMax + 1] = "";
+  // The name is looked up whole: cut short, it could name another form.
+  std::string name;
   plat::NOTEID form_id = 0;
   if (Given(g->source_item_name)) {
-    std::snprintf(name, sizeof name, "%s", g->source_item_name);
-  } else if (g->lookup_note && !plat::ItemGetText(g->lookup_note, "Form", name, sizeof name)) {
-    name[0] = '\0';
-    if (plat::DbGetSpecialNoteID(g->lookup_db, kDefaultFormQuery, &form_id)) form_id = 0;
+    name = g->source_item_name;
+  } else if (g->lookup_note) {
+    name.assign(kItemValueMost + 1, '\0');
+    name.resize(plat::ItemConvertToText(g->lookup_note, "Form", name.data(), uint32_t(name.size()), ";"));
+    if (name.empty() && plat::DbGetSpecialNoteID(g->lookup_db, kDefaultFormQuery, &form_id)) form_id = 0;
   }
   s->item_name = "$Body";
-  return OpenDesignNote(chunk, c, g->lookup_db, form_id, name[0] ? name : nullptr, "-UW", base, s);
+  return OpenDesignNote(chunk, c, g->lookup_db, form_id, name.empty() ? nullptr : name.c_str(), "-UW", base, s);
 }
 
 }  // namespace

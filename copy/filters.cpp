@@ -40,14 +40,18 @@ bool ExtensionKey(const char* text, char key[kKeySize]) {
   return true;
 }
 
-// The field between the comma numbered `after` and the next one.
-void CopyField(const char* value, int after, char* out) {
+// The field between the comma numbered `after` and the next one; false
+// when it is longer than the caller's buffer holds, as a module or entry
+// named by its cut beginning would be another.
+bool CopyField(const char* value, int after, char* out) {
   const char* start = value;
   for (int i = 0; i < after; ++i) start = std::strchr(start, ',') + 1;
   const char* end = std::strchr(start, ',');
-  const size_t n = std::min<size_t>(size_t(end - start), kNameSize - 1);
+  const size_t n = size_t(end - start);
+  if (n >= kNameSize) return false;
   std::memcpy(out, start, n);
   out[n] = 0;
+  return true;
 }
 
 int CommaCount(const char* value) {
@@ -121,8 +125,7 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
     std::snprintf(name, sizeof name, import ? "EDITIMP%d" : "EDITEXP%d", n);
     if (!plat::EnvGetString(name, value, kScratchTextSize) || !FindNoCase(value, key)) continue;
     if (CommaCount(value) < 4) continue;
-    CopyField(value, 2, module);
-    CopyField(value, 3, entry_point);
+    if (!CopyField(value, 2, module) || !CopyField(value, 3, entry_point)) continue;
     return 1;
   }
   return 0;

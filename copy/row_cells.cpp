@@ -128,26 +128,12 @@ uint32_t CellFont(const char* options, uint32_t font_id, rtaction_info* c) {
 }
 
 // The cell's text, whole: the value of "Text=", else the whole option text
-// when it holds no "=", else none. False for a value longer than the option
-// readers take, which could only be read cut.
-bool ReadCellText(const char* options, std::string* text) {
-  const size_t size = std::strlen(options);
-  if (IsPlainText(options)) {
-    text->assign(options, size);
-    return true;
-  }
-  const uint16_t most = uint16_t(std::min<size_t>(size, UINT16_MAX));
-  std::string value(size_t(most) + 1, '\0');
-  if (!GetOptionValueN(options, "Text=", value.data(), most)) {
-    text->clear();
-    return true;
-  }
-  value.resize(std::strlen(value.c_str()));
-  // A cut ends between characters, up to a character's bytes short.
-  constexpr size_t kLongestCharacter = 3;
-  if (size > UINT16_MAX && value.size() + kLongestCharacter > most) return false;
-  *text = std::move(value);
-  return true;
+// when it holds no "=", else none.
+std::string CellText(const char* options) {
+  if (IsPlainText(options)) return options;
+  std::string value;
+  (void)GetOptionValueWhole(options, "Text=", &value);  // no "Text=": no text
+  return value;
 }
 
 // The text in as many text records as it needs, each cut between two
@@ -166,8 +152,7 @@ bool ReadCellText(const char* options, std::string* text) {
 }
 
 [[nodiscard]] plat::STATUS WriteCellText(const char* options, const uint8_t* header, rtaction_info* c) {
-  std::string cell_text;
-  if (!ReadCellText(options, &cell_text)) return kStatusValueTooLarge;
+  const std::string cell_text = CellText(options);
   const SessionGlobals* g = c->session->Globals;
   cdwriter_info* w = &c->writer;
   if (!g->pending_colour) return AppendWholeText(cell_text, header, w);

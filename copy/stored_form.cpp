@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
@@ -18,7 +20,6 @@ namespace {
 constexpr int kStoredSubformMax = 24;
 constexpr const char* kStoredForm = "_StoredForm";
 constexpr const char* kStoredSubform = "_StoredSubform";
-constexpr uint16_t kFieldNameMax = kScratchTextSize - 4;  // room for "$" and "_O"
 
 // A name that is not there is already removed.
 [[nodiscard]] plat::STATUS RemoveItem(plat::NOTEHANDLE note, const char* name) {
@@ -41,21 +42,19 @@ constexpr uint16_t kFieldNameMax = kScratchTextSize - 4;  // room for "$" and "_
   return status;
 }
 
-// Every field named in the list and its "_O" companion.
+// Every field named in the list and its "_O" companion, each by its whole
+// name: an entry the reader could only hand over cut is passed over, as a
+// cut name would name another item.
 [[nodiscard]] plat::STATUS RemoveListedFields(plat::NOTEHANDLE note, const char* list) {
   plat::STATUS status = 0;
-  // The entry is read one position in, so that "$" goes before it and "_O"
-  // after it in place.
-  char companion[kScratchTextSize];
-  char* entry = companion + 1;
+  std::vector<char> entry(UINT16_MAX);
   const uint16_t count = plat::ItemTextListCount(note, list);
   for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t length = plat::ItemGetTextListEntry(note, list, i, entry, kFieldNameMax + 1);
-    if (length == 0) continue;
-    status = RemoveItem(note, entry);
-    companion[0] = '$';
-    std::memcpy(entry + length, "_O", 3);
-    status = RemoveItem(note, companion);
+    const uint16_t length = plat::ItemGetTextListEntry(note, list, i, entry.data(), UINT16_MAX);
+    if (length == 0 || length >= UINT16_MAX - 1) continue;
+    const std::string name(entry.data(), length);
+    status = RemoveItem(note, name.c_str());
+    status = RemoveItem(note, ("$" + name + "_O").c_str());
   }
   return status;
 }

@@ -219,6 +219,20 @@ TEST_F(CollectionFill, MaxToAddMinusOneMeansNoLimit) {
   EXPECT_EQ(C()->MaxToAdd, 4294967295u);
 }
 
+// Numbers of the options past 32 bits are read as the largest 32-bit
+// number, never as what is left of them after their high bits are dropped.
+TEST_F(CollectionFill, OptionNumbersPastThirtyTwoBitsSaturate) {
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "MaxToAdd=99999999999"), 12u);
+  EXPECT_EQ(C()->MaxToAdd, 4294967295u);
+  KavelCollection skipped(S());
+  EXPECT_EQ(skipped.AddByView("", "fill.nsf", "All", nullptr, "SkipInitial=4294967298"), 0u);
+  EXPECT_EQ(skipped.SkipInitial, 4294967295u);
+  KavelCollection reported(S());
+  Messages().clear();
+  EXPECT_EQ(reported.AddByFormula("", "fill.nsf", "", "ReportInterval=4294967301"), 12u);
+  EXPECT_FALSE(HasMessage("Collection now has"));
+}
+
 TEST_F(CollectionFill, SkipInitialPassesOverTheFirstDocuments) {
   EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, "SkipInitial=3"), 9u);
   EXPECT_EQ(C()->EntriesProcessed, 3u);
@@ -283,12 +297,40 @@ TEST_F(CollectionFill, ViewsNotReadHereAndBadFormulasGetStatuses) {
   EXPECT_EQ(C()->Status, 20024);
 }
 
+// A view's design flags are read whole: a flag that refuses the view
+// decides wherever it stands in them.
+TEST_F(CollectionFill, AViewRefusingFlagDecidesWhereverItStands) {
+  test_views::ViewSpec spec;
+  spec.name = "Flagged";
+  spec.columns = {test_views::ColumnSpec("Subject", "Subject", true)};
+  const plat::NOTEID flagged = test_views::AddView(db_->handle(), spec);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), flagged, 0, &note), 0);
+  EXPECT_EQ(plat::ItemSetText(note, "$Flags", "abcdefghijklmnopG", 17), 0);
+  EXPECT_EQ(plat::NoteUpdate(note, 0), 0);
+  plat::NoteClose(note);
+  char unid_text[33];
+  const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), flagged);
+  EXPECT_EQ(AddNotesBySelection(S(), C(), db_->handle(), FormatUNID(&unid, unid_text), nullptr, nullptr, 0, nullptr),
+            1173);
+  EXPECT_EQ(C()->Count, 0u);
+}
+
 TEST_F(CollectionFill, LateBindingMakesOneViewBackedNode) {
   EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, "LateBinding=Yes RestrictToForm=Memo"), 12u);
   ASSERT_EQ(NodeCount(), 1u);
   ASSERT_TRUE(C()->FirstNode->IsViewBacked());
   EXPECT_STREQ(C()->FirstNode->Iterator()->form, "Memo");
   EXPECT_EQ(Walk().size(), 12u);
+}
+
+// A form to restrict a view-backed node to that is longer than the node
+// keeps is refused, never kept cut as the name of another form.
+TEST_F(CollectionFill, ALateBoundFormTooLongToKeepIsRefused) {
+  const std::string options = "LateBinding=Yes RestrictToForm=" + std::string(64, 'm');
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, options.c_str()), 0u);
+  EXPECT_EQ(C()->Status, kStatusValueTooLarge);
+  EXPECT_EQ(C()->FirstNode, nullptr);
 }
 
 TEST_F(CollectionFill, LateBoundCategorizedViewCountsDocumentsOnly) {

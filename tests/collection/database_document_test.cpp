@@ -1,5 +1,6 @@
 // The database and document objects.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "KavelDocument.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/view.h"
@@ -91,6 +93,32 @@ TEST_F(Objects, TitleIsCutAt127AndToTheBuffer) {
   memset(small, 'x', sizeof small);
   EXPECT_EQ(database.GetPropertyText("Title", small, sizeof small), 9);
   EXPECT_EQ(small[9], '\0');
+}
+
+// A text property cut to the caller's size is cut between two characters.
+TEST_F(Objects, PropertyTextIsCutBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  KavelDatabase database(S(), "", "objects.nsf");
+  EXPECT_EQ(plat::DbSetTitle(db_->handle(), ("tt" + wide).c_str()), 0);
+  char small[4];
+  EXPECT_EQ(database.GetPropertyText("Title", small, sizeof small), 2);
+  EXPECT_STREQ(small, "tt");
+}
+
+// A path longer than the object holds is refused, not cut: its first 255
+// bytes may name another database, here the fixture's own.
+TEST_F(Objects, AnOverlongPathOpensNothing) {
+  std::string named;
+  while (named.size() + std::strlen("objects.nsf") < 255) named += "./";
+  named += "objects.nsf";
+  ASSERT_EQ(named.size(), 255u);
+  KavelDatabase database(S(), "", (named + "/../objects.nsf").c_str());
+  EXPECT_NE(database.Status, 0);
+  EXPECT_EQ(database.Handle, 0u);
+  KavelDatabase server(S(), std::string(200, 's').c_str(), "objects.nsf");
+  EXPECT_NE(server.Status, 0);
+  EXPECT_EQ(server.Handle, 0u);
 }
 
 TEST_F(Objects, SettingPropertiesStoresNothing) {

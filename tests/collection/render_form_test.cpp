@@ -51,6 +51,15 @@ TEST_F(RenderForms, PatternWithStarNamesTheForm) {
   EXPECT_EQ(std::string(background), std::to_string(web_memo_));
 }
 
+// The form is looked up by its whole name: one longer than a scratch text
+// does not find the form its first bytes name.
+TEST_F(RenderForms, ALongFormNameIsLookedUpWhole) {
+  const std::string cut(kScratchTextSize - 1, 'f');
+  db_->AddDesignNote(DesignKind::Form, cut);
+  char colour[8] = "", background[16] = "";
+  EXPECT_EQ(C()->RenderFormHandle((cut + "tail").c_str(), nullptr, colour, background), 0u);
+}
+
 // Every document rendered with a form that has a background image is told
 // of it, not only the first one that opened the form.
 TEST_F(RenderForms, CachedFormStillNamesItsBackground) {

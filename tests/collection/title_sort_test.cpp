@@ -277,6 +277,16 @@ TEST_F(TitleSort, TranslatedTitleIsCutBetweenCharacters) {
   EXPECT_EQ(std::string(C()->FirstCategory->category1), expected);
 }
 
+// A title formula given as an option is read whole: cut at 255 characters
+// it would be another formula, or none that compiles.
+TEST_F(TitleSort, TitleOptionFormulaIsReadWhole) {
+  FillSubjects({"Doc"});
+  const std::string formula = "Subject + \"" + std::string(300, 'x') + "\"";
+  Messages().clear();
+  ASSERT_EQ(C()->SetTitleAndCats(nullptr, nullptr, nullptr, ("Title=|" + formula + "|").c_str()), 0);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Doc" + std::string(59, 'x')});
+}
+
 TEST_F(TitleSort, FormulaThatDoesNotCompileStopsThePassWithItsMessage) {
   FillSubjects({"a"});
   const uint16_t status = C()->SetTitleAndCats("@If(", nullptr, nullptr, nullptr);

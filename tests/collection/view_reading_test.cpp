@@ -13,6 +13,7 @@
 #include "copy/design_collection_refresh.h"
 #include "format/statuses.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/design.h"
 #include "platform/formula.h"
 #include "platform/item.h"
@@ -33,6 +34,7 @@ struct RawColumn {
   std::string constant;  // stored bytes
   uint16_t flags = 0;
   uint16_t flags2 = 0;
+  uint16_t width = 20;
 };
 
 void PutViewWord(std::string* out, uint16_t v) {
@@ -67,7 +69,7 @@ std::string ViewFormatOf(const std::vector<RawColumn>& columns, uint8_t view_cla
     PutViewWord(&v, static_cast<uint16_t>(c.title.size()));
     PutViewWord(&v, static_cast<uint16_t>(compiled.back().size()));
     PutViewWord(&v, static_cast<uint16_t>(c.constant.size()));
-    PutViewWord(&v, 20);
+    PutViewWord(&v, c.width);
     PutViewWord(&v, 1);
     PutViewWord(&v, 0x0A00);
     PutViewWord(&v, c.flags2);
@@ -226,6 +228,23 @@ TEST_F(ViewReading, ColumnsKeptAndLeftOut) {
   FreeViewColumns(S(), nullptr);
 }
 
+// A column stays within its fields: a stored width past a quarter of 16
+// bits gives the largest width, and an item name or title longer than its
+// field is cut between two characters.
+TEST_F(ViewReading, ColumnWidthAndNamesStayWithinTheirFields) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  AddRawView(Db(), "Wide", ViewFormatOf({{std::string(61, 'i') + wide, std::string(62, 't') + wide, "", "", 0, 0,
+                                          0x5000}}));
+  view_format format{};
+  view_column* columns = ReadViewColumns(S(), Db(), "Wide", &format, 0, 0);
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ(columns->width, 0xFFFF);
+  EXPECT_EQ(std::string(columns->item_name), std::string(61, 'i'));
+  EXPECT_EQ(std::string(columns->title), std::string(62, 't'));
+  FreeViewColumns(S(), columns);
+}
+
 TEST_F(ViewReading, CalendarAndMissingViewsGiveMessages) {
   AddRawView(Db(), "Calendar", ViewFormatOf({{"When", "When", "", "", 0, 0}}, 16));
   view_format format{};
@@ -236,6 +255,15 @@ TEST_F(ViewReading, CalendarAndMissingViewsGiveMessages) {
   EXPECT_TRUE(HasMessage("Tarno: Unable to find specified view 'Nowhere' in database."));
   EXPECT_EQ(ReadViewColumns(S(), Db(), "", &format, 0, 0), nullptr);
   EXPECT_EQ(ReadViewColumns(S(), 0, "Calendar", &format, 0, 0), nullptr);
+}
+
+// A view name longer than any the reader takes names no view, not the view
+// its first bytes name.
+TEST_F(ViewReading, ALongViewNameFindsNoView) {
+  const std::string cut(kScratchTextSize - 1, 'v');
+  AddRawView(Db(), cut, ViewFormatOf({{"Subject", "Subject", "", "", 0, 0}}));
+  view_format format{};
+  EXPECT_EQ(ReadViewColumns(S(), Db(), (cut + "tail").c_str(), &format, 0, 0), nullptr);
 }
 
 TEST_F(ViewReading, ColumnFormulasAsAnItemList) {

@@ -248,6 +248,16 @@ TEST_F(AttachmentFiles, ACacheIsTranslatedInPiecesOfWholeCharacters) {
   EXPECT_EQ(FileText(path), utf8);
 }
 
+// A cache text that becomes longer than a text list entry holds once it is
+// translated is refused, never stored cut (here inside a character).
+TEST_F(AttachmentFiles, ATextTooLongForAnEntryIsRefused) {
+  std::string utf16 = std::string("a\0", 2);
+  for (int i = 0; i < 32000; ++i) utf16 += "\x2D\x4E";  // a character of three bytes in the process's set
+  ASSERT_EQ(session_.CopyToCachedStuff(uint32_t(utf16.size()), "Wide", utf16.data(), 0), utf16.size());
+  EXPECT_NE(WriteCacheToTextItem(&session_, note_, "Wide", "Wide", plat::CS_UNICODE), 0);
+  EXPECT_EQ(plat::ItemTextListCount(note_, "Wide"), 0);
+}
+
 TEST_F(AttachmentFiles, FurtherWriters) {
   session_.CopyToCachedStuff(6, "Out", "one\r\n", 0);
   session_.CopyToCachedStuff(3, "Out", "two", 0);

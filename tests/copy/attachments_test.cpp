@@ -13,6 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "platform/attach.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/object.h"
@@ -314,6 +315,27 @@ TEST_F(Attachments, RemoveTheExactNameFirstThenByStemAndExtension) {
   char missing[256] = "nothing.doc";
   EXPECT_EQ(RemoveAttachmentByName(source_, missing, 0), 0);
   EXPECT_TRUE(Names(source_).empty());
+}
+
+// A stored name copied into a buffer of a set size is cut between two
+// characters, never inside one: the found name, the first name taken, and
+// the name a copy gets.
+TEST_F(Attachments, NamesCopiedIntoBuffersAreCutBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  const std::string name = std::string(254, 'a') + wide + ".txt";
+  Attach(source_, name);
+  char found[256] = "";
+  ASSERT_EQ(FindAttachmentByName(source_, name.c_str(), 0, found), 0);
+  EXPECT_EQ(std::string(found), std::string(254, 'a'));
+  const std::string copied = std::string(2045, 'c') + wide + ".bin";
+  Attach(source_, copied);
+  std::vector<char> new_name(2048, 'x');
+  ASSERT_EQ(CopyAttachmentToNote(db(), source_, target_, copied.c_str(), new_name.data()), 0);
+  EXPECT_EQ(std::string(new_name.data()), std::string(2045, 'c'));
+  char first[256] = "";
+  EXPECT_EQ(RemoveAttachmentByName(source_, first, 1), 1);
+  EXPECT_EQ(std::string(first), std::string(254, 'a'));
 }
 
 TEST_F(Attachments, ListingForMime) {

@@ -243,6 +243,23 @@ TEST_F(DesignNotes, NamePastASixteenBitLengthIsRefused) {
   EXPECT_EQ(Create(kPage, name.substr(0, 65535).c_str()), 0) << "the longest name that fits";
 }
 
+// Fields are removed by their whole names: a name in "$Fields" longer than
+// a scratch text is not taken for the item its first bytes name.
+TEST_F(DesignNotes, ListedFieldsAreRemovedByTheirWholeNames) {
+  const std::string cut(kScratchTextSize - 4, 'f');
+  const std::string listed = cut + "tail";
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteCreate(db_->handle(), &note), 0);
+  ASSERT_EQ(plat::ItemSetText(note, cut.c_str(), "kept", 4), 0);
+  ASSERT_EQ(plat::ItemSetText(note, "Short", "gone", 4), 0);
+  ASSERT_EQ(plat::ItemCreateTextList(note, "$Fields", listed.data(), uint16_t(listed.size())), 0);
+  ASSERT_EQ(plat::ItemAppendTextListEntry(note, "$Fields", "Short", 5), 0);
+  EXPECT_EQ(UnstoreFormItems(S(), note, "RemoveFields='yes' "), 0);
+  EXPECT_TRUE(plat::ItemIsPresent(note, cut.c_str(), uint16_t(cut.size())));
+  EXPECT_FALSE(plat::ItemIsPresent(note, "Short", 5));
+  plat::NoteClose(note);
+}
+
 TEST_F(DesignNotes, SharedFieldIsKeptApartFromForms) {
   ASSERT_EQ(Create(kSharedField, "Same"), 0);
   ASSERT_EQ(Create(kForm, "Same"), 0);

@@ -140,6 +140,8 @@ TEST_F(Filters, EntryForAKey) {
   Set("EDITIMP4", "JPEG Image,x,IJPEG,ImportJpeg,.JPG,.JPEG");
   Set("EDITIMP5", "JPEG exact,x,IOTHER,Other,.JPEG");
   Set("EDITIMP7", "Long,x,ILONG,Long,.VERYLONGEXTENS");
+  // A module name longer than its buffer is passed over, not cut.
+  Set("EDITIMP8", ("Cut,x," + std::string(300, 'M') + ",Cut,.CUT").c_str());
   Set("EDITEXP1", "Plain text,x,XTEXT,ExportText,Text");
   struct Case {
     const char* text;
@@ -154,6 +156,7 @@ TEST_F(Filters, EntryForAKey) {
       {"/tmp/a.jpeg", 1, 0, "IJPEG", "ImportJpeg"},             // the first match wins
       {"name.verylongextension", 1, 0, "ILONG", "Long"},        // the key is cut to 15 characters
       {"noextension", 1, 0, nullptr, nullptr},
+      {"picture.cut", 1, 0, nullptr, nullptr},
       {"windows BITMAP", 1, 1, "IBMP", "ImportBmp"},
       {"report.txt", 1, 0, nullptr, nullptr},
       {"Plain text", 0, 1, "XTEXT", "ExportText"},

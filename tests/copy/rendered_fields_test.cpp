@@ -255,6 +255,20 @@ TEST_F(RenderedFields, TheFormComesFromTheLentNameFirst) {
   EXPECT_EQ(std::string(out[0].begin() + 8, out[0].end()), "lent form");
 }
 
+// The lent name is looked up whole: a name longer than a form name's field
+// does not find the form its first bytes name.
+TEST_F(RenderedFields, ALongLentNameIsLookedUpWhole) {
+  const std::string cut(131, 'F');
+  db_.AddDesignNote(testsupport::DesignKind::Form, cut, {testsupport::CompositeItem("$Body", CdStream{testsupport::TextRecord("cut form")})});
+  const std::string lent = cut + "tail";
+  session_.Globals->source_item_name = lent.c_str();
+  plat::STATUS status = 0;
+  const std::vector<Bytes> out = Render(CdStream{}, {}, &status);
+  session_.Globals->source_item_name = nullptr;
+  EXPECT_NE(status, 0);  // no form of that name
+  for (const Bytes& r : out) EXPECT_EQ(std::string(r.begin(), r.end()).find("cut form"), std::string::npos);
+}
+
 // A stored list whose count asks for more marks than one record holds is
 // refused, never written as a record cut short behind its own count.
 TEST_F(RenderedFields, AKeywordListTooLongForOneRecordIsRefused) {

@@ -106,6 +106,15 @@ TEST_F(AttachmentIcon, AFailedWriteTakesTheAttachmentOffAgain) {
   EXPECT_FALSE(HasAttachment(item_->Handle, "kept.txt"));
 }
 
+// The icon's resource name is taken whole: a long "FileIcon=" value or a
+// long extension cut short could name another resource.
+TEST_F(AttachmentIcon, IconResourceNamesAreWhole) {
+  const std::string name(300, 'n');
+  EXPECT_EQ(AttachmentIconResource(("FileIcon=" + name).c_str(), "report.pdf"), name);
+  const std::string extension(300, 'e');
+  EXPECT_EQ(AttachmentIconResource("", "report." + extension), "custom/fileicon/" + extension + ".gif");
+}
+
 TEST_F(AttachmentIcon, IconResourceFaceAndPointSize) {
   EXPECT_EQ(AttachmentIconResource("", "report.pdf"), "custom/fileicon/pdf.gif");
   EXPECT_EQ(AttachmentIconResource("", "README"), "");
