@@ -46,8 +46,10 @@ std::string LayerProperties(html_import_context* import, html_node* node) {
   std::string out;
   for (const char* name : kLayerWords)
     if (const StyleValue value = ElementStyleOf(import, node, name)) AddWord(out, name, value.get());
-  if (const char* value = GetAttributeValue(node, "class")) AddWord(out, "LayerHTMLClass", value);
-  if (const char* value = GetAttributeValue(node, "id")) AddWord(out, "LayerHTMLID", value);
+  // The class and id in the Notes character set, as the page's text.
+  if (const char* value = GetAttributeValue(node, "class"))
+    AddWord(out, "LayerHTMLClass", ParsedTextInNotesSet(import, value));
+  if (const char* value = GetAttributeValue(node, "id")) AddWord(out, "LayerHTMLID", ParsedTextInNotesSet(import, value));
   return out;
 }
 
