@@ -126,10 +126,9 @@ const char* const kProperties[] = {
 
 // The converters that read one element.
 void Convert(html_import_context* import, rtaction_info* action, html_node* element) {
-  char out[2048];
   (void)CalcBorderSetFromHTML(import, element, 1);
   (void)CalcBorderSetFromHTML(import, element, 0);
-  CalcParagraphFromHTML(import, element, out, sizeof out);
+  (void)CalcParagraphFromHTML(import, element);
   std::string cell_words;
   CalcCellBorderFromHTML(import, element, &cell_words);
   uint32_t id = 0;
@@ -140,8 +139,7 @@ void Convert(html_import_context* import, rtaction_info* action, html_node* elem
 // The converters that read one rule.
 void ConvertRules(html_import_context* import, css_rule* rule) {
   for (; rule; rule = rule->next) {
-    char out[2048];
-    CalcParagraphFromCssRule(rule, out, sizeof out);
+    (void)CalcParagraphFromCssRule(rule);
     uint32_t id = 0;
     ColorValue colour{};
     CalcFontIdFromCssRule(import, nullptr, rule, &id, &colour);

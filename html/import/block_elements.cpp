@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr size_t kWordsSize = 2048;
 constexpr uint16_t kNewPage = 0x0001;
 constexpr uint32_t kBorderRecordLength = 58;
 constexpr uint16_t kDebugStepLevel = 2;
@@ -223,9 +222,8 @@ bool HasOnlyDefaultDirection(const html_node* node) {
 
 [[nodiscard]] plat::STATUS StartBlockParagraph(rtaction_info* context, html_import_context* import, html_node* node) {
   ResetParagraphSettings(context, import);
-  char words[kWordsSize];
-  CalcParagraphFromHTML(import, node, words, sizeof words);
-  ParseParagraphWords(context, import, words);
+  const std::string words = CalcParagraphFromHTML(import, node);
+  ParseParagraphWords(context, import, words.c_str());
   // The first block of a cell takes the place of the cell's own paragraph.
   if (IsFirstInCell(import, node)) (void)DropCellDefinition(import);  // none found: the cell had text first
   alignas(4) uint8_t bytes[kPabRecordSize];

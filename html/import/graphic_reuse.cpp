@@ -14,6 +14,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/note.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
@@ -71,8 +72,10 @@ int FloatOf(const std::string& align) {
   return AppendCDRecord(bytes.data(), signature, uint32_t(bytes.size()), ActionWriter(context));
 }
 
+// The alternate text record; with `cut`, of at most 256 bytes, ending
+// between two characters of the Notes character set the text is in.
 [[nodiscard]] plat::STATUS AppendAlt(rtaction_info* context, const std::string& alt, bool cut) {
-  const size_t n = cut && alt.size() > kAltCut ? kAltCut : alt.size();
+  const size_t n = cut ? plat::WholeCharacterLength(plat::CS_LMBCS, alt, kAltCut) : alt.size();
   std::vector<uint8_t> record(kAltHead + n);
   WriteWord(record.data(), kSigAltText);
   WriteWord(record.data() + 2, uint16_t(record.size()));

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr size_t kWordsSize = 2048;
 
 int LevelOf(const html_node* node) {
   const char* n = node && node->element ? node->element : nullptr;
@@ -55,9 +54,8 @@ bool FollowedByBlock(const html_node* next) {
   import->heading_restore = !import->style_sheet && !import->second_sheet;
   ResetParagraphSettings(context, import);
   ActionParagraphChange(context)->flags_set = 0;
-  char words[kWordsSize];
-  CalcParagraphFromHTML(import, node, words, sizeof words);
-  if (words[0]) ParseParagraphWords(context, import, words);
+  const std::string words = CalcParagraphFromHTML(import, node);
+  if (!words.empty()) ParseParagraphWords(context, import, words.c_str());
   if (IsFirstInCell(import, node)) {
     // A cell that already holds text (the content of a cell the table had no
     // place for) goes on with a paragraph of the definition in force.

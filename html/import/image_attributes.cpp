@@ -79,13 +79,15 @@ image_attributes ReadImageAttributes(html_import_context* import, html_node* nod
   image.border_text = Attribute(node, "border");
   if (image.border_text) image.border = uint16_t(std::strtol(image.border_text->c_str(), nullptr, 10));
   image.align = Attribute(node, "align");
+  // The alternate text in the Notes character set, as the page's other text.
   image.alt = Attribute(node, "alt");
+  if (image.alt) image.alt = ParsedTextInNotesSet(import, *image.alt);
   if (image.alt && image.alt->empty() && import->blank_alt_text) image.alt = std::string(import->blank_alt_text);
   // An alternate text longer than its record holds would cost the picture
   // itself: the text keeps what fits, ending between two characters.
   constexpr size_t kAltRoom = kScratchTextSize - alt_text::kHead - 1;
   if (image.alt && image.alt->size() > kAltRoom)
-    image.alt->resize(plat::WholeCharacterLength(ParsedTextCharset(import), *image.alt, kAltRoom));
+    image.alt->resize(plat::WholeCharacterLength(plat::CS_LMBCS, *image.alt, kAltRoom));
   image.hspace = Attribute(node, "hspace");
   image.vspace = Attribute(node, "vspace");
   ReadAlignment(import, node, &image);

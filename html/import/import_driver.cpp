@@ -49,10 +49,16 @@ void ReadConversionOptions(html_import_context* import, const char* words) {
   import->retrieve_url_images = GetOptionYesNo(import->options, "RetrieveURLImages=", scratch, 0);
 }
 
-// The set the caller or the page names; 0 when neither names one.
+// The set the caller or the page names; 0 when neither names one. The
+// page's is the one the lexer met while reading it: the clean-up of a word
+// processor's page drops its meta elements from the tree.
 void SettleCharset(html_import_context* import) {
   char name[kMetaCharsetMax + 1] = "";
-  if (!CallerNamedCharset(import->options, name)) (void)GetMetaCharset(import->root, name);  // none: name stays empty
+  if (!CallerNamedCharset(import->options, name) && import->lexer && import->lexer->charset_declared) {
+    import->charset = uint16_t(import->lexer->charset_declared);
+    return;
+  }
+  if (!name[0]) (void)GetMetaCharset(import->root, name);  // none: name stays empty
   import->charset = name[0] ? CharsetNameToID(name, kUtf8) : 0;
 }
 

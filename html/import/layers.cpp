@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int32_t kNoZIndex = 999;
-constexpr size_t kParagraphWordsMax = 4096;
 const char* const kPlaceWords[] = {"position", "left", "top", "bottom", "right"};
 const char* const kLayerWords[] = {"position", "left", "top", "right", "bottom", "width", "height", "background-color"};
 
@@ -46,18 +45,19 @@ std::string LayerProperties(html_import_context* import, html_node* node) {
   std::string out;
   for (const char* name : kLayerWords)
     if (const StyleValue value = ElementStyleOf(import, node, name)) AddWord(out, name, value.get());
-  if (const char* value = GetAttributeValue(node, "class")) AddWord(out, "LayerHTMLClass", value);
-  if (const char* value = GetAttributeValue(node, "id")) AddWord(out, "LayerHTMLID", value);
+  // The class and id in the Notes character set, as the page's text.
+  if (const char* value = GetAttributeValue(node, "class"))
+    AddWord(out, "LayerHTMLClass", ParsedTextInNotesSet(import, value));
+  if (const char* value = GetAttributeValue(node, "id")) AddWord(out, "LayerHTMLID", ParsedTextInNotesSet(import, value));
   return out;
 }
 
 [[nodiscard]] plat::STATUS ConvertLayer(rtaction_info* context, html_import_context* import, html_node* node) {
   const int32_t z = GetStyleInteger(node, "z-index", import->style_sheet, import->second_sheet, 0);
   const std::string properties = LayerProperties(import, node);
-  char paragraph[kParagraphWordsMax] = "";
-  CalcParagraphFromHTML(import, node, paragraph, sizeof paragraph);
+  const std::string paragraph = CalcParagraphFromHTML(import, node);
   if (ActionChunk(context) && ActionChunk(context)->Item)
-    import->status = ItemCalls().ParseParagraphString(ActionChunk(context)->Item, paragraph, nullptr,
+    import->status = ItemCalls().ParseParagraphString(ActionChunk(context)->Item, paragraph.c_str(), nullptr,
                                                       ActionParagraphChange(context));
   return CreateLayer(uint16_t(z), context, properties.c_str(), nullptr, {});
 }

@@ -142,7 +142,9 @@ uint16_t ParsedTextCharset(const html_import_context* import) {
 namespace {
 
 // Bytes translated at once, and the most Notes bytes one byte of any set
-// becomes (a group byte and two bytes).
+// can become (a C0 control takes two, a malformed byte's substitute three):
+// a piece's output and its terminator fit the 16-bit lengths of the
+// translation.
 constexpr uint32_t kTranslatePiece = 16000;
 constexpr uint32_t kNotesBytesPerByte = 3;
 static_assert(kTranslatePiece * kNotesBytesPerByte + 1 <= UINT16_MAX);

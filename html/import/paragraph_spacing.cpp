@@ -347,10 +347,8 @@ float SumStyleLengthUpward(html_import_context* import, html_node* node, const c
   return SumLengths(import, node, property, mode, stop_at_cell, chain, look);
 }
 
-void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* output, size_t size) {
-  if (!output || !size) return;
-  output[0] = '\0';
-  if (!import || !node) return;
+std::string CalcParagraphFromHTML(html_import_context* import, html_node* node) {
+  if (!import || !node) return {};
   const ChainLookups looks(import, node);
   std::string out = "-LIST_TYPE";
   {
@@ -409,13 +407,11 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   } else {
     out += " RightMarginPercent='100%'";
   }
-  std::snprintf(output, size, "%s", out.c_str());
+  return out;
 }
 
-void CalcParagraphFromCssRule(css_rule* rule, char* output, size_t size) {
-  if (!output || !size) return;
-  output[0] = '\0';
-  if (!rule) return;
+std::string CalcParagraphFromCssRule(css_rule* rule) {
+  if (!rule) return {};
   // A rule has no import: its lengths are read with the default factors.
   html_import_context units{};
   SetImportUnitFactors(&units, nullptr);
@@ -427,5 +423,5 @@ void CalcParagraphFromCssRule(css_rule* rule, char* output, size_t size) {
   for (const style_property* p = CssRuleDeclarations(rule); p; p = p->next) {
     if (p->name && p->value) RuleDeclarationWords(&units, p->name, p->value, a, out);
   }
-  std::snprintf(output, size, "%s", out.c_str());
+  return out;
 }

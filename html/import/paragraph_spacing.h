@@ -1,6 +1,7 @@
 // Values of an element and its ancestors for the converters, and the
 // paragraph property string of a block element.
 #pragma once
+#include <string>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,8 +51,9 @@ uint8_t StyleWalkKind(const html_node* node);
 float SumStyleLengthUpward(html_import_context* import, html_node* node, const char* property, uint16_t mode,
                            int stop_at_cell);
 
-// The paragraph words of a block element ("-LIST_TYPE Above='double' ...").
-void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* output, size_t size);
+// The paragraph words of a block element ("-LIST_TYPE Above='double' ..."),
+// whole.
+std::string CalcParagraphFromHTML(html_import_context* import, html_node* node);
 // The same kind of words, with list types, from the declarations of a rule
 // (taken in their sorted order, a length read by one passed on to the next).
-void CalcParagraphFromCssRule(css_rule* rule, char* output, size_t size);
+std::string CalcParagraphFromCssRule(css_rule* rule);

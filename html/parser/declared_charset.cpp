@@ -6,6 +6,7 @@
 #include "html/parser/input.h"
 #include "html/parser/lexer.h"
 #include "html/parser/node.h"
+#include "html/parser/options.h"
 #include "platform/charset.h"
 #include "session/session.h"
 
@@ -33,6 +34,11 @@ void NoteCharsetDeclaration(html_lexer* lexer, const html_node* node) {
 
 bool ReadsHostCharacters(const html_input* input) {
   return input && input->encoding == kEncodingRaw && !(input->lexer && input->lexer->charset_declared);
+}
+
+uint16_t LexerTextCharset(const html_lexer* lexer) {
+  if (g_parser_options.char_encoding != kEncodingRaw) return plat::CS_UTF8;
+  return lexer && lexer->charset_declared ? uint16_t(lexer->charset_declared) : uint16_t(plat::CS_LMBCS);
 }
 
 bool ReadsDeclaredUtf8(const html_input* input) {

@@ -105,6 +105,11 @@ bool ReadsHostCharacters(const html_input* input);
 // Raw input whose named character set the walk reads as UTF-8 (UTF-8
 // itself, or a name the platform does not know).
 bool ReadsDeclaredUtf8(const html_input* input);
+// The character set the lexer's text buffer holds: UTF-8, into which the
+// parser decodes every encoding but raw; raw, the set the caller or the page
+// names (UTF-8 for a name the platform does not know), else the Notes
+// character set.
+uint16_t LexerTextCharset(const html_lexer* lexer);
 
 // The text of a text record of the rich-text source (0xFF85 and 0xFFE4 of a
 // length other than 8, and 96): false for other records.

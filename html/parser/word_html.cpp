@@ -3,11 +3,14 @@
 // paragraphs that stand for bullet lists and code listings.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "html/parser/array_bytes.h"
 #include "html/parser/attributes.h"
 #include "html/parser/doctype.h"
 #include "html/parser/frame_stack.h"
+#include "html/parser/input.h"
 #include "html/parser/lexer.h"
 #include "html/parser/node.h"
 #include "html/parser/pass_walk.h"
@@ -15,6 +18,7 @@
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
 #include "html/parser/tree_builder.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -151,6 +155,62 @@ void PurgeOne(html_node* node, html_attribute* record) {
   FreeAttributeRecord(record);
 }
 
+// The characters of the lexer's text in the set it holds, and which of
+// them is that set's no-break space: U+00A0 in UTF-8, the byte 0xFF in the
+// Notes character set, its translation in another named set.
+class TextSet {
+ public:
+  explicit TextSet(uint16_t charset) : utf8_(charset == plat::CS_UTF8) {
+    if (utf8_) return;
+    if (charset == plat::CS_LMBCS) {
+      info_ = plat::NlsProcessInfo();
+      no_break_ = "\xFF";
+      return;
+    }
+    if (plat::NlsLoad(charset, &info_) != 0) {
+      info_ = nullptr;
+      return;
+    }
+    owned_ = true;
+    char out[8];
+    uint32_t length = sizeof out;
+    if (plat::NlsTranslate("\xFF", 1, out, &length, plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE,
+                           info_) == 0 &&
+        length && std::string_view(out, length) != "?")
+      no_break_.assign(out, length);
+  }
+  ~TextSet() {
+    if (owned_) plat::NlsUnload(info_);
+  }
+  TextSet(const TextSet&) = delete;
+  TextSet& operator=(const TextSet&) = delete;
+
+  // The bytes of the character at `at` (at least one).
+  uint32_t CharacterLength(const uint8_t* at, const uint8_t* end) const {
+    if (utf8_) {
+      uint32_t c = *at;
+      return c > 127 ? 1 + DecodeUtf8Char(at, end, &c) : 1;
+    }
+    if (!info_) return 1;
+    const uint32_t length = plat::NlsCharBytes(info_, reinterpret_cast<const char*>(at), uint32_t(end - at));
+    return std::clamp<uint32_t>(length, 1, uint32_t(end - at));
+  }
+  bool IsNoBreakSpace(const uint8_t* at, uint32_t length) const {
+    if (utf8_) {
+      uint32_t c = *at;
+      if (c > 127) DecodeUtf8Char(at, at + length, &c);
+      return c == 160;
+    }
+    return !no_break_.empty() && length == no_break_.size() && std::memcmp(at, no_break_.data(), length) == 0;
+  }
+
+ private:
+  bool utf8_;
+  bool owned_ = false;
+  plat::NlsInfo* info_ = nullptr;
+  std::string no_break_;
+};
+
 }  // namespace
 
 int IsWordHtmlDocument(const html_node* document) {
@@ -200,6 +260,7 @@ void PurgeWordAttributes(html_node* node) {
 
 void NormalizeNoBreakSpaces(html_lexer* lexer, html_node* first) {
   if (!first) return;
+  const TextSet set(LexerTextCharset(lexer));
   const html_node* top = first->parent;
   for (html_node* node = first; node;) {
     if (node->type == TextNode && node->end > node->start) {
@@ -207,10 +268,8 @@ void NormalizeNoBreakSpaces(html_lexer* lexer, html_node* first) {
       const uint8_t* end = text + node->end;
       uint8_t* out = text + node->start;
       for (const uint8_t* in = text + node->start; in < end;) {
-        uint32_t c = *in;
-        uint32_t length = 1;
-        if (c > 127) length += DecodeUtf8Char(in, end, &c);
-        if (c == 160) *out++ = ' ';
+        const uint32_t length = set.CharacterLength(in, end);
+        if (set.IsNoBreakSpace(in, length)) *out++ = ' ';
         else if (out != in) std::memmove(out, in, length), out += length;
         else out += length;
         in += length;

@@ -34,9 +34,7 @@ class ChainLookupWords : public ::testing::Test {
   // The paragraph words and the border words (with and without zero
   // suppression) of the node.
   std::string Words(html_node* node) {
-    char paragraph[1024];
-    CalcParagraphFromHTML(&import_, node, paragraph, sizeof paragraph);
-    return std::string(paragraph) + " |" + CalcBorderSetFromHTML(&import_, node, 1) + " |" +
+    return CalcParagraphFromHTML(&import_, node) + " |" + CalcBorderSetFromHTML(&import_, node, 1) + " |" +
            CalcBorderSetFromHTML(&import_, node, 0);
   }
 

@@ -746,6 +746,8 @@ TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
       {"class=\"a'b&quot;c|d~ top='9'\" id=j", "left='1px' LayerHTMLID='j' "},
       {"class=\"a top=9\"", "left='1px' "},
       {"id=\"k=2\" class=\"x = y\"", "left='1px' LayerHTMLClass='x = y' LayerHTMLID='k=2' "},
+      // In the Notes character set, as the page's text.
+      {"class=caf\xC3\xA9", "left='1px' LayerHTMLClass='caf\x82' "},
   };
   for (const auto& c : kept) {
     SCOPED_TRACE(c.attributes);

@@ -25,7 +25,9 @@
 #include "html/import/link_kinds.h"
 #include "html/parser/parser.h"
 #include "platform/alloc_hook.h"
+#include "format/record_layout.h"
 #include "platform/attach.h"
+#include "platform/charset.h"
 #include "platform/note.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/image_parts.h"
@@ -251,6 +253,20 @@ TEST_F(ImageImport, AnAltTextLongerThanItsRecordKeepsThePicture) {
                  "' src='data:image/gif;base64," + kGifBase64 + "'></body></html>"),
             0);
   ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+// A picture's alternate text is stored in the Notes character set, as the
+// page's other text is, and cut only between two characters.
+TEST_F(ImageImport, AltTextsAreStoredInTheNotesCharacterSet) {
+  const std::string alt = "caf\xC3\xA9 \xE4\xB8\xAD";
+  EXPECT_EQ(Walk("<html><head><meta charset='utf-8'></head><body><img alt='" + alt + "' src='data:image/gif;base64," +
+                 kGifBase64 + "'></body></html>"),
+            0);
+  ASSERT_EQ(Of(kSigAltText).size(), 1u);
+  const cdrecord_info* record = Of(kSigAltText).at(0);
+  const std::string stored(reinterpret_cast<const char*>(record->data) + alt_text::kHead,
+                           record->record_length - alt_text::kHead);
+  EXPECT_EQ(plat::LmbcsToUtf8(stored), alt);
 }
 
 TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {
@@ -572,6 +588,29 @@ TEST_F(ImageImport, RenderedGraphicIsCopiedFromTheSourceRecords) {
   // The loaded records stay as they were.
   EXPECT_EQ(framed.bytes[1], GraphicRecord());
   EXPECT_EQ(framed.bytes[2], AltRecord("old"));
+}
+
+// The alternate text a copied framed picture takes from the page in place
+// of its own is cut to 256 bytes between two characters.
+TEST_F(ImageImport, ACopiedPicturesAltTextIsCutBetweenCharacters) {
+  SourceList framed;
+  framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+  framed.Add(kSigGraphic, GraphicRecord());
+  framed.Add(kSigAltText, AltRecord("old"));
+  framed.Add(kSigEnd, Marker(kSigEnd, kSigGraphic));
+  framed.Link();
+  item_->Backend->HtmlSourceRecords = &framed.list;
+  std::string alt;
+  for (int i = 0; i < 100; ++i) alt += "\xE4\xB8\xAD";  // three Notes bytes each
+  EXPECT_EQ(Walk("<html><head><meta charset='utf-8'></head><body><img alt='" + alt +
+                 "' src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'></body></html>"),
+            0);
+  item_->Backend->HtmlSourceRecords = nullptr;
+  ASSERT_EQ(Of(kSigAltText).size(), 1u);
+  const cdrecord_info* record = Of(kSigAltText).at(0);
+  const std::string stored(reinterpret_cast<const char*>(record->data) + alt_text::kHead,
+                           record->record_length - alt_text::kHead);
+  EXPECT_EQ(plat::LmbcsToUtf8(stored), alt.substr(0, 85 * 3));
 }
 
 TEST_F(ImageImport, CopyingARenderedGraphicIsTraced) {

@@ -23,6 +23,7 @@
 #include "format/record_signatures.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
+#include "session/session.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/stored_records.h"
@@ -288,6 +289,87 @@ TEST_F(ImportEntry, TheItemsOwnCharactersArriveAsThemselvesInEveryEncoding) {
     const std::vector<std::string> texts = StoredTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(plat::LmbcsToUtf8(texts[1]), letters + " " + letters);
+  }
+}
+
+// Pages of other scripts: the text of a paragraph, a table cell, a form
+// field's value and a word processor's code paragraph is stored as the page
+// holds it, read from UTF-8, from the Notes character set (raw bytes, no
+// charset named) and from the set the caller or the page names.
+TEST_F(ImportEntry, TextOfEveryScriptIsStoredAsThePageHoldsIt) {
+  const struct {
+    const char* script;
+    const char* charset;   // a set of its own for the script
+    std::string letters;   // in UTF-8
+  } scripts[] = {
+      {"Latin", "ISO-8859-1", "ma\xC3\xB1" "ana est\xC3\xA1 \xC3\xA1gil"},
+      {"Greek", "ISO88597", "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1"},
+      {"Cyrillic", "windows-1251", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"CJK", "GB2312", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87"},
+      {"Arabic", "ISO88596", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
+  };
+  // The page's bytes in a set: from the Notes character set into it.
+  auto in_set = [](const std::string& utf8, uint16_t charset) {
+    plat::NlsInfo* info = nullptr;
+    EXPECT_EQ(plat::NlsLoad(charset, &info), 0);
+    const std::string lmbcs = plat::Utf8ToLmbcs(utf8);
+    std::string out(lmbcs.size() * 4 + 4, '\0');
+    uint32_t length = uint32_t(out.size());
+    EXPECT_EQ(plat::NlsTranslate(lmbcs.data(), uint32_t(lmbcs.size()), out.data(), &length,
+                                 plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, info),
+              0);
+    plat::NlsUnload(info);
+    out.resize(length);
+    return out;
+  };
+  for (const auto& s : scripts) {
+    const uint16_t charset = CharsetNameToID(s.charset, 0);
+    ASSERT_NE(charset, 0) << s.charset;
+    const std::string meta =
+        std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + s.charset + "\">";
+    const struct {
+      const char* label;
+      std::string head;
+      std::string bytes;
+      std::string options;
+    } forms[] = {
+        {"utf8", "", s.letters, "CharEncoding=utf8"},
+        {"raw, Notes set", "", plat::Utf8ToLmbcs(s.letters), "CharEncoding=raw"},
+        {"raw, caller's set", "", in_set(s.letters, charset), std::string("CharEncoding=raw charset=") + s.charset},
+        {"raw, page's set", meta, in_set(s.letters, charset), "CharEncoding=raw"},
+    };
+    for (const auto& f : forms) {
+      SCOPED_TRACE(std::string(s.script) + ", " + f.label);
+      Connect();
+      const std::string page = "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head>" + f.head +
+                               "</head><body><p>" + f.bytes + "</p><table><tr><td>" + f.bytes +
+                               "</td></tr></table><p><input value=\"" + f.bytes + "\"></p><p class=Code>" +
+                               f.bytes + "</p></body></html>";
+      const int32_t word_2000 = g_parser_options.word_2000;
+      g_parser_options.word_2000 = 1;
+      const uint16_t status = Append("FILE", WritePage("script.htm", page), f.options.c_str());
+      g_parser_options.word_2000 = word_2000;
+      ASSERT_EQ(status, 0);
+      // The paragraph, the cell, the field and the code paragraph (its line
+      // break is a text of its own).
+      std::vector<std::string> stored;
+      for (const std::string& text : StoredTexts())
+        if (text != "before" && text != std::string(1, '\0')) stored.push_back(plat::LmbcsToUtf8(text));
+      EXPECT_EQ(stored, std::vector<std::string>(4, s.letters));
+    }
+    // The item's own text, in the Notes character set, as HTML: a form
+    // field's value too.
+    for (const char* options : {"", "CharEncoding=raw"}) {
+      SCOPED_TRACE(std::string(s.script) + ", the item's text " + options);
+      const std::string lmbcs = plat::Utf8ToLmbcs(s.letters);
+      Connect("<p>" + lmbcs + "</p><p><input value=\"" + lmbcs + "\"></p>");
+      ASSERT_EQ(chunk_->AppendHTML("BodyContext", nullptr, options), 0);
+      std::vector<std::string> stored;
+      for (const std::string& text : StoredTexts()) stored.push_back(plat::LmbcsToUtf8(text));
+      ASSERT_EQ(stored.size(), 3u);
+      EXPECT_EQ(stored[1], s.letters);
+      EXPECT_EQ(stored[2], s.letters);
+    }
   }
 }
 

@@ -20,9 +20,7 @@ class ParagraphSpacing : public ::testing::Test {
   }
   std::string Words(const char* html, const char* element, int n = 0) {
     parsed_ = testsupport::ParseHtmlText(html);
-    char out[1024];
-    CalcParagraphFromHTML(&import_, csstest::FindElement(parsed_->root, element, n), out, sizeof out);
-    return out;
+    return CalcParagraphFromHTML(&import_, csstest::FindElement(parsed_->root, element, n));
   }
   html_import_context import_;
   std::unique_ptr<testsupport::ParsedHtml> parsed_;
@@ -49,6 +47,11 @@ TEST_F(ParagraphSpacing, AnAlignmentStaysInItsWord) {
   EXPECT_EQ(words.find("5in"), std::string::npos) << words;
   EXPECT_EQ(words.find("Justify"), std::string::npos) << words;
   EXPECT_NE(Words("<div style=\"text-align: it's\">x</div>", "div").find(" Justify=\"it's\""), std::string::npos);
+  // A long one is written whole, and the words after it too.
+  const std::string align(3000, 'x');
+  const std::string words_after = Words(("<p align=" + align + ">x</p>").c_str(), "p");
+  EXPECT_NE(words_after.find(" Justify='" + align + "'"), std::string::npos);
+  EXPECT_NE(words_after.find(" RightMarginPercent='100%'"), std::string::npos);
 }
 
 TEST_F(ParagraphSpacing, SpacingWordsByLength) {
@@ -181,8 +184,7 @@ TEST_F(ParagraphSpacing, MarginsOfAVeryDeepTree) {
 
 std::string RuleWords(const char* element, const std::string& declarations) {
   css_rule* rule = csstest::MakeRule({csstest::Element(element)}, declarations.c_str());
-  char out[1024];
-  CalcParagraphFromCssRule(rule, out, sizeof out);
+  const std::string out = CalcParagraphFromCssRule(rule);
   DeleteCssRule(rule);
   return out;
 }
