@@ -29,7 +29,6 @@ constexpr uint16_t kDownMax = 254;
 constexpr uint16_t kColumnTexts = 20;
 constexpr size_t kDescriptionNameMax = 63;
 constexpr size_t kValueNameMax = 131;
-constexpr uint16_t kFontSpecMax = 63;
 constexpr uint16_t kValueRowsMax = 200;
 constexpr size_t kLabelForOpenBracket = 58;
 constexpr size_t kLabelForCloseBracket = 62;
@@ -343,9 +342,12 @@ class fields_run {
     return table_->AppendRow(0, 1, cells, 1);
   }
 
+  // Read whole: a cut specification is another font.
   std::string FontOption(const char* options, const char* key) const {
-    char spec[kFontSpecMax + 1] = {};
-    return GetOptionValueN(options, key, spec, kFontSpecMax) ? spec : std::string();
+    std::string spec(kOptionValueMax + 1, '\0');
+    if (!GetOptionValue(options, key, spec.data())) return std::string();
+    spec.resize(std::strlen(spec.c_str()));
+    return spec;
   }
 
   void ReadFonts() {

@@ -27,7 +27,6 @@ constexpr uint16_t kWideViewWidthMax = 112;
 constexpr size_t kWideViewColumns = 5;
 constexpr uint16_t kCategoryWidth = 4;
 constexpr uint16_t kTruthFlags2 = 0x0082;
-constexpr uint16_t kFontSpecMax = 63;
 constexpr size_t kLongTitle = 15;  // in a wide view such a title takes two lines
 constexpr uint8_t kFirstFace = 1;
 constexpr uint8_t kPoints = 10;
@@ -70,12 +69,11 @@ std::string SelectionFor(const char* form) {
 // are the standard ones, no item's table names them). An empty value
 // applies nothing.
 uint32_t FontFromOptions(const char* properties, const char* own_key, uint32_t font_id) {
-  char spec[kFontSpecMax + 1] = {};
+  std::string spec(kOptionValueMax + 1, '\0');  // read whole: a cut specification is another font
   if (!properties) return font_id;
-  if (!GetOptionValueN(properties, own_key, spec, kFontSpecMax) &&
-      !GetOptionValueN(properties, "Font=", spec, kFontSpecMax))
+  if (!GetOptionValue(properties, own_key, spec.data()) && !GetOptionValue(properties, "Font=", spec.data()))
     return font_id;
-  return spec[0] ? FontIdWithSpec(nullptr, spec, font_id) : font_id;
+  return spec[0] ? FontIdWithSpec(nullptr, spec.c_str(), font_id) : font_id;
 }
 
 view_note_table TableOf(const char* properties, const std::vector<column_text>& texts) {

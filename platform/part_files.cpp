@@ -99,7 +99,7 @@ void SweepFolder(const std::string& folder) {
   closedir(dir);
 }
 
-void List(const std::string& path, SlotKind kind) {
+void ListSlot(const std::string& path, SlotKind kind) {
   if (path.size() >= kPathRoom) return;
   std::lock_guard<std::mutex> lock(g_slots_mutex);
   for (Slot& slot : g_slots) {
@@ -113,7 +113,7 @@ void List(const std::string& path, SlotKind kind) {
 }
 
 // Unlists the paths of the kinds (all of them, or the one path).
-void Unlist(const char* path, std::initializer_list<SlotKind> kinds) {
+void UnlistSlots(const char* path, std::initializer_list<SlotKind> kinds) {
   std::lock_guard<std::mutex> lock(g_slots_mutex);
   for (Slot& slot : g_slots) {
     if (slot.state.load() != kListed || (path && std::strcmp(path, slot.path) != 0)) continue;
@@ -188,23 +188,23 @@ std::string PartFileName(const std::string& path) {
   return path + suffix;
 }
 
-void ListPartFile(const std::string& part) { List(part, SlotKind::kPartFile); }
+void ListPartFile(const std::string& part) { ListSlot(part, SlotKind::kPartFile); }
 
-void UnlistPartFile(const std::string& part) { Unlist(part.c_str(), {SlotKind::kPartFile}); }
+void UnlistPartFile(const std::string& part) { UnlistSlots(part.c_str(), {SlotKind::kPartFile}); }
 
-void ListRunFolder(const std::string& folder) { List(folder, SlotKind::kFolderTree); }
+void ListRunFolder(const std::string& folder) { ListSlot(folder, SlotKind::kFolderTree); }
 
-void UnlistRunFolder(const std::string& folder) { Unlist(folder.c_str(), {SlotKind::kFolderTree}); }
+void UnlistRunFolder(const std::string& folder) { UnlistSlots(folder.c_str(), {SlotKind::kFolderTree}); }
 
 void BeginRunOutputs() { g_recording.store(true); }
 
 void EndRunOutputs() {
   g_recording.store(false);
-  Unlist(nullptr, {SlotKind::kOutputFile, SlotKind::kFolder});  // kept: the run is done
+  UnlistSlots(nullptr, {SlotKind::kOutputFile, SlotKind::kFolder});  // kept: the run is done
 }
 
 void ListRunOutput(const std::string& path, bool folder) {
-  if (g_recording.load()) List(path, folder ? SlotKind::kFolder : SlotKind::kOutputFile);
+  if (g_recording.load()) ListSlot(path, folder ? SlotKind::kFolder : SlotKind::kOutputFile);
 }
 
 void RemovePartFilesOfProcess() {

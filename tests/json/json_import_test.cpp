@@ -664,6 +664,9 @@ TEST_F(JSONImport, ViewFontsAndTitleLines) {
       {"Both", five_long, "Font=11pt", MakeFontId(1, kFontBold, 0, 11), MakeFontId(1, 0, 0, 11), 0},
       {"EmptyTitle", five_long, "TitleFont= Font=11pt", bold10, MakeFontId(1, 0, 0, 11), 0},
       {"Italic", five_long, "TitleFont=+Italic", MakeFontId(1, kFontBold | kFontItalic, 0, 10), plain10, 0},
+      // A specification is read whole, past 63 characters too.
+      {"Long", five_long, "ColumnFont='10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 10pt 14pt'", bold10,
+       MakeFontId(1, 0, 0, 14), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
