@@ -1797,6 +1797,29 @@ TEST_F(IterRichText, TheMimeOptionWritesTheMessageTree) {
   EXPECT_NE(csv.find("\"\"type\"\":\"\"multipart\"\""), std::string::npos) << csv;
 }
 
+// A body whose message passes the 65,406 bytes of one buffer is written
+// whole in the Domino flavour and with the M option: every word of it, in
+// a file that jq reads.
+TEST_F(IterRichText, AMessageLongerThanTheBufferIsWrittenWhole) {
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1)};
+  for (int i = 0; i < 8; ++i) {
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::TextRecord(std::string(12000, 'x') + " part" + std::to_string(i) + " "));
+  }
+  AddDocuments({{TextItem("Subject", "Long"), CompositeItem("Body", body)}});
+  for (const auto& [entries, options] : {std::pair<const char*, const char*>{"Subject,Body", "JSONFormat=Domino Single=No"},
+                                         {"Subject,Body{M}", ""}}) {
+    SCOPED_TRACE(options);
+    const std::string path = JSON(entries, options);
+    EXPECT_EQ(C()->Status, 0);
+    EXPECT_EQ(C()->Error, 0);
+    const std::string json = ReadFile(path);
+    EXPECT_GT(json.size(), 96000u);
+    for (int i = 0; i < 8; ++i) EXPECT_NE(json.find("part" + std::to_string(i)), std::string::npos) << i;
+    ExpectJSON(path);
+  }
+}
+
 // "Plain Text" with the M option: the item as a message whose HTML body has
 // the plain text as its alternative, in the message's JSON form; without
 // the M option the entry stays plain text.
