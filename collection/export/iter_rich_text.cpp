@@ -507,11 +507,6 @@ void KeepValue(iter_run& run, item_value& value, const std::string& text) {
   value.text = run.session->ReturnArea;
 }
 
-// The "$$" item a kept property goes into: "$$<name>.<property>".
-std::string PropertyKeepName(const iter_item& item) {
-  return std::string("$$") + ItemOutputName(item) + "." + item.property;
-}
-
 // Reads the entry's item; an item that does not connect leaves the value
 // empty, a failure while reading is logged and answered with its status
 // (257 when it threw).
@@ -551,8 +546,9 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
   if (!item.name || item.name[0] == '$' || !run.note) return 0;
   if (!item.property) return KeepRichTextRendering(run, item);
   const bool chunk_properties = ReadsChunkProperties(run, item);
-  if (chunk_properties && WantsPropertyList(run, item)) {
-    // Each target's values go into the "$$" list items as they are read.
+  if (WantsPropertyList(run, item)) {
+    // Each value goes into its "$$" item as it is read (a list item per
+    // property of the targets, an item per property of the whole item).
     rich_result result;
     return ReadGuarded(run, item, result);
   }
@@ -563,7 +559,7 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
   if (!(count && chunk_properties) && !(text && !chunk_properties)) return 0;
   rich_result result;
   if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
-  const std::string name = PropertyKeepName(item);
+  const std::string name = KeptPropertyName(item, item.property);
   const auto name_length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
   (void)plat::ItemDelete(run.note, name.c_str(), name_length);  // none there is no failure
   if (count)

@@ -1757,6 +1757,25 @@ TEST_F(IterRichText, KeptTargetPropertiesFillDollarLists) {
   ExpectJSON(path);
 }
 
+// The P option on the whole item's properties as one object: each property
+// goes into its own "$$" item, the text as the text read and the further
+// number as a number, and nothing is written.
+TEST_F(IterRichText, KeptItemPropertiesFillADollarItemEach) {
+  AddBodies();
+  const std::string path =
+      JSON("Subject,Body[$Text;%Exists]{OP},@GetField(\"$$Body.Text\")=Text,@Text(@GetField(\"$$Body.Exists\"))=Exists",
+           "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_EQ(json.find("\"Body\""), std::string::npos) << json;
+  const size_t text = json.find("\"Text\":\"");
+  ASSERT_NE(text, std::string::npos) << json;
+  const std::string kept = json.substr(text, json.find("\",", text) - text);
+  EXPECT_NE(kept.find("Price: 12 EUR"), std::string::npos) << json;
+  EXPECT_EQ(kept.find('{'), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Exists\":\"1\""), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
 // The M option: the item as the JSON form of its MIME message, an object of
 // its own in JSON, a quoted field in CSV.
 // The part a chunk definition names is rendered in the export's own markup
