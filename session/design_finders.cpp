@@ -81,8 +81,16 @@ int FindThemeNote(RAZAviZiredod*, plat::DBHANDLE db, const char* name, plat::NOT
   return FindDesignNote(db, plat::NOTE_CLASS_FORM, "*~Cg", name, note_id);
 }
 
+[[nodiscard]] plat::STATUS LookUpViewNote(plat::DBHANDLE db, const char* name, plat::NOTEID* note_id) {
+  return LookUpDesignByName(db, plat::NOTE_CLASS_VIEW, "-G40n^", name, note_id);
+}
+
 int FindViewNote(RAZAviZiredod*, plat::DBHANDLE db, const char* name, plat::NOTEID* note_id) {
-  return FindDesignNote(db, plat::NOTE_CLASS_VIEW, "-G40n^", name, note_id);
+  if (!name) return 0;
+  plat::NOTEID found = 0;
+  if (LookUpViewNote(db, name, &found)) return 0;
+  if (note_id) *note_id = found;
+  return 1;
 }
 
 int FindLibraryNote(RAZAviZiredod*, plat::DBHANDLE db, const char* name, plat::NOTEID* note_id,

@@ -92,6 +92,10 @@ inline constexpr uint16_t kFormNameSize = 64;
 [[nodiscard]] plat::STATUS LookUpDesignByName(plat::DBHANDLE db, uint16_t note_class, const char* pattern,
                                               const char* name, plat::NOTEID* note_id);
 
+// The view of that name, as LookUpDesignByName answers: ERR_NOTE_NOT_FOUND
+// when there is none, else the status of a look-up that failed.
+[[nodiscard]] plat::STATUS LookUpViewNote(plat::DBHANDLE db, const char* name, plat::NOTEID* note_id);
+
 // Each answers 1 and writes the note ID (when note_id is given) when a design
 // note of its kind has that name, else 0.
 

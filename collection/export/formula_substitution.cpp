@@ -15,6 +15,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
@@ -217,13 +218,15 @@ int EvaluateCompiledSelection(RAZAviZiredod*, plat::NOTEHANDLE note, plat::FORMU
   return truth ? 1 : 0;
 }
 
-plat::STATUS GetViewFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name, char* buffer,
+plat::STATUS GetViewFormula(RAZAviZiredod* /*session*/, plat::DBHANDLE db, const char* view_name, char* buffer,
                             uint16_t size, int as_text) {
   if (!db || !view_name || !*view_name || !buffer) return kStatusBadInput;
   plat::NOTEID id = 0;
-  if (!FindViewNote(session, db, view_name, &id)) return kStatusBadInput;
+  plat::STATUS status = LookUpViewNote(db, view_name, &id);
+  if (status == plat::ERR_NOTE_NOT_FOUND) return kStatusBadInput;  // no such view
+  if (status) return status;
   plat::NOTEHANDLE note = 0;
-  plat::STATUS status = plat::NoteOpen(db, id, 0, &note);
+  status = plat::NoteOpen(db, id, 0, &note);
   if (status) return status;
   plat::ItemRef item{};
   status = plat::ItemFind(note, "$Formula", 8, &item);

@@ -107,9 +107,7 @@ std::string XMLTarget(const iter_item& item, const std::string& type, int i, con
 // "$$<name>.<property>" (emptied at the first target): texts as entries,
 // numbers as numbers. A failed store leaves the entry out; the export goes on.
 void KeepTargetValue(iter_run& run, const iter_item& item, const property_value& p, bool first_target) {
-  std::string name = ItemOutputName(item);
-  if (name.rfind("$$", 0) != 0) name = "$$" + name;
-  name += "." + p.name;
+  const std::string name = KeptPropertyName(item, p.name);
   const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
   if (first_target) (void)plat::ItemDelete(run.note, name.c_str(), length);  // none there is the same outcome
   if (p.number) {
@@ -123,7 +121,27 @@ void KeepTargetValue(iter_run& run, const iter_item& item, const property_value&
   }
 }
 
+// With the P option a value of the whole item goes into "$$<name>.<property>":
+// a text as the item's text, a number as its number (the item emptied
+// first). A failed store leaves the item out; the export goes on.
+void KeepItemValue(iter_run& run, const iter_item& item, const property_value& p) {
+  const std::string name = KeptPropertyName(item, p.name);
+  const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
+  (void)plat::ItemDelete(run.note, name.c_str(), length);  // none there is the same outcome
+  if (p.number)
+    (void)AppendNumberToItem(run.session, run.note, name.c_str(), std::strtod(p.value.c_str(), nullptr), 1);
+  else
+    (void)plat::ItemSetText(run.note, name.c_str(), p.value.data(),
+                            static_cast<uint16_t>(std::min<size_t>(p.value.size(), kItemValueMax)));
+}
+
 }  // namespace
+
+std::string KeptPropertyName(const iter_item& item, const std::string& property) {
+  std::string name = ItemOutputName(item);
+  if (name.rfind("$$", 0) != 0) name = "$$" + name;
+  return name + "." + property;
+}
 
 bool WantsPropertyList(const iter_run& run, const iter_item& item) {
   return (run.format & (kExportJSON | kExportXML)) && (item.flags & (kItemArray | kItemObject)) && item.property &&
@@ -171,24 +189,14 @@ std::string ChunkPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_ite
 std::string ItemPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_item& item) {
   const bool json = (run.format & kExportJSON) != 0;
   const bool array = (item.flags & kItemArray) != 0, plain = array && (item.flags & kItemOptionR) != 0;
-  std::string out = json ? (array ? "[" : "{") : "";
-  bool first = true;
+  std::vector<property_value> further;
   for (const char* p : item.more_properties) {
     if (!p || !p[1]) continue;
     const bool number = p[0] == '%';
-    const property_value further{p + 1,
-                                 number ? NumberValue(chunk->GetPropertyNumber(p + 1, nullptr), false)
-                                        : TextValue(run, chunk, p + 1, nullptr, kFurtherTextRead, kFurtherTextKept),
-                                 number};
-    if (!json) {
-      // Attribute values are quoted, numbers too, so that the element is well-formed.
-      out += (first ? "<Obj " : " ") + further.name + "=\"" + further.value + "\"";
-    } else if (plain) {
-      out += Quoted(further) + ", ";
-    } else {
-      out += std::string(array && first ? "{" : "") + "\"" + further.name + "\": " + Quoted(further) + ", ";
-    }
-    first = false;
+    further.push_back({p + 1,
+                       number ? NumberValue(chunk->GetPropertyNumber(p + 1, nullptr), false)
+                              : TextValue(run, chunk, p + 1, nullptr, kFurtherTextRead, kFurtherTextKept),
+                       number});
   }
   const bool number = (item.flags & kItemPropertyNumber) != 0;
   const property_value main{item.property,
@@ -196,6 +204,27 @@ std::string ItemPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_item
                                                  (item.flags & kItemBoolean) != 0)
                                    : TextValue(run, chunk, item.property, nullptr, kMainTextRead, kItemValueMax),
                             number};
+  if (item.flags & kItemKeep) {
+    // Kept in the "$$" items, not written.
+    if (run.note) {
+      for (const property_value& p : further) KeepItemValue(run, item, p);
+      if (!main.number) KeepItemValue(run, item, main);
+    }
+    return std::string();
+  }
+  std::string out = json ? (array ? "[" : "{") : "";
+  bool first = true;
+  for (const property_value& p : further) {
+    if (!json) {
+      // Attribute values are quoted, numbers too, so that the element is well-formed.
+      out += (first ? "<Obj " : " ") + p.name + "=\"" + p.value + "\"";
+    } else if (plain) {
+      out += Quoted(p) + ", ";
+    } else {
+      out += std::string(array && first ? "{" : "") + "\"" + p.name + "\": " + Quoted(p) + ", ";
+    }
+    first = false;
+  }
   if (!json) return out + (first ? "<Obj>" : ">") + main.value + "</Obj>";
   if (array && (first || plain)) out += Quoted(main);
   else if (array) out += "\"" + main.name + "\": " + Quoted(main) + "}";

@@ -226,24 +226,42 @@ mime_form PlainMimeForm(const iter_run& run, const iter_item& item) {
           "Content-Type: text/plain; charset=\"iso-8859-1\"", ""};
 }
 
-std::string RenderedAsMime(iter_run& run, KavelRTItem* rt, const mime_form& form) {
+// The text of a named cache of the session, whole.
+std::string CachedText(RAZAviZiredod* session, const char* name) {
+  std::string text(session->LengthOfCachedStuff(name), '\0');
+  text.resize(session->CopyFromCachedStuff(static_cast<uint32_t>(text.size()), name, text.data()));
+  return text;
+}
+
+// The item as a message, whole: the blocks the buffer handed on as it
+// filled (to the default handler, which keeps them in the session's cache)
+// and what the buffer holds at the end. 0, or the status of the rendering.
+uint16_t RenderedAsMime(iter_run& run, KavelRTItem* rt, const mime_form& form, std::string& message) {
   constexpr char kMimeOptions[] = "JSON='yes' ";
+  constexpr char kActOnTextCache[] = "ActOnText";  // the default handler's cache
   const std::string options = RenderOptions(run) + form.extra_options;
   std::string buffer(kSegmentSize, '\0');
   uint32_t length = kSegmentSize;
   uint16_t count1 = 0, count2 = 0;
+  // Without a collection or a handler the rendering empties the cache first.
   rt->GenerateMIMEForRTItem(0, form.body_header, form.alternative_header, form.markup, kMimeOptions,
                             sizeof kMimeOptions - 1, options.c_str(),
                             static_cast<uint16_t>(std::min<size_t>(options.size(), 0xFFFF)), buffer.data(), &length,
-                            run.collection, nullptr, nullptr, nullptr, &count1, &count2);
-  if (rt->Status) return std::string();  // too long for the buffer, or not rendered: an empty value
-  buffer.resize(std::min<uint32_t>(length, kSegmentSize));
-  return buffer;
+                            static_cast<KavelCollection*>(nullptr), nullptr, nullptr, nullptr, &count1, &count2);
+  message = CachedText(run.session, kActOnTextCache);
+  run.session->CleanUpCachedStuff(kActOnTextCache);
+  if (rt->Status) {
+    message.clear();
+    return rt->Status;
+  }
+  message.append(buffer.data(), std::min<uint32_t>(length, kSegmentSize));
+  return 0;
 }
 
-// The JSON form of a message is an object of its own in a JSON run.
-void TakeMime(const iter_run& run, rich_result& result, std::string text) {
-  result.text = std::move(text);
+// The JSON form of a message is an object of its own in a JSON run; a
+// message that could not be rendered leaves the value empty and is a failure.
+void TakeMime(iter_run& run, KavelRTItem* rt, const mime_form& form, rich_result& result) {
+  result.failed = RenderedAsMime(run, rt, form, result.text);
   result.kind = (run.format & kExportJSON) && !result.text.empty() ? rich_kind::structured : rich_kind::text;
 }
 
@@ -275,13 +293,13 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     return true;
   }
   if (plain_definition && (item.flags & kItemOptionM)) {
-    TakeMime(run, result, RenderedAsMime(run, rt.get(), PlainMimeForm(run, item)));
+    TakeMime(run, rt.get(), PlainMimeForm(run, item), result);
     return true;
   }
   const bool whole = !item.chunk_definition && row_definition.empty();
   const bool plain = plain_definition || PlainTextWanted(run, item, whole);
   if (!plain && whole && MimeWanted(run, item)) {
-    TakeMime(run, result, RenderedAsMime(run, rt.get(), HtmlMimeForm(run)));
+    TakeMime(run, rt.get(), HtmlMimeForm(run), result);
     return true;
   }
   // A part named by a chunk definition renders in the export's markup and
@@ -489,11 +507,6 @@ void KeepValue(iter_run& run, item_value& value, const std::string& text) {
   value.text = run.session->ReturnArea;
 }
 
-// The "$$" item a kept property goes into: "$$<name>.<property>".
-std::string PropertyKeepName(const iter_item& item) {
-  return std::string("$$") + ItemOutputName(item) + "." + item.property;
-}
-
 // Reads the entry's item; an item that does not connect leaves the value
 // empty, a failure while reading is logged and answered with its status
 // (257 when it threw).
@@ -533,8 +546,9 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
   if (!item.name || item.name[0] == '$' || !run.note) return 0;
   if (!item.property) return KeepRichTextRendering(run, item);
   const bool chunk_properties = ReadsChunkProperties(run, item);
-  if (chunk_properties && WantsPropertyList(run, item)) {
-    // Each target's values go into the "$$" list items as they are read.
+  if (WantsPropertyList(run, item)) {
+    // Each value goes into its "$$" item as it is read (a list item per
+    // property of the targets, an item per property of the whole item).
     rich_result result;
     return ReadGuarded(run, item, result);
   }
@@ -545,7 +559,7 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
   if (!(count && chunk_properties) && !(text && !chunk_properties)) return 0;
   rich_result result;
   if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
-  const std::string name = PropertyKeepName(item);
+  const std::string name = KeptPropertyName(item, item.property);
   const auto name_length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
   (void)plat::ItemDelete(run.note, name.c_str(), name_length);  // none there is no failure
   if (count)

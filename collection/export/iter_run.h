@@ -298,8 +298,12 @@ std::string CSVCell(const iter_run& run, const std::string& text);
 bool WantsPropertyList(const iter_run& run, const iter_item& item);
 std::string ChunkPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_item& item, const std::string& definition);
 // The same over the whole item: its further properties and its property as
-// one JSON array or object, or an "Obj" element.
+// one JSON array or object, or an "Obj" element. With the P option each
+// property goes into its own "$$" item instead (a number property itself
+// is not kept), and the list is empty.
 std::string ItemPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_item& item);
+// The "$$" item a kept property of an entry goes into: "$$<name>.<property>".
+std::string KeptPropertyName(const iter_item& item, const std::string& property);
 
 // Record openings (iter_records.cpp), JSON members (iter_json.cpp) and
 // XML elements (iter_xml.cpp). Each answers 0, or the status that ends the run.

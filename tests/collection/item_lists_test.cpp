@@ -16,6 +16,7 @@
 #include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
+#include "platform/status.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/view_notes.h"
@@ -679,6 +680,11 @@ TEST_F(ItemLists, ViewFormulaAnswersByViewAndBufferSize) {
       EXPECT_NE(std::string(buffer).find("@All"), std::string::npos) << buffer;
     }
   }
+  // A look-up that fails answers its own status; only a view not found is 257.
+  char buffer[256] = "untouched";
+  constexpr plat::DBHANDLE kNoDatabase = 0x7FF0;
+  EXPECT_EQ(GetViewFormula(S(), kNoDatabase, "All", buffer, sizeof buffer, 0), plat::ERR_INVALID_HANDLE);
+  EXPECT_STREQ(buffer, "untouched");
 }
 
 }  // namespace

@@ -1757,6 +1757,25 @@ TEST_F(IterRichText, KeptTargetPropertiesFillDollarLists) {
   ExpectJSON(path);
 }
 
+// The P option on the whole item's properties as one object: each property
+// goes into its own "$$" item, the text as the text read and the further
+// number as a number, and nothing is written.
+TEST_F(IterRichText, KeptItemPropertiesFillADollarItemEach) {
+  AddBodies();
+  const std::string path =
+      JSON("Subject,Body[$Text;%Exists]{OP},@GetField(\"$$Body.Text\")=Text,@Text(@GetField(\"$$Body.Exists\"))=Exists",
+           "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_EQ(json.find("\"Body\""), std::string::npos) << json;
+  const size_t text = json.find("\"Text\":\"");
+  ASSERT_NE(text, std::string::npos) << json;
+  const std::string kept = json.substr(text, json.find("\",", text) - text);
+  EXPECT_NE(kept.find("Price: 12 EUR"), std::string::npos) << json;
+  EXPECT_EQ(kept.find('{'), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Exists\":\"1\""), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
 // The M option: the item as the JSON form of its MIME message, an object of
 // its own in JSON, a quoted field in CSV.
 // The part a chunk definition names is rendered in the export's own markup
@@ -1795,6 +1814,29 @@ TEST_F(IterRichText, TheMimeOptionWritesTheMessageTree) {
   ExpectJSON(path);
   const std::string csv = ReadFile(CSV("Subject,Body{M}", "", "mime.csv"));
   EXPECT_NE(csv.find("\"\"type\"\":\"\"multipart\"\""), std::string::npos) << csv;
+}
+
+// A body whose message passes the 65,406 bytes of one buffer is written
+// whole in the Domino flavour and with the M option: every word of it, in
+// a file that jq reads.
+TEST_F(IterRichText, AMessageLongerThanTheBufferIsWrittenWhole) {
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1)};
+  for (int i = 0; i < 8; ++i) {
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::TextRecord(std::string(12000, 'x') + " part" + std::to_string(i) + " "));
+  }
+  AddDocuments({{TextItem("Subject", "Long"), CompositeItem("Body", body)}});
+  for (const auto& [entries, options] : {std::pair<const char*, const char*>{"Subject,Body", "JSONFormat=Domino Single=No"},
+                                         {"Subject,Body{M}", ""}}) {
+    SCOPED_TRACE(options);
+    const std::string path = JSON(entries, options);
+    EXPECT_EQ(C()->Status, 0);
+    EXPECT_EQ(C()->Error, 0);
+    const std::string json = ReadFile(path);
+    EXPECT_GT(json.size(), 96000u);
+    for (int i = 0; i < 8; ++i) EXPECT_NE(json.find("part" + std::to_string(i)), std::string::npos) << i;
+    ExpectJSON(path);
+  }
 }
 
 // "Plain Text" with the M option: the item as a message whose HTML body has
