@@ -214,7 +214,6 @@ bool IsLocalFilePath(const html_import_context* import, const std::string& src) 
   if (image.hspace) options += "HSpace='" + *image.hspace + "' ";
   if (image.vspace) options += "VSpace='" + *image.vspace + "' ";
   if (image.border_text) options += "Border='" + *image.border_text + "' ";
-  if (options.size() > 511) options.resize(511);
   return ApplyImageOptions(kAttachmentKind, name.c_str(), options.c_str(), context);
 }
 

@@ -312,6 +312,17 @@ TEST_F(ImageImport, AttachmentOfTheDocument) {
   EXPECT_EQ(Of(kSigGraphic).size(), 1u);
 }
 
+// A picture named by an element URL of an attachment keeps its alternate
+// text and border whatever their length.
+TEST_F(ImageImport, AnAttachmentByElementUrlKeepsItsWholeTexts) {
+  const std::string alt(600, 'x');
+  EXPECT_EQ(Walk("<html><body><img border='3' alt='" + alt + "' src='a/$File/pic.gif/?OpenElement'></body></html>"),
+            0);
+  ASSERT_EQ(Of(kSigAltText).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigAltText)[0], 4), alt.size());
+  EXPECT_EQ(Of(kSigBorder).size(), 1u);
+}
+
 // An attachment too short to hold a picture is left out like any other
 // source of such bytes: nothing of it is written and the page goes on.
 TEST_F(ImageImport, AnAttachmentTooShortToHoldAPictureIsDroppedAndThePageKept) {
