@@ -440,6 +440,34 @@ TEST_F(ImageImport, MapAreasGetFirstAndLastFlags) {
   EXPECT_EQ(naming(kSigEnd, kSigImageMap), 1u);
 }
 
+// A mapped picture in a table cell: its map and the rest of the cell stay
+// in the cell, before the table's end.
+TEST_F(ImageImport, AMappedPictureInACellKeepsItsCellsContentInTheCell) {
+  const std::string html = std::string("<html><body><table><tr><td><img usemap='#m' src='data:image/gif;base64,") +
+                           kGifBase64 + "'>after</td></tr></table><map name='m'>"
+                           "<area shape='rect' coords='0,0,1,1' href='http://a/'>"
+                           "<area shape='rect' coords='1,1,2,2' href='http://b/'></map></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  std::vector<uint16_t> order;
+  cdrecord_info* node = import_->list_tail;
+  while (node && node->prev) node = node->prev;
+  size_t table_end = 0, text = 0, map_end = 0, areas = 0;
+  for (; node; node = node->next) {
+    order.push_back(node->record_type);
+    if (node->record_type == kSigTableEnd) table_end = order.size();
+    if (node->record_type == kSigText && node->record_length >= 13 && std::memcmp(node->data + 8, "after", 5) == 0)
+      text = order.size();
+    if (node->record_type == kSigEnd && Word(node, 4) == kSigImageMap) map_end = order.size();
+    if (node->record_type == kSigBegin && Word(node, 4) == kSigImageMapArea) ++areas;
+  }
+  EXPECT_EQ(areas, 2u);
+  ASSERT_NE(table_end, 0u);
+  ASSERT_NE(text, 0u);
+  ASSERT_NE(map_end, 0u);
+  EXPECT_LT(map_end, text);
+  EXPECT_LT(text, table_end);
+}
+
 // Whatever an earlier call left in the session's return area is no code of
 // the page: a positioned div's layer gets no hide formula from it, and no
 // record of the page holds it, an image map's area included, while the
