@@ -597,6 +597,34 @@ TEST_F(ImageImport, RenderedGraphicIsCopiedFromTheSourceRecords) {
   EXPECT_EQ(framed.bytes[2], AltRecord("old"));
 }
 
+// A framed group whose end record is missing ends where the picture's
+// records end: the text after it stays out of the copy, and the copy is
+// closed.
+TEST_F(ImageImport, AFramedGraphicWithoutItsEndIsCopiedUpToTheText) {
+  SourceList framed;
+  framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+  framed.Add(kSigGraphic, GraphicRecord());
+  framed.Add(kSigAltText, AltRecord("old"));
+  framed.Add(kSigText, {0x85, 0xFF, 13, 0, 0, 0, 0, 0, 'l', 'a', 't', 'e', 'r'});
+  framed.Add(kSigParagraph, {0x81, 2});
+  framed.Link();
+  item_->Backend->HtmlSourceRecords = &framed.list;
+  EXPECT_EQ(Walk("<html><body><img src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'>"
+                 "</body></html>"),
+            0);
+  item_->Backend->HtmlSourceRecords = nullptr;
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+  EXPECT_TRUE(AnyRecordHolds("old"));
+  EXPECT_FALSE(AnyRecordHolds("later"));
+  ASSERT_EQ(Of(kSigBegin).size(), 1u);
+  ASSERT_EQ(Of(kSigEnd).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigEnd)[0], 4), kSigGraphic);
+  bool after_graphic = false;
+  for (const cdrecord_info* r = Of(kSigGraphic)[0]; r; r = r->next)
+    after_graphic = after_graphic || r == Of(kSigEnd)[0];
+  EXPECT_TRUE(after_graphic);
+}
+
 TEST_F(ImageImport, CopyingARenderedGraphicIsTraced) {
   SourceList framed;
   framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
