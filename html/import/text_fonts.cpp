@@ -39,9 +39,6 @@ constexpr uint16_t kUtf8 = 171;
 // can become (a C0 control takes two, a malformed byte's substitute three):
 // a piece's output and its terminator fit the 16-bit lengths of the
 // translation.
-constexpr uint32_t kTranslatePiece = 16000;
-constexpr uint32_t kLmbcsPerUtf8Byte = 3;
-static_assert(kTranslatePiece * kLmbcsPerUtf8Byte + 1 <= UINT16_MAX);
 constexpr uint32_t kColourRecordLength = 8;
 
 struct TextFont {
@@ -397,34 +394,10 @@ TextFont WorkOutFont(rtaction_info* context, html_import_context* import, html_n
   return font;
 }
 
-// Pieces that end on a UTF-8 character boundary.
-uint32_t PieceLength(std::string_view text) {
-  const size_t end = plat::WholeCharacterLength(plat::CS_UTF8, text, kTranslatePiece);
-  return end ? uint32_t(end) : kTranslatePiece;
-}
-
-// UTF-8 text in the Notes character set (raw bytes where the conversion
-// fails). Each piece is translated into the end of the output, given room
-// for its longest translation and cut to what it became.
-std::string FromUtf8(std::string_view text) {
-  std::string out;
-  while (!text.empty()) {
-    const uint32_t piece = PieceLength(text);
-    const size_t at = out.size();
-    const uint32_t room = piece * kLmbcsPerUtf8Byte + 1;
-    out.resize(at + room);
-    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), out.data() + at, uint16_t(room), kUtf8);
-    if (n) out.resize(at + n);
-    else out.replace(at, room, text.data(), piece);
-    text.remove_prefix(piece);
-  }
-  return out;
-}
-
 // The text as the runs carry it: converted from UTF-8 (raw input of another
 // set as it stands), line breaks as zero bytes in pre.
 std::string RunText(const html_import_context* import, std::string_view text) {
-  std::string out = ParsedTextCharset(import) == kUtf8 ? FromUtf8(text) : std::string(text);
+  std::string out = ParsedTextCharset(import) == kUtf8 ? TextInNotesSet(text, kUtf8) : std::string(text);
   if (import->in_pre) {
     std::replace(out.begin(), out.end(), '\n', '\0');
     std::replace(out.begin(), out.end(), '\r', '\0');

@@ -1050,6 +1050,56 @@ TEST_F(ImageImport, AFileLinksLabelIsHeldInTheNotesCharacterSet) {
             std::vector<std::string>{std::string("report.pdf\0", 11) + std::string(held, n) + '\0'});
 }
 
+// A file link's label is the whole text the link holds (a comment is none
+// of it), held in the Notes character set, in any script, whether the page
+// names its character set or not.
+TEST_F(ImageImport, AFileLinksLabelIsItsWholeTextInTheNotesSet) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  std::string scripts;
+  for (int i = 0; i < 40; ++i) scripts += "\xC3\xA9\xD0\x96\xE4\xB8\xAD\xD8\xB9";  // é Ж 中 ع: 360 bytes
+  const struct {
+    const char* head;
+    std::string content;
+    std::string label;  // UTF-8
+  } cases[] = {
+      {"", "<!--internal note-->", "report.pdf"},
+      {"", scripts, scripts},
+      {"<meta charset='utf-8'>", scripts, scripts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head + c.content.substr(0, 20));
+    const size_t before = Of(kSigHotspotBegin).size();
+    EXPECT_EQ(Walk(std::string("<html><head>") + c.head + "</head><body><a href='" + base + "report.pdf'>" +
+                   c.content + "</a></body></html>"),
+              0);
+    import_->in_link = 0;
+    ASSERT_EQ(Of(kSigHotspotBegin).size(), before + 1);
+    EXPECT_EQ(FileHotspots({Of(kSigHotspotBegin).back()}),
+              std::vector<std::string>{std::string("report.pdf\0", 11) + plat::Utf8ToLmbcs(c.label) + '\0'});
+  }
+}
+
+// A link that the item's file list knows holds its label in the Notes
+// character set too.
+TEST_F(ImageImport, AFileListLinksLabelIsHeldInTheNotesSet) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a_1.pdf", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a.pdf", 0), 0);
+  mime_file_image entry{};
+  std::strcpy(entry.name, "a.pdf");
+  std::strcpy(entry.second_name, "a_1.pdf");
+  std::strcpy(entry.third_name, "caf\xC3\xA9");
+  item_->Backend->FileImages = &entry;
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "a.pdf'>caf\xC3\xA9</a></body></html>"), 0);
+  item_->Backend->FileImages = nullptr;
+  EXPECT_EQ(entry.in_use, 1);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            std::vector<std::string>{std::string("a_1.pdf\0", 8) + plat::Utf8ToLmbcs("caf\xC3\xA9") + '\0'});
+}
+
 TEST_F(ImageImport, XPagesAttachmentLinksOfTheDocument) {
   for (const char* name : {"report.pdf", "report.pdf.icon.gif", "notes.txt", "keep.pdf", "a.pdf", "a_1.pdf"})
     ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, name, 0), 0) << name;
@@ -1261,6 +1311,24 @@ TEST_F(ImageImport, FileLinksIntoTheImageView) {
   EXPECT_FALSE(NoteExists(db_.handle(), pictured));
 }
 
+
+// The view's document stays when its file could not be copied: the
+// hotspot names no file, and the document still holds it.
+TEST_F(ImageImport, AnImageViewDocumentWhoseFileWasNotCopiedStays) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  plat::FILEOBJECT object{};  // a file whose content is nowhere
+  const std::string lost = "lost.pdf";
+  object.FileNameLength = uint16_t(lost.size());
+  testsupport::Bytes value(sizeof object);
+  std::memcpy(value.data(), &object, sizeof object);
+  value.insert(value.end(), lost.begin(), lost.end());
+  const plat::NOTEID viewed = AddDocumentWithFile(
+      db_, {testsupport::TextItem("Key", "k3"), {"$FILE", plat::TYPE_OBJECT, plat::ITEM_SUMMARY, value}}, "icon.gif");
+  EXPECT_EQ(WalkEditorPage("<a href='/data/db.nsf/$RvmIV/k3/$File/lost.pdf'><img src='other.gif'></a>", ""), 0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)), (std::vector<std::string>{std::string("\0lost.pdf\0", 10)}));
+  EXPECT_TRUE(NoteExists(db_.handle(), viewed));
+}
 }  // namespace
 
 namespace {
