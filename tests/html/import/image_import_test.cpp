@@ -1255,6 +1255,17 @@ TEST_F(ImageImport, EditorNotesGiveTheirPictureAndAreReleased) {
   EXPECT_TRUE(NoteExists(db_.handle(), profiled));
 }
 
+// An image-view document that holds no attachment of the picture's name
+// gives no picture and stays.
+TEST_F(ImageImport, AnImageViewDocumentWithoutThePictureStays) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  const plat::NOTEID viewed = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "k4")}, "up.gif");
+  EXPECT_EQ(WalkEditorPage("<img src='/data/db.nsf/$RvmIV/k4/$File/none.gif'>", ""), 0);
+  EXPECT_TRUE(Of(kSigGraphic).empty());
+  EXPECT_TRUE(NoteExists(db_.handle(), viewed));
+}
+
 // The profile a picture's document names goes by its whole key: a longer
 // key never takes a profile whose name is only its beginning.
 TEST_F(ImageImport, AProfileImageReleasesTheProfileOfItsWholeKey) {
@@ -1280,6 +1291,15 @@ TEST_F(ImageImport, AProfileImageReleasesTheProfileOfItsWholeKey) {
     return true;
   };
   EXPECT_FALSE(profile_exists("pk12"));
+  EXPECT_TRUE(profile_exists("pk1"));
+  // A document without a picture gives none and releases no profile.
+  const plat::NOTEID bare = db_.AddDocument({testsupport::TextItem("AttachKey", "pk1")});
+  {
+    testsupport::OpenNote note(db_.handle(), bare);
+    FormatNoteUNID(note.handle(), unid);
+  }
+  EXPECT_EQ(WalkEditorPage(std::string("<img src='/data/db.nsf/0/") + unid + "/$File/p.gif'>", ""), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
   EXPECT_TRUE(profile_exists("pk1"));
 }
 
