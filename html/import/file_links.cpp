@@ -2,6 +2,7 @@
 // document, or an XPages attachment URL): a file hotspot that names the stored attachment and shows a
 // label, with a drawn icon of the file under that label in place of the
 // link's content.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,10 +43,8 @@ KavelRTItem* ItemOf(rtaction_info* context) {
   return ActionChunk(context) && ActionChunk(context)->Item ? ActionChunk(context)->Item : ActionWriter(context)->item;
 }
 
-std::string Cut(std::string text) {
-  if (text.size() > kTextMax) text.resize(kTextMax);
-  return text;
-}
+// A name longer than an attachment's name can be names no attachment.
+bool FitsAttachmentName(const std::string& name) { return !name.empty() && name.size() <= kTextMax; }
 
 std::string TextNodeText(const html_import_context* import, const html_node* node) {
   if (!import->lexer || node->end > import->lexer->buffer_length || node->end < node->start) return {};
@@ -54,9 +53,10 @@ std::string TextNodeText(const html_import_context* import, const html_node* nod
 
 void RemoveRenderedIcon(KavelRTItem* item, const char* src, const std::string& linked);
 
-// The label from the link's content: the first non-empty text along the
-// first children, or the alt text of a picture met first (whose src may
-// name the rendering's file icon, which leaves the document).
+// The label from the link's content: the whole first non-empty text along
+// the first children (a comment is no text), or the alt text of a picture
+// met first (whose src may name the rendering's file icon, which leaves the
+// document).
 std::string LabelOfContent(const html_import_context* import, html_node* node, const std::string& name,
                            KavelRTItem* item) {
   std::string label = name;
@@ -67,7 +67,7 @@ std::string LabelOfContent(const html_import_context* import, html_node* node, c
       RemoveRenderedIcon(item, GetAttributeValue(child, "src"), name);
       break;
     }
-    if (!child->element) {
+    if (child->type == TextNode) {
       const std::string text = TextNodeText(import, child);
       if (!text.empty()) {
         label = text;
@@ -75,7 +75,7 @@ std::string LabelOfContent(const html_import_context* import, html_node* node, c
       }
     }
   }
-  return Cut(label);
+  return label;
 }
 
 // The entry of the item's file list that the link means: its file name is
@@ -101,39 +101,29 @@ struct HotspotTexts {
 
 uint16_t DocumentCharset(const html_import_context* import) { return ParsedTextCharset(import); }
 
-// A text of the page in the Notes character set, and back into UTF-8 (at
-// most 255 bytes each).
+// A text of the page, whole, in the Notes character set.
 std::string ToNotesText(const html_import_context* import, const std::string& text) {
-  char out[kTextMax + 1] = {};
-  const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(text.size()), out, sizeof out,
-                                      DocumentCharset(import));
-  return std::string(out, n);
-}
-std::string NotesTextToUtf8(const html_import_context* import, const std::string& text) {
-  char out[kTextMax + 1] = {};
-  const uint16_t n = TranslateFromLMBCS(import->session, text.data(), uint16_t(text.size()), out, sizeof out, kUtf8);
-  return std::string(out, n);
+  return TextInNotesSet(text, DocumentCharset(import));
 }
 
 // The label as the page gives it, held in the Notes character set, shown
 // in UTF-8.
 HotspotTexts PageLabel(const html_import_context* import, const std::string& stored, const std::string& label) {
   HotspotTexts texts{stored, ToNotesText(import, label), label};
-  if (DocumentCharset(import) != kUtf8) texts.shown = NotesTextToUtf8(import, texts.label);
+  if (DocumentCharset(import) != kUtf8) texts.shown = plat::LmbcsToUtf8(texts.label);
   return texts;
 }
 
 // The stored name and label from the fitting entry of the item's file list
-// (marked in use), else from the page's name and label.
+// (marked in use), else from the page's name and label; the label held in
+// the Notes character set either way.
 HotspotTexts ApplyFileList(const html_import_context* import, KavelRTItem* item, const std::string& name, bool adopt,
                            const std::string& label) {
   mime_file_image* entry = FittingEntry(item, name, label, adopt);
   if (!entry) return PageLabel(import, ToNotesText(import, name), label);
   entry->in_use = 1;
-  HotspotTexts texts{entry->second_name[0] ? entry->second_name : name, label, label};
-  if (entry->third_name[0]) texts.label = entry->third_name;
-  texts.shown = NotesTextToUtf8(import, texts.label);
-  return texts;
+  return PageLabel(import, entry->second_name[0] ? entry->second_name : ToNotesText(import, name),
+                   entry->third_name[0] ? entry->third_name : label);
 }
 
 // A picture's src naming the file icon a rendering attached beside the
@@ -143,13 +133,12 @@ HotspotTexts ApplyFileList(const html_import_context* import, KavelRTItem* item,
 void RemoveRenderedIcon(KavelRTItem* item, const char* src, const std::string& linked) {
   if (!src || std::strlen(src) <= 9 || !std::strstr(src, kIconSuffix)) return;
   const char* slash = std::strrchr(src, '/');
-  char name[kTextMax + 1] = {};
-  std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : src);
-  const size_t n = std::strlen(name);
+  std::string name = slash ? slash + 1 : src;
   const size_t suffix = sizeof kIconSuffix - 1;
-  if (n <= suffix || std::strcmp(name + n - suffix, kIconSuffix) != 0) return;
-  if (CompareAsciiNoCase(name, linked.c_str()) == 0) return;
-  (void)RemoveAttachmentByName(item->Handle, name, 0);  // an icon already gone leaves nothing to remove
+  if (name.size() <= suffix || !FitsAttachmentName(name) || name.compare(name.size() - suffix, suffix, kIconSuffix) != 0)
+    return;
+  if (CompareAsciiNoCase(name.c_str(), linked.c_str()) == 0) return;
+  (void)RemoveAttachmentByName(item->Handle, name.data(), 0);  // an icon already gone leaves nothing to remove
 }
 
 // An XPages attachment URL names an attachment of the document when the
@@ -159,9 +148,8 @@ bool NamesAttachment(const html_import_context* import, KavelRTItem* item, const
     if (part->from_attachment && ((part->attachment_name && name == part->attachment_name) ||
                                   (part->file_name && name == part->file_name)))
       return true;
-  char stored[kTextMax + 1] = {};
-  std::snprintf(stored, sizeof stored, "%s", name.c_str());
-  return AttachmentExists(item->Handle, stored, 0, 1) != 0;
+  std::string stored = name;
+  return AttachmentExists(item->Handle, stored.data(), 0, 1) != 0;
 }
 
 // The picture of an XPages attachment link: text nodes are passed over to
@@ -183,7 +171,7 @@ bool ReadXPagesPicture(html_node* node, KavelRTItem* item, const std::string& na
   for (html_attribute* a : attributes) {
     if (!a->name || !a->value || read == 2) continue;
     if (CompareAsciiNoCase(a->name, "alt") == 0 && *a->value) {
-      if (label->empty()) *label = Cut(a->value);
+      if (label->empty()) *label = a->value;
       ++read;
     } else if (CompareAsciiNoCase(a->name, "src") == 0 && std::strlen(a->value) > 9 &&
                std::strstr(a->value, kIconSuffix)) {
@@ -205,7 +193,10 @@ HotspotLabel FileHotspotLabel(const html_import_context* import, const std::stri
                                             const std::string& label) {
   std::string data = stored;
   data += '\0';
-  data += label;
+  // The record's 16-bit length bounds the label: a longer one keeps the
+  // whole characters that fit.
+  const size_t room = UINT16_MAX - kHotspotData - 1 - std::min<size_t>(data.size(), UINT16_MAX - kHotspotData - 1);
+  data.append(label, 0, plat::WholeCharacterLength(plat::CS_LMBCS, label, room));
   data += '\0';
   std::vector<uint8_t> record(kHotspotData + data.size());
   WriteWord(record.data(), kSigHotspotBegin);
@@ -256,10 +247,9 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
   const char* file = FindNoCase(href, kFilePrefix);
   if (!import->auto_attach_files || !item || !file || std::strchr(href, '?')) return 0;
   if (!FindNoCase(href, OwnDocumentUnid(context).c_str())) return 0;
-  const std::string name = Cut(file + sizeof kFilePrefix - 1);
-  char stored[kTextMax + 1] = {};
-  std::snprintf(stored, sizeof stored, "%s", name.c_str());
-  if (name.empty() || !AttachmentExists(item->Handle, stored, 0, 1)) return 0;
+  const std::string name = file + sizeof kFilePrefix - 1;
+  std::string stored = name;
+  if (!FitsAttachmentName(name) || !AttachmentExists(item->Handle, stored.data(), 0, 1)) return 0;
   *claimed = true;
   std::string label = LabelOfContent(import, node, name, item);
   const HotspotTexts texts = ApplyFileList(import, item, name, false, label);
@@ -278,11 +268,11 @@ bool IsXPagesAttachmentHref(const char* href) { return StartsNoCase(href, kXPage
   KavelRTItem* item = ItemOf(context);
   if (!item || !IsXPagesAttachmentHref(href) || std::strchr(href, '?')) return 0;
   if (!FindNoCase(href, OwnDocumentUnid(context).c_str())) return 0;
-  const std::string name = Cut(std::strrchr(href, '/') + 1);
-  if (name.empty() || !NamesAttachment(import, item, name)) return 0;
+  const std::string name = std::strrchr(href, '/') + 1;
+  if (!FitsAttachmentName(name) || !NamesAttachment(import, item, name)) return 0;
   *claimed = true;
   std::string label;
-  if (const char* title = GetAttributeValue(node, "title"); title && std::strchr(title, '.')) label = Cut(title);
+  if (const char* title = GetAttributeValue(node, "title"); title && std::strchr(title, '.')) label = title;
   const bool picture = ReadXPagesPicture(node, item, name, &label);
   if (picture) import->attachment_icon = 1;
   if (label.empty()) label = name;

@@ -359,6 +359,9 @@ class OtherDocumentRecords {
       end = node;
       break;
     }
+    // A group whose end is missing ends where the picture's records do.
+    if (framed && node != graphic->prev && (EndsUnframedCopy(node) || BeginNaming(node, kSigBegin, kSigGraphic)))
+      break;
     if (!framed && node != graphic && EndsUnframedCopy(node)) break;
     const bool keep = EditCopy(context, import, image, framed, node, &copy, &state, &status);
     if (status) return status;
@@ -370,5 +373,6 @@ class OtherDocumentRecords {
   }
   if ((status = AppendMissing(context, import, element, image, framed, state))) return status;
   if (end) return AppendCDRecord(end->data, end->record_type, end->record_length, ActionWriter(context));
-  return framed ? 0 : AppendImportedEnd(kSigGraphic, kGraphicBeginVersion, import);
+  const uint16_t version = framed ? ReadWord(graphic->prev->data + 2) : kGraphicBeginVersion;
+  return AppendImportedEnd(kSigGraphic, version, import);
 }

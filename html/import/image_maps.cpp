@@ -93,7 +93,6 @@ void ReleaseImageMapIndex(html_import_context* import) {
       HandOverAreaScript(context, import, child);
       continue;
     }
-    import->insertion_point = nullptr;
     const uint32_t last = IsArea(NextElement(child)) ? 0 : 1;
     status = CreateImageMapHotspot(GetAttributeValue(child, "shape"), GetAttributeValue(child, "coords"), href,
                                    GetAttributeValue(child, "id"), GetAttributeValue(child, "target"), first, last,

@@ -68,13 +68,14 @@ uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 
   }
   plat::STATUS status = 0;
   char name[kNameMax] = {};
-  if (AttachmentExists(note, name, 1, 0)) status = WriteAttachment(context, import, item->DatabaseHandle, note, name, image);
+  const bool found = AttachmentExists(note, name, 1, 0);
+  if (found) status = WriteAttachment(context, import, item->DatabaseHandle, note, name, image);
   char key[kAttachKeySize] = {};
   const uint16_t key_length = plat::ItemGetText(note, "AttachKey", key, sizeof key);
   if (*key && import->debug_level > 0) LogText(0, "Recognized as profile note");
   (void)plat::NoteClose(note);
   // A picture not written keeps its key; a key is released only whole.
-  if (!*key || status || key_length >= kAttachKeySize - 1) return status;
+  if (!found || !*key || status || key_length >= kAttachKeySize - 1) return status;
   return plat::ProfileDelete(item->DatabaseHandle, key, key_length, nullptr, 0);
 }
 
@@ -101,11 +102,13 @@ uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 
     char name[kNameMax] = {};
     const char* named = FindNoCase(src.c_str(), "/$File/");
     const bool by_name = own && named && std::strlen(named) > 7;
-    if (by_name) std::snprintf(name, sizeof name, "%s", named + 7);
-    if (AttachmentExists(note, name, by_name ? 0 : 1, 0)) status = WriteAttachment(context, import, db, note, name, image);
+    // A name longer than an attachment's can be names none.
+    if (by_name && std::strlen(named + 7) < kNameMax) std::snprintf(name, sizeof name, "%s", named + 7);
+    const bool found = (!by_name || *name) && AttachmentExists(note, name, by_name ? 0 : 1, 0);
+    if (found) status = WriteAttachment(context, import, db, note, name, image);
     (void)plat::NoteClose(note);
-    // A picture that could not be written keeps its note.
-    if (!status && !(import->import_flags & kImportImageNotes)) status = plat::NoteDelete(db, id);
+    // A picture that was not written, or could not be, keeps its note.
+    if (found && !status && !(import->import_flags & kImportImageNotes)) status = plat::NoteDelete(db, id);
   }
   plat::IdDestroy(table);
   return status;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr size_t kLabelMax = 255;
+constexpr size_t kAttachmentNameSize = 256;  // what AttachmentExists writes a first name into
 constexpr uint16_t kTraceLevel = 2;  // the resolution of a link is traced above it
 constexpr size_t kStoredNameMax = 2048;
 constexpr char kViewIconName[] = "icon.gif";
@@ -48,11 +48,6 @@ constexpr uint16_t kFilePictureHeight = 11;
 
 KavelRTItem* ItemOf(rtaction_info* context) {
   return ActionChunk(context) && ActionChunk(context)->Item ? ActionChunk(context)->Item : ActionWriter(context)->item;
-}
-
-std::string Cut(std::string text) {
-  if (text.size() > kLabelMax) text.resize(kLabelMax);
-  return text;
 }
 
 // The built-in picture as a graphic, its image header and one segment.
@@ -80,7 +75,7 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
     for (html_node* n = level; n; n = n->next) {
       last = n;
       if (n->type == TextNode && import->lexer && n->end > n->start && n->end <= import->lexer->buffer_length) {
-        content->label = Cut(std::string(import->lexer->text + n->start, n->end - n->start));
+        content->label.assign(import->lexer->text + n->start, n->end - n->start);
         return;
       }
       if (n->element && NodeNamed(n, "img")) {
@@ -110,6 +105,7 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
   plat::NOTEHANDLE viewed = 0;
   plat::NOTEID viewed_id = 0;
   char stored[kStoredNameMax] = {};
+  bool copied = false;  // the view document's file is now the item's document's
   const bool trace = import->debug_level > kTraceLevel;
   if (SelectImageViewNotes(import, item->DatabaseHandle, key, &table) == 0) {
     if (!plat::IdScan(table, true, &viewed_id)) {
@@ -117,10 +113,11 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
     } else {
       if (trace) LogText(0, "File Resolved as note id");
       if (plat::NoteOpen(item->DatabaseHandle, viewed_id, 0, &viewed) == 0) {
-        char first[kLabelMax + 1] = {};
+        char first[kAttachmentNameSize] = {};
         if (AttachmentExists(viewed, first, 1, 0)) {
           if (trace) LogText(0, "Resolved to generate inline");
-          if (CopyAttachmentToNote(item->DatabaseHandle, viewed, item->Handle, first, stored) != 0) stored[0] = '\0';
+          copied = CopyAttachmentToNote(item->DatabaseHandle, viewed, item->Handle, first, stored) == 0;
+          if (!copied) stored[0] = '\0';
         }
       }
     }
@@ -129,7 +126,7 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
     LogText(0, "Resolved as note id but error");
   }
   LinkContent content;
-  if (const char* file = FindNoCase(href, "/$File/")) content.label = Cut(file + 7);
+  if (const char* file = FindNoCase(href, "/$File/")) content.label = file + 7;
   ReadContent(import, node, &content, &import->attachment_icon);
   const HotspotLabel label = FileHotspotLabel(import, content.label);
   plat::STATUS status = WriteFileHotspot(context, stored, label.held);
@@ -142,8 +139,10 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
                                            content.label.c_str(), nullptr, nullptr, nullptr, nullptr);
       (void)plat::NoteClose(viewed);
       viewed = 0;
-      // The view's document gave what it had; it goes unless image notes are kept.
-      if (!status && !(import->import_flags & kImportImageNotes)) status = plat::NoteDelete(item->DatabaseHandle, viewed_id);
+      // The view's document gave what it had; it goes unless image notes are
+      // kept, or its file could not be copied: it still holds that file.
+      if (!status && copied && !(import->import_flags & kImportImageNotes))
+        status = plat::NoteDelete(item->DatabaseHandle, viewed_id);
     } else if (!content.picture) {
       status = WriteFilePicture(context);
     }

@@ -179,21 +179,29 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
   return (href[0] == '/' && href[1] != '/') || std::strstr(href, "/__") || StartsNoCase(href, "notes:");
 }
 
+namespace {
+
+// The anchor of an element's name, where the element stands.
+[[nodiscard]] plat::STATUS WriteAnchorOfName(html_import_context* import, html_node* node) {
+  const char* name = GetAttributeValue(node, "name");
+  if (!name || !*name) return 0;
+  if (plat::STATUS status = WriteNamedRecord(kSigAnchor, kAnchorHead, name, import)) return status;
+  return AppendImportedText("", 0, nullptr, import);
+}
+
+}  // namespace
+
 [[nodiscard]] plat::STATUS StartLink(rtaction_info* context, html_import_context* import, html_node* node) {
   const char* href_value = GetAttributeValue(node, "href");
   // An element inside an open link, or inside a link whose text is written
-  // already, writes nothing of its own and ends nothing of that link: its
-  // text joins the link.
-  if (import->in_link || import->skip_link_text) return 0;
+  // already, makes no link of its own and ends nothing of that link: its
+  // text joins the link. Its name still marks its place.
+  if (import->in_link || import->skip_link_text) return WriteAnchorOfName(import, node);
   import->link_element = node;
   std::string href = href_value ? href_value : "";
   if (StartsNoCase(href.c_str(), kClipboardPrefix)) href.erase(0, sizeof kClipboardPrefix - 1);
-  const char* name = GetAttributeValue(node, "name");
-  plat::STATUS status = 0;
-  if (name && *name) {
-    if ((status = WriteNamedRecord(kSigAnchor, kAnchorHead, name, import))) return status;
-    if ((status = AppendImportedText("", 0, nullptr, import))) return status;
-  }
+  plat::STATUS status = WriteAnchorOfName(import, node);
+  if (status) return status;
   // An anchor's own text is the page's text: the walk goes on into it.
   if (!href_value) return 0;
   if (!node->first_child && !FindNoCase(href.c_str(), "$FILE")) return 0;

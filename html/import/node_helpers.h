@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "html/parser/parser.h"
 
@@ -118,6 +120,11 @@ html_node* FindTextNodeWithText(const html_lexer* lexer, html_node* node, const 
 // node gives the default text.
 uint16_t GetTextNodeText(const html_import_context* import, const html_node* node, char* buffer, uint16_t size,
                          const char* default_text, int trim, uint16_t skip);
+
+// Text in the character set, in the Notes character set, whole: translated
+// piece by piece, each piece ending between two characters (a piece that
+// does not translate is kept as it stands). Notes text comes back as it is.
+std::string TextInNotesSet(std::string_view text, uint16_t charset);
 
 // The first entry in use whose first or second name is the name exactly.
 mime_file_image* FindNamedListEntry(mime_file_image* first, const char* name);

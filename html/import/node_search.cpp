@@ -3,11 +3,14 @@
 // walks use no recursion: trees may be nested very deep.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -228,6 +231,31 @@ uint16_t GetTextNodeText(const html_import_context* import, const html_node* nod
   }
   buffer[n] = '\0';
   return n;
+}
+
+namespace {
+
+constexpr uint32_t kTranslatePiece = 16000;
+constexpr uint32_t kNotesBytesPerByte = 3;  // a character's bytes never take more in the Notes set
+static_assert(kTranslatePiece * kNotesBytesPerByte + 1 <= UINT16_MAX);
+
+}  // namespace
+
+std::string TextInNotesSet(std::string_view text, uint16_t charset) {
+  if (charset == plat::CS_LMBCS) return std::string(text);
+  std::string out;
+  while (!text.empty()) {
+    size_t piece = plat::WholeCharacterLength(charset, text, kTranslatePiece);
+    if (!piece) piece = std::min<size_t>(text.size(), kTranslatePiece);
+    const size_t at = out.size();
+    const size_t room = piece * kNotesBytesPerByte + 1;
+    out.resize(at + room);
+    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), out.data() + at, uint16_t(room), charset);
+    if (n) out.resize(at + n);
+    else out.replace(at, room, text.data(), piece);
+    text.remove_prefix(piece);
+  }
+  return out;
 }
 
 mime_file_image* FindNamedListEntry(mime_file_image* first, const char* name) {

@@ -1097,16 +1097,18 @@ TEST_F(TableAppend, AnchorsAndUrlLinks) {
 
 // Every text of a link or an anchor is kept, once: an anchor's own text,
 // and an anchor or a link inside a link, whose text joins the link, which
-// goes on to its own end; a link's text is only what its element shows.
+// goes on to its own end (an anchor there still marks its place); a link's
+// text is only what its element shows.
 TEST_F(TableAppend, TextsInsideLinksAndAnchorsAreKeptOnce) {
   const struct {
     const char* html;
     const char* stored;
   } cases[] = {
       {"<a name=ch1>Chapter One</a> rest", "Tbefore Ach1 TChapter One T rest "},
-      {"<a href='http://h/x'>go <a name=mid>x</a> more</a> after", "Tbefore Hhttp://h/x Tgo  Tx T more /H T after "},
+      {"<a href='http://h/x'>go <a name=mid>x</a> more</a> after", "Tbefore Hhttp://h/x Tgo  Amid Tx T more /H T after "},
       {"<a href='http://h/x'>go <a href='http://i/'>in</a> more</a> after", "Tbefore Hhttp://h/x Tgo  Tin T more /H T after "},
-      {"<a href='#x'>one <a name=y>two</a> three</a> rest", "Tbefore Hone two three Tone two three /H T rest "},
+      {"<a href='#x'>one <a name=y>two</a> three</a> rest", "Tbefore Hone two three Tone two three /H Ay T rest "},
+      {"<a href='http://h/x'>go <a name=in href='http://i/'>x</a></a>", "Tbefore Hhttp://h/x Tgo  Ain Tx /H "},
       // the text of a comment, a script or a style inside a link is none of its text
       {"<a href='#x'>ab<!-- note -->cd</a> rest", "Tbefore Habcd Tabcd /H T rest "},
       {"<a href='#x'>ab<script>run()</script>cd</a> rest", "Tbefore Habcd Tabcd /H T rest "},

@@ -344,6 +344,17 @@ TEST_F(ImageImport, AnElementAttachmentsTextsAreItsOwn) {
   for (cdrecord_info* graphic : Of(kSigGraphic)) EXPECT_EQ(graphic->data[25] & construct_detail::kGraphicWraps, 0);
 }
 
+// A picture named by an element URL of an attachment keeps its alternate
+// text and border whatever their length.
+TEST_F(ImageImport, AnAttachmentByElementUrlKeepsItsWholeTexts) {
+  const std::string alt(600, 'x');
+  EXPECT_EQ(Walk("<html><body><img border='3' alt='" + alt + "' src='a/$File/pic.gif/?OpenElement'></body></html>"),
+            0);
+  ASSERT_EQ(Of(kSigAltText).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigAltText)[0], 4), alt.size());
+  EXPECT_EQ(Of(kSigBorder).size(), 1u);
+}
+
 // An attachment too short to hold a picture is left out like any other
 // source of such bytes: nothing of it is written and the page goes on.
 TEST_F(ImageImport, AnAttachmentTooShortToHoldAPictureIsDroppedAndThePageKept) {
@@ -459,6 +470,34 @@ TEST_F(ImageImport, MapAreasGetFirstAndLastFlags) {
   };
   EXPECT_EQ(naming(kSigBegin, kSigImageMapArea), 3u);
   EXPECT_EQ(naming(kSigEnd, kSigImageMap), 1u);
+}
+
+// A mapped picture in a table cell: its map and the rest of the cell stay
+// in the cell, before the table's end.
+TEST_F(ImageImport, AMappedPictureInACellKeepsItsCellsContentInTheCell) {
+  const std::string html = std::string("<html><body><table><tr><td><img usemap='#m' src='data:image/gif;base64,") +
+                           kGifBase64 + "'>after</td></tr></table><map name='m'>"
+                           "<area shape='rect' coords='0,0,1,1' href='http://a/'>"
+                           "<area shape='rect' coords='1,1,2,2' href='http://b/'></map></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  std::vector<uint16_t> order;
+  cdrecord_info* node = import_->list_tail;
+  while (node && node->prev) node = node->prev;
+  size_t table_end = 0, text = 0, map_end = 0, areas = 0;
+  for (; node; node = node->next) {
+    order.push_back(node->record_type);
+    if (node->record_type == kSigTableEnd) table_end = order.size();
+    if (node->record_type == kSigText && node->record_length >= 13 && std::memcmp(node->data + 8, "after", 5) == 0)
+      text = order.size();
+    if (node->record_type == kSigEnd && Word(node, 4) == kSigImageMap) map_end = order.size();
+    if (node->record_type == kSigBegin && Word(node, 4) == kSigImageMapArea) ++areas;
+  }
+  EXPECT_EQ(areas, 2u);
+  ASSERT_NE(table_end, 0u);
+  ASSERT_NE(text, 0u);
+  ASSERT_NE(map_end, 0u);
+  EXPECT_LT(map_end, text);
+  EXPECT_LT(text, table_end);
 }
 
 // Whatever an earlier call left in the session's return area is no code of
@@ -611,6 +650,34 @@ TEST_F(ImageImport, ACopiedPicturesAltTextIsCutBetweenCharacters) {
   const std::string stored(reinterpret_cast<const char*>(record->data) + alt_text::kHead,
                            record->record_length - alt_text::kHead);
   EXPECT_EQ(plat::LmbcsToUtf8(stored), alt.substr(0, 85 * 3));
+}
+
+// A framed group whose end record is missing ends where the picture's
+// records end: the text after it stays out of the copy, and the copy is
+// closed.
+TEST_F(ImageImport, AFramedGraphicWithoutItsEndIsCopiedUpToTheText) {
+  SourceList framed;
+  framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+  framed.Add(kSigGraphic, GraphicRecord());
+  framed.Add(kSigAltText, AltRecord("old"));
+  framed.Add(kSigText, {0x85, 0xFF, 13, 0, 0, 0, 0, 0, 'l', 'a', 't', 'e', 'r'});
+  framed.Add(kSigParagraph, {0x81, 2});
+  framed.Link();
+  item_->Backend->HtmlSourceRecords = &framed.list;
+  EXPECT_EQ(Walk("<html><body><img src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'>"
+                 "</body></html>"),
+            0);
+  item_->Backend->HtmlSourceRecords = nullptr;
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+  EXPECT_TRUE(AnyRecordHolds("old"));
+  EXPECT_FALSE(AnyRecordHolds("later"));
+  ASSERT_EQ(Of(kSigBegin).size(), 1u);
+  ASSERT_EQ(Of(kSigEnd).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigEnd)[0], 4), kSigGraphic);
+  bool after_graphic = false;
+  for (const cdrecord_info* r = Of(kSigGraphic)[0]; r; r = r->next)
+    after_graphic = after_graphic || r == Of(kSigEnd)[0];
+  EXPECT_TRUE(after_graphic);
 }
 
 TEST_F(ImageImport, CopyingARenderedGraphicIsTraced) {
@@ -1041,6 +1108,56 @@ TEST_F(ImageImport, AFileLinksLabelIsHeldInTheNotesCharacterSet) {
             std::vector<std::string>{std::string("report.pdf\0", 11) + std::string(held, n) + '\0'});
 }
 
+// A file link's label is the whole text the link holds (a comment is none
+// of it), held in the Notes character set, in any script, whether the page
+// names its character set or not.
+TEST_F(ImageImport, AFileLinksLabelIsItsWholeTextInTheNotesSet) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  std::string scripts;
+  for (int i = 0; i < 40; ++i) scripts += "\xC3\xA9\xD0\x96\xE4\xB8\xAD\xD8\xB9";  // é Ж 中 ع: 360 bytes
+  const struct {
+    const char* head;
+    std::string content;
+    std::string label;  // UTF-8
+  } cases[] = {
+      {"", "<!--internal note-->", "report.pdf"},
+      {"", scripts, scripts},
+      {"<meta charset='utf-8'>", scripts, scripts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head + c.content.substr(0, 20));
+    const size_t before = Of(kSigHotspotBegin).size();
+    EXPECT_EQ(Walk(std::string("<html><head>") + c.head + "</head><body><a href='" + base + "report.pdf'>" +
+                   c.content + "</a></body></html>"),
+              0);
+    import_->in_link = 0;
+    ASSERT_EQ(Of(kSigHotspotBegin).size(), before + 1);
+    EXPECT_EQ(FileHotspots({Of(kSigHotspotBegin).back()}),
+              std::vector<std::string>{std::string("report.pdf\0", 11) + plat::Utf8ToLmbcs(c.label) + '\0'});
+  }
+}
+
+// A link that the item's file list knows holds its label in the Notes
+// character set too.
+TEST_F(ImageImport, AFileListLinksLabelIsHeldInTheNotesSet) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a_1.pdf", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a.pdf", 0), 0);
+  mime_file_image entry{};
+  std::strcpy(entry.name, "a.pdf");
+  std::strcpy(entry.second_name, "a_1.pdf");
+  std::strcpy(entry.third_name, "caf\xC3\xA9");
+  item_->Backend->FileImages = &entry;
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "a.pdf'>caf\xC3\xA9</a></body></html>"), 0);
+  item_->Backend->FileImages = nullptr;
+  EXPECT_EQ(entry.in_use, 1);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            std::vector<std::string>{std::string("a_1.pdf\0", 8) + plat::Utf8ToLmbcs("caf\xC3\xA9") + '\0'});
+}
+
 TEST_F(ImageImport, XPagesAttachmentLinksOfTheDocument) {
   for (const char* name : {"report.pdf", "report.pdf.icon.gif", "notes.txt", "keep.pdf", "a.pdf", "a_1.pdf"})
     ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, name, 0), 0) << name;
@@ -1196,6 +1313,17 @@ TEST_F(ImageImport, EditorNotesGiveTheirPictureAndAreReleased) {
   EXPECT_TRUE(NoteExists(db_.handle(), profiled));
 }
 
+// An image-view document that holds no attachment of the picture's name
+// gives no picture and stays.
+TEST_F(ImageImport, AnImageViewDocumentWithoutThePictureStays) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  const plat::NOTEID viewed = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "k4")}, "up.gif");
+  EXPECT_EQ(WalkEditorPage("<img src='/data/db.nsf/$RvmIV/k4/$File/none.gif'>", ""), 0);
+  EXPECT_TRUE(Of(kSigGraphic).empty());
+  EXPECT_TRUE(NoteExists(db_.handle(), viewed));
+}
+
 // The profile a picture's document names goes by its whole key: a longer
 // key never takes a profile whose name is only its beginning.
 TEST_F(ImageImport, AProfileImageReleasesTheProfileOfItsWholeKey) {
@@ -1221,6 +1349,15 @@ TEST_F(ImageImport, AProfileImageReleasesTheProfileOfItsWholeKey) {
     return true;
   };
   EXPECT_FALSE(profile_exists("pk12"));
+  EXPECT_TRUE(profile_exists("pk1"));
+  // A document without a picture gives none and releases no profile.
+  const plat::NOTEID bare = db_.AddDocument({testsupport::TextItem("AttachKey", "pk1")});
+  {
+    testsupport::OpenNote note(db_.handle(), bare);
+    FormatNoteUNID(note.handle(), unid);
+  }
+  EXPECT_EQ(WalkEditorPage(std::string("<img src='/data/db.nsf/0/") + unid + "/$File/p.gif'>", ""), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
   EXPECT_TRUE(profile_exists("pk1"));
 }
 
@@ -1252,6 +1389,24 @@ TEST_F(ImageImport, FileLinksIntoTheImageView) {
   EXPECT_FALSE(NoteExists(db_.handle(), pictured));
 }
 
+
+// The view's document stays when its file could not be copied: the
+// hotspot names no file, and the document still holds it.
+TEST_F(ImageImport, AnImageViewDocumentWhoseFileWasNotCopiedStays) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  plat::FILEOBJECT object{};  // a file whose content is nowhere
+  const std::string lost = "lost.pdf";
+  object.FileNameLength = uint16_t(lost.size());
+  testsupport::Bytes value(sizeof object);
+  std::memcpy(value.data(), &object, sizeof object);
+  value.insert(value.end(), lost.begin(), lost.end());
+  const plat::NOTEID viewed = AddDocumentWithFile(
+      db_, {testsupport::TextItem("Key", "k3"), {"$FILE", plat::TYPE_OBJECT, plat::ITEM_SUMMARY, value}}, "icon.gif");
+  EXPECT_EQ(WalkEditorPage("<a href='/data/db.nsf/$RvmIV/k3/$File/lost.pdf'><img src='other.gif'></a>", ""), 0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)), (std::vector<std::string>{std::string("\0lost.pdf\0", 10)}));
+  EXPECT_TRUE(NoteExists(db_.handle(), viewed));
+}
 }  // namespace
 
 namespace {
