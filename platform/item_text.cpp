@@ -4,6 +4,7 @@
 #include <string>
 
 #include "format/field_layout.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
@@ -21,16 +22,23 @@ using store::Item;
 constexpr const char* kItemTextSeparator = ";";
 constexpr size_t kRfc822Header = 8;  // version, name, delimiter and body lengths
 
-// Writes into a caller's buffer, cutting at size-1 bytes; always terminated.
+// Writes into a caller's buffer, always terminated. What does not fit in
+// size-1 bytes is cut between whole characters of the platform's set, and
+// nothing after the cut is written (a later entry or separator would stand
+// where the cut text should be).
 class TextSink {
  public:
   TextSink(char* buf, uint32_t size) : buf_(buf), size_(size) {
     if (size_ > 0) buf_[0] = '\0';
   }
   void Append(const char* text, size_t len) {
-    if (size_ == 0) return;
-    size_t room = size_ - 1 - used_;
-    size_t n = len < room ? len : room;
+    if (size_ == 0 || cut_) return;
+    const size_t room = size_ - 1 - used_;
+    size_t n = len;
+    if (len > room) {
+      n = WholeCharacterLength(NlsProcessInfo(), std::string_view(text, len), room);
+      cut_ = true;
+    }
     if (n) std::memcpy(buf_ + used_, text, n);
     used_ += static_cast<uint32_t>(n);
     buf_[used_] = '\0';
@@ -42,6 +50,7 @@ class TextSink {
   char* buf_;
   uint32_t size_;
   uint32_t used_ = 0;
+  bool cut_ = false;
 };
 
 void AppendNumber(TextSink& out, const uint8_t* p) {
@@ -118,6 +127,7 @@ void AppendRfc822Text(TextSink& out, const uint8_t* data, size_t len) {
   const size_t name = WordAt(data + 2), delimiter = WordAt(data + 4), body = WordAt(data + 6);
   if (kRfc822Header + name + delimiter + body > len) return;
   const char* text = reinterpret_cast<const char*>(data) + kRfc822Header + name + delimiter;
+  std::string unfolded;
   for (size_t i = 0; i < body; ++i) {
     const bool crlf = text[i] == '\r' && i + 1 < body && text[i + 1] == '\n';
     const size_t after = i + (crlf ? 2 : 1);
@@ -125,8 +135,9 @@ void AppendRfc822Text(TextSink& out, const uint8_t* data, size_t len) {
       i = after - 1;
       continue;
     }
-    out.Append(text + i, 1);
+    unfolded.push_back(text[i]);
   }
+  out.Append(unfolded);
 }
 
 void AppendValue(TextSink& out, const uint8_t* value, uint32_t length, std::string_view separator) {

@@ -111,6 +111,31 @@ TEST(ValueToText, OutputIsCutToTheBufferAndSeparatorsMayBeEmptyOrLong) {
   EXPECT_EQ(ToText(Word(TYPE_TIME) + Time(kTime, kDay), 11), "2026-12-12");
 }
 
+// A cut ends between whole characters of the platform's set, and nothing
+// after it is written: a character the room cannot hold whole is left out,
+// and so is every later entry, separator or line.
+TEST(ValueToText, ACutEndsBetweenWholeCharacters) {
+  const std::string han = "\x10\x8A\xBF";  // one character of three bytes
+  const std::string rfc822 = Word(TYPE_RFC822_TEXT) + Word(1) + Word(0) + Word(0) + Word(4) + "x" + han;
+  const struct {
+    std::string value;
+    uint32_t size;
+    std::string expected;
+  } cases[] = {
+      {Word(TYPE_TEXT) + "ab" + han + "c", 5, "ab"},
+      {Word(TYPE_TEXT) + "ab" + han + "c", 6, "ab" + han},
+      {Word(TYPE_TEXT_LIST) + TextList({"a" + han, "b"}), 4, "a"},
+      {Word(TYPE_TEXT_LIST) + TextList({"a" + han, "b"}), 5, "a" + han},
+      {Word(TYPE_TEXT_LIST) + TextList({"a" + han, "b"}), 7, "a" + han + ";b"},
+      {rfc822, 3, "x"},
+      {rfc822, 5, "x" + han},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(ToText(c.value, c.size), c.expected);
+  }
+}
+
 namespace {
 class ItemText : public store_test::StoreNoteTest {
  protected:
