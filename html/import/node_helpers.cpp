@@ -139,36 +139,8 @@ uint16_t ParsedTextCharset(const html_import_context* import) {
   return import && import->charset ? import->charset : uint16_t(plat::CS_LMBCS);
 }
 
-namespace {
-
-// Bytes translated at once, and the most Notes bytes one byte of any set
-// can become (a C0 control takes two, a malformed byte's substitute three):
-// a piece's output and its terminator fit the 16-bit lengths of the
-// translation.
-constexpr uint32_t kTranslatePiece = 16000;
-constexpr uint32_t kNotesBytesPerByte = 3;
-static_assert(kTranslatePiece * kNotesBytesPerByte + 1 <= UINT16_MAX);
-
-}  // namespace
-
 std::string ParsedTextInNotesSet(const html_import_context* import, std::string_view text) {
-  const uint16_t charset = ParsedTextCharset(import);
-  if (charset == plat::CS_LMBCS) return std::string(text);
-  // Each piece ends between two characters and is translated into the end
-  // of the output, given room for its longest translation.
-  std::string out;
-  while (!text.empty()) {
-    const size_t whole = plat::WholeCharacterLength(charset, text, kTranslatePiece);
-    const uint32_t piece = whole ? uint32_t(whole) : uint32_t(std::min<size_t>(text.size(), kTranslatePiece));
-    const size_t at = out.size();
-    const uint32_t room = piece * kNotesBytesPerByte + 1;
-    out.resize(at + room);
-    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), out.data() + at, uint16_t(room), charset);
-    if (n) out.resize(at + n);
-    else out.replace(at, room, text.data(), piece);
-    text.remove_prefix(piece);
-  }
-  return out;
+  return TextInNotesSet(text, ParsedTextCharset(import));
 }
 
 const char* ScanCssIdentifier(const char* position, const char* text, uint16_t length, char* buffer,
