@@ -26,6 +26,9 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/non_latin_notes.h"
 #include "tests/support/picture_documents.h"
+#include "tests/support/occurrences.h"
+
+using testsupport::Occurrences;
 
 namespace {
 
@@ -80,12 +83,6 @@ std::string EpubCheckFailures(const std::vector<std::string>& books, bool missin
 }
 
 size_t At(const std::string& text, const std::string& word) { return text.find(word); }
-
-size_t Occurrences(const std::string& text, const std::string& word) {
-  size_t n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-  return n;
-}
 
 class EpubBook : public CollectionFixture {
  protected:

@@ -33,6 +33,9 @@
 #include "platform/item.h"
 #include "platform/odsconv.h"
 #include "session/charsets.h"
+#include "tests/support/occurrences.h"
+
+using testsupport::Occurrences;
 
 namespace {
 
@@ -48,12 +51,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream all;
   all << in.rdbuf();
   return all.str();
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 // The first line a shell command prints, and its exit status.

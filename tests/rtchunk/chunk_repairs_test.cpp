@@ -12,6 +12,9 @@
 #include "rtchunk/rtchunk.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/occurrences.h"
+
+using testsupport::Occurrences;
 
 namespace enginetest {
 namespace {
@@ -29,12 +32,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-size_t Occurrences(const std::string& text, const std::string& word) {
-  size_t n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-  return n;
 }
 
 Bytes Long(uint16_t signature, size_t size) { return Record(signature, Bytes(size, 0), testsupport::HeaderForm::Long); }

@@ -37,6 +37,9 @@
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "tests/support/occurrences.h"
+
+using testsupport::Occurrences;
 
 namespace {
 
@@ -1132,13 +1135,6 @@ TEST(ThreadMap, TheContentsIconIsWrittenBesideThePages) {
 }  // namespace
 
 namespace {
-
-// The number of times `part` stands in `text`.
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
 
 // A URL link appended after text or after a button renders as one anchor
 // around its text, made by AppendLink or imported from HTML alike.

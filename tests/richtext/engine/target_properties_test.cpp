@@ -10,6 +10,9 @@
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_tables.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/occurrences.h"
+
+using testsupport::Occurrences;
 
 namespace enginetest {
 namespace {
@@ -43,12 +46,6 @@ Bytes NamedField(const std::string& name) {
   body[26] = uint8_t(name.size());
   body.insert(body.end(), name.begin(), name.end());
   return Record(0xFF8A, body);
-}
-
-size_t Occurrences(const std::string& text, const std::string& word) {
-  size_t n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-  return n;
 }
 
 class TargetProperties : public EngineTest {
