@@ -307,6 +307,23 @@ TEST_F(Filters, ImportChainInsertsTheFiltersRecords) {
   EXPECT_FALSE(std::ifstream(work).good()) << "the work file is removed";
 }
 
+// The alternative text the options give a filtered picture is stored whole
+// (it was cut to 4,094 bytes, the call answering success).
+TEST_F(Filters, AFilteredPicturesAlternativeTextIsStoredWhole) {
+  Set("EDITIMP1", "Windows Bitmap,x,IBMP,ImportBmp,.BMP");
+  UseRecords(CdStream::TextParagraphs({"own"}));
+  const std::string work = plat::TempDirectory() + "tarno-filter-alt-" + std::to_string(getpid()) + ".cd";
+  item_->ImportExportFile = strdup(work.c_str());
+  const std::string picture = data_dir().File("p.bmp");
+  WriteFile(picture, BmpFile());
+  const std::string alt(5000, 'w');
+  ASSERT_EQ(Chunk("Everything")->AppendGraphic("File", picture.c_str(), ("AltText='" + alt + "'").c_str()), 0);
+  std::vector<std::string> texts;
+  for (const Bytes& r : StoredRecords())
+    if (r[0] == 0xCA && r[1] == 0xFF) texts.emplace_back(r.begin() + 12, r.begin() + 12 + (r[4] | r[5] << 8));
+  EXPECT_EQ(texts, std::vector<std::string>{alt});
+}
+
 // The picture of an attachment's icon goes through the import filter into
 // the item's work file; that file goes also when its records cannot be
 // copied.
