@@ -195,6 +195,24 @@ TEST_F(LinkMatching, AWidenedMatchKeepsItsWholeWord) {
   }
 }
 
+// A properties formula's text is taken whole as the link's properties: a
+// title past the 4,095 bytes it was cut to stays whole.
+TEST_F(LinkMatching, ALongPropertiesTextIsTakenWhole) {
+  AddKey("elephant");
+  const std::string title(5000, 'w');
+  const std::string properties = "\"HTMLTitle='" + title + "'\"";
+  UseRecords(CdStream::TextParagraphs({"x elephant y"}));
+  ASSERT_EQ(Match(Chunk("Everything"), properties.c_str(), kActionLinkMatching, "Key", "Keys",
+                  "\"https://example.com/\" + Key"),
+            0);
+  size_t longest = 0;
+  for (const Bytes& r : StoredRecords()) {
+    size_t run = 0;
+    for (const uint8_t b : r) longest = std::max(longest, run = b == 'w' ? run + 1 : 0);
+  }
+  EXPECT_EQ(longest, title.size());
+}
+
 // Keys are tried in the look-up's order: "new york" comes before "york" and
 // takes "New York" whole; the text left around the links is searched again,
 // so every occurrence gets its link whatever the order of the occurrences.
