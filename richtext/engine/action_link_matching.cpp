@@ -208,8 +208,11 @@ char* TwitterProperties(RAZAviZiredod* session) {
   char connect[16] = {};
   if (!plat::EnvGetString("BrixConnect", connect, sizeof connect) || std::strncmp(connect, "Twitter", 7) != 0)
     return nullptr;
-  char id[kTwitterIdMax + 1] = {};
+  // One byte more than an ID may have: an ID that fills it is too long and
+  // gives no name, rather than its first bytes.
+  char id[kTwitterIdMax + 2] = {};
   if (!plat::ItemConvertToText(g->lookup_note, "TwitterID", id, sizeof id, ",") || !id[0]) return nullptr;
+  if (std::strlen(id) > kTwitterIdMax) return nullptr;
   const char quote = ChooseOptionQuote(id, uint32_t(std::strlen(id)));
   char text[160];
   std::snprintf(text, sizeof text, "HTMLClass='twitter-anywhere-user' HTMLName=%c%s%c", quote, id, quote);
