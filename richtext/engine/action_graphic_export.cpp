@@ -26,11 +26,15 @@ bool NamesExtension(const char* path, bool gif_only) {
   return FindNoCase(path, ".jpg") || FindNoCase(path, ".jpeg") || FindNoCase(path, ".png");
 }
 
-void Compose(char* out, size_t size, const char* base, size_t base_length, const char* extension) {
+// A name that does not fit is not cut (a cut path names another file): the
+// buffer is left empty and false returned.
+bool Compose(char* out, size_t size, const char* base, size_t base_length, const char* extension) {
   const size_t extension_length = std::strlen(extension);
-  if (base_length + extension_length >= size) base_length = size - 1 - extension_length;
+  if (size) out[0] = '\0';
+  if (base_length + extension_length >= size) return false;
   std::memcpy(out, base, base_length);
   std::memcpy(out + base_length, extension, extension_length + 1);
+  return true;
 }
 
 }  // namespace
@@ -39,19 +43,12 @@ const char* ExportExtension(uint16_t image_type) {
   return image_type == kImageGif ? ".gif" : image_type == kImageJpeg ? ".jpg" : ".png";
 }
 
-void ComposeExportFileName(const char* path, const char* export_file, const char* extension, bool bitmap,
+bool ComposeExportFileName(const char* path, const char* export_file, const char* extension, bool bitmap,
                            char* out, size_t size) {
-  if (path && *path) {
-    if (NamesExtension(path, bitmap)) {
-      Compose(out, size, path, std::strlen(path), "");
-      return;
-    }
-    Compose(out, size, path, std::strlen(path), extension);
-    return;
-  }
+  if (path && *path) return Compose(out, size, path, std::strlen(path), NamesExtension(path, bitmap) ? "" : extension);
   const char* base = export_file ? export_file : kDefaultExportFile;
   const char* cut = FindNoCase(base, ".cd");
-  Compose(out, size, base, cut ? size_t(cut - base) : std::strlen(base), extension);
+  return Compose(out, size, base, cut ? size_t(cut - base) : std::strlen(base), extension);
 }
 
 [[nodiscard]] plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
@@ -61,7 +58,12 @@ void ComposeExportFileName(const char* path, const char* export_file, const char
   const char* path = c->text1;
   KavelRTItem* item = c->chunk->Item;
   const char* extension = image ? ExportExtension(RecordWord(record, length, kImageType)) : ".gif";
-  ComposeExportFileName(path, item->ImportExportFile, extension, !image, name, kScratchTextSize);
+  // A name longer than the answer holds is refused, not written cut.
+  if (!ComposeExportFileName(path, item->ImportExportFile, extension, !image, name, kScratchTextSize)) {
+    c->answer->first.Put("");
+    c->done = 1;
+    return kStatusBadArgument;
+  }
   const plat::STATUS status =
       image ? WriteGraphicToFile(item, name, c->node) : ConvertBitmapToFile(item, name, c->node);
   if (status) name[0] = 0;

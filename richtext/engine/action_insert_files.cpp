@@ -49,10 +49,11 @@ void SetDependencyError(rtaction_info* c) {
 
 const char* CurrentOptions(const rtaction_info* c) { return c->session->Globals->GlobalProperties; }
 
-// The "AltText=" value of the current option string ("" when none).
+// The "AltText=" value of the current option string, whole ("" when none):
+// the record that stores it holds it, or the write refuses it.
 std::string AltText(const rtaction_info* c) {
-  char text[kScratchTextSize] = "";
-  if (const char* options = CurrentOptions(c)) GetOptionValueN(options, "AltText=", text, kScratchTextSize - 1);
+  std::string text;
+  if (!GetOptionValueWhole(CurrentOptions(c), "AltText=", &text)) text.clear();
   return text;
 }
 

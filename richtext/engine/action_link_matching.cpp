@@ -18,6 +18,7 @@
 #include "copy/copy.h"
 #include "format/record_signatures.h"
 #include "platform/environment.h"
+#include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -146,19 +147,31 @@ bool AcceptCandidate(const RecordSearch& s, uint32_t at, uint32_t key_length, ui
   }
 }
 
+// The running computation's result on the note as text, whole (the
+// session's evaluator writes it into a buffer of a fixed size); the empty
+// text when it fails.
+std::string ComputedText(plat::FORMULAHANDLE computation, plat::NOTEHANDLE note) {
+  plat::FormulaResult result{};
+  if (!computation || plat::FormulaComputeEvaluate(computation, note, &result) != 0) return {};
+  const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  std::string text = value ? FormulaResultText(result.type, value, result.length) : std::string();
+  plat::MemUnlock(result.value);
+  plat::MemFree(result.value);
+  return text.substr(0, std::strlen(text.c_str()));  // a text ends at a zero byte
+}
+
 // Replaces the lent properties text by the properties formula's value on
 // the document (an empty value clears it).
 void EvaluateProperties(RAZAviZiredod* session, plat::NOTEHANDLE note) {
   SessionGlobals* g = session->Globals;
-  char value[kScratchTextSize];
-  EvaluateComputationText(plat::FORMULAHANDLE(g->properties_formula), note, value, kScratchTextSize);
+  const std::string value = ComputedText(plat::FORMULAHANDLE(g->properties_formula), note);
   TARNO_FREE(session, const_cast<char*>(g->GlobalProperties));
   g->GlobalProperties = nullptr;
-  const size_t length = std::strlen(value);
+  const size_t length = value.size();
   if (!length) return;
   auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + 1), 0));
   if (!copy) return;
-  std::memcpy(copy, value, length + 1);
+  std::memcpy(copy, value.c_str(), length + 1);
   g->GlobalProperties = copy;
 }
 
@@ -176,9 +189,7 @@ void PrepareReturnText(RecordSearch& s) {
   std::string& text = s.return_text;
   text.clear();
   if (g->lookup_note && g->link_formula) {
-    text.resize(kReturnAreaSize);
-    EvaluateComputationText(plat::FORMULAHANDLE(g->link_formula), g->lookup_note, text.data(), kReturnAreaSize);
-    text.resize(std::strlen(text.c_str()));
+    text = ComputedText(plat::FORMULAHANDLE(g->link_formula), g->lookup_note);
   }
   if (text.empty() && !g->link_formula) text = s.matched;
 }
@@ -197,8 +208,11 @@ char* TwitterProperties(RAZAviZiredod* session) {
   char connect[16] = {};
   if (!plat::EnvGetString("BrixConnect", connect, sizeof connect) || std::strncmp(connect, "Twitter", 7) != 0)
     return nullptr;
-  char id[kTwitterIdMax + 1] = {};
+  // One byte more than an ID may have: an ID that fills it is too long and
+  // gives no name, rather than its first bytes.
+  char id[kTwitterIdMax + 2] = {};
   if (!plat::ItemConvertToText(g->lookup_note, "TwitterID", id, sizeof id, ",") || !id[0]) return nullptr;
+  if (std::strlen(id) > kTwitterIdMax) return nullptr;
   const char quote = ChooseOptionQuote(id, uint32_t(std::strlen(id)));
   char text[160];
   std::snprintf(text, sizeof text, "HTMLClass='twitter-anywhere-user' HTMLName=%c%s%c", quote, id, quote);

@@ -45,8 +45,9 @@ bool IsFileHotspotBegin(const uint8_t* record, uint16_t signature, uint32_t leng
 // An exported graphic's file name: the path when it names a picture
 // extension (".gif" alone for a bitmap), else the path with the extension,
 // else the export file (default "default.cd") cut at its first ".cd" with
-// the extension; cut to `size` bytes with its terminator.
-void ComposeExportFileName(const char* path, const char* export_file, const char* extension, bool bitmap,
+// the extension, into `size` bytes with its terminator. False (and an empty
+// name) when it does not fit.
+[[nodiscard]] bool ComposeExportFileName(const char* path, const char* export_file, const char* extension, bool bitmap,
                            char* out, size_t size);
 // ".gif", ".jpg" or ".png" by an image header's type.
 const char* ExportExtension(uint16_t image_type);

@@ -1,6 +1,8 @@
 // The table edits of the element family: rows appended, cell borders and
 // colours, the records a sort drops, merged and split cells, cell borders
 // read, table properties changed and read.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -374,10 +376,13 @@ int64_t RectangleCells(const MergeRange& m) {
   return status;
 }
 
+// The interval asked for, read whole as a decimal number; one past what the
+// timer's 32 bits hold is held to the nearest value they can hold.
 bool RowCycleAsked(const rtaction_info* c, int32_t* interval) {
-  char value[24];
-  if (!c->text1 || GetOptionValueN(c->text1, kRowCycleKey, value, sizeof value - 1) <= 0) return false;
-  *interval = int32_t(std::atol(value));
+  std::string value;
+  if (!GetOptionValueWhole(c->text1, kRowCycleKey, &value)) return false;
+  const long long asked = std::strtoll(value.c_str(), nullptr, 10);
+  *interval = int32_t(std::clamp<long long>(asked, INT32_MIN, INT32_MAX));
   return true;
 }
 

@@ -132,6 +132,18 @@ class Filters : public enginetest::EngineTest {
     EXPECT_EQ(plat::FilterModuleRegister("ITESTPICTURE", NoRecords, nullptr), 0);
     return work;
   }
+
+  // What a bitmap's import through its filter needs: the filter of .bmp
+  // files, the item's work file (its path returned) and the picture p.bmp.
+  std::string UseBitmapFilter() {
+    Set("EDITIMP1", "Windows Bitmap,x,IBMP,ImportBmp,.BMP");
+    UseRecords(CdStream::TextParagraphs({"own"}));
+    // The filter's work-file buffer holds 100 bytes: a short path.
+    const std::string work = plat::TempDirectory() + "tarno-filter-" + std::to_string(getpid()) + ".cd";
+    item_->ImportExportFile = strdup(work.c_str());
+    WriteFile(data_dir().File("p.bmp"), BmpFile());
+    return work;
+  }
 };
 
 TEST_F(Filters, EntryForAKey) {
@@ -291,14 +303,8 @@ TEST_F(Filters, AFailedExportLeavesTheTargetAsItWas) {
 // The engine's import of a file that it does not read itself: the filter's
 // records land in the item, and no work file is left behind.
 TEST_F(Filters, ImportChainInsertsTheFiltersRecords) {
-  Set("EDITIMP1", "Windows Bitmap,x,IBMP,ImportBmp,.BMP");
-  UseRecords(CdStream::TextParagraphs({"own"}));
-  // The filter's work-file buffer holds 100 bytes: a short path.
-  const std::string work = plat::TempDirectory() + "tarno-filter-" + std::to_string(getpid()) + ".cd";
-  item_->ImportExportFile = strdup(work.c_str());
-  const std::string picture = data_dir().File("p.bmp");
-  WriteFile(picture, BmpFile());
-  std::string text1 = picture, text2;
+  const std::string work = UseBitmapFilter();
+  std::string text1 = data_dir().File("p.bmp"), text2;
   ASSERT_EQ(Run(Chunk("Everything"), kActionAppendImportFile, 0, text1.data(), text2.data()), 0);
   int graphics = 0, bitmaps = 0;
   for (const Bytes& r : StoredRecords()) {
@@ -308,6 +314,19 @@ TEST_F(Filters, ImportChainInsertsTheFiltersRecords) {
   EXPECT_EQ(graphics, 1);
   EXPECT_EQ(bitmaps, 1);
   EXPECT_FALSE(std::ifstream(work).good()) << "the work file is removed";
+}
+
+// The alternative text the options give a filtered picture is stored whole
+// (it was cut to 4,094 bytes, the call answering success).
+TEST_F(Filters, AFilteredPicturesAlternativeTextIsStoredWhole) {
+  UseBitmapFilter();
+  const std::string picture = data_dir().File("p.bmp");
+  const std::string alt(5000, 'w');
+  ASSERT_EQ(Chunk("Everything")->AppendGraphic("File", picture.c_str(), ("AltText='" + alt + "'").c_str()), 0);
+  std::vector<std::string> texts;
+  for (const Bytes& r : StoredRecords())
+    if (r[0] == 0xCA && r[1] == 0xFF) texts.emplace_back(r.begin() + 12, r.begin() + 12 + (r[4] | r[5] << 8));
+  EXPECT_EQ(texts, std::vector<std::string>{alt});
 }
 
 // The picture of an attachment's icon goes through the import filter into

@@ -1,6 +1,7 @@
 // Link matching and wiki matching through the chunk's and the item's
 // methods, against a lookup view of the same database.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -193,6 +194,54 @@ TEST_F(LinkMatching, AWidenedMatchKeepsItsWholeWord) {
     EXPECT_EQ(LinkTexts(records), std::vector<std::string>{k.word});
     EXPECT_EQ(AllText(records), text);
   }
+}
+
+// A properties formula's text is taken whole as the link's properties: a
+// title past the 4,095 bytes it was cut to stays whole.
+TEST_F(LinkMatching, ALongPropertiesTextIsTakenWhole) {
+  AddKey("elephant");
+  const std::string title(5000, 'w');
+  const std::string properties = "\"HTMLTitle='" + title + "'\"";
+  UseRecords(CdStream::TextParagraphs({"x elephant y"}));
+  ASSERT_EQ(Match(Chunk("Everything"), properties.c_str(), kActionLinkMatching, "Key", "Keys",
+                  "\"https://example.com/\" + Key"),
+            0);
+  size_t longest = 0;
+  for (const Bytes& r : StoredRecords()) {
+    size_t run = 0;
+    for (const uint8_t b : r) longest = std::max(longest, run = b == 'w' ? run + 1 : 0);
+  }
+  EXPECT_EQ(longest, title.size());
+}
+
+// With the setting "BrixConnect" at "Twitter", a URL link without properties
+// takes the key document's TwitterID as its HTML name: whole, or, past the
+// 64 bytes an ID may have, not at all (it was cut to its first 64).
+TEST_F(LinkMatching, ATwitterIdIsTakenWholeOrNotAtAll) {
+  ASSERT_EQ(::setenv("BrixConnect", "Twitter", 1), 0);
+  const struct {
+    size_t length;
+    size_t stored;
+  } cases[] = {{4, 4}, {64, 64}, {100, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.length);
+    session_.CleanupCachedLinkMatching();
+    const std::string key = "elephant" + std::to_string(k.length);
+    test_views::AddTextDocument(db_.handle(), {{"Form", "Key"}, {"Key", key}, {"TwitterID", std::string(k.length, 'q')}});
+    UseRecords(CdStream::TextParagraphs({"x " + key + " y"}));
+    ASSERT_EQ(Match(Chunk("Everything"), nullptr, kActionLinkMatching, "Key", "Keys",
+                    "\"https://example.com/\" + Key"),
+              0);
+    const std::vector<Bytes> records = StoredRecords();
+    EXPECT_EQ(Links(records), 1);
+    size_t longest = 0;
+    for (const Bytes& r : records) {
+      size_t run = 0;
+      for (const uint8_t b : r) longest = std::max(longest, run = b == 'q' ? run + 1 : 0);
+    }
+    EXPECT_EQ(longest, k.stored);
+  }
+  ::unsetenv("BrixConnect");
 }
 
 // Keys are tried in the look-up's order: "new york" comes before "york" and

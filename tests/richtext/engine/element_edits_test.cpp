@@ -527,13 +527,17 @@ TEST(ExportFileName, ComesFromThePathOrTheItemsExportFile) {
   for (const auto& k : cases) {
     char name[64];
     const bool bitmap = k.image_type == 0;
-    ComposeExportFileName(k.path, k.export_file, bitmap ? ".gif" : ExportExtension(k.image_type), bitmap, name,
-                          sizeof name);
+    EXPECT_TRUE(ComposeExportFileName(k.path, k.export_file, bitmap ? ".gif" : ExportExtension(k.image_type),
+                                      bitmap, name, sizeof name));
     EXPECT_STREQ(name, k.name) << (k.path ? k.path : "null") << " " << k.image_type;
   }
-  char tiny[8];
-  ComposeExportFileName("a-very-long-name", nullptr, ".gif", false, tiny, sizeof tiny);
-  EXPECT_STREQ(tiny, "a-v.gif") << "cut to the buffer, the extension kept";
+  // A cut name would be another file's: it is refused, whole or not.
+  char tiny[8] = "stale";
+  EXPECT_FALSE(ComposeExportFileName("a-very-long-name", nullptr, ".gif", false, tiny, sizeof tiny));
+  EXPECT_STREQ(tiny, "");
+  EXPECT_FALSE(ComposeExportFileName("abcd", nullptr, ".gif", false, tiny, sizeof tiny)) << "no room for the zero";
+  EXPECT_TRUE(ComposeExportFileName("abc", nullptr, ".gif", false, tiny, sizeof tiny));
+  EXPECT_STREQ(tiny, "abc.gif");
 }
 
 TEST_F(ElementEdits, AFailedGraphicExportLeavesNoFileName) {

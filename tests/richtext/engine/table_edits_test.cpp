@@ -370,6 +370,29 @@ TEST_F(TableEdits, RowCycleAddsATimerOrChangesTheOneBeforeTheEnd) {
   EXPECT_EQ(chunk->ChangeTable("TableWidth=FIXED", 0), 0);
 }
 
+// An interval past what the timer's 32 bits hold is held to the nearest
+// value they can hold, not wrapped round; a value is read whole.
+TEST_F(TableEdits, RowCycleIntervalIsHeldToItsField) {
+  const struct {
+    const char* value;
+    uint32_t interval;
+  } cases[] = {
+      {"99999999999", 0x7FFFFFFFu},
+      {"-99999999999", 0x80000000u},
+      {"0000000000000000000000001000", 1000},
+      {"2147483647", 0x7FFFFFFFu},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.value);
+    UseRecords(Grid(2, 2));
+    const std::string text = std::string("RowCycleMilliseconds=") + k.value;
+    ASSERT_EQ(Chunk("Table 1")->ChangeTable(text.c_str(), uint32_t(text.size())), 0);
+    const std::vector<Bytes> timers = Only(StoredRecords(), kTimer);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(uint32_t(Word(timers[0], 2) | uint32_t(Word(timers[0], 4)) << 16), k.interval);
+  }
+}
+
 TEST_F(TableEdits, TablePropertiesListEachKeyOnce) {
   CdStream body = CdStream::TextParagraphs({"x"});
   body.Add(ParagraphRecord()).Add(BeginRecord(kPreTable));
