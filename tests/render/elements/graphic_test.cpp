@@ -77,6 +77,23 @@ TEST(Graphic, SourceFromTheHtmlAttributesIsNotRepeated) {
   EXPECT_EQ(out.find("src=", out.find("src=") + 1), std::string::npos) << out;
 }
 
+// Long texts of the HTML attributes reach the picture whole: a style text
+// past a side buffer, and a source address past an option value.
+TEST(Graphic, LongStyleAndSourceTextsAreWrittenWhole) {
+  std::string style;
+  while (style.size() < 5000) style += "margin-left:" + std::to_string(style.size()) + "px;";
+  const std::string source = "http://pictures.example/" + std::string(5000, 'p') + ".gif";
+  for (const char* flavour : {"HTML", "XHTML"}) {
+    SCOPED_TRACE(flavour);
+    testsupport::HtmlAttributes a;
+    a.style = style;
+    a.extra = "src=\"" + source + "\"";
+    const std::string out = RenderPicture(GifGroup(100, {testsupport::HtmlAttributesRecord(a)}), "", flavour);
+    EXPECT_NE(out.find(style), std::string::npos) << out.size();
+    EXPECT_NE(out.find(" src=\"" + source + "\""), std::string::npos) << out.size();
+  }
+}
+
 TEST(Graphic, BlankAlternateTextIsEmpty) {
   const std::string out = RenderPicture(GifGroup(100, {AltText("none")}), "BlankAltString=none");
   EXPECT_NE(out.find(" alt=\"\""), std::string::npos) << out;
