@@ -150,6 +150,16 @@ TEST(Graphic, DataImagesTakesSmallPicturesOnly) {
   EXPECT_NE(large.find("?OpenElement&amp;FieldElemFormat=gif\""), std::string::npos) << large;
 }
 
+// A stored bitmap has no image bytes of its own: with DataImages=Max it goes
+// into the page as the GIF it converts to, not as a file beside the page.
+TEST(Graphic, DataImagesEmbedsABitmapAsItsGif) {
+  testsupport::TempDataDir dir("bitmap-embedded");
+  const std::string out = RenderPicture({Graphic(), testsupport::SmallBitmapRecords()},
+                                        "DataImages=Max ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'");
+  EXPECT_NE(out.find("src=\"data:image/gif;base64,R0lGOD"), std::string::npos) << out.substr(0, 300);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/img") && !std::filesystem::is_empty(dir.path() + "/img"));
+}
+
 // An image header cut short before its data size gives no size to weigh
 // against "DataImages=": the picture keeps its server form, and nothing past
 // the header's own bytes is read.
