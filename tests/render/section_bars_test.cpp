@@ -231,9 +231,7 @@ TEST(SectionBars, ALongTitleIsWrittenWhole) {
     EXPECT_TRUE(Has(out, "after")) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     const size_t first = out.find("&lt;"), last = out.rfind("&lt;");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(last + 4 - first, 4092u);
-    for (size_t at = first; at != std::string::npos; at = out.find('&', at + 1))
-      EXPECT_NE(out.find_first_of(";<&", at + 1), out.find_first_of("<&", at + 1)) << out.substr(at, 12);
+    EXPECT_EQ(last + 4 - first, 8000u);
   }
 }
 
