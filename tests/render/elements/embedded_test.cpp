@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/environment.h"
 #include "render/elements/embedded_parts.h"
 #include "render/render_parts.h"
 #include "session/collection_services.h"
@@ -154,6 +155,17 @@ TEST(EmbeddedControls, ControlsWithoutARenderingWriteNothing) {
   }
 }
 
+// The messages the library shows to the user while a test runs.
+std::vector<std::string>& ShownMessages() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
+[[nodiscard]] plat::STATUS KeepShownMessage(const char* text, uint16_t) {
+  ShownMessages().emplace_back(text);
+  return 0;
+}
+
 Bytes EmbeddedView(const Bytes& formula = {}) {
   ByteWriter w;
   w.Zeros(8).U16(static_cast<uint16_t>(formula.size())).Zeros(32 - 14).Raw(formula);
@@ -169,12 +181,19 @@ TEST(EmbeddedViews, DivWithTheViewsTable) {
                              std::string("ByDate") + '\0')));
   EXPECT_EQ(out.find("<div style=\"width:99%; "), out.find("<div")) << out;
   EXPECT_NE(out.find("</div>"), std::string::npos) << out;
-  // Without a view record, or without a view name, nothing is written.
+  // Without a view record, or without a view name, nothing is written; the
+  // host is told of an element that names no view, and in which item.
   for (const CdStream& records : {Element({PlaceholderRecord(p)}, kViewHotspot, "ByDate"),
                                   Element({EmbeddedView()}, kViewHotspot, "")}) {
+    ShownMessages().clear();
+    plat::SetHostMessageHandler(&KeepShownMessage);
     const std::string none = Between(Render(records));
+    plat::SetHostMessageHandler(nullptr);
     EXPECT_EQ(none.find("<div style"), std::string::npos) << none;
+    for (const std::string& shown : ShownMessages()) EXPECT_EQ(shown.find("View ''"), std::string::npos) << shown;
   }
+  EXPECT_EQ(ShownMessages(),
+            std::vector<std::string>{"TARNO: An embedded view in item 'Body' names no view; it is left out"});
 }
 
 // Without the collection's services no collection can write the view: the
