@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/environment.h"
 #include "render/elements/embedded_parts.h"
 #include "render/render_parts.h"
 #include "session/collection_services.h"
@@ -18,6 +17,7 @@
 #include "tests/support/cd_records_forms.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/shown_messages.h"
 
 namespace {
 
@@ -155,17 +155,6 @@ TEST(EmbeddedControls, ControlsWithoutARenderingWriteNothing) {
   }
 }
 
-// The messages the library shows to the user while a test runs.
-std::vector<std::string>& ShownMessages() {
-  static std::vector<std::string> shown;
-  return shown;
-}
-
-[[nodiscard]] plat::STATUS KeepShownMessage(const char* text, uint16_t) {
-  ShownMessages().emplace_back(text);
-  return 0;
-}
-
 Bytes EmbeddedView(const Bytes& formula = {}) {
   ByteWriter w;
   w.Zeros(8).U16(static_cast<uint16_t>(formula.size())).Zeros(32 - 14).Raw(formula);
@@ -183,17 +172,16 @@ TEST(EmbeddedViews, DivWithTheViewsTable) {
   EXPECT_NE(out.find("</div>"), std::string::npos) << out;
   // Without a view record, or without a view name, nothing is written; the
   // host is told of an element that names no view, and in which item.
+  std::vector<std::string> shown;
   for (const CdStream& records : {Element({PlaceholderRecord(p)}, kViewHotspot, "ByDate"),
                                   Element({EmbeddedView()}, kViewHotspot, "")}) {
-    ShownMessages().clear();
-    plat::SetHostMessageHandler(&KeepShownMessage);
+    testsupport::ShownMessages messages;
     const std::string none = Between(Render(records));
-    plat::SetHostMessageHandler(nullptr);
     EXPECT_EQ(none.find("<div style"), std::string::npos) << none;
-    for (const std::string& shown : ShownMessages()) EXPECT_EQ(shown.find("View ''"), std::string::npos) << shown;
+    for (const std::string& text : messages.texts()) EXPECT_EQ(text.find("View ''"), std::string::npos) << text;
+    shown = messages.texts();
   }
-  EXPECT_EQ(ShownMessages(),
-            std::vector<std::string>{"TARNO: An embedded view in item 'Body' names no view; it is left out"});
+  EXPECT_EQ(shown, std::vector<std::string>{"TARNO: An embedded view in item 'Body' names no view; it is left out"});
 }
 
 // Without the collection's services no collection can write the view: the
