@@ -3,6 +3,7 @@
 // written.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -114,6 +115,15 @@ bool IsConvertible(const cdrecord_info* node) {
   return status;
 }
 
+[[nodiscard]] plat::STATUS AppendGifBytes(void* context, const void* data, uint32_t length, void* /*reserved*/) {
+  try {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), length);
+  } catch (...) {
+    return kStatusOutOfMemory;
+  }
+  return 0;
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
@@ -126,4 +136,13 @@ bool IsConvertible(const cdrecord_info* node) {
   if (!context || !context->chunk || !context->chunk->Item) return kStatusBadArgument;
   Conversion c{context->chunk->Item, false};
   return Convert(&c, node, WriteGifRecords, context, true);
+}
+
+[[nodiscard]] plat::STATUS ConvertBitmapToBytes(KavelRTItem* item, cdrecord_info* node, std::string* gif) {
+  if (!item || !item->Session || !gif) return kStatusBadArgument;
+  gif->clear();
+  Conversion c{item, true};
+  const plat::STATUS status = Convert(&c, node, AppendGifBytes, gif, false);
+  if (status) gif->clear();
+  return status;
 }

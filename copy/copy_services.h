@@ -129,6 +129,8 @@ uint32_t CopyImageSegments(const cdrecord_info* node, void* buffer, uint32_t exp
 // written through the context's writer.
 [[nodiscard]] plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
 [[nodiscard]] plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node);
+// The same GIF into `gif`, its bytes as a file would hold them.
+[[nodiscard]] plat::STATUS ConvertBitmapToBytes(KavelRTItem* item, cdrecord_info* node, std::string* gif);
 // The picture at or after the node written to a file: 0, 1028, 65535.
 [[nodiscard]] plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
 // A CD-record file of an import filter made anew around the image file's own

@@ -31,23 +31,20 @@ void WriteLine(render_info* c, const char* text) {
   AppendOutputString(c, kMainOutput, "\n");
 }
 
+void WriteStyleSheetLink(render_info* c, const char* address) {
+  WriteLine(c, (std::string("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + address + "\"/>").c_str());
+}
+
 void WriteLinksAndScripts(render_info* c) {
-  char line[2048];
-  if (c->ExportStylesheet && *c->ExportStylesheet) {
-    std::snprintf(line, sizeof line, "<link rel=\"stylesheet\" type=\"text/css\" href=\"%s\"/>",
-                  c->ExportStylesheet);
-    WriteLine(c, line);
-  }
+  if (c->ExportStylesheet && *c->ExportStylesheet) WriteStyleSheetLink(c, c->ExportStylesheet);
   // Links without rel="stylesheet" are ignored by browsers.
   for (const char* link : c->IncludeCSSLinks) {
     if (!link || !*link) break;
-    std::snprintf(line, sizeof line, "<link rel=\"stylesheet\" type=\"text/css\" href=\"%s\"/>", link);
-    WriteLine(c, line);
+    WriteStyleSheetLink(c, link);
   }
   for (const char* script : c->IncludeJavaScripts) {
     if (!script || !*script) break;
-    std::snprintf(line, sizeof line, "<script type=\"text/javascript\" src=\"%s\"></script>", script);
-    WriteLine(c, line);
+    WriteLine(c, (std::string("<script type=\"text/javascript\" src=\"") + script + "\"></script>").c_str());
   }
   if (c->Onload && *c->Onload) {
     WriteLine(c, "<script type=\"text/javascript\">");

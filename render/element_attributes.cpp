@@ -69,20 +69,6 @@ void WriteQuotedExtra(render_info* c, const text_span& extra) {
   WriteStoredAttributes(c, QuotedExtraAttributes(extra.text, extra.length).c_str());
 }
 
-// Room for the style text: what is left of the context's side buffer the
-// buffer points into (callers append there), else a side buffer's size.
-uint32_t StyleRoom(render_info* c, const char* buffer) {
-  struct area {
-    const char* start;
-    uint32_t size;
-  } areas[] = {{c->SideBuffer1, kSideBufferSize}, {c->SideBuffer2, kSideBufferSize}};
-  for (const area& a : areas) {
-    if (buffer >= a.start && buffer < a.start + a.size)
-      return static_cast<uint32_t>(a.start + a.size - buffer);
-  }
-  return kSideBufferSize;
-}
-
 void WriteId(render_info* c, const text_span& id) {
   const std::string text(id.text, strnlen(id.text, id.length));
   AppendOutputString(c, kMainOutput, " id=\"");
@@ -196,17 +182,17 @@ std::string WithoutRepeatedNames(render_info* c, const std::string& quoted) {
 // A style among the stored attributes joins the element's style where the
 // writer gathers it (style_buffer, holding the record's style): in XHTML an
 // element takes one style attribute, and the renderer writes its own.
-void MoveStoredStyle(render_info* c, char* text, char* style_buffer) {
-  char value[kOptionValueMax + 1];
-  if (!GetOptionValue(text, "style=", value) || !value[0]) return;
+void MoveStoredStyle(render_info* c, char* text, std::string* style) {
+  // The value whole: the text is at most a record's extra text long.
+  const size_t length = std::strlen(text);
+  std::string value(length + 1, '\0');
+  if (!GetOptionValueN(text, "style=", value.data(), static_cast<uint16_t>(std::min<size_t>(length, UINT16_MAX))) ||
+      !value[0])
+    return;
+  value.resize(std::strlen(value.c_str()));
   RemoveOption(text, "style=");
-  const size_t used = std::strlen(style_buffer);
-  const uint32_t room = StyleRoom(c, style_buffer);
-  if (used + 2 >= room) return;
-  char* at = style_buffer + used;
-  if (used && at[-1] != ';') *at++ = ';';
-  ConvertTextToHTML(c, value, static_cast<uint32_t>(std::strlen(value)), nullptr, at,
-                    room - static_cast<uint32_t>(at - style_buffer), 0, 0, 0, 0, 0, 0, 0);
+  if (!style->empty() && style->back() != ';') *style += ';';
+  *style += ConvertedTextHTML(c, value.data(), static_cast<uint32_t>(value.size()), nullptr, 0, 0, 0, 0, 0, 0);
 }
 
 }  // namespace
@@ -303,7 +289,7 @@ bool ScriptCallsAsClasses(const render_info* c) {
 }
 
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extra_text,
-                               char* style_buffer) {
+                               std::string* style) {
   if (!record || !c) return 0;
   text_span t[kTextCount];
   SplitTexts(record, t);
@@ -314,9 +300,8 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
   if (t[kName].length && !WritesXhtml(c)) WriteAttribute(c, "name", t[kName]);
   if (t[kClass].length) WriteAttribute(c, "class", t[kClass]);
   if (t[kStyle].length) {
-    if (style_buffer)
-      ConvertTextToHTML(c, t[kStyle].text, t[kStyle].length, nullptr, style_buffer,
-                        StyleRoom(c, style_buffer), 0, 0, 0, 0, 0, 0, 0);
+    if (style)
+      *style += ConvertedTextHTML(c, t[kStyle].text, t[kStyle].length, nullptr, 0, 0, 0, 0, 0, 0);
     else
       WriteAttribute(c, "style", t[kStyle]);
   }
@@ -325,7 +310,7 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
     CatchUpMainCursor(c);
     if (extra_text) {
       RemoveLibraryKeys(extra_text);
-      if (style_buffer && WritesXhtml(c)) MoveStoredStyle(c, extra_text, style_buffer);
+      if (style && WritesXhtml(c)) MoveStoredStyle(c, extra_text, style);
       WriteStoredAttributes(c, extra_text);
     } else if (c->OptionFlagsC & genopt::AutoQuoteHTMLParams) {
       WriteQuotedExtra(c, t[kExtra]);
@@ -340,7 +325,7 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
       std::memcpy(copy, t[kExtra].text, t[kExtra].length);
       copy[t[kExtra].length] = '\0';
       RemoveLibraryKeys(copy);
-      if (style_buffer && WritesXhtml(c)) MoveStoredStyle(c, copy, style_buffer);
+      if (style && WritesXhtml(c)) MoveStoredStyle(c, copy, style);
       WriteStoredAttributes(c, copy);
       KavelDeallocate(c->Session, __LINE__, __FILE__, copy);
     }

@@ -14,13 +14,13 @@ struct rtsegment_info;
 // attributes at MainCursor: id (made unique in the run), name (not in
 // XHTML), class, style and title, then the extra attributes without the
 // library's own option words. extra_text: null, or the caller's
-// NUL-terminated copy of the extra text, changed in place. style_buffer: null, or a buffer that receives the converted style
-// text instead of a style attribute: inside one of the context's side
-// buffers it has the room left there, any other buffer is taken to hold
-// kSideBufferSize bytes. 0, or 263
-// when working memory cannot be had (kept as the run's write status too).
+// NUL-terminated copy of the extra text, changed in place. style: null, or
+// a text to which the converted style is appended, whole, instead of a
+// style attribute (in XHTML a style among the extra attributes joins it).
+// 0, or 263 when working memory cannot be had (kept as the run's write
+// status too).
 [[nodiscard]] uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
-                               char* style_buffer);
+                                             std::string* style);
 // The id (as stored, before escaping) made unique among the ids the run
 // wrote, and kept among them.
 std::string UniqueRunId(render_info* context, std::string id);

@@ -11,6 +11,7 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
@@ -27,7 +28,6 @@ bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; 
 
 constexpr uint32_t kTitleMax = 63;
 constexpr uint32_t kLanguageMax = 10;
-constexpr uint32_t kValueMax = kOptionValueMax;
 constexpr size_t kLongestRunOption = 0xFFFF;
 
 std::string Option(const generation_frame& f, const char* key, bool* given = nullptr) {
@@ -36,9 +36,7 @@ std::string Option(const generation_frame& f, const char* key, bool* given = nul
 
 std::string NoteText(plat::NOTEHANDLE note, const char* name, uint32_t maximum) {
   if (!note) return {};
-  char text[kValueMax + 1] = {};
-  plat::ItemGetText(note, name, text, static_cast<uint16_t>(maximum + 1));
-  return text;
+  return ItemTextWhole(note, name, maximum);
 }
 
 void Write(render_info* c, const std::string& text) {
@@ -185,7 +183,8 @@ void SetWikiBase(render_info* c, const generation_frame& f) {
   std::string base = Option(f, "ResolveWiki=");
   if (base.empty() && f.item) {
     const std::string path = WikiDatabasePath(f.file_path);
-    std::string form = Option(f, "Form=").substr(0, 255);
+    std::string form = Option(f, "Form=");
+    form.resize(plat::WholeCharacterLength(plat::CS_LMBCS, form, 255));
     if (form.empty()) form = NoteText(f.note, "Form", 256);
     if (form.empty()) form = "Document";
     for (char& ch : form) {

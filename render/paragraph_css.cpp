@@ -14,7 +14,6 @@ using namespace pararec;
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
-constexpr size_t kDeclarationsMax = 4095;  // a class text fits the side buffer
 
 // One declaration appended with printf formatting.
 void Add(std::string* out, const char* format, double value) {
@@ -255,17 +254,13 @@ void ListStyle(const pab_input& p, std::string* out) {
   } else {
     return;
   }
-  char text[1024];
+  *out += std::string("list-style-type: ") + type + "; ";
   if (image && *image) {
-    std::snprintf(text, sizeof text, "list-style-type: %s; list-style-image: url('%s'); ", type,
-                  image);
+    *out += std::string("list-style-image: url('") + image + "'); ";
     p.s->list_image_given = 1;
   } else if (p.s->list_image_given) {
-    std::snprintf(text, sizeof text, "list-style-type: %s; list-style-image: url(''); ", type);
-  } else {
-    std::snprintf(text, sizeof text, "list-style-type: %s; ", type);
+    *out += "list-style-image: url(''); ";
   }
-  *out += text;
 }
 
 void TabStops(const pab_input& p, std::string* out) {
@@ -317,7 +312,6 @@ std::string ParagraphDeclarations(render_info* c, cdrecord_info* definition,
   ListStyle(p, &out);
   TabStops(p, &out);
   s->previous_list = d.list() ? definition : nullptr;
-  if (out.size() > kDeclarationsMax) out.resize(kDeclarationsMax);
   if ((c->OptionFlagsB & genopt::MoveStylesInline) && out.size() > 1 && out.back() == ' ')
     out.pop_back();
   return out;

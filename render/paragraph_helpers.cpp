@@ -49,11 +49,13 @@ const char* RestoredClass(const css_rule* rule) {
 }
 
 void AppendEscapedAttribute(render_info* c, const char* value, uint32_t length) {
-  char escaped[kScratchTextSize] = {};
-  EscapeTextForHTML(c->Session, c->CharsetNum, value, static_cast<uint16_t>(std::min<uint32_t>(length, 1024)),
-                    escaped, sizeof escaped, 1, 0, 0, 0, 0);
+  // The value lies in one record; a character escaped takes at most ten bytes.
+  const auto taken = static_cast<uint16_t>(std::min<uint32_t>(length, UINT16_MAX));
+  std::string escaped(size_t{taken} * 10 + 1, '\0');
+  EscapeTextForHTML(c->Session, c->CharsetNum, value, taken, escaped.data(), static_cast<uint32_t>(escaped.size()),
+                    1, 0, 0, 0, 0);
   std::string out;
-  for (const char* p = escaped; *p; ++p) {
+  for (const char* p = escaped.c_str(); *p; ++p) {
     if (*p == '\'') out += "&#39;";
     else out += *p;
   }

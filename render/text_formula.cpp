@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kTypeWord = 2;
-constexpr uint32_t kFormulaTextMax = 65341;
 
 // Whether the formula can write to its note. Read from its text: any field
 // assignment or field function, and @Eval, whose text is only known when it
@@ -96,7 +95,7 @@ void Prepare(const render_info* c, std::string* code) {
 formula_text EvaluateTextFormula(render_info* c, const char* text, uint16_t length) {
   formula_text out;
   if (!c->Session) return out;
-  const uint32_t taken = text ? (length > kFormulaTextMax ? kFormulaTextMax : length) : 0;
+  const uint32_t taken = text ? length : 0;
   out.text.assign(text ? text : "", taken);
   std::string code;
   if (const plat::STATUS status = Compile(out.text.c_str(), taken, &code)) {
@@ -112,7 +111,6 @@ formula_text EvaluateTextFormula(render_info* c, const char* text, uint16_t leng
   out.text = value && result.length >= kTypeWord ? ResultText(result, value) : "";
   plat::MemUnlock(result.value);
   plat::MemFree(result.value);
-  if (out.text.size() > kFormulaTextMax) out.text.resize(kFormulaTextMax);
   return out;
 }
 
@@ -158,6 +156,5 @@ formula_text EvaluateCompiledFormula(render_info* c, const void* compiled, uint1
   if (value && !result.is_error && result.length >= kTypeWord) out.text = ResultText(result, value);
   plat::MemUnlock(result.value);
   plat::MemFree(result.value);
-  if (out.text.size() > kFormulaTextMax) out.text.resize(kFormulaTextMax);
   return out;
 }

@@ -16,8 +16,8 @@
                                       plat::FormulaResult* result);
 
 // A formula given as text: compiled, rewritten for the FormulaTrue= flags,
-// evaluated on the rendered note, its result as text of at most 65,341
-// bytes (a formula that does not compile or evaluate: its own text).
+// evaluated on the rendered note, its result as text, whole (a formula that
+// does not compile or evaluate: its own text).
 struct formula_text {
   std::string text;
   plat::STATUS compile_status = 0;  // why a formula given as text did not compile

@@ -83,13 +83,8 @@ std::string FormulaResultText(uint16_t type, const uint8_t* value, uint32_t leng
   switch (type) {
     case plat::TYPE_TEXT:
       return TextValue(data, length, form.trim_nuls);
-    case plat::TYPE_TEXT_LIST: {
-      std::string joined(kReturnAreaSize, '\0');
-      const uint16_t n = JoinTextList(data, joined.data(), ";", uint16_t(kReturnAreaSize));
-      const size_t written = std::strlen(joined.c_str());
-      joined.resize(written < n ? written : n);
-      return joined;
-    }
+    case plat::TYPE_TEXT_LIST:
+      return JoinedTextList(data, length, ";");
     case plat::TYPE_NUMBER: {
       if (length < sizeof(double)) return "";
       double number;

@@ -146,6 +146,25 @@ uint16_t JoinTextList(const void* list, char* dest, const char* separator, uint1
   return JoinCopiedEntries(list, dest, separator, size, nullptr);
 }
 
+std::string JoinedTextList(const void* list, size_t size, const char* separator) {
+  struct joining {
+    std::string text;
+    const char* separator;
+    bool first;
+  } j{{}, separator ? separator : "", true};
+  if (!list) return {};
+  plat::ListVisitEntries(
+      list, size, false,
+      [](void* state, uint16_t, const char* text, uint16_t length) {
+        auto* s = static_cast<joining*>(state);
+        if (!s->first) s->text += s->separator;
+        s->first = false;
+        s->text.append(text, length);
+      },
+      &j);
+  return std::move(j.text);
+}
+
 uint16_t JoinTextListTranslatedEx(const void* list, char* dest, const char* separator,
                                   uint16_t size, plat::NlsInfo* converter,
                                   plat::NlsInfo* charset_info, uint16_t zero_mode,

@@ -2,6 +2,7 @@
 // entry lengths, then the entries, no type word) into one text.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/charset.h"
@@ -11,6 +12,9 @@
 // fit `size` bytes with its separator. Returns the length, or the low 14 bits
 // of the platform's status when an entry cannot be read.
 uint16_t JoinTextList(const void* list, char* dest, const char* separator, uint16_t size);
+// The entries of a list held in `size` bytes joined by the separator, whole;
+// an entry that cannot be read is passed over.
+std::string JoinedTextList(const void* list, size_t size, const char* separator);
 
 // As JoinTextList with every entry converted from LMBCS by the converter
 // (no default separator). Zero bytes inside an entry become, by zero_mode:

@@ -113,8 +113,10 @@ uint32_t DefinitionWidth(const cdrecord_info* def) {
   if (!attributes) return 0;
   *record_id = ReadHTMLTexts(attributes).length[kHtmlId] != 0;
   CatchUpMainCursor(c);
-  char* style_end = c->SideBuffer2 + strnlen(c->SideBuffer2, kSideBufferSize - 1);
-  return WriteIdNameAttributes(attributes->data, c, nullptr, style_end);
+  std::string style;
+  const uint16_t status = WriteIdNameAttributes(attributes->data, c, nullptr, &style);
+  StyleAdd(c, style.c_str());
+  return status;
 }
 
 // The cell's vertical alignment as a style declaration and as an attribute.

@@ -124,9 +124,14 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
   if (!c || !c->Session) return 0;
   cdrecord_info* begin = c->CurrentRecord;
   const std::string view_name = ViewName(begin);
-  if (view_name.empty()) return 0;
   const embedded_parts parts = FindEmbeddedParts(begin, false);
-  if (!parts.view) return 0;
+  if (view_name.empty() && parts.view) {
+    // No collection is asked for a view without a name: the host is told
+    // which item holds the element left out.
+    const char* item = c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "";
+    LogAndShow(kStatusBadInput, "TARNO: An embedded view in item '%s' names no view; it is left out", item);
+  }
+  if (view_name.empty() || !parts.view) return 0;
   RAZAviZiredod* session = c->Session;
   const CollectionServices& calls = CollectionCalls();
   OwnedCollection collection(calls.NewCollection(session));

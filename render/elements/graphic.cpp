@@ -207,11 +207,10 @@ void WriteBorder(render_info* c, picture_group* g, const cdrecord_info* border) 
 }
 
 uint16_t WriteHtmlAttributes(render_info* c, picture_group* g, const cdrecord_info* attributes) {
-  char style[kSideBufferSize] = "";
+  std::string text;
   CatchUpMainCursor(c);
   const uint16_t status =
-      WriteIdNameAttributes(attributes->data, c, g->extra.empty() ? nullptr : g->extra.data(), style);
-  std::string text = style;
+      WriteIdNameAttributes(attributes->data, c, g->extra.empty() ? nullptr : g->extra.data(), &text);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (!text.empty()) {
     if (text.back() != ';') text += ';';

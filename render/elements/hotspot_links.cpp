@@ -27,7 +27,6 @@ constexpr uint32_t kDocLinks = 0x1, kFormula = 0x10, kVezuzFlag = 0x100, kURLFla
                    kHasEvents = 0x200000;
 constexpr uint16_t kResourceURL = 1, kResourceNotesLink = 2;
 constexpr uint16_t kVezuzScript = 3, kJavaScript = 4;
-constexpr uint32_t kURLMax = 4095, kFormulaMax = 65341;
 // Offsets of the HTML attributes record (0xFF7A): the lengths of id, class,
 // style, title, extra and name, then the texts in that order.
 constexpr uint32_t kAttrLengths = 4, kAttrTexts = 26, kAttrClass = 1, kAttrTitle = 3;
@@ -52,27 +51,18 @@ std::string RecordText(const cdrecord_info* r, uint32_t at, uint32_t length) {
 // The URL of a hotspot's data or a resource record: the formula's result
 // (empty when it cannot be evaluated), or the text itself.
 std::string URLText(render_info* c, const std::string& data, bool formula) {
-  if (!formula) {
-    std::string url(data.c_str());
-    if (url.size() > kURLMax) url.resize(kURLMax);
-    return url;
-  }
-  const size_t n = std::min<size_t>(data.size(), kFormulaMax);
+  if (!formula) return std::string(data.c_str());
+  // The data lies in one record: it is never longer than a record is.
+  const size_t n = std::min<size_t>(data.size(), UINT16_MAX);
   const formula_text result = EvaluateCompiledFormula(c, data.data(), static_cast<uint16_t>(n));
-  std::string url(result.text.c_str());
-  if (url.size() > kURLMax) url.resize(kURLMax);
-  return url;
+  return std::string(result.text.c_str());
 }
 
 // The URL as HTML text: characters of the output set, "&", quotes and angle
 // brackets as entities, line ends left out.
 std::string ConvertedURL(render_info* c, const std::string& url) {
   if (url.empty()) return {};
-  std::string out(kScratchTextSize, '\0');
-  ConvertTextToHTML(c, url.data(), static_cast<uint16_t>(url.size()), nullptr, out.data(),
-                    static_cast<uint32_t>(out.size()), 1, 0, 0, 0, 0, 0, 0);
-  out.resize(std::strlen(out.c_str()));
-  return out;
+  return ConvertedTextHTML(c, url.data(), static_cast<uint32_t>(url.size()), nullptr, 1, 0, 0, 0, 0, 0);
 }
 
 // The host's answer to QueryLinkData for a URL (kind 2), empty when it

@@ -109,10 +109,7 @@ std::string BackgroundStyle(const cdrecord_info* r) {
 uint16_t WriteAttributes(render_info* c, cdrecord_info* start, std::string* style) {
   for (cdrecord_info* r = start->next; r && !EndsPasses(r); r = r->next) {
     if (r->record_type != kSigHtmlAttributes || r->record_length < html_attributes::kHead) continue;
-    char buffer[kSideBufferSize] = {};
-    const uint16_t status = WriteIdNameAttributes(r->data, c, nullptr, buffer);
-    *style = buffer;
-    return status;
+    return WriteIdNameAttributes(r->data, c, nullptr, style);
   }
   return 0;
 }

@@ -99,8 +99,11 @@ std::string ExtraValue(const picture_group& g, const char* key) {
 
 bool ExtraHas(const picture_group& g, const char* key, std::string* value) {
   if (g.extra.empty()) return false;
-  std::string found(kOptionValueMax + 1, '\0');
-  if (!GetOptionValue(g.extra.data(), key, found.data())) return false;
+  // The value whole: the extra text is at most a record's long.
+  std::string found(g.extra.size() + 1, '\0');
+  if (!GetOptionValueN(g.extra.data(), key, found.data(),
+                       static_cast<uint16_t>(std::min<size_t>(g.extra.size(), UINT16_MAX))))
+    return false;
   found.resize(std::strlen(found.c_str()));
   if (value) *value = std::move(found);
   return true;

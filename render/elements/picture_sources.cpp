@@ -48,12 +48,57 @@ void WriteGeneratedAlt(render_info* c, picture_group* g, const std::string& text
   g->alt_written = true;
 }
 
-// The data URI: the base64 text goes out in pieces with a flush check before
-// each, so the main buffer never holds a whole picture. False when the
-// picture is not to be a data URI.
+// The host is told of a picture that DataImages= would embed but whose
+// bytes cannot be read: it keeps the image mode's source.
+void NotEmbedded() {
+  LogAndShow(kStatusBadInput, "TARNO: A picture's bytes could not be read to embed it in the page; it keeps its source");
+}
+
+// The data URI's start, after a flush check for the text to come.
+uint16_t BeginDataURI(render_info* c, const char* type, uint32_t coming) {
+  const uint16_t status = FlushPictureText(c, coming);
+  Write(c, std::string("data:image/") + type + ";base64,");
+  return status;
+}
+
+// The rest of the data URI: the base64 text left, in pieces with a flush
+// check before each (the main buffer never holds a whole picture), the
+// closing quote and a made-up alt text.
+void EndDataURI(render_info* c, picture_group* g, const char* type, const char* text, uint32_t length,
+                uint16_t* status) {
+  if (const uint16_t s = WriteBase64Pieces(c, text, length); s && !*status) *status = s;
+  Write(c, "\"");
+  if (const uint16_t s = FlushPictureText(c, 0); s && !*status) *status = s;
+  if (WantsAlt(c, *g)) WriteGeneratedAlt(c, g, std::string("Inline ") + type + " data image");
+}
+
+// A bitmap has no image bytes of its own: it goes into the page as the GIF
+// it converts to. False when it is not to be a data URI.
+bool WriteBitmapDataURI(render_info* c, picture_group* g, uint16_t* status) {
+  std::string gif;
+  if (ConvertBitmapToBytes(c->RenderedItem, g->bitmap_header, &gif) != 0 || gif.empty()) {
+    NotEmbedded();
+    return false;
+  }
+  if (gif.size() > c->DataImagesLimit || gif.size() > 0x3FFFFFFFu) return false;
+  const auto count = static_cast<uint32_t>(gif.size());
+  std::string text(size_t{GetBase64EncodedLength76(count, 0, 0)} + 1, '\0');
+  const uint32_t length = EncodeBase64(c->Session, text.data(), gif.data(), count, nullptr, 0, 0);
+  *status = BeginDataURI(c, "gif", length);
+  EndDataURI(c, g, "gif", text.data(), length, status);
+  return true;
+}
+
+// The data URI of the picture's image bytes. False when the picture is not
+// to be a data URI.
 bool WriteDataURI(render_info* c, picture_group* g, uint16_t* status) {
+  if (!c->DataImagesLimit) return false;
+  if (!g->image_header && g->bitmap_header && !g->storage_link) return WriteBitmapDataURI(c, g, status);
   uint32_t size = 0;
-  if (!c->DataImagesLimit || !ImageDataSize(g->image_header, &size)) return false;
+  if (!ImageDataSize(g->image_header, &size)) {
+    if (g->image_header) NotEmbedded();
+    return false;
+  }
   if (size > c->DataImagesLimit || size > 0x7FFFFFFFu) return false;
   const uint32_t encoded = GetImageRecordEncodedLength(g->image_header, 0, 0);
   std::vector<char> block;
@@ -62,14 +107,11 @@ bool WriteDataURI(render_info* c, picture_group* g, uint16_t* status) {
   } catch (...) {
     return false;
   }
-  *status = FlushPictureText(c, encoded);
-  Write(c, std::string("data:image/") + ImageDataType(g->image_type) + ";base64,");
+  // The encoding hands its text over to the output as it goes.
+  *status = BeginDataURI(c, ImageDataType(g->image_type), encoded);
   const base64_hand_over hand_over = RenderingHandOver(c);
   const uint32_t left = EncodeImageBase64(c->Session, block.data(), g->image_header, nullptr, 0, 0, &hand_over);
-  if (const uint16_t s = WriteBase64Pieces(c, block.data(), left); s && !*status) *status = s;
-  Write(c, "\"");
-  if (const uint16_t s = FlushPictureText(c, 0); s && !*status) *status = s;
-  if (WantsAlt(c, *g)) WriteGeneratedAlt(c, g, std::string("Inline ") + ImageDataType(g->image_type) + " data image");
+  EndDataURI(c, g, ImageDataType(g->image_type), block.data(), left, status);
   return true;
 }
 

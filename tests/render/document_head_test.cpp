@@ -393,6 +393,23 @@ TEST(DocumentHead, StyleSheetLinksAreStyleSheets) {
   EXPECT_TRUE(Holds(out, "<link rel=\"stylesheet\" type=\"text/css\" href=\"a.css\"/>\n")) << out;
 }
 
+// Long addresses the host gives for style sheets, scripts and list bullet
+// pictures reach the page whole: a cut one would name another file, or
+// leave its quote open.
+TEST(DocumentHead, LongAddressesOfTheHostAreWrittenWhole) {
+  const std::string sheet = "http://styles.example/" + std::string(3000, 's') + ".css";
+  const std::string script = "http://scripts.example/" + std::string(3000, 'j') + ".js";
+  const std::string bullet = "http://pictures.example/" + std::string(4000, 'b') + ".gif";  // past a class text of 4,095
+  RenderHarness h;
+  h.SetRecords(CdStream{Def(PlainDefinition(1, 1440, 0x0400)), Ref(1), Text("item")});
+  const std::string out = h.Render({"HTML", "IncludeCSSLink=" + sheet + " ExportStylesheet=" + sheet +
+                                                " IncludeJavaScript=" + script + " CSSBulletGraphic=" + bullet})
+                              .output;
+  EXPECT_TRUE(Holds(out, "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + sheet + "\"/>\n"));
+  EXPECT_TRUE(Holds(out, "<script type=\"text/javascript\" src=\"" + script + "\"></script>\n"));
+  EXPECT_TRUE(Holds(out, "list-style-image: url('" + bullet + "');"));
+}
+
 // ---- named styles
 
 css_rule* HandMadeRule(uint16_t pab_id, const char* element, const char* class_name, uint32_t font) {

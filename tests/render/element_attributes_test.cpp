@@ -28,7 +28,7 @@ class AttributeWriters : public ::testing::Test {
   }
   // The record in host layout (the same bytes on this platform).
   std::string Write(render_info* c, const HtmlAttributes& a, char* extra = nullptr,
-                    char* style = nullptr) {
+                    std::string* style = nullptr) {
     const Bytes record = testsupport::HtmlAttributesRecord(a);
     ResetOutputBuffer(c, kMainOutput, 0);
     EXPECT_EQ(WriteIdNameAttributes(record.data(), c, extra, style), 0);
@@ -128,20 +128,25 @@ TEST_F(AttributeWriters, AutoQuotedExtraAttributes) {
   EXPECT_EQ(Write(c, {"", "", "", "", "a=it's", ""}), " a=\"it&quot;s\"");
 }
 
-TEST_F(AttributeWriters, AStyleBufferTakesTheStyle) {
+TEST_F(AttributeWriters, AStyleTextTakesTheStyle) {
   render_info* c = Context();
-  std::vector<char> style(kSideBufferSize, 'z');
-  EXPECT_EQ(Write(c, {"i", "", "a<b", "", "", ""}, nullptr, style.data()), " id=\"i\"");
-  EXPECT_STREQ(style.data(), "a&lt;b");
+  std::string style;
+  EXPECT_EQ(Write(c, {"i", "", "a<b", "", "", ""}, nullptr, &style), " id=\"i\"");
+  EXPECT_EQ(style, "a&lt;b");
 }
 
-TEST_F(AttributeWriters, AStyleAppendedToASideBufferStaysInsideIt) {
+// A style longer than a side buffer reaches the element whole.
+TEST_F(AttributeWriters, ALongStyleIsTakenWhole) {
   render_info* c = Context();
-  std::memset(c->SideBuffer2, 'x', kSideBufferSize - 10);
-  c->SideBuffer2[kSideBufferSize - 10] = '\0';
-  char* end = c->SideBuffer2 + kSideBufferSize - 10;
-  EXPECT_EQ(Write(c, {"", "", std::string(300, 's'), "", "", ""}, nullptr, end), "");
-  EXPECT_LT(std::strlen(end), 10u);
+  std::string style;
+  EXPECT_EQ(Write(c, {"", "", std::string(5000, 's'), "", "", ""}, nullptr, &style), "");
+  EXPECT_EQ(style, std::string(5000, 's'));
+  c->Flavour = genopt::FlavourXHTML;
+  style.clear();
+  const std::string out = Write(c, {"", "", "a:b", "", "style='" + std::string(5000, 'q') + "' width=5", ""}, nullptr, &style);
+  EXPECT_EQ(out.find('q'), std::string::npos);
+  EXPECT_NE(out.find(" width=\"5\""), std::string::npos);
+  EXPECT_EQ(style, "a:b;" + std::string(5000, 'q'));
 }
 
 TEST_F(AttributeWriters, ShortRecordsReadNoFurtherThanTheirLength) {

@@ -102,6 +102,16 @@ TEST(Paragraphs, BlocksOfRecordLists) {
   for (const Case& c : cases) EXPECT_EQ(RenderBody(c.records, c.options), c.expected) << c.name;
 }
 
+// A class name of any length is written whole, escaped.
+TEST(Paragraphs, ALongClassNameIsWrittenWhole) {
+  ParagraphDefinition right = PlainDefinition(2);
+  right.justification = 1;
+  const std::string name = "a\"b" + std::string(5000, 'c');
+  const std::string out = RenderBody(CdStream{Def(right), Ref(2), testsupport::HtmlNameRecord("x", name), Text("a")},
+                                     "UsePTags=Yes CheckParaIDs=Yes");
+  EXPECT_EQ(out, "<p class=\"a&quot;b" + std::string(5000, 'c') + "\">a</p>");
+}
+
 TEST(Paragraphs, ListsOfRecordLists) {
   const ParagraphDefinition b1 = PlainDefinition(1, 1440, kBullet);
   ParagraphDefinition b2 = PlainDefinition(2, 1800, kBullet);

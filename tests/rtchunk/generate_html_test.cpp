@@ -22,6 +22,7 @@
 #include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "richtext/model/chunk_context.h"
+#include "platform/charset.h"
 #include "platform/status.h"
 #include "rtchunk/chunk_generation.h"
 #include "richtext/model/rtbackend.h"
@@ -269,6 +270,17 @@ TEST_F(GenerateHtml, TheTitleAndTheAbstracts) {
   out = Render(Define("Table 1"), "XHTML", "", "Row 2");
   EXPECT_NE(out.find("<meta name=\"ABSTRACT\" content=\"Table 1; Row 2\" />"), std::string::npos)
       << out;
+}
+
+// The title taken from the note is cut between whole characters: a letter
+// of several bytes across the cut is left out whole.
+TEST_F(GenerateHtml, ALongSubjectIsCutBetweenCharacters) {
+  const std::string letter = plat::Utf8ToLmbcs("\xE6\x97\xA5");
+  ASSERT_GT(letter.size(), 1u);
+  const std::string subject = std::string(62, 'a') + letter + "tail";
+  Connect(Paragraphs(), {testsupport::TextItem("Subject", subject)});
+  const std::string out = Render(Define("Everything"), "HTML", "Charset=UTF-8");
+  EXPECT_NE(out.find("<title>" + std::string(62, 'a') + "</title>"), std::string::npos) << out.substr(0, 400);
 }
 
 TEST_F(GenerateHtml, AFragmentWithAnAjaxIdIsClosed) {

@@ -12,8 +12,8 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "platform/environment.h"
 #include "tests/support/record_nodes.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/render/elements/table_driver.h"
 
@@ -144,17 +144,6 @@ TEST(CellBackground, ShownWhateverTheBorders) {
   }
 }
 
-// The messages the library shows to the user while a test runs.
-std::vector<std::string>& ShownMessages() {
-  static std::vector<std::string> shown;
-  return shown;
-}
-
-[[nodiscard]] plat::STATUS KeepShownMessage(const char* text, uint16_t) {
-  ShownMessages().emplace_back(text);
-  return 0;
-}
-
 TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   testsupport::TempDataDir dir("cell-backgrounds");
   const std::string base = dir.path() + "/out";
@@ -170,15 +159,18 @@ TEST(CellBackground, SavedUnderTheBasePathWithGifAdded) {
   ASSERT_EQ(CreateImageResourceNote("logo", picture.first(), h.item().DatabaseHandle, 0), 0);
   render_info* c =
       h.Prepare({"HTML", "CSSBorders=Yes ImageHandling=DISK ImageResourceToDisk=Yes BasePathname=" + base});
-  ShownMessages().clear();
-  plat::SetHostMessageHandler(&KeepShownMessage);
-  const TableRun run = RunTables(c);
-  plat::SetHostMessageHandler(nullptr);
+  TableRun run;
+  std::vector<std::string> shown;
+  {
+    testsupport::ShownMessages messages;
+    run = RunTables(c);
+    shown = messages.texts();
+  }
   EXPECT_EQ(run.status, 0) << "a resource no database holds is not shown, and the table goes on";
   // The user is told of the picture left out, not only the log.
   // A name stored with its alias is named once.
-  EXPECT_EQ(ShownMessages(), (std::vector<std::string>{"TARNO: The cell background 'missing' is not in the database",
-                                                       "TARNO: The cell background 'gone.gif' is not in the database"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"TARNO: The cell background 'missing' is not in the database",
+                                             "TARNO: The cell background 'gone.gif' is not in the database"}));
   EXPECT_TRUE(std::filesystem::exists(base + "/logo.gif"));
   EXPECT_NE(run.output.find("url(logo.gif)"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("missing"), std::string::npos) << run.output;

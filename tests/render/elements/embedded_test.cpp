@@ -17,6 +17,7 @@
 #include "tests/support/cd_records_forms.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/shown_messages.h"
 
 namespace {
 
@@ -169,12 +170,18 @@ TEST(EmbeddedViews, DivWithTheViewsTable) {
                              std::string("ByDate") + '\0')));
   EXPECT_EQ(out.find("<div style=\"width:99%; "), out.find("<div")) << out;
   EXPECT_NE(out.find("</div>"), std::string::npos) << out;
-  // Without a view record, or without a view name, nothing is written.
+  // Without a view record, or without a view name, nothing is written; the
+  // host is told of an element that names no view, and in which item.
+  std::vector<std::string> shown;
   for (const CdStream& records : {Element({PlaceholderRecord(p)}, kViewHotspot, "ByDate"),
                                   Element({EmbeddedView()}, kViewHotspot, "")}) {
+    testsupport::ShownMessages messages;
     const std::string none = Between(Render(records));
     EXPECT_EQ(none.find("<div style"), std::string::npos) << none;
+    for (const std::string& text : messages.texts()) EXPECT_EQ(text.find("View ''"), std::string::npos) << text;
+    shown = messages.texts();
   }
+  EXPECT_EQ(shown, std::vector<std::string>{"TARNO: An embedded view in item 'Body' names no view; it is left out"});
 }
 
 // Without the collection's services no collection can write the view: the

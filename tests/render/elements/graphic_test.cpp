@@ -77,6 +77,23 @@ TEST(Graphic, SourceFromTheHtmlAttributesIsNotRepeated) {
   EXPECT_EQ(out.find("src=", out.find("src=") + 1), std::string::npos) << out;
 }
 
+// Long texts of the HTML attributes reach the picture whole: a style text
+// past a side buffer, and a source address past an option value.
+TEST(Graphic, LongStyleAndSourceTextsAreWrittenWhole) {
+  std::string style;
+  while (style.size() < 5000) style += "margin-left:" + std::to_string(style.size()) + "px;";
+  const std::string source = "http://pictures.example/" + std::string(5000, 'p') + ".gif";
+  for (const char* flavour : {"HTML", "XHTML"}) {
+    SCOPED_TRACE(flavour);
+    testsupport::HtmlAttributes a;
+    a.style = style;
+    a.extra = "src=\"" + source + "\"";
+    const std::string out = RenderPicture(GifGroup(100, {testsupport::HtmlAttributesRecord(a)}), "", flavour);
+    EXPECT_NE(out.find(style), std::string::npos) << out.size();
+    EXPECT_NE(out.find(" src=\"" + source + "\""), std::string::npos) << out.size();
+  }
+}
+
 TEST(Graphic, BlankAlternateTextIsEmpty) {
   const std::string out = RenderPicture(GifGroup(100, {AltText("none")}), "BlankAltString=none");
   EXPECT_NE(out.find(" alt=\"\""), std::string::npos) << out;
@@ -131,6 +148,16 @@ TEST(Graphic, DataImagesTakesSmallPicturesOnly) {
   const std::string large = RenderPicture(GifGroup(9000), "DataImages=Yes");
   EXPECT_EQ(large.find("data:image"), std::string::npos);
   EXPECT_NE(large.find("?OpenElement&amp;FieldElemFormat=gif\""), std::string::npos) << large;
+}
+
+// A stored bitmap has no image bytes of its own: with DataImages=Max it goes
+// into the page as the GIF it converts to, not as a file beside the page.
+TEST(Graphic, DataImagesEmbedsABitmapAsItsGif) {
+  testsupport::TempDataDir dir("bitmap-embedded");
+  const std::string out = RenderPicture({Graphic(), testsupport::SmallBitmapRecords()},
+                                        "DataImages=Max ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'");
+  EXPECT_NE(out.find("src=\"data:image/gif;base64,R0lGOD"), std::string::npos) << out.substr(0, 300);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/img") && !std::filesystem::is_empty(dir.path() + "/img"));
 }
 
 // An image header cut short before its data size gives no size to weigh

@@ -255,6 +255,13 @@ TEST(HotspotLinks, URLsFromTextAndFormula) {
   EXPECT_FALSE(Has(quoted, "\"onclick=\"")) << quoted;
 }
 
+// A long address is linked whole: a cut one would point elsewhere.
+TEST(HotspotLinks, ALongURLIsLinkedWhole) {
+  const std::string url = "http://example.com/" + std::string(5000, 'q');
+  const std::string out = Render({HotspotV4(11, 0x1000, url), TextRecord("t"), HotspotEndRecord()});
+  EXPECT_TRUE(Has(out, "<a href=\"" + url + "\">")) << out.size();
+}
+
 TEST(HotspotLinks, ALinkOverTwoParagraphsIsReopenedInTheSecond) {
   using testsupport::PabReferenceRecord;
   using testsupport::ParagraphRecord;
@@ -960,12 +967,6 @@ TEST(Attachments, MailBodyReferencesByMode) {
   }
 }
 
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // The records of the small picture an attachment hotspot shows as its icon.
 std::vector<Bytes> IconPicture() {
   std::vector<Bytes> picture = {picturetest::Graphic(16, 16)};
@@ -1004,11 +1005,11 @@ TEST(Attachments, TheCaptionWrapperClosesWithOrWithoutAPicture) {
     h.SetRecords(stream);
     ASSERT_NE(h.Prepare({"HTML", k.options, k.mime}), nullptr);
     const std::string out = h.Run().output;
-    ASSERT_EQ(CountOf(out, "class=\"RTAttach\""), 1u) << out;
+    ASSERT_EQ(Count(out, "class=\"RTAttach\""), 1u) << out;
     const size_t after = out.find("after");
     for (const std::string tag : {"table", "tr", "td", "figure", "a"}) {
       const std::string closing = "</" + tag + ">";
-      EXPECT_EQ(CountOf(out, "<" + tag + " ") + CountOf(out, "<" + tag + ">"), CountOf(out, closing)) << tag << "\n" << out;
+      EXPECT_EQ(Count(out, "<" + tag + " ") + Count(out, "<" + tag + ">"), Count(out, closing)) << tag << "\n" << out;
       const size_t last = out.rfind(closing);
       if (last != std::string::npos) {
         EXPECT_LT(last, after) << tag << "\n" << out;
@@ -1043,7 +1044,7 @@ TEST(Attachments, ARavelmontCaptionWrapperHoldsTheLinkedPictureOnce) {
     if (testsupport::HaveXmllint()) {
       EXPECT_EQ(testsupport::XmlBodyProblems(out), "") << out;
     }
-    EXPECT_EQ(CountOf(out, "<img"), 1u) << out;
+    EXPECT_EQ(Count(out, "<img"), 1u) << out;
     const size_t link = out.find("<a href="), image = out.find("<img"), close = out.find("</a>");
     ASSERT_NE(close, std::string::npos) << out;
     EXPECT_TRUE(Has(out, " title=\"a.txt\" target=\"_blank\">")) << out;

@@ -115,6 +115,37 @@ TEST(Passthru, ComputedTextIsEvaluatedAndCopied) {
   }
 }
 
+// A computed value longer than any one text of the note (a list of long
+// entries, joined) is copied whole.
+std::string* g_passed_blocks = nullptr;
+uint16_t KeepPassedBlock(void*, char* text, uint16_t length) {
+  g_passed_blocks->append(text, length);
+  return 0;
+}
+
+TEST(Passthru, ALongComputedValueIsCopiedWhole) {
+  const std::string entry(30000, 'x');
+  for (const char* formula : {"v + \";\" + v + \";\" + v", "v : v : v"}) {
+    SCOPED_TRACE(formula);
+    RenderHarness h;
+    h.SetRecords(CdStream{testsupport::PassthruBeginRecord(), Text("["),
+                          testsupport::ComputedTextRecord("v := \"" + entry + "\"; " + formula), Text("]"),
+                          testsupport::PassthruEndRecord()});
+    render_info* c = h.Prepare({"HTML", "OutputToEvent=Yes OutputAllToEvent=Yes"});
+    KavelRTChunk chunk(&h.session(), &h.item());
+    chunk.SetActOnText(KeepPassedBlock);
+    c->RenderedChunk = &chunk;
+    std::string whole;
+    g_passed_blocks = &whole;
+    EXPECT_EQ(ProcessXMLPassthru(c, 0), 0);
+    g_passed_blocks = nullptr;
+    c->RenderedChunk = nullptr;
+    whole += h.Output();
+    EXPECT_EQ(whole.size(), 2 + 3 * entry.size() + 2);
+    EXPECT_EQ(whole, "[" + entry + ";" + entry + ";" + entry + "]");
+  }
+}
+
 TEST(Passthru, StopsAtTheRangesEndAndCopiesTheLastRecordOfTheItem) {
   RenderHarness h;
   Copied r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text("one"), Text("two"), Text("three")}, "", 2);

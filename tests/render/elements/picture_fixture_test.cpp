@@ -151,6 +151,33 @@ TEST(PictureFixtures, DiskModeFilesHoldTheImageBytes) {
   EXPECT_GT(files, 0u);
 }
 
+// DataImages=Max embeds every picture stored in the real notes, bitmaps
+// among them: none is left as a file beside the page. (Image resources they
+// name lie in databases the test does not have.)
+TEST(PictureFixtures, DataImagesMaxWritesNoPictureFile) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t embedded = 0;
+  for (const FixtureComposite& body : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    const Pictures pictures = PicturesOf(body.records);
+    if (!pictures.graphics) continue;
+    SCOPED_TRACE(body.note->folder + " " + body.item_name);
+    testsupport::TempDataDir dir("picture-embedded");
+    testsupport::RenderHarness h;
+    h.SetComposite(body);
+    const testsupport::RenderResult r = h.Render(
+        {"HTML", "DataImages=Max ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'", false, false, "", 1u << 22});
+    EXPECT_TRUE(r.status == 0 || r.status == 546) << r.status;
+    if (std::filesystem::exists(dir.path() + "/img"))
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/img")) ADD_FAILURE() << entry.path();
+    for (size_t at = r.output.find("<img"); at != std::string::npos; at = r.output.find("<img", at + 1)) {
+      const std::string tag = r.output.substr(at, r.output.find('>', at) - at);
+      if (tag.find(" src=\"data:") != std::string::npos) ++embedded;
+      else if (tag.find("?OpenImageResource\"") == std::string::npos) ADD_FAILURE() << tag.substr(0, 300);  // a resource of another database
+    }
+  }
+  EXPECT_GT(embedded, 0u);
+}
+
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
