@@ -126,6 +126,20 @@ TEST_F(CollectionFill, ThreadKeyEndingAtItsNNamesNoDocument) {
   EXPECT_EQ(C()->Count, 0u);
 }
 
+// A note ID past 32 bits names no document: kept to its low bits it would
+// name another one.
+TEST_F(CollectionFill, NoteIDsPastThirtyTwoBitsNameNoDocument) {
+  char id[32], key[40];
+  snprintf(id, sizeof id, "1%08X", memos_[0]);
+  snprintf(key, sizeof key, "ID:%s", id);
+  KavelCollection thread(S()), single(S());
+  EXPECT_EQ(thread.AddByView("", "fill.nsf", "All", key, ""), 0u);
+  EXPECT_EQ(single.AddDoc("", "fill.nsf", id), 0);
+  EXPECT_EQ(thread.Count + single.Count, 0u);
+  snprintf(id, sizeof id, "%X", memos_[0]);
+  EXPECT_EQ(single.AddDoc("", "fill.nsf", id), 1);  // the same ID within 32 bits
+}
+
 // The chunk's thread map reaches the collection's nodes through the walk a
 // collection registers when it is made.
 TEST_F(CollectionFill, ThreadMapEntriesAreTheCollectionsNodesInOrder) {
