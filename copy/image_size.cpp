@@ -1,6 +1,7 @@
 // Pixel sizes of GIF, JPEG and PNG pictures, and of pictures held as records.
 #include "copy/image_size.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "copy/copy_services.h"
@@ -63,6 +64,12 @@ bool PngSize(const uint8_t* data, size_t size, uint16_t* width, uint16_t* height
   *width = uint16_t(BigEndian32(data + 16));
   *height = uint16_t(BigEndian32(data + 20));
   return true;
+}
+
+uint16_t HeldDecimalSize(const char* text) {
+  if (!text) return 0;
+  const long long value = std::strtoll(text, nullptr, 10);  // saturates past its range
+  return value < 0 ? 0 : value > 0xFFFF ? uint16_t{0xFFFF} : uint16_t(value);
 }
 
 }  // namespace imagesize

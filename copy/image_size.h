@@ -23,4 +23,9 @@ bool JpegFrameSize(const uint8_t* data, size_t size, FrameMarkers markers, uint1
 // bits); *ihdr tells whether that chunk is "IHDR".
 bool PngSize(const uint8_t* data, size_t size, uint16_t* width, uint16_t* height, bool* ihdr);
 
+// A size written as a decimal number at the start of a text, held within a
+// 16-bit field: a negative number is 0, one past 65,535 is 65,535, no
+// number is 0.
+uint16_t HeldDecimalSize(const char* text);
+
 }  // namespace imagesize

@@ -178,6 +178,23 @@ TEST_F(GraphicInsert, FileGroupHoldsAltTextAndBorderOnlyWhenOpened) {
   EXPECT_EQ(std::string(out[4].bytes.begin() + 12, out[4].bytes.end()), "a picture");
 }
 
+// A border width past 16 bits is the largest, a negative one 0: kept to its
+// low bits it would be another width.
+TEST_F(GraphicInsert, BorderWidthIsHeldWithinItsField) {
+  struct Case {
+    const char* text;
+    uint16_t width;
+  };
+  for (const Case& k : {Case{"70000", 0xFFFF}, Case{"99999999999", 0xFFFF}, Case{"-1", 0}, Case{"12px", 12}}) {
+    SCOPED_TRACE(k.text);
+    ASSERT_EQ(FromFile(Gif(3, 3, 40), 1, "a picture", k.text), 0);
+    const std::vector<Out> out = Output();
+    const Out* border = Find(out, kBorderRecord);
+    ASSERT_NE(border, nullptr);
+    for (size_t side : {10, 12, 14, 16}) EXPECT_EQ(Word(border->bytes, side), k.width);
+  }
+}
+
 TEST_F(GraphicInsert, AttachmentSizeRequestGoesToTheGraphicRecordOnly) {
   UseRecords(enginetest::CdStream::TextParagraphs({"own"}));
   const Bytes gif = Gif(300, 200, 12000);
