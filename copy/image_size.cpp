@@ -61,9 +61,14 @@ bool JpegFrameSize(const uint8_t* data, size_t size, FrameMarkers markers, uint1
 bool PngSize(const uint8_t* data, size_t size, uint16_t* width, uint16_t* height, bool* ihdr) {
   if (!data || size < kPngHeader || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) return false;
   *ihdr = std::memcmp(data + 12, "IHDR", 4) == 0;
-  *width = uint16_t(BigEndian32(data + 16));
-  *height = uint16_t(BigEndian32(data + 20));
+  *width = HeldPngSide(data + 16);
+  *height = HeldPngSide(data + 20);
   return true;
+}
+
+uint16_t HeldPngSide(const uint8_t* bytes) {
+  const uint32_t side = BigEndian32(bytes);
+  return side > 0xFFFF ? uint16_t{0xFFFF} : uint16_t(side);
 }
 
 uint16_t HeldDecimalSize(const char* text) {

@@ -195,6 +195,21 @@ TEST_F(GraphicInsert, BorderWidthIsHeldWithinItsField) {
   }
 }
 
+// A PNG's sides are 32-bit numbers: one past 65,535 is held at the largest
+// the image header holds, not kept to its low 16 bits.
+TEST_F(GraphicInsert, LargePngSidesAreHeldWithinTheImageHeader) {
+  Bytes png = Png(0, 0, 12000);
+  const uint8_t wide[4] = {0x00, 0x01, 0x11, 0x70};  // 70,000
+  std::copy(std::begin(wide), std::end(wide), png.begin() + 16);
+  PutBE16(png, 22, 480);
+  ASSERT_EQ(FromFile(png, 3), 0);
+  const std::vector<Out> out = Output();
+  const Out* header = Find(out, kSigImageHeader);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(Word(header->bytes, 8), 0xFFFF);
+  EXPECT_EQ(Word(header->bytes, 10), 480);
+}
+
 TEST_F(GraphicInsert, AttachmentSizeRequestGoesToTheGraphicRecordOnly) {
   UseRecords(enginetest::CdStream::TextParagraphs({"own"}));
   const Bytes gif = Gif(300, 200, 12000);
