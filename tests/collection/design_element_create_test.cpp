@@ -206,6 +206,25 @@ TEST_F(CreateElements, ASourceThatDoesNotFitTheResourceLeavesNoElementBehind) {
   EXPECT_EQ(S()->LiveItems, nullptr);
 }
 
+// A source path is taken whole: cut at the size of an option value, a
+// longer path could name another file, whose content would be stored.
+TEST_F(CreateElements, ALongSourcePathIsReadWhole) {
+  const std::string existing = WriteFile("a.css", "another file");
+  const std::string folder = existing.substr(0, existing.size() - std::string("a.css").size());
+  std::string padding;
+  while (folder.size() + padding.size() + 5 < 4095) padding += "./";
+  if (folder.size() + padding.size() + 5 > 4095) padding.pop_back(), padding.back() = '/';
+  const std::string cut = folder + padding + "a.css";
+  ASSERT_EQ(cut.size(), 4095u);
+  const std::string whole = cut + ".bak";  // no such file
+  for (const std::string& properties : {"SourceFile=" + whole, whole}) {
+    std::string name = "long.css";
+    EXPECT_EQ(S()->CreateFileResource("", "elements.nsf", name.data(), properties.c_str()), nullptr)
+        << properties.substr(0, 12);
+    EXPECT_EQ(FoundInFreshSession(FindFileResourceNote, "long.css"), 0);
+  }
+}
+
 TEST_F(CreateElements, BarePathSourceSwitchesOverwriteOn) {
   const std::string first = WriteFile("one.txt", "first");
   const std::string second = WriteFile("two.txt", "second");
