@@ -88,19 +88,26 @@ const char* ResourceExtension(const char* name) {
   return dot ? dot + 1 : "txt";
 }
 
-// A file resource's source must be readable and fit in its item, with the
-// extension its name gives, before the note is prepared: a failed fill
-// would leave an element behind without the file.
-[[nodiscard]] uint16_t CheckFileSource(const char* path, const char* name) {
+// Whether the path names a regular file that opens for reading, and its size.
+bool ReadableFile(const char* path, uint64_t* size) {
   struct stat info {};
   FILE* file = fopen(path, "rb");
-  if (!file) return kStatusNoNote;
+  if (!file) return false;
   const bool statted = fstat(fileno(file), &info) == 0;
   fclose(file);
-  if (!statted || !S_ISREG(info.st_mode)) return kStatusNoNote;
-  return FileResourceContentFits(strlen(ResourceExtension(name)), static_cast<uint64_t>(info.st_size))
-             ? 0
-             : kStatusOutOfMemory;
+  if (!statted || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+// A resource's source must be readable, and a file resource's fit in its
+// item with the extension its name gives, before the note is prepared: a
+// failed fill would leave an element behind without its content.
+[[nodiscard]] uint16_t CheckSource(element kind, const char* path, const char* name) {
+  uint64_t size = 0;
+  if (!ReadableFile(path, &size)) return kStatusNoNote;
+  if (kind != element::file_resource) return 0;
+  return FileResourceContentFits(strlen(ResourceExtension(name)), size) ? 0 : kStatusOutOfMemory;
 }
 
 [[nodiscard]] uint16_t FillImageResource(KavelRTItem* item, const char* name, const element_request& r) {
@@ -146,7 +153,8 @@ KavelRTItem* RAZAviZiredod::CreateDesignElement(const char* kind_name, const cha
     const element_kind* kind = FindElementKind(kind_name);
     uint16_t status = kind && name ? 0 : kStatusNoNote;
     const bool fill_file = kind && kind->kind == element::file_resource && request.has_source();
-    if (status == 0 && fill_file) status = CheckFileSource(request.source.c_str(), name);
+    const bool fill_image = kind && kind->kind == element::image_resource && request.has_source();
+    if (status == 0 && (fill_file || fill_image)) status = CheckSource(kind->kind, request.source.c_str(), name);
     if (status == 0)
       status = CreateDesignElementInternal(this, kind->name, server, database, name, kind->pattern,
                                            kind->content_item, request.overwrite ? 1 : 0, properties);

@@ -195,6 +195,15 @@ TEST_F(CreateElements, UnreadableSourceLeavesNoElementBehind) {
   EXPECT_EQ(FoundInFreshSession(FindFileResourceNote, "big.txt"), 0);
 }
 
+// An image resource whose picture cannot be read is no element: none is
+// left behind in the database.
+TEST_F(CreateElements, AnUnreadablePictureLeavesNoImageResourceBehind) {
+  std::string name = "gone.gif";
+  EXPECT_EQ(S()->CreateImageResource("", "elements.nsf", name.data(), "SourceFile=/nonexistent/gone.gif"), nullptr);
+  EXPECT_EQ(FoundInFreshSession(FindImage, "gone.gif"), 0);
+  EXPECT_EQ(S()->LiveItems, nullptr);
+}
+
 // A source that fits the checks on its size but not, with the name's long
 // extension, the file resource's one value: the call fails and leaves no
 // element behind, never an element saved without the file.
