@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection_limits.h"
 #include "collection/collection_node.h"
+#include "collection/id_text.h"
 #include "collection/note_selection.h"
 #include "platform/database.h"
 #include "platform/environment.h"
@@ -109,10 +110,11 @@ unsigned long Select(KavelCollection* c, const char* server, const char* databas
   return c->Count - before;
 }
 
-// A hexadecimal note ID, from the third character when the first is "N".
+// A hexadecimal note ID, from the third character when the first is "N";
+// 0 (no note) when it does not fit a note ID.
 plat::NOTEID ParseNoteIDText(const char* text) {
   if (text[0] == 'N' && text[1]) text += 2;
-  return static_cast<plat::NOTEID>(strtoul(text, nullptr, 16));
+  return Unsigned32Text(text, 16);
 }
 
 bool ReadNoteUNID(plat::NOTEHANDLE note, plat::UNIVERSALNOTEID* unid) {

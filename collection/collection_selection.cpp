@@ -42,12 +42,6 @@ uint32_t OptionUnsigned(const char* options, const char* key, char* scratch) {
   return GetOptionNumber(options, key, scratch, 0, UINT32_MAX, 0);
 }
 
-void ShowText(RAZAviZiredod* session, const char* format, const char* text) {
-  char message[kMessageTextSize];
-  snprintf(message, sizeof message, format, session->ProductName, text);
-  ShowStatusMessage(message);
-}
-
 bool OpenNoteUNID(plat::DBHANDLE db, plat::NOTEID id, plat::UNIVERSALNOTEID* unid) {
   plat::NOTEHANDLE note = 0;
   if (plat::NoteOpen(db, id, 0, &note) != 0) return false;
@@ -265,7 +259,7 @@ bool IsThreadKey(const char* key) { return key && CompareAsciiNoCase(key, "<Thre
   if (status == 0) status = CheckViewFlags(info->db, view_id);
   if (status == kStatusViewNotReadable) return status;
   if (status) {
-    ShowText(session, "%s: View '%s' not found", text);
+    ShowViewMessage(session, "%s: View '%s' not found", text);
     return status;
   }
   plat::HCOLLECTION collection = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "KavelRTChunk.h"
@@ -49,25 +50,25 @@ struct element_request {
   const char* properties;
   bool bare_path;        // the whole string is the source file's path
   bool overwrite;
-  char source[kOptionValueMax + 1];  // the source file's path, or empty
+  std::string source;    // the source file's path, whole, or empty
   bool from_option;      // the source came from "SourceFile="
-  bool has_source() const { return source[0] != '\0'; }
+  bool has_source() const { return !source.empty(); }
 };
 
 void ReadRequest(const char* properties, element_request* r) {
   char scratch[kOptionValueMax + 1];
   r->properties = properties;
-  r->source[0] = '\0';
+  r->source.clear();
   const bool given = properties && *properties;
   r->bare_path = given && !strchr(properties, '=');
   r->overwrite = r->bare_path || (given && GetOptionYesNo(properties, "Overwrite=", scratch, 0));
   r->from_option = false;
   if (r->bare_path) {
-    snprintf(r->source, sizeof r->source, "%s", properties);
-  } else if (given && GetOptionValue(properties, "SourceFile=", r->source) && r->source[0]) {
+    r->source = properties;
+  } else if (given && GetOptionValueWhole(properties, "SourceFile=", &r->source) && !r->source.empty()) {
     r->from_option = true;
   } else {
-    r->source[0] = '\0';
+    r->source.clear();
   }
 }
 
@@ -87,19 +88,26 @@ const char* ResourceExtension(const char* name) {
   return dot ? dot + 1 : "txt";
 }
 
-// A file resource's source must be readable and fit in its item, with the
-// extension its name gives, before the note is prepared: a failed fill
-// would leave an element behind without the file.
-[[nodiscard]] uint16_t CheckFileSource(const char* path, const char* name) {
+// Whether the path names a regular file that opens for reading, and its size.
+bool ReadableFile(const char* path, uint64_t* size) {
   struct stat info {};
   FILE* file = fopen(path, "rb");
-  if (!file) return kStatusNoNote;
+  if (!file) return false;
   const bool statted = fstat(fileno(file), &info) == 0;
   fclose(file);
-  if (!statted || !S_ISREG(info.st_mode)) return kStatusNoNote;
-  return FileResourceContentFits(strlen(ResourceExtension(name)), static_cast<uint64_t>(info.st_size))
-             ? 0
-             : kStatusOutOfMemory;
+  if (!statted || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+// A resource's source must be readable, and a file resource's fit in its
+// item with the extension its name gives, before the note is prepared: a
+// failed fill would leave an element behind without its content.
+[[nodiscard]] uint16_t CheckSource(element kind, const char* path, const char* name) {
+  uint64_t size = 0;
+  if (!ReadableFile(path, &size)) return kStatusNoNote;
+  if (kind != element::file_resource) return 0;
+  return FileResourceContentFits(strlen(ResourceExtension(name)), size) ? 0 : kStatusOutOfMemory;
 }
 
 [[nodiscard]] uint16_t FillImageResource(KavelRTItem* item, const char* name, const element_request& r) {
@@ -111,8 +119,8 @@ const char* ResourceExtension(const char* name) {
   if (status) return status;
   KavelRTChunk* everything = item->DefineChunk("Everything");
   if (!everything) return kStatusOutOfMemory;
-  status = everything->AppendGraphic("File", r.source, r.from_option ? r.properties : nullptr);
-  if (!status && r.from_option && FindNoCase(r.source, ".bmp") && !FindNoCase(name, ".bmp"))
+  status = everything->AppendGraphic("File", r.source.c_str(), r.from_option ? r.properties : nullptr);
+  if (!status && r.from_option && FindNoCase(r.source.c_str(), ".bmp") && !FindNoCase(name, ".bmp"))
     everything->ConvertBitmaps("");
   delete everything;
   return status;
@@ -124,7 +132,7 @@ const char* ResourceExtension(const char* name) {
   if (status != 0 || !item->IsConnected) return status ? status : uint16_t(kStatusNoNote);
   // A fill that failed is the answer: saving after it would store the
   // element without its file and answer success.
-  status = item->CreateFileResourceRichTextItem(ResourceExtension(name), r.source);
+  status = item->CreateFileResourceRichTextItem(ResourceExtension(name), r.source.c_str());
   if (status != 0) return status;
   char scratch[kOptionValueMax + 1];
   if (!GetOptionYesNo(r.properties, "OverrideSave=", scratch, 0)) status = item->Save();
@@ -145,7 +153,8 @@ KavelRTItem* RAZAviZiredod::CreateDesignElement(const char* kind_name, const cha
     const element_kind* kind = FindElementKind(kind_name);
     uint16_t status = kind && name ? 0 : kStatusNoNote;
     const bool fill_file = kind && kind->kind == element::file_resource && request.has_source();
-    if (status == 0 && fill_file) status = CheckFileSource(request.source, name);
+    const bool fill_image = kind && kind->kind == element::image_resource && request.has_source();
+    if (status == 0 && (fill_file || fill_image)) status = CheckSource(kind->kind, request.source.c_str(), name);
     if (status == 0)
       status = CreateDesignElementInternal(this, kind->name, server, database, name, kind->pattern,
                                            kind->content_item, request.overwrite ? 1 : 0, properties);

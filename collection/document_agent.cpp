@@ -1,10 +1,13 @@
 // Running an agent on the document's note and keeping its output.
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "KavelDatabase.h"
 #include "KavelDocument.h"
 #include "RAZAviZiredod.h"
 #include "platform/agent.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -33,6 +36,22 @@ void ClearOutput(RAZAviZiredod* session) {
 }
 
 // The output into the return area, each line feed or NUL as "<br>".
+bool IsLineEnd(char c) { return c == '\n' || c == '\0'; }
+
+// How much of the output is kept: at most kOutputReadMax bytes, as far as
+// they fit the return area with each line end as "<br>", cut between whole
+// characters.
+uint32_t KeptOutputLength(const char* text, uint32_t length) {
+  const uint32_t most = std::min(length, kOutputReadMax);
+  uint32_t taken = 0, written = 0;
+  for (; taken < most; ++taken) {
+    const uint32_t need = IsLineEnd(text[taken]) ? kLineBreakLength : 1;
+    if (written + need >= kReturnAreaSize) break;
+    written += need;
+  }
+  return uint32_t(plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, length), taken));
+}
+
 void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
   ClearOutput(session);
   plat::DHANDLE output = 0;
@@ -40,20 +59,18 @@ void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
   if (plat::AgentQueryOutput(context, &output, &length) != 0 || !output || length == 0) return;
   const char* text = static_cast<const char*>(plat::MemLock(output));
   if (!text) return;
-  if (length > kOutputReadMax) length = kOutputReadMax;
+  const uint32_t taken = KeptOutputLength(text, length);
   char* area = session->ReturnArea;
   uint32_t written = 0;
-  for (uint32_t i = 0; i < length; ++i) {
-    const bool line_end = text[i] == '\n' || text[i] == '\0';
-    const uint32_t need = line_end ? kLineBreakLength : 1;
-    if (written + need >= kReturnAreaSize) break;
-    if (line_end)
+  for (uint32_t i = 0; i < taken; ++i) {
+    if (IsLineEnd(text[i])) {
       memcpy(area + written, kLineBreak, kLineBreakLength);
-    else
-      area[written] = text[i];
-    written += need;
-    area[written] = '\0';
+      written += kLineBreakLength;
+    } else {
+      area[written++] = text[i];
+    }
   }
+  area[written] = '\0';
   session->ReturnLength = static_cast<uint16_t>(written);
   plat::MemUnlock(output);
 }

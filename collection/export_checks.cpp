@@ -9,6 +9,7 @@
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
+#include "collection/id_text.h"
 #include "copy/copy.h"
 #include "platform/database.h"
 #include "platform/note.h"
@@ -62,10 +63,11 @@ std::string PropertiesUpTo(const char* properties, uint16_t length) {
   return std::string(properties, length ? strnlen(properties, length) : strlen(properties));
 }
 
-// A handle named by a decimal option value; 0 when absent or not a number.
+// A handle named by a decimal option value; 0 when absent, not a number or
+// too large for a handle.
 uint32_t HandleOption(const std::string& properties, const char* key, char* scratch) {
   if (!GetOptionValue(properties.c_str(), key, scratch)) return 0;
-  return static_cast<uint32_t>(strtoul(scratch, nullptr, 10));
+  return Unsigned32Text(scratch, 10);
 }
 
 void LogAttachLine(RAZAviZiredod* session, plat::STATUS status, bool attached, const char* path,

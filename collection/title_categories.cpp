@@ -11,6 +11,7 @@
 #include "collection/collection_node.h"
 #include "collection/title_text.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -87,7 +88,9 @@ void SettleText(pass_text* text, const char* argument, const char* properties, c
     if (status != 0) formula->compute = 0;
   }
   if (status == 0) return 0;
-  snprintf(session->MessageText, kMessageTextSize, "TARNO: %s formula '%.400s' %s.", label, text, failure);
+  // The formula shown is cut between whole characters.
+  const int shown = static_cast<int>(plat::WholeCharacterLength(plat::CS_LMBCS, text, 400));
+  snprintf(session->MessageText, kMessageTextSize, "TARNO: %s formula '%.*s' %s.", label, shown, text, failure);
   ShowStatusMessage(session->MessageText);
   LogText(status, "%s", session->MessageText);
   return status;

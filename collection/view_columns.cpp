@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "RAZAviZiredod.h"
@@ -192,16 +193,6 @@ bool ReadTableTail(Cursor& in, uint16_t columns, view_format* format) {
   return true;
 }
 
-bool ShowViewMessage(RAZAviZiredod* session, const char* format, const char* name) {
-  char text[kMessageTextSize];
-  if (name)
-    snprintf(text, sizeof text, format, session->ProductName, name);
-  else
-    snprintf(text, sizeof text, format, session->ProductName);
-  ShowStatusMessage(text);
-  return false;
-}
-
 // The view note of a name: by name, then by name and pattern, then with
 // each ";" in turn made a ",".
 [[nodiscard]] plat::STATUS FindViewByName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
@@ -322,4 +313,18 @@ void FreeViewColumns(RAZAviZiredod* session, view_column* first) {
     TARNO_FREE(session, first);
     first = next;
   }
+}
+
+void ShowViewMessage(RAZAviZiredod* session, const char* format, const char* name) {
+  const int length = name ? snprintf(nullptr, 0, format, session->ProductName, name)
+                          : snprintf(nullptr, 0, format, session->ProductName);
+  if (length < 0) return;
+  std::string text(size_t(length) + 1, '\0');
+  if (name)
+    snprintf(text.data(), text.size(), format, session->ProductName, name);
+  else
+    snprintf(text.data(), text.size(), format, session->ProductName);
+  text.resize(plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text.data(), size_t(length)),
+                                         kMessageTextSize - 1));
+  ShowStatusMessage(text.c_str());
 }

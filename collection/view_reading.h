@@ -61,3 +61,8 @@ void FreeViewColumns(RAZAviZiredod* session, view_column* first);
 [[nodiscard]] plat::STATUS DecodeViewColumns(RAZAviZiredod* session, const uint8_t* value, uint32_t length,
                                view_format* format, int with_formulas, int skip_first_categorized,
                                view_column** first, uint32_t* stored_columns);
+
+// Shows a message about a view: the format filled with the product name and
+// the name (when given), cut between whole characters to the size of a
+// message.
+void ShowViewMessage(RAZAviZiredod* session, const char* format, const char* name);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "copy/attachment_names.h"
 #include "copy/design_elements.h"
 #include "copy/stored_form.h"
 #include "platform/database.h"
@@ -194,8 +195,8 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
   if (status != 0) {
     open.db = 0;
     if (!MessagesSuppressed(session)) {
-      snprintf(session->MessageText, kMessageTextSize, "TARNO: Database '%.200s' on server '%.200s' could not be accessed.",
-               path ? path : "", server ? server : "");
+      snprintf(session->MessageText, kMessageTextSize, "TARNO: Database '%s' on server '%s' could not be accessed.",
+               NameCut(path ? path : "", 200).c_str(), NameCut(server ? server : "", 200).c_str());
       ShowStatusMessage(session->MessageText);
     }
     return static_cast<uint16_t>(status);
@@ -206,7 +207,8 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
   const bool exists = LookUpDesignByName(open.db, note_class, shared_field ? nullptr : pattern, name, &found) == 0;
   if (exists && !overwrite) {
     if (!MessagesSuppressed(session)) {
-      snprintf(session->MessageText, kMessageTextSize, "TARNO: %s '%.400s' already exists.", kind_name, name);
+      snprintf(session->MessageText, kMessageTextSize, "TARNO: %s '%s' already exists.", kind_name,
+               NameCut(name, 400).c_str());
       ShowStatusMessage(session->MessageText);
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
+#include "copy/image_size.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
@@ -85,7 +86,7 @@ bool Equals(const char* text, const char* word) {
   WriteWord(record, kSigBorder);
   WriteWord(record + kRecordLengthField, uint16_t(kBorderLength));
   WriteWord(record + kBorderStyle, kBorderSolid);
-  const uint16_t width = width_text ? uint16_t(std::strtoul(width_text, nullptr, 10)) : 0;
+  const uint16_t width = imagesize::HeldDecimalSize(width_text);
   for (uint32_t side : {border::kWidthTop, border::kWidthLeft, border::kWidthBottom, border::kWidthRight})
     WriteWord(record + side, width);
   WriteWord(record + kBorderColourFlags, kColourIsRgb);

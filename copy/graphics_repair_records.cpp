@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "copy/graphics_repair.h"
+#include "copy/image_size.h"
 #include "richtext/construct/construct.h"
 #include "format/record_layout.h"
 #include "richtext/model/action_context.h"
@@ -91,10 +92,7 @@ void GifSize(const cdrecord_info* segment, uint16_t* width, uint16_t* height) {
 void PngSize(const cdrecord_info* segment, uint16_t* width, uint16_t* height) {
   uint32_t count = 0;
   const uint8_t* bytes = SegmentBytes(segment, &count);
-  auto big_endian = [&](uint32_t at) {
-    return count >= at + 4 ? uint16_t(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3])
-                           : uint16_t(0);
-  };
+  auto big_endian = [&](uint32_t at) { return count >= at + 4 ? imagesize::HeldPngSide(bytes + at) : uint16_t(0); };
   *width = big_endian(16);
   *height = big_endian(20);
 }

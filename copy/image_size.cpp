@@ -1,6 +1,7 @@
 // Pixel sizes of GIF, JPEG and PNG pictures, and of pictures held as records.
 #include "copy/image_size.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "copy/copy_services.h"
@@ -60,9 +61,20 @@ bool JpegFrameSize(const uint8_t* data, size_t size, FrameMarkers markers, uint1
 bool PngSize(const uint8_t* data, size_t size, uint16_t* width, uint16_t* height, bool* ihdr) {
   if (!data || size < kPngHeader || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) return false;
   *ihdr = std::memcmp(data + 12, "IHDR", 4) == 0;
-  *width = uint16_t(BigEndian32(data + 16));
-  *height = uint16_t(BigEndian32(data + 20));
+  *width = HeldPngSide(data + 16);
+  *height = HeldPngSide(data + 20);
   return true;
+}
+
+uint16_t HeldPngSide(const uint8_t* bytes) {
+  const uint32_t side = BigEndian32(bytes);
+  return side > 0xFFFF ? uint16_t{0xFFFF} : uint16_t(side);
+}
+
+uint16_t HeldDecimalSize(const char* text) {
+  if (!text) return 0;
+  const long long value = std::strtoll(text, nullptr, 10);  // saturates past its range
+  return value < 0 ? 0 : value > 0xFFFF ? uint16_t{0xFFFF} : uint16_t(value);
 }
 
 }  // namespace imagesize

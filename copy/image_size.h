@@ -19,8 +19,17 @@ enum class FrameMarkers { kFirstFour, kAll };
 // start-of-image, scanning while more than 10 bytes remain.
 bool JpegFrameSize(const uint8_t* data, size_t size, FrameMarkers markers, uint16_t* width, uint16_t* height);
 
-// The PNG signature and the first chunk's width and height (their low 16
-// bits); *ihdr tells whether that chunk is "IHDR".
+// The PNG signature and the first chunk's width and height (each held
+// within 16 bits); *ihdr tells whether that chunk is "IHDR".
 bool PngSize(const uint8_t* data, size_t size, uint16_t* width, uint16_t* height, bool* ihdr);
+
+// A PNG side, written as 4 big-endian bytes, held within 16 bits: one past
+// 65,535 is 65,535.
+uint16_t HeldPngSide(const uint8_t* bytes);
+
+// A size written as a decimal number at the start of a text, held within a
+// 16-bit field: a negative number is 0, one past 65,535 is 65,535, no
+// number is 0.
+uint16_t HeldDecimalSize(const char* text);
 
 }  // namespace imagesize

@@ -17,6 +17,7 @@
 #include "copy/copied_records.h"
 #include "copy/copy_services.h"
 #include "copy/field_block_reuse.h"
+#include "copy/image_size.h"
 #include "copy/paragraph_id_map.h"
 #include "copy/record_font_ids.h"
 #include "copy/rendered_fields.h"
@@ -218,8 +219,8 @@ void ReplaceMappedId(CopiedRecord& r, uint32_t offset) {
 void ApplyImageOptions(CopiedRecord& r, const char* options) {
   char value[kOptionValueMax + 1];
   if (r.signature == kSigImageHeader) {
-    if (GetOptionValue(options, "ImageWidth=", value)) r.SetWord(kImageWidth, uint16_t(std::atoi(value)));
-    if (GetOptionValue(options, "ImageHeight=", value)) r.SetWord(kImageHeight, uint16_t(std::atoi(value)));
+    if (GetOptionValue(options, "ImageWidth=", value)) r.SetWord(kImageWidth, imagesize::HeldDecimalSize(value));
+    if (GetOptionValue(options, "ImageHeight=", value)) r.SetWord(kImageHeight, imagesize::HeldDecimalSize(value));
   } else if (r.signature == kSigGraphic && r.Has(kGraphicFlags, 1)) {
     r.Mutable()[kGraphicVersion] = 1;
     if (GetOptionValue(options, "WrapText=", value) && EqualNoCase(value, "WRAP", 4))

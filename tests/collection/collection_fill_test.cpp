@@ -8,6 +8,7 @@
 
 #include "format/statuses.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/idtable.h"
 #include "platform/item.h"
 #include "richtext/construct/note_id_selection.h"
@@ -124,6 +125,34 @@ TEST_F(CollectionFill, ThreadKeyEndingAtItsNNamesNoDocument) {
   snprintf(key + 5, sizeof key - 5, "%X", memos_[0]);
   EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", key, ""), 0u);
   EXPECT_EQ(C()->Count, 0u);
+}
+
+// A view name too long for the message is cut between whole characters.
+TEST_F(CollectionFill, AViewNameInTheMessageIsCutBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  const std::string lead = "Tarno: View '";
+  const size_t room = kMessageTextSize - 1 - lead.size();
+  const std::string name = std::string(room - 1, 'v') + wide + "' not found";
+  Messages().clear();
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", name.c_str(), nullptr, ""), 0u);
+  ASSERT_FALSE(Messages().empty());
+  const std::string shown = Messages().back().substr(0, Messages().back().rfind('|'));
+  EXPECT_EQ(shown, lead + std::string(room - 1, 'v'));
+}
+
+// A note ID past 32 bits names no document: kept to its low bits it would
+// name another one.
+TEST_F(CollectionFill, NoteIDsPastThirtyTwoBitsNameNoDocument) {
+  char id[32], key[40];
+  snprintf(id, sizeof id, "1%08X", memos_[0]);
+  snprintf(key, sizeof key, "ID:%s", id);
+  KavelCollection thread(S()), single(S());
+  EXPECT_EQ(thread.AddByView("", "fill.nsf", "All", key, ""), 0u);
+  EXPECT_EQ(single.AddDoc("", "fill.nsf", id), 0);
+  EXPECT_EQ(thread.Count + single.Count, 0u);
+  snprintf(id, sizeof id, "%X", memos_[0]);
+  EXPECT_EQ(single.AddDoc("", "fill.nsf", id), 1);  // the same ID within 32 bits
 }
 
 // The chunk's thread map reaches the collection's nodes through the walk a

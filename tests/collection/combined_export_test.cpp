@@ -674,6 +674,26 @@ std::string ArchiveHTML(const std::string& path) {
                  "p.get_content_type()=='text/html').decode('latin-1'))\" '" + path + "'");
 }
 
+// Handles past 32 bits name nothing: kept to their low bits they would name
+// the open database and note, and the export would be attached there.
+TEST_F(CombinedExport, AttachmentHandlesPastThirtyTwoBitsNameNothing) {
+  Fill(1);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), ids_[0], 0, &note), 0);
+  const uint64_t wrap = uint64_t{1} << 32;
+  const std::string properties = "Capsule=Yes AttachDBHandle=" + std::to_string(wrap + db_->handle()) +
+                                 " AttachNoteHandle=" + std::to_string(wrap + note);
+  const std::string mht = (Folder() / "wrapped.mht").string();
+  EXPECT_EQ(C()->ExportToWebArchiveAttachment(mht.c_str(), "", "HTML", nullptr, 0, properties.c_str(), 0, nullptr,
+                                              nullptr, nullptr),
+            0);
+  char* bytes = nullptr;
+  uint32_t size = 0;
+  EXPECT_NE(ReadAttachmentToMemory(note, mht.c_str(), &bytes, &size, 0), 0);
+  std::free(bytes);
+  (void)plat::NoteClose(note);
+}
+
 // The attachment front ends attach the export itself to the note the
 // properties name, under the path: the HTML page (also written as its file)
 // and the web archive, each whole. An export that does not fit the block

@@ -255,6 +255,25 @@ TEST_F(Objects, AgentOutputBecomesLinesWithBreaks) {
   EXPECT_EQ(S()->ReturnLength, 0);
 }
 
+// Output longer than is kept is cut between whole characters.
+TEST_F(Objects, LongAgentOutputIsCutBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  NoteSpec agent;
+  agent.note_class = plat::NOTE_CLASS_FILTER;
+  agent.items = {TextItem("$TITLE", "Long"),
+                 TextItem("$Formula", "@Print(\"" + std::string(60000, 'x') + "\"); @Print(\"" + std::string(5208, 'x') +
+                                          wide + "yyy\")")};
+  db_->AddNote(agent);
+  KavelDatabase database(S(), "", "objects.nsf");
+  plat::UNIVERSALNOTEID a = Unid(first_);
+  KavelDocument document(S(), &database, &a);
+  ASSERT_EQ(document.RunAgent("Long", ""), 0);
+  ASSERT_GT(S()->ReturnLength, 65000);
+  const std::string kept(S()->ReturnArea, S()->ReturnLength);
+  EXPECT_EQ(kept, std::string(60000, 'x') + "<br>" + std::string(5208, 'x'));
+}
+
 TEST_F(Objects, AgentOfThreeLettersGivesLength15) {
   NoteSpec agent;
   agent.note_class = plat::NOTE_CLASS_FILTER;

@@ -195,6 +195,15 @@ TEST_F(CreateElements, UnreadableSourceLeavesNoElementBehind) {
   EXPECT_EQ(FoundInFreshSession(FindFileResourceNote, "big.txt"), 0);
 }
 
+// An image resource whose picture cannot be read is no element: none is
+// left behind in the database.
+TEST_F(CreateElements, AnUnreadablePictureLeavesNoImageResourceBehind) {
+  std::string name = "gone.gif";
+  EXPECT_EQ(S()->CreateImageResource("", "elements.nsf", name.data(), "SourceFile=/nonexistent/gone.gif"), nullptr);
+  EXPECT_EQ(FoundInFreshSession(FindImage, "gone.gif"), 0);
+  EXPECT_EQ(S()->LiveItems, nullptr);
+}
+
 // A source that fits the checks on its size but not, with the name's long
 // extension, the file resource's one value: the call fails and leaves no
 // element behind, never an element saved without the file.
@@ -204,6 +213,25 @@ TEST_F(CreateElements, ASourceThatDoesNotFitTheResourceLeavesNoElementBehind) {
   EXPECT_EQ(S()->CreateFileResource("", "elements.nsf", name.data(), ("SourceFile=" + source).c_str()), nullptr);
   EXPECT_EQ(FoundInFreshSession(FindFileResourceNote, name.c_str()), 0);
   EXPECT_EQ(S()->LiveItems, nullptr);
+}
+
+// A source path is taken whole: cut at the size of an option value, a
+// longer path could name another file, whose content would be stored.
+TEST_F(CreateElements, ALongSourcePathIsReadWhole) {
+  const std::string existing = WriteFile("a.css", "another file");
+  const std::string folder = existing.substr(0, existing.size() - std::string("a.css").size());
+  std::string padding;
+  while (folder.size() + padding.size() + 5 < 4095) padding += "./";
+  if (folder.size() + padding.size() + 5 > 4095) padding.pop_back(), padding.back() = '/';
+  const std::string cut = folder + padding + "a.css";
+  ASSERT_EQ(cut.size(), 4095u);
+  const std::string whole = cut + ".bak";  // no such file
+  for (const std::string& properties : {"SourceFile=" + whole, whole}) {
+    std::string name = "long.css";
+    EXPECT_EQ(S()->CreateFileResource("", "elements.nsf", name.data(), properties.c_str()), nullptr)
+        << properties.substr(0, 12);
+    EXPECT_EQ(FoundInFreshSession(FindFileResourceNote, "long.css"), 0);
+  }
 }
 
 TEST_F(CreateElements, BarePathSourceSwitchesOverwriteOn) {

@@ -287,6 +287,16 @@ TEST_F(TitleSort, TitleOptionFormulaIsReadWhole) {
   EXPECT_EQ(Titles(), std::vector<std::string>{"Doc" + std::string(59, 'x')});
 }
 
+// A formula in the message is cut between whole characters.
+TEST_F(TitleSort, AFormulaInTheMessageIsCutBetweenCharacters) {
+  FillSubjects({"a"});
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  const std::string formula = "@If(" + std::string(395, 'x') + wide;
+  EXPECT_NE(C()->SetTitleAndCats(formula.c_str(), nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(HasMessage("TARNO: Title formula '@If(" + std::string(395, 'x') + "' failed to compile."));
+}
+
 TEST_F(TitleSort, FormulaThatDoesNotCompileStopsThePassWithItsMessage) {
   FillSubjects({"a"});
   const uint16_t status = C()->SetTitleAndCats("@If(", nullptr, nullptr, nullptr);

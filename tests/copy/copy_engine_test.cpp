@@ -222,6 +222,34 @@ TEST_F(CopyEngine, AMissingDesignElementIsReportedAndNothingWritten) {
   EXPECT_EQ(session_.Globals->font_remap_active, 0) << "cleared after a failed set-up too";
 }
 
+// The picture's size from the options is held within its 16-bit fields:
+// a larger number is the largest and a negative one 0, never its low bits.
+TEST_F(CopyEngine, ImageSizeOptionsAreHeldWithinTheirFields) {
+  const CdStream body{testsupport::GraphicRecord(), testsupport::ImageHeaderRecord(10, 10),
+                      testsupport::ImageSegmentRecord({1, 2})};
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif", {testsupport::CompositeItem("$ImageData", body)});
+  struct Case {
+    const char* options;
+    uint16_t width, height;
+  };
+  for (const Case& k : {Case{"ImageWidth=70000 ImageHeight=99999999999", 0xFFFF, 0xFFFF},
+                        Case{"ImageWidth=-5 ImageHeight=300", 0, 300}}) {
+    SCOPED_TRACE(k.options);
+    std::string name = "logo.gif";
+    std::string options = k.options;
+    rtaction_info* c = NewAction(kActionAppendResource);
+    c->text1 = name.data();
+    c->copy_options = options.c_str();
+    ASSERT_EQ(CopyForeignRecords(c->chunk, c, 0), 0);
+    c->copy_options = nullptr;
+    const std::vector<Bytes> out = Output();
+    const auto header = std::find_if(out.begin(), out.end(), [](const Bytes& r) { return Sig(r) == kSigImageHeader; });
+    ASSERT_NE(header, out.end());
+    EXPECT_EQ(ReadWord(header->data() + 8), k.width);
+    EXPECT_EQ(ReadWord(header->data() + 10), k.height);
+  }
+}
+
 TEST_F(CopyEngine, DesignElementBodiesByTheirPatterns) {
   const CdStream body{Pab(1), testsupport::PabReferenceRecord(1), testsupport::TextRecord("designed")};
   db_.AddDesignNote(testsupport::DesignKind::Form, "Memo", {testsupport::CompositeItem("$Body", body)});

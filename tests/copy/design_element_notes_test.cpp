@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "copy/copy.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/design.h"
 #include "platform/item.h"
@@ -271,6 +272,20 @@ TEST_F(DesignNotes, DatabaseThatCannotBeOpened) {
   EXPECT_NE(CreateDesignElementInternal(S(), "Form", "", "missing.nsf", "F", "-U-W", "$Body", 0, ""), 0);
   EXPECT_TRUE(HasMessage("TARNO: Database 'missing.nsf' on server '' could not be accessed."));
   EXPECT_EQ(CreateDesignElementInternal(S(), "Form", "", "", "F", "-U-W", "$Body", 0, ""), 1028);
+}
+
+// Names in the messages are cut between whole characters: a character cut
+// in two would show as another one.
+TEST_F(DesignNotes, NamesInMessagesAreCutBetweenCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(wide.size(), 3u);
+  const std::string name = std::string(399, 'a') + wide;
+  ASSERT_EQ(Create(kPage, name.c_str()), 0);
+  ASSERT_EQ(Create(kPage, name.c_str()), 0);
+  EXPECT_TRUE(HasMessage("TARNO: Page '" + std::string(399, 'a') + "' already exists."));
+  const std::string path = std::string(199, 'p') + wide;
+  EXPECT_NE(CreateDesignElementInternal(S(), "Form", "", path.c_str(), "F", "-U-W", "$Body", 0, ""), 0);
+  EXPECT_TRUE(HasMessage("TARNO: Database '" + std::string(199, 'p') + "' on server '' could not be accessed."));
 }
 
 TEST_F(DesignNotes, RealFormsAreFoundAndLeftAlone) {

@@ -178,6 +178,38 @@ TEST_F(GraphicInsert, FileGroupHoldsAltTextAndBorderOnlyWhenOpened) {
   EXPECT_EQ(std::string(out[4].bytes.begin() + 12, out[4].bytes.end()), "a picture");
 }
 
+// A border width past 16 bits is the largest, a negative one 0: kept to its
+// low bits it would be another width.
+TEST_F(GraphicInsert, BorderWidthIsHeldWithinItsField) {
+  struct Case {
+    const char* text;
+    uint16_t width;
+  };
+  for (const Case& k : {Case{"70000", 0xFFFF}, Case{"99999999999", 0xFFFF}, Case{"-1", 0}, Case{"12px", 12}}) {
+    SCOPED_TRACE(k.text);
+    ASSERT_EQ(FromFile(Gif(3, 3, 40), 1, "a picture", k.text), 0);
+    const std::vector<Out> out = Output();
+    const Out* border = Find(out, kBorderRecord);
+    ASSERT_NE(border, nullptr);
+    for (size_t side : {10, 12, 14, 16}) EXPECT_EQ(Word(border->bytes, side), k.width);
+  }
+}
+
+// A PNG's sides are 32-bit numbers: one past 65,535 is held at the largest
+// the image header holds, not kept to its low 16 bits.
+TEST_F(GraphicInsert, LargePngSidesAreHeldWithinTheImageHeader) {
+  Bytes png = Png(0, 0, 12000);
+  const uint8_t wide[4] = {0x00, 0x01, 0x11, 0x70};  // 70,000
+  std::copy(std::begin(wide), std::end(wide), png.begin() + 16);
+  PutBE16(png, 22, 480);
+  ASSERT_EQ(FromFile(png, 3), 0);
+  const std::vector<Out> out = Output();
+  const Out* header = Find(out, kSigImageHeader);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(Word(header->bytes, 8), 0xFFFF);
+  EXPECT_EQ(Word(header->bytes, 10), 480);
+}
+
 TEST_F(GraphicInsert, AttachmentSizeRequestGoesToTheGraphicRecordOnly) {
   UseRecords(enginetest::CdStream::TextParagraphs({"own"}));
   const Bytes gif = Gif(300, 200, 12000);

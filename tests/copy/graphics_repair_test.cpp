@@ -261,6 +261,19 @@ TEST_F(GraphicsRepair, LostGifHeaderIsPutBackWithTheSizeHeld) {
       << "the implausible segment is gone";
 }
 
+// A PNG's sides are 32-bit numbers: the header put back holds one past
+// 65,535 at the largest, not at its low 16 bits.
+TEST_F(GraphicsRepair, LargePngSidesAreHeldInTheHeaderPutBack) {
+  Bytes png(40, 0);
+  const uint8_t head[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 1, 0x11, 0x70, 0, 0, 0, 60};
+  std::copy(std::begin(head), std::end(head), png.begin());
+  const Outcome fixed = Walk(Stream({Graphic(), Segment(png), Text("x")}), kFixup, 1);
+  ASSERT_GE(fixed.output.size(), 2u);
+  ASSERT_EQ(Signatures(fixed.output)[1], kSigImageHeader);
+  EXPECT_EQ(W(fixed.output[1], 8), 0xFFFF);
+  EXPECT_EQ(W(fixed.output[1], 10), 60);
+}
+
 // The other repairs of FixupGraphics, by the groups they meet.
 TEST_F(GraphicsRepair, FixupScenarios) {
   const Bytes png = [] {
