@@ -82,3 +82,6 @@ uint8_t CssFontSizeKeywordToPoints(html_import_context* import, const char* keyw
 // or down from the size of `current`, any other sign names size `n`; a size
 // outside 1 to 7 gives the base point size.
 uint8_t FontSizeFromHTMLSize(html_import_context* import, uint16_t n, char sign, uint8_t current);
+// The same for the text of a size attribute ("5", "+2", "-1"); a number
+// past 16 bits counts as 65,535 (no size, or a step to the end of the scale).
+uint8_t FontSizeFromHTMLSizeText(html_import_context* import, const char* value, uint8_t current);

@@ -146,6 +146,11 @@ int32_t InchesToPixels(const html_import_context* import, float inches) {
   return ClampedWholeNumber(pixels + (pixels >= 0 ? 1e-4 : -1e-4));
 }
 
+uint16_t ClampedWord(double value) {
+  if (!(value > 0)) return 0;
+  return value >= 65535.0 ? uint16_t(65535) : uint16_t(value);
+}
+
 int32_t ClampedWholeNumber(double value) {
   if (value != value) return 0;
   if (value >= 2147483647.0) return 2147483647;

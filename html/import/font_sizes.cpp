@@ -1,6 +1,9 @@
 // The import's font-size table: HTML sizes 1 to 7 and the CSS font-size
 // keywords in points.
 #include "html/import/css_fonts.h"
+
+#include <cstdlib>
+
 #include "html/import/import_context.h"
 #include "session/session.h"
 
@@ -31,6 +34,12 @@ uint8_t FontSizeFromHTMLSize(html_import_context* import, uint16_t n, char sign,
   else if (sign == '-') next = n < step ? step - n : 1;
   if (next < 1 || next > 7) return import ? ImportBasePointSize(import) : 10;
   return SizePoints(import, next);
+}
+
+uint8_t FontSizeFromHTMLSizeText(html_import_context* import, const char* value, uint8_t current) {
+  const char sign = value[0];
+  const char* digits = value + (sign == '+' || sign == '-');
+  return FontSizeFromHTMLSize(import, ClampedWord(double(std::strtol(digits, nullptr, 10))), sign, current);
 }
 
 uint8_t CssFontSizeKeywordToPoints(html_import_context* import, const char* keyword, uint8_t current) {

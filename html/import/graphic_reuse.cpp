@@ -263,9 +263,9 @@ const cdrecord_info* FindNamedGraphic(const rtbody_info* list, const std::string
     if (node->record_type != kSigGraphic && node->record_type != kSigBitmapHeader) continue;
     const auto* place = static_cast<const offset_side_block*>(SideBlockOf(node));
     if (!place) continue;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s/%d.%x?", item, place->segment_index, place->offset);
-    if (!FindNoCase(src.c_str(), text)) continue;
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "/%d.%x?", place->segment_index, place->offset);
+    if (!FindNoCase(src.c_str(), (item + std::string(numbers)).c_str())) continue;
     while (node->record_type != kSigGraphic && node->prev) node = node->prev;
     return node->record_type == kSigGraphic ? node : nullptr;
   }
@@ -284,7 +284,7 @@ class OtherDocumentRecords {
     std::string name(at + kUnidEnd);
     const size_t slash = name.find('/');
     if (slash == std::string::npos) return;  // no item name
-    name.resize(std::min(slash, kItemNameMax));
+    name.resize(slash);
     char own[kUNIDTextSize] = {};
     FormatNoteUNID(item->Handle, own);
     plat::UNIVERSALNOTEID unid{};
@@ -313,7 +313,6 @@ class OtherDocumentRecords {
  private:
   static constexpr size_t kUnidDigits = 32;
   static constexpr size_t kUnidEnd = 36;  // "/0/", the 32 digits, "/"
-  static constexpr size_t kItemNameMax = 31;
   RAZAviZiredod* session_ = nullptr;
   plat::NOTEHANDLE note_ = 0;
   OwnedItem other_;

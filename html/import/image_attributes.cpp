@@ -77,7 +77,7 @@ image_attributes ReadImageAttributes(html_import_context* import, html_node* nod
   }
   if (const char* usemap = GetAttributeValue(node, "usemap")) image.usemap = usemap;
   image.border_text = Attribute(node, "border");
-  if (image.border_text) image.border = uint16_t(std::strtol(image.border_text->c_str(), nullptr, 10));
+  if (image.border_text) image.border = ClampedWord(double(std::strtol(image.border_text->c_str(), nullptr, 10)));
   image.align = Attribute(node, "align");
   // The alternate text in the Notes character set, as the page's other text.
   image.alt = Attribute(node, "alt");

@@ -227,6 +227,9 @@ bool IsLocalFilePath(const html_import_context* import, const std::string& src) 
   const size_t prefix = Begins(image.src, "./") ? 8 : 6;
   KavelRTItem* item = ItemOf(context);
   if (!item || image.src.size() <= prefix) return 0;
+  // A name longer than an attachment's can be names none (cut, it could
+  // name another).
+  if (image.src.size() - prefix >= kNameMax) return 0;
   char name[kNameMax] = {};
   std::snprintf(name, sizeof name, "%s", image.src.c_str() + prefix);
   if (!AttachmentExists(item->Handle, name, 0, 1)) return 0;
@@ -248,7 +251,7 @@ uint16_t CellWidth(html_import_context* import, html_node* node) {
   uint16_t width = 0;
   const char* attribute = GetAttributeValue(cell, "width");
   if (attribute && !std::strchr(attribute, '%')) {
-    width = uint16_t(std::strtol(attribute, nullptr, 10));
+    width = ClampedWord(double(std::strtol(attribute, nullptr, 10)));
   } else if (const StyleValue css = InlineStyleOf(cell, "width")) {
     if (!std::strchr(css.get(), '%')) width = CssLengthToPixels(import, css.get(), 0);
   }
@@ -263,9 +266,9 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
     image->width = width;
     image->height = height;
   } else if (!image->width && height > 0) {
-    image->width = uint16_t(double(width) * image->height / height);
+    image->width = ClampedWord(double(width) * image->height / height);
   } else if (!image->height && width > 0) {
-    image->height = uint16_t(double(height) * image->width / width);
+    image->height = ClampedWord(double(height) * image->width / width);
   }
 }
 

@@ -217,5 +217,8 @@ uint32_t EditorParentSteps(const html_import_context* import, const char* addres
 // A number as a 32-bit whole number, truncated toward zero; one past that
 // range keeps to its nearer end, and what is no number gives 0.
 int32_t ClampedWholeNumber(double value);
+// A number as a 16-bit word, truncated toward zero: one below 0, or what is
+// no number, gives 0; one past 65,535 gives 65,535.
+uint16_t ClampedWord(double value);
 // Inches as pixels of the import's pixel multiplier, truncated toward zero.
 int32_t InchesToPixels(const html_import_context* import, float inches);

@@ -59,5 +59,5 @@ std::string LayerProperties(html_import_context* import, html_node* node) {
   if (ActionChunk(context) && ActionChunk(context)->Item)
     import->status = ItemCalls().ParseParagraphString(ActionChunk(context)->Item, paragraph.c_str(), nullptr,
                                                       ActionParagraphChange(context));
-  return CreateLayer(uint16_t(z), context, properties.c_str(), nullptr, {});
+  return CreateLayer(ClampedWord(z), context, properties.c_str(), nullptr, {});
 }

@@ -313,7 +313,8 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
     char value[kOptionValueMax + 1];
     uint16_t id = 0;
     if (import->options && GetOptionValue(import->options, "PABID=", value)) {
-      id = uint16_t(std::strtoul(value, nullptr, 10));
+      const unsigned long given = std::strtoul(value, nullptr, 10);
+      id = given <= UINT16_MAX ? uint16_t(given) : 0;  // past 16 bits it names no definition
       if (!id) id = 1;
     }
     if (!id) id = tables->saved_pab[level];

@@ -787,6 +787,50 @@ TEST_F(TableImport, TheWalkMakesPositionedDivsLayers) {
   }
 }
 
+// A layer's stacking order is stored unsigned in 16 bits: one below 0 is
+// the lowest, one past the largest the largest, never the low bits of it
+// (z-index -1 would have put the layer over every other).
+TEST_F(TableImport, ALayersStackingOrderKeepsToWhatItsRecordHolds) {
+  action_->chunk = item_->DefineChunk("Everything");
+  action_->writer.session = &session_;
+  const struct {
+    const char* z;
+    uint32_t stored;
+  } cases[] = {{"5", 5}, {"-1", 0}, {"65537", 65535}, {"99999999999", 65535}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.z);
+    StartAnotherImport();
+    EXPECT_EQ(Walk(std::string("<body><div style='position:absolute;left:10px;z-index:") + c.z + "'>a</div></body>"), 0);
+    const auto positions = Of(kSigPosition);
+    ASSERT_EQ(positions.size(), 1u);
+    const uint8_t* d = positions[0]->data + layer_position::kZIndex;
+    EXPECT_EQ(uint32_t(d[0] | (d[1] << 8) | (d[2] << 16) | (uint32_t(d[3]) << 24)), c.stored);
+  }
+}
+
+// The caller's PABID= names the definition the table's paragraph refers
+// to; a number past 16 bits names none (the first one then), not the one
+// its low bits would.
+TEST_F(TableImport, ATablesParagraphIdFromTheOptionsIsNeverWrapped) {
+  const struct {
+    const char* options;
+    uint16_t id;
+  } cases[] = {{"PABID=7", 7}, {"PABID=65538", 1}, {"PABID=99999999999", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    StartAnotherImport();
+    ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", c.options), 0);
+    uint16_t id = 0;
+    for (cdrecord_info* r : Records()) {
+      if (r->record_type == kSigPabReference) {
+        id = Word(r, kPabRefId);
+        break;
+      }
+    }
+    EXPECT_EQ(id, c.id) << Shape();
+  }
+}
+
 TEST_F(TableImport, OversizedTablesAreClamped) {
   std::string wide = "<body><table><tr>";
   for (int i = 0; i < 100; ++i) wide += "<td colspan=" + std::to_string(i * 10) + " rowspan=" + std::to_string(1000 - i) + ">x</td>";

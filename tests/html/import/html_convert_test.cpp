@@ -360,6 +360,11 @@ TEST_F(HtmlConvert, FontElementsItalicsAndFamilies) {
       {"<font size=5><font size=+1>s</font></font>", "T1,0,0,24:s"},
       {"<font size=2><font size=-3>s</font></font>", "T1,0,0,8:s"},
       {"<font size=9>s</font>", "T1,0,0,10:s"},
+      // a size past 16 bits is no size, and a step past it goes to the end of the scale
+      {"<font size=65539>s</font>", "T1,0,0,10:s"},
+      {"<font size=99999999999999999999>s</font>", "T1,0,0,10:s"},
+      {"<font size=2><font size=+65537>s</font></font>", "T1,0,0,32:s"},
+      {"<font size=5><font size=-65537>s</font></font>", "T1,0,0,8:s"},
       {"<font face=\"'Default Serif', Arial\">s</font>", "T0,0,0,10:s"},
       {"<font face='default user interface'>s</font>", "T3,0,0,10:s"},
       {"<font face='Default MultiLingual'>s</font>", "T2,0,0,10:s"},

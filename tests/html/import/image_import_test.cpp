@@ -327,6 +327,11 @@ TEST_F(ImageImport, AttachmentOfTheDocument) {
   ASSERT_EQ(plat::AttachBytes(note_, kGif, sizeof kGif, "photo.gif", 0), 0);
   EXPECT_EQ(Walk("<html><body><img src='./$File/photo.gif'><img src='$File/missing.gif'></body></html>"), 0);
   EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+  // A name longer than the attachment's that begins with it names another file.
+  const std::string stored(255, 'p');
+  ASSERT_EQ(plat::AttachBytes(note_, kGif, sizeof kGif, stored.c_str(), 0), 0);
+  EXPECT_EQ(Walk("<html><body><img src='$File/" + stored + "x.gif'></body></html>"), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
 }
 
 // The texts of a picture named by an element address are carried whole as
@@ -430,6 +435,35 @@ TEST_F(ImageImport, RemoteSizeOnlyWhenAsked) {
   ASSERT_EQ(Of(kSigBitmapHeader).size(), 2u);
   EXPECT_EQ(Word(Of(kSigBitmapHeader)[1], 22), 80);
   EXPECT_EQ(Word(Of(kSigBitmapHeader)[1], 24), 40);
+}
+
+// Sizes and borders of the page past 16 bits stay at the largest a record
+// holds (a negative border at none), not the low bits of the number.
+TEST_F(ImageImport, SidesAndBordersPastSixteenBitsStayAtTheLargest) {
+  const struct {
+    const char* border;
+    uint16_t expected;
+  } borders[] = {{"7", 7}, {"65537", 65535}, {"-3", 0}, {"99999999999999999999", 65535}};
+  for (const auto& c : borders) {
+    auto parsed = testsupport::ParseHtmlText(std::string("<html><body><img src='a.gif' border='") + c.border +
+                                             "'></body></html>");
+    const image_attributes image = ReadImageAttributes(import_, csstest::FindElement(parsed->root, "img"));
+    EXPECT_EQ(image.border, c.expected) << c.border;
+  }
+  // A cell 65,600 pixels wide is no narrow cell that sizes its picture.
+  EXPECT_EQ(Walk("<html><body><table><tr><td width='65600'>x<img src='http://127.0.0.1:9/a.gif'></td></tr></table>"
+                 "</body></html>"),
+            0);
+  ASSERT_EQ(Of(kSigBitmapHeader).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[0], 22), 100);
+  // A remote picture 65,535 pixels wide and one high, shown 60,000 high.
+  std::string gif(kGif, kGif + sizeof kGif);
+  gif[6] = char(0xFF), gif[7] = char(0xFF), gif[8] = 1, gif[9] = 0;
+  http_test::Server server({{"/w.gif", {200, {"Content-Type: image/gif"}, gif}}});
+  import_->retrieve_url_images = 1;
+  EXPECT_EQ(Walk("<html><body><img height='60000' src='" + server.Url("/w.gif") + "'></body></html>"), 0);
+  ASSERT_EQ(Of(kSigBitmapHeader).size(), 2u);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[1], 22), 65535);
 }
 
 TEST_F(ImageImport, PackageEntryTypeFromItsName) {
@@ -823,6 +857,40 @@ TEST_F(ImageImport, RenderedGraphicOfAnotherDocument) {
   ASSERT_EQ(Of(kSigGraphic).size(), 1u);
   EXPECT_EQ(Word(Of(kSigGraphic)[0], 6), 20);
   EXPECT_EQ(Of(kSigBegin).size(), 1u);
+}
+
+// The item a rendered graphic's address names is read by its whole name: a
+// longer name that begins with a stored item's names another item.
+TEST_F(ImageImport, ARenderedGraphicsItemIsNamedWhole) {
+  item_->DatabaseHandle = db_.handle();
+  std::snprintf(import_->base_path, sizeof import_->base_path, "data/db.nsf");
+  for (const std::string& stored : {std::string(31, 'B'), std::string(100, 'C')}) {
+    testsupport::CdStream body{GraphicRecord(), {0x85, 0xFF, 8, 0, 0, 0, 0, 0}};
+    const plat::NOTEID other = db_.AddDocument({testsupport::CompositeItem(stored, body)});
+    testsupport::OpenNote note(db_.handle(), other);
+    char unid[kUNIDTextSize] = {};
+    FormatNoteUNID(note.handle(), unid);
+    std::string place;
+    {
+      KavelRTItem probe(&session_);
+      ASSERT_EQ(probe.ConnectBackend(note.handle(), stored.c_str(), 0), 0);
+      rtbody_info* list = LoadRichTextRecords(&probe, nullptr, 0, 0, nullptr);
+      ASSERT_TRUE(list && list->first_record && SideBlockOf(list->first_record));
+      const auto* at = static_cast<const offset_side_block*>(SideBlockOf(list->first_record));
+      char text[32];
+      std::snprintf(text, sizeof text, "%d.%x", at->segment_index, at->offset);
+      place = text;
+      (void)FreeRecordList(&session_, list);
+      TARNO_FREE(&session_, list);
+    }
+    for (const std::string& name : {stored, stored + "x"}) {
+      const std::string src = std::string("http://h/data/db.nsf/0/") + unid + "/" + name + "/" + place +
+                              "?OpenElement&amp;FieldElemFormat=gif";
+      EXPECT_EQ(Walk("<html><body><img width=20 height=10 src='" + src + "'></body></html>"), 0);
+      // The stored graphic is copied; a picture not found keeps its address.
+      EXPECT_EQ(AnyRecordHolds(name + "/" + place), name != stored) << stored.size() << " " << name.size();
+    }
+  }
 }
 
 TEST_F(ImageImport, NotesLinksByReplicaAndTheirPictures) {
