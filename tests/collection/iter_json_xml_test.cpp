@@ -501,6 +501,18 @@ TEST_F(IterJSONXML, GatheredItemsThatHoldSomethingKeepTheirElement) {
   EXPECT_NE(ReadFile(XML("*", "AllItems=Yes", "all.xml")).find("<Empty></Empty>"), std::string::npos);
 }
 
+// Names gathered from the documents become XML names: one that begins with
+// a digit gets "_" before it, other characters an XML name cannot hold are
+// replaced; xmllint reads the file.
+TEST_F(IterJSONXML, GatheredNamesAreXMLNames) {
+  AddDocuments({{TextItem("1st", "one"), TextItem("2", "two"), TextItem("a b", "three"), TextItem("-x", "four")}});
+  const std::string path = XML("*", "");
+  const std::string xml = ReadFile(path);
+  for (const char* element : {"<_1st>one</_1st>", "<_2>two</_2>", "<a-b>three</a-b>", "<_x>four</_x>"})
+    EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
+  ExpectXML(path);
+}
+
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   AddDocuments({{TextItem("Form", "A<&\"B"), TextItem("Subject", "One")}, {TextItem("Subject", "Two")}});
   const std::string path =
