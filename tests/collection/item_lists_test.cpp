@@ -661,6 +661,24 @@ TEST_F(ItemLists, ChunkCallsTakeTheChunksValues) {
   }
 }
 
+// A chunk's text property goes into the formula whole when it fits the
+// text, however long: it is not read into a small slot first.
+TEST_F(ItemLists, AChunksLongTextReachesTheFormulaWhole) {
+  testsupport::TestDatabase db("longchunk.nsf");
+  const std::string words = std::string(600, 'w') + " end";
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::CompositeItem(
+                                              "Body", testsupport::CdStream::TextParagraphs({words}))}));
+  KavelRTItem item(S());
+  ASSERT_EQ(item.ConnectBackend(note.handle(), "Body", 0), 0);
+  KavelRTChunk* chunk = item.DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  std::vector<char> text(1024, '\0');
+  std::strcpy(text.data(), "@ChunkStr(Text)");
+  const uint16_t length = ReplaceChunkFunctions(S(), chunk, note.handle(), text.data(), uint16_t(text.size()), kExportCSV, 0);
+  EXPECT_EQ(std::string(text.data()), "\"" + words + "\"");
+  EXPECT_EQ(length, words.size() + 2);
+}
+
 TEST_F(ItemLists, ViewFormulaAnswersByViewAndBufferSize) {
   testsupport::TestDatabase db("viewformula.nsf");
   test_views::ViewSpec all;
