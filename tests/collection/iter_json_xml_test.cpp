@@ -243,6 +243,30 @@ TEST_F(IterJSONXML, AuthorsAndReadersAreJoinedWithCommas) {
   ExpectJSON(path);
 }
 
+// Metadata read from the document's items is written in the output's
+// character set, ends between whole characters where its slot ends (the
+// form at 255 bytes: a Notes character across that end is left out whole),
+// and the authors are written whole however many.
+TEST_F(IterJSONXML, MetadataTextsAreTranslatedAndCutOnlyBetweenWholeCharacters) {
+  std::vector<std::string> authors;
+  for (int i = 0; i < 200; ++i) authors.push_back("CN=Author " + std::to_string(i) + "/O=Org");
+  authors.push_back(plat::Utf8ToLmbcs("CN=J\xC3\xBCrgen/O=Org"));
+  AddDocuments({{testsupport::NotesTextItem("Form", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"),
+                 TextItem("Subject", "One"), TextListItem("$UpdatedBy", authors)},
+                {testsupport::NotesTextItem("Form", std::string(254, 'f') + "\xE6\x97\xA5"), TextItem("Subject", "Two")}});
+  const std::string json = JSON("Subject", "JSONFormat=Domino Single=No");
+  const std::string text = ReadFile(json);
+  for (const std::string& member :
+       {std::string("\"@form\":\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\""),
+        "\"@form\":\"" + std::string(254, 'f') + "\"", std::string("CN=Author 199\\/O=Org,CN=J\xC3\xBCrgen\\/O=Org\"")})
+    EXPECT_NE(text.find(member), std::string::npos) << member << "\n" << text;
+  ExpectJSON(json);
+  const std::string xml = XML("Subject", "DominoMetadata=Yes");
+  EXPECT_NE(ReadFile(xml).find("form=\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\""), std::string::npos)
+      << ReadFile(xml);
+  ExpectXML(xml);
+}
+
 TEST_F(IterJSONXML, GetDocByUNIDGivesOneObjectAndNoFrame) {
   AddTwoDocuments();
   char* text = C()->GetDocByUNID(UnidText(1).c_str(), "Subject", "", 0);
