@@ -281,6 +281,19 @@ TEST_F(ItemLists, DefinitionNoteEntriesAreClassifiedWholeByTheirText) {
   EXPECT_EQ(Text(Item(1).output_name), "a_b");
 }
 
+// A definition note's literal (or formula) is read whole, however long.
+TEST_F(ItemLists, ADefinitionNotesLiteralIsReadWhole) {
+  testsupport::TestDatabase db("longdefinition.nsf");
+  const std::string literal = std::string(3000, 'x') + " end";
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::TextItem("Main1Name", "Lit"),
+                                                          testsupport::TextItem("Main1Type", "Literal"),
+                                                          testsupport::TextItem("Main1Formula", literal)}));
+  ASSERT_EQ(ParseItemListFromNote(S(), note.handle(), "Main", 1, 20, kExportCSV, &lists_->Main.count,
+                                  lists_->Main.items), 0);
+  ASSERT_EQ(lists_->Main.count, 1);
+  EXPECT_EQ(Text(Item(0).argument), literal);
+}
+
 TEST_F(ItemLists, GatheredNamesStaySortedAndUnique) {
   for (const char* name : {"Subject", "Body", "subject", "Sub", "$Flags", "alpha"}) {
     plat::ItemRef ref{};

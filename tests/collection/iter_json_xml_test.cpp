@@ -1652,6 +1652,19 @@ TEST_F(IterAnswerUnits, InlineUnitsHoldControlCharactersAndNotesTextAsJSON) {
   EXPECT_EQ(UnitMember(path, 0, 1, "content[0].text"), "i v\x0Bw\x1F" + all);
 }
 
+// A unit title read into its 256 bytes ends between whole characters: a
+// Notes character across that end is left out whole.
+TEST_F(IterAnswerUnits, AUnitTitleIsCutBetweenWholeCharacters) {
+  AddDocuments({{testsupport::NotesTextItem("Subject", std::string(255, 't') + "\xE6\x97\xA5"), TextItem("Other", "one")}});
+  definition_ = std::make_unique<testsupport::OpenNote>(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "JSON"), TextItem("Main1Name", "Other"),
+                                       TextItem("FormatBody", "Body"), TextItem("FormatIteration", "i $$Other"),
+                                       TextItem("BodyTitle", "Subject")}));
+  const std::string path = JSON("Other", Options().c_str());
+  ExpectJSON(path);
+  EXPECT_EQ(UnitMember(path, 0, 0, "title"), std::string(255, 't'));
+}
+
 // With rows repeated by item, the document's file holds its units once and
 // every record of the document names it; the JSON holds no HTML.
 TEST_F(IterAnswerUnits, RepeatedRowsNameTheDocumentFileAndKeepTheJSONWhole) {
