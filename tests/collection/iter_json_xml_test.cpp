@@ -267,6 +267,20 @@ TEST_F(IterJSONXML, MetadataTextsAreTranslatedAndCutOnlyBetweenWholeCharacters) 
   ExpectXML(xml);
 }
 
+// A document named by UniqueIDFormula= keeps at most 63 bytes of its name,
+// ending between whole characters, and its link is written in the output's
+// character set.
+TEST_F(IterJSONXML, ADocumentNameEndsBetweenWholeCharacters) {
+  AddDocuments({{testsupport::NotesTextItem("Name", std::string(61, 'n') + "\xE6\x97\xA5"), TextItem("Subject", "One")},
+                {testsupport::NotesTextItem("Name", "Gr\xC3\xBC\xC3\x9F" "e"), TextItem("Subject", "Two")}});
+  const std::string path = JSON("Subject", "JSONFormat=Domino Single=No HREFBase=http://h/ UniqueIDFormula=Name");
+  const std::string text = ReadFile(path);
+  for (const std::string& href : {"\"@href\":\"http:\\/\\/h\\/" + std::string(61, 'n') + "\"",
+                                  std::string("\"@href\":\"http:\\/\\/h\\/Gr\xC3\xBC\xC3\x9F" "e\"")})
+    EXPECT_NE(text.find(href), std::string::npos) << href << "\n" << text;
+  ExpectJSON(path);
+}
+
 TEST_F(IterJSONXML, GetDocByUNIDGivesOneObjectAndNoFrame) {
   AddTwoDocuments();
   char* text = C()->GetDocByUNID(UnidText(1).c_str(), "Subject", "", 0);
