@@ -28,6 +28,7 @@ enum : uint16_t {
   kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
   kStatusOutputLimit = 20035,     // the export's output buffer limit was reached (collection error word)
   kStatusDocumentsNotExported = 20036,  // some documents of an export got no output (collection error word)
+  kStatusContentsPageNotWritten = 20037,  // a contents page of an export was not written (collection error word)
   kStatusValueTooLarge = 563,     // a stored value does not fit the caller's buffer
   kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
   kStatusNotATable = 20020,       // a table method on a chunk whose last level is not a table

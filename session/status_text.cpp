@@ -37,6 +37,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusCSVFieldCut, "A CSV field was cut at its size limit"},
     {kStatusOutputLimit, "The output buffer limit was reached; later documents were skipped"},
     {kStatusDocumentsNotExported, "Some documents were not exported; the messages tell which and why"},
+    {kStatusContentsPageNotWritten, "A contents page was not written; the messages tell which and why"},
     {kStatusValueTooLarge, "The stored value does not fit the buffer"},
     {kStatusMissingArgument, "An argument is missing, empty or out of range"},
     {kStatusNotATable, "The chunk is not a table"},

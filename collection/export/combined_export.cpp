@@ -234,19 +234,6 @@ void LogPageCatastrophe(const KavelCollection* c, int step) {
           c->Session->ProductName, step);
 }
 
-// A contents page saved, or, when its saving ends in an exception, logged
-// and left out while the export goes on. False only when save answers it
-// (a page item that cannot be made ends the export).
-template <typename Save>
-[[nodiscard]] bool SaveContentsPageCaught(KavelCollection* c, int step, Save save) {
-  try {
-    return save();
-  } catch (...) {
-    LogPageCatastrophe(c, step);
-    LogLine(c, 1, "Catastrophic error while rendering table of contents.\n");
-  }
-  return true;
-}
 
 // A document whose export ended in an exception: told to the Notes log and
 // the export log; the export goes on with the next.
@@ -444,9 +431,38 @@ std::string SavedItem(combined_run& run, KavelRTItem* item, const std::string& f
   return "";
 }
 
-bool SaveItem(combined_run& run, KavelRTItem* item, const std::string& file, const std::string& options,
-              plat::ORIGINATORID* oid, uint16_t slot) {
-  return SavedItem(run, item, file, options, oid, slot).empty();
+// A contents page not written: told to the host and the Notes log by its
+// file, and answered in the error word; the documents are still exported.
+void ReportPageNotWritten(combined_run& run, const std::string& file, const std::string& reason) {
+  const std::string message = "TARNO: Contents page " + (file.empty() ? std::string() : file + " ") +
+                              "not written: " + reason;
+  ShowStatusMessage(message.c_str());
+  LogText(0, "%s", message.c_str());
+  run.c->Error = kStatusContentsPageNotWritten;
+}
+
+// The file of the single contents page and of the master page.
+std::string ContentsFile(const combined_run& run) { return run.to_file ? run.prefix + run.extension : std::string(); }
+
+// Logs and answers a contents page that was not saved ("" when it was).
+void ReportContentsPage(combined_run& run, const std::string& file, const std::string& failure) {
+  if (failure.empty()) return;
+  LogLine(run.c, 1, "Catastrophic error while rendering table of contents.\n");
+  ReportPageNotWritten(run, file, failure);
+}
+
+// A contents page saved, or, when its saving ends in an exception, logged,
+// answered and left out while the export goes on. False only when save
+// answers it (a page item that cannot be made ends the export).
+template <typename Save>
+[[nodiscard]] bool SaveContentsPageCaught(combined_run& run, int step, Save save) {
+  try {
+    return save();
+  } catch (...) {
+    LogPageCatastrophe(run.c, step);
+    ReportContentsPage(run, ContentsFile(run), "a catastrophic error");
+  }
+  return true;
 }
 
 bool Interrupted() {
@@ -715,13 +731,13 @@ void AppendCategoryEntries(combined_run& run, KavelRTChunk* page, const collecti
     }
     previous = category;
   }
-  if (!SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr, slot))
-    LogLine(run.c, 1, "Catastrophic error while rendering table of contents.\n");
+  ReportContentsPage(run, ContentsFile(run), SavedItem(run, item.get(), ContentsFile(run), run.options, nullptr, slot));
   return true;
 }
 
-// The page of category n: its title and its documents; whether it was saved.
-bool SaveCategoryPage(combined_run& run, KavelRTItem* item, const collection_category* category,
+// The page of category n: its title and its documents; why it was not
+// saved, or "".
+std::string SaveCategoryPage(combined_run& run, KavelRTItem* item, const collection_category* category,
                       const std::string& prefix, uint32_t n, uint16_t slot) {
   KavelRTChunk* page = item->Everything;
   std::string title = prefix + NameOrNA(category->category1);
@@ -729,7 +745,7 @@ bool SaveCategoryPage(combined_run& run, KavelRTItem* item, const collection_cat
   (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);  // as the heading
   AppendHeading(page, title);
   AppendCategoryEntries(run, page, category);
-  return SaveItem(run, item, run.to_file ? CategoryPage(run, n, false) : std::string(), run.options, nullptr, slot);
+  return SavedItem(run, item, run.to_file ? CategoryPage(run, n, false) : std::string(), run.options, nullptr, slot);
 }
 
 // One page per category listing its documents, then the master page; false
@@ -744,18 +760,22 @@ bool SaveCategoryPage(combined_run& run, KavelRTItem* item, const collection_cat
   uint32_t n = 0;
   for (collection_category* category = c->FirstCategory; category; category = category->next) {
     ++n;
-    bool saved = false;
+    std::string failure = "a catastrophic error";
     try {
       std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
       if (!item) return false;
-      saved = SaveCategoryPage(run, item.get(), category, prefix, n, slot);
+      failure = SaveCategoryPage(run, item.get(), category, prefix, n, slot);
     } catch (...) {
       LogPageCatastrophe(c, kCategoryPageStep);
     }
-    if (saved) LogLine(c, 2, "Completed rendering table of contents.\n");
-    else LogLine(c, 1, "Catastrophic error while rendering table of contents. Operation aborted.\n");
+    if (failure.empty()) {
+      LogLine(c, 2, "Completed rendering table of contents.\n");
+    } else {
+      LogLine(c, 1, "Catastrophic error while rendering table of contents. Operation aborted.\n");
+      ReportPageNotWritten(run, run.to_file ? CategoryPage(run, n, false) : std::string(), failure);
+    }
   }
-  return SaveContentsPageCaught(c, kMasterPageStep, [&] { return SaveMasterPage(run, temp, slot); });
+  return SaveContentsPageCaught(run, kMasterPageStep, [&] { return SaveMasterPage(run, temp, slot); });
 }
 
 // The one contents page of a collection without categories: the front
@@ -786,9 +806,9 @@ bool SaveCategoryPage(combined_run& run, KavelRTItem* item, const collection_cat
     (void)page->AppendNewLines(1, 1);
     (void)page->AppendRTItem(end);
   }
-  if (!SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr,
-                uint16_t(c->CurrentSlot + 1)))
-    LogLine(c, 1, "Catastrophic error while rendering table of contents.\n");  // the documents' files are still written
+  // The documents' files are still written.
+  ReportContentsPage(run, ContentsFile(run),
+                     SavedItem(run, item.get(), ContentsFile(run), run.options, nullptr, uint16_t(c->CurrentSlot + 1)));
   return true;
 }
 
@@ -842,7 +862,7 @@ void ReportEnd(const combined_run& run, uint32_t n, uint32_t rows, const char* r
 // then ends). A page that fails otherwise is logged and left out.
 [[nodiscard]] bool SaveContents(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
   if (run.c->FirstCategory) return SaveCategoryPages(run, temp);
-  return SaveContentsPageCaught(run.c, kContentsPageStep, [&] { return SaveContentsPage(run, temp, front, end); });
+  return SaveContentsPageCaught(run, kContentsPageStep, [&] { return SaveContentsPage(run, temp, front, end); });
 }
 
 // What the walk has counted: the entries of the collection reached, the

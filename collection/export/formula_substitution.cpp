@@ -142,10 +142,12 @@ uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat
         value = number;
       }
     } else {
-      char buffer[200] = {};
-      if (!name.empty()) (void)chunk->GetPropertyText(name.c_str(), buffer, static_cast<uint16_t>(sizeof buffer), nullptr, nullptr,  // a property that cannot be read gives an empty value
+      // Room for the longest text a property answers: the value is cut to
+      // the formula's room below, between whole characters.
+      std::string raw(UINT16_MAX, '\0');
+      if (!name.empty()) (void)chunk->GetPropertyText(name.c_str(), raw.data(), UINT16_MAX, nullptr, nullptr,  // a property that cannot be read gives an empty value
                                                      static_cast<const char*>(nullptr));
-      std::string raw(buffer, strnlen(buffer, sizeof buffer));
+      raw.resize(std::strlen(raw.c_str()));
       // The quotes always fit: the call they replace is longer.
       const size_t room = RoomForValue(length, removed, capacity);
       value = FittedValue(raw, !(format & 12), room >= 2 ? room - 2 : 0, plain_text);

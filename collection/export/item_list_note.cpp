@@ -15,12 +15,14 @@
 
 namespace {
 
-std::string ReadTrimmed(plat::NOTEHANDLE note, const char* prefix, uint16_t n, const char* field, uint16_t maximum) {
+// The longest formula or literal a definition note's item is read for.
+constexpr uint32_t kItemTextMost = 65535;
+
+// At most `maximum` bytes, ending between whole characters.
+std::string ReadTrimmed(plat::NOTEHANDLE note, const char* prefix, uint16_t n, const char* field, uint32_t maximum) {
   char name[40];
   snprintf(name, sizeof name, "%s%u%s", prefix, n, field);
-  std::string text(maximum + 1u, '\0');
-  const uint16_t length = plat::ItemGetText(note, name, text.data(), static_cast<uint16_t>(maximum + 1));
-  text.resize(length);
+  std::string text = ItemTextWhole(note, name, maximum);
   for (char& c : text)
     if (c == '\0') c = ' ';
   const size_t start = text.find_first_not_of(' ');
@@ -95,7 +97,8 @@ uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, co
     if (name.empty()) break;
     const std::string type = ReadTrimmed(note, prefix, number, "Type", 255);
     const std::string length_text = ReadTrimmed(note, prefix, number, "Len", 10);
-    std::string text = ReadTrimmed(note, prefix, number, "Formula", 2047);
+    // A formula or literal is read whole: one cut short would be another.
+    std::string text = ReadTrimmed(note, prefix, number, "Formula", kItemTextMost);
     if (text.empty()) text = name;
     iter_item& item = entries[n];
     std::memset(&item, 0, sizeof item);

@@ -1,5 +1,6 @@
 // The all-items scan, the rich text marking and the freeing of item lists.
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "collection/export/item_list_entry.h"
@@ -13,14 +14,20 @@ namespace {
 
 bool IsRichTextType(uint16_t type) { return type == plat::TYPE_COMPOSITE || type == plat::TYPE_MIME_PART; }
 
-// The XML form of a gathered name.
-void MakeGatheredNameSafe(char* name) {
-  if (!IsAsciiAlnum(name[0]) && name[0] != '_') name[0] = '_';
-  for (char* p = name + 1; *p; ++p) {
-    if (*p == '$') *p = '.';
-    else if (*p == ' ') *p = '-';
-    else if (!IsAsciiAlnum(*p) && *p != '_' && *p != '-' && *p != '.') *p = '_';
+// The XML form of a gathered name: an XML name begins with a letter or
+// "_", so a leading digit gets "_" before it and any other first character
+// becomes "_".
+std::string GatheredXMLName(const char* name) {
+  std::string safe = name;
+  if (IsAsciiDigit(safe[0])) safe.insert(0, 1, '_');
+  else if (!IsAsciiLetter(safe[0]) && safe[0] != '_') safe[0] = '_';
+  for (size_t i = 1; i < safe.size(); ++i) {
+    char& c = safe[i];
+    if (c == '$') c = '.';
+    else if (c == ' ') c = '-';
+    else if (!IsAsciiAlnum(c) && c != '_' && c != '-' && c != '.') c = '_';
   }
+  return safe;
 }
 
 // Compares the name with the listed one over the name's length, no regard to case.
@@ -69,12 +76,13 @@ plat::STATUS ItemScanCollectNames(void* context, const char* name, uint16_t name
   ++main.count;
   const bool tag = rich && copy[0] >= 'a' && copy[0] <= 'z' && IsKnownTagName(copy);
   if (tag || (lists->format & kExportXML)) {
-    char* output = KavelAllocateString(lists->session, __LINE__, __FILE__, copy, 0);
-    if (!output) return kStatusOutOfMemory;
-    if (tag) output[0] = static_cast<char>(output[0] - 'a' + 'A');
-    if (lists->format & kExportXML) MakeGatheredNameSafe(output);
-    if (std::strcmp(output, copy) != 0) entry.output_name = output;
-    else TARNO_FREE(lists->session, output);
+    std::string shown = copy;
+    if (tag) shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
+    if (lists->format & kExportXML) shown = GatheredXMLName(shown.c_str());
+    if (shown != copy) {
+      entry.output_name = KavelAllocateString(lists->session, __LINE__, __FILE__, shown.c_str(), 0);
+      if (!entry.output_name) return kStatusOutOfMemory;
+    }
   }
   return 0;
 }

@@ -36,9 +36,8 @@ unit_mode Mode(const iter_run& run) {
 }
 
 std::string NoteText(plat::NOTEHANDLE note, const char* name, uint16_t size) {
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  const uint16_t n = plat::ItemGetText(note, name, text.data(), size + 1);
-  text.resize(std::min<size_t>(n, std::strlen(text.c_str())));
+  std::string text = ItemTextWhole(note, name, size);  // ends between whole characters
+  text.resize(std::strlen(text.c_str()));
   return text;
 }
 

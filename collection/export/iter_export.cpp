@@ -236,7 +236,14 @@ void FormDocumentName(iter_run& run) {
     return;
   const char* cut = FileNamePart(result);
   const char* name = *cut ? cut : result;
-  snprintf(run.document_name, sizeof run.document_name, "%.63s", name);
+  // At most 63 bytes, ending between whole characters of the set the
+  // formula's text is in: the export's output set, else the process's.
+  plat::NlsInfo* const output = run.session->Globals ? run.session->Globals->export_converter : nullptr;
+  const size_t most = sizeof run.document_name - 1;
+  const size_t length = output ? plat::WholeCharacterLength(output, name, most)
+                               : plat::WholeCharacterLength(plat::CS_LMBCS, name, most);
+  std::memcpy(run.document_name, name, length);
+  run.document_name[length] = '\0';
 }
 
 // One row: its opening and repeat cells, its values and its closing.

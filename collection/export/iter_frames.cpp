@@ -31,19 +31,16 @@ void WriteContentHeader(iter_run& run) {
 }
 
 void AppendTitle(iter_run& run, const iter_item& item) {
-  const char* title = ItemOutputName(item);
-  char escaped[1024] = {};
-  EscapeTextForHTML(run.session, run.charset, title, static_cast<uint16_t>(std::strlen(title)), escaped,
-                    sizeof escaped, 0, 0, 0, 0, 0);
+  const std::string escaped = EntryName(run, item);
   // A title holding the separator is quoted like a field, so that the head
   // has the columns of the rows.
-  if (!std::strstr(escaped, run.separator)) {
-    Append(run, escaped);
+  if (escaped.find(run.separator) == std::string::npos) {
+    Append(run, escaped.c_str());
     return;
   }
-  Append(run, "\"");
-  for (const char* p = escaped; *p; ++p) Append(run, *p == '"' ? "\"\"" : std::string(1, *p).c_str());
-  Append(run, "\"");
+  std::string quoted = "\"";
+  for (const char c : escaped) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  Append(run, (quoted + "\"").c_str());
 }
 
 bool PassedOver(const iter_item& item) { return (item.flags & kItemPassedOver) != 0; }

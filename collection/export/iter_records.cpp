@@ -3,6 +3,7 @@
 // RSS guid and the CSV metadata cells. Values that come from documents or
 // options (form, the external record ID, the link, the guid) are escaped for
 // the format they land in.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,20 +90,24 @@ std::string RowLinkText(const iter_run& run) {
   return std::string(run.link_base) + run.unid_text + run.link_extension;
 }
 
+// The item's text as read into `size` bytes: ending between whole
+// characters of the Notes set.
 std::string ItemText(const iter_run& run, const char* name, uint16_t size) {
-  std::string text(size, '\0');
-  const uint16_t n = plat::ItemGetText(run.note, name, text.data(), size);
-  text.resize(n);
-  return text;
+  return ItemTextWhole(run.note, name, size - 1u);
 }
 
 // A names item with its entries joined by ",", as the metadata writes it.
+// Whole however many names the item holds: the room grows until the text
+// fits.
 std::string NamesText(const iter_run& run, const char* name) {
-  constexpr uint32_t kNamesSize = 2048;
-  std::string text(kNamesSize, '\0');
-  const uint32_t n = plat::ItemConvertToText(run.note, name, text.data(), kNamesSize, ",");
-  text.resize(std::min(n, kNamesSize - 1));
-  return text;
+  for (uint32_t size = 2048;; size *= 2) {
+    std::string text(size, '\0');
+    const uint32_t n = plat::ItemConvertToText(run.note, name, text.data(), size, ",");
+    if (n + 1 < size || size > UINT32_MAX / 2) {
+      text.resize(std::min(n, size - 1));
+      return text;
+    }
+  }
 }
 
 void FlushBetweenDocuments(iter_run& run) {
@@ -117,7 +122,7 @@ void WriteXMLStartTag(iter_run& run, const record_meta& meta) {
     AppendFormat(run, " noteid=\"%lX\"", static_cast<unsigned long>(meta.note_id));
     if (meta.created[0]) AppendFormat(run, " created=\"%s\"", meta.created);
     if (meta.modified[0]) AppendFormat(run, " modified=\"%s\"", meta.modified);
-    AppendFormat(run, " form=\"%s\"", XMLEscaped(run, ItemText(run, "Form", 256)).c_str());
+    AppendFormat(run, " form=\"%s\"", XMLEscaped(run, InOutputCharset(run, ItemText(run, "Form", 256))).c_str());
   }
   if (run.include_parent_unid) AppendFormat(run, " parentunid=\"%s\"", meta.parent);
   // A chunk row carries DocExtra= inside its tag, before the chunk's own
@@ -161,7 +166,7 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
   char value[kOptionValueMax + 1] = {};
   if (run.flavour == json_flavour::salesforce) {
     if (!PairText(run, "SalesforceIDItem=", value, 35)) std::strcpy(value, "$SFDC");
-    if (value[0]) RowMember(run, Quoted("Id", JSONEscaped(ItemText(run, value, 63))));
+    if (value[0]) RowMember(run, Quoted("Id", JSONEscaped(InOutputCharset(run, ItemText(run, value, 63)))));
   }
   if (domino && PairText(run, "HREFBase=", value, kOptionValueMax)) {
     char base[kShortEscapeLimit + 1] = {};
@@ -179,10 +184,10 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
     RowMember(run, Quoted("@noteid", id));
     if (meta.created[0]) RowMember(run, Quoted("@created", meta.created));
     if (meta.modified[0]) RowMember(run, Quoted("@modified", meta.modified));
-    RowMember(run, Quoted("@authors", JSONEscaped(NamesText(run, "$UpdatedBy"))));
+    RowMember(run, Quoted("@authors", JSONEscaped(InOutputCharset(run, NamesText(run, "$UpdatedBy")))));
     const std::string readers = run.chunk_row ? std::string() : NamesText(run, "$Readers");
-    if (!readers.empty()) RowMember(run, Quoted("@readers", JSONEscaped(readers)));
-    RowMember(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
+    if (!readers.empty()) RowMember(run, Quoted("@readers", JSONEscaped(InOutputCharset(run, readers))));
+    RowMember(run, Quoted("@form", JSONEscaped(InOutputCharset(run, ItemText(run, "Form", 256)))));
   }
   // A chunk row leaves out an all-zero parent while the Domino metadata is on.
   const bool skip_zero_parent = run.chunk_row && domino && run.metadata && std::strcmp(meta.parent, kZeroUnid) == 0;

@@ -1,6 +1,8 @@
 // Cells of a table: spans and the cells they hide, rows covered by row
 // spans, the row start, the cell's start tag, and the table element opened
 // for a range that starts inside a table.
+#include <string>
+
 #include "RAZAviZiredod.h"
 #include "render/elements/table_internal.h"
 #include "session/session.h"
@@ -168,12 +170,14 @@ uint16_t OpenEncapsulatingTable(table_call& t, cdrecord_info* cell) {
         {kHtmlId, " id='"}, {kHtmlName, " name='"}, {kHtmlClass, " class='"}, {kHtmlTitle, " title='"}};
     for (const auto& n : kNamed) {
       if (!h.length[n.index]) continue;
+      std::string value(h.text[n.index], h.length[n.index]);
+      if (n.index == kHtmlId) value = UniqueRunId(c, value);  // the table's own start tag may hold it already
       Out(c, n.name);
-      OutEscaped(c, h.text[n.index], h.length[n.index]);
+      OutEscaped(c, value.data(), value.size());
       Out(c, "'");
     }
   }
-  if (!id_written) Out(c, " id='tbl0'");
+  if (!id_written) Out(c, (" id='" + UniqueRunId(c, "tbl0") + "'").c_str());
   if (t.other && *t.other) WriteStoredAttributes(c, t.other);
   if (begin) SetWidthMode(c, level, begin, pretable);
   const bool sparse = c->OptionFlagsD & genopt::SparseTable;

@@ -83,8 +83,10 @@ bool WriteNamedAttributes(render_info* c, const cdrecord_info* record, bool id_w
                           bool class_written, bool with_style) {
   const html_texts h = ReadHTMLTexts(record);
   if (h.length[kHtmlId] && !id_written) {
+    // Tables may store one id twice, and a page holds an id once.
+    const std::string id = UniqueRunId(c, std::string(h.text[kHtmlId], h.length[kHtmlId]));
     Out(c, " id='");
-    OutEscaped(c, h.text[kHtmlId], h.length[kHtmlId]);
+    OutEscaped(c, id.data(), id.size());
     Out(c, "'");
     id_written = true;
   }

@@ -613,6 +613,44 @@ TEST_F(CombinedExport, OutputThatCannotBeWrittenIsReported) {
   }
 }
 
+// A contents page that cannot be written is answered in the error word and
+// told by its file, while the documents' files are still written; the
+// folder standing at a page's name keeps that page from being written.
+TEST_F(CombinedExport, AContentsPageNotWrittenIsAnsweredWhileTheDocumentsAreWritten) {
+  const struct {
+    const char* label;
+    std::vector<std::string> categories;
+    const char* blocked;
+  } cases[] = {
+      {"the single page", {}, "docs.html"},
+      {"a category page", {"Apples", "Pears", "Apples"}, "docs_toc1.html"},
+      {"the master page", {"Apples", "Pears", "Apples"}, "docs.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ids_.clear();
+    MakeDatabase(3, c.categories);
+    auto collection = std::make_unique<KavelCollection>(S());
+    ASSERT_EQ(collection->AddByFormula("", "combined.nsf", "SELECT @All", ""), 3u);
+    if (!c.categories.empty()) collection->SetTitleAndCats("Subject", "Category", "", "");
+    const std::filesystem::path folder = Folder() / ("blocked" + std::to_string(&c - cases));
+    std::filesystem::create_directories(folder / c.blocked);
+    std::string properties = "IncludeTOC=Yes";
+    Messages().clear();
+    collection->SaveAsMIMEInternal((folder / "docs.html").string().c_str(), 0, nullptr, nullptr, nullptr, 0,
+                                   properties.data(), uint16_t(properties.size()), nullptr, nullptr, 1, nullptr,
+                                   nullptr, nullptr, nullptr);
+    EXPECT_EQ(collection->Error, kStatusContentsPageNotWritten);
+    EXPECT_EQ(collection->EntriesProcessed, 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::filesystem::is_regular_file(folder / ("docs_" + Unid(i) + ".html")));
+    EXPECT_TRUE(HasMessage(std::string("TARNO: Contents page ") + (folder / c.blocked).string() + " not written: "))
+        << ::testing::PrintToString(Messages());
+    collection.reset();
+    db_.reset();
+    std::filesystem::remove(Folder() / "combined.nsf");
+  }
+}
+
 // A combined web or mail archive carries a part for every picture its HTML
 // names by "cid:", the navigation bar among them; a document whose Body
 // holds the field "Body" of its form is rendered once, not inside itself.

@@ -772,6 +772,30 @@ TEST_F(EpubBook, AnAreaWithoutALinkHasNoAltOnAnHtmlPage) {
   EXPECT_EQ(EpubCheckFailures({book}, true), "");
 }
 
+// Two tables that store one id: in a book's page, which is read as XML, the
+// second gets a name of its own, the first keeps it (links still lead
+// there), and the book passes epubcheck.
+TEST_F(EpubBook, AnIdStoredTwiceIsUniqueInThePage) {
+  CdStream body = CdStream::TextParagraphs({"Tables"});
+  for (const char* text : {"first", "second"}) {
+    tabletest::Table table = tabletest::Grid(1, 1);
+    table.group.push_back(testsupport::HtmlAttributesRecord({"DocTable", "", "", "", "", ""}));
+    table.cells[0].content = {testsupport::PabReferenceRecord(1), testsupport::TextRecord(text)};
+    body.Add(testsupport::ParagraphRecord());
+    tabletest::AddTable(body, table);
+  }
+  Fill({{TextItem("Subject", "Tables"), CompositeItem("Body", body)}});
+  const std::string book = Book("ids.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string page = Entry(book, Page(0));
+  EXPECT_EQ(Occurrences(page, "id='DocTable'"), 1u) << page;
+  EXPECT_EQ(Occurrences(page, "id='DocTable_2'"), 1u) << page;
+  EXPECT_LT(At(page, "id='DocTable'"), At(page, "first")) << page;
+  EXPECT_LT(At(page, "id='DocTable_2'"), At(page, "second")) << page;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}, true), "");
+}
+
 TEST_F(EpubBook, OwnMarkupAndPassThroughHtmlMakeAValidBook) {
   using testsupport::PassthruBeginRecord;
   using testsupport::PassthruEndRecord;

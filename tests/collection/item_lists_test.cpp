@@ -281,6 +281,19 @@ TEST_F(ItemLists, DefinitionNoteEntriesAreClassifiedWholeByTheirText) {
   EXPECT_EQ(Text(Item(1).output_name), "a_b");
 }
 
+// A definition note's literal (or formula) is read whole, however long.
+TEST_F(ItemLists, ADefinitionNotesLiteralIsReadWhole) {
+  testsupport::TestDatabase db("longdefinition.nsf");
+  const std::string literal = std::string(3000, 'x') + " end";
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::TextItem("Main1Name", "Lit"),
+                                                          testsupport::TextItem("Main1Type", "Literal"),
+                                                          testsupport::TextItem("Main1Formula", literal)}));
+  ASSERT_EQ(ParseItemListFromNote(S(), note.handle(), "Main", 1, 20, kExportCSV, &lists_->Main.count,
+                                  lists_->Main.items), 0);
+  ASSERT_EQ(lists_->Main.count, 1);
+  EXPECT_EQ(Text(Item(0).argument), literal);
+}
+
 TEST_F(ItemLists, GatheredNamesStaySortedAndUnique) {
   for (const char* name : {"Subject", "Body", "subject", "Sub", "$Flags", "alpha"}) {
     plat::ItemRef ref{};
@@ -659,6 +672,24 @@ TEST_F(ItemLists, ChunkCallsTakeTheChunksValues) {
     EXPECT_EQ(length, std::strlen(text.data())) << c.text;
     EXPECT_LT(length, c.capacity) << c.text;
   }
+}
+
+// A chunk's text property goes into the formula whole when it fits the
+// text, however long: it is not read into a small slot first.
+TEST_F(ItemLists, AChunksLongTextReachesTheFormulaWhole) {
+  testsupport::TestDatabase db("longchunk.nsf");
+  const std::string words = std::string(600, 'w') + " end";
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::CompositeItem(
+                                              "Body", testsupport::CdStream::TextParagraphs({words}))}));
+  KavelRTItem item(S());
+  ASSERT_EQ(item.ConnectBackend(note.handle(), "Body", 0), 0);
+  KavelRTChunk* chunk = item.DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  std::vector<char> text(1024, '\0');
+  std::strcpy(text.data(), "@ChunkStr(Text)");
+  const uint16_t length = ReplaceChunkFunctions(S(), chunk, note.handle(), text.data(), uint16_t(text.size()), kExportCSV, 0);
+  EXPECT_EQ(std::string(text.data()), "\"" + words + "\"");
+  EXPECT_EQ(length, words.size() + 2);
 }
 
 TEST_F(ItemLists, ViewFormulaAnswersByViewAndBufferSize) {

@@ -123,6 +123,19 @@ TEST_F(IterExport, CSVOfTheItemListIsTheCheckedInFile) {
   EXPECT_EQ(PythonColumnCounts(path, ","), std::set<std::string>{"5"});
 }
 
+// A column title is written whole however long its name, and Python reads
+// the head with the columns of the rows.
+TEST_F(IterExport, LongColumnTitlesAreWrittenWhole) {
+  AddExportDocuments();
+  const std::string title(1500, 'T');
+  const std::string path = Path("titles.csv");
+  ASSERT_EQ(C()->ExportToCSV(path.c_str(), ("Subject=" + title + ",Count").c_str(), "FieldTitles=Yes", ""), 1);
+  const std::vector<std::string> lines = Lines(ReadFile(path));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], title + ",Count");
+  EXPECT_EQ(PythonColumnCounts(path, ","), std::set<std::string>{"2"});
+}
+
 TEST_F(IterExport, OptionsChangeTheFileAsTheyShould) {
   AddExportDocuments();
   const std::string golden = Golden();

@@ -240,6 +240,44 @@ TEST_F(IterJSONXML, AuthorsAndReadersAreJoinedWithCommas) {
   ExpectJSON(path);
 }
 
+// Metadata read from the document's items is written in the output's
+// character set, ends between whole characters where its slot ends (the
+// form at 255 bytes: a Notes character across that end is left out whole),
+// and the authors are written whole however many.
+TEST_F(IterJSONXML, MetadataTextsAreTranslatedAndCutOnlyBetweenWholeCharacters) {
+  std::vector<std::string> authors;
+  for (int i = 0; i < 200; ++i) authors.push_back("CN=Author " + std::to_string(i) + "/O=Org");
+  authors.push_back(plat::Utf8ToLmbcs("CN=J\xC3\xBCrgen/O=Org"));
+  AddDocuments({{testsupport::NotesTextItem("Form", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"),
+                 TextItem("Subject", "One"), TextListItem("$UpdatedBy", authors)},
+                {testsupport::NotesTextItem("Form", std::string(254, 'f') + "\xE6\x97\xA5"), TextItem("Subject", "Two")}});
+  const std::string json = JSON("Subject", "JSONFormat=Domino Single=No");
+  const std::string text = ReadFile(json);
+  for (const std::string& member :
+       {std::string("\"@form\":\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\""),
+        "\"@form\":\"" + std::string(254, 'f') + "\"", std::string("CN=Author 199\\/O=Org,CN=J\xC3\xBCrgen\\/O=Org\"")})
+    EXPECT_NE(text.find(member), std::string::npos) << member << "\n" << text;
+  ExpectJSON(json);
+  const std::string xml = XML("Subject", "DominoMetadata=Yes");
+  EXPECT_NE(ReadFile(xml).find("form=\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\""), std::string::npos)
+      << ReadFile(xml);
+  ExpectXML(xml);
+}
+
+// A document named by UniqueIDFormula= keeps at most 63 bytes of its name,
+// ending between whole characters, and its link is written in the output's
+// character set.
+TEST_F(IterJSONXML, ADocumentNameEndsBetweenWholeCharacters) {
+  AddDocuments({{testsupport::NotesTextItem("Name", std::string(61, 'n') + "\xE6\x97\xA5"), TextItem("Subject", "One")},
+                {testsupport::NotesTextItem("Name", "Gr\xC3\xBC\xC3\x9F" "e"), TextItem("Subject", "Two")}});
+  const std::string path = JSON("Subject", "JSONFormat=Domino Single=No HREFBase=http://h/ UniqueIDFormula=Name");
+  const std::string text = ReadFile(path);
+  for (const std::string& href : {"\"@href\":\"http:\\/\\/h\\/" + std::string(61, 'n') + "\"",
+                                  std::string("\"@href\":\"http:\\/\\/h\\/Gr\xC3\xBC\xC3\x9F" "e\"")})
+    EXPECT_NE(text.find(href), std::string::npos) << href << "\n" << text;
+  ExpectJSON(path);
+}
+
 TEST_F(IterJSONXML, GetDocByUNIDGivesOneObjectAndNoFrame) {
   AddTwoDocuments();
   char* text = C()->GetDocByUNID(UnidText(1).c_str(), "Subject", "", 0);
@@ -496,6 +534,18 @@ TEST_F(IterJSONXML, GatheredItemsThatHoldSomethingKeepTheirElement) {
     ExpectXML(path);
   }
   EXPECT_NE(ReadFile(XML("*", "AllItems=Yes", "all.xml")).find("<Empty></Empty>"), std::string::npos);
+}
+
+// Names gathered from the documents become XML names: one that begins with
+// a digit gets "_" before it, other characters an XML name cannot hold are
+// replaced; xmllint reads the file.
+TEST_F(IterJSONXML, GatheredNamesAreXMLNames) {
+  AddDocuments({{TextItem("1st", "one"), TextItem("2", "two"), TextItem("a b", "three"), TextItem("-x", "four")}});
+  const std::string path = XML("*", "");
+  const std::string xml = ReadFile(path);
+  for (const char* element : {"<_1st>one</_1st>", "<_2>two</_2>", "<a-b>three</a-b>", "<_x>four</_x>"})
+    EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
+  ExpectXML(path);
 }
 
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
@@ -1611,6 +1661,19 @@ TEST_F(IterAnswerUnits, InlineUnitsHoldControlCharactersAndNotesTextAsJSON) {
   EXPECT_EQ(UnitMember(path, 0, 0, "title"), words[1] + " " + words[8]);
   EXPECT_EQ(UnitMember(path, 0, 0, "content[0].text"), "a\x0B" "b\x1F " + words[4] + " " + words[1] + " " + words[8]);
   EXPECT_EQ(UnitMember(path, 0, 1, "content[0].text"), "i v\x0Bw\x1F" + all);
+}
+
+// A unit title read into its 256 bytes ends between whole characters: a
+// Notes character across that end is left out whole.
+TEST_F(IterAnswerUnits, AUnitTitleIsCutBetweenWholeCharacters) {
+  AddDocuments({{testsupport::NotesTextItem("Subject", std::string(255, 't') + "\xE6\x97\xA5"), TextItem("Other", "one")}});
+  definition_ = std::make_unique<testsupport::OpenNote>(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "JSON"), TextItem("Main1Name", "Other"),
+                                       TextItem("FormatBody", "Body"), TextItem("FormatIteration", "i $$Other"),
+                                       TextItem("BodyTitle", "Subject")}));
+  const std::string path = JSON("Other", Options().c_str());
+  ExpectJSON(path);
+  EXPECT_EQ(UnitMember(path, 0, 0, "title"), std::string(255, 't'));
 }
 
 // With rows repeated by item, the document's file holds its units once and
