@@ -23,6 +23,7 @@
 #include "html/import/link_kinds.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -967,6 +968,10 @@ class TableAppend : public testsupport::DataDirTest {
       else if (r.signature == kSigTableEnd) out += "E ";
       else if (r.signature == kSigAnchor) out += "A" + std::string(r.bytes.begin() + 10, r.bytes.end()) + " ";
       else if (r.signature == kSigHotspotBeginV4) out += "H" + std::string(reinterpret_cast<const char*>(r.bytes.data()) + 12) + " ";
+      else if (r.signature == kSigHotspotBegin && r.bytes.size() >= 12)
+        out += "P" + std::string(r.bytes.begin() + 12, r.bytes.begin() + long(std::min<size_t>(
+                                                         12 + size_t(r.bytes[10] | r.bytes[11] << 8), r.bytes.size()))) +
+               " ";
       else if (r.signature == kSigHotspotEndV4) out += "/H ";
       else if (r.signature == kSigPreTable && r.bytes.size() > table_extension::kDisplay &&
                r.bytes[table_extension::kDisplay])
@@ -1081,6 +1086,34 @@ TEST_F(TableAppend, ListsAndTextPopupsEmptyTheReturnText) {
     session_.ReturnLength = 4;
     ASSERT_EQ(chunk->AppendHTML("INLINE", (std::string("<html><body>") + c.body + "</body></html>").c_str(), ""), 0);
     EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), c.left);
+  }
+}
+
+// A pop-up ends at the end of the element that opened it: an element
+// inside it that opened none ends nothing, and one that opened its own ends
+// only that one. Its text is held in the Notes character set.
+TEST_F(TableAppend, EachPopupEndsAtItsOwnElement) {
+  const std::string greek = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
+  const struct {
+    std::string html;
+    std::string stored;
+  } cases[] = {
+      {"<acronym title=out>a <abbr>b</abbr> c</acronym> d", "Tbefore Pout Ta  Tb T c /H T d "},
+      {"<abbr title=out>a <acronym title=in>b</acronym> c</abbr> d", "Tbefore Pout Ta  Pin Tb /H T c /H T d "},
+      {"<abbr title='" + greek + "'>a</abbr>", "Tbefore P" + plat::Utf8ToLmbcs(greek) + " Ta /H "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    if (!item_) {
+      item_ = std::make_unique<KavelRTItem>(&session_);
+      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+      ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    }
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + c.html + "</body></html>").c_str(), ""), 0);
+    EXPECT_EQ(Stored(), c.stored);
   }
 }
 
