@@ -28,6 +28,7 @@
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
+#include "richtext/cdrecord/cdrecord.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -1114,6 +1115,42 @@ TEST_F(TableAppend, EachPopupEndsAtItsOwnElement) {
     ASSERT_NE(chunk, nullptr);
     ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + c.html + "</body></html>").c_str(), ""), 0);
     EXPECT_EQ(Stored(), c.stored);
+  }
+}
+
+// An anchor's name and a link's target are held in the Notes character set,
+// like every text of the item; one longer than a record of the item can
+// hold keeps the whole characters that fit, and the page is imported.
+TEST_F(TableAppend, AnchorAndTargetNamesAreWholeNotesText) {
+  std::string long_name;
+  for (int i = 0; i < 22000; ++i) long_name += "\xE4\xB8\xAD";  // three bytes in either set
+  for (const std::string& name : {std::string("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"), long_name}) {
+    SCOPED_TRACE(name.size());
+    const std::string notes = plat::Utf8ToLmbcs(name);
+    for (const uint16_t signature : {kSigAnchor, kSigTargetFrame}) {
+      item_ = std::make_unique<KavelRTItem>(&session_);
+      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+      ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+      KavelRTChunk* chunk = item_->DefineChunk("Everything");
+      ASSERT_NE(chunk, nullptr);
+      const std::string html = signature == kSigAnchor ? "<a name='" + name + "'>x</a>"
+                                                       : "<a href='http://h/' target='" + name + "'>x</a>";
+      ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + html + "</body></html>").c_str(), ""), 0);
+      ASSERT_EQ(item_->Save(), 0);
+      testsupport::OpenNote note(db_.handle(), note_id_);
+      const auto records = testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
+      const auto named = std::find_if(records.begin(), records.end(),
+                                      [signature](const auto& r) { return r.signature == signature; });
+      ASSERT_NE(named, records.end());
+      const size_t head = signature == kSigAnchor ? 10 : 12;
+      const size_t length = size_t(named->bytes[4] | named->bytes[5] << 8);
+      ASSERT_LE(head + length, named->bytes.size());
+      const std::string stored(named->bytes.begin() + long(head), named->bytes.begin() + long(head + length));
+      EXPECT_EQ(stored, notes.substr(0, stored.size()));
+      EXPECT_EQ(plat::Utf8ToLmbcs(plat::LmbcsToUtf8(stored)), stored) << "a character cut in two";
+      EXPECT_GT(stored.size() + 3, std::min(notes.size(), size_t(kLongestConvertible) - head));
+    }
   }
 }
 
