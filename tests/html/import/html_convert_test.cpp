@@ -323,6 +323,15 @@ TEST_F(HtmlConvert, EmMultiplierOutsideItsRangeGivesTheDefault) {
   }
 }
 
+// Without an option copy of its own the conversion reads its words as the
+// options, every word of them: one behind a long run of blanks still counts.
+TEST_F(HtmlConvert, WordsReadAsOptionsAreReadWhole) {
+  Parse("<html><body>x</body></html>");
+  const std::string words = "indent" + std::string(3000, ' ') + "EMMultiplier=1";
+  (void)ConvertHTMLToRichText(words.c_str(), action_.get(), import_);  // the options are what counts
+  EXPECT_FLOAT_EQ(import_->em_multiplier, 1.0f);
+}
+
 TEST_F(HtmlConvert, FontsOfTheTextRuns) {
   struct Case {
     const char* html;
