@@ -1154,6 +1154,18 @@ TEST_F(TableAppend, AnchorAndTargetNamesAreWholeNotesText) {
   }
 }
 
+// A link to an anchor of the document keeps its text as its comment in the
+// Notes character set, and names the anchor as its record holds the name.
+TEST_F(TableAppend, LinksToAnAnchorKeepNotesText) {
+  const std::string greek = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body><a href='#" + greek + "'>" + greek + "</a> <a name='" + greek +
+                                         "'>t</a></body></html>").c_str(), ""), 0);
+  const std::string notes = plat::Utf8ToLmbcs(greek);
+  EXPECT_EQ(Stored(), "Tbefore H" + notes + " T" + greek + " /H T  A" + notes + " Tt ");
+}
+
 TEST_F(TableAppend, AnchorsAndUrlLinks) {
   KavelRTChunk* chunk = item_->DefineChunk("Everything");
   ASSERT_NE(chunk, nullptr);
