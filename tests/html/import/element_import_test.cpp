@@ -984,6 +984,21 @@ class TableAppend : public testsupport::DataDirTest {
     return out;
   }
 
+  // The stored records (as Stored() gives them) after the body is imported
+  // into a document (a new one after the last was stored).
+  std::string StoredAfter(const std::string& body) {
+    if (!item_) {
+      item_ = std::make_unique<KavelRTItem>(&session_);
+      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+      EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    }
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    if (!chunk) return "(no chunk)";
+    EXPECT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + body + "</body></html>").c_str(), ""), 0);
+    return Stored();
+  }
+
   RAZAviZiredod session_;
   testsupport::TestDatabase db_;
   plat::NOTEID note_id_ = 0;
@@ -1105,16 +1120,7 @@ TEST_F(TableAppend, EachPopupEndsAtItsOwnElement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.html);
-    if (!item_) {
-      item_ = std::make_unique<KavelRTItem>(&session_);
-      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
-                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
-      ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
-    }
-    KavelRTChunk* chunk = item_->DefineChunk("Everything");
-    ASSERT_NE(chunk, nullptr);
-    ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + c.html + "</body></html>").c_str(), ""), 0);
-    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(StoredAfter(c.html), c.stored);
   }
 }
 
