@@ -82,3 +82,6 @@ uint8_t CssFontSizeKeywordToPoints(html_import_context* import, const char* keyw
 // or down from the size of `current`, any other sign names size `n`; a size
 // outside 1 to 7 gives the base point size.
 uint8_t FontSizeFromHTMLSize(html_import_context* import, uint16_t n, char sign, uint8_t current);
+// The same for a size attribute's value ("+n", "-n" or "n"): a number past
+// a 16-bit size stays past every HTML size, never wraps to one.
+uint8_t FontSizeFromHTMLSizeValue(html_import_context* import, const char* value, uint8_t current);

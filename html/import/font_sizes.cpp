@@ -1,5 +1,8 @@
 // The import's font-size table: HTML sizes 1 to 7 and the CSS font-size
 // keywords in points.
+#include <cstdint>
+#include <cstdlib>
+
 #include "html/import/css_fonts.h"
 #include "html/import/import_context.h"
 #include "session/session.h"
@@ -31,6 +34,13 @@ uint8_t FontSizeFromHTMLSize(html_import_context* import, uint16_t n, char sign,
   else if (sign == '-') next = n < step ? step - n : 1;
   if (next < 1 || next > 7) return import ? ImportBasePointSize(import) : 10;
   return SizePoints(import, next);
+}
+
+uint8_t FontSizeFromHTMLSizeValue(html_import_context* import, const char* value, uint8_t current) {
+  const char sign = value[0];
+  const long number = std::strtol(value + (sign == '+' || sign == '-'), nullptr, 10);
+  const uint16_t n = uint16_t(number < 0 ? 0 : number > UINT16_MAX ? UINT16_MAX : number);
+  return FontSizeFromHTMLSize(import, n, sign, current);
 }
 
 uint8_t CssFontSizeKeywordToPoints(html_import_context* import, const char* keyword, uint8_t current) {

@@ -120,8 +120,7 @@ std::string PopupText(const char* title) {
     if (CompareAsciiNoCase(a->name, "face") == 0) {
       font = WithFaceAttribute(context, import, font, a->value);
     } else if (CompareAsciiNoCase(a->name, "size") == 0) {
-      const char* digits = a->value + (a->value[0] == '+' || a->value[0] == '-');
-      font = WithSize(font, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], uint8_t(font >> 24)));
+      font = WithSize(font, FontSizeFromHTMLSizeValue(import, a->value, uint8_t(font >> 24)));
     } else if (CompareAsciiNoCase(a->name, "color") == 0) {
       CopyColour(import, a->value);
     }

@@ -111,8 +111,7 @@ void ApplyFontElement(rtaction_info* context, html_import_context* import, html_
       const StyleValue own = InlineStyleOf(element, "font-family");
       done.id = WithFamilyFace(context, import, done.id, own ? own.get() : a->value);
     } else if (size) {
-      const char* digits = a->value + (a->value[0] == '+' || a->value[0] == '-');
-      done.id = WithSize(done.id, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], SizeOf(done.id)));
+      done.id = WithSize(done.id, FontSizeFromHTMLSizeValue(import, a->value, SizeOf(done.id)));
     } else if (CompareAsciiNoCase(a->name, "color") == 0) {
       std::snprintf(done.colour, sizeof done.colour, "%s", a->value);
     }
@@ -352,8 +351,7 @@ void ApplyShorthand(rtaction_info* context, html_import_context* import, StyleCh
     return;
   }
   if (const char* size = GetAttributeValue(base, "size")) {
-    const char* digits = size + (size[0] == '+' || size[0] == '-');
-    font.id = WithSize(font.id, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), size[0], SizeOf(font.id)));
+    font.id = WithSize(font.id, FontSizeFromHTMLSizeValue(import, size, SizeOf(font.id)));
   }
 }
 
