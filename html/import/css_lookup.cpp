@@ -31,9 +31,6 @@ const char* ExactAttributeValue(const html_node* node, const char* name) {
 // What a node's look-ups read once and keep in its marks: the import never
 // changes a node's class or style attribute, and a style look-up runs for
 // every ancestor of every text.
-constexpr uint32_t kInlineStyleRead = 1u << 0;
-constexpr uint32_t kSectionContentRead = 1u << 1;
-constexpr uint32_t kSectionContent = 1u << 2;
 
 bool ReadSectionContent(const html_node* node) {
   if (!node->element || AsciiLower(node->element[0]) != 'd' || CompareAsciiNoCase(node->element, "div") != 0)
@@ -43,15 +40,15 @@ bool ReadSectionContent(const html_node* node) {
 }
 
 bool IsSectionContent(html_node* node) {
-  if (!(node->import_marks & kSectionContentRead))
-    node->import_marks |= kSectionContentRead | (ReadSectionContent(node) ? kSectionContent : 0u);
-  return (node->import_marks & kSectionContent) != 0;
+  if (!(node->import_marks & kMarkSectionContentRead))
+    node->import_marks |= kMarkSectionContentRead | (ReadSectionContent(node) ? kMarkSectionContent : 0u);
+  return (node->import_marks & kMarkSectionContent) != 0;
 }
 
 style_property* InlineStyle(html_node* node) {
-  if (!node->style && !(node->import_marks & kInlineStyleRead)) {
+  if (!node->style && !(node->import_marks & kMarkInlineStyleRead)) {
     if (const char* style = GetAttributeValue(node, "style")) node->style = ParseCssDeclarations(style);
-    node->import_marks |= kInlineStyleRead;
+    node->import_marks |= kMarkInlineStyleRead;
   }
   return node->style;
 }

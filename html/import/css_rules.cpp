@@ -41,9 +41,7 @@ bool IsConditionType(uint16_t type) {
   return type >= kCssConditionPresent && type <= kCssConditionPseudoElement;
 }
 
-bool TakesDeclarationPiece(const char* text, uint32_t length) {
-  return text && length > 0 && length <= kCssMaxDeclarationPiece;
-}
+bool TakesDeclarationPiece(const char* text, uint32_t length) { return text && length > 0; }
 
 }  // namespace
 

@@ -52,8 +52,6 @@ enum : uint16_t {
 };
 // Combinator bits: the enclosing selector matches the parent, or an ancestor.
 enum : uint32_t { kCssChild = 1, kCssDescendant = 2 };
-// The longest declaration text that one set or append takes.
-inline constexpr uint32_t kCssMaxDeclarationPiece = 4096;
 
 // The shared empty element name of selectors without one.
 extern char kCssNoElement[];
@@ -64,8 +62,8 @@ void InitCssRule(css_rule* rule);
 css_selector* InitCssSelector(css_selector* selector, const char* element, uint32_t combinator);
 // Adds a condition at the head of the selector's list; 1, or 0 when refused.
 int AddCssCondition(css_selector* selector, const char* name, const char* value, uint16_t type);
-// Replaces the declaration text with a copy of `length` bytes; nothing for a
-// null text or a length of 0 or above kCssMaxDeclarationPiece.
+// Replaces the declaration text with a copy of `length` bytes, whole at any
+// length; nothing for a null text or a length of 0.
 void SetCssRuleDeclarations(css_rule* rule, const char* text, uint32_t length);
 // Appends a copy, joined by one blank (sets the text when there is none);
 // the same limits as SetCssRuleDeclarations.

@@ -3,7 +3,6 @@
 // label, with a drawn icon of the file under that label in place of the
 // link's content.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,13 +80,13 @@ std::string LabelOfContent(const html_import_context* import, html_node* node, c
 // The entry of the item's file list that the link means: its file name is
 // the attachment's, and its label is the link's (an entry without a label
 // fits a link labelled with the file name). With `adopt`, an entry without
-// a label takes the link's first.
+// a label takes the link's first, when the entry holds it whole.
 mime_file_image* FittingEntry(KavelRTItem* item, const std::string& name, const std::string& label, bool adopt) {
   mime_file_image* entry = item && item->Backend ? item->Backend->FileImages : nullptr;
   for (; entry; entry = entry->next) {
     if (CompareAsciiNoCase(entry->name, name.c_str()) != 0) continue;
-    if (adopt && !entry->third_name[0] && !label.empty())
-      std::snprintf(entry->third_name, sizeof entry->third_name, "%s", label.c_str());
+    if (adopt && !entry->third_name[0] && !label.empty() && label.size() < sizeof entry->third_name)
+      std::memcpy(entry->third_name, label.c_str(), label.size() + 1);
     if ((!adopt && !entry->third_name[0] && label == name) || label == entry->third_name) return entry;
   }
   return nullptr;

@@ -148,7 +148,6 @@ struct html_import_context {
   // Paragraphs and lists of the walk.
   int32_t in_passthru;          // a pass-through HTML run is open
   int32_t page_break_pending;   // the next paragraph starts a new page
-  int32_t popup_open;           // a text pop-up hotspot waits for its end
   uint16_t pab_id;              // the paragraph definition in force
   uint16_t largest_pab_id;      // the largest ID in use (0: not looked up yet)
   uint16_t saved_pab;           // the paragraph a heading saved

@@ -1,6 +1,7 @@
 // The driver of an HTML import: settles the unit factors, the options of the
 // conversion and the document's character set, converts the head and the
 // body, writes the collected records out and releases the parse.
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +29,12 @@ constexpr uint16_t kSummaryDebugLevel = 3;
 // when it holds a key.
 void BorrowWordOptions(html_import_context* import, const char* words) {
   if (import->options) return;
-  char* copy = static_cast<char*>(std::calloc(kWordOptionCopy, 1));
+  const bool keyed = words && std::strchr(words, '=');
+  const size_t length = keyed ? std::strlen(words) : 0;
+  // The words whole, with at least the room a copy of options has.
+  char* copy = static_cast<char*>(std::calloc(std::max<size_t>(kWordOptionCopy, length + 1), 1));
   if (!copy) return;  // the options read as absent
-  if (words && std::strchr(words, '=')) std::strncpy(copy, words, kWordOptionCopy - 1);
+  if (keyed) std::memcpy(copy, words, length);
   import->options = copy;
   import->owns_options = 2;
 }

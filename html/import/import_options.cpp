@@ -187,12 +187,10 @@ void ReadBasePathname(html_import_context* import, KavelRTItem* item, bool from_
   if (GetOptionValue(import->options, "BasePathname=", value) && value[0]) {
     std::snprintf(import->base_path, sizeof import->base_path, "%.*s", int(sizeof import->base_path - 1), value);
   } else if (from_database && item && item->DatabaseHandle) {
-    char relative[kImportBasePathMax] = "";
-    if (plat::DbGetPath(item->DatabaseHandle, relative, sizeof relative) == 0) {
-      const std::string full = plat::DataDirectory() + "/" + relative;
-      // The folder the database lies in.
-      std::snprintf(import->base_path, sizeof import->base_path, "%s", std::string(FolderPart(full)).c_str());
-    }
+    // The database's own path, as a page's links to it name it; a path
+    // longer than the field holds is no base at all.
+    if (plat::DbGetPath(item->DatabaseHandle, import->base_path, sizeof import->base_path) != 0)
+      import->base_path[0] = '\0';
   } else {
     import->base_path[0] = '\0';
   }

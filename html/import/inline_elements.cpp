@@ -16,6 +16,7 @@
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
@@ -119,8 +120,7 @@ std::string PopupText(const char* title) {
     if (CompareAsciiNoCase(a->name, "face") == 0) {
       font = WithFaceAttribute(context, import, font, a->value);
     } else if (CompareAsciiNoCase(a->name, "size") == 0) {
-      const char* digits = a->value + (a->value[0] == '+' || a->value[0] == '-');
-      font = WithSize(font, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], uint8_t(font >> 24)));
+      font = WithSize(font, FontSizeFromHTMLSizeText(import, a->value, uint8_t(font >> 24)));
     } else if (CompareAsciiNoCase(a->name, "color") == 0) {
       CopyColour(import, a->value);
     }
@@ -185,25 +185,28 @@ std::string PopupText(const char* title) {
 [[nodiscard]] plat::STATUS StartTextPopup(rtaction_info* context, html_import_context* import, html_node* node) {
   const char* title = GetAttributeValue(node, "title");
   if (!title) return 0;
-  const std::string text = PopupText(title);
+  const std::string text = ParsedTextInNotesSet(import, PopupText(title));
   uint16_t source = 0;
   int32_t owned = 0;
   char* width = StyleAttrElem(node, "border-left-width", nullptr, "border", nullptr, nullptr, nullptr, &source, 0,
                               &owned, import->style_sheet, import->second_sheet);
   const bool border = width && std::atoi(width) >= 1;
   if (width && owned) HtmlFree(width);
-  // The popup text is held to what a return text holds.
-  const std::string_view code(text.data(), text.size() < kReturnAreaSize - 1 ? text.size() : kReturnAreaSize - 1);
+  // The popup text, in the Notes set, is held to the whole characters a
+  // return text holds.
+  const std::string_view code(text.data(), plat::WholeCharacterLength(plat::CS_LMBCS, text, kReturnAreaSize - 1));
   const char* options = border ? "LeaveHotspotUnfinished='Yes' AddBorder='yes'" : "LeaveHotspotUnfinished='Yes'";
   const plat::STATUS status = CreateButton(kPopupKind, border ? kPopupBorderFlags : kPopupFlags, nullptr, 0, options,
                                            uint16_t(std::strlen(options)), code, context);
   AnswerActionText(context, {});  // a popup leaves the caller's return text empty
-  import->popup_open = status == 0;
+  if (status == 0) node->import_marks |= kMarkOpenedPopup;
   return status;
 }
 
-[[nodiscard]] plat::STATUS CloseTextPopup(rtaction_info* context, html_import_context* import, html_node*) {
-  if (!import->popup_open) return 0;
-  import->popup_open = 0;
+// Ends the pop-up of this element only: an element inside a pop-up that
+// opened none ends nothing.
+[[nodiscard]] plat::STATUS CloseTextPopup(rtaction_info* context, html_import_context*, html_node* node) {
+  if (!(node->import_marks & kMarkOpenedPopup)) return 0;
+  node->import_marks &= ~kMarkOpenedPopup;
   return AppendHotspotEnd(context, kSigHotspotEndV4, 0);
 }

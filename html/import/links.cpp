@@ -19,6 +19,8 @@
 #include "html/import/node_helpers.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
+#include "richtext/cdrecord/cdrecord.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -73,10 +75,13 @@ LinkText TextOf(const html_import_context* import, html_node* node, html_node* f
   return out;
 }
 
-// A name longer than the record's 16-bit length can tell is cut to fit.
-[[nodiscard]] plat::STATUS WriteNamedRecord(uint16_t signature, uint32_t head, const std::string& text,
+// A name is held in the Notes character set, as the item's texts are; one
+// longer than a record of the item can hold keeps the whole characters
+// that fit.
+[[nodiscard]] plat::STATUS WriteNamedRecord(uint16_t signature, uint32_t head, const std::string& page_text,
                                             html_import_context* import) {
-  const size_t kept = std::min<size_t>(text.size(), 0xFFFF - head);
+  const std::string text = ParsedTextInNotesSet(import, page_text);
+  const size_t kept = plat::WholeCharacterLength(plat::CS_LMBCS, text, kLongestConvertible - head);
   std::string record(head + kept, '\0');
   auto* data = reinterpret_cast<uint8_t*>(record.data());
   WriteWord(data, signature);
@@ -206,7 +211,9 @@ namespace {
   if (!href_value) return 0;
   if (!node->first_child && !FindNoCase(href.c_str(), "$FILE")) return 0;
   href.erase(0, EditorParentSteps(import, href.c_str()));
-  if (!href.empty() && href[0] == '#') return ConvertSameDocumentLink(context, import, node, AnchorOfHref(href.c_str()));
+  // The anchor a link names is in the set its anchor record is in.
+  if (!href.empty() && href[0] == '#')
+    return ConvertSameDocumentLink(context, import, node, ParsedTextInNotesSet(import, AnchorOfHref(href.c_str())));
   if (IsNotesOrAttachmentLink(import, href.c_str())) {
     bool claimed = false;
     status = ConvertNotesOrAttachmentLink(context, import, node, href.c_str(), &claimed);

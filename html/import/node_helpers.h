@@ -16,6 +16,14 @@ struct html_node;
 struct html_attribute;
 struct html_tag;
 
+// The bits of a node's import marks, each kept by one converter.
+enum : uint32_t {
+  kMarkInlineStyleRead = 1u << 0,     // the look-ups parsed its style attribute
+  kMarkSectionContentRead = 1u << 1,  // whether it is a section's content is known
+  kMarkSectionContent = 1u << 2,      // it is a rendered section's content
+  kMarkOpenedPopup = 1u << 3,         // its start opened a text pop-up
+};
+
 // The node has an element name equal to `name` without regard to case.
 bool NodeNamed(const html_node* node, const char* name);
 // The node is an element (start tag, or self-closing) of that tag entry.

@@ -173,7 +173,8 @@ bool ChooseReplicaLinkText(html_import_context* import, html_node* node, std::st
     if (!ChooseReplicaLinkText(import, node, &link_text, &text_node)) return 0;  // neither picture nor text: no link
     ReadReplicaIds(href, rest, &fields);
   }
-  if (const char* title = GetAttributeValue(node, "title"); title && *title) fields.comment = title;
+  if (const char* title = GetAttributeValue(node, "title"); title && *title)
+    fields.comment = ParsedTextInNotesSet(import, title);
   const bool with_text = !link_text.empty();
   html_node* const standing = import->current_node;
   if (text_node) {

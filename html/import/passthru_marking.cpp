@@ -4,12 +4,14 @@
 // a section inside pass-through HTML is taken out of it.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "format/record_signatures.h"
 #include "format/statuses.h"
 #include "html/import/import_context.h"
 #include "html/import/parse_setup.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "platform/charset_internal.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -84,14 +86,24 @@ void WriteHeaderLength(uint8_t* record, uint32_t length) {
   record[3] = uint8_t(length >> 8);
 }
 
+// How much of the text one record takes: all that fits, ending between two
+// characters of the Notes set.
+size_t RecordPiece(const char* text, size_t left) {
+  const size_t room = kRebuiltRecordMax - kHeader;
+  if (left <= room) return left;
+  const size_t whole = plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, left), room);
+  return whole ? whole : room;
+}
+
 // Gives the node the rebuilt text (header included); what does not fit one
-// record goes into text records linked after it. 0 or 263.
+// record goes into text records linked after it, each beginning with a
+// whole character. 0 or 263.
 [[nodiscard]] plat::STATUS ReplaceText(MarkState& state, cdrecord_info* node, const std::string& rebuilt,
                                        cdrecord_info** last) {
   const uint8_t* header = reinterpret_cast<const uint8_t*>(rebuilt.data());
   const char* text = rebuilt.data() + kHeader;
   size_t left = rebuilt.size() - kHeader;
-  const uint32_t first = uint32_t(std::min<size_t>(left, kRebuiltRecordMax - kHeader));
+  const uint32_t first = uint32_t(RecordPiece(text, left));
   auto* data = static_cast<uint8_t*>(TARNO_ALLOC(state.session, first + kHeader + 2, 1));
   if (!data) return kStatusOutOfMemory;
   std::memcpy(data, header, kHeader);
@@ -106,7 +118,7 @@ void WriteHeaderLength(uint8_t* record, uint32_t length) {
   left -= first;
   cdrecord_info* at = node;
   while (left) {
-    const uint32_t part = uint32_t(std::min<size_t>(left, kRebuiltRecordMax - kHeader));
+    const uint32_t part = uint32_t(RecordPiece(text, left));
     std::string record(reinterpret_cast<const char*>(header), kHeader);
     record.append(text, part);
     WriteHeaderLength(reinterpret_cast<uint8_t*>(record.data()), part + kHeader);

@@ -10,6 +10,7 @@
 #include "KavelRTItem.h"
 #include "format/statuses.h"
 #include "html/import/import_context.h"
+#include "html/import/node_helpers.h"
 #include "html/import/link_kinds.h"
 #include "html/import/walk_memo.h"
 #include "platform/database.h"
@@ -113,8 +114,9 @@ OwnLinkIds OwnIds(rtaction_info* context, html_import_context* import) {
   if (!ActionChunk(context) || !ActionChunk(context)->Item) return kStatusBadInput;
   const std::string text = LinkTextOf(import, node);
   OwnLinkIds ids = OwnIds(context, import);
-  const NotesLinkFields fields{std::move(ids.replica), std::move(ids.view), std::move(ids.note), text, kNoServer,
-                               anchor};
+  // The comment is held in the Notes set, as the item's texts are.
+  const NotesLinkFields fields{std::move(ids.replica), std::move(ids.view), std::move(ids.note),
+                               ParsedTextInNotesSet(import, text), kNoServer, anchor};
   const plat::STATUS status = WriteNotesLink(context, fields, kLinkWithText, &text);
   import->in_link = 0;
   import->skip_link_text = 1;

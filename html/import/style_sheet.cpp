@@ -173,10 +173,11 @@ uint32_t SkipHtmlComment(const char* text, uint32_t length, uint32_t at) {
   return length;
 }
 
-// A block without a selector: up to its "}".
+// A block without a selector: up to its "}", or up to the character after
+// a ">" (the end of a comment closer), where rules go on.
 uint32_t SkipBlock(const char* text, uint32_t length, uint32_t at) {
   for (uint32_t i = at + 1; i < length; ++i)
-    if (text[i] == '}') return i + 1;
+    if (text[i] == '}' || text[i] == '>') return i + 1;
   return length;
 }
 

@@ -133,21 +133,21 @@ TEST(CssRuleStore, ConditionsAreRefusedWithoutNameTypeOrNeededValue) {
   EXPECT_EQ(unnamed.combinator, 2u);
 }
 
-TEST(CssRuleStore, DeclarationTextsTakePiecesUpTo4096Characters) {
+TEST(CssRuleStore, DeclarationTextsAreTakenWholeAtAnyLength) {
   css_rule* rule = csstest::MakeRule({Element("p")});
-  const std::string too_long(4097, 'x');
-  SetCssRuleDeclarations(rule, too_long.data(), uint32_t(too_long.size()));
-  EXPECT_EQ(rule->declaration_text, nullptr);
-  AppendCssRuleDeclarations(rule, "color: red", 10);
+  const std::string long_text = "color: red;" + std::string(70000, ' ');
+  SetCssRuleDeclarations(rule, long_text.data(), uint32_t(long_text.size()));
+  ASSERT_NE(rule->declaration_text, nullptr);
+  EXPECT_EQ(std::string(rule->declaration_text), long_text);
+  SetCssRuleDeclarations(rule, "color: red", 10);
   EXPECT_STREQ(rule->declaration_text, "color: red");
   AppendCssRuleDeclarations(rule, "margin: 0;junk", 9);
   EXPECT_STREQ(rule->declaration_text, "color: red margin: 0");
-  AppendCssRuleDeclarations(rule, too_long.data(), uint32_t(too_long.size()));
   AppendCssRuleDeclarations(rule, "x", 0);
+  AppendCssRuleDeclarations(rule, nullptr, 4);
   EXPECT_STREQ(rule->declaration_text, "color: red margin: 0");
-  const std::string full(4096, 'y');
-  AppendCssRuleDeclarations(rule, full.data(), uint32_t(full.size()));
-  EXPECT_EQ(std::strlen(rule->declaration_text), 20u + 1 + 4096);
+  AppendCssRuleDeclarations(rule, long_text.data(), uint32_t(long_text.size()));
+  EXPECT_EQ(std::string(rule->declaration_text), "color: red margin: 0 " + long_text);
   SetCssRuleDeclarations(rule, "a: b", 4);
   EXPECT_STREQ(rule->declaration_text, "a: b");
   DeleteCssRule(rule);

@@ -23,10 +23,12 @@
 #include "html/import/link_kinds.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
+#include "richtext/cdrecord/cdrecord.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -1011,6 +1013,10 @@ class TableAppend : public testsupport::DataDirTest {
       else if (r.signature == kSigTableEnd) out += "E ";
       else if (r.signature == kSigAnchor) out += "A" + std::string(r.bytes.begin() + 10, r.bytes.end()) + " ";
       else if (r.signature == kSigHotspotBeginV4) out += "H" + std::string(reinterpret_cast<const char*>(r.bytes.data()) + 12) + " ";
+      else if (r.signature == kSigHotspotBegin && r.bytes.size() >= 12)
+        out += "P" + std::string(r.bytes.begin() + 12, r.bytes.begin() + long(std::min<size_t>(
+                                                         12 + size_t(r.bytes[10] | r.bytes[11] << 8), r.bytes.size()))) +
+               " ";
       else if (r.signature == kSigHotspotEndV4) out += "/H ";
       else if (r.signature == kSigPreTable && r.bytes.size() > table_extension::kDisplay &&
                r.bytes[table_extension::kDisplay])
@@ -1020,6 +1026,21 @@ class TableAppend : public testsupport::DataDirTest {
       else if (!r.Text().empty()) out += "T" + r.Text() + " ";
     }
     return out;
+  }
+
+  // The stored records (as Stored() gives them) after the body is imported
+  // into a document (a new one after the last was stored).
+  std::string StoredAfter(const std::string& body) {
+    if (!item_) {
+      item_ = std::make_unique<KavelRTItem>(&session_);
+      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+      EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    }
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    if (!chunk) return "(no chunk)";
+    EXPECT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + body + "</body></html>").c_str(), ""), 0);
+    return Stored();
   }
 
   RAZAviZiredod session_;
@@ -1126,6 +1147,73 @@ TEST_F(TableAppend, ListsAndTextPopupsEmptyTheReturnText) {
     ASSERT_EQ(chunk->AppendHTML("INLINE", (std::string("<html><body>") + c.body + "</body></html>").c_str(), ""), 0);
     EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), c.left);
   }
+}
+
+// A pop-up ends at the end of the element that opened it: an element
+// inside it that opened none ends nothing, and one that opened its own ends
+// only that one. Its text is held in the Notes character set.
+TEST_F(TableAppend, EachPopupEndsAtItsOwnElement) {
+  const std::string greek = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
+  const struct {
+    std::string html;
+    std::string stored;
+  } cases[] = {
+      {"<acronym title=out>a <abbr>b</abbr> c</acronym> d", "Tbefore Pout Ta  Tb T c /H T d "},
+      {"<abbr title=out>a <acronym title=in>b</acronym> c</abbr> d", "Tbefore Pout Ta  Pin Tb /H T c /H T d "},
+      {"<abbr title='" + greek + "'>a</abbr>", "Tbefore P" + plat::Utf8ToLmbcs(greek) + " Ta /H "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(StoredAfter(c.html), c.stored);
+  }
+}
+
+// An anchor's name and a link's target are held in the Notes character set,
+// like every text of the item; one longer than a record of the item can
+// hold keeps the whole characters that fit, and the page is imported.
+TEST_F(TableAppend, AnchorAndTargetNamesAreWholeNotesText) {
+  std::string long_name;
+  for (int i = 0; i < 22000; ++i) long_name += "\xE4\xB8\xAD";  // three bytes in either set
+  for (const std::string& name : {std::string("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"), long_name}) {
+    SCOPED_TRACE(name.size());
+    const std::string notes = plat::Utf8ToLmbcs(name);
+    for (const uint16_t signature : {kSigAnchor, kSigTargetFrame}) {
+      item_ = std::make_unique<KavelRTItem>(&session_);
+      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+      ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+      KavelRTChunk* chunk = item_->DefineChunk("Everything");
+      ASSERT_NE(chunk, nullptr);
+      const std::string html = signature == kSigAnchor ? "<a name='" + name + "'>x</a>"
+                                                       : "<a href='http://h/' target='" + name + "'>x</a>";
+      ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + html + "</body></html>").c_str(), ""), 0);
+      ASSERT_EQ(item_->Save(), 0);
+      testsupport::OpenNote note(db_.handle(), note_id_);
+      const auto records = testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
+      const auto named = std::find_if(records.begin(), records.end(),
+                                      [signature](const auto& r) { return r.signature == signature; });
+      ASSERT_NE(named, records.end());
+      const size_t head = signature == kSigAnchor ? 10 : 12;
+      const size_t length = size_t(named->bytes[4] | named->bytes[5] << 8);
+      ASSERT_LE(head + length, named->bytes.size());
+      const std::string stored(named->bytes.begin() + long(head), named->bytes.begin() + long(head + length));
+      EXPECT_EQ(stored, notes.substr(0, stored.size()));
+      EXPECT_EQ(plat::Utf8ToLmbcs(plat::LmbcsToUtf8(stored)), stored) << "a character cut in two";
+      EXPECT_GT(stored.size() + 3, std::min(notes.size(), size_t(kLongestConvertible) - head));
+    }
+  }
+}
+
+// A link to an anchor of the document keeps its text as its comment in the
+// Notes character set, and names the anchor as its record holds the name.
+TEST_F(TableAppend, LinksToAnAnchorKeepNotesText) {
+  const std::string greek = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body><a href='#" + greek + "'>" + greek + "</a> <a name='" + greek +
+                                         "'>t</a></body></html>").c_str(), ""), 0);
+  const std::string notes = plat::Utf8ToLmbcs(greek);
+  EXPECT_EQ(Stored(), "Tbefore H" + notes + " T" + greek + " /H T  A" + notes + " Tt ");
 }
 
 TEST_F(TableAppend, AnchorsAndUrlLinks) {

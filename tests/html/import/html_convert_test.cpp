@@ -323,6 +323,15 @@ TEST_F(HtmlConvert, EmMultiplierOutsideItsRangeGivesTheDefault) {
   }
 }
 
+// Without an option copy of its own the conversion reads its words as the
+// options, every word of them: one behind a long run of blanks still counts.
+TEST_F(HtmlConvert, WordsReadAsOptionsAreReadWhole) {
+  Parse("<html><body>x</body></html>");
+  const std::string words = "indent" + std::string(3000, ' ') + "EMMultiplier=1";
+  (void)ConvertHTMLToRichText(words.c_str(), action_.get(), import_);  // the options are what counts
+  EXPECT_FLOAT_EQ(import_->em_multiplier, 1.0f);
+}
+
 TEST_F(HtmlConvert, FontsOfTheTextRuns) {
   struct Case {
     const char* html;
@@ -344,6 +353,9 @@ TEST_F(HtmlConvert, FontsOfTheTextRuns) {
       {"<h2>head</h2>", "T1,1,0,16:head"},
       {"<sub>2</sub><u>u</u><strike>s</strike>", "T1,32,0,10:2 T1,4,0,10:u T1,8,0,10:s"},
       {"<unknownelement>kept</unknownelement>", "T1,0,0,10:kept"},
+      // a size past any HTML size is none of them, however large
+      {"<font size=\"65537\">s</font>", "T1,0,0,10:s"},
+      {"<font size=\"99999999999\">s</font>", "T1,0,0,10:s"},
   };
   for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
 }

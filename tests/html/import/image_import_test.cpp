@@ -1226,6 +1226,25 @@ TEST_F(ImageImport, AFileListLinksLabelIsHeldInTheNotesSet) {
             std::vector<std::string>{std::string("a_1.pdf\0", 8) + plat::Utf8ToLmbcs("caf\xC3\xA9") + '\0'});
 }
 
+// A file-list entry without a label takes a link's label only whole: one
+// longer than the entry holds is not cut into it (inside a character), and
+// the hotspot keeps the whole label.
+TEST_F(ImageImport, AFileListEntryTakesOnlyAWholeLabel) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a.pdf", 0), 0);
+  mime_file_image entry{};
+  std::strcpy(entry.name, "a.pdf");
+  item_->Backend->FileImages = &entry;
+  std::string title;
+  for (int i = 0; i < 150; ++i) title += "\xC3\xA9";  // 300 bytes
+  title += ".pdf";
+  const std::string href = "xsp/.ibmmodres/domino/OpenAttachment/db.nsf/" + OwnDocumentUnid(action_.get()) + "/Body/a.pdf";
+  EXPECT_EQ(Walk("<html><body><a title='" + title + "' href='" + href + "'>x</a></body></html>"), 0);
+  item_->Backend->FileImages = nullptr;
+  EXPECT_STREQ(entry.third_name, "");
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            std::vector<std::string>{std::string("a.pdf\0", 6) + plat::Utf8ToLmbcs(title) + '\0'});
+}
+
 TEST_F(ImageImport, XPagesAttachmentLinksOfTheDocument) {
   for (const char* name : {"report.pdf", "report.pdf.icon.gif", "notes.txt", "keep.pdf", "a.pdf", "a_1.pdf"})
     ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, name, 0), 0) << name;

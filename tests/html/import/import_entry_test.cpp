@@ -17,6 +17,7 @@
 #include "html/import/import.h"
 #include "html/parser/parser.h"
 #include "platform/charset.h"
+#include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -604,6 +605,22 @@ TEST_F(ImportEntry, SharedOptions) {
   EXPECT_STREQ(import->local_resource_prefix, "/FCKeditor/");
   EXPECT_EQ(import->resolve_doclinks, 1);
   ReleaseImportContext(action.get(), import, true);
+}
+
+// A page in memory takes the item's database path as its base: a link to
+// a document of that database by its path is a Notes link.
+TEST_F(ImportEntry, ALinkByTheDatabasesPathIsANotesLink) {
+  char path[256] = {};
+  ASSERT_EQ(plat::DbGetPath(item_->DatabaseHandle, path, sizeof path), 0);
+  const std::string href = "/" + std::string(path) + "/" + std::string(32, 'a') + "/" + std::string(32, 'b') +
+                           "?OpenDocument";
+  ASSERT_EQ(Append("INLINE", "<html><body><a href='" + href + "'>doc</a></body></html>", "ResolveDoclinks=Yes"), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  size_t links = 0;
+  for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body")))
+    links += r.signature == kSigDocLinkInline;
+  EXPECT_EQ(links, 1u);
 }
 
 TEST_F(ImportEntry, DoclinkTextFromTheSettingOrTheWords) {

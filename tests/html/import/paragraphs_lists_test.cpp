@@ -16,6 +16,7 @@
 #include "html/import/import.h"
 #include "html/import/list_images.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -721,6 +722,25 @@ TEST_F(Marking, DelimitersCompareWithCaseAndRightToLeftStays) {
 TEST_F(Marking, ADelimiterNeverStartsInsideACharacter) {
   Add(kSigText, "\x10\x88{{{<b>}}");
   EXPECT_EQ(Mark(), (std::vector<std::string>{"T:\x10\x88{[&lt;b&gt;]"}));
+}
+
+// Where the escaped text goes on in another record, it goes on between two
+// characters: the record that ends before the end of its room holds no part
+// of a character of several bytes.
+TEST_F(Marking, EscapedTextGoesOnInMoreRecordsBetweenCharacters) {
+  const std::string han = plat::Utf8ToLmbcs("\xE4\xB8\xAD");  // a character of three Notes bytes
+  ASSERT_EQ(han.size(), 3u);
+  std::string section;
+  for (int i = 0; i < 4; ++i) section += han;
+  // "[" and 16,381 escaped "<" fill all but one byte of the first record.
+  Add(kSigText, "{{" + std::string(16381, '<') + section + "}}");
+  const std::vector<std::string> texts = Mark();
+  ASSERT_EQ(texts.size(), 2u);
+  std::string escaped = "T:[";
+  for (int i = 0; i < 16381; ++i) escaped += "&lt;";
+  EXPECT_EQ(texts[0], escaped);
+  EXPECT_EQ(texts[1], "T:" + section + "]");
+  EXPECT_EQ(plat::LmbcsToUtf8(texts[1].substr(2, 12)), "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD");
 }
 
 TEST_F(Marking, EscapedTextLongerThanARecordGoesOnInMoreRecords) {

@@ -60,6 +60,7 @@ TEST(StyleSheetReader, SelectorsAndBlocks) {
       {"/* c } */ @charset \"utf-8\"; @import url(x.css); @font-face{font-family:x} b{x:1}", "b{x:1}"},
       {"<!-- p{x:1} --> b{x:2}", "b{x:2}"},
       {"{lost} p{x:1} } , q{x:2}", "p{x:1} | q{x:2}"},
+      {"{ --> p{x:1} q{x:2}", "p{x:1} | q{x:2}"},
       {"p{x:1", ""},
       {"p", ""},
       {"", ""},
@@ -68,10 +69,11 @@ TEST(StyleSheetReader, SelectorsAndBlocks) {
   for (const Case& c : cases) EXPECT_EQ(Read(c.css), c.rules) << c.css;
 }
 
-TEST(StyleSheetReader, BlocksOverTheStoreLimitAreNotStored) {
-  const std::string big(kCssMaxDeclarationPiece + 10, 'x');
-  EXPECT_EQ(Read("p{" + big + "}"), "p{}");
-  EXPECT_EQ(Read("p{a:1} p{" + big + "}"), "p{a:1}");
+// A long block is the rule's whole: "p{color:red;...}" never becomes "p{}".
+TEST(StyleSheetReader, LongBlocksAreStoredWhole) {
+  const std::string big = "color:red;" + std::string(5000, ' ') + "margin:1px";
+  EXPECT_EQ(Read("p{" + big + "}"), "p{" + big + "}");
+  EXPECT_EQ(Read("p{a:1} p{" + big + "}"), "p{a:1 " + big + "}");
 }
 
 // Nothing is cut at 65,535 bytes: a rule behind a long comment is read.
