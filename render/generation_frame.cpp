@@ -10,6 +10,7 @@
 
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
@@ -26,6 +27,8 @@ bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; 
 
 constexpr uint32_t kTitleMax = 63;
 constexpr uint32_t kLanguageMax = 10;
+constexpr size_t kFormOptionMax = 255;
+constexpr uint32_t kFormItemMax = 256;
 constexpr uint32_t kValueMax = kOptionValueMax;
 constexpr size_t kLongestRunOption = 0xFFFF;
 
@@ -162,8 +165,9 @@ void SetWikiBase(render_info* c, const generation_frame& f) {
       }
     for (char& ch : path)
       if (ch == '\\') ch = '/';
-    std::string form = Option(f, "Form=").substr(0, 255);
-    if (form.empty()) form = NoteText(f.note, "Form", 256);
+    std::string form = Option(f, "Form=");
+    form.resize(plat::WholeCharacterLength(plat::CS_LMBCS, form, kFormOptionMax));
+    if (form.empty()) form = NoteText(f.note, "Form", kFormItemMax);
     if (form.empty()) form = "Document";
     for (char& ch : form) {
       if (ch == '\\') ch = '/';
