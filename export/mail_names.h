@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/types.h"
 
@@ -30,11 +31,21 @@ uint16_t GetCommonName(const char* name, char* output, uint16_t size);
 // in the directory's view for their Internet address with the resolve
 // level, groups expanded to their members with resolve groups, as a list,
 // as header lines with the label, or as display names. The length of the
-// text left in the output; 0 without a note or entries.
+// text left in the output; 0 without a note or entries. With `cut`, whether
+// anything was left out (or a name written in place of its expansion) for
+// want of room.
 uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* view, plat::NOTEHANDLE note,
                         const char* item_name, const char* address_item, char* output, uint32_t size,
                         int resolve_level, int resolve_groups, int bare, int display_mode, int header_lines,
-                        const char* label, std::FILE* file, int* continued);
+                        const char* label, std::FILE* file, int* continued, bool* cut = nullptr);
+// The whole expansion of the item as ExpandNameItem writes it as a list
+// (no file, no header lines; "InternetAddress" of the directory), from an
+// output of `size` bytes that doubles until nothing is left out. The lent
+// name space is as one whole expansion leaves it (a run that was cut gives
+// back what it learned and collected before the next).
+std::string ExpandNameItemWhole(RAZAviZiredod* session, const char* view, plat::NOTEHANDLE note,
+                                const char* item_name, uint32_t size, int resolve_level, int resolve_groups,
+                                int display_mode, const char* label);
 // One name as an address into the output (size bytes): a pair of the lent
 // name space, else the directory's "InternetAddress" of the person looked
 // up in the view, or in group mode a group's members, each expanded in

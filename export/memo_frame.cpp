@@ -185,13 +185,7 @@ std::string Escaped(std::string text) {
 // The names of the item as the expansion writes them; empty without any.
 std::string Expanded(const memo_note& m, const char* item, int resolve_groups, int display) {
   if (!Has(m, item)) return {};
-  std::string out(kNamesSize + 1, '\0');
-  int continued = 0;
-  const uint32_t length = ExpandNameItem(m.session, nullptr, "$Users", m.note, item, "InternetAddress", out.data(),
-                                         kNamesSize, 0, resolve_groups, 0, display, 0, nullptr, nullptr,
-                                         &continued);
-  out.resize(std::min<uint32_t>(length, kNamesSize));
-  return out;
+  return ExpandNameItemWhole(m.session, "$Users", m.note, item, kNamesSize, 0, resolve_groups, display, nullptr);
 }
 
 // The first item's expansion that gives text, else the second's; an entry
