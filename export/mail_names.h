@@ -19,9 +19,13 @@ char* ScrubName(char* text);
 // text was rewritten; 0 for an empty text, one of 256 characters or more,
 // or one that has nothing to take out.
 int ExtractMailAddress(char* text, const char* display_name, int display_mode);
+// The same rewrite of a text of any length, without a display name: the
+// rewritten text, or the text as it was.
+std::string MailboxText(const std::string& text, int display_mode);
 // The abbreviated form of a hierarchical name (keys and "=" dropped, parts
 // joined by "/") into the output, or in place without one; sizes above 256
-// count as 256 and the text is cut to size - 1. The length written; 0 for a
+// count as 256 and the text is cut to size - 1 between whole characters of
+// the platform's set. The length written; 0 for a
 // null name, a size of 0 or a failure of the platform.
 uint16_t AbbreviateName(char* name, char* output, uint16_t size);
 // The abbreviated form cut at its first "/"; its length.

@@ -206,9 +206,7 @@ std::string SummarySender(const memo_note& m) {
     GetCommonName(from.c_str(), text, sizeof text);
     return text;
   }
-  std::snprintf(text, sizeof text, "%s", from.c_str());
-  (void)ExtractMailAddress(text, nullptr, 1);  // the buffer holds the address, or the text as it was
-  return text;
+  return MailboxText(from, 1);
 }
 
 std::string TableSender(const memo_note& m) {

@@ -101,11 +101,12 @@ void WriteEntry(expansion& e, const std::string& stored, const char* group_addre
   }
 }
 
-std::string Mailbox(const std::string& text, int display) {
-  char buffer[kNameSize] = {};
-  std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-  (void)ExtractMailAddress(buffer, nullptr, display);  // the buffer holds the address, or the text as it was
-  return buffer;
+std::string Mailbox(const std::string& text, int display) { return MailboxText(text, display); }
+
+// The text's head of at most `limit` bytes, ending between whole characters
+// of the platform's set.
+std::string Head(const std::string& text, size_t limit) {
+  return text.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, text, limit));
 }
 
 bool AtWithDot(const std::string& text) {
@@ -192,7 +193,7 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
   std::string address = group.address;
   if (address.empty()) {
     char scrubbed[kNameSize] = {};
-    std::snprintf(scrubbed, sizeof scrubbed, "%s", name.c_str());
+    std::snprintf(scrubbed, sizeof scrubbed, "%s", Head(name, kNameSize - 1).c_str());
     address = ScrubName(scrubbed);
     const std::string domain = MailDomain(e);
     if (!domain.empty() && address.size() + 1 + domain.size() < kNameSize) address += "@" + domain;
@@ -221,7 +222,7 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
 }
 
 uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const char* group_address) {
-  std::string copy = given.substr(0, kNameSize - 1);
+  std::string copy = Head(given, kNameSize - 1);
   if (e.header_lines || e.display) copy = Mailbox(copy, e.display);
   if (!Fits(e, copy)) return kStatusBadInput;
   const std::string provisional = copy;
@@ -265,9 +266,9 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
     std::string address = found.address;
     if (NameTable(e)) {
       address = Mailbox(address, e.display);
-      Learn(e, given.substr(0, kPairSize - 1), address.substr(0, kPairSize - 1));
+      Learn(e, Head(given, kPairSize - 1), Head(address, kPairSize - 1));
     }
-    if (!group_mode) Collect(e, given.substr(0, kNameSize - 1), provisional);
+    if (!group_mode) Collect(e, Head(given, kNameSize - 1), provisional);
     if (e.header_lines || e.display) address = Mailbox(address, e.display);
     e.Cut(mark);
     if (!Fits(e, address)) return kStatusBadInput;

@@ -135,6 +135,10 @@ TEST_F(NameExpansion, NamesAndAddressesAreWrittenAsUtf8) {
   EXPECT_STREQ(out, " J\xC3\xBCrgen M\xC3\xB6ller,j\xC3\xBCrgen@acme.example");
   EXPECT_EQ(Names("CN=J\x81rgen M\x94ller/O=Acme", 0).second, " j\xC3\xBCrgen@acme.example");
   EXPECT_EQ(Names("Gr\x81n", 1).second, " j\xC3\xBCrgen@acme.example,m\xC3\xB6ller@partner.example");
+  // A name longer than a name may be is cut before the character that would
+  // not fit whole.
+  const std::string long_name = std::string(254, 'a') + "\x10\x8A\xBF" + "zz";
+  EXPECT_EQ(Names(long_name.c_str(), 0), std::make_pair(uint16_t{1028}, " " + std::string(254, 'a')));
 }
 
 // The mail server's domain comes from its server document; a group
