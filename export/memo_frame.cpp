@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -17,7 +19,11 @@
 
 namespace {
 
-constexpr size_t kValueSize = 4096;
+constexpr uint32_t kFirstValueRoom = 4096;
+constexpr uint32_t kLargestValueRoom = 1u << 28;
+constexpr size_t kEscapePiece = 8192;
+constexpr size_t kLongestEntity = 6;  // "&quot;"
+static_assert(kEscapePiece * kLongestEntity + 1 <= UINT16_MAX);
 constexpr size_t kMailTextSize = 256;
 constexpr uint32_t kNamesSize = 4095;
 constexpr size_t kLogoFileLength = 63;
@@ -156,11 +162,16 @@ struct memo_note {
   plat::NOTEHANDLE note = 0;
 };
 
-// Every value of the item as text joined by ","; empty when missing.
+// Every value of the item as text joined by ",", whole; empty when missing.
 std::string Text(const memo_note& m, const char* item) {
-  std::string text(kValueSize, '\0');
-  text.resize(plat::ItemConvertToText(m.note, item, text.data(), kValueSize, ","));
-  return text;
+  for (uint32_t room = kFirstValueRoom;; room *= 2) {
+    std::string text(room, '\0');
+    const uint32_t length = plat::ItemConvertToText(m.note, item, text.data(), room, ",");
+    if (length + 1 < room || room >= kLargestValueRoom) {
+      text.resize(length);
+      return text;
+    }
+  }
 }
 
 bool FileExists(const std::string& path) {
@@ -175,11 +186,18 @@ bool Has(const memo_note& m, const char* item) {
   return plat::ItemIsPresent(m.note, item, static_cast<uint16_t>(std::strlen(item)));
 }
 
-// Escaped within the size of a value: no entity is cut, the text may be.
-std::string Escaped(std::string text) {
-  text.resize(kValueSize, '\0');
-  text.back() = '\0';
-  return EscapeHTMLInPlace(text.data(), static_cast<uint16_t>(kValueSize));
+// Escaped whole: the in-place escaper takes the text a piece at a time (the
+// escape of a byte does not depend on its neighbours).
+std::string Escaped(const std::string& text) {
+  std::string out;
+  std::vector<char> work(kEscapePiece * kLongestEntity + 1);
+  for (size_t at = 0; at < text.size(); at += kEscapePiece) {
+    const size_t n = std::min(kEscapePiece, text.size() - at);
+    std::memcpy(work.data(), text.data() + at, n);
+    work[n] = '\0';
+    out += EscapeHTMLInPlace(work.data(), static_cast<uint16_t>(work.size()));
+  }
+  return out;
 }
 
 // The names of the item as the expansion writes them; empty without any.
@@ -290,12 +308,17 @@ uint16_t KavelRTItem::WrapMailFields(const char* path, char* buffer, std::FILE* 
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !buffer) return 0;
     const std::string frame = Frame(this, path ? path : "", head);
-    std::memcpy(buffer, frame.data(), frame.size());
-    buffer[frame.size()] = '\0';
     if (file) {
       (void)std::fwrite(frame.data(), 1, frame.size(), file);  // the frame reports nothing
-      std::memset(buffer, 0, frame.size());
+      buffer[0] = '\0';
+      return 0;
     }
+    if (frame.size() >= kReturnAreaSize) {
+      buffer[0] = '\0';
+      return kStatusBufferTooSmall;
+    }
+    std::memcpy(buffer, frame.data(), frame.size());
+    buffer[frame.size()] = '\0';
     return 0;
   }, static_cast<uint16_t>(0));
 }
