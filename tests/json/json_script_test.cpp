@@ -1051,12 +1051,16 @@ TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
     const std::string out = RunOnChunk(script.c_str());
     EXPECT_NE(out.find("(status 20015)"), std::string::npos) << name << out;
   }
-  // A point size from 1 to 98 changes the font; 0 and 99 do nothing.
-  struct { int size; const char* read; } sizes[] = {{12, "12"}, {0, "12"}, {99, "12"}, {9, "9"}};
+  // A point size from 1 to 98 changes the font; 0 and 99 are refused and
+  // change nothing.
+  struct { int size; bool refused; const char* read; } sizes[] = {
+      {12, false, "12"}, {0, true, "12"}, {99, true, "12"}, {-5, true, "12"}, {9, false, "9"}};
   for (const auto& c : sizes) {
-    const std::string script = R"([{"method":"setPointSize","params":[)" + std::to_string(c.size) +
-                               R"(]},{"method":"getPointSize","id":1}])";
-    EXPECT_EQ(RunOnChunk(script.c_str()), std::string("[{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}]")
+    const std::string script = R"({"method":"setPointSize","params":[)" + std::to_string(c.size) + R"(],"id":2})";
+    const std::string out = RunOnChunk(script.c_str());
+    EXPECT_EQ(out.find("-32602") != std::string::npos, c.refused) << c.size << out;
+    EXPECT_EQ(RunOnChunk(R"({"method":"getPointSize","id":1})"),
+              std::string("{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}")
         << c.size;
   }
   // Setting the text without a value empties the chunk.
