@@ -621,6 +621,10 @@ uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
   const property_handlers* handlers = FindPropertyHandlers(id);
   if (!handlers || !handlers->set) return 0;
   ScriptArguments arguments(chunk, params);
-  handlers->set({chunk, id, row->name}, arguments);
+  try {
+    handlers->set({chunk, id, row->name}, arguments);
+  } catch (const ArgumentTooLong&) {
+    chunk->Error = kStatusMissingArgument;  // refused before anything was set
+  }
   return 0;
 }
