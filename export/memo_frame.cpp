@@ -13,6 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "export/mail_names.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
 #include "session/session.h"
@@ -246,11 +247,11 @@ std::string DateText(const memo_note& m) {
   return text;
 }
 
-// The logo's file name beside the HTML: the value cut to 63 characters,
-// ".gif" added without a dot. A document's value names no other folder:
-// separators and a leading dot become "_".
+// The logo's file name beside the HTML: the value cut to 63 bytes between
+// whole characters, ".gif" added without a dot. A document's value names no
+// other folder: separators and a leading dot become "_".
 std::string LogoFile(const std::string& logo) {
-  std::string name = logo.substr(0, kLogoFileLength);
+  std::string name = logo.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, logo, kLogoFileLength));
   for (char& c : name)
     if (c == '/' || c == '\\' || c == ':') c = '_';
   if (!name.empty() && name[0] == '.') name[0] = '_';

@@ -70,6 +70,9 @@ TEST_F(MemoFrame, TheLogoNamesAGifBesideTheHtml) {
       {"../../etc/evil", "_._.._etc_evil"},
       {"a\\b:c", "a_b_c.gif"},
       {"x\"onmouseover='y'", "x&quot;onmouseover=&#39;y&#39;.gif"},
+      // A long name is cut before the character that would not fit whole.
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\x10\x8A\xBF",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.gif"},
   };
   for (const auto& c : cases) {
     std::vector<ItemSpec> items;
