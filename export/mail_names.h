@@ -54,8 +54,8 @@ std::string ExpandNameItemWhole(RAZAviZiredod* session, const char* view, plat::
 // name space, else the directory's "InternetAddress" of the person looked
 // up in the view, or in group mode a group's members, each expanded in
 // turn (a group met again adds nothing). 0 when written, 257 without
-// room, 725 when a group was expanded, 1028 when the directory does not
-// know the name (its name stays written).
+// room (the output then empty), 725 when a group was expanded, 1028 when
+// the directory does not know the name (its name stays written).
 [[nodiscard]] uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* view, const char* name,
                      const char* address_item, char* output, uint32_t size, int group_mode, int bare,
                      int display_mode, int header_lines, const char* label, const char* group_address,

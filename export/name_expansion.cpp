@@ -309,7 +309,12 @@ uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* vie
   if (!name) return kStatusBadArgument;
   expansion e;
   SetUpExpansion(e, session, server, view, output, size, bare, display_mode, header_lines, label, file, continued);
-  return Expand(e, name, group_mode != 0, group_address);
+  bool cut = false;
+  e.cut = &cut;
+  const uint16_t status = Expand(e, name, group_mode != 0, group_address);
+  if (!cut) return status;
+  output[0] = '\0';  // a cut address is no address
+  return kStatusBadInput;
 }
 
 uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* view, plat::NOTEHANDLE note,

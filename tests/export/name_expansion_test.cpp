@@ -70,6 +70,13 @@ TEST_F(NameExpansion, PeopleAndGroupsBecomeAddresses) {
   EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", "Sales Team", "InternetAddress", tiny, sizeof tiny, 1, 0, 0, 0,
                         nullptr, nullptr, 0, nullptr, nullptr),
             257);
+  // A name that fits as stored but not as the UTF-8 written is no room
+  // either, not an address cut inside a character.
+  char small[40] = {};
+  EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", std::string(20, '\x81').c_str(), "InternetAddress", small,
+                        sizeof small, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr, nullptr),
+            257);
+  EXPECT_STREQ(small, "");
 }
 
 TEST_F(NameExpansion, AGroupContainingItselfEnds) {
