@@ -2,9 +2,12 @@
 // address or the display name taken out of a mailbox text.
 #include "export/mail_names.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "platform/charset.h"
 #include "platform/names.h"
 #include "platform/status.h"
 #include "session/session.h"
@@ -77,45 +80,72 @@ char* ScrubName(char* text) {
   return text;
 }
 
-int ExtractMailAddress(char* text, const char* display_name, int display_mode) {
-  if (!text) return 0;
-  const size_t length = strnlen(text, kTextSize);
-  if (length == 0 || length >= kTextSize) return 0;
-  const std::string given(text, length);
+namespace {
+
+// The rewrite of a mailbox text (see ExtractMailAddress); the quoted form
+// is made while it stays shorter than `room`. 0 in `changed` when there is
+// nothing to take out.
+std::string RewrittenMailbox(const std::string& given, const char* display_name, int display_mode, size_t room,
+                             int* changed) {
+  *changed = 1;
   if (display_mode && given.find('<') != std::string::npos) {
     const std::string name = DisplayPart(given);
-    return name.empty() ? 0 : Replace(text, name);
+    if (name.empty()) *changed = 0;
+    return name.empty() ? given : name;
   }
   std::string address;
   if (!AngleAddress(given, &address)) {
-    if (!display_mode) return 0;
+    if (!display_mode) {
+      *changed = 0;
+      return given;
+    }
     address = given;
   }
   if (display_mode) {
     const size_t at = address.find('@');
     if (at != std::string::npos && at != 0) address.resize(at);
-    return Replace(text, address);
+    return address;
   }
   if (display_name && *display_name) {
     const size_t at = address.find('@');
     const bool dotted = at != std::string::npos && address.find('.', at) != std::string::npos;
     const std::string name = OneLine(display_name);
-    if (dotted && address.size() + name.size() + 6 < kTextSize) return Replace(text, "\"" + name + "\" <" + address + ">");
+    if (dotted && address.size() + name.size() + 6 < room) return "\"" + name + "\" <" + address + ">";
   }
-  return Replace(text, address);
+  return address;
+}
+
+}  // namespace
+
+int ExtractMailAddress(char* text, const char* display_name, int display_mode) {
+  if (!text) return 0;
+  const size_t length = strnlen(text, kTextSize);
+  if (length == 0 || length >= kTextSize) return 0;
+  int changed = 0;
+  const std::string value = RewrittenMailbox(std::string(text, length), display_name, display_mode, kTextSize, &changed);
+  return changed ? Replace(text, value) : 0;
+}
+
+std::string MailboxText(const std::string& text, int display_mode) {
+  int changed = 0;
+  return text.empty() ? text : RewrittenMailbox(text, nullptr, display_mode, std::string::npos, &changed);
 }
 
 uint16_t AbbreviateName(char* name, char* output, uint16_t size) {
   constexpr uint16_t kLargest = 256;
   if (!name || size == 0) return 0;
   if (size > kLargest) size = kLargest;
-  char shortened[kLargest] = {};
+  // The whole abbreviation (never longer than the name), then cut between
+  // whole characters.
+  const uint16_t whole = static_cast<uint16_t>(std::min<size_t>(std::strlen(name) + 1, UINT16_MAX));
+  std::string shortened(whole, '\0');
   uint16_t length = 0;
-  const plat::STATUS status = plat::NameAbbreviate(name, shortened, size, &length);
+  const plat::STATUS status = plat::NameAbbreviate(name, shortened.data(), whole, &length);
   if (status && status != plat::ERR_TRUNCATED) return 0;
-  length = static_cast<uint16_t>(strnlen(shortened, size - 1));
+  shortened.resize(strnlen(shortened.data(), whole));
+  length = static_cast<uint16_t>(plat::WholeCharacterLength(plat::CS_LMBCS, shortened, size - 1u));
   char* target = output ? output : name;
-  std::memcpy(target, shortened, length);
+  std::memcpy(target, shortened.data(), length);
   target[length] = '\0';
   return length;
 }

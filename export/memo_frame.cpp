@@ -5,19 +5,26 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "export/mail_names.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
 #include "session/session.h"
 
 namespace {
 
-constexpr size_t kValueSize = 4096;
+constexpr uint32_t kFirstValueRoom = 4096;
+constexpr uint32_t kLargestValueRoom = 1u << 28;
+constexpr size_t kEscapePiece = 8192;
+constexpr size_t kLongestEntity = 6;  // "&quot;"
+static_assert(kEscapePiece * kLongestEntity + 1 <= UINT16_MAX);
 constexpr size_t kMailTextSize = 256;
 constexpr uint32_t kNamesSize = 4095;
 constexpr size_t kLogoFileLength = 63;
@@ -156,11 +163,16 @@ struct memo_note {
   plat::NOTEHANDLE note = 0;
 };
 
-// Every value of the item as text joined by ","; empty when missing.
+// Every value of the item as text joined by ",", whole; empty when missing.
 std::string Text(const memo_note& m, const char* item) {
-  std::string text(kValueSize, '\0');
-  text.resize(plat::ItemConvertToText(m.note, item, text.data(), kValueSize, ","));
-  return text;
+  for (uint32_t room = kFirstValueRoom;; room *= 2) {
+    std::string text(room, '\0');
+    const uint32_t length = plat::ItemConvertToText(m.note, item, text.data(), room, ",");
+    if (length + 1 < room || room >= kLargestValueRoom) {
+      text.resize(length);
+      return text;
+    }
+  }
 }
 
 bool FileExists(const std::string& path) {
@@ -175,23 +187,24 @@ bool Has(const memo_note& m, const char* item) {
   return plat::ItemIsPresent(m.note, item, static_cast<uint16_t>(std::strlen(item)));
 }
 
-// Escaped within the size of a value: no entity is cut, the text may be.
-std::string Escaped(std::string text) {
-  text.resize(kValueSize, '\0');
-  text.back() = '\0';
-  return EscapeHTMLInPlace(text.data(), static_cast<uint16_t>(kValueSize));
+// Escaped whole: the in-place escaper takes the text a piece at a time (the
+// escape of a byte does not depend on its neighbours).
+std::string Escaped(const std::string& text) {
+  std::string out;
+  std::vector<char> work(kEscapePiece * kLongestEntity + 1);
+  for (size_t at = 0; at < text.size(); at += kEscapePiece) {
+    const size_t n = std::min(kEscapePiece, text.size() - at);
+    std::memcpy(work.data(), text.data() + at, n);
+    work[n] = '\0';
+    out += EscapeHTMLInPlace(work.data(), static_cast<uint16_t>(work.size()));
+  }
+  return out;
 }
 
 // The names of the item as the expansion writes them; empty without any.
 std::string Expanded(const memo_note& m, const char* item, int resolve_groups, int display) {
   if (!Has(m, item)) return {};
-  std::string out(kNamesSize + 1, '\0');
-  int continued = 0;
-  const uint32_t length = ExpandNameItem(m.session, nullptr, "$Users", m.note, item, "InternetAddress", out.data(),
-                                         kNamesSize, 0, resolve_groups, 0, display, 0, nullptr, nullptr,
-                                         &continued);
-  out.resize(std::min<uint32_t>(length, kNamesSize));
-  return out;
+  return ExpandNameItemWhole(m.session, "$Users", m.note, item, kNamesSize, 0, resolve_groups, display, nullptr);
 }
 
 // The first item's expansion that gives text, else the second's; an entry
@@ -212,9 +225,7 @@ std::string SummarySender(const memo_note& m) {
     GetCommonName(from.c_str(), text, sizeof text);
     return text;
   }
-  std::snprintf(text, sizeof text, "%s", from.c_str());
-  (void)ExtractMailAddress(text, nullptr, 1);  // the buffer holds the address, or the text as it was
-  return text;
+  return MailboxText(from, 1);
 }
 
 std::string TableSender(const memo_note& m) {
@@ -236,11 +247,11 @@ std::string DateText(const memo_note& m) {
   return text;
 }
 
-// The logo's file name beside the HTML: the value cut to 63 characters,
-// ".gif" added without a dot. A document's value names no other folder:
-// separators and a leading dot become "_".
+// The logo's file name beside the HTML: the value cut to 63 bytes between
+// whole characters, ".gif" added without a dot. A document's value names no
+// other folder: separators and a leading dot become "_".
 std::string LogoFile(const std::string& logo) {
-  std::string name = logo.substr(0, kLogoFileLength);
+  std::string name = logo.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, logo, kLogoFileLength));
   for (char& c : name)
     if (c == '/' || c == '\\' || c == ':') c = '_';
   if (!name.empty() && name[0] == '.') name[0] = '_';
@@ -298,12 +309,17 @@ uint16_t KavelRTItem::WrapMailFields(const char* path, char* buffer, std::FILE* 
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !buffer) return 0;
     const std::string frame = Frame(this, path ? path : "", head);
-    std::memcpy(buffer, frame.data(), frame.size());
-    buffer[frame.size()] = '\0';
     if (file) {
       (void)std::fwrite(frame.data(), 1, frame.size(), file);  // the frame reports nothing
-      std::memset(buffer, 0, frame.size());
+      buffer[0] = '\0';
+      return 0;
     }
+    if (frame.size() >= kReturnAreaSize) {
+      buffer[0] = '\0';
+      return kStatusBufferTooSmall;
+    }
+    std::memcpy(buffer, frame.data(), frame.size());
+    buffer[frame.size()] = '\0';
     return 0;
   }, static_cast<uint16_t>(0));
 }

@@ -220,14 +220,10 @@ std::string RecipientFromItems(mime_export& x, const char* header, const char* i
   const bool drafts = GetOptionYesNo(x.options.c_str(), "IncludeDrafts=", x.session->ScratchText1, 0);
   const int resolve = ResolveInternet(x) ? 1 : 0;
   const int groups = MimeOptionYes(x, "ResolveGroups=") ? 1 : 0;
-  std::string addresses(kRecipientSize + 1, '\0');
   for (const char* name : {item, drafts ? draft : nullptr, inet}) {
     if (!name) continue;
-    int continued = 0;
-    const uint32_t length = ExpandNameItem(x.session, nullptr, "$Users", x.document, name, "InternetAddress",
-                                           addresses.data(), kRecipientSize, resolve, groups, 0, 0, 0, header,
-                                           nullptr, &continued);
-    const std::string text = HeaderSafe(WithoutFinalLineFeed(std::string(addresses.data(), length)));
+    const std::string text = HeaderSafe(WithoutFinalLineFeed(
+        ExpandNameItemWhole(x.session, "$Users", x.document, name, kRecipientSize, resolve, groups, 0, header)));
     const size_t label = std::strlen(header) + 2;
     if (text.size() <= label) continue;
     if (!FindNoCase(text.c_str(), "undisclosed-recipients")) x.explicit_recipient = true;

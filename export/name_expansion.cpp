@@ -3,6 +3,7 @@
 // its group, through the name pairs the host lent, as a list, header lines
 // or display names, into a text or a file.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -41,7 +42,12 @@ struct expansion {
   const char* label = nullptr;
   std::FILE* file = nullptr;
   int* continued = nullptr;
+  bool* cut = nullptr;  // set when something was left out for want of room
   std::set<std::string> groups_seen;  // a group met again is not expanded again
+
+  void LeftOut() const {
+    if (cut) *cut = true;
+  }
 
   uint32_t used() const { return static_cast<uint32_t>(strnlen(out, size)); }
   const char* eol() const { return file ? "\n" : "\r\n"; }
@@ -51,6 +57,7 @@ struct expansion {
     const uint32_t at = used();
     const uint32_t room = size > at + 1 ? size - at - 1 : 0;
     const size_t n = std::min<size_t>(text.size(), room);
+    if (n < text.size()) LeftOut();
     std::memcpy(out + at, text.data(), n);
     out[at + n] = '\0';
   }
@@ -61,7 +68,11 @@ struct expansion {
   }
 };
 
-bool Fits(const expansion& e, const std::string& entry) { return entry.size() + e.used() + kEntryRoom <= e.size; }
+bool Fits(const expansion& e, const std::string& entry) {
+  if (entry.size() + e.used() + kEntryRoom <= e.size) return true;
+  e.LeftOut();
+  return false;
+}
 
 std::string MailDomain(const expansion& e) {
   const char* domain = e.session && e.session->Globals ? e.session->Globals->mail_domain : "";
@@ -90,11 +101,12 @@ void WriteEntry(expansion& e, const std::string& stored, const char* group_addre
   }
 }
 
-std::string Mailbox(const std::string& text, int display) {
-  char buffer[kNameSize] = {};
-  std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-  (void)ExtractMailAddress(buffer, nullptr, display);  // the buffer holds the address, or the text as it was
-  return buffer;
+std::string Mailbox(const std::string& text, int display) { return MailboxText(text, display); }
+
+// The text's head of at most `limit` bytes, ending between whole characters
+// of the platform's set.
+std::string Head(const std::string& text, size_t limit) {
+  return text.substr(0, plat::WholeCharacterLength(plat::CS_LMBCS, text, limit));
 }
 
 bool AtWithDot(const std::string& text) {
@@ -185,7 +197,7 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
   std::string address = group.address;
   if (address.empty()) {
     char scrubbed[kNameSize] = {};
-    std::snprintf(scrubbed, sizeof scrubbed, "%s", name.c_str());
+    std::snprintf(scrubbed, sizeof scrubbed, "%s", Head(name, kNameSize - 1).c_str());
     address = ScrubName(scrubbed);
     const std::string domain = MailDomain(e);
     if (!domain.empty() && address.size() + 1 + domain.size() < kNameSize) address += "@" + domain;
@@ -193,7 +205,10 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
   address = plat::LmbcsToUtf8(address);
   e.Cut(mark);  // the group's members stand in place of its name
   for (const std::string& member : group.members) {
-    if (e.used() >= e.size || e.size - e.used() <= kPairSize - 1) break;
+    if (e.used() >= e.size || e.size - e.used() <= kPairSize - 1) {
+      e.LeftOut();
+      break;
+    }
     if (member.empty()) continue;
     const char* replacement = nullptr;
     if (!StartsNoCase(member.c_str(), "CN=") && member.find('.') != std::string::npos) {
@@ -211,7 +226,7 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
 }
 
 uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const char* group_address) {
-  std::string copy = given.substr(0, plat::WholeCharacterLength(plat::NlsProcessInfo(), given, kNameSize - 1));
+  std::string copy = Head(given, kNameSize - 1);
   if (e.header_lines || e.display) copy = Mailbox(copy, e.display);
   if (!Fits(e, copy)) return kStatusBadInput;
   const std::string provisional = copy;
@@ -257,7 +272,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
       address = Mailbox(address, e.display);
       Learn(e, given, address);
     }
-    if (!group_mode) Collect(e, given.substr(0, kNameSize - 1), provisional);
+    if (!group_mode) Collect(e, Head(given, kNameSize - 1), provisional);
     if (e.header_lines || e.display) address = Mailbox(address, e.display);
     e.Cut(mark);
     if (!Fits(e, address)) return kStatusBadInput;
@@ -298,13 +313,19 @@ uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* vie
   if (!name) return kStatusBadArgument;
   expansion e;
   SetUpExpansion(e, session, server, view, output, size, bare, display_mode, header_lines, label, file, continued);
-  return Expand(e, name, group_mode != 0, group_address);
+  bool cut = false;
+  e.cut = &cut;
+  const uint16_t status = Expand(e, name, group_mode != 0, group_address);
+  if (!cut) return status;
+  output[0] = '\0';  // a cut address is no address
+  return kStatusBadInput;
 }
 
 uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* view, plat::NOTEHANDLE note,
                         const char* item_name, const char* /*address_item*/, char* output, uint32_t size,
                         int resolve_level, int resolve_groups, int bare, int display_mode, int header_lines,
-                        const char* label, std::FILE* file, int* continued) {
+                        const char* label, std::FILE* file, int* continued, bool* cut) {
+  if (cut) *cut = false;
   if (!output || size == 0) return 0;
   output[0] = '\0';
   if (!note || !item_name) return 0;
@@ -312,9 +333,13 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
   expansion e;
   SetUpExpansion(e, session, server, view, output, size, bare, display_mode, header_lines, label, file,
                  continued ? continued : &own_flag);
+  e.cut = cut;
   const uint16_t entries = plat::ItemTextListCount(note, item_name);
   for (uint16_t i = 0; i < entries; ++i) {
-    if (e.used() + 10 > size) break;
+    if (e.used() + 10 > size) {
+      e.LeftOut();
+      break;
+    }
     char text[kNameSize] = {};
     if (plat::ItemGetTextListEntry(note, item_name, i, text, sizeof text) == 0 || !text[0]) continue;
     std::string entry = text;
@@ -323,7 +348,10 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
       if (AbbreviateName(entry.data(), shortened, sizeof shortened)) entry = shortened;
     }
     if (header_lines || display_mode) entry = Mailbox(entry, display_mode);
-    if (entry.size() + e.used() + kEntryRoom > size) break;
+    if (entry.size() + e.used() + kEntryRoom > size) {
+      e.LeftOut();
+      break;
+    }
     const uint32_t mark = e.used();
     WriteEntry(e, entry, nullptr, true);
     const bool at_dot = AtWithDot(text);
@@ -360,4 +388,52 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
     output[0] = '\0';
   }
   return e.used();
+}
+
+namespace {
+
+// What an expansion may change of the name space the host lent: the pairs
+// learned and the addresses collected.
+struct lent_names {
+  std::vector<char> table, list;
+  uint16_t count = 0;
+};
+
+lent_names Keep(const RAZAviZiredod* session) {
+  lent_names kept;
+  if (!session || !session->Globals) return kept;
+  const auto* g = session->Globals;
+  if (g->name_table) kept.table.assign(g->name_table, g->name_table + kNameTableSize);
+  if (g->address_list) kept.list.assign(g->address_list, g->address_list + kAddressListSize);
+  kept.count = g->name_count;
+  return kept;
+}
+
+void PutBack(RAZAviZiredod* session, const lent_names& kept) {
+  if (!session || !session->Globals) return;
+  auto* g = session->Globals;
+  if (g->name_table && !kept.table.empty()) std::memcpy(g->name_table, kept.table.data(), kept.table.size());
+  if (g->address_list && !kept.list.empty()) std::memcpy(g->address_list, kept.list.data(), kept.list.size());
+  g->name_count = kept.count;
+}
+
+}  // namespace
+
+std::string ExpandNameItemWhole(RAZAviZiredod* session, const char* view, plat::NOTEHANDLE note,
+                                const char* item_name, uint32_t size, int resolve_level, int resolve_groups,
+                                int display_mode, const char* label) {
+  const lent_names kept = Keep(session);
+  for (;; size *= 2) {
+    std::string out(size + 1, '\0');
+    int continued = 0;
+    bool cut = false;
+    const uint32_t length = ExpandNameItem(session, nullptr, view, note, item_name, "InternetAddress", out.data(),
+                                           size, resolve_level, resolve_groups, 0, display_mode, 0, label, nullptr,
+                                           &continued, &cut);
+    if (!cut || size > UINT32_MAX / 4) {
+      out.resize(std::min(length, size));
+      return out;
+    }
+    PutBack(session, kept);  // the run again learns and collects what this one did
+  }
 }

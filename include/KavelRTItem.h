@@ -366,11 +366,11 @@ class TARNO_API KavelRTItem {
   char* ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length);
   [[nodiscard]] uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
   [[nodiscard]] uint16_t ConvertCIDToDisk(const char* directory, int* converted);
-  // The memo frame of a mail document (banner, summary row, address table)
-  // into the buffer from its start and, with a file, to the file (the
-  // buffer's bytes then cleared); the logo and spacer pictures go beside the
-  // HTML file of the path; with head the frame begins with the document
-  // head. Always 0.
+  // The memo frame of a mail document (banner, summary row, address table),
+  // values whole: to the file when one is given, else into the buffer
+  // (kReturnAreaSize bytes); the logo and spacer pictures go beside the HTML
+  // file of the path; with head it begins with the document head. 0; 1033
+  // when it does not fit the buffer (then the empty text, as after a file).
   uint16_t WrapMailFields(const char* path, char* buffer, std::FILE* file, int head);
   // Runs a JSON-RPC 2.0 script on this item and a chunk of it: one defined
   // from the definition for the run (when given and not "Everything"), else

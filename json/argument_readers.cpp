@@ -66,8 +66,8 @@ const char* NumericFormulaText(RAZAviZiredod* session, plat::NOTEHANDLE note, co
   if (!formula || note == 0 || !session) return nullptr;
   session->ReturnArea[0] = '\0';
   const std::string lmbcs = JSONTextToLMBCS(formula);
-  EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, session->ReturnArea,
-                     kNumberFormulaRoom);
+  (void)EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr,  // a value past the
+                           session->ReturnArea, kNumberFormulaRoom);                     // room is no number
   return *session->ReturnArea ? session->ReturnArea : nullptr;
 }
 
@@ -98,7 +98,7 @@ void NumberAsText(double value, char* buffer, uint16_t size) {
 
 // Converts the item into the buffer; false when it is not found.
 bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item, arg_strings strings, char* buffer,
-                uint16_t size) {
+                uint16_t size, bool* too_long = nullptr) {
   if (!item) return false;
   switch (item->type & 0xFF) {
     case cJSON_False:
@@ -120,7 +120,13 @@ bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item
   if (!formula || note == 0) return false;
   buffer[0] = '\0';
   const std::string lmbcs = JSONTextToLMBCS(formula);
-  EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, buffer, uint16_t(size - 1));
+  if (lmbcs.size() > UINT16_MAX) {  // a formula's length is 16 bits: a longer one is not run cut
+    if (too_long) *too_long = true;
+    return true;
+  }
+  const bool fits =
+      EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, buffer, uint16_t(size - 1));
+  if (too_long) *too_long = !fits;
   return true;
 }
 
@@ -167,8 +173,10 @@ void CopyDefault(const char* default_text, char* buffer, uint16_t size) {
 }  // namespace
 
 char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
-                 const char* default_text, uint16_t* length, char* buffer, uint16_t size, arg_strings strings) {
+                 const char* default_text, uint16_t* length, char* buffer, uint16_t size, arg_strings strings,
+                 bool* too_long) {
   if (length) *length = 0;
+  if (too_long) *too_long = false;
   const cJSON* item = nullptr;
   if (cursor && *cursor) {
     cJSON* at = *cursor;
@@ -187,7 +195,7 @@ char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, 
   if (!buffer || size == 0) return nullptr;
   buffer[0] = '\0';
   if (name && IsNamedArguments(item)) item = cJSON_GetObjectItem(item, name);
-  if (!ItemAsText(session, note, item, strings, buffer, size)) CopyDefault(default_text, buffer, size);
+  if (!ItemAsText(session, note, item, strings, buffer, size, too_long)) CopyDefault(default_text, buffer, size);
   const size_t n = std::strlen(buffer);
   const bool properties = name && CompareAsciiNoCase(name, "properties") == 0 && n + 132 < size;
   char* text = static_cast<char*>(properties ? std::calloc(n + 133, 1) : std::malloc(n + 1));
@@ -309,24 +317,25 @@ int ArgIsText(const cJSON* item, const char* name) {
   return cJSON_IsString(item) ? 1 : 0;
 }
 
-void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
+bool EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
                         uint16_t* type, char* buffer, uint16_t size) {
-  if (note == 0 || !buffer || size == 0 || !formula) return;
+  if (note == 0 || !buffer || size == 0 || !formula) return true;
   plat::DHANDLE compiled = 0;
   uint32_t compiled_length = 0;
-  if (plat::FormulaCompile(formula, length, &compiled, &compiled_length) != 0) return;
+  if (plat::FormulaCompile(formula, length, &compiled, &compiled_length) != 0) return true;
   plat::FORMULAHANDLE compute = 0;
   const plat::STATUS started = plat::FormulaComputeStart(plat::MemLock(compiled), compiled_length, &compute);
   plat::MemUnlock(compiled);
   plat::MemFree(compiled);
-  if (started != 0) return;
+  if (started != 0) return true;
   plat::FormulaResult result{};
   if (plat::FormulaComputeEvaluate(compute, note, &result) != 0) {
     plat::FormulaComputeEnd(compute);
-    return;
+    return true;
   }
   buffer[0] = '\0';
   const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  const bool fits = !value || result.length < 2 || result.is_error || result.length - 2 < size;
   if (value && result.length >= 2 && result.length - 2 < size && !result.is_error) {
     if (type) *type = result.type;
     ArgumentResultText(session, value, result.length, result.type, buffer, size);
@@ -334,6 +343,7 @@ void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const cha
   plat::MemUnlock(result.value);
   plat::MemFree(result.value);
   plat::FormulaComputeEnd(compute);
+  return fits;
 }
 
 uint16_t EvaluateFormulaValue(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula,

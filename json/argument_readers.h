@@ -20,9 +20,11 @@ enum class arg_strings { kNotesCharset, kUtf8 };
 // params object is read by that member. A string comes in the Notes
 // character set unless `strings` keeps it UTF-8; a formula's text comes as
 // the formula gave it.
+// With `too_long`, whether the argument was a formula whose value does not
+// fit the work buffer (it then reads as the empty text).
 char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
                  const char* default_text, uint16_t* length, char* buffer, uint16_t size,
-                 arg_strings strings = arg_strings::kNotesCharset);
+                 arg_strings strings = arg_strings::kNotesCharset, bool* too_long = nullptr);
 void FreeArgText(char** text);
 // The next argument's text into the caller's destination (cut at size - 1
 // bytes); its length. The cursor moves past the argument; without a name an
@@ -66,8 +68,8 @@ int ArgIsText(const cJSON* item, const char* name);
 // and text lists (joined by ";") in the session's output character set,
 // numbers as "%g" (the first of a list), times in the ISO form. Nothing is
 // written when the formula does not compile or evaluate, or its value does
-// not fit the buffer.
-void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
+// not fit the buffer; false for the last alone.
+bool EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
                         uint16_t* type, char* buffer, uint16_t size);
 
 // Evaluates the formula on the note and leaves its raw value (without the

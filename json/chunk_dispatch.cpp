@@ -624,7 +624,13 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
   } else {
     ScriptArguments arguments(chunk, params);
     Handler handler{session, chunk, arguments, request, insert};
-    result = RunMethod(handler, row);
+    try {
+      result = RunMethod(handler, row);
+    } catch (const ArgumentTooLong&) {
+      chunk->Error = kStatusMissingArgument;
+      request->expected = kArgumentTooLongExpected;
+      result = kDispatchDone;
+    }
   }
   placement.reset();
   if (result == kDispatchAnswered) return result;

@@ -432,11 +432,15 @@ void SetGraphicWidth(const PropertyCall& p, ScriptArguments& args) {
   SetGraphicSize(p.c, kActionGraphicWidthSet, args.Long(0));
 }
 
-// A point size as the font change's text; sizes outside 1 to 98 do nothing.
+// A point size as the font change's text; a size outside 1 to 98 is
+// refused, the font left as it was.
 void SetPointSize(const PropertyCall& p, ScriptArguments& args) {
   const int32_t size = args.Long(0);
   p.c->Status = 0;
-  if (size < 1 || size > 98) return;
+  if (size < 1 || size > 98) {
+    p.c->Error = kStatusMissingArgument;
+    return;
+  }
   char text[16];
   std::snprintf(text, sizeof text, "%ld", long(size));
   Act(p.c, kActionChangeFont, 0, 0, text);
@@ -617,6 +621,10 @@ uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
   const property_handlers* handlers = FindPropertyHandlers(id);
   if (!handlers || !handlers->set) return 0;
   ScriptArguments arguments(chunk, params);
-  handlers->set({chunk, id, row->name}, arguments);
+  try {
+    handlers->set({chunk, id, row->name}, arguments);
+  } catch (const ArgumentTooLong&) {
+    chunk->Error = kStatusMissingArgument;  // refused before anything was set
+  }
   return 0;
 }

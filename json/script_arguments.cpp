@@ -16,9 +16,14 @@ ScriptArguments::~ScriptArguments() {
 }
 
 const char* ScriptArguments::Text(const char* default_text, uint16_t* length, arg_strings strings) {
+  bool too_long = false;
   char* text = GetArgText(session_, note_, &cursor_, nullptr, default_text, length, session_->ReturnArea,
-                          kTextArgumentRoom, strings);
+                          kTextArgumentRoom, strings, &too_long);
   if (!text) throw std::bad_alloc();
+  if (too_long) {
+    FreeArgText(&text);
+    throw ArgumentTooLong{};
+  }
   texts_.push_back(text);
   return text;
 }

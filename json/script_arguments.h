@@ -15,6 +15,13 @@ class KavelRTChunk;
 inline constexpr uint16_t kTextArgumentRoom = 65341;
 inline constexpr size_t kTextArgumentMax = kTextArgumentRoom - 1;
 
+// Thrown by ScriptArguments::Text for a formula argument whose value (or
+// whose formula) is longer than a text argument holds: the request is
+// refused before anything is done.
+struct ArgumentTooLong {};
+inline constexpr const char* kArgumentTooLongExpected =
+    "a formula whose text and value fit a text argument (at most 65,340 bytes)";
+
 class ScriptArguments {
  public:
   ScriptArguments(KavelRTChunk* chunk, cJSON* params);
@@ -23,7 +30,8 @@ class ScriptArguments {
   ScriptArguments& operator=(const ScriptArguments&) = delete;
 
   // The next text (never null: an unreadable one reads as the default or
-  // empty); its length in *length when asked.
+  // empty); its length in *length when asked. Throws ArgumentTooLong for a
+  // formula whose value does not fit.
   const char* Text(const char* default_text = nullptr, uint16_t* length = nullptr,
                    arg_strings strings = arg_strings::kNotesCharset);
   // The next text with a string kept in UTF-8 (HTML the import decodes).

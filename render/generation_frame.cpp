@@ -28,6 +28,8 @@ bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; 
 
 constexpr uint32_t kTitleMax = 63;
 constexpr uint32_t kLanguageMax = 10;
+constexpr size_t kFormOptionMax = 255;
+constexpr uint32_t kFormItemMax = 256;
 constexpr size_t kLongestRunOption = 0xFFFF;
 
 std::string Option(const generation_frame& f, const char* key, bool* given = nullptr) {
@@ -184,8 +186,8 @@ void SetWikiBase(render_info* c, const generation_frame& f) {
   if (base.empty() && f.item) {
     const std::string path = WikiDatabasePath(f.file_path);
     std::string form = Option(f, "Form=");
-    form.resize(plat::WholeCharacterLength(plat::CS_LMBCS, form, 255));
-    if (form.empty()) form = NoteText(f.note, "Form", 256);
+    form.resize(plat::WholeCharacterLength(plat::CS_LMBCS, form, kFormOptionMax));
+    if (form.empty()) form = NoteText(f.note, "Form", kFormItemMax);
     if (form.empty()) form = "Document";
     for (char& ch : form) {
       if (ch == '\\') ch = '/';

@@ -25,6 +25,12 @@ namespace {
 
 constexpr uint16_t kFormNameMax = 131;
 constexpr uint16_t kFormatMax = 132;
+// The encoded picture of a background asked for: for a MIME part it is kept
+// in one text item with its data URL's head ("data:image/", the format,
+// ";base64,"), which must fit the item's 16-bit length whole.
+constexpr uint16_t kMimeBackgroundEncoded = 64381;
+constexpr uint16_t kInlineBackgroundEncoded = 48000;
+static_assert(size_t{kMimeBackgroundEncoded} + sizeof "data:image/" + kFormatMax + sizeof ";base64," <= 0xFFFF);
 
 bool PairValue(render_info* c, const char* key, char* value) {
   const option_pairs_info& p = c->OptionPairs;
@@ -137,12 +143,15 @@ int PictureURL(KavelRTChunk* graphic, plat::NOTEHANDLE note, bool form_opened, r
   // The chunk's image (not an attachment): base64 in lines for a MIME part,
   // one unbroken line inline.
   constexpr uint16_t kImage = 0;
-  const char* encoded = ItemCalls().GetEncodedValue(graphic, mime ? 64381 : 48000, kImage, mime ? 1 : 0);
+  const char* encoded =
+      ItemCalls().GetEncodedValue(graphic, mime ? kMimeBackgroundEncoded : kInlineBackgroundEncoded, kImage, mime ? 1 : 0);
   if (!encoded || !*encoded) return 0;
   std::string url = "data:image/" + Lower(format) + ";base64," + encoded;
   if (mime) {
-    if (plat::ItemSetText(note, "$$BackgroundUsed", url.c_str(),
-                          static_cast<uint16_t>(std::min<size_t>(url.size(), 0xFFFF))) != 0)
+    // The data URL is stored whole (it fits one text item, see
+    // kMimeBackgroundEncoded); one that would not is no background.
+    if (url.size() > 0xFFFF ||
+        plat::ItemSetText(note, "$$BackgroundUsed", url.c_str(), static_cast<uint16_t>(url.size())) != 0)
       return 0;
     url = "cid:_background_image";
   }

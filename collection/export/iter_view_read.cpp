@@ -2,7 +2,9 @@
 // list, from the view itself in view order (only one category of it with
 // RestrictToCategory=), else from the collection's nodes; and the view's
 // selection formula, which every document of the loop passes through.
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "KavelCollection.h"
 #include "collection/collection.h"
@@ -14,7 +16,9 @@
 namespace {
 
 constexpr uint16_t kCategoryKeyMax = 63;
-constexpr uint16_t kSelectionSize = 255;
+// Room for a view's compiled selection formula: the largest value an item
+// holds, so that no formula is left out.
+constexpr uint16_t kSelectionSize = UINT16_MAX;
 
 bool HasViewName(const iter_run& run) { return run.view_name && run.view_name[0]; }
 
@@ -43,10 +47,10 @@ kavel_collection* NextLoopNode(iter_run& run, kavel_collection* node) {
 
 void StartViewSelection(iter_run& run) {
   if (!(run.format & kExportHTMLView) || !HasViewName(run) || !run.run_db) return;
-  char compiled[kSelectionSize] = {};
-  if (GetViewFormula(run.session, run.run_db, run.view_name, compiled, kSelectionSize, 0) != 0) return;
+  std::vector<char> compiled(kSelectionSize, '\0');
+  if (GetViewFormula(run.session, run.run_db, run.view_name, compiled.data(), kSelectionSize, 0) != 0) return;
   plat::FORMULAHANDLE compute = 0;
-  if (plat::FormulaComputeStart(compiled, kSelectionSize, &compute) == 0) run.view_selection = compute;
+  if (plat::FormulaComputeStart(compiled.data(), kSelectionSize, &compute) == 0) run.view_selection = compute;
 }
 
 bool PassesViewSelection(iter_run& run) {

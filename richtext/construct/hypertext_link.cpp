@@ -8,6 +8,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/idtable.h"
 #include "platform/note.h"
 #include "richtext/construct/construction.h"
@@ -42,9 +43,9 @@ constexpr uint32_t kAttributeKeys = 6;
 
 void ShowProgress(const RAZAviZiredod* session, const char* text) {
   if (MessagesSuppressed(session)) return;
-  char message[512];
-  std::snprintf(message, sizeof message, "Adding hypertext link to %s...", text);
-  ShowStatusMessage(message);
+  std::string message = std::string("Adding hypertext link to ") + text + "...";
+  message.resize(plat::WholeCharacterLength(plat::CS_LMBCS, message, kMessageTextSize - 1));
+  ShowStatusMessage(message.c_str());
 }
 
 NoteLink LookupLink(const SessionGlobals* g, const plat::UNIVERSALNOTEID& note) {

@@ -9,6 +9,7 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/design.h"
 #include "platform/database.h"
 #include "platform/formula.h"
@@ -29,10 +30,11 @@ inline constexpr uint16_t kNoteClassDocument = 1;
 inline constexpr size_t kKeepListBytes = 65400;
 inline constexpr size_t kPlatformTextMax = 200;
 
-void ShowSessionMessage(RAZAviZiredod* session, const char* format, const char* text) {
-  char message[kMessageTextSize];
-  snprintf(message, sizeof message, format, session->ProductName, text);
-  ShowStatusMessage(message);
+// A message, cut to the message size
+// between whole characters.
+void ShowWholeMessage(std::string message) {
+  message.resize(plat::WholeCharacterLength(plat::CS_LMBCS, message, kMessageTextSize - 1));
+  ShowStatusMessage(message.c_str());
 }
 
 // ---- formulas
@@ -54,7 +56,7 @@ struct CompiledSelection {
   plat::STATUS status = plat::ERR_FORMULA_COMPILE;
   if (formula.size() < kReturnAreaSize)
     status = plat::FormulaCompile(formula.data(), static_cast<uint32_t>(formula.size()), &out->handle, &out->length);
-  if (status) ShowSessionMessage(session, "%s: Selection formula '%s' does not compile", text);
+  if (status) ShowWholeMessage(std::string(session->ProductName) + ": Selection formula '" + text + "' does not compile");
   return status;
 }
 
@@ -72,9 +74,7 @@ struct CompiledSelection {
   if (status && status != kStatusBadInput) {
     char notes_text[kPlatformTextMax + 1];
     plat::StatusText(status, notes_text, sizeof notes_text);
-    char message[kMessageTextSize];
-    snprintf(message, sizeof message, "%s: %s with formula '%s'", session->ProductName, notes_text, text);
-    ShowStatusMessage(message);
+    ShowWholeMessage(std::string(session->ProductName) + ": " + notes_text + " with formula '" + text + "'");
   }
   return status;
 }
@@ -159,7 +159,7 @@ void DropKeepList(SessionGlobals* g) {
   } else {
     plat::NOTEID view_id = 0;
     if (plat::STATUS status = FindView(db, name, &view_id)) {
-      ShowSessionMessage(session, "%s: View '%s' not found", name);
+      ShowWholeMessage(std::string(session->ProductName) + ": View '" + name + "' not found");
       return status;
     }
     if (plat::STATUS status = plat::ViewOpen(db, view_id, 0, &collection)) return status;

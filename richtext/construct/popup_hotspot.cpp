@@ -2,10 +2,12 @@
 // popup or mouse-over popup that holds the popup text.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
@@ -53,9 +55,9 @@ uint32_t RunFlags(PropertyReader& o) {
   // record: what does not fit is refused before anything is written.
   if (std::strlen(text) >= kScratchTextSize || kHotspotData + popup_length + 1 > RecordLengthLimit())
     return kStatusBadInput;
-  char message[kScratchTextSize];
-  std::snprintf(message, sizeof message, "Adding popup text to %s...", text);
-  ShowStatusMessage(message);
+  std::string message = std::string("Adding popup text to ") + text + "...";
+  message.resize(plat::WholeCharacterLength(plat::CS_LMBCS, message, kScratchTextSize - 1));
+  ShowStatusMessage(message.c_str());
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, &c->writer)) return status;
   PropertyReader o(nullptr, options);
   HotspotBegin begin{};

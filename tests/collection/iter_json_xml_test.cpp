@@ -1398,6 +1398,21 @@ TEST_F(IterViewTable, TheViewsSelectionHoldsAlsoForTheCollectionsOwnDocuments) {
   EXPECT_EQ(html.find("Hidden"), std::string::npos) << html;
 }
 
+// A selection formula whose compiled form is long (past 255 bytes) decides
+// as well: no document it leaves out gets a row.
+TEST_F(IterViewTable, ALongSelectionFormulaHoldsToo) {
+  AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
+                {TextItem("Cat", "C"), TextItem("Subject", "Hidden"), TextItem("Other", "4")}});
+  AddView("SELECT Cat = \"A\" | Cat = \"" + std::string(300, 'x') + "\"", 2, false);
+  const std::string path = Path("long.html");
+  C()->SaveAsIterInternal(path.c_str(), "HTML", nullptr, "Cats", kExportHTMLView, "", 0, nullptr, 1, nullptr, nullptr,
+                          nullptr);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string html = ReadFile(path);
+  EXPECT_NE(html.find("First"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Hidden"), std::string::npos) << html;
+}
+
 // A text item's value, escaped when it was converted, is not escaped again
 // in its cell; a rich text item's rendering stands in its cell as markup.
 TEST_F(IterViewTable, CellsHoldTextEscapedOnceAndRichTextAsMarkup) {

@@ -55,6 +55,30 @@ TEST(MailNames, TextsOf256CharactersOrMoreAreLeftAlone) {
   EXPECT_EQ(std::string(text), long_text + "b");
 }
 
+// A mailbox text too long for the in-place rewrite is rewritten whole.
+TEST(MailNames, MailboxTextOfAnyLengthIsRewrittenWhole) {
+  const std::string name(300, 'n');
+  EXPECT_EQ(MailboxText("\"" + name + "\" <x@example.com>", 1), name);
+  EXPECT_EQ(MailboxText("\"" + name + "\" <x@example.com>", 0), "x@example.com");
+  EXPECT_EQ(MailboxText(name + "@example.com", 1), name);
+  EXPECT_EQ(MailboxText(name, 0), name);
+}
+
+// An abbreviation longer than the output is cut before the character that
+// would not fit whole (a three-byte character of the platform's set).
+TEST(MailNames, AbbreviationsAreCutBetweenWholeCharacters) {
+  const std::string head(253, 'a');
+  std::string name = "CN=" + head + "\x10\x8A\xBF" + "/O=Acme";
+  char out[256] = {};
+  EXPECT_EQ(AbbreviateName(name.data(), out, sizeof out), head.size());
+  EXPECT_EQ(std::string(out), head);
+  EXPECT_EQ(AbbreviateName(name.data(), nullptr, 256), head.size());
+  EXPECT_EQ(std::string(name.c_str()), head);
+  char common[256] = {};
+  EXPECT_EQ(GetCommonName(("CN=" + head + "\x10\x8A\xBF/O=Acme").c_str(), common, sizeof common), head.size());
+  EXPECT_EQ(std::string(common), head);
+}
+
 TEST(MailNames, ScrubNameKeepsWhatAnAddressCarries) {
   char text[256] = "Sales Team (West) / R&D_1-2";
   EXPECT_STREQ(ScrubName(text), "Sales_Team_West__RD_1-2");

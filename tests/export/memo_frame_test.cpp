@@ -70,6 +70,9 @@ TEST_F(MemoFrame, TheLogoNamesAGifBesideTheHtml) {
       {"../../etc/evil", "_._.._etc_evil"},
       {"a\\b:c", "a_b_c.gif"},
       {"x\"onmouseover='y'", "x&quot;onmouseover=&#39;y&#39;.gif"},
+      // A long name is cut before the character that would not fit whole.
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\x10\x8A\xBF",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.gif"},
   };
   for (const auto& c : cases) {
     std::vector<ItemSpec> items;
@@ -129,6 +132,31 @@ TEST_F(MemoFrame, AFileGetsTheFrameAndTheBufferIsCleared) {
   written.resize(std::fread(written.data(), 1, written.size(), file));
   std::fclose(file);
   EXPECT_EQ(written, expected);
+}
+
+// Values are written whole, however long; a frame that outgrows the
+// caller's buffer goes whole to a file, and without one is refused.
+TEST_F(MemoFrame, LongValuesAreWrittenWhole) {
+  const std::string subject = std::string(5000, 's') + "<end>";
+  const std::string frame = Frame({TextItem("Subject", subject)});
+  EXPECT_NE(frame.find("<strong>" + std::string(5000, 's') + "&lt;end&gt;</strong>"), std::string::npos);
+
+  const std::string huge = std::string(40000, 'h') + "<end>";
+  const std::vector<ItemSpec> items = {TextItem("Subject", huge), TextItem("Body", "text")};
+  const plat::NOTEID id = db_.AddDocument(items);
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+  std::vector<char> buffer(kReturnAreaSize, '\x7F');
+  EXPECT_EQ(item_->WrapMailFields(html_.c_str(), buffer.data(), nullptr, 1), 1033);
+  EXPECT_EQ(buffer[0], '\0');
+  std::FILE* file = std::tmpfile();
+  EXPECT_EQ(item_->WrapMailFields(html_.c_str(), buffer.data(), file, 1), 0);
+  EXPECT_EQ(buffer[0], '\0');
+  std::rewind(file);
+  std::string written(200000, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(written.rfind("<head><title>" + std::string(40000, 'h') + "&lt;end&gt;</title></head>", 0), 0u);
+  EXPECT_NE(written.find("<strong>" + std::string(40000, 'h') + "&lt;end&gt;</strong>"), std::string::npos);
 }
 
 }  // namespace

@@ -614,6 +614,50 @@ TEST_F(MimeExport, ResolveInetPutsDirectoryAddressesInTheAddressHeaders) {
   }
 }
 
+// The recipients of a long names item reach the header whole, however many
+// there are; the name pairs the host lent are learned once each, as one
+// pass over the names would learn them.
+TEST_F(MimeExport, LongRecipientListsReachTheHeaderWhole) {
+  testsupport::TestDatabase directory("names.nsf", "Directory");
+  std::vector<std::string> plain, people, addresses;
+  for (int i = 0; i < 300; ++i) plain.push_back("person" + std::to_string(i) + "@example.com");
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    people.push_back("CN=Person " + n + " " + std::string(200, 'x') + "/O=Acme");
+    addresses.push_back("p" + n + std::string(200, 'y') + "@acme.example");
+    directory.AddDocument({TextItem("Form", "Person"), TextItem("FullName", people.back()),
+                           TextItem("InternetAddress", addresses.back())});
+  }
+  const auto joined = [](const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& entry : list) text += (text.empty() ? "" : ",") + entry;
+    return text;
+  };
+  const struct {
+    const std::vector<std::string>& send_to;
+    const char* options;
+    std::string to;
+  } cases[] = {
+      {plain, "UseMailFields=Yes", "To: " + joined(plain)},
+      {people, "UseMailFields=Yes ResolveINET=Yes UseAddressBookView=$Users", "To: " + joined(addresses)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::vector<char> space(kNameTableSize + kAddressListSize, '\0');
+    Connect({testsupport::TextListItem("SendTo", c.send_to)});
+    session_->SetBXNameSpace(space.data());
+    std::string text = Export("long" + std::to_string(n++) + ".eml", c.options);
+    const uint16_t learned = session_->Globals->name_count;
+    session_->UnsetBXNameSpace();
+    for (size_t fold = text.find("\r\n "); fold != std::string::npos; fold = text.find("\r\n ", fold))
+      text.erase(fold, 2);
+    const std::vector<std::string> lines = HeaderLines(text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.to), lines.end()) << text.substr(0, 600);
+    EXPECT_EQ(learned, c.send_to.size() == people.size() ? people.size() : 0u);
+  }
+}
+
 // Names that are not plain ASCII reach the address headers as encoded
 // words, so that a mail reader gets them back whole; the addresses stay
 // as they are.

@@ -71,6 +71,13 @@ TEST_F(NameExpansion, PeopleAndGroupsBecomeAddresses) {
   EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", "Sales Team", "InternetAddress", tiny, sizeof tiny, 1, 0, 0, 0,
                         nullptr, nullptr, 0, nullptr, nullptr),
             257);
+  // A name that fits as stored but not as the UTF-8 written is no room
+  // either, not an address cut inside a character.
+  char small[40] = {};
+  EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", std::string(20, '\x81').c_str(), "InternetAddress", small,
+                        sizeof small, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr, nullptr),
+            257);
+  EXPECT_STREQ(small, "");
 }
 
 TEST_F(NameExpansion, AGroupContainingItselfEnds) {
@@ -158,6 +165,10 @@ TEST_F(NameExpansion, NamesAndAddressesAreWrittenAsUtf8) {
   EXPECT_STREQ(out, " J\xC3\xBCrgen M\xC3\xB6ller,j\xC3\xBCrgen@acme.example");
   EXPECT_EQ(Names("CN=J\x81rgen M\x94ller/O=Acme", 0).second, " j\xC3\xBCrgen@acme.example");
   EXPECT_EQ(Names("Gr\x81n", 1).second, " j\xC3\xBCrgen@acme.example,m\xC3\xB6ller@partner.example");
+  // A name longer than a name may be is cut before the character that would
+  // not fit whole.
+  const std::string long_name = std::string(254, 'a') + "\x10\x8A\xBF" + "zz";
+  EXPECT_EQ(Names(long_name.c_str(), 0), std::make_pair(uint16_t{1028}, " " + std::string(254, 'a')));
 }
 
 // The mail server's domain comes from its server document; a group

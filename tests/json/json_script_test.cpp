@@ -684,6 +684,35 @@ TEST_F(JSONScripts, TextsOfAnotherJsonTypeAreRefusedByName) {
   EXPECT_EQ(Text(), "onetwo7y");
 }
 
+// A formula whose value is longer than a text argument holds would read as
+// an empty text: the request is refused with -32602, and nothing is done.
+TEST_F(JSONScripts, AFormulaValueTooLongForATextArgumentIsRefused) {
+  // A text of the length asked for, made by the formula.
+  const auto formula = [](int length) {
+    return std::string(R"(a := \"xxxxxxxxxx\"; b := a+a+a+a+a+a+a+a+a+a; c := b+b+b+b+b+b+b+b+b+b; )") +
+           R"(d := c+c+c+c+c+c+c+c+c+c; @Left(d+d+d+d+d+d+d; )" + std::to_string(length) + ")";
+  };
+  const struct {
+    const char* method;
+    int length;
+    bool refused;
+    size_t added;
+  } cases[] = {
+      {"AppendText", 65500, true, 0},
+      {"setText", 65500, true, 0},
+      {"AppendText", 1000, false, 1000},
+  };
+  size_t added = 0;
+  for (const auto& c : cases) {
+    const std::string script = std::string(R"({"method":")") + c.method + R"(","params":[{"@evaluate":")" +
+                               formula(c.length) + R"("}],"id":1})";
+    const std::string out = RunOnChunk(script.c_str());
+    EXPECT_EQ(out.find("\"code\": -32602") != std::string::npos, c.refused) << script << "\n" << out.substr(0, 300);
+    added += c.added;
+    EXPECT_EQ(Text(), "onetwo" + std::string(added, 'x')) << script;
+  }
+}
+
 TEST_F(JSONScripts, AfterAFailureLaterRequestsWithIdsAreRefused) {
   const std::string out = RunOnChunk(
       R"([{"method":"AppendTxt","id":3},{"method":"rtc.AppendText","params":["q"],"id":4},{"method":"AppendText","params":["r"]}])");
@@ -1263,12 +1292,16 @@ TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
     const std::string out = RunOnChunk(script.c_str());
     EXPECT_NE(out.find("(status 20015)"), std::string::npos) << name << out;
   }
-  // A point size from 1 to 98 changes the font; 0 and 99 do nothing.
-  struct { int size; const char* read; } sizes[] = {{12, "12"}, {0, "12"}, {99, "12"}, {9, "9"}};
+  // A point size from 1 to 98 changes the font; 0 and 99 are refused and
+  // change nothing.
+  struct { int size; bool refused; const char* read; } sizes[] = {
+      {12, false, "12"}, {0, true, "12"}, {99, true, "12"}, {-5, true, "12"}, {9, false, "9"}};
   for (const auto& c : sizes) {
-    const std::string script = R"([{"method":"setPointSize","params":[)" + std::to_string(c.size) +
-                               R"(]},{"method":"getPointSize","id":1}])";
-    EXPECT_EQ(RunOnChunk(script.c_str()), std::string("[{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}]")
+    const std::string script = R"({"method":"setPointSize","params":[)" + std::to_string(c.size) + R"(],"id":2})";
+    const std::string out = RunOnChunk(script.c_str());
+    EXPECT_EQ(out.find("-32602") != std::string::npos, c.refused) << c.size << out;
+    EXPECT_EQ(RunOnChunk(R"({"method":"getPointSize","id":1})"),
+              std::string("{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}")
         << c.size;
   }
   // Setting the text to an empty one empties the chunk.

@@ -993,14 +993,18 @@ TEST_F(GenerateHtml, ConvertInPlaceOnFixtureForms) {
 // The frame's slots, read from the context of a run made here.
 TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
   struct Case {
-    const char* options;
+    std::string options;
     const char* doclink;
-    const char* wiki_ends;
+    std::string wiki_ends;
   } cases[] = {
       {"", nullptr, "/ResolveWikiLink?OpenAgent&amp;Form=Document&amp;WikiText="},
       {"LocalDominoSymbols=Yes DoclinkGraphic=/img/", "icons/doclink.gif", "?OpenAgent&amp;Form=Document&amp;WikiText="},
       {"DoclinkGraphic=/img/doc.gif/ Form='My Form' UseJavaScript=Yes", "/img/doc.gif", "/My+Form?OpenForm"},
       {"ResolveWiki=http://w/", nullptr, "http://w/"},
+      // A form name past 255 bytes is cut before the character that would
+      // not fit whole (a three-byte character of the platform's set).
+      {"UseJavaScript=Yes Form='" + std::string(254, 'f') + "\x10\x8A\xBF'", nullptr,
+       "/" + std::string(254, 'f') + "?OpenForm"},
   };
   for (const Case& c : cases) {
     testsupport::RenderHarness h;
@@ -1008,7 +1012,7 @@ TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
     render_info* context = AllocateRenderContext(&h.session());
     KavelRTChunk chunk(&h.session(), &h.item());
     chunk.Context->Render = context;
-    chunk.GenerateXML(0, 0, "", "HTML", c.options, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+    chunk.GenerateXML(0, 0, "", "HTML", c.options.c_str(), 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
                       nullptr, nullptr, nullptr, nullptr);
     if (c.doclink) {
       ASSERT_NE(context->DoclinkGraphic, nullptr) << c.options;
@@ -1017,7 +1021,7 @@ TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
       EXPECT_EQ(context->DoclinkGraphic, nullptr) << c.options;
     }
     ASSERT_NE(context->WikiBase, nullptr) << c.options;
-    EXPECT_TRUE(EndsWith(context->WikiBase, c.wiki_ends)) << context->WikiBase;
+    EXPECT_TRUE(EndsWith(context->WikiBase, c.wiki_ends.c_str())) << context->WikiBase;
     chunk.Context->Render = nullptr;
     ReleaseRenderContext(context);
   }

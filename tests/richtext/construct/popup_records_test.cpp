@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "tests/richtext/construct/element_fixture.h"
 #include "richtext/model/action_context.h"
 
@@ -48,6 +49,34 @@ TEST_F(Popups, TypeAndRunFlagsFollowTheOptions) {
     EXPECT_EQ(Word(*begin, 4), c.type);
     EXPECT_EQ(Dword(*begin, 6), c.flags);
   }
+}
+
+std::vector<std::string>& ShownMessages() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
+plat::STATUS KeepMessage(const char* text, uint16_t /*style*/) {
+  ShownMessages().push_back(text);
+  return 0;
+}
+
+// The progress message names the visible text; one that does not fit the
+// message ends before the character that would not fit whole (a three-byte
+// character of the platform's set).
+TEST_F(Popups, TheProgressMessageEndsBetweenWholeCharacters) {
+  ShownMessages().clear();
+  plat::SetHostMessageHandler(&KeepMessage);
+  const std::string head(kScratchTextSize - 24, 'a');
+  const std::string text = head + "\x10\x8A\xBF";
+  plat::STATUS status = 1;
+  (void)Popup("Seen", "Tip", nullptr, &status);
+  (void)Popup(text.c_str(), "Tip", nullptr, &status);
+  plat::SetHostMessageHandler(nullptr);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(ShownMessages().size(), 2u);
+  EXPECT_EQ(ShownMessages()[0], "Adding popup text to Seen...");
+  EXPECT_EQ(ShownMessages()[1], "Adding popup text to " + head);
 }
 
 TEST_F(Popups, PopupTextOfFourCharactersMakesAnOddRecordWrittenEven) {
