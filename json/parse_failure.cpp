@@ -17,7 +17,7 @@ char* ParseErrorObject(RAZAviZiredod* session, const char* error_text) {
   char* escaped = session->ScratchText1;
   constexpr size_t kRoom = kScratchTextSize - sizeof kHead - sizeof kTail + 1;
   std::snprintf(escaped, kRoom, "%s", error_text ? error_text : "");
-  EscapeJSONStringInPlace(escaped, uint16_t(kRoom));
+  EscapeJSONStringInPlace(escaped, uint16_t(kRoom), EscapeSet::kUtf8);  // the script's own text, UTF-8
   const size_t length = sizeof kHead - 1 + std::strlen(escaped) + sizeof kTail - 1;
   auto* object = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + 1), 0));
   if (!object) return nullptr;

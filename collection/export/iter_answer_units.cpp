@@ -80,7 +80,7 @@ std::string Title(iter_run& run, const char* naming_item, const char* fallback) 
   const std::string name = NoteText(run.definition_note, naming_item, 255);
   std::string title = name.empty() ? std::string() : NoteText(run.note, name.c_str(), 256);
   if (title.empty()) title = fallback;
-  return Mode(run) == unit_mode::inline_json ? JSONEscaped(title)
+  return Mode(run) == unit_mode::inline_json ? JSONEscaped(InOutputCharset(run, title), EscapeSet::kUtf8)
          : Mode(run) == unit_mode::html_file ? HTMLEscaped(run, title)
                                               : title;
 }
@@ -155,7 +155,7 @@ void WriteAnswerUnits(iter_run& run) {
   if (run.separator_pending) Append(run, ",");
   Append(run, "\"answer_units\":[");
   if (mode != unit_mode::inline_json)
-    AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONEscaped(DocumentFile(run)).c_str());
+    AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONEscaped(InOutputCharset(run, DocumentFile(run)), EscapeSet::kUtf8).c_str());
   FlushAtBreak(run);
   FILE* kept = run.file;
   FILE* document = nullptr;

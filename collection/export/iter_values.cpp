@@ -218,7 +218,8 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
     case plat::TYPE_TIME_RANGE: return Put(session, TimeList(run, data, length));
     case plat::TYPE_TEXT: return ConvertText(run, item, reinterpret_cast<const char*>(data), length);
     case plat::TYPE_TEXT_LIST:
-      return PutWhole(run, JoinedTextList(data, length, (run.format & kExportJSON) ? "];[" : ";"));
+      // The entries leave the Notes set as a text item's value does.
+      return PutWhole(run, InOutputCharset(run, JoinedTextList(data, length, (run.format & kExportJSON) ? "];[" : ";")));
     case plat::TYPE_NUMBER: {
       if (length < 8) return Put(session, "");
       double number = 0;
