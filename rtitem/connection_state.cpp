@@ -22,8 +22,14 @@ bool SameItemName(const char* a, const char* b) {
 
 }  // namespace
 
+void ForgetEarlierFailure(KavelRTItem* item) {
+  item->Status = 0;
+  item->Error = 0;
+}
+
 bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
                              const char* next_item_name) {
+  ForgetEarlierFailure(item);
   rtbackend_info* backend = item->Backend;
   const bool owned = backend && !backend->BorrowedHandles;
   const bool same_note = item->Handle != 0 && item->Handle == next_note;

@@ -98,6 +98,7 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
                                           const char* item_name) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Backend) return kStatusOutOfMemory;
+    ForgetEarlierFailure(this);
     // Records loaded for another item name could only reach the note under
     // the new name: they go before the look-up, which may fail.
     if (!FieldName || !item_name || CompareAsciiNoCase(FieldName, item_name) != 0) {
