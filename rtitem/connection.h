@@ -57,6 +57,10 @@ void SetItemNameText(KavelRTItem* item, const char* item_name);
 // Replaces the text by a copy of any length (null stays null).
 void SetOwnedText(char*& field, const char* text);
 
+// The item's loaded and cached record lists go: the next read loads the
+// item from its note.
+void ReleaseLoadedRecords(KavelRTItem* item);
+
 // A new connection begins without the failure of an earlier call: Status
 // and Error are cleared, so that a connection that succeeds answers 0.
 void ForgetEarlierFailure(KavelRTItem* item);

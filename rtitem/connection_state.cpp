@@ -22,6 +22,12 @@ bool SameItemName(const char* a, const char* b) {
 
 }  // namespace
 
+void ReleaseLoadedRecords(KavelRTItem* item) {
+  if (!item->Backend) return;
+  ReleaseRecordList(item->Session, item->Backend->records);
+  ReleaseRecordList(item->Session, item->Backend->OutputRecords);
+}
+
 void ForgetEarlierFailure(KavelRTItem* item) {
   item->Status = 0;
   item->Error = 0;
@@ -33,10 +39,7 @@ bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
   rtbackend_info* backend = item->Backend;
   const bool owned = backend && !backend->BorrowedHandles;
   const bool same_note = item->Handle != 0 && item->Handle == next_note;
-  if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) {
-    ReleaseRecordList(item->Session, backend->records);
-    ReleaseRecordList(item->Session, backend->OutputRecords);
-  }
+  if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) ReleaseLoadedRecords(item);
   if (!owned || same_note) return owned && same_note;
   if (item->Handle) DisconnectBorrowers(item);
   CloseHandles(item);
