@@ -269,7 +269,8 @@ uint16_t ConvertMimeItem(KavelRTItem* item, const char* mime_item_name, const ch
   mime_image_part* parts = nullptr;
   if (!status) {
     DropZeroBytes(body);
-    if (!body.plain) status = ImportMimeParts(item->Handle, item->FieldName, nullptr, item->Session, &parts);
+    // The parts are the MIME item's own, whatever the name of the item it becomes.
+    if (!body.plain) status = ImportMimeParts(item->Handle, mime_item_name, nullptr, item->Session, &parts);
     // Plain text is not markup: only an HTML body is parsed beforehand.
     if (body.length && !status && !body.plain) status = PreParse(item, body, ImportOptions(options), charset);
   }
