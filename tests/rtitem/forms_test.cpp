@@ -93,6 +93,17 @@ TEST_F(Forms, AlternateEditorWritesTheEventsAndTheHeadFormula) {
   EXPECT_EQ(testsupport::StoredValues(form, "$HTMLCode").size(), 1u);
 }
 
+// A length that runs past the name's terminator takes the name up to it.
+TEST_F(Forms, AlternateEditorTakesTheNameUpToItsTerminator) {
+  plat::NOTEHANDLE form = OpenNewNote({TextItem("$TITLE", "Memo")});
+  auto item = Connected(form, "$Body");
+  const char name[] = "Body\0\x01'";  // after the terminator: bytes the name does not hold
+  ASSERT_EQ(item->SetupAlternateEditor("CKeditor", name, uint16_t(sizeof name - 1), nullptr), 0);
+  char head[kReturnAreaSize];
+  ASSERT_GT(item->GetFormulaItem("$HTMLHeadTag", head), 0);
+  EXPECT_NE(std::strstr(head, "CKeditor( 'Body' )"), nullptr) << head;
+}
+
 TEST_F(Forms, AlternateEditorRefusesNamesThatWouldLeaveTheScriptText) {
   plat::NOTEHANDLE form = OpenNewNote({TextItem("$TITLE", "Memo")});
   auto item = Connected(form, "$Body");
