@@ -2,6 +2,7 @@
 #include "session/charsets.h"
 
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
@@ -209,6 +210,15 @@ uint16_t TranslateToLMBCS(void* /*unused*/, const char* text, uint16_t length, c
     return CopyUnchanged(text, available, dest, size);
   }
   return out;
+}
+
+std::string FirstCharacters(std::string text, uint32_t characters) {
+  uint32_t bytes = 0;
+  if (plat::NlsStringBytes(plat::NlsProcessInfo(), text.data(), uint32_t(text.size()), characters, &bytes) == 0 &&
+      bytes < text.size()) {
+    text.resize(bytes);
+  }
+  return text;
 }
 
 plat::NlsInfo* ProcessCharsetInfo(RAZAviZiredod* session) {
