@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -70,7 +72,8 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
   TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 4");
   const bool cut = length > kMaxTextValue;
   if (cut) {
-    length = kMaxTextValue;
+    // Cut between two characters: the record's text stays readable.
+    length = uint32_t(plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, length), kMaxTextValue));
     LogText(kStatusTruncated, "%s: The text of item %s in NoteID=%ld is longer than %ld bytes; only those were read",
             ProductName(ctx), list->item_name, NoteIdOf(ctx), long(kMaxTextValue));
   }
