@@ -104,8 +104,10 @@ void WriteBackground(plat::NOTEHANDLE target, plat::NOTEHANDLE form) {
 void TargetFieldName(KavelRTChunk* chunk, char* name) {
   name[0] = '\0';
   if (const char* value = chunk->GetTargetProperties("FIELD", "FieldName")) {
-    std::strncpy(name, value, kFieldNameSize - 1);
-    name[kFieldNameSize - 1] = '\0';
+    // A longer name is cut between two characters.
+    const size_t length = plat::WholeCharacterLength(plat::CS_LMBCS, value, kFieldNameSize - 1);
+    std::memcpy(name, value, length);
+    name[length] = '\0';
   }
 }
 
