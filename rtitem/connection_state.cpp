@@ -3,12 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "richtext/records/records.h"
 #include "rtitem/connection.h"
 #include "richtext/model/model.h"
@@ -54,9 +56,8 @@ void BindToOpenNote(KavelRTItem* item, plat::NOTEHANDLE note) {
   item->DatabaseHandle = db;
   item->NoteID = note_id;
   SetOwnedText(item->Server, "");
-  char path[1024] = "";
-  if (db) (void)plat::DbGetPath(db, path, sizeof path);  // stays empty when it cannot be read
-  SetOwnedText(item->FilePath, path[0] ? path : nullptr);
+  const std::string path = plat::DbPathText(db);  // whole: cut, it would name another database
+  SetOwnedText(item->FilePath, path.empty() ? nullptr : path.c_str());
 }
 
 uint16_t ConnectedItemType(const KavelRTItem* item) {
