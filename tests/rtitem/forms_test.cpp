@@ -244,6 +244,20 @@ TEST_F(Forms, RenderNoteReplacesRichTextFieldsByTheDocumentsItems) {
   EXPECT_TRUE(Has(target, "$Links"));
 }
 
+// The document's form is looked up by its whole name, however long: cut,
+// the name would name another form or none.
+TEST_F(Forms, RenderNoteFindsAFormOfALongName) {
+  const std::string name = "Card " + std::string(70, 'x');
+  form_test::AddForm(db_.handle(), name.c_str(), RichTextFieldBody());
+  plat::NOTEHANDLE doc = OpenNewNote({TextItem("Form", name), CompositeItem("Body", Paragraphs({"content"}))});
+  plat::NOTEHANDLE target = OpenNewNote({TextItem("Form", "Out")});
+  auto item = Connected(target, "Rendered");
+  EXPECT_EQ(item->RenderNoteBackend(doc, uint32_t(0), "FormulaTrue=all"), 0);
+  const std::string text = TextOf(target, "Rendered");
+  EXPECT_NE(text.find("Top"), std::string::npos) << text;
+  EXPECT_NE(text.find("content"), std::string::npos) << text;
+}
+
 // A document rendered into its own rich text field: the field takes the
 // content the item had before the rendering, not the form's body that
 // replaced it.
