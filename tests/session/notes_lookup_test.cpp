@@ -171,6 +171,19 @@ TEST_F(NotesLookup, NotesOpenByIDAndByDesignName) {
   }
 }
 
+// The message names a design element that is not found whole, however long
+// its name: no character of it is cut.
+TEST_F(NotesLookup, ANameNotFoundIsShownWhole) {
+  std::string name;
+  while (name.size() < 4100) name += plat::Utf8ToLmbcs("\xE4\xB8\xAD\xCE\xA9");
+  plat::DBHANDLE db = 77;
+  plat::NOTEHANDLE note = 77;
+  EXPECT_NE(OpenDatabaseAndNote(S(), nullptr, "lookup.nsf", 0, name.c_str(), nullptr, nullptr, &db, &note, 0, 0,
+                                nullptr),
+            0);
+  EXPECT_TRUE(MessageShown("TARNO: Unable to find design element '" + name + "'."));
+}
+
 TEST_F(NotesLookup, AFailedNoteStepLeavesNothingOpen) {
   const size_t live = plat::MemLiveCount();
   plat::DBHANDLE db = 77;
