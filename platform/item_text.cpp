@@ -4,6 +4,7 @@
 #include <string>
 
 #include "format/field_layout.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
@@ -21,16 +22,19 @@ using store::Item;
 constexpr const char* kItemTextSeparator = ";";
 constexpr size_t kRfc822Header = 8;  // version, name, delimiter and body lengths
 
-// Writes into a caller's buffer, cutting at size-1 bytes; always terminated.
+// Writes into a caller's buffer, cutting at most at size-1 bytes; always terminated.
 class TextSink {
  public:
   TextSink(char* buf, uint32_t size) : buf_(buf), size_(size) {
     if (size_ > 0) buf_[0] = '\0';
   }
+  // A text longer than the room is cut between two characters of the Notes
+  // set, and nothing is appended after a cut.
   void Append(const char* text, size_t len) {
-    if (size_ == 0) return;
-    size_t room = size_ - 1 - used_;
-    size_t n = len < room ? len : room;
+    if (size_ == 0 || cut_) return;
+    const size_t room = size_ - 1 - used_;
+    const size_t n = len <= room ? len : WholeCharacterLength(CS_LMBCS, std::string_view(text, len), room);
+    cut_ = n < len;
     if (n) std::memcpy(buf_ + used_, text, n);
     used_ += static_cast<uint32_t>(n);
     buf_[used_] = '\0';
@@ -42,6 +46,7 @@ class TextSink {
   char* buf_;
   uint32_t size_;
   uint32_t used_ = 0;
+  bool cut_ = false;
 };
 
 void AppendNumber(TextSink& out, const uint8_t* p) {
