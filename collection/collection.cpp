@@ -23,7 +23,9 @@ KavelCollection::~KavelCollection() {
     free(PathTexts[slot]);
     free(ServerTexts[slot]);
     PathTexts[slot] = ServerTexts[slot] = nullptr;
-    FreeFormCache(&FormCaches[slot]);
+    form_cache_entry* cache = FormCaches[slot];  // by value: the host's layout leaves the table unaligned
+    FreeFormCache(&cache);
+    FormCaches[slot] = cache;
   }
   while (collection_category* category = FirstCategory) {
     FirstCategory = category->next;

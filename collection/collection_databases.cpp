@@ -16,6 +16,19 @@ namespace {
 
 inline constexpr size_t kLocatedPathSize = 1024;
 
+// The slot's replica ID: the table lies at an offset of two in the host's
+// layout of the collection, so its entries are copied as bytes, never
+// bound to a reference.
+plat::TIMEDATE SlotReplica(const KavelCollection* collection, int slot) {
+  plat::TIMEDATE id;
+  std::memcpy(&id, reinterpret_cast<const char*>(collection->ReplicaIDs) + slot * sizeof id, sizeof id);
+  return id;
+}
+
+void SetSlotReplica(KavelCollection* collection, int slot, const plat::TIMEDATE& id) {
+  std::memcpy(reinterpret_cast<char*>(collection->ReplicaIDs) + slot * sizeof id, &id, sizeof id);
+}
+
 bool SameReplica(const plat::TIMEDATE& a, const plat::TIMEDATE& b) {
   return a.Innards[0] == b.Innards[0] && a.Innards[1] == b.Innards[1];
 }
@@ -28,7 +41,7 @@ int SlotsInUse(const KavelCollection* collection) {
 int FindSlot(const KavelCollection* collection, const plat::TIMEDATE* replica_id) {
   if (!replica_id) return -1;
   for (int slot = 0; slot < SlotsInUse(collection); ++slot)
-    if (SameReplica(collection->ReplicaIDs[slot], *replica_id)) return slot;
+    if (SameReplica(SlotReplica(collection, slot), *replica_id)) return slot;
   return -1;
 }
 
@@ -49,7 +62,7 @@ bool BuildSlotPath(KavelCollection* collection, int slot, bool* located) {
   std::string directory = plat::DataDirectory();
   snprintf(session->ScratchText1, kScratchTextSize, "%s", directory.c_str());
   size_t size = kLocatedPathSize < kScratchTextSize ? kLocatedPathSize : kScratchTextSize;
-  if (plat::DbLocateByReplicaID(session->ScratchText1, collection->ReplicaIDs[slot], target, size) != 0)
+  if (plat::DbLocateByReplicaID(session->ScratchText1, SlotReplica(collection, slot), target, size) != 0)
     return false;
   *located = true;
   return true;
@@ -110,7 +123,7 @@ int KavelCollection::MakeDatabaseAvailable(const plat::TIMEDATE* replica_id) {
     if (FindSlot(this, replica_id) >= 0) return 1;
     if (DatabaseCount >= kCollectionDatabases) return 0;
     const int slot = DatabaseCount;
-    ReplicaIDs[slot] = *replica_id;
+    SetSlotReplica(this, slot, *replica_id);
     DatabaseHandles[slot] = 0;
     ServerTexts[slot] = PathTexts[slot] = nullptr;
     CurrentSlot = static_cast<uint16_t>(slot);
@@ -135,7 +148,9 @@ void KavelCollection::OpenAllDatabases() {
 void KavelCollection::CloseAllDatabases() {
   Guarded(this, [&] {
     for (int slot = 0; slot < SlotsInUse(this); ++slot) {
-      FreeFormCache(&FormCaches[slot]);
+      form_cache_entry* cache = FormCaches[slot];  // by value: the host's layout leaves the table unaligned
+      FreeFormCache(&cache);
+      FormCaches[slot] = cache;
       if (DatabaseHandles[slot]) plat::DbClose(DatabaseHandles[slot]);
       DatabaseHandles[slot] = 0;
     }

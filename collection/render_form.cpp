@@ -125,7 +125,9 @@ unsigned int KavelCollection::RenderFormHandle(const char* form_name, const char
       if (entry->note_id && !entry->note) OpenByID(db, entry, background);
       else NameBackground(entry, background);
     } else {
-      entry = AppendEntry(&FormCaches[CurrentSlot], name);
+      form_cache_entry* cache = FormCaches[CurrentSlot];  // by value: the host's layout leaves the table unaligned
+      entry = AppendEntry(&cache, name);
+      FormCaches[CurrentSlot] = cache;
       if (!entry) return 0;
       FindAndOpen(this, db, entry, name, suffix, background);
     }

@@ -178,7 +178,7 @@ void WriteMimeAltrepPart(mime_export& x) {
   if (x.json) {
     WriteMimeJsonHtmlLeaf(x, boundary,
                           MimeJsonHeaderMembers(x, x.body_header) + "," + MimeJsonEol(x) +
-                              " \"contentID\":\"<" + JSONEscaped(x.content_id) + ">\"");
+                              " \"contentID\":\"<" + JSONEscaped(x.content_id, EscapeSet::kUtf8) + ">\"");
     return;
   }
   if (x.convert_first) MimeFlush(x);

@@ -20,7 +20,7 @@ std::string Separator(mime_export& x) {
   return text;
 }
 
-std::string Quoted(const std::string& text) { return "\\\"" + JSONEscaped(text) + "\\\""; }
+std::string Quoted(const std::string& text) { return "\\\"" + JSONEscaped(text, EscapeSet::kUtf8) + "\\\""; }
 
 void Member(mime_export& x, const std::string& fields) {
   const std::string eol = MimeJsonEol(x);
@@ -60,7 +60,7 @@ void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::s
                        const std::string& boundary) {
   const std::string eol = MimeJsonEol(x);
   std::string fields = " " + header_members + "," + eol + Field("contentDisposition", "inline") + "," + eol +
-                       " \"data\":\"" + JSONEscaped(data) + "\"";
+                       " \"data\":\"" + JSONEscaped(data, EscapeSet::kUtf8) + "\"";
   if (!boundary.empty()) fields += "," + eol + Field("boundary", boundary);
   Member(x, fields);
 }
@@ -68,22 +68,22 @@ void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::s
 void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::string& content_id,
                           std::string_view base64, bool inline_disposition) {
   const std::string eol = MimeJsonEol(x);
-  std::string fields = Field("contentType", JSONEscaped(type)) + "," + eol +
-                       Field("contentID", JSONEscaped(content_id)) + "," + eol +
+  std::string fields = Field("contentType", JSONEscaped(type, EscapeSet::kUtf8)) + "," + eol +
+                       Field("contentID", JSONEscaped(content_id, EscapeSet::kUtf8)) + "," + eol +
                        Field("contentTransferEncoding", "base64") + "," + eol;
   if (inline_disposition) fields += Field("contentDisposition", "inline") + "," + eol;
-  fields += " \"data\":\"" + JSONEscaped(base64) + "\"," + eol + Field("boundary", x.related_boundary);
+  fields += " \"data\":\"" + JSONEscaped(base64, EscapeSet::kUtf8) + "\"," + eol + Field("boundary", x.related_boundary);
   Member(x, fields);
 }
 
 void WriteMimeJsonAttachment(mime_export& x, const mime_json_attachment& a, std::string_view base64) {
   const std::string eol = MimeJsonEol(x);
   const char* id_name = x.target == mime_target::caller ? "contentId" : "contentID";
-  std::string fields = Field("contentType", JSONEscaped(a.type) + "; name=" + Quoted(a.name)) + "," + eol +
-                       Field(id_name, JSONEscaped(a.content_id)) + "," + eol +
+  std::string fields = Field("contentType", JSONEscaped(a.type, EscapeSet::kUtf8) + "; name=" + Quoted(a.name)) + "," + eol +
+                       Field(id_name, JSONEscaped(a.content_id, EscapeSet::kUtf8)) + "," + eol +
                        Field("contentDisposition", "attachment; filename=" + Quoted(a.file_name)) + "," + eol;
   if (a.transfer_encoding) fields += Field("contentTransferEncoding", "base64") + "," + eol;
-  Member(x, fields + " \"data\":\"" + JSONEscaped(base64) + "\"," + eol + Field("boundary", x.mixed_boundary));
+  Member(x, fields + " \"data\":\"" + JSONEscaped(base64, EscapeSet::kUtf8) + "\"," + eol + Field("boundary", x.mixed_boundary));
 }
 
 std::string MimeJsonHeaderMembers(const mime_export& x, const std::string& header_text) {
@@ -99,14 +99,14 @@ std::string MimeJsonHeaderMembers(const mime_export& x, const std::string& heade
     const std::string value = MimeHeaderValue(header_text, m.header);
     if (value.empty()) continue;
     if (!members.empty()) members += "," + MimeJsonEol(x) + " ";
-    members += std::string("\"") + m.member + "\":\"" + JSONEscaped(value) + "\"";
+    members += std::string("\"") + m.member + "\":\"" + JSONEscaped(value, EscapeSet::kUtf8) + "\"";
   }
   if (!members.empty()) return members;
   // Header text of no known line: all of it as the content type.
   std::string value = header_text;
   for (char& c : value)
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return "\"contentType\":\"" + JSONEscaped(value) + "\"";
+  return "\"contentType\":\"" + JSONEscaped(value, EscapeSet::kUtf8) + "\"";
 }
 
 void CloseMimeJson(mime_export& x) { MimeWrite(x, "]}"); }

@@ -197,12 +197,12 @@ void MakeMimeBodyHeader(mime_export& x) {
   if (CompareAsciiNoCase(encoding.c_str(), "Yes") == 0) encoding = "quoted-printable";
   if (x.json) {
     // Member text of the JSON form.
-    const std::string head = "\"contentType\":\"text\\/html; charset=\\\"" + JSONEscaped(charset) + "\\\"\"";
+    const std::string head = "\"contentType\":\"text\\/html; charset=\\\"" + JSONEscaped(charset, EscapeSet::kUtf8) + "\\\"\"";
     if (MimeOptionYes(x, "QuotedPrintable=") || (encoding.empty() && CompareAsciiNoCase(charset.c_str(), "us-ascii") != 0))
       encoding = "quoted-printable";
     x.body_header = head;
     const char* eol = x.part_number < 0 ? "\n" : kMimeEol;
-    if (!encoding.empty()) x.body_header += std::string(",") + eol + " \"contentTransferEncoding\":\"" + JSONEscaped(encoding) + "\"";
+    if (!encoding.empty()) x.body_header += std::string(",") + eol + " \"contentTransferEncoding\":\"" + JSONEscaped(encoding, EscapeSet::kUtf8) + "\"";
     RenderInDeclaredEncoding(x, encoding);
     return;
   }

@@ -15,28 +15,33 @@ using ActOnResultHandler = void (*)(void* object, KavelRTItem* item);
 
 inline constexpr int kCollectionDatabases = 15;
 
-class TARNO_API KavelCollection {
+// The host reads the collection's fields at the offsets of one packed
+// record, in the order listed up to LoggingMode; the fields of the
+// library's own follow. Packing to two bytes places every field there (the
+// layout test checks each offset).
+#pragma pack(push, 2)
+class TARNO_API TARNO_HOST_RECORD KavelCollection {
  public:
   uint16_t Status{};  // status of the last failure
   uint16_t Error{};   // error code of the last failure
-  RAZAviZiredod* Session{};
-  KavelCollection* Next{};  // link in the session's list, when the host registered it
-  char* ServerTexts[kCollectionDatabases]{};
-  char* PathTexts[kCollectionDatabases]{};
+  TARNO_UNALIGNED RAZAviZiredod* Session{};
+  TARNO_UNALIGNED KavelCollection* Next{};  // link in the session's list, when the host registered it
+  TARNO_UNALIGNED char* ServerTexts[kCollectionDatabases]{};
+  TARNO_UNALIGNED char* PathTexts[kCollectionDatabases]{};
   uint32_t Count{};             // documents added
   uint32_t MaxToAdd{0xFFFFFFFFu};  // most documents one adding operation adds
   uint32_t SkipInitial{};       // documents skipped before adding
   uint32_t MaxDocs{0xFFFFFFFFu};   // most documents the collection holds
   uint32_t EntriesProcessed{};  // documents examined
   uint16_t CurrentSlot{};       // slot chosen by the last table look-up
-  collection_category* FirstCategory{};
-  collection_category* LastCategory{};
-  uint32_t DatabaseHandles[kCollectionDatabases]{};
-  uint32_t SavedHandles[kCollectionDatabases]{};  // put aside while another thread's handle is in
-  plat::TIMEDATE ReplicaIDs[kCollectionDatabases]{};
+  TARNO_UNALIGNED collection_category* FirstCategory{};
+  TARNO_UNALIGNED collection_category* LastCategory{};
+  TARNO_UNALIGNED uint32_t DatabaseHandles[kCollectionDatabases]{};
+  TARNO_UNALIGNED uint32_t SavedHandles[kCollectionDatabases]{};  // put aside while another thread's handle is in
+  plat::TIMEDATE ReplicaIDs[kCollectionDatabases]{};  // at an offset of two: read and written by value
   uint16_t DatabaseCount{};     // slots in use
-  form_cache_entry* FormCaches[kCollectionDatabases]{};
-  char* RenderWithFormPattern{};
+  TARNO_UNALIGNED form_cache_entry* FormCaches[kCollectionDatabases]{};
+  TARNO_UNALIGNED char* RenderWithFormPattern{};
   uint16_t EventResultWord{};   // the host's answer to QueryLinkData
   uint16_t Reserved{};
   char* EventResultTexts[6]{};
@@ -47,9 +52,9 @@ class TARNO_API KavelCollection {
   QueryLinkDataHandler QueryLinkData{};
   QueryExportNamesHandler QueryExportNames{};
   uint32_t DocumentErrorMark{};  // 42 while the current document has errors
-  FILE* LogFile{};
+  TARNO_UNALIGNED FILE* LogFile{};
   uint16_t LoggingMode{};        // 0 none, 1 errors, 2 every document
-  collection_index* NodeIndex{};  // nodes by document UNID, built when first needed
+  TARNO_UNALIGNED collection_index* NodeIndex{};  // nodes by document UNID, built when first needed
 
   explicit KavelCollection(RAZAviZiredod* session);
   ~KavelCollection();
@@ -224,3 +229,4 @@ class TARNO_API KavelCollection {
                         const char* item_list, const char* properties, uint16_t length,
                         char* buffer, ActOnTextHandler act_on_text);
 };
+#pragma pack(pop)

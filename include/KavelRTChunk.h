@@ -19,7 +19,12 @@ struct _Image_Offset_Info {
   _Image_Offset_Info* Next;
 };
 
-class TARNO_API KavelRTChunk {
+// The host reads the chunk's fields at the offsets of one packed record, in
+// the order listed up to Context; the fields of the library's own follow.
+// Packing to two bytes places every field there (the layout test checks
+// each offset).
+#pragma pack(push, 2)
+class TARNO_API TARNO_HOST_RECORD KavelRTChunk {
  public:
   RAZAviZiredod* Session{};
   KavelRTItem* Item{};
@@ -35,11 +40,11 @@ class TARNO_API KavelRTChunk {
   uint16_t SearchWordBoundaries{};
   uint16_t SetImpliedProperties{};
   uint16_t TextWildcards{};
-  uint32_t AppendFlag{};          // 1 append after the chunk, 0 insert before it
+  TARNO_UNALIGNED uint32_t AppendFlag{};          // 1 append after the chunk, 0 insert before it
   uint16_t LinkKind{};
-  uint16_t LinkState{};           // cleared when an action starts
   char* EventRetString[6]{};      // slots 1 to 6
   ChunkContext* Context{};        // the working context, owned
+  uint16_t LinkState{};           // cleared when an action starts
   // Event results: numbers a host handler leaves for the engine; a nonzero
   // EventRetShort2 stops the text, replace, link and field events. The
   // engine clears EventRetShort2 when an action starts.
@@ -48,7 +53,7 @@ class TARNO_API KavelRTChunk {
   // The graphics repair's messages: a buffer the host lends (null: none
   // kept) of MessageListSize bytes, into which entries "%d) %s" are
   // appended, each closed by a zero byte; MessageListLength bytes are used.
-  char* MessageList{};
+  TARNO_UNALIGNED char* MessageList{};
   uint16_t MessageListSize{};
   uint16_t MessageListLength{};
 
@@ -409,3 +414,4 @@ class TARNO_API KavelRTChunk {
   [[nodiscard]] uint16_t SetPropertyNumber(const char* name, double value, const char* sub_definition);
   int SetPropertyText(const char* name, const char* value, uint16_t length, const char* sub_definition);
 };
+#pragma pack(pop)

@@ -6,7 +6,11 @@
 
 #include "tarno_api.h"
 
-class TARNO_API KavelRTComparison {
+// The host allocates the object and reads its fields at the offsets of one
+// packed record: packing to two bytes places every field there (the layout
+// test checks each offset).
+#pragma pack(push, 2)
+class TARNO_API TARNO_HOST_RECORD KavelRTComparison {
  public:
   RAZAviZiredod* Session{};
   KavelRTItem* FirstItem{};
@@ -21,22 +25,23 @@ class TARNO_API KavelRTComparison {
   char* SecondRemovedFont{};
   char* SecondAddedFont{};
   uint16_t Options[6]{};
-  char* AddedFont{};
-  char* ReservedText{};
-  char* RemovedTableMarker{};
-  char* AddedTableMarker{};
-  void* Reserved2[2]{};
-  char* ColumnsDecreasedNote{};
-  char* ColumnsIncreasedNote{};
-  char* RowsDecreasedNote{};
-  char* RowsIncreasedNote{};
+  TARNO_UNALIGNED char* AddedFont{};
+  TARNO_UNALIGNED char* ReservedText{};
+  TARNO_UNALIGNED char* RemovedTableMarker{};
+  TARNO_UNALIGNED char* AddedTableMarker{};
+  TARNO_UNALIGNED void* Reserved2[2]{};
+  TARNO_UNALIGNED char* ColumnsDecreasedNote{};
+  TARNO_UNALIGNED char* ColumnsIncreasedNote{};
+  TARNO_UNALIGNED char* RowsDecreasedNote{};
+  TARNO_UNALIGNED char* RowsIncreasedNote{};
   uint16_t Limit{};
   uint8_t WorkingArea[372]{};
-  void* Reserved3[4]{};
-  uint32_t Option{};
+  TARNO_UNALIGNED void* Reserved3[4]{};
+  TARNO_UNALIGNED uint32_t Option{};
 
   explicit KavelRTComparison(RAZAviZiredod* session);
   ~KavelRTComparison();
   KavelRTComparison(const KavelRTComparison&) = delete;
   KavelRTComparison& operator=(const KavelRTComparison&) = delete;
 };
+#pragma pack(pop)

@@ -9,7 +9,12 @@ struct pabstring_info;  // the output block of ParseParagraphString
 struct _StyleMapping_Info;
 struct timezone_ics_info;  // the time zone of an iCalendar export
 
-class TARNO_API KavelRTItem {
+// The host reads the item's fields at the offsets of one packed record:
+// packing to two bytes places every field there but the state block's
+// pointer, which follows the 19-byte key at an odd offset and is kept as its
+// bytes (the layout test checks each offset).
+#pragma pack(push, 2)
+class TARNO_API TARNO_HOST_RECORD KavelRTItem {
  public:
   RAZAviZiredod* Session{};
   KavelRTItem* Next{};            // link in the session's list of live items
@@ -28,13 +33,13 @@ class TARNO_API KavelRTItem {
   uint16_t CacheRecords{};
   uint16_t CacheLinkMatching{};
   uint16_t ImportNativeImages{};
-  char* URLFont{};
-  char* HyperlinkFont{};
-  char* HighlightFont{};
-  char* PermanentPenFont{};
-  char* PopUpFont{};
+  TARNO_UNALIGNED char* URLFont{};
+  TARNO_UNALIGNED char* HyperlinkFont{};
+  TARNO_UNALIGNED char* HighlightFont{};
+  TARNO_UNALIGNED char* PermanentPenFont{};
+  TARNO_UNALIGNED char* PopUpFont{};
   uint16_t PermanentPen{};
-  char* ImportExportFile{};
+  TARNO_UNALIGNED char* ImportExportFile{};
   uint16_t SuppressMessages{};
   uint8_t DefaultFont[4]{};       // point size, colour, attributes, face ID
   uint16_t DefaultTableWidth{};
@@ -43,7 +48,7 @@ class TARNO_API KavelRTItem {
   uint16_t Status{};
   uint16_t Error{};
   uint8_t AttachmentKey[19]{};
-  rtbackend_info* Backend{};      // the per-item state, owned
+  UnalignedPointer<rtbackend_info> Backend{};  // the per-item state, owned
 
   explicit KavelRTItem(RAZAviZiredod* session);
   ~KavelRTItem();
@@ -397,3 +402,4 @@ class TARNO_API KavelRTItem {
  private:
   uint16_t MapFontTable(char* unused1, uint16_t unused2, uint32_t unused3, void* unused4);
 };
+#pragma pack(pop)

@@ -25,11 +25,15 @@ struct cachedstuff_info {
 };
 #pragma pack(pop)
 
-class TARNO_API RAZAviZiredod {
+// The host reads the session's fields at the offsets of one packed record:
+// packing to four bytes places every field there (the layout test checks each
+// offset) while the 16- and 32-bit fields keep their natural alignment.
+#pragma pack(push, 4)
+class TARNO_API TARNO_HOST_RECORD RAZAviZiredod {
  public:
   uint16_t Status;              // status of the last failing operation
   uint16_t Error;               // detail code of the last failing operation
-  double Version;               // 5.75
+  TARNO_UNALIGNED double Version;               // 5.75
   uint16_t ReturnLength;        // length of the text in ReturnArea, when kept
   char ReturnArea[kReturnAreaSize];
   char MessageText[kMessageTextSize];
@@ -39,10 +43,10 @@ class TARNO_API RAZAviZiredod {
   char ProductName[kProductNameSize];  // "Tarno": message prefix, debug-variable stem
   uint32_t MimeRenderCount1;
   uint32_t MimeRenderCount2;
-  KavelRTItem* LiveItems;
-  KavelRTChunk* LiveChunks;
-  KavelCollection* LiveCollections;
-  SessionGlobals* Globals;
+  TARNO_UNALIGNED KavelRTItem* LiveItems;
+  TARNO_UNALIGNED KavelRTChunk* LiveChunks;
+  TARNO_UNALIGNED KavelCollection* LiveCollections;
+  TARNO_UNALIGNED SessionGlobals* Globals;
 
   RAZAviZiredod();
   ~RAZAviZiredod();
@@ -163,3 +167,4 @@ class TARNO_API RAZAviZiredod {
   uint32_t CalculateFromJSON(const char* source_type, const char* source, const char* item, double* sum,
                              double* average, double* maximum, double* minimum, const char* properties);
 };
+#pragma pack(pop)

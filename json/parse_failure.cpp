@@ -16,17 +16,17 @@ namespace {
 // pass `room` bytes: whole characters of the UTF-8 text, whole escapes.
 std::string EscapedStart(const char* text, size_t room) {
   const std::string all = text ? text : "";
-  std::string escaped = JSONEscaped(all);
+  std::string escaped = JSONEscaped(all, EscapeSet::kUtf8);
   if (escaped.size() <= room) return escaped;
   // The escaped length grows with the start taken: the longest start that
   // fits, at a character's end.
   size_t fits = 0, passes = all.size();
   while (passes - fits > 1) {
     const size_t middle = fits + (passes - fits) / 2;
-    if (JSONEscaped(std::string_view(all).substr(0, middle)).size() <= room) fits = middle;
+    if (JSONEscaped(std::string_view(all).substr(0, middle), EscapeSet::kUtf8).size() <= room) fits = middle;
     else passes = middle;
   }
-  return JSONEscaped(std::string_view(all).substr(0, plat::WholeCharacterLength(plat::CS_UTF8, all, fits)));
+  return JSONEscaped(std::string_view(all).substr(0, plat::WholeCharacterLength(plat::CS_UTF8, all, fits)), EscapeSet::kUtf8);
 }
 
 // The error object in a new block of the session's pool:

@@ -71,7 +71,7 @@ std::string ReplacementOf(const cJSON* member, const replace_options& o) {
 
 // A value of the option text (Notes text) as the inside of a JSON string:
 // UTF-8, escaped whole.
-std::string Escaped(const std::string& value) { return JSONEscaped(plat::LmbcsToUtf8(value)); }
+std::string Escaped(const std::string& value) { return JSONEscaped(plat::LmbcsToUtf8(value), EscapeSet::kUtf8); }
 
 }  // namespace
 

@@ -46,9 +46,6 @@ constexpr RpcMessage kMessages[] = {
     {-32000, "Return value for request is inaccessible"},
 };
 
-// Text results are escaped in pieces of this many bytes.
-constexpr size_t kTextPiece = 2048;
-
 // Each response ends in a comma, which the reader is not handed.
 uint32_t AppendToResults(RAZAviZiredod* session, const std::string& response) {
   assert(!response.empty() && response.back() == ',');
@@ -102,23 +99,10 @@ const char* RpcErrorMessage(int32_t code) {
   return "Unknown internal error while fulfilling JSON request";
 }
 
+// The texts of a response are UTF-8 by now: escaped byte by byte, whole.
 void AppendJsonString(std::string& out, const char* text) {
   out += '"';
-  if (text) {
-    // Escaping grows a byte to at most six.
-    char piece[kTextPiece * 6 + 1];
-    for (size_t length = std::strlen(text); length > 0;) {
-      const size_t take = length < kTextPiece ? length : kTextPiece;
-      std::memcpy(piece, text, take);
-      piece[take] = '\0';
-      const int whole = EscapeJSONStringInPlace(piece, uint16_t(sizeof piece));
-      assert(whole);
-      (void)whole;
-      out += piece;
-      text += take;
-      length -= take;
-    }
-  }
+  if (text) out += JSONEscaped(text, EscapeSet::kUtf8);
   out += '"';
 }
 

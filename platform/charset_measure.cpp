@@ -144,13 +144,41 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail) {
   return NOERROR;
 }
 
+namespace {
+
+// LMBCS holds a character outside the basic plane as two UTF-16 units of
+// the Unicode group, a high and a low surrogate: the pair is one character.
+// A unit is the group byte and its two bytes, high first; a unit whose low
+// byte is zero is written as kZeroLowByte and its high byte.
+constexpr uint8_t kUnicodeGroup = 0x14;
+constexpr uint8_t kZeroLowByte = 0xF6;
+
+bool IsSurrogateUnit(std::string_view text, size_t at, uint8_t first, uint8_t last) {
+  if (text.size() - at < 3 || static_cast<uint8_t>(text[at]) != kUnicodeGroup) return false;
+  const auto second = static_cast<uint8_t>(text[at + 1]);
+  const uint8_t high_byte = second == kZeroLowByte ? static_cast<uint8_t>(text[at + 2]) : second;
+  return high_byte >= first && high_byte <= last;
+}
+
+bool SplitsASurrogatePair(std::string_view text, size_t unit_start, size_t end) {
+  return end == unit_start + 3 && end < text.size() && IsSurrogateUnit(text, unit_start, 0xD8, 0xDB) &&
+         IsSurrogateUnit(text, end, 0xDC, 0xDF);
+}
+
+}  // namespace
+
 size_t WholeCharacterLength(const NlsInfo* set, std::string_view text, size_t limit) {
   if (text.size() <= limit) return text.size();
   if (set == nullptr) return limit;
   nls::CharWalker walker(set, text.data(), static_cast<uint32_t>(text.size()));
   size_t whole = 0;
+  size_t last_start = 0;
   bool is_nul = false;
-  while (walker.Next(&is_nul) != 0 && walker.Offset() <= limit) whole = walker.Offset();
+  while (walker.Next(&is_nul) != 0 && walker.Offset() <= limit) {
+    last_start = whole;
+    whole = walker.Offset();
+  }
+  if (set->kind == CharsetKind::kLmbcs && SplitsASurrogatePair(text, last_start, whole)) return last_start;
   return whole;
 }
 

@@ -376,6 +376,11 @@ void DbCloseIdleConnections() { CloseIdleConnections(); }
   return CopyOut(database->path, path, size);
 }
 
+std::string DbPathText(DBHANDLE db) {
+  const Database* database = GetDatabase(db);
+  return database ? database->path : std::string();
+}
+
 [[nodiscard]] STATUS DbGetFilePath(DBHANDLE db, char* path, size_t size) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;

@@ -41,6 +41,8 @@ struct DbInfo {
 [[nodiscard]] STATUS DbSetInfoText(DBHANDLE db, const char* text);
 [[nodiscard]] STATUS DbSetReplicaID(DBHANDLE db, TIMEDATE replica_id);
 [[nodiscard]] STATUS DbGetPath(DBHANDLE db, char* path, size_t size);  // path relative to the data directory
+// The same path whole, however long; empty for a handle that names no database.
+std::string DbPathText(DBHANDLE db);
 // The full file-system path of the database's file.
 [[nodiscard]] STATUS DbGetFilePath(DBHANDLE db, char* path, size_t size);
 

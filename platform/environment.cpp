@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/last_answer.h"
@@ -209,7 +210,8 @@ bool EnvGetString(const char* name, char* buf, size_t size) {
     return false;
   }
   if (buf != nullptr && size > 0) {
-    const size_t n = value.size() < size ? value.size() : size - 1;
+    // A value longer than the buffer is cut between two characters.
+    const size_t n = WholeCharacterLength(CS_LMBCS, value, size - 1);
     std::memcpy(buf, value.data(), n);
     buf[n] = '\0';
   }

@@ -10,8 +10,8 @@ namespace plat {
 // Each thread reads the file on its own, again when its path changes, and
 // when its time or size changed, which it looks at most once a second; a
 // write through EnvSetString, or EnvReload, is seen by every thread at once.
-// EnvGetString copies the value cut to size-1 bytes and terminated (an empty
-// text when absent).
+// EnvGetString copies the value, cut to at most size-1 bytes between two
+// characters, and terminated (an empty text when absent).
 bool EnvGetString(const char* name, char* buf, size_t size);  // false when absent
 // The leading decimal number of the value; absent or not a number: 0.
 long EnvGetLong(const char* name);

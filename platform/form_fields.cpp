@@ -1,6 +1,7 @@
 #include "platform/form_fields.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/database.h"
 #include "platform/design.h"
@@ -42,11 +43,12 @@ bool ParseField(const char* record, uint32_t length, Field* field) {
   DBHANDLE db = 0;
   STATUS status = NoteGetHeader(note, NOTE_DB, &db);
   if (status != NOERROR) return status;
-  char name[256] = {};
-  ItemGetText(note, "Form", name, sizeof name);
+  // The form's name whole: cut, it would name another form or none.
+  std::string name(0x10000, '\0');
+  name.resize(ItemGetText(note, "Form", name.data(), uint16_t(name.size() - 1)));
   NOTEID id = 0;
   status = ERR_NOTE_NOT_FOUND;
-  if (name[0]) status = DesignLookup(db, NOTE_CLASS_FORM, nullptr, name, static_cast<uint16_t>(std::strlen(name)), &id);
+  if (!name.empty()) status = DesignLookup(db, NOTE_CLASS_FORM, nullptr, name.c_str(), static_cast<uint16_t>(name.size()), &id);
   if (status != NOERROR) status = DbGetSpecialNoteID(db, NOTE_CLASS_DEFAULT | NOTE_CLASS_FORM, &id);
   if (status != NOERROR) return status;
   return NoteOpen(db, id, OPEN_DEFAULT, form);

@@ -105,20 +105,16 @@ Value DocLength(Evaluator& ev, std::vector<Value>&) {
 }
 
 Value DbName(Evaluator& ev, std::vector<Value>&) {
-  char path[1024] = "";
-  // the path stays empty when it cannot be read
-  if (DBHANDLE db = ev.Database(); db != 0) (void)DbGetPath(db, path, sizeof path);
-  return Value::Texts({"", path});
+  // The path whole; empty without a database.
+  return Value::Texts({"", DbPathText(ev.Database())});
 }
 
 // The database's path as a web address gives it: "/" between folders, a
 // blank as "+", other characters outside letters, digits and "-._~/" as %XX.
 Value WebDbName(Evaluator& ev, std::vector<Value>&) {
-  char path[1024] = "";
-  // the path stays empty when it cannot be read
-  if (DBHANDLE db = ev.Database(); db != 0) (void)DbGetPath(db, path, sizeof path);
+  const std::string path = DbPathText(ev.Database());  // whole; empty without a database
   std::string out;
-  for (const char* p = path; *p; ++p) {
+  for (const char* p = path.c_str(); *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     if (c == '\\' || c == '/') {
       out.push_back('/');

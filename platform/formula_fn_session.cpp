@@ -17,11 +17,13 @@ namespace plat::formula {
 namespace {
 
 constexpr size_t kMaxSettingName = 256;
+// Room for a setting's value: a formula text holds no more.
+constexpr size_t kSettingValueRoom = 0x10000;
 
 std::string Setting(const char* name, const char* fallback) {
-  char buf[1024];
-  if (!EnvGetString(name, buf, sizeof buf) || buf[0] == '\0') return fallback;
-  return buf;
+  std::string value(kSettingValueRoom, '\0');
+  if (!EnvGetString(name, value.data(), value.size()) || value[0] == '\0') return fallback;
+  return value.c_str();
 }
 
 // "a, b; c" -> "a" : "b" : "c" (blanks around entries dropped, empty ones too).
@@ -136,10 +138,11 @@ Value SetHttpHeader(Evaluator&, std::vector<Value>&) { return Value::Bool(true);
 
 Value ReadSettings(const Value& names) {
   return MapTexts(names, [](const std::string& name) {
-    char buf[1024];
-    if (name.empty() || name.size() > kMaxSettingName || !EnvGetString(("$" + name).c_str(), buf, sizeof buf))
+    std::string value(kSettingValueRoom, '\0');
+    if (name.empty() || name.size() > kMaxSettingName ||
+        !EnvGetString(("$" + name).c_str(), value.data(), value.size()))
       return std::string();
-    return std::string(buf);
+    return std::string(value.c_str());
   });
 }
 

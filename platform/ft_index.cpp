@@ -61,10 +61,11 @@ bool ItemText(const Item& item, std::string* text) {
       (void)CompositePlainText(data, static_cast<uint32_t>(length), text);
       return true;
     case TYPE_RFC822_TEXT: {
-      char buffer[4096];
+      // Its text is never longer than its value: it is indexed whole.
+      std::string buffer(item.value.size() + 1, '\0');
       const uint32_t n = ValueToText(item.value.data(), static_cast<uint32_t>(item.value.size()),
-                                     buffer, sizeof buffer, "\n");
-      text->assign(buffer, n);
+                                     buffer.data(), static_cast<uint32_t>(buffer.size()), "\n");
+      text->assign(buffer.data(), n);
       return true;
     }
     default:

@@ -31,6 +31,8 @@ class TextSink {
   TextSink(char* buf, uint32_t size) : buf_(buf), size_(size) {
     if (size_ > 0) buf_[0] = '\0';
   }
+  // A text longer than the room is cut between two characters of the Notes
+  // set, and nothing is appended after a cut.
   void Append(const char* text, size_t len) {
     if (size_ == 0 || cut_) return;
     const size_t room = size_ - 1 - used_;

@@ -43,16 +43,26 @@ std::vector<std::string> SplitTexts(const char* list, uint16_t count) {
   return out;
 }
 
-// The entries of a text or text-list item.
+// Room for the longest text an item holds: names are read whole.
+constexpr size_t kTextRoom = 0x10000;
+
+// The entries of a text or text-list item, each whole.
 std::vector<std::string> TextEntries(NOTEHANDLE note, const char* name) {
   std::vector<std::string> out;
   const uint16_t count = ItemTextListCount(note, name);
+  std::string text(kTextRoom, '\0');
   for (uint16_t i = 0; i < count; ++i) {
-    char text[1024];
-    const uint16_t n = ItemGetTextListEntry(note, name, i, text, sizeof text);
-    if (n) out.emplace_back(text, n);
+    const uint16_t n = ItemGetTextListEntry(note, name, i, text.data(), uint16_t(kTextRoom - 1));
+    if (n) out.emplace_back(text.data(), n);
   }
   return out;
+}
+
+// The text of an item, whole.
+std::string WholeText(NOTEHANDLE note, const char* name) {
+  std::string text(kTextRoom, '\0');
+  text.resize(ItemGetText(note, name, text.data(), uint16_t(kTextRoom - 1)));
+  return text;
 }
 
 std::string FormOf(NOTEHANDLE note) {
@@ -78,10 +88,8 @@ std::set<std::string> KeysOf(NOTEHANDLE note, bool servers) {
   if (form == "person") {
     for (const char* item : {"FullName", "ShortName", "InternetAddress"})
       for (const auto& n : TextEntries(note, item)) add(n);
-    char first[256] = {}, last[256] = {};
-    ItemGetText(note, "FirstName", first, sizeof first);
-    ItemGetText(note, "LastName", last, sizeof last);
-    if (first[0] && last[0]) add(std::string(first) + " " + last);
+    const std::string first = WholeText(note, "FirstName"), last = WholeText(note, "LastName");
+    if (!first.empty() && !last.empty()) add(first + " " + last);
   } else if (form == "group") {
     for (const auto& n : TextEntries(note, "ListName")) add(n);
   }

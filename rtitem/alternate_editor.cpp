@@ -105,7 +105,8 @@ uint16_t KavelRTItem::SetupAlternateEditor(const char* /*editor_name*/, const ch
                                            uint16_t name_length, const char* toolbar_set) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Handle || !Session) return kStatusNotConnected;
-    if (!field_name) name_length = 0;
+    // The name runs up to its given length or its terminator, whichever comes first.
+    name_length = field_name ? uint16_t(strnlen(field_name, name_length)) : 0;
     const char* toolbar = toolbar_set ? toolbar_set : kDefaultToolbarSet;
     if (name_length == 0 || !FitsInScriptText(field_name, name_length) ||
         !FitsInScriptText(toolbar, std::strlen(toolbar))) {

@@ -21,11 +21,6 @@ char* OwnedCopy(const char* text) {
   return copy;
 }
 
-void FreeOwned(char*& text) {
-  std::free(text);
-  text = nullptr;
-}
-
 }  // namespace
 
 KavelRTComparison::KavelRTComparison(RAZAviZiredod* session) : Session(session) {
@@ -60,9 +55,14 @@ KavelRTComparison::KavelRTComparison(RAZAviZiredod* session) : Session(session) 
 
 KavelRTComparison::~KavelRTComparison() {
   // The items belong to the session's list from their construction on.
-  for (char** text : {&RemovedMarker, &AddedMarker, &RemovedFont, &RemovedPrefix, &AddedPrefix,
-                      &SecondRemovedFont, &SecondAddedFont, &AddedFont, &ReservedText, &RemovedTableMarker,
-                      &AddedTableMarker, &ColumnsDecreasedNote, &ColumnsIncreasedNote, &RowsDecreasedNote,
-                      &RowsIncreasedNote})
-    FreeOwned(*text);
+  // Read and written by value: several lie at offsets of the host's layout
+  // that their type does not align to.
+  for (char* text : {RemovedMarker, AddedMarker, RemovedFont, RemovedPrefix, AddedPrefix, SecondRemovedFont,
+                     SecondAddedFont, AddedFont, ReservedText, RemovedTableMarker, AddedTableMarker,
+                     ColumnsDecreasedNote, ColumnsIncreasedNote, RowsDecreasedNote, RowsIncreasedNote})
+    std::free(text);
+  RemovedMarker = AddedMarker = RemovedFont = RemovedPrefix = AddedPrefix = SecondRemovedFont = SecondAddedFont =
+      nullptr;
+  AddedFont = ReservedText = RemovedTableMarker = AddedTableMarker = ColumnsDecreasedNote = ColumnsIncreasedNote =
+      RowsDecreasedNote = RowsIncreasedNote = nullptr;
 }

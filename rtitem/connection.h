@@ -57,7 +57,16 @@ void SetItemNameText(KavelRTItem* item, const char* item_name);
 // Replaces the text by a copy of any length (null stays null).
 void SetOwnedText(char*& field, const char* text);
 
-// Before the item is bound to another note: closes the note and database
+// The item's loaded and cached record lists go: the next read loads the
+// item from its note.
+void ReleaseLoadedRecords(KavelRTItem* item);
+
+// A new connection begins without the failure of an earlier call: Status
+// and Error are cleared, so that a connection that succeeds answers 0.
+void ForgetEarlierFailure(KavelRTItem* item);
+
+// Before the item is bound to another note (the earlier failure forgotten,
+// as above): closes the note and database
 // that the item opened itself (after the items that borrow them dropped
 // their connection), unless `next_note` is that same note, which the item
 // then keeps as its own. The loaded record lists go too unless the item

@@ -3,12 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "richtext/records/records.h"
 #include "rtitem/connection.h"
 #include "richtext/model/model.h"
@@ -22,15 +24,24 @@ bool SameItemName(const char* a, const char* b) {
 
 }  // namespace
 
+void ReleaseLoadedRecords(KavelRTItem* item) {
+  if (!item->Backend) return;
+  ReleaseRecordList(item->Session, item->Backend->records);
+  ReleaseRecordList(item->Session, item->Backend->OutputRecords);
+}
+
+void ForgetEarlierFailure(KavelRTItem* item) {
+  item->Status = 0;
+  item->Error = 0;
+}
+
 bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
                              const char* next_item_name) {
+  ForgetEarlierFailure(item);
   rtbackend_info* backend = item->Backend;
   const bool owned = backend && !backend->BorrowedHandles;
   const bool same_note = item->Handle != 0 && item->Handle == next_note;
-  if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) {
-    ReleaseRecordList(item->Session, backend->records);
-    ReleaseRecordList(item->Session, backend->OutputRecords);
-  }
+  if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) ReleaseLoadedRecords(item);
   if (!owned || same_note) return owned && same_note;
   if (item->Handle) DisconnectBorrowers(item);
   CloseHandles(item);
@@ -45,9 +56,8 @@ void BindToOpenNote(KavelRTItem* item, plat::NOTEHANDLE note) {
   item->DatabaseHandle = db;
   item->NoteID = note_id;
   SetOwnedText(item->Server, "");
-  char path[1024] = "";
-  if (db) (void)plat::DbGetPath(db, path, sizeof path);  // stays empty when it cannot be read
-  SetOwnedText(item->FilePath, path[0] ? path : nullptr);
+  const std::string path = plat::DbPathText(db);  // whole: cut, it would name another database
+  SetOwnedText(item->FilePath, path.empty() ? nullptr : path.c_str());
 }
 
 uint16_t ConnectedItemType(const KavelRTItem* item) {

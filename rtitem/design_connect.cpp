@@ -27,6 +27,9 @@ const char* XPageName(RAZAviZiredod* session, const char* name) {
   const size_t length = std::strlen(name);
   const size_t suffix = sizeof kXPageSuffix - 1;
   if (length >= suffix + 1 && CompareAsciiNoCase(name + length - suffix, kXPageSuffix) == 0) return name;
+  // A name too long to take the suffix names no element: it is looked up as
+  // it is, and not found.
+  if (length + suffix >= kScratchTextSize) return name;
   std::snprintf(session->ScratchText2, kScratchTextSize, "%s%s", name, kXPageSuffix);
   return session->ScratchText2;
 }
@@ -98,6 +101,7 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
                                           const char* item_name) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Backend) return kStatusOutOfMemory;
+    ForgetEarlierFailure(this);
     // Records loaded for another item name could only reach the note under
     // the new name: they go before the look-up, which may fail.
     if (!FieldName || !item_name || CompareAsciiNoCase(FieldName, item_name) != 0) {

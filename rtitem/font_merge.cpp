@@ -80,15 +80,19 @@ int FindNamesake(const font_table& table, const char* name) {
 
 struct merge_result {
   bool all_found = true;
-  bool same_positions = true;
+  bool same_ids = true;  // every namesake has the source face's ID: nothing to remap
 };
 
 merge_result Compare(const font_table& target, const font_table& source) {
   merge_result result;
   for (uint16_t i = 0; i < source.count; ++i) {
     const int at = FindNamesake(target, source.Entry(i)->Name);
-    if (at < 0) result.all_found = false;
-    if (at != i) result.same_positions = false;
+    if (at < 0) {
+      result.all_found = false;
+      result.same_ids = false;
+    } else if (target.Entry(static_cast<uint16_t>(at))->Face != source.Entry(i)->Face) {
+      result.same_ids = false;
+    }
   }
   return result;
 }
@@ -150,7 +154,9 @@ uint16_t Merge(KavelRTItem* item, const font_table& source, bool early_return) {
     return 0;
   }
   const merge_result compared = Compare(target, source);
-  if (early_return && compared.all_found && compared.same_positions) return 0;
+  // Faces found under the IDs the source gives them need no remapping,
+  // wherever they stand in the tables.
+  if (early_return && compared.all_found && compared.same_ids) return 0;
   std::vector<uint8_t> extended(target.record);
   uint16_t count = target.count;
   BuildRemap(g, target, source, compared.all_found ? nullptr : &extended, &count);

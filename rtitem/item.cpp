@@ -18,12 +18,20 @@ namespace {
 
 bool Borrowed(const KavelRTItem* item) { return item->Backend && item->Backend->BorrowedHandles; }
 
+// The fields are read and written by value: several lie at offsets of the
+// host's layout that their type does not align to.
 void FreeTextProperties(KavelRTItem* item) {
-  for (char** field : {&item->ActionHotspotFont, &item->URLFont, &item->HyperlinkFont,
-                       &item->HighlightFont, &item->PermanentPenFont, &item->PopUpFont,
-                       &item->ImportExportFile}) {
-    FreeItemText(*field);
-  }
+  const auto free_text = [](char* text) {
+    FreeItemText(text);
+    return text;
+  };
+  item->ActionHotspotFont = free_text(item->ActionHotspotFont);
+  item->URLFont = free_text(item->URLFont);
+  item->HyperlinkFont = free_text(item->HyperlinkFont);
+  item->HighlightFont = free_text(item->HighlightFont);
+  item->PermanentPenFont = free_text(item->PermanentPenFont);
+  item->PopUpFont = free_text(item->PopUpFont);
+  item->ImportExportFile = free_text(item->ImportExportFile);
 }
 
 // Deletes the chunks of the session's list that belong to the item.

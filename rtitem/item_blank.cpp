@@ -6,6 +6,7 @@
 #include "platform/odsconv.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "rtitem/connection.h"
 #include "session/session.h"
 
 namespace {
@@ -84,7 +85,13 @@ void WriteBlankValue(const BlankLayout& layout, const uint8_t text_template[8], 
 
   const BlankPabReference reference{uint8_t(kSigPabReference), uint8_t(layout.reference_size), 1};
   plat::OdsWriteMemory(&out, layout.reference_type, &reference);
-  plat::OdsWriteMemory(&out, layout.text_type, text_template);
+  // The template gives the font; the blank's text record holds no
+  // characters, whatever length the template last carried.
+  uint8_t text[8];
+  std::memcpy(text, text_template, sizeof text);
+  text[2] = uint8_t(layout.text_size);
+  text[3] = uint8_t(layout.text_size >> 8);
+  plat::OdsWriteMemory(&out, layout.text_type, text);
 }
 
 }  // namespace
@@ -103,6 +110,9 @@ uint16_t KavelRTItem::CreateBlankRichTextItem() {
     const plat::STATUS status = replacement.Append(plat::TYPE_COMPOSITE, block.data() + layout.word_size,
                                                    size - layout.word_size);
     if (status) return status;
-    return replacement.Commit();
+    if (const plat::STATUS committed = replacement.Commit()) return committed;
+    // Records loaded or cached before are the content the blank item replaced.
+    ReleaseLoadedRecords(this);
+    return 0;
   });
 }

@@ -162,10 +162,6 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
   Guarded(this, [&] {
     if (!Backend) return;
     const bool known_mode = mode == kContainerRichText || mode == kContainerMime;
-    if (!known_mode) {
-      IsConnected = 0;
-      Status = kStatusBadInput;
-    }
     const plat::NOTEHANDLE note = other ? other->Handle : 0;
     if (!note) {
       IsConnected = 0;
@@ -173,6 +169,10 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
       return;
     }
     const bool keep_owning = LeavePreviousConnection(this, note, item_name);
+    if (!known_mode) {
+      IsConnected = 0;
+      Status = kStatusBadInput;
+    }
     Handle = note;
     BindToOpenNote(this, note);
     if (!FieldName || (item_name != FieldName && (!item_name || std::strcmp(FieldName, item_name) != 0)))

@@ -104,8 +104,12 @@ uint16_t KavelRTItem::CopyFromBackend(uint32_t source_note, const char* source_n
     std::unique_ptr<KavelRTItem> work = WorkItem(Session);
     if (work->ConnectBackend(source_note, source_name, 0) != 0 || !work->IsConnected) return kStatusBadInput;
     // The engine replaces this item's items only once the copy is written
-    // whole: a failed copy leaves the item as it was.
-    return CopyOutcome(CopyRichTextItem(work.get(), this, SameNote(*work, *this), 0));
+    // whole: a failed copy leaves the item as it was, its cached records
+    // too. Records cached before a copy that succeeded belong to the content
+    // it replaced: they go, and the next read loads the copy.
+    const uint16_t status = CopyOutcome(CopyRichTextItem(work.get(), this, SameNote(*work, *this), 0));
+    if (!status) ReleaseLoadedRecords(this);
+    return status;
   });
 }
 

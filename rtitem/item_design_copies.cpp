@@ -21,32 +21,31 @@
 
 namespace {
 
-constexpr size_t kLineSize = 600;
-constexpr uint16_t kThemeNameSize = 65;  // 64 characters and the terminator
-constexpr uint16_t kTitleSize = 64;      // 63 characters and the terminator
+constexpr uint32_t kThemeNameMax = 64;  // characters of a theme or style sheet name
+constexpr uint32_t kTitleMax = 63;      // characters of the element's own title
+constexpr uint32_t kItemTextMax = 0xFFFF;  // the longest text an item holds
 constexpr plat::NOTEID kIconNote = plat::NOTE_CLASS_ICON | plat::NOTE_ID_SPECIAL_FIRST;
 constexpr char kThemeSuffix[] = ".theme";
 
+// Messages name elements of any length: each line is formatted whole.
 void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Show(const char* format, ...) {
-  char line[kLineSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  const std::string line = FormattedText(format, args);
   va_end(args);
-  (void)ShowStatusMessage(line);  // a host without a message function shows nothing
+  (void)ShowStatusMessage(line.c_str());  // a host without a message function shows nothing
 }
 
 // Shown and logged with a status.
 void ShowAndLog(plat::STATUS status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ShowAndLog(plat::STATUS status, const char* format, ...) {
-  char line[kLineSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  const std::string line = FormattedText(format, args);
   va_end(args);
-  (void)ShowStatusMessage(line);
-  LogText(status, "%s", line);
+  (void)ShowStatusMessage(line.c_str());
+  LogText(status, "%s", line.c_str());
 }
 
 #define CWD_TRACE(...) ShowAndLog(0, __VA_ARGS__)
@@ -78,9 +77,8 @@ struct NoteHandle {
 using DesignFinder = int (*)(RAZAviZiredod*, plat::DBHANDLE, const char*, plat::NOTEID*);
 
 int FindImageResource(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
-  char copy[256];
-  std::snprintf(copy, sizeof copy, "%s", name);  // the finder may cut its copy at "?"
-  return FindImageResourceNote(session, db, copy, id, nullptr, nullptr);
+  std::string copy(name);  // the finder may cut its copy at "?"
+  return FindImageResourceNote(session, db, copy.data(), id, nullptr, nullptr);
 }
 int FindClientLibrary(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
   return FindLibraryNote(session, db, name, id, 1);
@@ -143,24 +141,23 @@ plat::STATUS HandleStyleSheet(RAZAviZiredod* session, const CopyTarget& t, const
 // The theme that the icon note's "$DBTheme" names (tried with ".theme"
 // added when the name has no point): its note ID, 0 when there is none.
 plat::NOTEID FindTheme(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE icon) {
-  char name[kThemeNameSize + sizeof kThemeSuffix] = {};
-  (void)plat::ItemConvertToText(icon, "$DBTheme", name, kThemeNameSize, ",");  // none: an empty name
+  // None: an empty name.
+  const std::string name = FirstCharacters(ItemTextWhole(icon, "$DBTheme", kItemTextMax, ","), kThemeNameMax);
   plat::NOTEID id = 0;
-  if (FindThemeNote(session, db, name, &id)) {
-    Show("Theme(1) for database ='%s' exists", name);
+  if (FindThemeNote(session, db, name.c_str(), &id)) {
+    Show("Theme(1) for database ='%s' exists", name.c_str());
     return id;
   }
-  if (std::strchr(name, '.')) {
-    Show("Theme for database ='%s' does not exist", name);
+  if (name.find('.') != std::string::npos) {
+    Show("Theme for database ='%s' does not exist", name.c_str());
     return 0;
   }
-  const int length = int(std::strlen(name));
-  std::strcat(name, kThemeSuffix);
-  if (FindThemeNote(session, db, name, &id)) {
-    Show("Theme(2) for database ='%s' exists", name);
+  const std::string with_suffix = name + kThemeSuffix;
+  if (FindThemeNote(session, db, with_suffix.c_str(), &id)) {
+    Show("Theme(2) for database ='%s' exists", with_suffix.c_str());
     return id;
   }
-  Show("Theme for database ='%.*s' does not exist", length, name);
+  Show("Theme for database ='%s' does not exist", name.c_str());
   return 0;
 }
 
@@ -176,21 +173,23 @@ plat::STATUS HandleThemeStyleSheets(RAZAviZiredod* session, const CopyTarget& t,
   }
   plat::STATUS status = 0;
   const uint16_t count = plat::ItemTextListCount(theme.note, "$CSSFILES");
+  std::string entry(kItemTextMax + 1, '\0');
   for (uint16_t i = 0; i < count; ++i) {
-    char name[kThemeNameSize] = {};
-    (void)plat::ItemGetTextListEntry(theme.note, "$CSSFILES", i, name, sizeof name);  // an unreadable entry is empty
-    if (plat::STATUS failed = HandleStyleSheet(session, t, name)) status = failed;
+    // An unreadable entry is empty.
+    const uint16_t length = plat::ItemGetTextListEntry(theme.note, "$CSSFILES", i, entry.data(), uint16_t(kItemTextMax));
+    const std::string name = FirstCharacters(entry.substr(0, length), kThemeNameMax);
+    if (plat::STATUS failed = HandleStyleSheet(session, t, name.c_str())) status = failed;
   }
   return status;
 }
 
 // ---- the copy's steps
 
-// The element's own name: the first entry of its "$TITLE".
-void OwnTitle(plat::NOTEHANDLE note, char title[kTitleSize]) {
-  title[0] = '\0';
-  (void)plat::ItemConvertToText(note, "$TITLE", title, kTitleSize, ",");  // none: an empty title
-  if (char* comma = std::strchr(title, ',')) *comma = '\0';
+// The element's own name: the first entry of its "$TITLE", at most 63
+// characters (none: an empty title).
+std::string OwnTitle(plat::NOTEHANDLE note) {
+  const std::string title = FirstCharacters(ItemTextWhole(note, "$TITLE", kItemTextMax, ","), kTitleMax);
+  return title.substr(0, title.find(','));
 }
 
 // The element's XPage source scanned against the databases (a copy when a
@@ -296,11 +295,10 @@ uint16_t KavelRTItem::CopyWithDependencies(const char* server, const char* path,
     }
 
     CWD_TRACE("CwD: Step 8");
-    char own_title[kTitleSize];
-    OwnTitle(Handle, own_title);
-    const char* name = element_name && *element_name ? element_name : own_title;
+    const std::string own_title = OwnTitle(Handle);
+    const char* name = element_name && *element_name ? element_name : own_title.c_str();
     if (!*name) return 0;
-    if (!PlaceCopy(this, t, name, own_title, &status)) return status;
+    if (!PlaceCopy(this, t, name, own_title.c_str(), &status)) return status;
 
     ScanSource(this, t, properties, true);
     NoteHandle icon;

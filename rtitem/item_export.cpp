@@ -3,6 +3,7 @@
 // CD-record file itself.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr size_t kWorkFileSize = 256;
 constexpr size_t kFilterNameSize = 256;
 constexpr char kFileDataItem[] = "$FileData";
 constexpr char kCDExtension[] = "cd";
@@ -57,13 +57,13 @@ uint16_t KavelRTItem::Export(const char* file_path, const char* format) {
     if (file_path && *file_path && FieldName && CompareAsciiNoCase(FieldName, kFileDataItem) == 0)
       return ExportFileDataToFile(Handle, file_path);
     Error = 0;
-    char work_file[kWorkFileSize] = {};
-    std::snprintf(work_file, sizeof work_file, "%s", ImportExportFile ? ImportExportFile : "");
+    // The work file's name whole: cut, it would name another file.
+    const std::string work_file = ImportExportFile ? ImportExportFile : "";
     ExportFilter filter;
     if (FindExportFilter(Session, file_path, format, &filter)) {
-      if (plat::STATUS status = WriteItemToCDFile(this, work_file)) return WriteFailure(this, status);
+      if (plat::STATUS status = WriteItemToCDFile(this, work_file.c_str())) return WriteFailure(this, status);
       char filter_work[kFilterFilePathSize] = {};
-      return RunExportFilter(Session, file_path, filter.module, filter.entry_point, filter_work, work_file);
+      return RunExportFilter(Session, file_path, filter.module, filter.entry_point, filter_work, work_file.c_str());
     }
     const bool cd_file = (format && *format && std::strrchr(format, '.')) ? HasCDExtension(format)
                                                                          : HasCDExtension(file_path);

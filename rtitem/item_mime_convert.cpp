@@ -106,12 +106,14 @@ uint16_t PreParse(KavelRTItem* item, const body_text& body, const char* options,
   return 0;  // the parser's warnings and errors are its report, not a refusal
 }
 
+// Entries are read whole: an attachment name of any length is compared with
+// the whole entry.
 bool InSynchList(plat::NOTEHANDLE note, const char* name) {
   const uint16_t count = plat::ItemTextListCount(note, kSynchList);
-  char entry[256];
+  std::string entry(0x10000, '\0');
   for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t n = plat::ItemGetTextListEntry(note, kSynchList, i, entry, sizeof entry);
-    if (EqualsNoCase(entry, n, name, std::strlen(name))) return true;
+    const uint16_t n = plat::ItemGetTextListEntry(note, kSynchList, i, entry.data(), uint16_t(entry.size() - 1));
+    if (EqualsNoCase(entry.data(), n, name, std::strlen(name))) return true;
   }
   return false;
 }
@@ -269,7 +271,8 @@ uint16_t ConvertMimeItem(KavelRTItem* item, const char* mime_item_name, const ch
   mime_image_part* parts = nullptr;
   if (!status) {
     DropZeroBytes(body);
-    if (!body.plain) status = ImportMimeParts(item->Handle, item->FieldName, nullptr, item->Session, &parts);
+    // The parts are the MIME item's own, whatever the name of the item it becomes.
+    if (!body.plain) status = ImportMimeParts(item->Handle, mime_item_name, nullptr, item->Session, &parts);
     // Plain text is not markup: only an HTML body is parsed beforehand.
     if (body.length && !status && !body.plain) status = PreParse(item, body, ImportOptions(options), charset);
   }

@@ -62,7 +62,10 @@ uint16_t KavelRTItem::GetFormName(char* destination, int* from_default) {
     if (!destination) return kStatusMissingArgument;
     if (from_default) *from_default = 0;
     destination[0] = 0;
-    if (plat::ItemGetText(Handle, kFormItem, destination, kFormNameSize) > 0) return 0;
+    // At most 63 bytes, cut between two characters.
+    const std::string form = ItemTextWhole(Handle, kFormItem, kFormNameSize - 1, ";");
+    std::memcpy(destination, form.c_str(), form.size() + 1);
+    if (!form.empty()) return 0;
     const plat::STATUS status = GetDefaultFormName(DatabaseHandle, destination);
     if (!status && from_default) *from_default = 1;
     return uint16_t(status);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -37,17 +38,45 @@ uint16_t* SwitchField(KavelRTItem* item, uint16_t id) {
   }
 }
 
-// A text property field with its shared default, or null.
-char** TextField(KavelRTItem* item, uint16_t id, const char** shared_default) {
+// The text property fields, read and written by value: several lie at
+// offsets of the host's layout that their type does not align to.
+// Whether the ID names one, with its shared default.
+bool IsTextField(uint16_t id, const char** shared_default) {
   switch (id) {
-    case kPropHighlightFont: *shared_default = kDefaultHighlightFont; return &item->HighlightFont;
-    case kPropHyperLinkFont: *shared_default = kDefaultBlueUnderline; return &item->HyperlinkFont;
-    case kPropPermanentPenFont: *shared_default = kDefaultBlueBold; return &item->PermanentPenFont;
-    case kPropURLFont: *shared_default = kDefaultBlueUnderline; return &item->URLFont;
-    case kPropImportExportFile: *shared_default = kDefaultImportExportFile; return &item->ImportExportFile;
-    case kPropActionHotspotFont: *shared_default = kDefaultActionFont; return &item->ActionHotspotFont;
-    case kPropPopUpFont: *shared_default = kDefaultPopUpFont; return &item->PopUpFont;
+    case kPropHighlightFont: *shared_default = kDefaultHighlightFont; return true;
+    case kPropHyperLinkFont: *shared_default = kDefaultBlueUnderline; return true;
+    case kPropPermanentPenFont: *shared_default = kDefaultBlueBold; return true;
+    case kPropURLFont: *shared_default = kDefaultBlueUnderline; return true;
+    case kPropImportExportFile: *shared_default = kDefaultImportExportFile; return true;
+    case kPropActionHotspotFont: *shared_default = kDefaultActionFont; return true;
+    case kPropPopUpFont: *shared_default = kDefaultPopUpFont; return true;
+    default: return false;
+  }
+}
+
+char* TextFieldValue(const KavelRTItem* item, uint16_t id) {
+  switch (id) {
+    case kPropHighlightFont: return item->HighlightFont;
+    case kPropHyperLinkFont: return item->HyperlinkFont;
+    case kPropPermanentPenFont: return item->PermanentPenFont;
+    case kPropURLFont: return item->URLFont;
+    case kPropImportExportFile: return item->ImportExportFile;
+    case kPropActionHotspotFont: return item->ActionHotspotFont;
+    case kPropPopUpFont: return item->PopUpFont;
     default: return nullptr;
+  }
+}
+
+void SetTextFieldValue(KavelRTItem* item, uint16_t id, char* text) {
+  switch (id) {
+    case kPropHighlightFont: item->HighlightFont = text; break;
+    case kPropHyperLinkFont: item->HyperlinkFont = text; break;
+    case kPropPermanentPenFont: item->PermanentPenFont = text; break;
+    case kPropURLFont: item->URLFont = text; break;
+    case kPropImportExportFile: item->ImportExportFile = text; break;
+    case kPropActionHotspotFont: item->ActionHotspotFont = text; break;
+    case kPropPopUpFont: item->PopUpFont = text; break;
+    default: break;
   }
 }
 
@@ -77,20 +106,28 @@ bool RefusedForSetting(KavelRTItem* item, const itemproperty_info& row) {
 }
 
 // Fills the session's return area with the property's text; its length.
+// How many of the text's first bytes, at most `limit`, hold whole
+// characters of the platform's set.
+size_t WholeCharacters(RAZAviZiredod* session, const char* text, size_t length, size_t limit) {
+  return plat::WholeCharacterLength(ProcessCharsetInfo(session), std::string_view(text, length), limit);
+}
+
 size_t ItemPropertyText(KavelRTItem* item, uint16_t id) {
   RAZAviZiredod* session = item->Session;
   char* out = session->ReturnArea;
   out[0] = 0;
   const char* shared_default = nullptr;
   const char* text = nullptr;
-  if (char** field = TextField(item, id, &shared_default)) text = *field;
+  if (IsTextField(id, &shared_default)) text = TextFieldValue(item, id);
   else if (id == kPropFieldName) text = item->FieldName;
   else if (id == kPropFilePath) text = item->FilePath;
   else if (id == kPropServer) text = item->Server;
   else if (id == kPropClientPreference)
     text = item->Backend && item->Backend->client_preference == 0 ? "Web" : "Notes";
   if (text) {
-    std::snprintf(out, kReturnAreaSize, "%s", text);
+    const size_t length = WholeCharacters(session, text, std::strlen(text), kReturnAreaSize - 1);
+    std::memcpy(out, text, length);
+    out[length] = 0;
   } else if (id == kPropNoteID) {
     std::snprintf(out, kReturnAreaSize, "%" PRIx32, item->NoteID);
   } else if (const char* formula_item = FormulaItemName(id)) {
@@ -138,8 +175,9 @@ uint16_t KavelRTItem::GetPropertyText(const char* name, char* destination, uint1
     if (!row || !Session) return 0;
     size_t length = ItemPropertyText(this, row->id);
     if (!destination || !size) return 0;
-    // The destination holds `size` bytes, its terminator among them.
-    if (length > size_t(size) - 1) length = size - 1;
+    // The destination holds `size` bytes, its terminator among them; a
+    // longer text is cut between two characters.
+    length = WholeCharacters(Session, Session->ReturnArea, length, size_t(size) - 1);
     if (destination != Session->ReturnArea) std::memcpy(destination, Session->ReturnArea, length);
     destination[length] = 0;
     return uint16_t(length);
@@ -155,8 +193,9 @@ int KavelRTItem::SetPropertyText(const char* name, const char* value, uint16_t l
     const itemproperty_info* row = FindItemProperty(name);
     if (!row || RefusedForSetting(this, *row)) return 0;
     const char* shared_default = nullptr;
-    if (char** field = TextField(this, row->id, &shared_default)) {
-      *field = SetPropertyTextWithDefault(value, length, *field, shared_default);
+    if (IsTextField(row->id, &shared_default)) {
+      SetTextFieldValue(this, row->id,
+                        SetPropertyTextWithDefault(value, length, TextFieldValue(this, row->id), shared_default));
     } else if (const char* formula_item = FormulaItemName(row->id)) {
       if (!Handle) return 0;  // no note to hold the formula: nothing is set
       (void)SetFormulaItem(formula_item, value, length);  // a refusal is shown and left in Error

@@ -5,6 +5,7 @@
 // background and the document's links come along as note items.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr uint16_t kFieldNameSize = 132;
+constexpr uint32_t kItemTextMax = 0xFFFF;  // the longest text an item holds
 constexpr const char* kDefaultFormPattern = "-U-W";
 // Each handled field is gone, so the passes end; the bound keeps a field
 // that comes back from running forever.
@@ -39,14 +41,18 @@ struct RenderForm {
 };
 
 [[nodiscard]] uint16_t OpenDocumentForm(RAZAviZiredod* session, plat::NOTEHANDLE note, RenderForm* form) {
-  char name[kFormNameSize] = {};
-  (void)plat::ItemGetText(note, "Form", name, sizeof name);  // none: the default form
+  // The form's name whole: cut, it would name another form or none. None:
+  // the default form.
+  std::string name = ItemTextWhole(note, "Form", kItemTextMax);
   plat::DBHANDLE db = 0;
   (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);  // 0: the current database
-  if (!name[0])
-    if (plat::STATUS status = GetDefaultFormName(db, name)) return uint16_t(status);
+  if (name.empty()) {
+    char default_name[kFormNameSize] = {};
+    if (plat::STATUS status = GetDefaultFormName(db, default_name)) return uint16_t(status);
+    name = default_name;
+  }
   plat::NOTEID id = 0;
-  if (!FindFormNote(session, db, name, &id)) return kStatusNotFound;
+  if (!FindFormNote(session, db, name.c_str(), &id)) return kStatusNotFound;
   if (plat::STATUS status = plat::NoteOpen(db, id, plat::OPEN_EXPAND, &form->note)) return uint16_t(status);
   form->opened = true;
   return 0;
@@ -104,8 +110,10 @@ void WriteBackground(plat::NOTEHANDLE target, plat::NOTEHANDLE form) {
 void TargetFieldName(KavelRTChunk* chunk, char* name) {
   name[0] = '\0';
   if (const char* value = chunk->GetTargetProperties("FIELD", "FieldName")) {
-    std::strncpy(name, value, kFieldNameSize - 1);
-    name[kFieldNameSize - 1] = '\0';
+    // A longer name is cut between two characters.
+    const size_t length = plat::WholeCharacterLength(plat::CS_LMBCS, value, kFieldNameSize - 1);
+    std::memcpy(name, value, length);
+    name[length] = '\0';
   }
 }
 

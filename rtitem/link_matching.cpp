@@ -5,6 +5,7 @@
 // nothing.
 #include "rtitem/link_matching.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,9 +136,12 @@ class Worker {
   uint32_t key_count_ = 0;
 };
 
+// The message is shown whole, whatever the length of the text it names.
 void Worker::Show(const char* format, const char* argument) {
-  std::snprintf(session_->ScratchText1, kScratchTextSize, format, argument);
-  ShowStatusMessage(session_->ScratchText1);
+  std::string message(std::strlen(format) + std::strlen(argument ? argument : "") + 1, '\0');
+  const int length = std::snprintf(message.data(), message.size(), format, argument);
+  message.resize(length > 0 ? std::min(size_t(length), message.size() - 1) : 0);
+  ShowStatusMessage(message.c_str());
 }
 
 void Worker::EndFormulas() {
@@ -572,8 +576,11 @@ uint16_t Worker::Run() {
   CloseDatabase();
   FreeProperties();
   if (keyword_buffer_) {
-    std::snprintf(session_->ReturnArea, kReturnAreaSize, "%s", keyword_buffer_);
-    session_->ReturnLength = uint16_t(std::strlen(session_->ReturnArea));
+    // Keywords past the return area are left out by whole characters.
+    const size_t length = plat::WholeCharacterLength(ProcessCharsetInfo(session_), keyword_buffer_, kReturnAreaSize - 1);
+    std::memcpy(session_->ReturnArea, keyword_buffer_, length);
+    session_->ReturnArea[length] = '\0';
+    session_->ReturnLength = uint16_t(length);
     TARNO_FREE(session_, keyword_buffer_);
     keyword_buffer_ = nullptr;
   }

@@ -91,11 +91,13 @@ std::string PartFileName(const std::string& headers) {
   char quote = '\0';
   if (p < headers.size() && (headers[p] == '"' || headers[p] == '\'')) quote = headers[p++];
   std::string name;
-  while (p < headers.size() && name.size() < kNameMax) {
+  while (p < headers.size()) {
     const char c = headers[p++];
     if (c == '\r' || c == '\n' || c == '\0' || (quote && c == quote)) break;
     name.push_back(c);
   }
+  // A longer name keeps its first whole characters.
+  name.resize(plat::WholeCharacterLength(plat::CS_UTF8, name, kNameMax));
   return plat::Utf8ToLmbcs(name);
 }
 

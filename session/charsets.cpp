@@ -2,6 +2,8 @@
 #include "session/charsets.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
@@ -99,8 +101,13 @@ uint16_t CodePageFallback(const char* name, uint16_t default_id) {
   return default_id;
 }
 
-uint16_t CopyUnchanged(const char* text, size_t length, char* dest, uint16_t size) {
-  const size_t n = length < size_t(size - 1) ? length : size_t(size - 1);
+// Copies the text as it is, cut to size - 1 bytes between two characters
+// of its set (at a byte when its set is not known).
+uint16_t CopyUnchanged(const char* text, size_t length, char* dest, uint16_t size, const plat::NlsInfo* set) {
+  const size_t limit = size_t(size - 1);
+  const size_t n = length <= limit ? length
+                   : set          ? plat::WholeCharacterLength(set, std::string_view(text, length), limit)
+                                  : limit;
   std::memmove(dest, text, n);
   dest[n] = '\0';
   return uint16_t(n);
@@ -158,7 +165,7 @@ uint16_t CharsetNameToID(const char* name, uint16_t default_id) {
 uint16_t TranslateFromLMBCS(RAZAviZiredod* session, const char* text, uint16_t length,
                             char* dest, uint16_t size, uint16_t charset) {
   if (!dest || size == 0) return 0;
-  if (!text) return CopyUnchanged("", 0, dest, size);
+  if (!text) return CopyUnchanged("", 0, dest, size, nullptr);
   const bool whole = length == kWholeText;
   const size_t available = whole ? std::strlen(text) : length;
   // Zero bytes at the end are dropped before measuring: measuring stops at
@@ -171,7 +178,7 @@ uint16_t TranslateFromLMBCS(RAZAviZiredod* session, const char* text, uint16_t l
       plat::NlsStringBytes(ProcessCharsetInfo(session), text, uint32_t(significant),
                            uint32_t(significant), &measured);
   if (!converter.get() || measure != 0 || measured < significant) {
-    return CopyUnchanged(text, available, dest, size);
+    return CopyUnchanged(text, available, dest, size, ProcessCharsetInfo(session));
   }
   // Text beyond the room is left out by whole characters: a character cut
   // in two would come out as a character that is not in the text.
@@ -181,7 +188,7 @@ uint16_t TranslateFromLMBCS(RAZAviZiredod* session, const char* text, uint16_t l
   if (!Convert(text, uint32_t(n), dest, size,
                plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, converter.get(),
                &out)) {
-    return CopyUnchanged(text, available, dest, size);
+    return CopyUnchanged(text, available, dest, size, ProcessCharsetInfo(session));
   }
   return out;
 }
@@ -189,26 +196,35 @@ uint16_t TranslateFromLMBCS(RAZAviZiredod* session, const char* text, uint16_t l
 uint16_t TranslateToLMBCS(void* /*unused*/, const char* text, uint16_t length, char* dest,
                           uint16_t size, uint16_t charset) {
   if (!dest || size == 0) return 0;
-  if (!text) return CopyUnchanged("", 0, dest, size);
+  if (!text) return CopyUnchanged("", 0, dest, size, nullptr);
   // A whole text is read up to its terminator, also when it is copied
   // unchanged.
   const uint32_t available = length == kWholeText ? uint32_t(strnlen(text, kWholeText)) : length;
-  if (TranslatesUnchanged(text, available, size, charset)) return CopyUnchanged(text, available, dest, size);
+  if (TranslatesUnchanged(text, available, size, charset)) return CopyUnchanged(text, available, dest, size, nullptr);
   Converter converter(charset);
   uint32_t measured = 0;
   if (!converter.get() ||
       plat::NlsStringBytes(converter.get(), text, available, available, &measured) != 0 ||
       measured == 0) {
-    return CopyUnchanged(text, available, dest, size);
+    return CopyUnchanged(text, available, dest, size, converter.get());
   }
   // The whole text is translated: the output, not the input, is what must
   // fit, and the translation cuts it at a character. It is terminated here.
   uint16_t out = 0;
   if (!Convert(text, measured, dest, size, plat::XLATE_TARGET_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE,
                converter.get(), &out)) {
-    return CopyUnchanged(text, available, dest, size);
+    return CopyUnchanged(text, available, dest, size, converter.get());
   }
   return out;
+}
+
+std::string FirstCharacters(std::string text, uint32_t characters) {
+  uint32_t bytes = 0;
+  if (plat::NlsStringBytes(plat::NlsProcessInfo(), text.data(), uint32_t(text.size()), characters, &bytes) == 0 &&
+      bytes < text.size()) {
+    text.resize(bytes);
+  }
+  return text;
 }
 
 plat::NlsInfo* ProcessCharsetInfo(RAZAviZiredod* session) {

@@ -2,6 +2,7 @@
 // multibyte set (LMBCS) and the sets that text leaves or enters the library in.
 #pragma once
 #include <cstdint>
+#include <string>
 #include "platform/charset.h"
 
 class RAZAviZiredod;
@@ -22,6 +23,10 @@ uint16_t TranslateFromLMBCS(RAZAviZiredod* session, const char* text, uint16_t l
 // Text in the character set into LMBCS, the same way round.
 uint16_t TranslateToLMBCS(void* unused, const char* text, uint16_t length, char* dest,
                           uint16_t size, uint16_t charset);
+
+// The text, in the platform's multibyte set, cut to its first `characters`
+// characters (never inside one; they may take more bytes than characters).
+std::string FirstCharacters(std::string text, uint32_t characters);
 
 // The process's own character-set information that measurements use: the
 // one the session's state block holds, else the platform's.

@@ -4,21 +4,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "session/charsets.h"
 #include "session/globals.h"
 #include "session/notes_lookup.h"
 #include "session/options.h"
 #include "session/text_nocase.h"
+#include "session/value_text.h"
 
 namespace {
 
-constexpr size_t kNameSize = kDesignNameMax + 1;
-constexpr uint16_t kFlagsKept = 64;
+constexpr uint32_t kFlagsMax = 0xFFFF;  // the longest text item
 
 const char* CurrentOptions(RAZAviZiredod* session) {
   return session && session->Globals ? session->Globals->GlobalProperties : nullptr;
@@ -31,21 +34,22 @@ bool DesignToHTML(const char* options) {
   return CompareAsciiNoCase(value, "No") != 0;
 }
 
-void Candidate(const char* copy_name, uint16_t index, char* name) {
-  if (index == 0) std::snprintf(name, kNameSize, "%s", copy_name);
-  else std::snprintf(name, kNameSize, "%s%u", copy_name, unsigned(index));
+std::string Candidate(const char* copy_name, uint16_t index) {
+  std::string name(copy_name);
+  if (index > 0) name += std::to_string(index);
+  return FirstCharacters(std::move(name), kDesignNameMax);
 }
 
 // The first candidate name no class-4 design note with the pattern has.
 [[nodiscard]] plat::STATUS FindFreeName(plat::DBHANDLE db, const char* pattern, const char* copy_name,
-                          char* name) {
-  char previous[kNameSize] = "";
+                          std::string* name) {
+  std::string previous;
   for (uint16_t index = 0; index < kFreeNameCandidates; ++index) {
-    Candidate(copy_name, index, name);
-    if (index > 0 && std::strcmp(name, previous) == 0) continue;  // cut to the same name
+    *name = Candidate(copy_name, index);
+    if (index > 0 && *name == previous) continue;  // cut to the same name
     plat::NOTEID found = 0;
-    if (LookUpDesignByName(db, plat::NOTE_CLASS_FORM, pattern, name, &found) != 0) return 0;
-    std::memcpy(previous, name, kNameSize);
+    if (LookUpDesignByName(db, plat::NOTE_CLASS_FORM, pattern, name->c_str(), &found) != 0) return 0;
+    previous = *name;
   }
   return plat::ERR_EXISTS;
 }
@@ -60,18 +64,16 @@ char FlagLetter(const char* options, bool to_html) {
   return 0;
 }
 
+// The flags are read whole: every letter of the source's flags but the old
+// mark stays.
 [[nodiscard]] plat::STATUS MarkDesignFlags(plat::NOTEHANDLE copy, char letter) {
   if (!letter) return 0;
-  char flags[kFlagsKept + 1] = "";
-  plat::ItemGetText(copy, "$Flags", flags, sizeof flags);
-  char marked[kFlagsKept + 2];
-  size_t length = 0;
-  for (const char* p = flags; *p; ++p) {
-    if (*p != 'w' && *p != 'n') marked[length++] = *p;
+  std::string marked;
+  for (const char c : ItemTextWhole(copy, "$Flags", kFlagsMax - 1)) {
+    if (c != 'w' && c != 'n') marked += c;
   }
-  marked[length++] = letter;
-  marked[length] = '\0';
-  return plat::ItemSetText(copy, "$Flags", marked, uint16_t(length));
+  marked += letter;
+  return plat::ItemSetText(copy, "$Flags", marked.c_str(), uint16_t(marked.size()));
 }
 
 // A new originator ID, and note ID 0 so that the copy is stored as a new note.
@@ -85,9 +87,9 @@ char FlagLetter(const char* options, bool to_html) {
 }
 
 [[nodiscard]] plat::STATUS ChooseName(RAZAviZiredod* session, plat::DBHANDLE db, const char* pattern,
-                        const char* copy_name, char* name) {
+                        const char* copy_name, std::string* name) {
   if (DesignToHTML(CurrentOptions(session))) {
-    std::snprintf(name, kNameSize, "%s", copy_name);
+    *name = FirstCharacters(copy_name, kDesignNameMax);
     return 0;
   }
   return FindFreeName(db, pattern, copy_name, name);
@@ -102,18 +104,18 @@ char FlagLetter(const char* options, bool to_html) {
   plat::NoteClose(source);
   *copy = 0;
   if (status) return status;
-  char name[kNameSize];
+  std::string name;
   status = GiveNewIdentity(db, duplicate);
-  if (status == 0) status = ChooseName(session, db, pattern, copy_name, name);
+  if (status == 0) status = ChooseName(session, db, pattern, copy_name, &name);
   if (status) {
     plat::NoteClose(duplicate);
     return status;
   }
   const char* options = CurrentOptions(session);
-  const uint16_t name_length = uint16_t(std::strlen(name));
+  const uint16_t name_length = uint16_t(name.size());
   status = MarkDesignFlags(duplicate, FlagLetter(options, DesignToHTML(options)));
-  if (!status) status = plat::ItemSetText(duplicate, "$TITLE", name, name_length);
-  if (!status) status = plat::ItemSetText(duplicate, "$$ScriptName", name, name_length);
+  if (!status) status = plat::ItemSetText(duplicate, "$TITLE", name.c_str(), name_length);
+  if (!status) status = plat::ItemSetText(duplicate, "$$ScriptName", name.c_str(), name_length);
   if (status) {
     plat::NoteClose(duplicate);
     return status;

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <cstring>
 
 #include "RAZAviZiredod.h"
@@ -29,17 +30,26 @@ void DebugVariableName(const RAZAviZiredod* session, char* name, size_t size) {
   std::snprintf(name, size, "%sDebug", product);
 }
 
-// Writes one formatted line (cut at 1,023 bytes) to the log, and shows it
+// Writes one formatted line, whole however long, to the log, and shows it
 // through the host's message function when asked.
 __attribute__((format(printf, 2, 0))) void WriteLogLine(plat::STATUS status, const char* format, va_list args,
                                                          bool show) {
-  char line[1024];
-  std::vsnprintf(line, sizeof line, format, args);
-  plat::LogWrite(status, line);
-  if (show) ShowStatusMessage(line);
+  const std::string line = FormattedText(format, args);
+  plat::LogWrite(status, line.c_str());
+  if (show) ShowStatusMessage(line.c_str());
 }
 
 }  // namespace
+
+std::string FormattedText(const char* format, va_list args) {
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string text(length > 0 ? size_t(length) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  return text;
+}
 
 uint16_t ShowStatusMessage(const char* text) {
   if (!plat::GetHostMessageHandler()) return 0;

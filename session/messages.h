@@ -1,6 +1,8 @@
 // Messages to the user through the host, lines to the log, and the trace level.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -13,6 +15,9 @@ uint16_t ShowStatusMessage(const char* text);
 // Trace level read from the environment variable named after the session's
 // product name ("TarnoDebug"); 0 to 4.
 uint16_t GetDebugLevel(RAZAviZiredod* session);
+
+// The text the format and its arguments make, whole however long.
+std::string FormattedText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // Writes a formatted line to the log with a status (0 = none).
 void LogText(plat::STATUS status, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -73,6 +73,17 @@ cachedstuff_info* LastSegment(cachedstuff_info* head, const char* name) {
   return last;
 }
 
+// Bytes of the character that begins with the `avail` bytes at p, though
+// fewer than that may be at hand: an append may have split it between two
+// segments.
+uint32_t WholeCharBytes(const plat::NlsInfo* info, const char* p, uint32_t avail) {
+  char probe[8];
+  if (avail >= sizeof probe) return plat::NlsCharBytes(info, p, avail);
+  std::memset(probe, 'x', sizeof probe);
+  std::memcpy(probe, p, avail);
+  return plat::NlsCharBytes(info, probe, sizeof probe);
+}
+
 // Converts the segments of a cache from LMBCS as one text: a character that
 // an append split between two segments is converted whole. Output that does
 // not fit is cut at a character boundary, and the text ends there.
@@ -87,7 +98,7 @@ class SegmentTranslator {
 
   void Add(const char* text, uint32_t length) {
     if (carry_length_) {
-      const uint32_t missing = CharLength(carry_, carry_length_) - carry_length_;
+      const uint32_t missing = WholeCharBytes(source_info_, carry_, carry_length_) - carry_length_;
       const uint32_t take = std::min(missing, length);
       std::memcpy(carry_ + carry_length_, text, take);
       carry_length_ += take;
@@ -109,14 +120,6 @@ class SegmentTranslator {
   }
 
  private:
-  // Length of the character that begins with the n bytes at p.
-  uint32_t CharLength(const char* p, uint32_t n) const {
-    char probe[sizeof carry_];
-    std::memset(probe, 'x', sizeof probe);
-    std::memcpy(probe, p, n);
-    return plat::NlsCharBytes(source_info_, probe, sizeof probe);
-  }
-
   // Bytes at the end of the text that begin a character it does not finish.
   uint32_t UnfinishedTail(const char* text, uint32_t length) const {
     uint32_t start = 0;
@@ -125,7 +128,7 @@ class SegmentTranslator {
       at += std::max<uint16_t>(plat::NlsCharBytes(source_info_, text + at, length - at), 1);
     }
     const uint32_t tail = length - start;
-    return tail < sizeof carry_ && CharLength(text + start, tail) > tail ? tail : 0;
+    return tail < sizeof carry_ && WholeCharBytes(source_info_, text + start, tail) > tail ? tail : 0;
   }
 
   void Convert(const char* text, uint32_t length) {
@@ -322,15 +325,20 @@ int RAZAviZiredod::MultibyteCharactersInCachedStuff(const char* name, uint32_t f
   return Guarded(this, [&]() -> int {
     if (!name || !*name) return 0;
     plat::NlsInfo* info = ProcessCharsetInfo(this);
+    // The looked-at segments are one text: `owed` bytes of a character begun
+    // in an earlier segment open the next one.
+    uint32_t owed = 0;
     for (cachedstuff_info* s = GetNextCache(name, nullptr); s; s = GetNextCache(name, s)) {
       if (s->replace_code && !flag) continue;
       const uint32_t bytes = ReadableBytes(s);
       const auto* text = reinterpret_cast<const unsigned char*>(s->buffer);
-      for (uint32_t at = 0; at < bytes;) {
-        uint16_t n = plat::NlsCharBytes(info, s->buffer + at, bytes - at);
-        if (n == 0) n = 1;
+      uint32_t at = std::min(owed, bytes);
+      owed -= at;
+      while (at < bytes) {
+        const uint32_t n = std::max<uint32_t>(WholeCharBytes(info, s->buffer + at, bytes - at), 1);
         if (n > 1 && text[at] > 3 && text[at] != 20) return 1;
-        at += n;
+        if (n > bytes - at) owed = n - (bytes - at);
+        at += std::min(n, bytes - at);
       }
     }
     return 0;
@@ -373,10 +381,8 @@ uint32_t RAZAviZiredod::TranslateFromCachedStuff(uint32_t limit, const char* nam
     SegmentTranslator translator(ProcessCharsetInfo(this), converter, buffer, limit);
     for (cachedstuff_info* s = GetNextCache(name, nullptr); s && !translator.Full();
          s = GetNextCache(name, s)) {
-      if (!s->capacity || !s->used || s->capacity > kSegmentSize || s->used > kSegmentSize ||
-          !s->buffer) {
-        continue;
-      }
+      // A replacing segment holds its whole text, however long.
+      if (!s->capacity || !s->used || !s->buffer) continue;
       translator.Add(s->buffer, ReadableBytes(s));
     }
     translator.Finish();

@@ -2,6 +2,7 @@
 // memory handles an operation collected.
 #include "session/notes_lookup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "format/statuses.h"
+#include "session/value_text.h"
 
 namespace {
 
@@ -45,8 +47,11 @@ constexpr size_t kReplicaPathSize = 256;
   plat::NOTEHANDLE form = 0;
   status = plat::NoteOpen(db, form_id, 0, &form);
   if (status) return status;
-  plat::ItemConvertToText(form, "$TITLE", text, kFormNameSize, ",");
-  if (char* comma = std::strchr(text, ',')) *comma = '\0';
+  // Cut between two characters to what the text holds, then at the first comma.
+  const std::string title = ItemTextWhole(form, "$TITLE", kFormNameSize - 1, ",");
+  const size_t length = std::min(title.size(), title.find(','));
+  std::memcpy(text, title.data(), length);
+  text[length] = '\0';
   plat::NoteClose(form);
   return 0;
 }

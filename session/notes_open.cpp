@@ -2,6 +2,7 @@
 // universal ID; closing them again.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
@@ -37,9 +38,9 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
   const uint16_t note_class = shared_field ? plat::NOTE_CLASS_FIELD : plat::NOTE_CLASS_FORM;
   const plat::STATUS status = LookUpDesignByName(db, note_class, shared_field ? nullptr : pattern, name, note_id);
   if (status && session && !MessagesSuppressed(session)) {
-    char message[kScratchTextSize];
-    std::snprintf(message, sizeof message, "TARNO: Unable to find design element '%.4000s'.", name);
-    ShowStatusMessage(message);
+    // The name whole, however long.
+    const std::string message = std::string("TARNO: Unable to find design element '") + name + "'.";
+    ShowStatusMessage(message.c_str());
   }
   return status;
 }

@@ -92,10 +92,13 @@ int IsItemOfFieldValue(const cdrecord_info* field, const char* value, uint16_t v
                        uint16_t word_length);
 
 // Appends a number to the note's number-list item (an item holding one
-// number becomes a list). 0 (also when duplicates are not allowed and the
-// number is already there); 5051 for note 0; 546 without a name; 1095 when
-// the list holds kNumberListMax numbers; 263; else the status of writing the
-// item. An item of another type is replaced by a list of the one number.
+// number becomes a list); the list's ranges are kept as they stand, behind
+// its single numbers. 0 (also when duplicates are not allowed and the
+// number is already among the single numbers); 5051 for note 0; 546 without
+// a name; 1095 when the list has no room for another number (at most
+// kNumberListMax numbers, a range counting two); 1027 for a value cut short
+// (the item stays as it was); 263; else the status of writing the item. An
+// item of another type is replaced by a list of the one number.
 [[nodiscard]] plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
                                 double number, int allow_duplicates);
 

@@ -4,17 +4,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include "session/session.h"
 #include "zip/zip.h"
+#include "zip/zip_index.h"
 
 namespace {
 
 constexpr unsigned kCopyChunk = 8192;
-constexpr uInt kNameSize = 2048;
 
 // Copies the reader's current file under its name, in chunks.
 void CopyCurrentFile(zipstorage* storage, const char* name, uint8_t* work) {
@@ -34,15 +35,15 @@ int zipstorage::CopyZipEntries(int before) {
   if (!work) return ZIP_INTERNALERROR;
   bool copying = before != 0;
   for (int status = unzGoToFirstFile(reader); status == UNZ_OK; status = unzGoToNextFile(reader)) {
+    // The entry is copied under its whole name, however long.
     unz_file_info info;
-    char name[kNameSize + 1] = {};
-    if (unzGetCurrentFileInfo(reader, &info, name, kNameSize, nullptr, 0, nullptr, 0) != UNZ_OK)
-      continue;
-    if (CompareAsciiNoCase(name, "content.xml") == 0) {
+    std::string name;
+    if (CurrentFileName(reader, &info, &name) != UNZ_OK) continue;
+    if (CompareAsciiNoCase(name.c_str(), "content.xml") == 0) {
       copying = before == 0;
       continue;
     }
-    if (copying) CopyCurrentFile(this, name, work);
+    if (copying) CopyCurrentFile(this, name.c_str(), work);
   }
   std::free(work);
   return 0;

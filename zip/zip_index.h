@@ -27,6 +27,17 @@ int CurrentFileInfo(void* reader, unz_file_info* info, char (&name)[Size + 1]) {
   return status;
 }
 
+// The reader's current file's information and its whole name, however long
+// the name is; UNZ_OK or minizip's status.
+inline int CurrentFileName(void* reader, unz_file_info* info, std::string* name) {
+  int status = unzGetCurrentFileInfo(reader, info, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (status != UNZ_OK) return status;
+  name->assign(info->size_filename + 1, '\0');
+  status = unzGetCurrentFileInfo(reader, info, name->data(), uLong(name->size()), nullptr, 0, nullptr, 0);
+  name->resize(info->size_filename);
+  return status;
+}
+
 // Names of this many bytes or more are cut when listed.
 inline constexpr uInt kDirectoryNameSize = 256;
 

@@ -92,6 +92,10 @@ struct combined_run {
   std::vector<capsule_handle> marked;  // the handles the combined page's markers name
 };
 
+// The run's session, by value: the collection's field lies at an offset of
+// the host's layout that a pointer does not align to.
+RAZAviZiredod* SessionOf(const combined_run& run) { return run.c->Session; }
+
 // Adds a handle a marker of the combined page names.
 void MarkHandle(combined_run& run, uint16_t kind, uint32_t handle) {
   for (const capsule_handle& h : run.marked)
@@ -477,7 +481,7 @@ std::string ExportDocument(combined_run& run, plat::NOTEHANDLE temp, plat::NOTEH
   std::string options = run.options;
   (void)plat::ItemDelete(temp, "Body", 4);  // none yet on the first document
   const plat::NOTEHANDLE form = RenderingForm(run, note, db, options);
-  auto item = std::make_unique<KavelRTItem>(run.c->Session);
+  auto item = std::make_unique<KavelRTItem>(SessionOf(run));
   bool ready = false;
   if (!form) {
     if (!plat::ItemIsPresent(note, "Body", 4)) return "no form renders it and it has no Body item";
@@ -577,7 +581,7 @@ std::string SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_p
     return "its rich text could not be put together: " + TextOfStatus(closed);
   }
   page.text = 0;
-  auto item = std::make_unique<KavelRTItem>(run.c->Session);
+  auto item = std::make_unique<KavelRTItem>(SessionOf(run));
   if (item->ConnectBackend(temp, "Body", 0) != 0 || !item->IsConnected) return "its rich text could not be read";
   item->SuppressMessages = 1;
   item->Everything = item->DefineChunk("Everything");
@@ -636,7 +640,7 @@ std::string DocumentLink(combined_run& run, plat::NOTEHANDLE note, const std::st
 // when it cannot be made (said to the host).
 std::unique_ptr<KavelRTItem> NewPage(combined_run& run, plat::NOTEHANDLE temp) {
   (void)plat::ItemDelete(temp, "Body", 4);  // none before the first page
-  auto item = std::make_unique<KavelRTItem>(run.c->Session);
+  auto item = std::make_unique<KavelRTItem>(SessionOf(run));
   if (item->CreateBackend(temp, "Body", 1) != 0 || !item->IsConnected) {
     ShowStatusWith("CreateTOC: ", item->Status ? plat::STATUS(item->Status) : plat::STATUS(kStatusBadInput));
     return nullptr;

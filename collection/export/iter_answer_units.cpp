@@ -63,7 +63,7 @@ std::string Title(iter_run& run, const char* naming_item, const char* fallback) 
   const std::string name = NoteText(run.definition_note, naming_item, 255);
   std::string title = name.empty() ? std::string() : NoteText(run.note, name.c_str(), 256);
   if (title.empty()) title = fallback;
-  return Mode(run) == unit_mode::inline_json ? JSONEscaped(InOutputCharset(run, title))
+  return Mode(run) == unit_mode::inline_json ? JSONEscaped(InOutputCharset(run, title), EscapeSet::kUtf8)
          : Mode(run) == unit_mode::html_file ? HTMLEscaped(run, title)
                                               : InOutputCharset(run, title);
 }
@@ -159,7 +159,7 @@ void WriteAnswerUnits(iter_run& run) {
   if (run.separator_pending) Append(run, ",");
   Append(run, "\"answer_units\":[");
   if (mode != unit_mode::inline_json)
-    AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONEscaped(DocumentFile(run)).c_str());
+    AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONEscaped(InOutputCharset(run, DocumentFile(run)), EscapeSet::kUtf8).c_str());
   FlushAtBreak(run);
   // The document's file holds its units, written at its first record; a
   // later record of the same document (rows repeated by item or chunk)

@@ -88,8 +88,8 @@ void WriteCSVHead(iter_run& run) {
 // The title of the collection's first open database, in the output
 // character set; empty when none is open.
 std::string FirstDatabaseTitle(iter_run& run, plat::DbInfo* info) {
-  for (const uint32_t db : run.collection->DatabaseHandles)
-    if (db && plat::DbGetInfo(db, info) == 0)
+  for (int slot = 0; slot < kCollectionDatabases; ++slot)
+    if (const uint32_t db = run.collection->DatabaseHandles[slot]; db && plat::DbGetInfo(db, info) == 0)
       return InOutputCharset(run, std::string(info->title, strnlen(info->title, sizeof info->title)));
   return {};
 }

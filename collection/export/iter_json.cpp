@@ -24,8 +24,9 @@ bool IsListType(uint16_t type) {
   return type == plat::TYPE_TEXT_LIST || type == plat::TYPE_TIME_RANGE || type == plat::TYPE_NOTEREF_LIST;
 }
 
+// The text is in the output character set by now: escaped byte by byte.
 void AppendEscaped(iter_run& run, const std::string& text) {
-  const std::string escaped = JSONEscaped(text);
+  const std::string escaped = JSONEscaped(text, EscapeSet::kUtf8);
   Append(run, escaped.c_str(), escaped.size());
 }
 

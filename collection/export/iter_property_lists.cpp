@@ -35,7 +35,8 @@ std::string TargetType(const std::string& definition) {
 // A JSON string holds the text converted for HTML, as a text item's value;
 // XML escapes the text its own way.
 std::string Escaped(iter_run& run, const std::string& text) {
-  return (run.format & kExportJSON) ? JSONEscaped(HTMLEscaped(run, text)) : XMLEscaped(run, InOutputCharset(run, text));
+  return (run.format & kExportJSON) ? JSONEscaped(HTMLEscaped(run, text), EscapeSet::kUtf8)
+                                    : XMLEscaped(run, InOutputCharset(run, text));
 }
 
 // A text property of one target, escaped; the text is shortened until its

@@ -155,6 +155,12 @@ std::string Quoted(const char* name, const std::string& value) {
   return std::string("\"") + name + "\":\"" + value + "\"";
 }
 
+// A text of the Notes character set as the inside of a JSON string of the
+// output.
+std::string JSONText(iter_run& run, const std::string& text) {
+  return JSONEscaped(InOutputCharset(run, text), EscapeSet::kUtf8);
+}
+
 void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
   if (run.rows > 0) {
     Append(run, ",\n");
@@ -166,13 +172,13 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
   char value[kOptionValueMax + 1] = {};
   if (run.flavour == json_flavour::salesforce) {
     if (!PairText(run, "SalesforceIDItem=", value, 35)) std::strcpy(value, "$SFDC");
-    if (value[0]) RowMember(run, Quoted("Id", JSONEscaped(InOutputCharset(run, ItemText(run, value, 63)))));
+    if (value[0]) RowMember(run, Quoted("Id", JSONText(run, ItemText(run, value, 63))));
   }
   if (domino && PairText(run, "HREFBase=", value, kOptionValueMax)) {
     char base[kShortEscapeLimit + 1] = {};
     snprintf(base, sizeof base, "%.159s", value);
     (void)EscapeJSONStringShort(base);  // cut at 159 characters, as the member allows
-    RowMember(run, Quoted("@href", std::string(base) + JSONEscaped(run.chunk_row ? run.unid_text : run.document_name)));
+    RowMember(run, Quoted("@href", std::string(base) + JSONText(run, run.chunk_row ? run.unid_text : run.document_name)));
   }
   const member_names names = FlavourMembers(run.flavour);
   // A chunk row of the Domino flavour carries its metadata whatever the switch says.
@@ -184,15 +190,15 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
     RowMember(run, Quoted("@noteid", id));
     if (meta.created[0]) RowMember(run, Quoted("@created", meta.created));
     if (meta.modified[0]) RowMember(run, Quoted("@modified", meta.modified));
-    RowMember(run, Quoted("@authors", JSONEscaped(InOutputCharset(run, NamesText(run, "$UpdatedBy")))));
+    RowMember(run, Quoted("@authors", JSONText(run, NamesText(run, "$UpdatedBy"))));
     const std::string readers = run.chunk_row ? std::string() : NamesText(run, "$Readers");
-    if (!readers.empty()) RowMember(run, Quoted("@readers", JSONEscaped(InOutputCharset(run, readers))));
-    RowMember(run, Quoted("@form", JSONEscaped(InOutputCharset(run, ItemText(run, "Form", 256)))));
+    if (!readers.empty()) RowMember(run, Quoted("@readers", JSONText(run, readers)));
+    RowMember(run, Quoted("@form", JSONText(run, ItemText(run, "Form", 256))));
   }
   // A chunk row leaves out an all-zero parent while the Domino metadata is on.
   const bool skip_zero_parent = run.chunk_row && domino && run.metadata && std::strcmp(meta.parent, kZeroUnid) == 0;
   if (run.include_parent_unid && !skip_zero_parent) RowMember(run, Quoted(names.parent, meta.parent));
-  if (LinkWritten(run)) RowMember(run, Quoted("LINKPATH", JSONEscaped(LinkText(run))));
+  if (LinkWritten(run)) RowMember(run, Quoted("LINKPATH", JSONText(run, LinkText(run))));
 }
 
 void WriteCSVMetadataCells(iter_run& run, const record_meta& meta) {

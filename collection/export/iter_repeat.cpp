@@ -40,7 +40,10 @@ bool IsCSV(const iter_run& run) { return (run.format & kExportCSV) != 0; }
 bool IsJSON(const iter_run& run) { return (run.format & kExportJSON) != 0; }
 bool IsXML(const iter_run& run) { return (run.format & kExportXML) != 0; }
 
-std::string JSONString(const std::string& text) { return "\"" + JSONEscaped(text) + "\""; }
+// A text of the Notes character set as a JSON string of the output.
+std::string JSONString(iter_run& run, const std::string& text) {
+  return "\"" + JSONEscaped(InOutputCharset(run, text), EscapeSet::kUtf8) + "\"";
+}
 
 std::string Folder(const iter_run& run) {
   std::string folder = run.output_folder;
@@ -141,8 +144,8 @@ void WriteChunkInfo(iter_run& run, uint32_t n) {
   const std::string target = std::string(s.chunk) + " " + std::to_string(n);
   if (IsJSON(run)) {
     const char* at = run.flavour == json_flavour::domino ? "@" : "";
-    RowMember(run, std::string("\"") + at + "chunkdef\":{\"rtfield\":" + JSONString(s.body) +
-                    ", \"target\": " + JSONString(target) + "}");
+    RowMember(run, std::string("\"") + at + "chunkdef\":{\"rtfield\":" + JSONString(run, s.body) +
+                    ", \"target\": " + JSONString(run, target) + "}");
   } else if (IsCSV(run)) {
     AppendFormat(run, "%s%s%s%s", CSVCell(run, s.body).c_str(), run.separator, CSVCell(run, s.definition).c_str(),
                  run.separator);
@@ -282,7 +285,7 @@ void WriteAttachmentCells(iter_run& run, const std::string& name, uint32_t n, ui
     AppendFormat(run, "%s%s%u%s%u%s", CSVCell(run, name).c_str(), sep, n, sep, count, sep);
     if (s.hash) AppendFormat(run, "%s%s", file ? Digest(run, file).c_str() : kZeroDigest, sep);
   } else if (IsJSON(run)) {
-    RowMember(run, "\"attname\":" + JSONString(name) + ", \"attpos\":" + std::to_string(n) +
+    RowMember(run, "\"attname\":" + JSONString(run, name) + ", \"attpos\":" + std::to_string(n) +
                     ", \"attcount\":" + std::to_string(count));
   }
 }

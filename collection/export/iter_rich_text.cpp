@@ -392,16 +392,11 @@ void AppendXMLText(iter_run& run, const std::string& text) {
   }
 }
 
+// The text is UTF-8 by now: escaped byte by byte, whole.
 void AppendJSONString(iter_run& run, const std::string& text) {
   Append(run, "\"");
-  for (size_t at = 0; at < text.size(); at += 4096) {
-    const size_t n = std::min<size_t>(4096, text.size() - at);
-    char piece[4096 * 6 + 1];
-    std::memcpy(piece, text.data() + at, n);
-    piece[n] = '\0';
-    (void)EscapeJSONStringInPlace(piece, sizeof piece);  // six bytes a character: never cut
-    Append(run, piece);
-  }
+  const std::string escaped = JSONEscaped(text, EscapeSet::kUtf8);
+  Append(run, escaped.c_str(), escaped.size());
   Append(run, "\"");
 }
 

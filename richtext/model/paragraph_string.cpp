@@ -86,7 +86,7 @@ void ParseShiftKeys(const char* text, PabTarget* t) {
     if (!KeyValue(text, k.key, t)) continue;
     const int64_t value =
         k.percent ? Truncate(std::strtod(t->value, nullptr)) : InchesToTwips(t->value);
-    t->out->*k.field = static_cast<int32_t>(value);
+    t->out->*k.field = HeldIn<int32_t>(value);
     t->markers[k.marker] = 1;
   }
 }

@@ -32,7 +32,9 @@ void Put(ExtractContext* ctx, const void* bytes, uint32_t count) {
   ctx->length += count;
 }
 
-// Walks the records of one stored value (type word first).
+// Walks the records of one stored value (type word first). A header that is
+// cut off or holds a zero length, or a record that runs past the value, is
+// damage (1027), as the loader reads the same item: the text is not whole.
 [[nodiscard]] plat::STATUS WalkValue(const uint8_t* value, uint32_t length, ExtractContext* ctx) {
   const uint8_t* p = value + 2;
   uint32_t remaining = length > 2 ? length - 2 : 0;
@@ -40,10 +42,11 @@ void Put(ExtractContext* ctx, const void* bytes, uint32_t count) {
     uint32_t record_length = 0;
     uint16_t signature = 0;
     plat::STATUS status = ReadRecordHeader(p, remaining, &record_length, &signature);
-    if (status == kStatusNotFound) return 0;
+    if (status == kStatusNotFound) return kStatusBadStructure;
     if (status) return status;
-    if (record_length > remaining) return 0;
-    if (AppendRecordText(p, signature, record_length, ctx) == kStatusNotFound) return kStatusNotFound;
+    if (record_length > remaining || record_length < 2) return kStatusBadStructure;
+    status = AppendRecordText(p, signature, record_length, ctx);
+    if (status) return status;
     uint32_t taken = record_length + (record_length & 1);
     if (taken > remaining) taken = remaining;
     p += taken;
@@ -135,11 +138,13 @@ void WhitespaceToBlanks(char* text, uint32_t* length) {
     ctx->length = ReadDword(record + kFileHeaderSizeOffset);
     return kStatusNotFound;
   }
-  if (signature == kSigFileSegment && length >= kFileSegmentFixedPart) {
-    uint32_t count = ReadWord(record + kFileSegmentSizeOffset);
-    if (count > length - kFileSegmentFixedPart) count = length - kFileSegmentFixedPart;
-    Put(ctx, record + kFileSegmentFixedPart, count);
-  }
+  if (signature != kSigFileSegment) return 0;
+  // A segment that declares more data than it holds is damage, not a
+  // shorter file.
+  if (length < kFileSegmentFixedPart) return kStatusBadStructure;
+  const uint32_t count = ReadWord(record + kFileSegmentSizeOffset);
+  if (count > length - kFileSegmentFixedPart) return kStatusBadStructure;
+  Put(ctx, record + kFileSegmentFixedPart, count);
   return 0;
 }
 
@@ -167,7 +172,12 @@ void WhitespaceToBlanks(char* text, uint32_t* length) {
   ctx.buffer = *buffer;
   ctx.capacity = found;
   *size = found;
-  if (plat::STATUS status = WalkItems(note, item_name, &ctx)) return status;
+  if (plat::STATUS status = WalkItems(note, item_name, &ctx)) {
+    // Damage met only now: the buffer holds no part of the text.
+    (*buffer)[0] = '\0';
+    *size = 0;
+    return status;
+  }
   if (ctx.length > found) ctx.length = found;
   uint32_t length = ctx.length;
   if (strip_comments) StripComments(*buffer, &length);

@@ -16,25 +16,27 @@ constexpr uint32_t kSegmentSizeOffset = 6;
 constexpr uint32_t kSegmentDataOffset = 18;
 constexpr char kFileDataItem[] = "$FileData";
 
-// Writes the data of every file segment record of one composite value:
-// false when the file took less than it was given.
-[[nodiscard]] bool WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file) {
+// Writes the data of every file segment record of one composite value.
+// A header that cannot be read, a record that runs past the value or a
+// segment that declares more data than it holds is damage (1027): the file
+// would miss bytes. 257 when the file took less than it was given.
+[[nodiscard]] plat::STATUS WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file) {
   uint32_t at = 0;
   while (length - at >= 2) {
     uint32_t record_length = 0;
     uint16_t signature = 0;
-    if (ReadRecordHeader(records + at, length - at, &record_length, &signature)) return true;
-    if (record_length > length - at) return true;
-    if (signature == kSigFileSegment && record_length >= kSegmentDataOffset) {
-      const uint32_t declared = ReadWord(records + at + kSegmentSizeOffset);
-      const uint32_t room = record_length - kSegmentDataOffset;
-      const size_t count = declared < room ? declared : room;
-      if (std::fwrite(records + at + kSegmentDataOffset, 1, count, file) != count) return false;
+    if (ReadRecordHeader(records + at, length - at, &record_length, &signature)) return kStatusBadStructure;
+    if (record_length > length - at || record_length < 2) return kStatusBadStructure;
+    if (signature == kSigFileSegment) {
+      if (record_length < kSegmentDataOffset) return kStatusBadStructure;
+      const uint32_t count = ReadWord(records + at + kSegmentSizeOffset);
+      if (count > record_length - kSegmentDataOffset) return kStatusBadStructure;
+      if (std::fwrite(records + at + kSegmentDataOffset, 1, count, file) != count) return kStatusBadInput;
     }
     at += record_length + (record_length & 1);
-    if (at > length) return true;
+    if (at > length) return 0;
   }
-  return true;
+  return 0;
 }
 
 [[nodiscard]] plat::STATUS WriteFileDataItems(plat::NOTEHANDLE note, std::FILE* file) {
@@ -44,9 +46,10 @@ constexpr char kFileDataItem[] = "$FileData";
   while (status == 0) {
     if (item.type != plat::TYPE_COMPOSITE) return kStatusBadInput;
     const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
-    const bool written = !value || item.length < 2 || WriteFileSegments(value + 2, item.length - 2, file);
+    const plat::STATUS written =
+        !value || item.length < 2 ? plat::STATUS(0) : WriteFileSegments(value + 2, item.length - 2, file);
     plat::UnlockBlock(item.value);
-    if (!written) return kStatusBadInput;
+    if (written) return written;
     status = plat::ItemFindNext(note, item.item, kFileDataItem, name_length, &item);
   }
   return status == plat::ERR_ITEM_NOT_FOUND ? 0 : status;

@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -62,15 +64,19 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
 // list says it is not whole: no edit writes the cut text back over the item.
 [[nodiscard]] plat::STATUS LoadAsText(rtload_info& ctx) {
   rtbody_info* list = ctx.list;
-  // One byte more than a record holds tells a text that was cut.
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kMaxTextValue + 2);
+  // More than a record holds tells a text that was cut: the reader cuts
+  // between whole characters, so the room passes the record's by more than
+  // the longest character.
+  constexpr uint32_t kReadRoom = kMaxTextValue + 8;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kReadRoom);
   char* text = buffer.get();
   TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 3");
-  uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text, kMaxTextValue + 2, ";");
+  uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text, kReadRoom, ";");
   TARNO_RECORDS_TRACE_AT(ctx.trace_level, 2, "SBR - Step 4");
   const bool cut = length > kMaxTextValue;
   if (cut) {
-    length = kMaxTextValue;
+    // Cut between two characters: the record's text stays readable.
+    length = uint32_t(plat::WholeCharacterLength(plat::CS_LMBCS, std::string_view(text, length), kMaxTextValue));
     LogText(kStatusTruncated, "%s: The text of item %s in NoteID=%ld is longer than %ld bytes; only those were read",
             ProductName(ctx), list->item_name, NoteIdOf(ctx), long(kMaxTextValue));
   }

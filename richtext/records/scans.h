@@ -48,6 +48,7 @@ struct ExtractContext {
 [[nodiscard]] plat::STATUS ExtractItemText(plat::NOTEHANDLE note, const char* item_name, char** buffer,
                              uint32_t* size, int paragraphs_as_blanks, uint16_t mode,
                              int whitespace_to_blanks, int strip_comments);
-// One canonical record of ExtractItemText: 0 to go on, 546 to stop.
+// One canonical record of ExtractItemText: 0 to go on, 546 to stop, 1027
+// for a file segment that declares more data than it holds.
 [[nodiscard]] plat::STATUS AppendRecordText(const uint8_t* record, uint16_t signature, uint32_t length,
                               ExtractContext* context);

@@ -148,6 +148,34 @@ TEST_F(IterJSONXML, JSONWithoutOptionsHasTheFrameTheRecordsAndTheCount) {
   ExpectJSON(path);
 }
 
+// Notes text of other scripts reaches the JSON whole and in UTF-8: item
+// values, list entries and the metadata read from the note, in every
+// flavour that writes them. Some bytes of these characters in the Notes set
+// are group bytes below 32 or equal a quote or a backslash.
+TEST_F(IterJSONXML, NotesTextOfOtherScriptsComesOutAsUTF8) {
+  const std::string subject = "a\xCE\xA9" "b\xE4\xB8\xAD" "c \xE2\x89\x9C \xD0\x96";
+  const std::string form = "M\xC3\xA9mo\xE4\xB8\xAD";
+  const std::string tag = "\xD9\x85\xD8\xB1\xE2\xBC\xA2";
+  AddDocuments({{TextItem("Form", plat::Utf8ToLmbcs(form)), TextItem("Subject", plat::Utf8ToLmbcs(subject)),
+                 TextListItem("Tags", {plat::Utf8ToLmbcs(tag), "x"}), TextItem("$SFDC", plat::Utf8ToLmbcs(tag))}});
+  const struct {
+    const char* options;
+    std::vector<std::string> holds;
+  } cases[] = {
+      {"", {"\"Subject\":\"" + subject + "\"", "\"Tags\":[\"" + tag + "\",\"x\"]"}},
+      {"JSONFormat=Domino Single=No", {"\"@form\":\"" + form + "\"", "\"Subject\":\"" + subject + "\""}},
+      {"JSONFormat=Salesforce Single=No", {"\"Id\":\"" + tag + "\""}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string path = JSON("Subject,Tags", c.options, ("scripts" + std::to_string(n++) + ".json").c_str());
+    const std::string text = ReadFile(path);
+    for (const std::string& part : c.holds) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    ExpectJSON(path);
+  }
+}
+
 // A text whose escaped form passes 64K is escaped whole, not cut.
 TEST_F(IterJSONXML, ALongTextIsEscapedWhole) {
   iter_run run;

@@ -777,6 +777,14 @@ TEST_F(JSONScripts, TextArgumentsAndResultsCarryTheirCharacters) {
   // Text the item holds in the Notes character set answers in UTF-8 too.
   ASSERT_EQ(chunk_->AppendText(e_acute.c_str(), uint16_t(e_acute.size()), ""), 0);
   EXPECT_EQ(Text(), expected + "\xC3\xA9");
+  // Characters whose Notes bytes are group bytes below 32 or equal a quote
+  // or a backslash come out whole; a control character is escaped.
+  const std::string scripts = "a\xCE\xA9" "b\xE4\xB8\xAD" "c\xE2\x89\x9C\xE2\xBC\xA2\x01";
+  const std::string notes = plat::Utf8ToLmbcs(scripts);
+  ASSERT_EQ(chunk_->AppendText(notes.c_str(), uint16_t(notes.size()), ""), 0);
+  EXPECT_EQ(RunOnChunk(R"({"method":"GetUnformattedText","id":9})"),
+            "{\"jsonrpc\": \"2.0\", \"result\": \"" + expected + "\xC3\xA9" + scripts.substr(0, scripts.size() - 1) +
+                "\\u0001\", \"id\": 9}");
 }
 
 TEST_F(JSONScripts, ARefusedArgumentAnswersAnErrorWithTheChunksWord) {

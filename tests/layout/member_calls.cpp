@@ -182,7 +182,8 @@ std::vector<std::string> ExportedMemberCalls(const std::vector<SourceSymbol>& sy
 }
 
 std::vector<std::string> ExportedClasses(const fs::path& include_folder) {
-  const std::regex declaration("^class\\s+TARNO_API\\s+([A-Za-z_][A-Za-z0-9_]*)");
+  // A class the host reads as a packed record carries its alignment too.
+  const std::regex declaration("^class\\s+TARNO_API\\s+(?:TARNO_HOST_RECORD\\s+)?([A-Za-z_][A-Za-z0-9_]*)");
   std::set<std::string> classes;
   std::error_code error;
   for (fs::directory_iterator it(include_folder, error), end; !error && it != end; it.increment(error)) {

@@ -217,6 +217,10 @@ TEST(Charset, WholeCharacterLengthNeverEndsInsideACharacter) {
   };
   const std::string lmbcs = Utf8ToLmbcs("a\xE2\x82\xAC\xE6\x97\xA5");  // a€日: 1 + 2 + 3 bytes in LMBCS
   ASSERT_EQ(lmbcs.size(), 6u);
+  const std::string emoji = Utf8ToLmbcs("a\xF0\x9F\x98\x80" "b");  // a, a pair of units, b
+  ASSERT_EQ(emoji, "a\x14\xD8\x3D\x14\xF6\xDE" "b");  // the low unit's zero byte written as F6
+  const std::string first_plane = Utf8ToLmbcs("a\xF0\x90\x80\x80" "b");  // U+10000: both units have a zero low byte
+  const std::string lone_half = std::string("a\x14\xD8\x3D" "bcd", 7);  // no low half follows
   const Case cases[] = {
       {"fits whole", CS_UTF8, "abc", 3, 3},
       {"shorter than the limit", CS_UTF8, "ab", 10, 2},
@@ -236,6 +240,12 @@ TEST(Charset, WholeCharacterLengthNeverEndsInsideACharacter) {
       {"LMBCS after a 2-byte character", CS_LMBCS, lmbcs, 3, 3},
       {"LMBCS inside a 3-byte character", CS_LMBCS, lmbcs, 5, 3},
       {"LMBCS limit zero", CS_LMBCS, lmbcs, 0, 0},
+      // A character outside the basic plane is two units of three bytes: a
+      // cut between them would leave half a character.
+      {"LMBCS between the halves of a pair", CS_LMBCS, emoji, 4, 1},
+      {"LMBCS after a pair", CS_LMBCS, emoji, 7, 7},
+      {"LMBCS a lone high half", CS_LMBCS, lone_half, 4, 4},
+      {"LMBCS between halves written with F6", CS_LMBCS, first_plane, 6, 1},
       {"another set by number (latin1 bytes are whole)", CS_LATIN1, "\xE9\xE9\xE9", 2, 2},
   };
   for (const Case& c : cases) {

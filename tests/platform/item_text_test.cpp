@@ -4,6 +4,7 @@
 #include <vector>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -277,6 +278,26 @@ TEST_F(ItemText, ReadersCutToTheBufferAndHandleMissingItems) {
   EXPECT_EQ(Append(note_, "Big", TYPE_TEXT_LIST, list_of_long_entries), 0);
   char entry[16];
   EXPECT_EQ(ItemGetTextListEntry(note_, "Big", 1, entry, sizeof entry), 15);
+}
+
+// A text cut to the buffer ends between two characters of the Notes set,
+// and nothing follows a cut: a later entry or separator would stand where
+// the text went on.
+TEST_F(ItemText, ReadersCutBetweenWholeCharacters) {
+  const std::string han = Utf8ToLmbcs("\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97");  // three characters
+  ASSERT_EQ(han.size(), 9u);
+  ASSERT_EQ(ItemSetText(note_, "Han", han.data(), uint16_t(han.size())), 0);
+  ASSERT_EQ(Append(note_, "Names", TYPE_TEXT_LIST, TextList({han, "x"})), 0);
+  for (uint16_t size = 1; size <= 10; ++size) {
+    SCOPED_TRACE(size);
+    const std::string whole = han.substr(0, (size - 1) / 3 * 3);
+    EXPECT_EQ(Text("Han", size), whole);
+    std::vector<char> buf(size);
+    const uint16_t n = ItemGetTextListEntry(note_, "Names", 0, buf.data(), size);
+    EXPECT_EQ(std::string(buf.data(), n), whole);
+    const uint32_t joined = ItemConvertToText(note_, "Names", buf.data(), size, ", ");
+    EXPECT_EQ(std::string(buf.data(), joined), whole);
+  }
 }
 
 TEST(ValueToText, FormulaValuesReadAsTheirTextAndForeignBytesAsNothing) {

@@ -2,7 +2,10 @@
 // and the item's own handles when it is connected again.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "platform/database.h"
@@ -188,6 +191,33 @@ TEST_F(ConnectBackend, ItemNameMustBeGiven) {
     EXPECT_EQ(item.FieldName, nullptr);
   }
   EXPECT_EQ(testsupport::ReadItems(note).size(), 1u) << "nothing was created";
+}
+
+// A connection that succeeds answers 0 and leaves no failure behind, whatever
+// an earlier call of the item left in Status and Error.
+TEST_F(ConnectBackend, ASuccessfulConnectForgetsAnEarlierFailure) {
+  const plat::NOTEHANDLE rich = OpenNewNote({RichBody()});
+  const plat::NOTEHANDLE mime = OpenNewNote({MimeBody()});
+  plat::NOTEID stored = 0;
+  (void)OpenNewNote({RichBody()}, &stored);
+  const std::string path = db_.path();
+  const std::vector<std::pair<const char*, std::function<uint16_t(KavelRTItem&)>>> cases = {
+      {"ConnectBackend", [&](KavelRTItem& i) { return i.ConnectBackend(rich, "Body", 0); }},
+      {"CreateBackend", [&](KavelRTItem& i) { return i.CreateBackend(rich, "Body", 0); }},
+      {"ConnectMimeBackend", [&](KavelRTItem& i) { return i.ConnectMimeBackend(mime, "Body", 0, nullptr); }},
+      {"Connect", [&](KavelRTItem& i) { return i.Connect("", path.c_str(), uint32_t(stored), "Body", 0, nullptr); }},
+      {"Create", [&](KavelRTItem& i) { return i.Create("", path.c_str(), uint32_t(stored), "Body", 0, nullptr); }},
+  };
+  for (const auto& [label, connect] : cases) {
+    SCOPED_TRACE(label);
+    KavelRTItem item(&session_);
+    item.Status = kStatusBadStructure;
+    item.Error = kStatusBadConnectionText;
+    EXPECT_EQ(connect(item), 0);
+    EXPECT_EQ(item.IsConnected, 1);
+    EXPECT_EQ(item.Status, 0);
+    EXPECT_EQ(item.Error, 0);
+  }
 }
 
 TEST_F(ConnectBackend, MimeBackendTakesOnlyMimeItems) {

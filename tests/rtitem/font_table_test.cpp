@@ -361,6 +361,9 @@ TEST_F(FontMerge, TheCasesOfTheTwoSources) {
       {"same names, same order", target, "5:34:Arial 6:18:Times 7:50:Courier ", ""},
       {"same names in another order and other IDs", {{9, 0x12, "times"}, {5, 0x22, "ARIAL"}},
        "5:34:Arial 6:18:Times 7:50:Courier ", "9>6 "},
+      // Position alone says nothing of the IDs the copied records carry.
+      {"same names at the same positions, other IDs", {{5, 0x22, "Arial"}, {9, 0x12, "Times"}},
+       "5:34:Arial 6:18:Times 7:50:Courier ", "5>5 9>6 "},
       {"a missing face after the highest ID", {{5, 0x22, "Arial"}, {6, 0x22, "Verdana"}},
        "5:34:Arial 6:18:Times 7:50:Courier 8:34:Verdana ", "5>5 6>8 "},
   };

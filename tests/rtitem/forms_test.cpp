@@ -93,6 +93,17 @@ TEST_F(Forms, AlternateEditorWritesTheEventsAndTheHeadFormula) {
   EXPECT_EQ(testsupport::StoredValues(form, "$HTMLCode").size(), 1u);
 }
 
+// A length that runs past the name's terminator takes the name up to it.
+TEST_F(Forms, AlternateEditorTakesTheNameUpToItsTerminator) {
+  plat::NOTEHANDLE form = OpenNewNote({TextItem("$TITLE", "Memo")});
+  auto item = Connected(form, "$Body");
+  const char name[] = "Body\0\x01'";  // after the terminator: bytes the name does not hold
+  ASSERT_EQ(item->SetupAlternateEditor("CKeditor", name, uint16_t(sizeof name - 1), nullptr), 0);
+  char head[kReturnAreaSize];
+  ASSERT_GT(item->GetFormulaItem("$HTMLHeadTag", head), 0);
+  EXPECT_NE(std::strstr(head, "CKeditor( 'Body' )"), nullptr) << head;
+}
+
 TEST_F(Forms, AlternateEditorRefusesNamesThatWouldLeaveTheScriptText) {
   plat::NOTEHANDLE form = OpenNewNote({TextItem("$TITLE", "Memo")});
   auto item = Connected(form, "$Body");
@@ -231,6 +242,20 @@ TEST_F(Forms, RenderNoteReplacesRichTextFieldsByTheDocumentsItems) {
       notes_field = true;
   EXPECT_TRUE(notes_field);
   EXPECT_TRUE(Has(target, "$Links"));
+}
+
+// The document's form is looked up by its whole name, however long: cut,
+// the name would name another form or none.
+TEST_F(Forms, RenderNoteFindsAFormOfALongName) {
+  const std::string name = "Card " + std::string(70, 'x');
+  form_test::AddForm(db_.handle(), name.c_str(), RichTextFieldBody());
+  plat::NOTEHANDLE doc = OpenNewNote({TextItem("Form", name), CompositeItem("Body", Paragraphs({"content"}))});
+  plat::NOTEHANDLE target = OpenNewNote({TextItem("Form", "Out")});
+  auto item = Connected(target, "Rendered");
+  EXPECT_EQ(item->RenderNoteBackend(doc, uint32_t(0), "FormulaTrue=all"), 0);
+  const std::string text = TextOf(target, "Rendered");
+  EXPECT_NE(text.find("Top"), std::string::npos) << text;
+  EXPECT_NE(text.find("content"), std::string::npos) << text;
 }
 
 // A document rendered into its own rich text field: the field takes the

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
 #include "format/statuses.h"
+#include "richtext/model/rtbackend.h"
 #include "platform/attach.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/rtitem/item_test_support.h"
@@ -106,6 +108,35 @@ TEST_F(ItemCopies, CopyFromBackendReplacesThisItemAndLeavesTheSource) {
   EXPECT_EQ(item->CopyFromBackend(source, "", 0), kStatusBadArgument);
   EXPECT_EQ(item->CopyFromBackend(source, "Nothing", 0), kStatusBadInput);
   EXPECT_EQ(StoredRecords(item->Handle, "Body"), wanted) << "a failed copy changes nothing";
+}
+
+// An edit cached before the item's content is replaced belongs to the
+// content replaced: the next Save stores the new content, not the cached
+// records over it.
+TEST_F(ItemCopies, ReplacingTheContentDropsRecordsCachedByAnEarlierEdit) {
+  const plat::NOTEHANDLE source = OpenNewNote({Body("new content", "Memo")});
+  const Bytes copied = StoredRecords(source, "Memo");
+  const Bytes blank_value = BlankItemValue();
+  const Bytes blank(blank_value.begin() + 2, blank_value.end());
+  const struct {
+    const char* label;
+    std::function<uint16_t(KavelRTItem&)> replace;
+    Bytes stored;
+  } cases[] = {
+      {"copy from another note", [&](KavelRTItem& i) { return i.CopyFromBackend(source, "Memo", 0); }, copied},
+      {"blank item written anew", [&](KavelRTItem& i) { return i.CreateBackend(i.Handle, "Body", 1); }, blank},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto item = Connected("old content");
+    item->CacheRecords = 1;
+    ASSERT_NE(item->Everything, nullptr);
+    ASSERT_EQ(item->Everything->AppendText(" and an edit", 12, nullptr), 0);
+    ASSERT_NE(item->Backend->records, nullptr) << "the edit is cached";
+    EXPECT_EQ(c.replace(*item), 0);
+    EXPECT_EQ(item->Save(), 0);
+    EXPECT_EQ(StoredRecords(item->Handle, "Body"), c.stored);
+  }
 }
 
 TEST_F(ItemCopies, CopyItemWritesIntoTheNamedDocumentAndStoresIt) {

@@ -103,7 +103,8 @@ TEST(KavelRTItemObject, TheItemFreesItsOwnCopiesAndNeverItsSharedDefaults) {
   item->HighlightFont = CopyItemText("GREEN +ITALIC");
   item->Server = CopyItemText("");
   item->FilePath = CopyItemText("names.nsf");
-  FreeItemText(item->URLFont);
+  char* url_font = item->URLFont;  // by value: the field lies unaligned in the host's layout
+  FreeItemText(url_font);
   item->URLFont = SharedDefault(kDefaultBlueUnderline);  // back to the default
   delete item;  // the leak checker and the allocator see any mistake
 }

@@ -263,6 +263,19 @@ TEST_F(MimeConvert, APictureTheHtmlNamesByContentIdComesInAsItsImage) {
   EXPECT_EQ(item.Everything->Context->MimeParts, nullptr) << "the message's pictures serve its conversion only";
 }
 
+// A MIME item of another name than the item's: its own parts give the
+// pictures its HTML names.
+TEST_F(MimeConvert, AMimeItemOfAnotherNameBringsItsOwnPictures) {
+  std::vector<ItemSpec> items;
+  for (const MimePart& p : kPictureMessage) items.push_back(MimePartItem("Mail", p));
+  const plat::NOTEHANDLE note = OpenNewNote(items);
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 1), 0);
+  EXPECT_EQ(item.ConvertFromMIMEBackend(note, "Mail", nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE);
+  EXPECT_TRUE(HoldsTheGif(note));
+}
+
 // Memory that runs out at any one allocation of the conversion, by itself
 // or by the connect that runs it, never gives success with a part missing:
 // a conversion that answers 0 holds the text, the picture and the inline

@@ -92,6 +92,10 @@ TEST(ParagraphString, KeysAndConversions) {
       {"ShiftLeftPercent=12.9", [](auto& o) { return o.shift_left_percent; }, 12, {17}},
       {"ShiftRightPercent=-3.5", [](auto& o) { return o.shift_right_percent; },
        static_cast<uint32_t>(-3), {18}},
+      // Past 32 bits: held at the nearest end, as margins are, never wrapped.
+      {"ShiftRightOffset=2000000", [](auto& o) { return o.shift_right_offset; }, 0x7FFFFFFFu, {16}},
+      {"ShiftLeftOffset=-2000000", [](auto& o) { return o.shift_left_offset; }, 0x80000000u, {15}},
+      {"ShiftLeftPercent=5e9", [](auto& o) { return o.shift_left_percent; }, 0x7FFFFFFFu, {17}},
   };
   for (const KeyCase& c : cases) {
     auto out = Parse(c.text);

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "platform/charset.h"
 #include "session/escape.h"
 
 namespace {
@@ -40,6 +41,8 @@ std::string ToFile(const std::string& in) {
   return out;
 }
 
+// The inputs are Notes text, converted from UTF-8; the outputs are read
+// back as UTF-8.
 TEST(JsonEscape, EveryEscaperWritesTheSameEscapes) {
   struct Case {
     const char* in;
@@ -50,16 +53,47 @@ TEST(JsonEscape, EveryEscaperWritesTheSameEscapes) {
       {"say \"hi\"", "say \\\"hi\\\""},
       {"a/b\\c", "a\\/b\\\\c"},
       {"tab\there", "tab\\there"},
-      {"\x01\x1f", "\\u0001\\u001f"},
+      {"\x01\x1f\x19", "\\u0001\\u001f\\u0019"},
       {"\b\f", "\\b\\f"},
-      {"caf\xE9 \x7f", "caf\xE9 \x7f"},
+      {"caf\xC3\xA9 \x7f", "caf\xC3\xA9 \x7f"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Short(c.in), c.out) << c.in;
-    EXPECT_EQ(InPlace(c.in, 200), c.out) << c.in;
-    EXPECT_EQ(ToFile(c.in), c.out) << c.in;
-    EXPECT_EQ(JSONEscaped(c.in), c.out) << c.in;
+    const std::string in = plat::Utf8ToLmbcs(c.in);
+    EXPECT_EQ(plat::LmbcsToUtf8(Short(in)), c.out) << c.in;
+    EXPECT_EQ(plat::LmbcsToUtf8(InPlace(in, 200)), c.out) << c.in;
+    EXPECT_EQ(plat::LmbcsToUtf8(ToFile(in)), c.out) << c.in;
+    EXPECT_EQ(plat::LmbcsToUtf8(JSONEscaped(in)), c.out) << c.in;
+    EXPECT_EQ(JSONEscaped(c.in, EscapeSet::kUtf8), c.out) << c.in;
   }
+}
+
+// Characters of other scripts pass whole: in the Notes set their bytes may
+// be group bytes below 32 or trail bytes equal to a quote, a slash, a
+// backslash or a markup character, none of which is escaped inside a
+// character.
+TEST(JsonEscape, MultibyteCharactersPassWhole) {
+  const char* texts[] = {
+      "a\xCE\xA9" "b\xE4\xB8\xAD" "c",  // a, Greek, b, Han, c
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",  // Cyrillic
+      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",          // Arabic
+      "\xF0\x9F\x98\x80 \xEF\xBD\xB1",                 // an emoji, a half-width katakana
+      "\xE2\x89\x9C\xE2\xBC\xA2\xE0\xA8\xA2\xE2\x84\xBC",  // trail bytes '"' '\\' '/' '\n' '<'
+  };
+  for (const char* utf8 : texts) {
+    const std::string in = plat::Utf8ToLmbcs(utf8);
+    EXPECT_EQ(plat::LmbcsToUtf8(JSONEscaped(in)), utf8);
+    EXPECT_EQ(plat::LmbcsToUtf8(InPlace(in, 400)), utf8);
+    EXPECT_EQ(plat::LmbcsToUtf8(ToFile(in)), utf8);
+    if (in.size() <= kShortEscapeLimit) {
+      EXPECT_EQ(plat::LmbcsToUtf8(Short(in)), utf8);
+    }
+    std::string html(400, '\0');
+    std::memcpy(html.data(), in.c_str(), in.size() + 1);
+    EXPECT_EQ(plat::LmbcsToUtf8(EscapeHTMLInPlace(html.data(), 400)), utf8);
+  }
+  // Around them the escapes stand as before.
+  EXPECT_EQ(plat::LmbcsToUtf8(JSONEscaped(plat::Utf8ToLmbcs("\"\xCE\xA9\n\xE2\x89\x9C/"))),
+            "\\\"\xCE\xA9\\n\xE2\x89\x9C\\/");
 }
 
 TEST(JsonEscape, ShortEscapeStopsAt159CharactersAndSaysSo) {

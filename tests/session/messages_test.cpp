@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include "platform/charset.h"
 
 #include "session/messages.h"
 #include "session_fixture.h"
@@ -61,6 +64,17 @@ TEST_F(MessagesTest, LogLinesCarryTheirStatus) {
   std::string log = NewLog();
   EXPECT_NE(log.find("SIAR - Step 1"), std::string::npos);
   EXPECT_NE(log.find("[263] Out of memory at 42 in thing.cpp"), std::string::npos);
+}
+
+// A long line is logged and shown whole: no character of a name it holds
+// is cut.
+TEST_F(MessagesTest, LongLinesAreLoggedAndShownWhole) {
+  std::string name;
+  while (name.size() < 3000) name += plat::Utf8ToLmbcs("\xE4\xB8\xAD\xCE\xA9");
+  LogAndShow(0, "Item '%s' could not be read", name.c_str());
+  EXPECT_NE(NewLog().find("Item '" + name + "' could not be read"), std::string::npos);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Item '" + name + "' could not be read|6");
 }
 
 }  // namespace

@@ -274,6 +274,22 @@ TEST_F(NamedCaches, TranslateJoinsACharacterSplitBetweenSegments) {
   }
 }
 
+// A replacing segment holds the whole replacing text, however long (a MIME
+// export of 70,000 bytes): it is translated whole like any other.
+TEST_F(NamedCaches, TranslateTakesAReplacingSegmentLongerThanASegmentWhole) {
+  std::string text;
+  while (text.size() < 70000) text += plat::Utf8ToLmbcs("Größe 中 ");
+  std::string expected;
+  while (expected.size() < plat::LmbcsToUtf8(text).size()) expected += "Größe 中 ";
+  ASSERT_EQ(Append("mime", text, 2), text.size());
+  expected += '\0';  // the replacing segment carries its terminator
+  std::string out(expected.size() + 16, 'x');
+  const uint32_t n =
+      session_.TranslateFromCachedStuff(uint32_t(out.size()), "mime", out.data(), plat::CS_UTF8);
+  ASSERT_EQ(n, expected.size());
+  EXPECT_TRUE(out.compare(0, n, expected) == 0);
+}
+
 TEST_F(NamedCaches, MultibyteCharactersAreFound) {
   Append("plain", "just ASCII");
   Append("cjk", plat::Utf8ToLmbcs("x中y"));
@@ -284,6 +300,19 @@ TEST_F(NamedCaches, MultibyteCharactersAreFound) {
   EXPECT_EQ(session_.MultibyteCharactersInCachedStuff("mixed", 0), 0);  // replaced segment skipped
   EXPECT_EQ(session_.MultibyteCharactersInCachedStuff("mixed", 1), 1);
   EXPECT_EQ(session_.MultibyteCharactersInCachedStuff("", 1), 0);
+}
+
+// The segments of a cache are one text: a character an append split between
+// two segments is measured whole, from its first byte on.
+TEST_F(NamedCaches, AMultibyteCharacterSplitBetweenSegmentsIsFound) {
+  const std::string han = plat::Utf8ToLmbcs("中");
+  ASSERT_EQ(han.size(), 3u);
+  for (size_t before : {16349u, 16350u}) {
+    session_.CleanUpCachedStuff(nullptr);
+    Append("ActOnText", std::string(before, 'a') + han + "z");
+    ASSERT_EQ(Segments("ActOnText").size(), 2u);
+    EXPECT_EQ(session_.MultibyteCharactersInCachedStuff("ActOnText", 0), 1) << before;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -170,6 +171,19 @@ TEST_F(NotesLookup, NotesOpenByIDAndByDesignName) {
   }
 }
 
+// The message names a design element that is not found whole, however long
+// its name: no character of it is cut.
+TEST_F(NotesLookup, ANameNotFoundIsShownWhole) {
+  std::string name;
+  while (name.size() < 4100) name += plat::Utf8ToLmbcs("\xE4\xB8\xAD\xCE\xA9");
+  plat::DBHANDLE db = 77;
+  plat::NOTEHANDLE note = 77;
+  EXPECT_NE(OpenDatabaseAndNote(S(), nullptr, "lookup.nsf", 0, name.c_str(), nullptr, nullptr, &db, &note, 0, 0,
+                                nullptr),
+            0);
+  EXPECT_TRUE(MessageShown("TARNO: Unable to find design element '" + name + "'."));
+}
+
 TEST_F(NotesLookup, AFailedNoteStepLeavesNothingOpen) {
   const size_t live = plat::MemLiveCount();
   plat::DBHANDLE db = 77;
@@ -312,6 +326,11 @@ TEST_F(DesignCopies, OldWebAndClientMarksAreReplaced) {
   const plat::NOTEHANDLE copy = Copy("Marked", nullptr, "Other");
   EXPECT_EQ(TextOf(copy, "$Flags"), "Cn");
   plat::NoteClose(copy);
+  // Flags of any length are kept whole.
+  AddDesign(plat::NOTE_CLASS_FORM, "Long", std::string(100, 'C') + "w");
+  const plat::NOTEHANDLE long_flags = Copy("Long", nullptr, "Other");
+  EXPECT_EQ(TextOf(long_flags, "$Flags"), std::string(100, 'C') + "n");
+  plat::NoteClose(long_flags);
 }
 
 TEST_F(DesignCopies, SharedFieldCandidatesAreLookedUpAsClassFourNotes) {
@@ -321,11 +340,36 @@ TEST_F(DesignCopies, SharedFieldCandidatesAreLookedUpAsClassFourNotes) {
   plat::NoteClose(copy);
 }
 
+// Names are cut to 63 whole characters of the platform's set, however many
+// bytes those take; a number joins a name as one more character.
 TEST_F(DesignCopies, NamesAreCutTo63Characters) {
-  const std::string long_name(70, 'L');
-  const plat::NOTEHANDLE copy = Copy("Main", nullptr, long_name.c_str());
-  EXPECT_EQ(TextOf(copy, "$TITLE"), std::string(63, 'L'));
-  plat::NoteClose(copy);
+  auto repeat = [](const char* utf8, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += utf8;
+    return plat::Utf8ToLmbcs(text);
+  };
+  const struct {
+    const char* what;
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {"latin", std::string(70, 'L'), std::string(63, 'L')},
+      {"greek", repeat("Ω", 70), repeat("Ω", 63)},
+      {"han", repeat("中", 64), repeat("中", 63)},
+      {"mixed", "a" + repeat("Ω中", 40), "a" + repeat("Ω中", 31)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const plat::NOTEHANDLE copy = Copy("Main", nullptr, c.name.c_str());
+    EXPECT_EQ(TextOf(copy, "$TITLE"), c.title);
+    EXPECT_EQ(TextOf(copy, "$$ScriptName"), c.title);
+    plat::NoteClose(copy);
+  }
+  // A taken name of 62 characters gets its number as the 63rd.
+  AddDesign(plat::NOTE_CLASS_FORM, repeat("中", 62), "");
+  const plat::NOTEHANDLE numbered = Copy("Main", nullptr, repeat("中", 62).c_str());
+  EXPECT_EQ(TextOf(numbered, "$TITLE"), repeat("中", 62) + "1");
+  plat::NoteClose(numbered);
 }
 
 // Every candidate of a 63-character name cuts to that name: when it is taken

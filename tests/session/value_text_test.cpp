@@ -589,6 +589,33 @@ TEST_F(ValueText, AppendNumberBuildsANumberList) {
   EXPECT_EQ(AppendNumberToItem(S(), note(), nullptr, 1, 0), 546);
 }
 
+// A list is taken as it stands: its ranges stay behind the single numbers,
+// the new number joins the singles. A list cut short is damage and stays.
+TEST_F(ValueText, AppendNumberKeepsTheListsRanges) {
+  ByteWriter list;
+  list.U16(1).U16(1);
+  for (const double d : {1.0, 10.0, 20.0}) list.Raw(&d, sizeof d);
+  const Bytes value = list.Take();
+  ASSERT_EQ(plat::ItemReplace(note(), 0, "Ranged", 6, plat::TYPE_NUMBER_RANGE, value.data(),
+                              uint32_t(value.size())),
+            0);
+  EXPECT_EQ(AppendNumberToItem(S(), note(), "Ranged", 2, 0), 0);
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note(), "Ranged", 6, &item), 0);
+  const auto* stored = static_cast<const uint8_t*>(plat::LockBlock(item.value));
+  ByteWriter expected;
+  expected.U16(plat::TYPE_NUMBER_RANGE).U16(2).U16(1);
+  for (const double d : {1.0, 2.0, 10.0, 20.0}) expected.Raw(&d, sizeof d);
+  EXPECT_EQ(Bytes(stored, stored + item.length), expected.Take());
+  plat::UnlockBlock(item.value);
+
+  const Bytes cut(value.begin(), value.end() - 4);
+  ASSERT_EQ(plat::ItemReplace(note(), 0, "Cut", 3, plat::TYPE_NUMBER_RANGE, cut.data(), uint32_t(cut.size())), 0);
+  EXPECT_EQ(AppendNumberToItem(S(), note(), "Cut", 2, 0), kStatusBadStructure);
+  ASSERT_EQ(plat::ItemFind(note(), "Cut", 3, &item), 0);
+  EXPECT_EQ(item.length, cut.size() + 2);
+}
+
 TEST_F(ValueText, AFullListRefusesAnotherNumber) {
   ByteWriter numbers;
   numbers.U16(kNumberListMax).U16(0);
@@ -687,9 +714,40 @@ TEST_F(FileData, AFailedWriteLeavesNoFile) {
   EXPECT_EQ(Export(0), std::string(200, 'x'));
 }
 
+// Damaged records answer the damage and leave no file: the bytes of a
+// record past the item's end, or past its own, would be a hole in the file.
+TEST_F(FileData, DamagedRecordsAnswerTheDamage) {
+  Bytes overstated = CdStream{FileSegment("abc", 3)}.Records();
+  overstated[2] = 0x40;  // the record's length runs past its item
+  Bytes cut_header = CdStream{FileSegment("abc", 3)}.Records();
+  cut_header.resize(3);
+  const struct {
+    const char* what;
+    Bytes first;
+  } cases[] = {
+      {"a record longer than its item", overstated},
+      {"a segment declaring more than it holds", CdStream{FileSegment("abc", 9)}.Records()},
+      {"a header cut off", cut_header},
+  };
+  const Bytes later = CdStream{FileSegment("later", 5)}.Records();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(plat::ItemReplace(note(), 0, "$FileData", 9, plat::TYPE_COMPOSITE, c.first.data(),
+                                uint32_t(c.first.size())),
+              0);
+    ASSERT_EQ(plat::ItemAppend(note(), 0, "$FileData", 9, plat::TYPE_COMPOSITE, later.data(),
+                               uint32_t(later.size())),
+              0);
+    const std::filesystem::path path = Folder() / "damaged.bin";
+    EXPECT_EQ(ExportFileDataToFile(note(), path.c_str()), kStatusBadStructure);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 TEST_F(FileData, FuzzedRecordsNeverCrash) {
   std::mt19937 random(96);
   const Bytes base = CdStream{FileSegment("abcdef", 6), FileSegment("ghi", 3)}.Records();
+  const std::string path = (Folder() / "out.bin").string();
   for (int i = 0; i < 2000; ++i) {
     Bytes value = base;
     for (int k = 0; k < 3; ++k) value[random() % value.size()] = uint8_t(random());
@@ -697,7 +755,12 @@ TEST_F(FileData, FuzzedRecordsNeverCrash) {
     ASSERT_EQ(plat::ItemReplace(note(), 0, "$FileData", 9, plat::TYPE_COMPOSITE, value.data(),
                                 uint32_t(value.size())),
               0);
-    const std::string out = Export(0);
+    // Damage is answered; what is written is whole.
+    const plat::STATUS status = ExportFileDataToFile(note(), path.c_str());
+    ASSERT_TRUE(status == 0 || status == kStatusBadStructure) << status;
+    if (status) continue;
+    std::ifstream in(path, std::ios::binary);
+    const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_LE(out.size(), value.size());
   }
 }

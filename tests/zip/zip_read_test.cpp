@@ -344,11 +344,14 @@ TEST_F(ZipRead, ExtractDoesNotFollowLinksInTheFolder) {
 
 TEST_F(ZipRead, CopyAroundContentXml) {
   const std::string path = Path("source.zip");
+  // An entry name longer than any name buffer is copied whole.
+  const std::string long_name = "pictures/" + std::string(3000, 'p') + ".gif";
   WriteFile(path, OwnZip(&session_, {{"mimetype", true, BytesOf("application/vnd.oasis")},
                                      {"styles.xml", false, SampleBytes(20000, 3)},
                                      {"Content.XML", false, BytesOf("<old/>")},
                                      {"empty.txt", false, {}},
-                                     {"meta.xml", false, BytesOf("<meta/>")}}));
+                                     {"meta.xml", false, BytesOf("<meta/>")},
+                                     {long_name, false, BytesOf("GIF89a")}}));
   zipstorage source(&session_);
   Open(source, path);
   // The reader and the writer share a storage's stream, so the copy writes
@@ -369,8 +372,8 @@ TEST_F(ZipRead, CopyAroundContentXml) {
   std::vector<std::string> names;
   for (const CheckedEntry& e : entries) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "styles.xml", "content.xml", "empty.txt",
-                                             "meta.xml"}));
-  ASSERT_EQ(entries.size(), 5u);
+                                             "meta.xml", long_name}));
+  ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[1].data, SampleBytes(20000, 3));
   EXPECT_EQ(entries[2].data, BytesOf("<new/>"));
   source.CloseZipReader();

@@ -165,6 +165,16 @@ TEST_F(Loader, TextItemLongerThanARecordIsLoadedCutAndSaysSo) {
     EXPECT_EQ(list->load_status, c.cut ? kStatusTruncated : 0);
     EXPECT_EQ(bool(list->load_incomplete), c.cut);
   }
+  // The cut falls between two characters: a character the limit would
+  // split is left out whole.
+  const std::string han = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_EQ(han.size(), 3u);
+  UseNote({testsupport::TextItem("Body", std::string(65340, 'x') + han, 0)});
+  ListPtr list = Load();
+  auto nodes = Nodes(list.get());
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(nodes[0]->record_length, 65340u + 8);
+  EXPECT_EQ(list->load_status, kStatusTruncated);
 }
 
 TEST_F(Loader, MimePartsOfAMimeItemStayRaw) {

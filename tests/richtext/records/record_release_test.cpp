@@ -13,6 +13,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "format/statuses.h"
 #include "richtext/records/node_slabs.h"
 #include "richtext/records/recordlist.h"
 #include "tests/session/session_fixture.h"

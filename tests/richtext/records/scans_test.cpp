@@ -202,6 +202,49 @@ TEST_F(ExtractText, FileResourceSizeFromADamagedHeader) {
   }
 }
 
+// An item cut inside a record, or one with a header of no length, is
+// damaged: the loader calls it so, and the text read from it is not whole.
+// A file segment that declares more data than it holds is damaged too.
+TEST_F(ExtractText, DamagedItemsAnswerTheDamage) {
+  using namespace testsupport;
+  ByteWriter header;
+  header.U16(3).U32(7).U32(2).U32(0).U32(0).Text("css");
+  ByteWriter whole;
+  whole.U16(4).U16(0).U32(0).U32(0).Text("abcd");
+  ByteWriter overstated;
+  overstated.U16(9).U16(0).U32(0).U32(0).Text("efg");
+  const CdStream texts{TextRecord("hello"), TextRecord("world")};
+  Bytes cut = texts.Records();
+  cut.resize(cut.size() - 3);
+  Bytes zero_length = texts.Records();
+  zero_length.insert(zero_length.begin() + Bytes::difference_type(texts.OffsetOf(1)), {0x85, 0xFF, 0, 0});
+  const Bytes resource_value =
+      CdStream{Record(97, header.bytes(), testsupport::HeaderForm::Long),
+               Record(96, whole.bytes(), testsupport::HeaderForm::Long),
+               Record(96, overstated.bytes(), testsupport::HeaderForm::Long)}
+          .Records();
+  const struct {
+    const char* what;
+    Bytes value;
+    uint16_t mode;
+  } cases[] = {
+      {"a record cut by the item's end", cut, kExtractText},
+      {"a header of no length", zero_length, kExtractText},
+      {"a segment declaring more than it holds", resource_value, kExtractFileResource},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ItemSpec item;
+    item.name = "Body";
+    item.type = plat::TYPE_COMPOSITE;
+    item.value = c.value;
+    UseNote({item});
+    plat::STATUS status = 0;
+    Extract(0, c.mode, 0, 0, &status);
+    EXPECT_EQ(status, kStatusBadStructure);
+  }
+}
+
 TEST_F(ExtractText, WrongTypesAndMissingItems) {
   UseNote({testsupport::TextItem("Body", "text")});
   plat::STATUS status = 0;
