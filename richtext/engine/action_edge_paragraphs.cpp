@@ -132,7 +132,9 @@ bool ReferenceNeededAfterRemoval(uint16_t signature, const rtaction_info* c) {
   if (!c->writer.last_pab_id) c->writer.last_pab_id = 1;
   c->hide_ref_id = c->writer.last_pab_id;
   if (!c->max_pab_id) c->max_pab_id = 2;
-  c->hide_pab_id = uint16_t(c->max_pab_id + SavedCount(c) + 2);
+  // An item whose definitions reach the last ID takes no hidden one: its ID
+  // would run round onto another's.
+  if (!TakeIdAfterSaved(c, &c->hide_pab_id)) return kStatusBadStructure;
   WriteWord(pab + kPabId, c->hide_pab_id);
   MarkItemModified(c);
   plat::STATUS status = WriteCurrentPab(c);
@@ -146,7 +148,6 @@ bool ReferenceNeededAfterRemoval(uint16_t signature, const rtaction_info* c) {
     status = WriteCurrentPabRef(c);
     if (!status) status = WriteEmptyTextInLastFont(c);
   }
-  ++c->max_pab_id;
   return status;
 }
 

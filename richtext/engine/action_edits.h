@@ -55,4 +55,8 @@ void ApplyParagraphChange(rtaction_info* context, uint8_t* pab);
 // or -1 with *status set: kStatusListFull when the entry's new ID would pass
 // the largest paragraph ID, kStatusOutOfMemory when no memory is left.
 int SaveParagraphCopy(rtaction_info* context, const uint8_t* pab, uint32_t length, plat::STATUS* status);
+// The ID of a hidden definition written after the saved ones (the item's
+// largest ID plus the saved count plus 2), the largest ID moving one on;
+// false, with no ID taken, when that ID would pass the largest paragraph ID.
+[[nodiscard]] bool TakeIdAfterSaved(rtaction_info* context, uint16_t* id);
 

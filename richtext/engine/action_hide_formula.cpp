@@ -152,7 +152,10 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
     const int column = w.cell_column[level] < kCellPabColumns ? w.cell_column[level] : 0;
     std::memcpy(w.current_pab, w.cell_pabs[level].pab[column], kPabRecordSize);
   }
-  const uint16_t new_id = uint16_t(c->max_pab_id + c->session->Globals->saved_pab_count + 2);
+  // No ID left after the saved definitions: the edit fails before anything
+  // is written, rather than reuse an ID by running round.
+  uint16_t new_id = 0;
+  if (!TakeIdAfterSaved(c, &new_id)) return kStatusBadStructure;
   SetHidden(w.current_pab, kPabRecordSize, FormulaLength(c) > 0);
   WriteWord(w.current_pab + kPabId, new_id);
   w.last_pab_id = new_id;
@@ -163,7 +166,6 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
   if (FormulaLength(c) > 0)
     if (plat::STATUS status = WriteFormulaFor(c, new_id)) return status;
   if (plat::STATUS status = WriteReference(c, record, length, new_id)) return status;
-  ++c->max_pab_id;
   out->length = 0;
   return 0;
 }

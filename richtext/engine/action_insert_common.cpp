@@ -50,7 +50,8 @@ void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[kTextChars]) {
 }
 
 [[nodiscard]] plat::STATUS WriteNewParagraphDefinition(rtaction_info* c, uint8_t* pab) {
-  const uint16_t id = ++c->max_pab_id;
+  uint16_t id = 0;
+  if (!TakeNextParagraphId(c, &id)) return kStatusBadStructure;
   WriteWord(pab + kPabId, id);
   const uint16_t length = SettleParagraphDefinitionLength(pab);
   if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, length, &c->writer)) return status;

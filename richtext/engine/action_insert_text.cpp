@@ -128,8 +128,8 @@ bool IsTableEdge(uint16_t s) { return IsTableBeginSignature(s) || IsTableEndSign
 }
 
 [[nodiscard]] plat::STATUS InsertPageBreak(rtaction_info* c) {
-  if (!c->max_pab_id) FindLargestPABID(c);
-  const uint16_t id = ++c->max_pab_id;
+  uint16_t id = 0;
+  if (!TakeNextParagraphId(c, &id)) return kStatusBadStructure;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
   if (plat::STATUS status = WritePageBreakDefinition(id, &c->writer)) return status;
   WriteWord(c->writer.current_pab_ref + kPabRefId, id);

@@ -213,11 +213,13 @@ char* TwitterProperties(RAZAviZiredod* session) {
   char id[kTwitterIdMax + 2] = {};
   if (!plat::ItemConvertToText(g->lookup_note, "TwitterID", id, sizeof id, ",") || !id[0]) return nullptr;
   if (std::strlen(id) > kTwitterIdMax) return nullptr;
-  const char quote = ChooseOptionQuote(id, uint32_t(std::strlen(id)));
-  char text[160];
-  std::snprintf(text, sizeof text, "HTMLClass='twitter-anywhere-user' HTMLName=%c%s%c", quote, id, quote);
-  auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(std::strlen(text) + 1), 0));
-  if (copy) std::memcpy(copy, text, std::strlen(text) + 1);
+  // An id that no option form holds whole gives no name: cut short, its
+  // rest would read as options of its own.
+  std::string name;
+  if (!OptionValueForm(id, &name)) return nullptr;
+  const std::string text = "HTMLClass='twitter-anywhere-user' HTMLName=" + name;
+  auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(text.size() + 1), 0));
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
 }
 

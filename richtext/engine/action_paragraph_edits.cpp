@@ -165,6 +165,16 @@ int SaveParagraphCopy(rtaction_info* c, const uint8_t* pab, uint32_t length, pla
   return index;
 }
 
+bool TakeIdAfterSaved(rtaction_info* c, uint16_t* id) {
+  FindLargestPABID(c);
+  const uint32_t saved = c->session->Globals->saved_pab_count;
+  if (uint32_t(c->max_pab_id) + saved + 2 > kLargestPabId) return false;
+  uint16_t next = 0;
+  if (!TakeNextParagraphId(c, &next)) return false;  // never: the check above leaves room
+  *id = uint16_t(next + saved + 1);
+  return true;
+}
+
 [[nodiscard]] plat::STATUS PerformChangeParagraph(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                     ReemitRecord* out) {
   if (IsTableCellSignature(signature)) {

@@ -198,21 +198,18 @@ void TakeMergeParagraph(const uint8_t* cell, rtaction_info* c) {
   WriteWord(c->merge_pab + kPabFirstLineMargin, left);
 }
 
-// The ID after the largest one of the item's definitions.
-uint16_t NextFreeParagraphId(rtaction_info* c) {
-  FindLargestPABID(c);
-  return uint16_t(c->max_pab_id + 1);
-}
-
 // The ID of the merged cell's definition: the last one written, plus the
 // column, plus 1000; when a definition of the item already has that ID (or
 // it runs round to 0), the one after the item's largest, so the paragraphs
-// that refer to the other keep it.
-uint16_t MergedParagraphId(const uint8_t* cell, rtaction_info* c) {
-  const uint16_t id = uint16_t(c->writer.last_pab_id + cell[tc::kColumn] + kMergedPabIdBase);
-  if (!id) return NextFreeParagraphId(c);
-  (void)FindCurrentParagraphDefinition(id, kPabSearchForward, c);  // always 0
-  return c->found_pab_id == id ? NextFreeParagraphId(c) : id;
+// that refer to the other keep it. False when no ID is left after the
+// item's largest.
+[[nodiscard]] bool MergedParagraphId(const uint8_t* cell, rtaction_info* c, uint16_t* id) {
+  *id = uint16_t(c->writer.last_pab_id + cell[tc::kColumn] + kMergedPabIdBase);
+  if (*id) {
+    (void)FindCurrentParagraphDefinition(*id, kPabSearchForward, c);  // always 0
+    if (c->found_pab_id != *id) return true;
+  }
+  return TakeNextParagraphId(c, id);
 }
 
 // The merged cell, then its paragraph under a definition of its own.
@@ -222,7 +219,8 @@ uint16_t MergedParagraphId(const uint8_t* cell, rtaction_info* c) {
   const uint16_t inset = level >= 0 && level < kWriterLevels ? c->writer.cell_inset[level] : 0;
   c->merge_paragraph_open = kMergeAwaitsParagraph;
   WriteWord(c->merge_pab + kPabRightMargin, uint16_t(ReadWord(cell + tc::kRight) - inset));
-  const uint16_t pab_id = MergedParagraphId(cell, c);
+  uint16_t pab_id = 0;
+  if (!MergedParagraphId(cell, c, &pab_id)) return kStatusBadStructure;
   WriteWord(c->merge_pab + kPabId, pab_id);
   cell[tc::kRowSpan] = uint8_t(m.last_row + 1 - m.first_row);
   cell[tc::kColumnSpan] = uint8_t(m.last_column + 1 - m.first_column);

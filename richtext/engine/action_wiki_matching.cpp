@@ -138,10 +138,13 @@ bool WriteAttachmentIcon(const WikiText& w, rtaction_info* c, plat::STATUS* stat
   return true;
 }
 
-// A value written as an option value, quoted with a quote it lacks.
+// A value written as an option, in a form the option reader gives back
+// whole; nothing when no form does, rather than a value cut short that
+// reads as another option.
 std::string QuotedOption(const char* key, std::string_view value) {
-  const char quote = ChooseOptionQuote(value.data(), uint32_t(value.size()));
-  return std::string(key) + quote + std::string(value) + quote + " ";
+  std::string form;
+  if (!OptionValueForm(value, &form)) return {};
+  return std::string(key) + form + " ";
 }
 
 // A wiki key: the document the view holds for it, linked; true when found.

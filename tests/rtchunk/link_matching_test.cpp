@@ -794,5 +794,40 @@ TEST_F(WikiMatching, QueryAddressesReadBackAsTheTextsWritten) {
   EXPECT_EQ(checked, "ok\n");
 }
 
+
+// The key document's Twitter id, which a URL link takes as its HTML name
+// when the environment asks for it, is written in a form that reads back
+// whole; an id that no quote can hold gives no name rather than one cut
+// short whose rest reads as options of its own.
+TEST_F(LinkMatching, ATwitterIdReadsBackWholeOrIsLeftOut) {
+  plat_test::ScopedEnv connect("BrixConnect", "Twitter");
+  const struct {
+    const char* id;
+    bool named;
+  } cases[] = {
+      {"it's", true},
+      {"say \"it's\"", true},
+      {"a'b\"c|d~ HTMLClass=other", false},  // cut at the tilde, the rest an option
+  };
+  // Every key is in the view before the first look-up, which is kept.
+  for (size_t i = 0; i < std::size(cases); ++i)
+    test_views::AddTextDocument(db_.handle(),
+                                {{"Form", "Key"}, {"Key", "cat" + std::to_string(i)}, {"TwitterID", cases[i].id}});
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    const std::string key = "cat" + std::to_string(n++);
+    UseRecords(CdStream::TextParagraphs({"a " + key + " b"}));
+    ASSERT_EQ(Match(Chunk("Everything"), nullptr, kActionLinkMatching, "Key", "Keys",
+                    "\"https://example.com/\" + Key"), 0);
+    const std::string bytes = RecordBytes(StoredRecords());
+    EXPECT_EQ(bytes.find(k.id) != std::string::npos, k.named) << "the whole id";
+    if (!k.named) {
+      EXPECT_EQ(bytes.find(std::string(k.id, 3)), std::string::npos) << "no part of the id";
+    }
+    EXPECT_EQ(bytes.find("other"), std::string::npos) << "no part of the id reads as an option";
+  }
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,53 @@ TEST_F(EditActions, ChangeParagraphAfterTheFirstChangesEveryParagraphOrNone) {
     expected[0] = 0;
     EXPECT_EQ(JustificationInForce(stored), expected);
     EXPECT_EQ(Texts(stored).size(), size_t(c.paragraphs));
+  }
+}
+
+// An item whose paragraph definitions already reach the last ID: every
+// action that writes a definition under a new ID fails and leaves the item
+// as it was, rather than give the new definition an ID running round to 0
+// or onto one in use.
+TEST_F(EditActions, ANewParagraphDefinitionPastTheLastIdFailsAndLeavesTheItem) {
+  constexpr uint16_t kLast = 65535;
+  // The merged cell's own ID (the last definition's ID, plus its column
+  // counted from 1, plus 1000) runs round to 0, which sends it to the ID
+  // after the largest.
+  constexpr uint16_t kCellId = 64535;
+  CdStream body;
+  body.Add(PabDefinitionRecord({.id = kLast})).Add(PabReferenceRecord(kLast)).Add(TextRecord("one"));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(kLast)).Add(TextRecord("two"));
+  body.Add(PabDefinitionRecord({.id = kCellId})).Add(ParagraphRecord()).Add(TableBeginRecord());
+  for (uint8_t row = 0; row < 2; ++row)
+    for (uint8_t column = 0; column < 2; ++column) {
+      TableCell cell;
+      cell.row = row;
+      cell.column = column;
+      body.Add(TableCellRecord(cell)).Add(PabReferenceRecord(kCellId)).Add(TextRecord("c"));
+    }
+  body.Add(TableEndRecord()).Add(ParagraphRecord()).Add(PabReferenceRecord(kLast)).Add(TextRecord("three"));
+  const struct {
+    const char* action;
+    std::function<plat::STATUS()> run;
+  } cases[] = {
+      {"AppendParagraph", [&] {
+         KavelRTChunk* chunk = Chunk("Text 2");
+         return chunk->AppendParagraph("", nullptr, nullptr, 0) ? plat::STATUS(0) : chunk->Status;
+       }},
+      {"AppendPageBreak", [&] { return plat::STATUS(Chunk("Text 2")->AppendPageBreak()); }},
+      {"MergeCells", [&] {
+         KavelRTChunk* chunk = Chunk("Table 1");
+         return chunk->MergeCells(1, 1, 2, 2) ? plat::STATUS(0) : chunk->Status;
+       }},
+      {"hide formula at a text", [&] { return Run(Chunk("Text 2"), kActionParagraphHideFormula); }},
+      {"hide formula on a paragraph", [&] { return Run(Chunk("Paragraph 2"), kActionParagraphHideFormula); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.action);
+    UseRecords(body);
+    const std::vector<Bytes> before = StoredRecords();
+    EXPECT_EQ(k.run(), kStatusBadStructure);
+    EXPECT_EQ(StoredRecords(), before) << "a failed edit leaves the item as it was";
   }
 }
 
