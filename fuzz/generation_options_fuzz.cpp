@@ -9,7 +9,8 @@
 #include "render/render_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RAZAviZiredod* session = new RAZAviZiredod();
+  static RAZAviZiredod owned;  // destroyed at exit, so that nothing it holds reads as lost
+  static RAZAviZiredod* const session = &owned;
   static const char* const kFlavours[] = {"HTML", "XHTML", "Plain Text", "Passthrough"};
   if (size == 0) return 0;
   const uint8_t mode = data[0];

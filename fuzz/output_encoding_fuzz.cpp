@@ -11,7 +11,8 @@
 #include "render/render_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RAZAviZiredod* session = new RAZAviZiredod();
+  static RAZAviZiredod owned;  // destroyed at exit, so that nothing it holds reads as lost
+  static RAZAviZiredod* const session = &owned;
   static const char* const kFormats[] = {"ContentTransferEncoding=quoted-printable",
                                          "ContentTransferEncoding=base64",
                                          "JSON=Yes",

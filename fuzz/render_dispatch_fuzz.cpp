@@ -31,7 +31,8 @@ const char* const kOptions[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static testsupport::RenderHarness* harness = new testsupport::RenderHarness();
+  static testsupport::RenderHarness owned;  // destroyed at exit, so that nothing it holds reads as lost
+  static testsupport::RenderHarness* const harness = &owned;
   if (size == 0) return 0;
   const uint8_t mode = data[0];
   testsupport::FixtureNote note;

@@ -6,7 +6,8 @@
 #include "fuzz/zip_fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RAZAviZiredod* session = new RAZAviZiredod();
+  static RAZAviZiredod owned;  // destroyed at exit, so that nothing it holds reads as lost
+  static RAZAviZiredod* const session = &owned;
   zipfuzz::ExercisePackage(session, data, size);
   return 0;
 }

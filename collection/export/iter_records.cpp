@@ -178,7 +178,9 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
     char base[kShortEscapeLimit + 1] = {};
     snprintf(base, sizeof base, "%.159s", value);
     (void)EscapeJSONStringShort(base);  // cut at 159 characters, as the member allows
-    RowMember(run, Quoted("@href", std::string(base) + JSONText(run, run.chunk_row ? run.unid_text : run.document_name)));
+    // The document name and the link come from formula texts, already in the
+    // output set.
+    RowMember(run, Quoted("@href", std::string(base) + JSONEscaped(run.chunk_row ? run.unid_text : run.document_name, EscapeSet::kUtf8)));
   }
   const member_names names = FlavourMembers(run.flavour);
   // A chunk row of the Domino flavour carries its metadata whatever the switch says.
@@ -198,7 +200,7 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
   // A chunk row leaves out an all-zero parent while the Domino metadata is on.
   const bool skip_zero_parent = run.chunk_row && domino && run.metadata && std::strcmp(meta.parent, kZeroUnid) == 0;
   if (run.include_parent_unid && !skip_zero_parent) RowMember(run, Quoted(names.parent, meta.parent));
-  if (LinkWritten(run)) RowMember(run, Quoted("LINKPATH", JSONText(run, LinkText(run))));
+  if (LinkWritten(run)) RowMember(run, Quoted("LINKPATH", JSONEscaped(LinkText(run), EscapeSet::kUtf8)));
 }
 
 void WriteCSVMetadataCells(iter_run& run, const record_meta& meta) {

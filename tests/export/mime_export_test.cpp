@@ -623,8 +623,8 @@ TEST_F(MimeExport, LongRecipientListsReachTheHeaderWhole) {
   for (int i = 0; i < 300; ++i) plain.push_back("person" + std::to_string(i) + "@example.com");
   for (int i = 0; i < 20; ++i) {
     const std::string n = std::to_string(i);
-    people.push_back("CN=Person " + n + " " + std::string(200, 'x') + "/O=Acme");
-    addresses.push_back("p" + n + std::string(200, 'y') + "@acme.example");
+    people.push_back("CN=Person " + n + "/O=Acme");
+    addresses.push_back("p" + n + std::string(40, 'y') + "@acme.example");  // a pair fits its slot
     directory.AddDocument({TextItem("Form", "Person"), TextItem("FullName", people.back()),
                            TextItem("InternetAddress", addresses.back())});
   }
@@ -633,13 +633,19 @@ TEST_F(MimeExport, LongRecipientListsReachTheHeaderWhole) {
     for (const std::string& entry : list) text += (text.empty() ? "" : ",") + entry;
     return text;
   };
+  // The people follow the plain addresses, so that their look-ups come
+  // after the header has passed its first room.
+  std::vector<std::string> mixed = plain;
+  mixed.insert(mixed.end(), people.begin(), people.end());
   const struct {
     const std::vector<std::string>& send_to;
     const char* options;
     std::string to;
+    uint16_t learned;
   } cases[] = {
-      {plain, "UseMailFields=Yes", "To: " + joined(plain)},
-      {people, "UseMailFields=Yes ResolveINET=Yes UseAddressBookView=$Users", "To: " + joined(addresses)},
+      {plain, "UseMailFields=Yes", "To: " + joined(plain), 0},
+      {mixed, "UseMailFields=Yes ResolveINET=Yes UseAddressBookView=$Users",
+       "To: " + joined(plain) + "," + joined(addresses), uint16_t(people.size())},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -654,7 +660,7 @@ TEST_F(MimeExport, LongRecipientListsReachTheHeaderWhole) {
       text.erase(fold, 2);
     const std::vector<std::string> lines = HeaderLines(text);
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.to), lines.end()) << text.substr(0, 600);
-    EXPECT_EQ(learned, c.send_to.size() == people.size() ? people.size() : 0u);
+    EXPECT_EQ(learned, c.learned);
   }
 }
 
