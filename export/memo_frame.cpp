@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kFirstValueRoom = 4096;
 constexpr uint32_t kLargestValueRoom = 1u << 28;
 constexpr size_t kEscapePiece = 8192;
 constexpr size_t kLongestEntity = 6;  // "&quot;"
@@ -164,16 +163,7 @@ struct memo_note {
 };
 
 // Every value of the item as text joined by ",", whole; empty when missing.
-std::string Text(const memo_note& m, const char* item) {
-  for (uint32_t room = kFirstValueRoom;; room *= 2) {
-    std::string text(room, '\0');
-    const uint32_t length = plat::ItemConvertToText(m.note, item, text.data(), room, ",");
-    if (length + 1 < room || room >= kLargestValueRoom) {
-      text.resize(length);
-      return text;
-    }
-  }
-}
+std::string Text(const memo_note& m, const char* item) { return ItemTextAll(m.note, item, ",", kLargestValueRoom); }
 
 bool FileExists(const std::string& path) {
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {

@@ -14,7 +14,6 @@
 #include "KavelRTItem.h"
 #include "json/json.h"
 #include "json/json_nodes.h"
-#include "json/note_item_text.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
@@ -446,7 +445,7 @@ class fields_run {
 
   std::string NoteValue(const std::string& name) const {
     if (!item_->Handle || name.empty()) return std::string();
-    return NoteItemTextAll(item_->Handle, name.c_str(), ",");
+    return ItemTextAll(item_->Handle, name.c_str(), ",");
   }
 
   // Each object after the first of the array fills one more row of values.

@@ -13,7 +13,6 @@
 #include "RAZAviZiredod.h"
 #include "json/json_import.h"
 #include "json/json_nodes.h"
-#include "json/note_item_text.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -85,7 +84,7 @@ bool NumberDiffers(plat::NOTEHANDLE note, const std::string& name, uint16_t exis
     return !plat::ItemGetNumber(note, name.c_str(), &stored) || stored != wanted;
   }
   // The text is read whole: one cut short could read as another number.
-  return strtod(NoteItemTextAll(note, name.c_str(), ",").c_str(), nullptr) != wanted;
+  return strtod(ItemTextAll(note, name.c_str(), ",").c_str(), nullptr) != wanted;
 }
 
 [[nodiscard]] uint16_t WriteText(plat::NOTEHANDLE note, const std::string& name, const std::string& text) {

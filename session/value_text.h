@@ -45,6 +45,11 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
 // `separator`), at most `limit` bytes that end between two characters of the
 // platform's set; empty when the item is missing or holds no text.
 std::string ItemTextWhole(plat::NOTEHANDLE note, const char* name, uint32_t limit, const char* separator = ";");
+// The whole text of the note's first item of the name (list entries joined
+// by `separator`), however long: the room doubles until the text fits, up to
+// `most_room` bytes; empty when the item is missing or holds no text.
+std::string ItemTextAll(plat::NOTEHANDLE note, const char* name, const char* separator,
+                        uint32_t most_room = UINT32_MAX / 2);
 
 // Where the texts of a computed result differ between their readers. The
 // default is the plain form: a text as it is, times as the platform writes

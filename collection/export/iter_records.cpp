@@ -99,16 +99,7 @@ std::string ItemText(const iter_run& run, const char* name, uint16_t size) {
 // A names item with its entries joined by ",", as the metadata writes it.
 // Whole however many names the item holds: the room grows until the text
 // fits.
-std::string NamesText(const iter_run& run, const char* name) {
-  for (uint32_t size = 2048;; size *= 2) {
-    std::string text(size, '\0');
-    const uint32_t n = plat::ItemConvertToText(run.note, name, text.data(), size, ",");
-    if (n + 1 < size || size > UINT32_MAX / 2) {
-      text.resize(std::min(n, size - 1));
-      return text;
-    }
-  }
-}
+std::string NamesText(const iter_run& run, const char* name) { return ItemTextAll(run.note, name, ","); }
 
 void FlushBetweenDocuments(iter_run& run) {
   if (run.rows > 0) FlushOutput(run);
